@@ -1,0 +1,39 @@
+# Project-wide compile settings.
+#
+# Translated game code must compute exactly what the console computes, so no
+# floating-point contraction (FMA) and no fast-math anywhere: those options are
+# set for the whole build, not per target, so no helper escapes them.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-strict-aliasing)
+
+if(AESK_ASAN)
+  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+if(AESK_UBSAN)
+  add_compile_options(-fsanitize=undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=undefined)
+endif()
+
+# aesk_add_test(name SOURCES ... LIBS ...): one GoogleTest program, each test
+# discovered as its own CTest entry so process-wide state never leaks between
+# tests.
+function(aesk_add_test name)
+  if(NOT AESK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# aesk_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built
+# but not run by CI.
+function(aesk_add_bench name)
+  if(NOT AESK_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

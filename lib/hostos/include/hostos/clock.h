@@ -1,0 +1,19 @@
+#pragma once
+// The host's monotonic performance counter and sleeping.
+#include <cstdint>
+
+namespace hostos {
+
+// Monotonic counter in ticks of perf_frequency() per second.
+std::uint64_t perf_counter();
+
+// Ticks of perf_counter() per second (1 000 000 000 here).
+std::uint64_t perf_frequency();
+
+void sleep_ms(std::uint32_t milliseconds);
+void sleep_ns(std::uint64_t nanoseconds);
+
+// Asks for 1 ms timer resolution; the host's sleeps are already that fine.
+void raise_timer_resolution();
+
+}  // namespace hostos

@@ -1,0 +1,19 @@
+#pragma once
+// Ending the process, and where its code is.
+#include <cstddef>
+#include <cstdint>
+
+namespace hostos {
+
+// Flushes standard output and standard error and ends the process at once
+// with `status`, without running static destructors or exit handlers.
+[[noreturn]] void quick_exit(int status);
+
+// Fills `out` with up to `max` return addresses of the calling thread, the
+// innermost first, leaving out `skip` innermost frames. Returns the count.
+std::size_t capture_stack(std::uintptr_t* out, std::size_t max, std::size_t skip);
+
+// Address at which the program's own executable image is loaded.
+std::uintptr_t executable_base();
+
+}  // namespace hostos

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "hostos/clock.h"
+#include "hostos/memory.h"
+#include "hostos/process.h"
+#include "hostos/thread.h"
+
+namespace {
+
+sigjmp_buf fault_jump;
+void on_fault(int) { siglongjmp(fault_jump, 1); }
+
+// True when reading the byte at p faults.
+bool read_faults(volatile const unsigned char* p) {
+    struct sigaction action {}, old_segv {}, old_bus {};
+    action.sa_handler = on_fault;
+    sigaction(SIGSEGV, &action, &old_segv);
+    sigaction(SIGBUS, &action, &old_bus);
+    bool faulted = false;
+    if (sigsetjmp(fault_jump, 1) == 0) {
+        (void)*p;
+    } else {
+        faulted = true;
+    }
+    sigaction(SIGSEGV, &old_segv, nullptr);
+    sigaction(SIGBUS, &old_bus, nullptr);
+    return faulted;
+}
+
+TEST(HostMemory, ReservedSpaceFaultsUntilCommitted) {
+    const std::size_t size = 64ull << 20;
+    auto* base = static_cast<unsigned char*>(hostos::reserve_address_space(size));
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(read_faults(base));
+    ASSERT_TRUE(hostos::commit_read_write(base, 1 << 20));
+    base[0] = 0x5A;
+    base[(1 << 20) - 1] = 0xA5;
+    EXPECT_EQ(base[0], 0x5A);
+    EXPECT_FALSE(read_faults(base + 100));
+    EXPECT_TRUE(read_faults(base + (1 << 20)));
+    ASSERT_TRUE(hostos::decommit(base, 1 << 20));
+    EXPECT_TRUE(read_faults(base));
+    ASSERT_TRUE(hostos::commit_read_write(base, 1 << 20));
+    EXPECT_EQ(base[0], 0) << "a recommitted page starts zeroed";
+    EXPECT_TRUE(hostos::release_address_space(base, size));
+}
+
+TEST(HostClock, CounterIsMonotonicAndSleepWaits) {
+    EXPECT_EQ(hostos::perf_frequency(), 1000000000ull);
+    std::uint64_t before = hostos::perf_counter();
+    hostos::sleep_ms(5);
+    std::uint64_t after = hostos::perf_counter();
+    EXPECT_GE(after - before, 5000000ull);
+}
+
+TEST(HostThread, NamesAreCutToTheHostLimit) {
+    struct Case { std::string given, kept; };
+    const Case cases[] = {
+        {"VI Thread", "VI Thread"},
+        {"Game Start Thread", "Game Start Thre"},
+        {"exactly15chars!", "exactly15chars!"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string seen;
+        std::thread t([&] {
+            hostos::set_current_thread_name(c.given);
+            seen = hostos::current_thread_name();
+        });
+        t.join();
+        EXPECT_EQ(seen, c.kept) << c.given;
+    }
+}
+
+TEST(HostProcess, QuickExitFlushesBufferedOutput) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        setvbuf(stdout, nullptr, _IOFBF, 4096);
+        std::fputs("still buffered", stdout);
+        hostos::quick_exit(7);
+    }
+    close(fds[1]);
+    char buffer[64] = {};
+    ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "still buffered");
+}
+
+TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
+    std::uintptr_t frames[12];
+    std::size_t n = hostos::capture_stack(frames, 12, 0);
+    ASSERT_GE(n, 2u);
+    std::uintptr_t base = hostos::executable_base();
+    std::uintptr_t self = reinterpret_cast<std::uintptr_t>(&read_faults);
+    ASSERT_LE(base, self);
+    // The innermost frame returns into this test body, which lies in the executable.
+    EXPECT_GE(frames[0], base);
+    EXPECT_LT(frames[0] - base, 0x10000000u);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds, and runs the whole test
+# suite through CTest. Extra arguments go to ctest.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/tools/setup.sh"
+install_missing_packages
+configure_and_build
+
+# Tests that open a window need an X server; start a private one when there is none.
+xvfb_pid=
+if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
+  display_num=99
+  while [[ -e /tmp/.X11-unix/X$display_num || -e /tmp/.X$display_num-lock ]]; do
+    display_num=$((display_num + 1))
+  done
+  Xvfb ":$display_num" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display_num"
+  trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+fi
+export SDL_AUDIODRIVER=dummy
+
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
