@@ -1,0 +1,241 @@
+#include "vantor/sections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "hostos/process.h"
+
+namespace vantor {
+
+namespace {
+
+struct LoadedSection {
+    std::uint32_t load;
+    std::size_t position;
+};
+
+struct Tables {
+    CodeSectionRecord* sections = nullptr;
+    std::size_t section_count = 0;
+    std::size_t total_count = 0;
+    OverlayIndexList overlays{};
+    std::vector<std::uint32_t> load_addresses;
+    std::unordered_map<std::uint32_t, std::uint16_t> vram_map;
+    std::vector<LoadedSection> loaded;
+    std::unordered_map<std::uint32_t, GeneratedFunction*> functions;
+};
+
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+const std::unordered_map<std::uint32_t, std::uint16_t> empty_vram_map;
+
+const SectionFunctionRecord* find_entry(const CodeSectionRecord& section, std::uint32_t offset) {
+    if (offset >= section.size) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < section.function_count; ++i) {
+        if (section.functions[i].offset == offset) {
+            return &section.functions[i];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void set_code_sections(SectionList sections, OverlayIndexList overlays) {
+    Tables& t = tables();
+    t.sections = sections.records;
+    t.section_count = sections.count;
+    t.total_count = sections.total_count;
+    t.overlays = overlays;
+}
+
+void reset_section_tables() {
+    Tables& t = tables();
+    t.functions.clear();
+    // Pairs left from an earlier game start name loads that no longer exist.
+    t.loaded.clear();
+    t.vram_map.clear();
+    t.load_addresses.assign(t.total_count, 0);
+    std::sort(t.sections, t.sections + t.section_count,
+              [](const CodeSectionRecord& a, const CodeSectionRecord& b) { return a.rom < b.rom; });
+    for (std::size_t pos = 0; pos < t.section_count; ++pos) {
+        const CodeSectionRecord& s = t.sections[pos];
+        if (s.index < t.load_addresses.size()) {
+            t.load_addresses[s.index] = s.vram;
+        }
+        t.vram_map[s.vram] = static_cast<std::uint16_t>(pos);
+    }
+}
+
+void load_sections(std::uint32_t rom, std::uint32_t ram, std::uint32_t size) {
+    Tables& t = tables();
+    CodeSectionRecord* begin = t.sections;
+    CodeSectionRecord* end_all = t.sections + t.section_count;
+    const std::uint64_t range_end = static_cast<std::uint64_t>(rom) + size;
+    CodeSectionRecord* first = std::lower_bound(begin, end_all, rom,
+        [](const CodeSectionRecord& s, std::uint32_t r) { return s.rom < r; });
+    CodeSectionRecord* last = std::partition_point(begin, end_all,
+        [&](const CodeSectionRecord& s) { return static_cast<std::uint64_t>(s.rom) + s.size <= range_end; });
+    for (CodeSectionRecord* s = first; s < last; ++s) {
+        std::uint32_t load = ram + (s->rom - rom);
+        for (std::size_t i = 0; i < s->function_count; ++i) {
+            t.functions[load + s->functions[i].offset] = s->functions[i].function;
+        }
+        t.loaded.push_back({load, static_cast<std::size_t>(s - begin)});
+        if (s->index < t.load_addresses.size()) {
+            t.load_addresses[s->index] = load;
+        }
+    }
+}
+
+void unload_sections(std::uint32_t ram, std::uint32_t size) {
+    Tables& t = tables();
+    const std::uint64_t range_begin = ram;
+    const std::uint64_t range_end = range_begin + size;
+    for (std::size_t i = 0; i < t.loaded.size();) {
+        const LoadedSection pair = t.loaded[i];
+        const CodeSectionRecord& s = t.sections[pair.position];
+        const std::uint64_t load_begin = pair.load;
+        const std::uint64_t load_end = load_begin + s.size;
+        if (load_end <= range_begin || range_end <= load_begin) {
+            ++i;
+            continue;
+        }
+        if (load_begin < range_begin || range_end < load_end) {
+            std::fprintf(stderr,
+                         "Cannot partially unload section\n  rom: 0x%08X size: 0x%08X loaded_addr: 0x%08X\n"
+                         "  unloaded_ram: 0x%08X unloaded_size : 0x%08X\n",
+                         s.rom, s.size, pair.load, ram, size);
+            hostos::quick_exit(1);
+        }
+        for (std::size_t f = 0; f < s.function_count; ++f) {
+            t.functions.erase(pair.load + s.functions[f].offset);
+        }
+        if (s.index < t.load_addresses.size()) {
+            t.load_addresses[s.index] = s.vram;
+        }
+        t.loaded.erase(t.loaded.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+GeneratedFunction* get_function(std::uint32_t address) {
+    Tables& t = tables();
+    auto it = t.functions.find(address);
+    if (it != t.functions.end()) {
+        return it->second;
+    }
+    std::fprintf(stderr, "Failed to find function at 0x%08X\n", address);
+    std::uintptr_t frames[12];
+    std::size_t n = hostos::capture_stack(frames, 12, 0);
+    const std::uintptr_t base = hostos::executable_base();
+    std::fputs("  host stack:", stderr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (frames[i] >= base && frames[i] < base + 0x10000000u) {
+            std::fprintf(stderr, " exe+0x%llX", static_cast<unsigned long long>(frames[i] - base));
+        }
+    }
+    std::fputc('\n', stderr);
+    hostos::quick_exit(1);
+}
+
+void bind_function_address(std::uint32_t address, GeneratedFunction* function) {
+    tables().functions[address] = function;
+}
+
+bool find_section_function(std::size_t position, std::uint32_t offset, SectionFunctionRecord* out) {
+    Tables& t = tables();
+    if (position >= t.section_count) {
+        return false;
+    }
+    const SectionFunctionRecord* entry = find_entry(t.sections[position], offset);
+    if (entry == nullptr) {
+        return false;
+    }
+    *out = *entry;
+    return true;
+}
+
+GeneratedFunction* get_section_function(std::uint16_t position, std::uint32_t offset) {
+    Tables& t = tables();
+    if (position >= t.section_count) {
+        return nullptr;
+    }
+    const SectionFunctionRecord* entry = find_entry(t.sections[position], offset);
+    return entry ? entry->function : nullptr;
+}
+
+GeneratedFunction* get_function_in_section(std::uint32_t section_vram, std::uint32_t address) {
+    Tables& t = tables();
+    auto it = t.vram_map.find(section_vram);
+    if (it == t.vram_map.end()) {
+        return nullptr;
+    }
+    return get_section_function(it->second, address - t.sections[it->second].vram);
+}
+
+const std::unordered_map<std::uint32_t, std::uint16_t>& get_section_vram_map() {
+    return tables().vram_map;
+}
+
+std::uint32_t get_section_vram(std::size_t position) {
+    return tables().sections[position].vram;
+}
+
+std::span<const RelocRecord> get_section_relocs(std::size_t position) {
+    Tables& t = tables();
+    if (position >= t.section_count || t.sections[position].relocs == nullptr) {
+        return {};
+    }
+    return {t.sections[position].relocs, t.sections[position].reloc_count};
+}
+
+std::uint32_t get_section_load_address(std::size_t index) {
+    Tables& t = tables();
+    return index < t.load_addresses.size() ? t.load_addresses[index] : 0;
+}
+
+std::size_t loaded_section_count() {
+    return tables().loaded.size();
+}
+
+std::unordered_map<GeneratedFunction*, std::pair<std::size_t, std::size_t>> map_function_pointers() {
+    return {};
+}
+
+const std::unordered_map<std::uint32_t, std::uint16_t>& get_patch_section_vram_map() {
+    return empty_vram_map;
+}
+
+std::uint32_t get_patch_section_vram(std::size_t) {
+    return 0xFFFFFFFFu;
+}
+
+std::uint32_t get_patch_section_rom(std::size_t) {
+    return 0xFFFFFFFFu;
+}
+
+GeneratedFunction* get_patch_section_function(std::size_t, std::size_t) {
+    return nullptr;
+}
+
+bool find_patch_section_function(std::size_t, std::uint32_t, SectionFunctionRecord*) {
+    return false;
+}
+
+std::span<const RelocRecord> get_patch_section_relocs(std::size_t) {
+    return {};
+}
+
+std::span<const std::uint8_t> patch_bytes_span() {
+    return {};
+}
+
+void copy_patch_bytes(std::uint8_t*, std::uint32_t) {}
+
+}  // namespace vantor
