@@ -1,0 +1,16 @@
+#pragma once
+// Every group of translated functions lists its functions here; the
+// code-section table is built from these lists.
+#include <span>
+
+#include "translated/code_sections.h"
+
+namespace translated {
+
+// One line per group, in no particular order. The leading null keeps the
+// array well-formed before any group exists; the table builder skips it.
+inline std::span<const FunctionEntry> (*const function_groups[])() = {
+    nullptr,
+};
+
+}  // namespace translated
