@@ -1,0 +1,468 @@
+#include "tarq/math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Tarq {
+
+namespace {
+
+constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
+
+float4x4 multiply(const float4x4 &a, const float4x4 &b) {
+    float4x4 r;
+    for (int row = 0; row < 4; row++) {
+        for (int col = 0; col < 4; col++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += a.m[row * 4 + k] * b.m[k * 4 + col];
+            }
+            r.m[row * 4 + col] = sum;
+        }
+    }
+    return r;
+}
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+float dot3(const float3 &a, const float3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+float3 cross3(const float3 &a, const float3 &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float length3(const float3 &v) { return std::sqrt(dot3(v, v)); }
+
+float3 scaled3(const float3 &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
+float3 minus3(const float3 &a, const float3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+float3 normalized3(const float3 &v) { return scaled3(v, 1.0f / length3(v)); }
+
+float component(const float3 &v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+
+float &component(float4 &v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : (i == 2 ? v.z : v.w)); }
+
+float dot4(const float4 &a, const float4 &b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+bool finite4(const float4 &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+// Inverse of a matrix whose column 3 is (0, 0, 0, 1). The caller has made sure
+// that the upper 3x3 block is not singular.
+float4x4 inverseAffine(const float4x4 &m) {
+    const float *a = m.m;
+    float c00 = a[5] * a[10] - a[6] * a[9];
+    float c01 = a[6] * a[8] - a[4] * a[10];
+    float c02 = a[4] * a[9] - a[5] * a[8];
+    float det = a[0] * c00 + a[1] * c01 + a[2] * c02;
+    float inv = 1.0f / det;
+    float4x4 r;
+    r.m[0] = c00 * inv;
+    r.m[1] = (a[2] * a[9] - a[1] * a[10]) * inv;
+    r.m[2] = (a[1] * a[6] - a[2] * a[5]) * inv;
+    r.m[4] = c01 * inv;
+    r.m[5] = (a[0] * a[10] - a[2] * a[8]) * inv;
+    r.m[6] = (a[2] * a[4] - a[0] * a[6]) * inv;
+    r.m[8] = c02 * inv;
+    r.m[9] = (a[1] * a[8] - a[0] * a[9]) * inv;
+    r.m[10] = (a[0] * a[5] - a[1] * a[4]) * inv;
+    for (int col = 0; col < 3; col++) {
+        r.m[12 + col] = -(a[12] * r.m[col] + a[13] * r.m[4 + col] + a[14] * r.m[8 + col]);
+    }
+    r.m[15] = 1.0f;
+    return r;
+}
+
+// trunc(value x 65536) as the console's 16.16 word would hold it; values a
+// loaded matrix cannot hold saturate, NaN reads as 0.
+int64_t toFixed1616(float value) {
+    double fixed = std::trunc(static_cast<double>(value) * 65536.0);
+    if (std::isnan(fixed)) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::clamp(fixed, -2147483648.0, 2147483647.0));
+}
+
+float fromFixed1616(int32_t fixed) { return static_cast<float>(fixed) / 65536.0f; }
+
+}  // namespace
+
+const float4x4 matrixIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+float4x4 matrixTranslation(const float3 &t) {
+    float4x4 r = matrixIdentity;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    return r;
+}
+
+float4x4 matrixRotationY(float angle) {
+    float4x4 r = matrixIdentity;
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[0] = c;
+    r.m[2] = s;
+    r.m[8] = -s;
+    r.m[10] = c;
+    return r;
+}
+
+float4x4 matrixRotationX(float angle) {
+    float4x4 r = matrixIdentity;
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[5] = c;
+    r.m[6] = -s;
+    r.m[9] = s;
+    r.m[10] = c;
+    return r;
+}
+
+float3x3 matrixRepack3x4(const float4x4 &m) {
+    float3x3 r;
+    for (int row = 0; row < 3; row++) {
+        r.rows[row] = {m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2], 0.0f};
+    }
+    return r;
+}
+
+float3x3 matrixNormalizeRows3(const float3x3 &m) {
+    float3x3 r = m;
+    for (float4 &row : r.rows) {
+        float inv = 1.0f / length3({row.x, row.y, row.z});
+        row.x *= inv;
+        row.y *= inv;
+        row.z *= inv;
+    }
+    return r;
+}
+
+float matrixTrace3(const float3x3 &m) { return m.rows[0].x + m.rows[1].y + m.rows[2].z; }
+
+float matrixTransformDistance(const float4x4 &a, const float4x4 &b) {
+    float sum = 0.0f;
+    for (int i = 0; i < 16; i++) {
+        sum += std::fabs(a.m[i] - b.m[i]);
+    }
+    return sum;
+}
+
+bool matrixIsAffine(const float4x4 &m) {
+    return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f;
+}
+
+bool matrixIsIdentity(const float4x4 &m) {
+    for (int i = 0; i < 16; i++) {
+        if (m.m[i] != matrixIdentity.m[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool matrixIsProjective(const float4x4 &m) {
+    return std::fabs(m.m[15]) >= 1e-6f && std::fabs(1.0f - m.m[15]) >= 1e-6f;
+}
+
+float4x4 matrixLerp(const float4x4 &a, const float4x4 &b, float t) {
+    float4x4 r;
+    for (int i = 0; i < 16; i++) {
+        r.m[i] = lerp(a.m[i], b.m[i], t);
+    }
+    return r;
+}
+
+float4x4 interpolateTransform(const float4x4 &from, const float4x4 &to, float t, bool translation, bool linear,
+                              bool perspective) {
+    float4x4 r = to;
+    for (int row = 0; row < 4; row++) {
+        bool blend = row < 3 ? linear : translation;
+        for (int col = 0; col < 3 && blend; col++) {
+            r.m[row * 4 + col] = lerp(from.m[row * 4 + col], to.m[row * 4 + col], t);
+        }
+        if (perspective) {
+            r.m[row * 4 + 3] = lerp(from.m[row * 4 + 3], to.m[row * 4 + 3], t);
+        }
+    }
+    return r;
+}
+
+ViewProjection splitViewProjection(const float4x4 &m) {
+    const float *a = m.m;
+    float sx = std::sqrt(a[0] * a[0] + a[4] * a[4] + a[8] * a[8]);
+    float sy = std::sqrt(a[1] * a[1] + a[5] * a[5] + a[9] * a[9]);
+
+    ViewProjection r{matrixIdentity, matrixIdentity};
+    float *v = r.view.m;
+    for (int row = 0; row < 4; row++) {
+        v[row * 4 + 0] = a[row * 4 + 0] / sx;
+        v[row * 4 + 1] = a[row * 4 + 1] / sy;
+        v[row * 4 + 2] = -a[row * 4 + 3];
+    }
+
+    float *p = r.projection.m;
+    float depthScale = a[2] / -a[3];
+    p[0] = sx;
+    p[5] = sy;
+    p[10] = depthScale;
+    p[11] = -1.0f;
+    p[14] = a[14] - depthScale * -a[15];
+    p[15] = 0.0f;
+
+    // An infinite element is as unusable as a NaN one: both mean the matrix
+    // was not a camera transform times a perspective.
+    for (int i = 0; i < 16; i++) {
+        if (!std::isfinite(v[i]) || !std::isfinite(p[i])) {
+            return {matrixIdentity, m};
+        }
+    }
+    return r;
+}
+
+// std::max(bound, value) keeps the bound for a NaN value.
+float projectionNearPlane(const float4x4 &m) {
+    return std::max(1e-5f, (m.m[15] + m.m[14]) / (m.m[10] + m.m[11]));
+}
+
+float projectionFarPlane(const float4x4 &m) {
+    return std::max(1e-4f, (m.m[14] - m.m[15]) / (m.m[10] - m.m[11]));
+}
+
+float projectionFovY(const float4x4 &m) { return std::max(0.01f, 2.0f * std::atan(-m.m[11] / m.m[5])); }
+
+float lcgNextFloat(uint32_t &state) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state & 0xFFFFFFu) * 0x1p-24f;
+}
+
+float2 barycentric2D(const float2 &p, const float2 &a, const float2 &b, const float2 &c) {
+    float v0x = b.x - a.x, v0y = b.y - a.y;
+    float v1x = c.x - a.x, v1y = c.y - a.y;
+    float v2x = p.x - a.x, v2y = p.y - a.y;
+    float d00 = v0x * v0x + v0y * v0y;
+    float d01 = v0x * v1x + v0y * v1y;
+    float d11 = v1x * v1x + v1y * v1y;
+    float d20 = v2x * v0x + v2y * v0y;
+    float d21 = v2x * v1x + v2y * v1y;
+    float denom = d00 * d11 - d01 * d01;
+    return {(d11 * d20 - d01 * d21) / denom, (d00 * d21 - d01 * d20) / denom};
+}
+
+DecomposedTransform matrixDecompose(const float4x4 &input) {
+    DecomposedTransform out;
+    if (std::fabs(input.m[15]) < kEpsilon) {
+        return out;
+    }
+
+    float4x4 m = input;
+    float divisor = input.m[15];
+    for (float &e : m.m) {
+        e /= divisor;
+    }
+
+    if (std::fabs(m.m[3]) < kEpsilon && std::fabs(m.m[7]) < kEpsilon && std::fabs(m.m[11]) < kEpsilon) {
+        out.perspective = {0.0f, 0.0f, 0.0f, 1.0f};
+    } else {
+        float4x4 affine = m;
+        affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+        affine.m[15] = 1.0f;
+        float4x4 inv = inverseAffine(affine);
+        float rhs[4] = {m.m[3], m.m[7], m.m[11], m.m[15]};
+        float result[4];
+        for (int i = 0; i < 4; i++) {
+            result[i] = 0.0f;
+            for (int j = 0; j < 4; j++) {
+                result[i] += inv.m[i * 4 + j] * rhs[j];
+            }
+        }
+        out.perspective = {result[0], result[1], result[2], result[3]};
+    }
+
+    out.translation = {m.m[12], m.m[13], m.m[14], 0.0f};
+
+    float3 r0{m.m[0], m.m[1], m.m[2]};
+    float3 r1{m.m[4], m.m[5], m.m[6]};
+    float3 r2{m.m[8], m.m[9], m.m[10]};
+    float4 &scale = out.scale;
+    float4 &skew = out.skew;
+
+    scale.x = length3(r0);
+    r0 = normalized3(r0);
+    skew.z = dot3(r0, r1);
+    r1 = minus3(r1, scaled3(r0, skew.z));
+    scale.y = length3(r1);
+    r1 = normalized3(r1);
+    skew.z /= scale.y;
+    skew.y = dot3(r0, r2);
+    r2 = minus3(r2, scaled3(r0, skew.y));
+    skew.x = dot3(r1, r2);
+    r2 = minus3(r2, scaled3(r1, skew.x));
+    scale.z = length3(r2);
+    r2 = normalized3(r2);
+    skew.y /= scale.z;
+    skew.x /= scale.z;
+
+    if (dot3(r0, cross3(r1, r2)) < 0.0f) {
+        out.flipped = true;
+        scale = {-scale.x, -scale.y, -scale.z, scale.w};
+        r0 = scaled3(r0, -1.0f);
+        r1 = scaled3(r1, -1.0f);
+        r2 = scaled3(r2, -1.0f);
+    }
+
+    const float3 rows[3] = {r0, r1, r2};
+    quaternion &q = out.rotation;
+    float trace = r0.x + r1.y + r2.z;
+    if (trace > 0.0f) {
+        float root = std::sqrt(trace + 1.0f);
+        q.w = 0.5f * root;
+        float k = 0.5f / root;
+        q.x = k * (r1.z - r2.y);
+        q.y = k * (r2.x - r0.z);
+        q.z = k * (r0.y - r1.x);
+    } else {
+        static constexpr int next[3] = {1, 2, 0};
+        int i = 0;
+        if (r1.y > r0.x) {
+            i = 1;
+        }
+        if (r2.z > component(rows[i], i)) {
+            i = 2;
+        }
+        int j = next[i];
+        int k = next[j];
+        float root = std::sqrt(component(rows[i], i) - component(rows[j], j) - component(rows[k], k) + 1.0f);
+        component(q, i) = 0.5f * root;
+        float half = 0.5f / root;
+        component(q, j) = half * (component(rows[i], j) + component(rows[j], i));
+        component(q, k) = half * (component(rows[i], k) + component(rows[k], i));
+        q.w = half * (component(rows[j], k) - component(rows[k], j));
+    }
+
+    // A basis with a zero-length axis (a singular matrix) or non-finite input
+    // leaves NaN or infinity in the parts: report it as a failure rather than
+    // hand the interpolation a transform that poisons every in-between frame.
+    bool finite = finite4(out.rotation) && finite4(out.scale) && finite4(out.skew) && finite4(out.translation) &&
+                  finite4(out.perspective);
+    if (!finite || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
+        return DecomposedTransform{};
+    }
+    out.valid = true;
+    return out;
+}
+
+float4x4 matrixCompose(const float4 &scale, const quaternion &rotation, const float4 &translation, const float4 &skew,
+                       const float4 &perspective) {
+    float4x4 s = matrixIdentity;
+    s.m[0] = scale.x;
+    s.m[5] = scale.y;
+    s.m[10] = scale.z;
+
+    float4x4 r = s;
+    const float skews[3] = {skew.z, skew.y, skew.x};
+    const int slots[3] = {4, 8, 9};
+    for (int i = 0; i < 3; i++) {
+        if (skews[i] != 0.0f) {
+            float4x4 shear = matrixIdentity;
+            shear.m[slots[i]] = skews[i];
+            r = multiply(r, shear);
+        }
+    }
+
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    float4x4 rot = matrixIdentity;
+    rot.m[0] = 1.0f - 2.0f * (y * y + z * z);
+    rot.m[1] = 2.0f * (x * y + w * z);
+    rot.m[2] = 2.0f * (x * z - w * y);
+    rot.m[4] = 2.0f * (x * y - w * z);
+    rot.m[5] = 1.0f - 2.0f * (x * x + z * z);
+    rot.m[6] = 2.0f * (y * z + w * x);
+    rot.m[8] = 2.0f * (x * z + w * y);
+    rot.m[9] = 2.0f * (y * z - w * x);
+    rot.m[10] = 1.0f - 2.0f * (x * x + y * y);
+    r = multiply(r, rot);
+
+    r = multiply(r, matrixTranslation({translation.x, translation.y, translation.z}));
+
+    float4x4 p = matrixIdentity;
+    p.m[3] = perspective.x;
+    p.m[7] = perspective.y;
+    p.m[11] = perspective.z;
+    p.m[15] = perspective.w;
+    return multiply(r, p);
+}
+
+DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const DecomposedTransform &to, float t,
+                                          const DecomposedBlend &blend) {
+    DecomposedTransform r = to;
+    auto blend3 = [t](const float4 &a, const float4 &b) {
+        return float4{lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t), a.w};
+    };
+    if (blend.translation) {
+        r.translation = blend3(from.translation, to.translation);
+    }
+    if (blend.scale) {
+        r.scale = blend3(from.scale, to.scale);
+    }
+    if (blend.skew) {
+        r.skew = blend3(from.skew, to.skew);
+    }
+    if (blend.perspective) {
+        const float4 &a = from.perspective, &b = to.perspective;
+        r.perspective = {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t), lerp(a.w, b.w, t)};
+    }
+    if (blend.rotation) {
+        const quaternion &a = from.rotation;
+        quaternion q = to.rotation;
+        if (dot4(q, a) <= 0.0f) {
+            q = {-q.x, -q.y, -q.z, -q.w};
+        }
+        float weight = t;
+        if (blend.spherical) {
+            float theta = std::acos(std::clamp(dot4(a, q), -1.0f, 1.0f));
+            float sinTheta = std::sin(theta);
+            if (sinTheta != 0.0f) {
+                weight = std::sin(t * theta) / sinTheta;
+            }
+        }
+        quaternion blended{lerp(a.x, q.x, weight), lerp(a.y, q.y, weight), lerp(a.z, q.z, weight),
+                           lerp(a.w, q.w, weight)};
+        float inv = 1.0f / std::sqrt(dot4(blended, blended));
+        r.rotation = {blended.x * inv, blended.y * inv, blended.z * inv, blended.w * inv};
+    }
+    r.valid = true;
+    r.flipped = false;
+    return r;
+}
+
+float4x4 fixedMatrixToFloat(const void *hostMatrix) {
+    uint16_t halves[32];
+    std::memcpy(halves, hostMatrix, sizeof(halves));
+    float4x4 r;
+    for (int e = 0; e < 16; e++) {
+        // Each 32-bit word holds its two console halfwords swapped.
+        int16_t integer = static_cast<int16_t>(halves[e ^ 1]);
+        uint16_t fraction = halves[16 + (e ^ 1)];
+        r.m[e] = fromFixed1616(static_cast<int32_t>(static_cast<uint32_t>(integer) << 16 | fraction));
+    }
+    return r;
+}
+
+float fixedMatrixSetInteger(float4x4 &m, int row, int column, int16_t value) {
+    float &element = m.m[row * 4 + column];
+    uint32_t fraction = static_cast<uint32_t>(toFixed1616(element)) & 0xFFFFu;
+    element = fromFixed1616(static_cast<int32_t>(static_cast<uint32_t>(value) << 16 | fraction));
+    return element;
+}
+
+float fixedMatrixSetFraction(float4x4 &m, int row, int column, uint16_t value) {
+    float &element = m.m[row * 4 + column];
+    uint32_t integer = static_cast<uint32_t>(toFixed1616(element)) & 0xFFFF0000u;
+    element = fromFixed1616(static_cast<int32_t>(integer | value));
+    return element;
+}
+
+}  // namespace Tarq
