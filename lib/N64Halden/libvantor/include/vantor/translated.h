@@ -266,47 +266,32 @@ inline std::uint8_t* fpr_word_address(RegisterContext* ctx, int n) {
     return ctx->f_odd + 8 * (n - 1);
 }
 
-inline std::uint32_t fpr_w(RegisterContext* ctx, int n) {
-    std::uint32_t v;
-    std::memcpy(&v, fpr_word_address(ctx, n), 4);
+// A view of an FPR as a 4- or 8-byte value of type T.
+template <typename T>
+inline T fpr_read(RegisterContext* ctx, int n) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    T v;
+    std::memcpy(&v, fpr_word_address(ctx, n), sizeof(T));
     return v;
 }
 
-inline void set_fpr_w(RegisterContext* ctx, int n, std::uint32_t value) {
-    std::memcpy(fpr_word_address(ctx, n), &value, 4);
+template <typename T>
+inline void fpr_write(RegisterContext* ctx, int n, T value) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    std::memcpy(fpr_word_address(ctx, n), &value, sizeof(T));
 }
 
-inline float fpr_s(RegisterContext* ctx, int n) {
-    float v;
-    std::memcpy(&v, fpr_word_address(ctx, n), 4);
-    return v;
-}
-
-inline void set_fpr_s(RegisterContext* ctx, int n, float value) {
-    std::memcpy(fpr_word_address(ctx, n), &value, 4);
-}
-
-// The 64-bit view: the whole slot of an even register (in the 32-bit mode an
-// even/odd pair), the odd register's own slot in the 64-bit mode.
-inline std::uint64_t fpr_l(RegisterContext* ctx, int n) {
-    std::uint64_t v;
-    std::memcpy(&v, fpr_word_address(ctx, n), 8);
-    return v;
-}
-
-inline void set_fpr_l(RegisterContext* ctx, int n, std::uint64_t value) {
-    std::memcpy(fpr_word_address(ctx, n), &value, 8);
-}
-
-inline double fpr_d(RegisterContext* ctx, int n) {
-    double v;
-    std::memcpy(&v, fpr_word_address(ctx, n), 8);
-    return v;
-}
-
-inline void set_fpr_d(RegisterContext* ctx, int n, double value) {
-    std::memcpy(fpr_word_address(ctx, n), &value, 8);
-}
+// The 32-bit views; the 64-bit views are the whole slot of an even register
+// (in the 32-bit mode an even/odd pair), the odd register's own slot in the
+// 64-bit mode.
+inline std::uint32_t fpr_w(RegisterContext* ctx, int n) { return fpr_read<std::uint32_t>(ctx, n); }
+inline void set_fpr_w(RegisterContext* ctx, int n, std::uint32_t value) { fpr_write(ctx, n, value); }
+inline float fpr_s(RegisterContext* ctx, int n) { return fpr_read<float>(ctx, n); }
+inline void set_fpr_s(RegisterContext* ctx, int n, float value) { fpr_write(ctx, n, value); }
+inline std::uint64_t fpr_l(RegisterContext* ctx, int n) { return fpr_read<std::uint64_t>(ctx, n); }
+inline void set_fpr_l(RegisterContext* ctx, int n, std::uint64_t value) { fpr_write(ctx, n, value); }
+inline double fpr_d(RegisterContext* ctx, int n) { return fpr_read<double>(ctx, n); }
+inline void set_fpr_d(RegisterContext* ctx, int n, double value) { fpr_write(ctx, n, value); }
 
 inline void lwc1(std::uint8_t* rdram, RegisterContext* ctx, int n, gpr address) {
     set_fpr_w(ctx, n, load_u32(rdram, address));

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -43,30 +44,15 @@ void RdramTest::write_u16(std::uint32_t address, std::uint16_t value) { mips::sh
 std::uint8_t RdramTest::read_u8(std::uint32_t address) const { return static_cast<std::uint8_t>(mips::lbu(rdram, addr(address))); }
 void RdramTest::write_u8(std::uint32_t address, std::uint8_t value) { mips::sb(rdram, addr(address), value); }
 
-float RdramTest::read_float(std::uint32_t address) const {
-    std::uint32_t bits = read_u32(address);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-void RdramTest::write_float(std::uint32_t address, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    write_u32(address, bits);
-}
+float RdramTest::read_float(std::uint32_t address) const { return std::bit_cast<float>(read_u32(address)); }
+void RdramTest::write_float(std::uint32_t address, float value) { write_u32(address, std::bit_cast<std::uint32_t>(value)); }
 
 double RdramTest::read_double(std::uint32_t address) const {
-    std::uint64_t bits = mips::load_u64(rdram, addr(address));
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
+    return std::bit_cast<double>(mips::load_u64(rdram, addr(address)));
 }
 
 void RdramTest::write_double(std::uint32_t address, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    mips::store_u64(rdram, addr(address), bits);
+    mips::store_u64(rdram, addr(address), std::bit_cast<std::uint64_t>(value));
 }
 
 void RdramTest::write_bytes(std::uint32_t address, const void* data, std::size_t size) {
