@@ -4,6 +4,7 @@
 #include <span>
 
 #include "translated/code_sections.h"
+#include "translated/sdk_routines.h"
 
 namespace translated {
 
@@ -11,6 +12,7 @@ namespace translated {
 // array well-formed before any group exists; the table builder skips it.
 inline std::span<const FunctionEntry> (*const function_groups[])() = {
     nullptr,
+    sdk_functions,
 };
 
 }  // namespace translated
