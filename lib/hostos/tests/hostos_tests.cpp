@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "hostos/clock.h"
+#include "hostos/file.h"
 #include "hostos/memory.h"
 #include "hostos/process.h"
 #include "hostos/thread.h"
@@ -115,6 +118,20 @@ TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
     // The innermost frame returns into this test body, which lies in the executable.
     EXPECT_GE(frames[0], base);
     EXPECT_LT(frames[0] - base, 0x10000000u);
+}
+
+TEST(HostFile, SyncAcceptsFilesAndDirectoriesOfTheRightKindOnly) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("hostos_sync_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "data";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(hostos::sync_file(file));
+    EXPECT_TRUE(hostos::sync_directory(dir));
+    EXPECT_FALSE(hostos::sync_file(dir / "missing"));
+    EXPECT_FALSE(hostos::sync_directory(file)) << "a plain file is not a directory";
+    EXPECT_FALSE(hostos::sync_directory(dir / "missing"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
