@@ -4,6 +4,7 @@
 #include <span>
 
 #include "translated/code_sections.h"
+#include "translated/os_bindings.h"
 #include "translated/sdk_routines.h"
 
 namespace translated {
@@ -12,6 +13,7 @@ namespace translated {
 // array well-formed before any group exists; the table builder skips it.
 inline std::span<const FunctionEntry> (*const function_groups[])() = {
     nullptr,
+    os_bindings_functions,
     sdk_functions,
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// Native stand-ins for the console OS routines the game carries, in the
+// calling form of translated code. Translated code calls them directly; each
+// one is also bound to the address of the routine it replaces, so calls
+// through a register reach it through the function lookup.
+#include <cstdint>
+#include <span>
+
+#include "vantor/context.h"
+
+// Routines that stand for OS code with no effect in this system.
+void os_stub_80025E20(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_80026050(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_80026074(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_80026090(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_80026140(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_80029E50(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002B6E0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002B9F0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002BA40(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002C1F0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002CBB0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_stub_8002CC30(std::uint8_t* rdram, RegisterContext* ctx);
+
+// Routines whose only effect is their answer in v0.
+void os_return_one_80027500(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_800285E0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_800287F0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_80028B10(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_800296D0(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_80029B70(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_zero_8002AF90(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_zero_8002BA60(std::uint8_t* rdram, RegisterContext* ctx);
+void os_return_one_unbound(std::uint8_t* rdram, RegisterContext* ctx);
+
+void osVirtualToPhysical_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void set_vi_feature_flags(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace vantor {
+
+// Physical address of a KSEG0/KSEG1 address; other addresses pass unchanged.
+std::uint32_t virtual_to_physical(std::uint32_t address);
+
+struct OsRoutineBinding {
+    GeneratedFunction* function;
+    std::uint32_t address;  // of the OS routine it replaces
+};
+
+// Every routine bound to an address of the main segment.
+std::span<const OsRoutineBinding> os_routine_bindings();
+
+}  // namespace vantor
