@@ -13,7 +13,21 @@
 #include <cstring>
 
 #include "vantor/context.h"
+#include "vantor/rdram.h"
 #include "vantor/sections.h"
+
+namespace mips {
+
+// Whether the `size` bytes at an emulated address (a GPR value) lie in the
+// usable RDRAM. Translated code tests addresses that come from game records
+// with it, so that a bad record ends in the routine's own failure or a clear
+// message, never in a host fault.
+inline bool in_rdram(std::int64_t address, std::uint64_t size) {
+    std::uint64_t offset = static_cast<std::uint64_t>(address) - 0xFFFFFFFF80000000ull;
+    return offset <= vantor::rdram_usable_size && size <= vantor::rdram_usable_size - offset;
+}
+
+}  // namespace mips
 
 // The port layer's trace switch and the routine the prologue calls when it is on.
 namespace tollan64 {
