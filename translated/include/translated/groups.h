@@ -4,6 +4,7 @@
 #include <span>
 
 #include "translated/code_sections.h"
+#include "translated/heap.h"
 #include "translated/os_bindings.h"
 #include "translated/sdk_routines.h"
 
@@ -13,6 +14,7 @@ namespace translated {
 // array well-formed before any group exists; the table builder skips it.
 inline std::span<const FunctionEntry> (*const function_groups[])() = {
     nullptr,
+    heap_functions,
     os_bindings_functions,
     sdk_functions,
 };
