@@ -5,7 +5,28 @@ namespace translated {
 namespace {
 
 constexpr FunctionEntry functions[] = {
+    {func_80007BF0, section_main, 0x80007BF0, 48},
+    {func_80007C20, section_main, 0x80007C20, 16},
+    {func_80007C30, section_main, 0x80007C30, 252},
+    {func_80007D2C, section_main, 0x80007D2C, 36},
+    {func_80007D50, section_main, 0x80007D50, 60},
+    {func_80007D8C, section_main, 0x80007D8C, 124},
+    {func_80007E08, section_main, 0x80007E08, 176},
+    {func_80007EB8, section_main, 0x80007EB8, 112},
+    {func_80007F28, section_main, 0x80007F28, 168},
+    {func_80007FD0, section_main, 0x80007FD0, 32},
+    {memset_guess, section_main, 0x80007FF0, 48},
     {func_80013944, section_main, 0x80013944, 164},
+    {bcmp_vantor, section_main, 0x800240C0, 296},
+    {bzero_vantor, section_main, 0x800241F0, 184},
+    {func_80025DC0, section_main, 0x80025DC0, 48},
+    {func_80025DF0, section_main, 0x80025DF0, 48},
+    {bcopy_vantor, section_main, 0x80026880, 848},
+    {strlen_vantor, section_main, 0x8002BCA0, 36},
+    {func_8002BCC4, section_main, 0x8002BCC4, 56},
+    {memcpy_vantor, section_main, 0x8002BCFC, 40},
+    {ldiv_vantor, section_main, 0x8002E090, 128},
+    {lldiv_vantor, section_main, 0x8002E110, 312},
 };
 
 }  // namespace
