@@ -6,6 +6,7 @@
 #include "translated/code_sections.h"
 #include "translated/heap.h"
 #include "translated/os_bindings.h"
+#include "translated/math.h"
 #include "translated/sdk_routines.h"
 
 namespace translated {
@@ -17,6 +18,7 @@ inline std::span<const FunctionEntry> (*const function_groups[])() = {
     heap_functions,
     os_bindings_functions,
     sdk_functions,
+    math_functions,
 };
 
 }  // namespace translated
