@@ -17,6 +17,12 @@ std::map<std::string, GameRegistration>& registry() {
     return games;
 }
 
+std::mutex folder_mutex;
+std::filesystem::path& config_folder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 std::mutex runtime_mutex;
 std::optional<std::string> current_game_id;
 std::atomic<std::uint32_t> state{game_state_idle};
@@ -39,11 +45,41 @@ std::optional<GameRegistration> find_game_registration(const std::string& game_i
     return it->second;
 }
 
-void begin_game(const std::string& game_id) {
+std::vector<std::string> registered_game_ids() {
+    std::lock_guard lock(registry_mutex);
+    std::vector<std::string> ids;
+    for (const auto& [id, game] : registry()) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void set_user_config_folder(const std::filesystem::path& folder) {
+    std::lock_guard lock(folder_mutex);
+    config_folder() = folder;
+}
+
+std::filesystem::path user_config_folder() {
+    std::lock_guard lock(folder_mutex);
+    return config_folder();
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+bool begin_game(const std::string& game_id) {
     std::lock_guard lock(runtime_mutex);
+    if (exit_requested()) {
+        return false;
+    }
+    std::uint32_t expected = game_state_idle;
+    if (!state.compare_exchange_strong(expected, game_state_start_requested)) {
+        return false;
+    }
     current_game_id = game_id;
-    state.store(game_state_start_requested);
     state.notify_all();
+    return true;
 }
 
 void request_exit() {
@@ -51,8 +87,6 @@ void request_exit() {
     std::uint32_t expected = game_state_idle;
     state.compare_exchange_strong(expected, game_state_quit_before_start);
     state.notify_all();
-    std::lock_guard lock(runtime_mutex);
-    current_game_id.reset();
 }
 
 std::string running_game_id() {
@@ -80,7 +114,8 @@ void wait_while_game_state(std::uint32_t value) {
 }
 
 void reset_game_state_to_idle() {
-    state.store(game_state_idle);
+    std::uint32_t expected = game_state_start_requested;
+    state.compare_exchange_strong(expected, game_state_idle);
     state.notify_all();
 }
 

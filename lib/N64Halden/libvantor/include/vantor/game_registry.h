@@ -1,8 +1,11 @@
 #pragma once
 // The games this runtime can start, and which one is chosen.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "vantor/context.h"
 
@@ -29,15 +32,29 @@ bool add_game_entry(const GameRegistration& registration);
 // The registration of a game id, if any.
 std::optional<GameRegistration> find_game_registration(const std::string& game_id);
 
+// The ids of all registered games, in id order.
+std::vector<std::string> registered_game_ids();
+
+// The folder under which every runtime file lives (stored images, saves, mods).
+void set_user_config_folder(const std::filesystem::path& folder);
+std::filesystem::path user_config_folder();
+
+// A path from UTF-8 text (game ids, save names).
+std::filesystem::path path_from_utf8(std::string_view text);
+
 // Game state values.
 inline constexpr std::uint32_t game_state_idle = 0;
 inline constexpr std::uint32_t game_state_start_requested = 1;
 inline constexpr std::uint32_t game_state_quit_before_start = 2;
 
-// Chooses the game to start and wakes whoever waits for the choice.
-void begin_game(const std::string& game_id);
+// Chooses the game to start and wakes whoever waits for the choice. Only an
+// idle runtime moves: a quit (even one racing a delayed automatic start) or a
+// game already under way is never revived or replaced. True when the start
+// was requested.
+bool begin_game(const std::string& game_id);
 
-// Asks the program to quit.
+// Asks the program to quit. The chosen game id stays set: game threads may
+// still run and look it up until the process ends.
 void request_exit();
 
 // The chosen game id. Calling it while none is set ends the process.
@@ -51,7 +68,7 @@ std::uint32_t game_state();
 // Blocks while the game state is `state`.
 void wait_while_game_state(std::uint32_t state);
 
-// Moves the game state back to idle (a failed start).
+// Moves a requested start back to idle (a failed start); a quit stays final.
 void reset_game_state_to_idle();
 
 // True once request_exit was called.

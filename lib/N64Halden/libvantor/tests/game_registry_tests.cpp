@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "vantor/game_registry.h"
+
+namespace {
+
+TEST(GameRegistry, FirstRegistrationOfAnIdWins) {
+    vantor::GameRegistration first;
+    first.game_id = "b.game";
+    first.save_type = 1;
+    vantor::GameRegistration second = first;
+    second.save_type = 3;
+    vantor::GameRegistration other;
+    other.game_id = "a.game";
+    EXPECT_TRUE(vantor::add_game_entry(first));
+    EXPECT_TRUE(vantor::add_game_entry(second));
+    EXPECT_TRUE(vantor::add_game_entry(other));
+    EXPECT_EQ(vantor::find_game_registration("b.game")->save_type, 1u);
+    EXPECT_FALSE(vantor::find_game_registration("c.game").has_value());
+    EXPECT_EQ(vantor::registered_game_ids(), (std::vector<std::string>{"a.game", "b.game"}));
+}
+
+TEST(GameRegistry, UserFolderAndUtf8Names) {
+    vantor::set_user_config_folder("/tmp/user one");
+    EXPECT_EQ(vantor::user_config_folder(), std::filesystem::path("/tmp/user one"));
+    // Linux paths are the UTF-8 bytes themselves.
+    EXPECT_EQ(vantor::path_from_utf8("sp\xC3\xA9l").native(), "sp\xC3\xA9l");
+}
+
+TEST(GameState, StartMovesFromIdleOnlyAndQuitIsFinal) {
+    EXPECT_FALSE(vantor::game_has_started());
+    EXPECT_TRUE(vantor::begin_game("first"));
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_start_requested);
+    EXPECT_FALSE(vantor::begin_game("second")) << "a running start is not replaced";
+    EXPECT_EQ(vantor::running_game_id(), "first");
+
+    vantor::reset_game_state_to_idle();
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_idle);
+    EXPECT_TRUE(vantor::begin_game("second"));
+
+    vantor::request_exit();
+    EXPECT_TRUE(vantor::exit_requested());
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_start_requested) << "a running game keeps its state";
+    EXPECT_EQ(vantor::running_game_id(), "second") << "game threads may still look the id up";
+    vantor::reset_game_state_to_idle();
+    EXPECT_FALSE(vantor::begin_game("third")) << "nothing starts once the program is quitting";
+}
+
+TEST(GameState, QuitBeforeAnyStartCannotBeRevived) {
+    vantor::request_exit();
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_quit_before_start);
+    EXPECT_TRUE(vantor::game_has_started());
+    EXPECT_FALSE(vantor::begin_game("late")) << "a delayed automatic start racing the quit";
+    vantor::reset_game_state_to_idle();
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_quit_before_start);
+}
+
+TEST(GameState, QuitWakesAWaiterPromptly) {
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        vantor::wait_while_game_state(vantor::game_state_idle);
+        woke = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke);
+    auto before = std::chrono::steady_clock::now();
+    vantor::request_exit();
+    waiter.join();
+    EXPECT_TRUE(woke);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+}
+
+TEST(GameStateDeathTest, RunningGameIdWithoutAChoiceEndsTheProcess) {
+    EXPECT_DEATH(vantor::running_game_id(), "No game is running");
+}
+
+}  // namespace
