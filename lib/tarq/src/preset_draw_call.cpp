@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include <imgui.h>
 #include <xxhash.h>
 
 #include "json_fields.h"
@@ -210,6 +211,12 @@ void DrawCallPresetLibrary::selectDrawCall(const DrawCallKey &key) {
     preset.mask.otherModeL = preset.mask.otherModeH = preset.mask.geometryMode = kExactMask;
     preset.mask.enabledAttributes = ~uint64_t{0};
     drawCallSelected = true;
+    // Both requests do nothing while no window of that title exists; without
+    // a UI context there is no window at all.
+    if (ImGui::GetCurrentContext() != nullptr) {
+        ImGui::SetWindowCollapsed(windowTitle, false);
+        ImGui::SetWindowFocus(windowTitle);
+    }
 }
 
 }  // namespace Tarq

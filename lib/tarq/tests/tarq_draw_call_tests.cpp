@@ -1,6 +1,7 @@
 #include "tarq/preset_draw_call.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <nlohmann/json.hpp>
 
@@ -334,4 +335,44 @@ TEST(TarqDrawCallLibrary, SelectingADrawCallTakesItsKeyWithExactMasks) {
     EXPECT_EQ(library.preset.mask.enabledAttributes, ~uint64_t{0});
     EXPECT_TRUE(library.drawCallSelected);
     EXPECT_TRUE(library.preset.matches(key));
+}
+
+TEST(TarqDrawCallLibrary, SelectingExpandsAndFocusesTheLibraryWindow) {
+    DrawCallPresetLibrary library;
+    library.selectDrawCall({});  // without a UI context only the data changes
+
+    ImGuiContext *context = ImGui::CreateContext();
+    ImGuiIO &io = ImGui::GetIO();
+    io.DisplaySize = {800, 600};
+    io.DeltaTime = 1.0f / 60.0f;
+    io.IniFilename = nullptr;
+    unsigned char *pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    struct State {
+        bool collapsed, focused;
+    };
+    auto frame = [] {
+        State library{};
+        ImGui::NewFrame();
+        ImGui::SetNextWindowCollapsed(true, ImGuiCond_Once);
+        ImGui::Begin(DrawCallPresetLibrary::windowTitle);
+        library = {ImGui::IsWindowCollapsed(), ImGui::IsWindowFocused()};
+        ImGui::End();
+        ImGui::Begin("Other window");  // appears after it, so it takes the focus
+        ImGui::End();
+        ImGui::Render();
+        return library;
+    };
+    frame();
+    State before = frame();
+    EXPECT_TRUE(before.collapsed);
+    EXPECT_FALSE(before.focused);
+
+    library.selectDrawCall({});
+    State after = frame();
+    EXPECT_FALSE(after.collapsed);
+    EXPECT_TRUE(after.focused);
+    ImGui::DestroyContext(context);
 }

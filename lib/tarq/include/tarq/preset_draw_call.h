@@ -100,7 +100,8 @@ public:
     PresetDrawCall preset;
     bool drawCallSelected = false;
 
-    // Takes the key with exact masks and every attribute enabled.
+    // Takes the key with exact masks and every attribute enabled, then
+    // expands and focuses the library's window when it exists.
     void selectDrawCall(const DrawCallKey &key);
 };
 
