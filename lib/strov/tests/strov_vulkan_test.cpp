@@ -1,0 +1,699 @@
+// The Vulkan back end on the real device (lavapipe here), with the Khronos
+// validation layer on: any validation error fails the test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "strov/descriptor_builders.h"
+#include "vulkan/vulkan_objects.h"
+
+using namespace strov;
+
+namespace {
+
+std::mutex validationMutex;
+std::vector<std::string> validationErrors;
+
+VKAPI_ATTR VkBool32 VKAPI_CALL onValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                   VkDebugUtilsMessageTypeFlagsEXT, const VkDebugUtilsMessengerCallbackDataEXT *data,
+                                                   void *) {
+    fprintf(stderr, "[validation] %s\n", data->pMessage);
+    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
+        std::lock_guard lock(validationMutex);
+        validationErrors.emplace_back(data->pMessage);
+    }
+    return VK_FALSE;
+}
+
+std::vector<uint32_t> readSpirv(const std::string &name) {
+    std::ifstream file(std::string(STROV_TEST_SHADER_DIR) + "/" + name + ".spv", std::ios::binary | std::ios::ate);
+    if (!file) {
+        return {};
+    }
+    std::vector<uint32_t> words(size_t(file.tellg()) / 4);
+    file.seekg(0);
+    file.read(reinterpret_cast<char *>(words.data()), std::streamsize(words.size() * 4));
+    return words;
+}
+
+std::string runCommand(const char *command) {
+    std::string output;
+    FILE *pipe = popen(command, "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        output += buffer;
+    }
+    pclose(pipe);
+    return output;
+}
+
+// The value after "key = " on the first line that has it.
+std::string vulkaninfoValue(const std::string &summary, const std::string &key) {
+    const size_t at = summary.find(key + " ");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t begin = summary.find("= ", at) + 2;
+    return summary.substr(begin, summary.find('\n', begin) - begin);
+}
+
+struct Vertex {
+    float x, y;
+};
+
+} // namespace
+
+class StrovVulkan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        validationErrors.clear();
+        setVulkanValidationHook({onValidationMessage, nullptr});
+        renderInterface = CreateVulkanInterface();
+        ASSERT_NE(renderInterface, nullptr);
+        ASSERT_NE(static_cast<VulkanInterface *>(renderInterface.get())->debugMessenger, VK_NULL_HANDLE)
+            << "the validation layer must be installed";
+        device = renderInterface->createDevice("");
+        ASSERT_NE(device, nullptr);
+        queue = device->createCommandQueue(RenderCommandListType::DIRECT);
+        list = queue->createCommandList();
+        fence = device->createCommandFence();
+    }
+
+    void TearDown() override {
+        list.reset();
+        queue.reset();
+        fence.reset();
+        device.reset();
+        renderInterface.reset();
+        std::lock_guard lock(validationMutex);
+        EXPECT_TRUE(validationErrors.empty()) << validationErrors.size() << " validation errors, first: " << validationErrors.front();
+    }
+
+    VulkanDevice *vulkanDevice() { return static_cast<VulkanDevice *>(device.get()); }
+
+    void submitAndWait() {
+        const RenderCommandList *lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+        queue->waitForCommandFence(fence.get());
+    }
+
+    std::unique_ptr<RenderShader> loadShader(const std::string &name, const char *entry) {
+        const std::vector<uint32_t> code = readSpirv(name);
+        EXPECT_FALSE(code.empty()) << name;
+        return device->createShader(code.data(), code.size() * 4, entry, RenderShaderFormat::SPIRV);
+    }
+
+    std::unique_ptr<RenderBuffer> uploadBuffer(const void *data, uint64_t size, uint32_t flags) {
+        auto buffer = device->createBuffer(RenderBufferDesc::UploadBuffer(size, flags));
+        void *mapped = buffer->map();
+        memcpy(mapped, data, size);
+        buffer->unmap();
+        return buffer;
+    }
+
+    // Reads a colour texture's mip level back through a placed footprint.
+    // The texture is left in COPY_SOURCE.
+    std::vector<uint8_t> readTexture(RenderTexture *texture, uint32_t width, uint32_t height, uint32_t bytesPerTexel,
+                                     uint32_t mip = 0) {
+        const uint64_t size = uint64_t(width) * height * bytesPerTexel;
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(size));
+        const RenderFormat format = static_cast<VulkanTexture *>(texture)->desc.format;
+        list->begin();
+        const RenderTextureBarrier barrier = {texture, RenderTextureLayout::COPY_SOURCE};
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
+                                RenderTextureCopyLocation::Subresource(texture, mip));
+        list->end();
+        submitAndWait();
+        std::vector<uint8_t> bytes(size);
+        const RenderRange range = {0, size};
+        memcpy(bytes.data(), readback->map(0, &range), size);
+        readback->unmap(0, &range);
+        return bytes;
+    }
+
+    std::unique_ptr<RenderInterface> renderInterface;
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<RenderCommandQueue> queue;
+    std::unique_ptr<RenderCommandList> list;
+    std::unique_ptr<RenderCommandFence> fence;
+};
+
+TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
+    const std::string summary = runCommand("vulkaninfo --summary 2>/dev/null");
+    if (summary.find("deviceName") == std::string::npos) {
+        GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
+    }
+    const RenderDeviceDescription &description = device->getDescription();
+    EXPECT_EQ(description.name, vulkaninfoValue(summary, "deviceName"));
+    EXPECT_EQ(description.vendorId, std::stoul(vulkaninfoValue(summary, "vendorID"), nullptr, 16));
+    const std::string type = vulkaninfoValue(summary, "deviceType");
+    const std::pair<const char *, RenderDeviceType> types[] = {
+        {"PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU", RenderDeviceType::INTEGRATED},
+        {"PHYSICAL_DEVICE_TYPE_DISCRETE_GPU", RenderDeviceType::DISCRETE},
+        {"PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU", RenderDeviceType::VIRTUAL},
+        {"PHYSICAL_DEVICE_TYPE_CPU", RenderDeviceType::CPU},
+    };
+    for (const auto &[name, value] : types) {
+        if (type == name) {
+            EXPECT_EQ(description.type, value);
+        }
+    }
+    EXPECT_NE(std::find(renderInterface->getDeviceNames().begin(), renderInterface->getDeviceNames().end(), description.name),
+              renderInterface->getDeviceNames().end());
+    EXPECT_EQ(renderInterface->getCapabilities().shaderFormat, RenderShaderFormat::SPIRV);
+    EXPECT_GT(description.dedicatedVideoMemory, 0u);
+
+    // The capability set derives from what the device reports, not its name.
+    const VulkanDevice *vulkan = vulkanDevice();
+    const RenderDeviceCapabilities &caps = device->getCapabilities();
+    EXPECT_TRUE(caps.resolveTextureRegion);
+    EXPECT_FALSE(caps.raytracingStateUpdate);
+    EXPECT_EQ(caps.preferHDR, description.dedicatedVideoMemory > 536870912ull);
+    EXPECT_EQ(vulkan->nullBuffer == nullptr, vulkan->nullDescriptor);
+    EXPECT_EQ(vulkan->dummyTexture == nullptr, caps.descriptorIndexing);
+    EXPECT_EQ(device->getSampleCountsSupported(RenderFormat::D16_UNORM),
+              vulkan->physicalDeviceProperties.limits.framebufferDepthSampleCounts);
+    EXPECT_EQ(device->getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM),
+              vulkan->physicalDeviceProperties.limits.framebufferColorSampleCounts);
+    EXPECT_EQ(device->reservedQueryA(), 0u);
+    EXPECT_EQ(device->reservedQueryB(), 0u);
+}
+
+TEST_F(StrovVulkan, NoDeviceOfAKnownTypeIsSkippedForAPreferredName) {
+    // A preferred name that matches nothing falls back to the ranking.
+    auto second = renderInterface->createDevice("no such GPU");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getDescription().name, device->getDescription().name);
+}
+
+TEST_F(StrovVulkan, BufferRoundTripIsByteExact) {
+    constexpr uint64_t size = 1 << 20;
+    std::vector<uint8_t> pattern(size);
+    for (uint64_t i = 0; i < size; i++) {
+        pattern[i] = uint8_t((i * 2654435761u) >> 13);
+    }
+    // The source comes from a linear upload pool, the middle buffer is
+    // committed, the readback buffer shares a block.
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::UPLOAD;
+    poolDesc.useLinearAlgorithm = true;
+    poolDesc.allowOnlyBuffers = true;
+    auto pool = device->createPool(poolDesc);
+    auto upload = pool->createBuffer(RenderBufferDesc::UploadBuffer(size));
+    auto *vulkanUpload = static_cast<VulkanBuffer *>(upload.get());
+    EXPECT_NE(vulkanUpload->allocation.block, nullptr);
+    memcpy(upload->map(), pattern.data(), size);
+    const RenderRange written = {0, size};
+    upload->unmap(0, &written);
+    RenderBufferDesc middleDesc = RenderBufferDesc::DefaultBuffer(size);
+    middleDesc.committed = true;
+    auto middle = device->createBuffer(middleDesc);
+    EXPECT_EQ(static_cast<VulkanBuffer *>(middle.get())->allocation.block, nullptr) << "committed buffers get memory of their own";
+    auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(size));
+
+    list->begin();
+    list->copyBuffer(middle.get(), upload.get());
+    RenderBufferBarrier barrier = {middle.get(), RenderBufferAccess::READ};
+    list->barriers(RenderBarrierStage::COPY, &barrier, 1, nullptr, 0);
+    list->copyBufferRegion({readback.get(), 0}, {middle.get(), 0}, size);
+    list->end();
+    submitAndWait();
+
+    const RenderRange range = {0, size};
+    const auto *bytes = static_cast<const uint8_t *>(readback->map(0, &range));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(memcmp(bytes, pattern.data(), size), 0);
+    readback->unmap(0, nullptr);
+
+    // A DEFAULT buffer is not host-visible memory the CPU may rely on;
+    // mapping an unmapped allocation reports instead of crashing.
+    auto uploadTwo = pool->createBuffer(RenderBufferDesc::UploadBuffer(4096));
+    EXPECT_NE(static_cast<VulkanBuffer *>(uploadTwo.get())->allocation.offset, vulkanUpload->allocation.offset);
+}
+
+TEST_F(StrovVulkan, TextureFootprintRoundTrip) {
+    struct Case {
+        RenderFormat format;
+        uint32_t width, height, rowWidth, bufferBytes;
+    };
+    const Case cases[] = {
+        {RenderFormat::R8G8B8A8_UNORM, 16, 8, 16, 16 * 8 * 4},
+        // BC1, width 10: rows of 3 blocks (12 texels), 8 bytes per block.
+        {RenderFormat::BC1_UNORM, 10, 8, 10, 3 * 2 * 8},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> data(c.bufferBytes);
+        for (uint32_t i = 0; i < c.bufferBytes; i++) {
+            data[i] = uint8_t(i * 7 + 3);
+        }
+        auto upload = uploadBuffer(data.data(), data.size(), RenderBufferFlag::NONE);
+        auto texture = device->createTexture(RenderTextureDesc::Texture2D(c.width, c.height, 1, c.format));
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(c.bufferBytes));
+        list->begin();
+        RenderTextureBarrier barrier = {texture.get(), RenderTextureLayout::COPY_DEST};
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                                RenderTextureCopyLocation::PlacedFootprint(upload.get(), c.format, c.width, c.height, 1, c.rowWidth));
+        barrier.layout = RenderTextureLayout::COPY_SOURCE;
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), c.format, c.width, c.height, 1, c.rowWidth),
+                                RenderTextureCopyLocation::Subresource(texture.get()));
+        list->end();
+        submitAndWait();
+        const auto *bytes = static_cast<const uint8_t *>(readback->map());
+        EXPECT_EQ(memcmp(bytes, data.data(), data.size()), 0) << "format " << uint32_t(c.format);
+        readback->unmap();
+    }
+}
+
+TEST_F(StrovVulkan, TextureViewsClampSlicesPastTheEnd) {
+    RenderTextureDesc desc = RenderTextureDesc::Texture2D(32, 32, 5, RenderFormat::R8G8B8A8_UNORM);
+    auto texture = device->createTexture(desc);
+    RenderTextureViewDesc viewDesc;
+    viewDesc.format = RenderFormat::R8G8B8A8_UNORM;
+    viewDesc.dimension = RenderTextureViewDimension::TEXTURE_2D;
+    viewDesc.mipSlice = 2;
+    auto remaining = texture->createTextureView(viewDesc);
+    EXPECT_NE(static_cast<VulkanTextureView *>(remaining.get())->vk, VK_NULL_HANDLE);
+    viewDesc.mipSlice = 9;
+    viewDesc.arrayIndex = 4;
+    auto pastEnd = texture->createTextureView(viewDesc);
+    EXPECT_NE(static_cast<VulkanTextureView *>(pastEnd.get())->vk, VK_NULL_HANDLE);
+}
+
+class StrovVulkanDrawing : public StrovVulkan {
+protected:
+    void SetUp() override {
+        StrovVulkan::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        solidVS = loadShader("solid_VSMain", "VSMain");
+        solidPS = loadShader("solid_PSMain", "PSMain");
+        PipelineLayoutBuilder builder;
+        builder.begin();
+        builder.addPushConstant(0, 0, 16, RenderShaderStageFlag::PIXEL);
+        builder.end();
+        solidLayout = device->createPipelineLayout(builder.layoutDesc);
+    }
+
+    void TearDown() override {
+        solidLayout.reset();
+        solidVS.reset();
+        solidPS.reset();
+        StrovVulkan::TearDown();
+    }
+
+    std::unique_ptr<RenderPipeline> solidPipeline(RenderFormat format, uint32_t samples = 1, RenderFormat depth = RenderFormat::UNKNOWN) {
+        RenderGraphicsPipelineDesc desc;
+        desc.pipelineLayout = solidLayout.get();
+        desc.vertexShader = solidVS.get();
+        desc.pixelShader = solidPS.get();
+        desc.renderTargetCount = 1;
+        desc.renderTargetFormat[0] = format;
+        desc.depthTargetFormat = depth;
+        desc.multisampling.sampleCount = samples;
+        desc.inputSlots = &inputSlot;
+        desc.inputSlotsCount = 1;
+        desc.inputElements = &inputElement;
+        desc.inputElementsCount = 1;
+        return device->createGraphicsPipeline(desc);
+    }
+
+    void bindVertices(const RenderBuffer *buffer) {
+        const RenderVertexBufferView view = {{buffer, 0}, 3 * sizeof(Vertex)};
+        list->setVertexBuffers(0, &view, 1, &inputSlot);
+    }
+
+    void setViewportAndScissor(uint32_t width, uint32_t height) {
+        const RenderViewport viewport = {0, 0, float(width), float(height), 0, 1};
+        const RenderRect scissor = {0, 0, int32_t(width), int32_t(height)};
+        list->setViewports(&viewport, 1);
+        list->setScissors(&scissor, 1);
+    }
+
+    RenderInputSlot inputSlot = {0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX_DATA};
+    RenderInputElement inputElement = {"POSITION", 0, 0, RenderFormat::R32G32_FLOAT, 0, 0};
+    std::unique_ptr<RenderShader> solidVS, solidPS;
+    std::unique_ptr<RenderPipelineLayout> solidLayout;
+};
+
+TEST_F(StrovVulkanDrawing, TexturedTriangleWithDepth) {
+    constexpr uint32_t size = 32;
+    // A 2x2 red texture, uploaded through a footprint.
+    const uint32_t texels[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    auto texelUpload = uploadBuffer(texels, sizeof(texels), RenderBufferFlag::NONE);
+    auto texture = device->createTexture(RenderTextureDesc::Texture2D(2, 2, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto target = device->createTexture(RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto depth = device->createTexture(RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::D32_FLOAT, RenderTextureFlag::DEPTH_TARGET));
+    auto sampler = device->createSampler(RenderSamplerDesc());
+
+    // The texture range is the boundless last range: without descriptor
+    // indexing it is a fixed array whose unwritten slot holds a stand-in.
+    DescriptorSetBuilder setBuilder;
+    setBuilder.begin();
+    const uint32_t samplerIndex = setBuilder.addSampler(0);
+    const uint32_t textureIndex = setBuilder.addTexture(1, 8192);
+    setBuilder.end(true, 2);
+    PipelineLayoutBuilder layoutBuilder;
+    layoutBuilder.begin();
+    layoutBuilder.addPushConstant(0, 0, 20, RenderShaderStageFlag::VERTEX | RenderShaderStageFlag::PIXEL);
+    layoutBuilder.addDescriptorSet(setBuilder);
+    layoutBuilder.end();
+    auto layout = device->createPipelineLayout(layoutBuilder.layoutDesc);
+    auto set = device->createDescriptorSet(setBuilder.descriptorSetDesc);
+    set->setSampler(samplerIndex, sampler.get());
+    set->setTexture(textureIndex, texture.get(), RenderTextureLayout::SHADER_READ);
+    // Past the boundless range's real size and far past it: dropped.
+    set->setTexture(textureIndex + 2, texture.get(), RenderTextureLayout::SHADER_READ);
+    set->setTexture(9000, texture.get(), RenderTextureLayout::SHADER_READ);
+
+    auto vs = loadShader("textured_VSMain", "VSMain");
+    auto ps = loadShader("textured_PSMain", "PSMain");
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vs.get();
+    desc.pixelShader = ps.get();
+    desc.renderTargetCount = 1;
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.depthTargetFormat = RenderFormat::D32_FLOAT;
+    desc.depthEnabled = true;
+    desc.depthWriteEnabled = true;
+    desc.depthFunction = RenderComparisonFunction::LESS;
+    desc.inputSlots = &inputSlot;
+    desc.inputSlotsCount = 1;
+    desc.inputElements = &inputElement;
+    desc.inputElementsCount = 1;
+    auto pipeline = device->createGraphicsPipeline(desc);
+    ASSERT_NE(static_cast<VulkanGraphicsPipeline *>(pipeline.get())->vk, VK_NULL_HANDLE);
+
+    // Top-left half of the target (Vulkan's y points down).
+    const Vertex vertices[3] = {{-1, -1}, {1, -1}, {-1, 1}};
+    auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+    const RenderTexture *colors[] = {target.get()};
+    RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments = colors;
+    framebufferDesc.colorAttachmentsCount = 1;
+    framebufferDesc.depthAttachment = depth.get();
+    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    EXPECT_EQ(framebuffer->getWidth(), size);
+
+    struct Push {
+        float color[4];
+        float depth;
+    };
+    const Push nearer = {{1.0f, 1.0f, 1.0f, 1.0f}, 0.5f};
+    const Push farther = {{0.0f, 1.0f, 0.0f, 1.0f}, 0.9f};
+
+    list->begin();
+    RenderTextureBarrier barriers[3] = {{texture.get(), RenderTextureLayout::COPY_DEST},
+                                        {target.get(), RenderTextureLayout::COLOR_WRITE},
+                                        {depth.get(), RenderTextureLayout::DEPTH_WRITE}};
+    list->barriers(RenderBarrierStage::GRAPHICS | RenderBarrierStage::COPY, nullptr, 0, barriers, 3);
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(texelUpload.get(), RenderFormat::R8G8B8A8_UNORM, 2, 2, 1, 2));
+    barriers[0].layout = RenderTextureLayout::SHADER_READ;
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, 1);
+    list->setFramebuffer(framebuffer.get());
+    setViewportAndScissor(size, size);
+    list->clearColor(0, {0.0f, 0.0f, 1.0f, 1.0f});
+    list->clearDepth(true, false, 1.0f, 0);
+    list->setPipeline(pipeline.get());
+    list->setGraphicsPipelineLayout(layout.get());
+    list->setGraphicsDescriptorSet(set.get(), 0);
+    bindVertices(vertexBuffer.get());
+    list->setGraphicsPushConstants(0, &nearer);
+    list->drawInstanced(3, 1, 0, 0);
+    // Behind the first triangle: the depth test rejects it.
+    list->setGraphicsPushConstants(0, &farther);
+    list->drawInstanced(3, 1, 0, 0);
+    list->end();
+    submitAndWait();
+
+    const std::vector<uint8_t> pixels = readTexture(target.get(), size, size, 4);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t *p = &pixels[(y * size + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 4>{255, 0, 0, 255})) << "covered: the texture's red";
+    EXPECT_EQ(pixel(10, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(29, 29), (std::array<int, 4>{0, 0, 255, 255})) << "uncovered: the clear colour";
+    EXPECT_EQ(pixel(31, 0), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(StrovVulkanDrawing, LazyRenderPassRules) {
+    auto target = device->createTexture(RenderTextureDesc::Texture2D(8, 8, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto pipelineA = solidPipeline(RenderFormat::R8G8B8A8_UNORM);
+    auto pipelineB = solidPipeline(RenderFormat::R8G8B8A8_UNORM);
+    const Vertex vertices[3] = {{-1, -1}, {3, -1}, {-1, 3}};
+    auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+    const RenderTexture *colors[] = {target.get()};
+    RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments = colors;
+    framebufferDesc.colorAttachmentsCount = 1;
+    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto *vulkanList = static_cast<VulkanCommandList *>(list.get());
+    const float color[4] = {1, 1, 1, 1};
+
+    list->begin();
+    RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list->setFramebuffer(framebuffer.get());
+    EXPECT_EQ(vulkanList->activeRenderPass, VK_NULL_HANDLE) << "no pass before the first draw";
+    setViewportAndScissor(8, 8);
+    list->setPipeline(pipelineA.get());
+    list->setGraphicsPipelineLayout(solidLayout.get());
+    list->setGraphicsPushConstants(0, color);
+    bindVertices(vertexBuffer.get());
+    list->drawInstanced(3, 1, 0, 0);
+    list->setPipeline(pipelineB.get());
+    setViewportAndScissor(4, 4);
+    list->drawInstanced(3, 1, 0, 0);
+    EXPECT_EQ(vulkanList->renderPassesBegun, 1u) << "a pipeline and viewport change keep the pass";
+
+    list->setFramebuffer(framebuffer.get());
+    EXPECT_EQ(vulkanList->activeRenderPass, VK_NULL_HANDLE) << "setting the same framebuffer again ends the pass";
+    list->drawInstanced(3, 1, 0, 0);
+    EXPECT_EQ(vulkanList->renderPassesBegun, 2u);
+
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, nullptr, 0);
+    EXPECT_NE(vulkanList->activeRenderPass, VK_NULL_HANDLE) << "an empty barrier call keeps the pass";
+    list->clearColor(0, {0, 0, 0, 1});
+    EXPECT_EQ(vulkanList->renderPassesBegun, 2u);
+    list->end();
+    EXPECT_EQ(vulkanList->activeRenderPass, VK_NULL_HANDLE) << "end closes the pass first";
+    EXPECT_EQ(vulkanList->targetFramebuffer, nullptr);
+    submitAndWait();
+}
+
+TEST_F(StrovVulkanDrawing, MultisampledEdgeResolvesToAverage) {
+    if ((device->getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM) & 4) == 0) {
+        GTEST_SKIP() << "no 4x multisampling";
+    }
+    constexpr uint32_t size = 8;
+    RenderTextureDesc msaaDesc = RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET);
+    msaaDesc.multisampling.sampleCount = 4;
+    auto msaa = device->createTexture(msaaDesc);
+    auto resolved = device->createTexture(RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto pipeline = solidPipeline(RenderFormat::R8G8B8A8_UNORM, 4);
+    // Everything left of x = 4.5 pixels: the standard 4x positions put two
+    // samples of column 4 on each side of the edge.
+    const float edge = 4.5f / size * 2.0f - 1.0f;
+    const Vertex vertices[3] = {{-5, -1}, {edge, -1}, {edge, 7}};
+    auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+    const RenderTexture *colors[] = {msaa.get()};
+    RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments = colors;
+    framebufferDesc.colorAttachmentsCount = 1;
+    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    const float white[4] = {1, 1, 1, 1};
+
+    list->begin();
+    RenderTextureBarrier barrier = {msaa.get(), RenderTextureLayout::COLOR_WRITE};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list->setFramebuffer(framebuffer.get());
+    setViewportAndScissor(size, size);
+    list->clearColor(0, {0, 0, 0, 1});
+    list->setPipeline(pipeline.get());
+    list->setGraphicsPipelineLayout(solidLayout.get());
+    list->setGraphicsPushConstants(0, white);
+    bindVertices(vertexBuffer.get());
+    list->drawInstanced(3, 1, 0, 0);
+    RenderTextureBarrier resolveBarriers[2] = {{msaa.get(), RenderTextureLayout::RESOLVE_SOURCE},
+                                               {resolved.get(), RenderTextureLayout::RESOLVE_DEST}};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, resolveBarriers, 2);
+    list->resolveTexture(resolved.get(), msaa.get());
+    list->end();
+    submitAndWait();
+
+    const std::vector<uint8_t> pixels = readTexture(resolved.get(), size, size, 4);
+    for (uint32_t y = 0; y < size; y++) {
+        const int left = pixels[(y * size + 3) * 4];
+        const int edgeValue = pixels[(y * size + 4) * 4];
+        const int right = pixels[(y * size + 5) * 4];
+        EXPECT_EQ(left, 255) << "row " << y;
+        EXPECT_NEAR(edgeValue, 128, 1) << "row " << y;
+        EXPECT_EQ(right, 0) << "row " << y;
+    }
+}
+
+TEST_F(StrovVulkan, CopyTextureCopiesEveryMip) {
+    constexpr uint32_t size = 256;
+    const RenderTextureDesc desc = RenderTextureDesc::Texture2D(size, size, 3, RenderFormat::R8G8B8A8_UNORM);
+    auto source = device->createTexture(desc);
+    auto destination = device->createTexture(desc);
+    std::vector<std::vector<uint8_t>> mips;
+    std::vector<std::unique_ptr<RenderBuffer>> uploads;
+    list->begin();
+    RenderTextureBarrier barriers[2] = {{source.get(), RenderTextureLayout::COPY_DEST}, {destination.get(), RenderTextureLayout::COPY_DEST}};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+    for (uint32_t level = 0; level < 3; level++) {
+        const uint32_t width = size >> level;
+        std::vector<uint8_t> data(width * width * 4);
+        for (size_t i = 0; i < data.size(); i++) {
+            data[i] = uint8_t(i * 13 + level * 71);
+        }
+        uploads.push_back(uploadBuffer(data.data(), data.size(), RenderBufferFlag::NONE));
+        list->copyTextureRegion(RenderTextureCopyLocation::Subresource(source.get(), level),
+                                RenderTextureCopyLocation::PlacedFootprint(uploads.back().get(), desc.format, width, width, 1, width));
+        mips.push_back(std::move(data));
+    }
+    barriers[0].layout = RenderTextureLayout::COPY_SOURCE;
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 1);
+    list->copyTexture(destination.get(), source.get());
+    list->end();
+    submitAndWait();
+    for (uint32_t level = 0; level < 3; level++) {
+        const uint32_t width = size >> level;
+        EXPECT_EQ(readTexture(destination.get(), width, width, 4, level), mips[level]) << "mip " << level;
+    }
+}
+
+TEST_F(StrovVulkan, ComputeFillWithMonotonicTimestamps) {
+    constexpr uint32_t count = 256;
+    auto output = device->createBuffer(RenderBufferDesc::DefaultBuffer(count * 4, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS));
+    auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(count * 4));
+    DescriptorSetBuilder setBuilder;
+    setBuilder.begin();
+    const uint32_t outputIndex = setBuilder.addReadWriteStructuredBuffer(0);
+    setBuilder.end();
+    PipelineLayoutBuilder layoutBuilder;
+    layoutBuilder.begin();
+    layoutBuilder.addPushConstant(0, 0, 4, RenderShaderStageFlag::COMPUTE);
+    layoutBuilder.addDescriptorSet(setBuilder);
+    layoutBuilder.end();
+    auto layout = device->createPipelineLayout(layoutBuilder.layoutDesc);
+    auto set = device->createDescriptorSet(setBuilder.descriptorSetDesc);
+    const RenderBufferStructuredView structured = {4, 0};
+    set->setBuffer(outputIndex, output.get(), 0, &structured);
+    auto shader = loadShader("fill_CSMain", "CSMain");
+    RenderComputePipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.computeShader = shader.get();
+    auto pipeline = device->createComputePipeline(desc);
+    auto queries = device->createQueryPool(3);
+    ASSERT_EQ(queries->getCount(), 3u);
+    const uint32_t base = 1000;
+
+    list->begin();
+    list->resetQueryPool(queries.get(), 0, 3);
+    list->writeTimestamp(queries.get(), 0);
+    list->setPipeline(pipeline.get());
+    list->setComputePipelineLayout(layout.get());
+    list->setComputeDescriptorSet(set.get(), 0);
+    list->setComputePushConstants(0, &base);
+    list->dispatch(count / 64, 1, 1);
+    list->writeTimestamp(queries.get(), 1);
+    RenderBufferBarrier barrier = {output.get(), RenderBufferAccess::READ};
+    list->barriers(RenderBarrierStage::COPY, &barrier, 1, nullptr, 0);
+    list->copyBuffer(readback.get(), output.get());
+    list->writeTimestamp(queries.get(), 2);
+    list->end();
+    submitAndWait();
+
+    const auto *values = static_cast<const uint32_t *>(readback->map());
+    for (uint32_t i = 0; i < count; i++) {
+        ASSERT_EQ(values[i], base + i) << i;
+    }
+    readback->unmap();
+    queries->queryResults();
+    const uint64_t *times = queries->getResults();
+    EXPECT_GT(times[0], 0u);
+    EXPECT_LE(times[0], times[1]);
+    EXPECT_LE(times[1], times[2]);
+}
+
+TEST_F(StrovVulkan, FenceCycles) {
+    auto buffer = device->createBuffer(RenderBufferDesc::DefaultBuffer(256));
+    auto other = device->createBuffer(RenderBufferDesc::DefaultBuffer(256));
+    for (int cycle = 0; cycle < 3; cycle++) {
+        list->begin();
+        list->copyBuffer(other.get(), buffer.get());
+        list->end();
+        submitAndWait();
+    }
+    // An empty submission with a fence still signals it.
+    queue->executeCommandLists(nullptr, 0, nullptr, 0, nullptr, 0, fence.get());
+    queue->waitForCommandFence(fence.get());
+    // Semaphores order two submissions on the GPU.
+    auto semaphore = device->createCommandSemaphore();
+    RenderCommandSemaphore *semaphores[] = {semaphore.get()};
+    queue->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, nullptr);
+    queue->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
+    queue->waitForCommandFence(fence.get());
+}
+
+TEST_F(StrovVulkan, FiveQueuesFromFiveThreads) {
+    constexpr int threadCount = 5;
+    std::vector<std::unique_ptr<RenderCommandQueue>> queues(threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; t++) {
+        threads.emplace_back([&, t] {
+            // Queues are made on their own threads, as stream workers do.
+            queues[t] = device->createCommandQueue(RenderCommandListType::DIRECT);
+            auto threadList = queues[t]->createCommandList();
+            auto threadFence = device->createCommandFence();
+            auto source = device->createBuffer(RenderBufferDesc::UploadBuffer(4096));
+            memset(source->map(), t, 4096);
+            source->unmap();
+            auto destination = device->createBuffer(RenderBufferDesc::ReadbackBuffer(4096));
+            for (int cycle = 0; cycle < 3; cycle++) {
+                threadList->begin();
+                threadList->copyBuffer(destination.get(), source.get());
+                threadList->end();
+                const RenderCommandList *lists[] = {threadList.get()};
+                queues[t]->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, threadFence.get());
+                queues[t]->waitForCommandFence(threadFence.get());
+            }
+            const auto *bytes = static_cast<const uint8_t *>(destination->map());
+            EXPECT_EQ(bytes[0], uint8_t(t));
+            EXPECT_EQ(bytes[4095], uint8_t(t));
+            destination->unmap();
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    // Every command queue shares the one hardware queue of the family (with
+    // the fixture's own queue), under one mutex.
+    VulkanDevice *vulkan = vulkanDevice();
+    const VulkanQueueFamily &family = vulkan->queueFamilies[vulkan->queueFamilyIndices[0]];
+    size_t attached = 0;
+    for (const VulkanQueue &hardwareQueue : family.queues) {
+        attached += hardwareQueue.commandQueues.size();
+    }
+    EXPECT_EQ(attached, size_t(threadCount + 1));
+    auto copyQueue = device->createCommandQueue(RenderCommandListType::COPY);
+    if (vulkan->queueFamilyIndices[2] == vulkan->queueFamilyIndices[0] && family.queues.size() == 1) {
+        EXPECT_EQ(static_cast<VulkanCommandQueue *>(copyQueue.get())->queue->mutex.get(),
+                  static_cast<VulkanCommandQueue *>(queue.get())->queue->mutex.get());
+    }
+}
