@@ -284,6 +284,14 @@ TEST_F(TarqDrawCallMatcher, PresetsApplyInNameOrderWithOneCopyPerMaterial) {
     EXPECT_EQ(matcher.materials.size(), 2u);
 }
 
+TEST_F(TarqDrawCallMatcher, NamesCompareBytewise) {
+    // 0xC3 sorts after 'z' as an unsigned byte, and a prefix sorts first.
+    matcher.drawCallPresets["\xC3\xA9"] = presetFor({}, 0, "M1");
+    matcher.drawCallPresets["z"] = presetFor({}, 0, "M2");
+    matcher.drawCallPresets["zz"] = presetFor({}, 0, "M1");
+    EXPECT_EQ(namesOf(matcher.findPreset(keyWith({A}), materials)), (std::vector<std::string>{"M2", "M1", "M1"}));
+}
+
 TEST_F(TarqDrawCallMatcher, AnswerIsComputedOncePerKeyHash) {
     matcher.drawCallPresets["P1"] = presetFor({}, 0, "M3");
     const DrawCallKey key = keyWith({A, B}, 1, 2);
