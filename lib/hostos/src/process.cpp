@@ -4,12 +4,25 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 namespace hostos {
 
+namespace {
+std::atomic<void (*)()> quick_exit_hook{nullptr};
+}  // namespace
+
+void set_quick_exit_hook(void (*hook)()) {
+    quick_exit_hook.store(hook);
+}
+
 void quick_exit(int status) {
+    // Taken out first so a hook that fails fatally itself cannot run again.
+    if (void (*hook)() = quick_exit_hook.exchange(nullptr)) {
+        hook();
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);

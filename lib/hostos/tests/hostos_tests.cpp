@@ -108,6 +108,35 @@ TEST(HostProcess, QuickExitFlushesBufferedOutput) {
     EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "still buffered");
 }
 
+void print_from_hook() { std::fputs(" and the hook ran", stdout); }
+
+TEST(HostProcess, QuickExitRunsItsHookFirst) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        hostos::set_quick_exit_hook(print_from_hook);
+        std::fputs("exiting", stdout);
+        hostos::quick_exit(3);
+    }
+    close(fds[1]);
+    std::string seen;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(seen, "exiting and the hook ran");
+}
+
 TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
     std::uintptr_t frames[12];
     std::size_t n = hostos::capture_stack(frames, 12, 0);

@@ -6,8 +6,13 @@
 namespace hostos {
 
 // Flushes standard output and standard error and ends the process at once
-// with `status`, without running static destructors or exit handlers.
+// with `status`, without running static destructors or exit handlers. The
+// quick-exit hook, when set, runs first, once.
 [[noreturn]] void quick_exit(int status);
+
+// The one routine quick_exit runs before ending the process (data that must
+// reach the disk even on a fatal error); null clears it.
+void set_quick_exit_hook(void (*hook)());
 
 // Fills `out` with up to `max` return addresses of the calling thread, the
 // innermost first, leaving out `skip` innermost frames. Returns the count.

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostos/process.h"
+#include "vantor/game_registry.h"
+#include "vantor/safe_file.h"
+#include "vantor/saves.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const char* const game_id = "save.test";
+constexpr std::uint32_t buffer = 0x80200000u;
+
+std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records when a file is renamed into place in a folder: each one is a
+// completed write through safe file writing.
+class CommitWatch {
+public:
+    CommitWatch(const fs::path& folder, std::string file) : name_(std::move(file)) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~CommitWatch() {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    std::vector<Clock::time_point> commits() {
+        std::lock_guard lock(mutex_);
+        return commits_;
+    }
+
+private:
+    void run() {
+        alignas(inotify_event) char events[4096];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) {
+                continue;
+            }
+            ssize_t n = read(fd_, events, sizeof(events));
+            for (ssize_t i = 0; i < n;) {
+                auto* e = reinterpret_cast<inotify_event*>(events + i);
+                if (e->len > 0 && name_ == e->name) {
+                    std::lock_guard lock(mutex_);
+                    commits_.push_back(Clock::now());
+                }
+                i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+    std::string name_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Clock::time_point> commits_;
+};
+
+class SaveStorage : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        dir = fs::temp_directory_path() / ("vantor_saves_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        vantor::set_user_config_folder(dir);
+        vantor::GameRegistration game;
+        game.game_id = game_id;
+        vantor::add_game_entry(game);
+        vantor::begin_game(game_id);
+    }
+    void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
+        fs::remove_all(dir);
+        RdramTest::TearDown();
+    }
+
+    void start(std::uint32_t save_type) {
+        vantor::set_running_save_type(save_type);
+        vantor::begin_save_writer(rdram);
+    }
+
+    void store_byte(std::uint32_t offset, std::uint8_t value) {
+        write_u8(buffer, value);
+        ASSERT_TRUE(vantor::save_memory_store(rdram, buffer, offset, 1));
+    }
+
+    fs::path saves() const { return dir / "saves"; }
+    fs::path default_file() const { return saves() / "save.test.bin"; }
+
+    fs::path dir;
+};
+
+TEST(SaveTypes, SizesAndAllowedMemories) {
+    struct Case {
+        std::uint32_t type;
+        std::size_t size;
+        bool eeprom, sram;
+        std::uint32_t kind;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, 0},     {1, 512, true, false, 1},       {2, 2048, true, false, 2},
+        {3, 32768, false, true, 0},  {4, 0x20000, false, false, 0},  {5, 0x20000, true, true, 2},
+        {6, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        vantor::set_running_save_type(c.type);
+        EXPECT_EQ(vantor::save_memory_size(c.type), c.size) << c.type;
+        EXPECT_EQ(vantor::save_type_has_eeprom(), c.eeprom) << c.type;
+        EXPECT_EQ(vantor::save_type_has_sram(), c.sram) << c.type;
+        EXPECT_EQ(vantor::eeprom_kind(), c.kind) << c.type;
+    }
+}
+
+TEST_F(SaveStorage, LargestTypeStartsAsZerosAndWritesItsFullSize) {
+    start(3);
+    EXPECT_EQ(vantor::current_save_path(), default_file());
+    EXPECT_TRUE(fs::is_directory(saves()));
+    write_u32(buffer, 0xFFFFFFFFu);
+    ASSERT_TRUE(vantor::save_memory_load(rdram, buffer, 32764, 4));
+    EXPECT_EQ(read_u32(buffer), 0u) << "an absent file reads as zeros";
+    store_byte(100, 0xAB);
+    std::this_thread::sleep_for(milliseconds(80));
+    std::vector<std::uint8_t> bytes = file_bytes(default_file());
+    ASSERT_EQ(bytes.size(), 32768u);
+    EXPECT_EQ(bytes[100], 0xAB);
+}
+
+TEST_F(SaveStorage, StoresPausingUnder10msAreWrittenOnce) {
+    start(1);
+    CommitWatch watch(saves(), "save.test.bin");
+    Clock::time_point last = Clock::now();
+    Clock::duration longest_gap{};
+    for (int i = 0; i < 3; ++i) {
+        Clock::time_point now = Clock::now();
+        longest_gap = std::max(longest_gap, now - last);
+        last = now;
+        store_byte(i, static_cast<std::uint8_t>(i + 1));
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    std::this_thread::sleep_for(milliseconds(150));
+    if (longest_gap >= milliseconds(8)) {
+        GTEST_SKIP() << "the host was too busy to store 1 ms apart";
+    }
+    std::vector<Clock::time_point> commits = watch.commits();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_GE(commits[0] - last, milliseconds(8)) << "the write waits for the pause";
+    std::vector<std::uint8_t> bytes = file_bytes(default_file());
+    ASSERT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[2], 3);
+}
+
+TEST_F(SaveStorage, LongBurstIsWrittenAfter129StoresAndAfterItsPause) {
+    start(2);
+    CommitWatch watch(saves(), "save.test.bin");
+    Clock::time_point first = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+        store_byte(i, static_cast<std::uint8_t>(i));
+    }
+    Clock::time_point last = Clock::now();
+    std::this_thread::sleep_for(milliseconds(200));
+    if (last - first >= milliseconds(8)) {
+        GTEST_SKIP() << "the host was too busy to store in one burst";
+    }
+    std::vector<Clock::time_point> commits = watch.commits();
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_GE(commits[1] - last, milliseconds(8));
+    EXPECT_EQ(file_bytes(default_file())[199], 199);
+}
+
+TEST_F(SaveStorage, SwitchWritesPendingStoresToTheOldFileThenLoadsTheNewOne) {
+    start(1);
+    fs::create_directories(saves() / "mymod");
+    std::vector<std::uint8_t> profile(512, 0x5C);
+    std::ofstream(saves() / "mymod" / "profile.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), 300);  // shorter than save memory
+    store_byte(7, 0x77);
+    ASSERT_TRUE(vantor::switch_save_file("mymod", "profile"));
+    std::vector<std::uint8_t> old_file = file_bytes(default_file());
+    ASSERT_EQ(old_file.size(), 512u) << "written before the switch returned";
+    EXPECT_EQ(old_file[7], 0x77);
+    EXPECT_EQ(vantor::current_save_path(), saves() / "mymod" / "profile.bin");
+    ASSERT_TRUE(vantor::save_memory_load(rdram, buffer, 296, 8));
+    EXPECT_EQ(read_bytes(buffer, 8), (std::vector<std::uint8_t>{0x5C, 0x5C, 0x5C, 0x5C, 0, 0, 0, 0}));
+
+    store_byte(0, 0x11);
+    std::this_thread::sleep_for(milliseconds(80));
+    EXPECT_EQ(file_bytes(saves() / "mymod" / "profile.bin")[0], 0x11);
+    EXPECT_EQ(file_bytes(default_file())[0], 0) << "later stores go to the new file only";
+}
+
+TEST_F(SaveStorage, SwitchRefusesNamesThatLeaveTheSavesFolder) {
+    start(1);
+    const std::pair<const char*, const char*> refused[] = {
+        {"../escape", "p"}, {"/tmp", "p"}, {"a/../..", "p"}, {"a/..", "p"}, {"", "../p"},
+        {"", "a/b"},        {"", ""},      {"", ".."},       {"", "."},
+    };
+    for (const auto& [subfolder, name] : refused) {
+        EXPECT_FALSE(vantor::switch_save_file(subfolder, name)) << subfolder << " / " << name;
+        EXPECT_EQ(vantor::current_save_path(), default_file());
+    }
+    EXPECT_TRUE(vantor::switch_save_file("a/b", "p.q"));
+    EXPECT_EQ(vantor::current_save_path(), saves() / "a" / "b" / "p.q.bin");
+}
+
+TEST_F(SaveStorage, ExitEndsAnIdleWriterPromptlyAndWritesLateStores) {
+    start(1);
+    std::this_thread::sleep_for(milliseconds(30));
+    store_byte(3, 0x33);
+    Clock::time_point before = Clock::now();
+    vantor::request_exit();
+    vantor::end_save_writer();
+    EXPECT_LT(Clock::now() - before, milliseconds(250));
+    EXPECT_EQ(file_bytes(default_file())[3], 0x33) << "a store signalled as the writer ended is not lost";
+    // With the writer gone a switch still returns, writing on the caller's thread.
+    store_byte(4, 0x44);
+    ASSERT_TRUE(vantor::switch_save_file("", "second"));
+    EXPECT_EQ(file_bytes(default_file())[4], 0x44);
+}
+
+TEST_F(SaveStorage, SwitchWithoutAWriterReturns) {
+    vantor::set_running_save_type(1);
+    EXPECT_TRUE(vantor::switch_save_file("", "early"));
+    EXPECT_EQ(vantor::current_save_path(), saves() / "early.bin");
+}
+
+TEST_F(SaveStorage, LoadFallsBackToTheBackup) {
+    fs::create_directories(saves());
+    std::ofstream(vantor::backup_path_for(default_file()), std::ios::binary) << "BACKUP";
+    start(1);
+    ASSERT_TRUE(vantor::save_memory_load(rdram, buffer, 0, 6));
+    EXPECT_EQ(read_bytes(buffer, 6), (std::vector<std::uint8_t>{'B', 'A', 'C', 'K', 'U', 'P'}));
+}
+
+TEST_F(SaveStorage, FailedWriteTellsThePlayerAndIsRetriedByTheNextStore) {
+    start(1);
+    fs::create_directories(vantor::temp_path_for(default_file()) / "in the way");
+    ::testing::internal::CaptureStderr();
+    store_byte(0, 0x01);
+    std::this_thread::sleep_for(milliseconds(80));
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Failed to write to the save file."), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(default_file()));
+    fs::remove_all(vantor::temp_path_for(default_file()));
+    store_byte(1, 0x02);
+    std::this_thread::sleep_for(milliseconds(80));
+    std::vector<std::uint8_t> bytes = file_bytes(default_file());
+    ASSERT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes[0], 0x01);
+    EXPECT_EQ(bytes[1], 0x02);
+}
+
+TEST_F(SaveStorage, CopiesOutsideSaveMemoryOrRdramAreRefused) {
+    start(1);
+    write_u32(buffer, 0x01020304u);
+    EXPECT_TRUE(vantor::save_memory_store(rdram, buffer, 508, 4));
+    EXPECT_FALSE(vantor::save_memory_store(rdram, buffer, 509, 4));
+    EXPECT_FALSE(vantor::save_memory_store(rdram, buffer, 0xFFFFFFFFu, 2));
+    EXPECT_FALSE(vantor::save_memory_load(rdram, buffer, 512, 1));
+    EXPECT_FALSE(vantor::save_memory_load(rdram, 0x9FFFFFFEu, 0, 4));
+    EXPECT_FALSE(vantor::save_memory_store(rdram, 0x7FFFFFFFu, 0, 4));
+    EXPECT_TRUE(vantor::save_memory_load(rdram, buffer + 4, 508, 4));
+    EXPECT_EQ(read_u32(buffer + 4), 0x01020304u);
+}
+
+TEST_F(SaveStorage, FatalExitStillWritesPendingStores) {
+    // The writer starts inside the child, so the parent forks with one thread.
+    EXPECT_EXIT(
+        {
+            start(1);
+            store_byte(9, 0x99);
+            hostos::quick_exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::vector<std::uint8_t> bytes = file_bytes(default_file());
+    ASSERT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes[9], 0x99);
+}
+
+}  // namespace
