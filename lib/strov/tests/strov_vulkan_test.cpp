@@ -697,3 +697,162 @@ TEST_F(StrovVulkan, FiveQueuesFromFiveThreads) {
                   static_cast<VulkanCommandQueue *>(queue.get())->queue->mutex.get());
     }
 }
+
+TEST_F(StrovVulkan, ResourcesInEveryHeapType) {
+    const RenderHeapType heaps[] = {RenderHeapType::DEFAULT, RenderHeapType::UPLOAD, RenderHeapType::READBACK, RenderHeapType::GPU_UPLOAD};
+    for (RenderHeapType heap : heaps) {
+        const RenderBufferDesc desc = {4096, heap, RenderBufferFlag::VERTEX | RenderBufferFlag::CONSTANT, false};
+        auto buffer = device->createBuffer(desc);
+        EXPECT_NE(static_cast<VulkanBuffer *>(buffer.get())->vk, VK_NULL_HANDLE) << uint32_t(heap);
+        RenderPoolDesc poolDesc;
+        poolDesc.heapType = heap;
+        poolDesc.minBlockCount = 1;
+        auto pool = device->createPool(poolDesc);
+        auto pooledTexture = pool->createTexture(RenderTextureDesc::Texture2D(16, 16, 1, RenderFormat::R8G8B8A8_UNORM));
+        EXPECT_NE(static_cast<VulkanTexture *>(pooledTexture.get())->vk, VK_NULL_HANDLE) << uint32_t(heap);
+        auto pooledBuffer = pool->createBuffer(desc);
+        EXPECT_NE(static_cast<VulkanBuffer *>(pooledBuffer.get())->vk, VK_NULL_HANDLE) << uint32_t(heap);
+    }
+    // Formatted views, samplers of every address mode, a query pool.
+    auto texel = device->createBuffer(RenderBufferDesc::DefaultBuffer(256, RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE));
+    auto view = texel->createBufferFormattedView(RenderFormat::R32_UINT);
+    EXPECT_NE(static_cast<VulkanBufferFormattedView *>(view.get())->vk, VK_NULL_HANDLE);
+    for (uint32_t mode = 1; mode <= 5; mode++) {
+        RenderSamplerDesc desc;
+        desc.addressU = desc.addressV = desc.addressW = RenderTextureAddressMode(mode);
+        if (mode == uint32_t(RenderTextureAddressMode::MIRROR_ONCE) && !device->getCapabilities().samplerMirrorClampToEdge) {
+            continue;
+        }
+        auto sampler = device->createSampler(desc);
+        EXPECT_NE(static_cast<VulkanSampler *>(sampler.get())->vk, VK_NULL_HANDLE) << mode;
+    }
+    auto queries = device->createQueryPool(2);
+    EXPECT_EQ(queries->getCount(), 2u);
+}
+
+TEST_F(StrovVulkan, AllocatorPlacesSmallAndDedicatesLarge) {
+    VulkanMemoryAllocator &allocator = *vulkanDevice()->allocator;
+    const uint64_t dedicatedBefore = allocator.stats().dedicatedCount;
+    std::vector<std::unique_ptr<RenderBuffer>> small;
+    for (int i = 0; i < 8; i++) {
+        small.push_back(device->createBuffer(RenderBufferDesc::DefaultBuffer(1000 + i)));
+    }
+    // Placed buffers share a block and never overlap.
+    for (size_t i = 1; i < small.size(); i++) {
+        const VulkanAllocation &a = static_cast<VulkanBuffer *>(small[i - 1].get())->allocation;
+        const VulkanAllocation &b = static_cast<VulkanBuffer *>(small[i].get())->allocation;
+        EXPECT_EQ(a.memory, b.memory);
+        EXPECT_GE(b.offset, a.offset + a.size);
+    }
+    auto large = device->createBuffer(RenderBufferDesc::DefaultBuffer(allocator.blockSize()));
+    EXPECT_EQ(static_cast<VulkanBuffer *>(large.get())->allocation.block, nullptr);
+    EXPECT_EQ(allocator.stats().dedicatedCount, dedicatedBefore + 1);
+    large.reset();
+    EXPECT_EQ(allocator.stats().dedicatedCount, dedicatedBefore);
+    // A freed place is reused.
+    const uint64_t freedOffset = static_cast<VulkanBuffer *>(small[3].get())->allocation.offset;
+    small[3].reset();
+    auto again = device->createBuffer(RenderBufferDesc::DefaultBuffer(1003));
+    EXPECT_EQ(static_cast<VulkanBuffer *>(again.get())->allocation.offset, freedOffset);
+}
+
+TEST_F(StrovVulkan, PoolWithBlockLimitRefusesBeyondIt) {
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::UPLOAD;
+    poolDesc.maxBlockCount = 1;
+    poolDesc.useLinearAlgorithm = true;
+    auto pool = device->createPool(poolDesc);
+    const uint64_t blockSize = vulkanDevice()->allocator->blockSize();
+    auto first = pool->createBuffer(RenderBufferDesc::UploadBuffer(blockSize * 3 / 4));
+    EXPECT_NE(static_cast<VulkanBuffer *>(first.get())->vk, VK_NULL_HANDLE);
+    testing::internal::CaptureStderr();
+    auto second = pool->createBuffer(RenderBufferDesc::UploadBuffer(blockSize * 3 / 4));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(static_cast<VulkanBuffer *>(second.get())->vk, VK_NULL_HANDLE);
+    EXPECT_NE(message.find("vmaCreateBuffer failed with error code 0x"), std::string::npos) << message;
+    EXPECT_EQ(second->map(), nullptr);
+    // Once the linear block empties it is placed from its start again.
+    const uint64_t firstOffset = static_cast<VulkanBuffer *>(first.get())->allocation.offset;
+    first.reset();
+    auto third = pool->createBuffer(RenderBufferDesc::UploadBuffer(blockSize * 3 / 4));
+    EXPECT_EQ(static_cast<VulkanBuffer *>(third.get())->allocation.offset, firstOffset);
+}
+
+TEST_F(StrovVulkan, DepthStencilFramebufferOwnsItsView) {
+    auto depth = device->createTexture(
+        RenderTextureDesc::Texture2D(64, 32, 1, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));
+    auto color = device->createTexture(
+        RenderTextureDesc::Texture2D(16, 8, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    RenderFramebufferDesc desc;
+    desc.depthAttachment = depth.get();
+    auto depthOnly = device->createFramebuffer(desc);
+    EXPECT_NE(static_cast<VulkanFramebuffer *>(depthOnly.get())->depthView, nullptr);
+    EXPECT_EQ(depthOnly->getWidth(), 64u);
+    EXPECT_EQ(depthOnly->getHeight(), 32u);
+    // Colour and depth: the colour attachment gives the size.
+    auto small = device->createTexture(
+        RenderTextureDesc::Texture2D(16, 8, 1, RenderFormat::D32_FLOAT, RenderTextureFlag::DEPTH_TARGET));
+    const RenderTexture *colors[] = {color.get()};
+    desc.colorAttachments = colors;
+    desc.colorAttachmentsCount = 1;
+    desc.depthAttachment = small.get();
+    auto both = device->createFramebuffer(desc);
+    EXPECT_NE(static_cast<VulkanFramebuffer *>(both.get())->vk, VK_NULL_HANDLE);
+    EXPECT_EQ(both->getWidth(), 16u);
+    EXPECT_EQ(static_cast<VulkanFramebuffer *>(both.get())->depthView, nullptr);
+
+    // Clearing depth and stencil of the combined format inside the pass.
+    list->begin();
+    const RenderTextureBarrier barrier = {depth.get(), RenderTextureLayout::DEPTH_WRITE};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list->setFramebuffer(depthOnly.get());
+    list->clearDepth(true, true, 1.0f, 0);
+    list->end();
+    submitAndWait();
+}
+
+TEST_F(StrovVulkanDrawing, EightBitIndicesWithAndWithoutTheExtension) {
+    constexpr uint32_t size = 8;
+    auto target = device->createTexture(RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto pipeline = solidPipeline(RenderFormat::R8G8B8A8_UNORM);
+    // Vertex 0 is off screen; the indices pick a full-screen triangle.
+    const Vertex vertices[4] = {{5, 5}, {-1, -1}, {3, -1}, {-1, 3}};
+    auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+    const uint8_t indices[4] = {1, 2, 3, 0};
+    auto indexBuffer = uploadBuffer(indices, sizeof(indices), RenderBufferFlag::INDEX);
+    const RenderTexture *colors[] = {target.get()};
+    RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments = colors;
+    framebufferDesc.colorAttachmentsCount = 1;
+    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    const bool uint8Supported = vulkanDevice()->indexTypeUint8;
+    for (bool extension : {true, false}) {
+        if (extension && !uint8Supported) {
+            continue;
+        }
+        // Without the extension the list widens the indices to 16 bits.
+        vulkanDevice()->indexTypeUint8 = extension;
+        const float color[4] = {extension ? 1.0f : 0.0f, 1.0f, 0.0f, 1.0f};
+        list->begin();
+        RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
+        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        list->setFramebuffer(framebuffer.get());
+        setViewportAndScissor(size, size);
+        list->clearColor(0, {0, 0, 0, 1});
+        list->setPipeline(pipeline.get());
+        list->setGraphicsPipelineLayout(solidLayout.get());
+        list->setGraphicsPushConstants(0, color);
+        const RenderVertexBufferView view = {{vertexBuffer.get(), 0}, sizeof(vertices)};
+        list->setVertexBuffers(0, &view, 1, &inputSlot);
+        const RenderIndexBufferView indexView = {{indexBuffer.get(), 0}, sizeof(indices), RenderFormat::R8_UINT};
+        list->setIndexBuffer(&indexView);
+        list->drawIndexedInstanced(3, 1, 0, 0, 0);
+        list->end();
+        submitAndWait();
+        const std::vector<uint8_t> pixels = readTexture(target.get(), size, size, 4);
+        EXPECT_EQ(pixels[0], extension ? 255 : 0) << "extension " << extension;
+        EXPECT_EQ(pixels[1], 255) << "extension " << extension;
+        EXPECT_EQ(pixels[(size * size - 1) * 4 + 1], 255) << "extension " << extension;
+    }
+    vulkanDevice()->indexTypeUint8 = uint8Supported;
+}

@@ -178,7 +178,11 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice *device, const RenderFramebuff
                 viewDesc.format = format;
                 viewDesc.dimension = RenderTextureViewDimension(uint32_t(depthAttachment->desc.dimension));
             }
-            depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture *>(depthAttachment), viewDesc);
+            // The attachment needs both aspects, or its stencil could be
+            // neither cleared nor tested; sampled views keep depth alone.
+            viewDesc.mipLevels = 1;
+            depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture *>(depthAttachment), viewDesc,
+                                                            VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
             depthImageView = depthView->vk;
         }
         views.push_back(depthImageView);

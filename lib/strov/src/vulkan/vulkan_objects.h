@@ -181,7 +181,8 @@ struct VulkanTextureView : RenderTextureView {
     VulkanTexture *texture = nullptr;
     RenderTextureViewDesc desc;
 
-    VulkanTextureView(VulkanTexture *texture, const RenderTextureViewDesc &desc);
+    // `aspect` 0 gives the texture's own aspect (depth or colour).
+    VulkanTextureView(VulkanTexture *texture, const RenderTextureViewDesc &desc, VkImageAspectFlags aspect = 0);
     ~VulkanTextureView() override;
 };
 

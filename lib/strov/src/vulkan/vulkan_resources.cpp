@@ -201,7 +201,8 @@ std::unique_ptr<RenderTextureView> VulkanTexture::createTextureView(const Render
     return std::make_unique<VulkanTextureView>(this, viewDesc);
 }
 
-VulkanTextureView::VulkanTextureView(VulkanTexture *texture, const RenderTextureViewDesc &desc) : texture(texture), desc(desc) {
+VulkanTextureView::VulkanTextureView(VulkanTexture *texture, const RenderTextureViewDesc &desc, VkImageAspectFlags aspect)
+    : texture(texture), desc(desc) {
     // A slice past the texture's end would underflow the counts: clamp it.
     const vktables::ViewRange mips = vktables::clampViewRange(texture->desc.mipLevels, desc.mipSlice, desc.mipLevels);
     const vktables::ViewRange layers = vktables::clampViewRange(texture->desc.arraySize, desc.arrayIndex, desc.arraySize);
@@ -210,7 +211,7 @@ VulkanTextureView::VulkanTextureView(VulkanTexture *texture, const RenderTexture
     info.format = vktables::toVk(desc.format);
     info.components = {vktables::toVk(desc.componentMapping.r), vktables::toVk(desc.componentMapping.g),
                        vktables::toVk(desc.componentMapping.b), vktables::toVk(desc.componentMapping.a)};
-    info.subresourceRange = {texture->aspectFlags(), mips.first, mips.count, layers.first, layers.count};
+    info.subresourceRange = {aspect != 0 ? aspect : texture->aspectFlags(), mips.first, mips.count, layers.first, layers.count};
     switch (desc.dimension) {
     case RenderTextureViewDimension::TEXTURE_1D: info.viewType = layers.count > 1 ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D; break;
     case RenderTextureViewDimension::TEXTURE_2D: info.viewType = layers.count > 1 ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D; break;
