@@ -1,3 +1,4 @@
+#include "translated/sdk_format.h"
 #include "translated/sdk_routines.h"
 
 namespace translated {
@@ -22,11 +23,19 @@ constexpr FunctionEntry functions[] = {
     {func_80025DC0, section_main, 0x80025DC0, 48},
     {func_80025DF0, section_main, 0x80025DF0, 48},
     {bcopy_vantor, section_main, 0x80026880, 848},
+    {sprintf_vantor, section_main, 0x8002B650, 92},
+    {proutSprintf, section_main, 0x8002B6AC, 52},
     {strlen_vantor, section_main, 0x8002BCA0, 36},
     {func_8002BCC4, section_main, 0x8002BCC4, 56},
     {memcpy_vantor, section_main, 0x8002BCFC, 40},
+    {_Printf, section_main, 0x8002CC60, 1352},
+    {func_8002D1A8, section_main, 0x8002D1A8, 1140},
+    {_Ldtob, section_main, 0x8002D620, 1060},
+    {_Genld, section_main, 0x8002DA44, 1444},
+    {_Ldunscale, section_main, 0x8002DFE8, 156},
     {ldiv_vantor, section_main, 0x8002E090, 128},
     {lldiv_vantor, section_main, 0x8002E110, 312},
+    {func_8002E250, section_main, 0x8002E250, 556},
 };
 
 }  // namespace
