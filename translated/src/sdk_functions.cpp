@@ -6,6 +6,9 @@ namespace translated {
 namespace {
 
 constexpr FunctionEntry functions[] = {
+    {func_80005954, section_main, 0x80005954, 56},
+    {func_8000598C, section_main, 0x8000598C, 32},
+    {func_800059AC, section_main, 0x800059AC, 120},
     {func_80007BF0, section_main, 0x80007BF0, 48},
     {func_80007C20, section_main, 0x80007C20, 16},
     {func_80007C30, section_main, 0x80007C30, 252},

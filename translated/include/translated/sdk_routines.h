@@ -25,6 +25,14 @@
 // a0 address, a1 signed count.
 [[gnu::noinline]] void bzero_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The system layer's heap wrappers: a0 size; v0 a block from the third arena,
+// else the last fit of the main list, or 0.
+[[gnu::noinline]] void func_80005954(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, 0 ignored.
+[[gnu::noinline]] void func_8000598C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 count, a1 size: a zero-filled block of count x size bytes, or 0.
+[[gnu::noinline]] void func_800059AC(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The system layer's string routines.
 [[gnu::noinline]] void func_80007D2C(std::uint8_t* rdram, RegisterContext* ctx);  // strcpy
 [[gnu::noinline]] void func_80007D50(std::uint8_t* rdram, RegisterContext* ctx);  // strncpy
@@ -58,6 +66,11 @@ std::span<const FunctionEntry> sdk_functions();
 namespace sdk {
 
 // Filled by ldiv_vantor.
+// Option words the heap wrappers allocate with, in this order.
+inline constexpr std::uint32_t wrapper_first_option = 4;
+inline constexpr std::uint32_t wrapper_second_option = 8;
+inline constexpr std::uint32_t wrapper_frame = 24;
+
 struct DivResult {
     static constexpr std::uint32_t quotient = 0x0;
     static constexpr std::uint32_t remainder = 0x4;
