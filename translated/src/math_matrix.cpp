@@ -29,8 +29,6 @@ void store_matrix(std::uint8_t* rdram, gpr address, const Matrix43& m) {
 
 float element(std::uint8_t* rdram, gpr matrix, int k) { return load_f32(rdram, matrix + mtx43::element(k)); }
 
-float k_at(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, addr(address)); }
-
 // C = A B with C given in a2: the apply-after routines hand their own matrix
 // as A and the target as both B and C.
 void call_product(std::uint8_t* rdram, RegisterContext* ctx, gpr a, gpr b, gpr c) {
@@ -112,7 +110,7 @@ void transform(std::uint8_t* rdram, RegisterContext* ctx, bool with_translation)
     float c01 = -(m[8] * m[3] - m[5] * m[6]);
     float c02 = m[3] * m[7] - m[6] * m[4];
     float det = m[1] * c01 + m[0] * c00 + m[2] * c02;
-    float inv = k_at(rdram, 0x8000083Cu) / det;
+    float inv = image_float(rdram, 0x8000083Cu) / det;
     float ninv = -inv;
     auto put = [&](int k, float value) { store_f32(rdram, out + mtx43::element(k), value); };
     auto get = [&](int k) { return element(rdram, out, k); };
@@ -136,7 +134,7 @@ void transform(std::uint8_t* rdram, RegisterContext* ctx, bool with_translation)
 
 [[gnu::noinline]] void func_80017E0C(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80017E0C");
-    float one = k_at(rdram, 0x800008C4u);
+    float one = image_float(rdram, 0x800008C4u);
     for (int k = 0; k < 12; ++k) {
         store_f32(rdram, ctx->r[a0] + mtx43::element(k), k == 0 || k == 4 || k == 8 ? one : 0.0f);
     }
@@ -203,10 +201,10 @@ struct AxisRotation {
 
 // R for the axis with d on the axis's own diagonal element and T = 0.
 Matrix43 axis_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotation& r) {
-    float angle = gpr_float(ctx->r[a1]) * k_at(rdram, r.multiplier);
+    float angle = gpr_float(ctx->r[a1]) * image_float(rdram, r.multiplier);
     float s = call_f12(func_8002B2E0, rdram, ctx, angle);
     float c = call_f12(func_80025000, rdram, ctx, angle);
-    float d = k_at(rdram, r.diagonal);
+    float d = image_float(rdram, r.diagonal);
     Matrix43 m{};
     // The two other axes, in order; their 2x2 block is [c, -s; s, c] except
     // about axis 1, where the signs swap.
@@ -281,11 +279,11 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
     float y = load_f32(rdram, q + quat::y);
     float z = load_f32(rdram, q + quat::z);
     float n = y * y + x * x + z * z + w * w;
-    float s = k_at(rdram, numerator) / n;
+    float s = image_float(rdram, numerator) / n;
     float xs = s * x;
     float ys = s * y;
     float zs = s * z;
-    float one = k_at(rdram, base);
+    float one = image_float(rdram, base);
     Matrix43 m{};
     m.e[0] = one - (ys * y + z * zs);
     m.e[4] = one - (z * zs + xs * x);
@@ -349,8 +347,8 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
     ctx->r[t7] = ctx->r[a0];
     ctx->r[t8] = 0xFFFF0000;
     ctx->r[t9] = ctx->r[ra];
-    set_fpr_s(ctx, 10, k_at(rdram, 0x8001313Cu));
-    set_fpr_s(ctx, 12, k_at(rdram, 0x80013140u));
+    set_fpr_s(ctx, 10, image_float(rdram, 0x8001313Cu));
+    set_fpr_s(ctx, 12, image_float(rdram, 0x80013140u));
     for (int r = 0; r < 3; ++r) {
         set_fpr_s(ctx, 4, element(rdram, m, r));
         set_fpr_s(ctx, 6, element(rdram, m, r + 3));

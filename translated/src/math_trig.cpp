@@ -137,46 +137,40 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
 
 // ---- arcsine and what is built on it -------------------------------------
 
-namespace {
-
-float k(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, addr(address)); }
-
-}  // namespace
-
 [[gnu::noinline]] void func_80016CE0(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80016CE0");
     float x = fpr_s(ctx, 12);
-    if (x > k(rdram, 0x800007E0u)) {
-        set_f0(ctx, k(rdram, 0x800007E4u));
+    if (x > image_float(rdram, 0x800007E0u)) {
+        set_f0(ctx, image_float(rdram, 0x800007E4u));
         return;
     }
-    if (x < k(rdram, 0x800007E8u)) {
-        set_f0(ctx, k(rdram, 0x800007ECu));
+    if (x < image_float(rdram, 0x800007E8u)) {
+        set_f0(ctx, image_float(rdram, 0x800007ECu));
         return;
     }
-    bool direct = k(rdram, 0x800007F4u) < x && x < k(rdram, 0x800007F0u);
+    bool direct = image_float(rdram, 0x800007F4u) < x && x < image_float(rdram, 0x800007F0u);
     float y = x;
     if (!direct) {
-        y = x < 0.0f ? -sqrt_s(k(rdram, 0x800007F8u) - x * x) : sqrt_s(k(rdram, 0x800007FCu) - x * x);
+        y = x < 0.0f ? -sqrt_s(image_float(rdram, 0x800007F8u) - x * x) : sqrt_s(image_float(rdram, 0x800007FCu) - x * x);
     }
     float p = y;
-    if (!(k(rdram, 0x80000804u) < y && y < k(rdram, 0x80000800u))) {
+    if (!(image_float(rdram, 0x80000804u) < y && y < image_float(rdram, 0x80000800u))) {
         float y2 = y * y;
         float y3 = y * y2;
         float y5 = y2 * y3;
         float y7 = y2 * y5;
         float y9 = y2 * y7;
-        p = k(rdram, 0x80000808u) * y3 + y;
-        p = p + k(rdram, 0x8000080Cu) * y5;
-        p = p + k(rdram, 0x80000810u) * y7;
-        p = p + k(rdram, 0x80000814u) * y9;
+        p = image_float(rdram, 0x80000808u) * y3 + y;
+        p = p + image_float(rdram, 0x8000080Cu) * y5;
+        p = p + image_float(rdram, 0x80000810u) * y7;
+        p = p + image_float(rdram, 0x80000814u) * y9;
     }
     // The routine leaves its working argument in f12.
     set_fpr_s(ctx, 12, y);
     if (direct) {
         set_f0(ctx, p);
     } else {
-        set_f0(ctx, (x < 0.0f ? k(rdram, 0x80000818u) : k(rdram, 0x8000081Cu)) - p);
+        set_f0(ctx, (x < 0.0f ? image_float(rdram, 0x80000818u) : image_float(rdram, 0x8000081Cu)) - p);
     }
 }
 
@@ -185,7 +179,7 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, add
     gpr frame = open_frame(ctx, 24);
     sw(rdram, frame + 16, ctx->r[ra]);
     func_80016CE0(rdram, ctx);
-    set_f0(ctx, k(rdram, 0x800008C0u) - fpr_s(ctx, 0));
+    set_f0(ctx, image_float(rdram, 0x800008C0u) - fpr_s(ctx, 0));
     ctx->r[ra] = lw(rdram, frame + 16);
     close_frame(ctx, 24);
 }
@@ -210,14 +204,14 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, add
     float result;
     if (cvt_d_s(std::fabs(s)) > cvt_d_s(std::fabs(c))) {
         if (c_non_negative) {
-            result = s_non_negative ? asin_of(c) : k(rdram, 0x80000820u) - asin_of(c);
+            result = s_non_negative ? asin_of(c) : image_float(rdram, 0x80000820u) - asin_of(c);
         } else {
-            result = s_non_negative ? k(rdram, 0x80000824u) - asin_of(-c) : k(rdram, 0x80000828u) + asin_of(-c);
+            result = s_non_negative ? image_float(rdram, 0x80000824u) - asin_of(-c) : image_float(rdram, 0x80000828u) + asin_of(-c);
         }
     } else if (c_non_negative) {
-        result = s_non_negative ? k(rdram, 0x8000082Cu) - asin_of(s) : k(rdram, 0x80000830u) + asin_of(-s);
+        result = s_non_negative ? image_float(rdram, 0x8000082Cu) - asin_of(s) : image_float(rdram, 0x80000830u) + asin_of(-s);
     } else {
-        result = s_non_negative ? k(rdram, 0x80000834u) + asin_of(s) : k(rdram, 0x80000838u) - asin_of(-s);
+        result = s_non_negative ? image_float(rdram, 0x80000834u) + asin_of(s) : image_float(rdram, 0x80000838u) - asin_of(-s);
     }
     set_f0(ctx, result);
     ctx->r[ra] = lw(rdram, frame + 16);

@@ -16,8 +16,6 @@ Vec3 load_vec3(std::uint8_t* rdram, gpr v) {
     return {load_f32(rdram, v + vec3::x), load_f32(rdram, v + vec3::y), load_f32(rdram, v + vec3::z)};
 }
 
-float k_at(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, addr(address)); }
-
 float squared_length(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 }  // namespace
@@ -148,10 +146,10 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800182CC");
     gpr q = ctx->r[a0];
     std::uint32_t code = lo32(ctx->r[a1]) & 0xFF;
-    float h = gpr_float(ctx->r[a2]) * k_at(rdram, 0x800008FCu);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x800008FCu);
     float axis[3] = {0.0f, 0.0f, 0.0f};
     if (code < 6) {
-        axis[code % 3] = k_at(rdram, 0x80000918u + 4 * code);
+        axis[code % 3] = image_float(rdram, 0x80000918u + 4 * code);
     }
     float w = cosine(rdram, ctx, h);
     float s = sine(rdram, ctx, h);
@@ -162,14 +160,14 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800183D4");
     gpr q = ctx->r[a0];
     Vec3 axis = load_vec3(rdram, ctx->r[a1]);
-    float h = gpr_float(ctx->r[a2]) * k_at(rdram, 0x80000930u);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x80000930u);
     float n = sqrt_s(squared_length(axis));
     if (h != 0.0f && n != 0.0f) {
         float w = cosine(rdram, ctx, h);
         float k = sine(rdram, ctx, h) / n;
         store_quat(rdram, q, {w, axis.x * k, k * axis.y, k * axis.z});
     } else {
-        store_quat(rdram, q, {k_at(rdram, 0x80000934u), 0.0f, 0.0f, 0.0f});
+        store_quat(rdram, q, {image_float(rdram, 0x80000934u), 0.0f, 0.0f, 0.0f});
     }
 }
 
@@ -177,7 +175,7 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800184C0");
     gpr q = ctx->r[a0];
     gpr axis_address = ctx->r[a1];
-    float h = gpr_float(ctx->r[a2]) * k_at(rdram, 0x80000938u);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x80000938u);
     float w = cosine(rdram, ctx, h);
     float s = sine(rdram, ctx, h);
     Vec3 axis = load_vec3(rdram, axis_address);
@@ -202,15 +200,15 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
         double s0;
         double s1;
         if (d1 - cd > e) {
-            float w = k_at(rdram, 0x80000860u) - call_f12(func_80016CE0, rdram, ctx, c);
+            float w = image_float(rdram, 0x80000860u) - call_f12(func_80016CE0, rdram, ctx, c);
             float c2 = cvt_s_d(cd * cd);
-            double sn = cvt_d_s(sqrt_s(k_at(rdram, 0x80000864u) - c2));
-            float a0_angle = cvt_s_d(cvt_d_s(k_at(rdram, 0x80000864u) - t) * cvt_d_s(w));
+            double sn = cvt_d_s(sqrt_s(image_float(rdram, 0x80000864u) - c2));
+            float a0_angle = cvt_s_d(cvt_d_s(image_float(rdram, 0x80000864u) - t) * cvt_d_s(w));
             s0 = cvt_d_s(sine(rdram, ctx, a0_angle)) / sn;
             float a1_angle = cvt_s_d(cvt_d_s(t) * cvt_d_s(w));
             s1 = cvt_d_s(sine(rdram, ctx, a1_angle)) / sn;
         } else {
-            s0 = cvt_d_s(k_at(rdram, 0x80000868u) - t);
+            s0 = cvt_d_s(image_float(rdram, 0x80000868u) - t);
             s1 = cvt_d_s(t);
         }
         q1 = load_quat(rdram, q1_address);
@@ -227,8 +225,8 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
         store_f32(rdram, out + quat::y, q1.x);
         store_f32(rdram, out + quat::z, -q1.w);
         store_f32(rdram, out + quat::w, q1.z);
-        float k870 = k_at(rdram, 0x80000870u);
-        double s0 = cvt_d_s(sine(rdram, ctx, k870 * (k_at(rdram, 0x8000086Cu) - t)));
+        float k870 = image_float(rdram, 0x80000870u);
+        double s0 = cvt_d_s(sine(rdram, ctx, k870 * (image_float(rdram, 0x8000086Cu) - t)));
         double s1 = cvt_d_s(sine(rdram, ctx, t * k870));
         float out_x = load_f32(rdram, out + quat::x);
         q1 = load_quat(rdram, q1_address);

@@ -23,8 +23,6 @@ constexpr int frame_size = 80;
 constexpr int frame_centre = 16;  // the view-space centre P
 constexpr int frame_probe = 32;   // the transformed probe
 
-float k_at(std::uint8_t* rdram, std::uint32_t address) { return load_f32(rdram, addr(address)); }
-
 // An unsigned word as the compiled code converts it: signed to double, 2^32
 // added back when the top bit was set, then rounded to single.
 float unsigned_to_float(std::uint8_t* rdram, std::uint32_t word, std::uint32_t correction) {
@@ -51,7 +49,7 @@ float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, c
     float fov = load_f32(rdram, view + view_record::field_of_view);
     if (fov != load_f32(rdram, addr(visibility_cache::field_of_view))) {
         store_f32(rdram, addr(visibility_cache::field_of_view), fov);
-        float h = k_at(rdram, k.fov_multiplier) * fov;
+        float h = image_float(rdram, k.fov_multiplier) * fov;
         float c = call_f12(func_80025000, rdram, ctx, h);
         float s = call_f12(func_8002B2E0, rdram, ctx, h);
         float cot = c / s;
@@ -75,8 +73,8 @@ bool point_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr cent
     float x = load_f32(rdram, centre + vec3::x);
     float y = load_f32(rdram, centre + vec3::y);
     float z = load_f32(rdram, centre + vec3::z);
-    float low = k_at(rdram, k.box_low);
-    float high = k_at(rdram, k.box_high);
+    float low = image_float(rdram, k.box_low);
+    float high = image_float(rdram, k.box_high);
     if (outside_box(low, high, x) || outside_box(low, high, y) || outside_box(low, high, z) || !(z > 0.0f)) {
         return false;
     }
@@ -88,8 +86,8 @@ bool point_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr cent
     float q = horizontal_limit(rdram, ctx, a);
     float sx = (x * e) / q;
     float sy = y * e;
-    float screen_low = k_at(rdram, point_screen_low);
-    float screen_high = k_at(rdram, point_screen_high);
+    float screen_low = image_float(rdram, point_screen_low);
+    float screen_high = image_float(rdram, point_screen_high);
     return screen_low < sx && sx < screen_high && screen_low < sy && sy < screen_high;
 }
 
@@ -108,8 +106,8 @@ bool sphere_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr m, 
     float x = load_f32(rdram, centre + vec3::x);
     float y = load_f32(rdram, centre + vec3::y);
     float z = load_f32(rdram, centre + vec3::z);
-    float low = k_at(rdram, k.box_low);
-    float high = k_at(rdram, k.box_high);
+    float low = image_float(rdram, k.box_low);
+    float high = image_float(rdram, k.box_high);
     if (x - radius < low || y - radius < low || z - radius < low || x + radius > high || y + radius > high ||
         z + radius > high || !(z + radius > 0.0f)) {
         return false;
@@ -132,8 +130,8 @@ bool sphere_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr m, 
     // The projected circle against -Q <= x <= Q, bottom <= y <= top; touching is not seen.
     float d_right = q - sx;
     float d_left = -q - sx;
-    float d_bottom = k_at(rdram, sphere_screen_bottom) - sy;
-    float d_top = k_at(rdram, sphere_screen_top) - sy;
+    float d_bottom = image_float(rdram, sphere_screen_bottom) - sy;
+    float d_top = image_float(rdram, sphere_screen_top) - sy;
     auto corner = [&](float dh, float dv) { return rp * rp > dh * dh + dv * dv; };
     if (d_right < 0.0f) {
         if (d_top < 0.0f) return corner(d_right, d_top);

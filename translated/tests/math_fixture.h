@@ -37,6 +37,13 @@ protected:
         }
     }
 
+    // Bounds, reflection bases and Taylor coefficients of the arcsine.
+    void plant_arcsine() {
+        const float half_pi = static_cast<float>(M_PI / 2);
+        write_floats(0x800007E0u, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
+                                   -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
+    }
+
     float call_f(GeneratedFunction* f, float x) {
         ctx.f[12].fl = x;
         call(f);

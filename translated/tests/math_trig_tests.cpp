@@ -107,8 +107,7 @@ protected:
         MathTest::SetUp();
         const float half_pi = static_cast<float>(M_PI / 2);
         const float pi = static_cast<float>(M_PI);
-        write_floats(0x800007E0u, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
-                                   -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
+        plant_arcsine();
         // Base angles of the two-argument angle: negative angles come out negative.
         write_floats(0x80000820u, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
         write_float(0x800008C0u, half_pi);

@@ -25,9 +25,7 @@ protected:
         write_double(0x80000858u, 1e-4);
         write_floats(0x80000860u, {static_cast<float>(M_PI / 2), 1.0f, 1.0f, 1.0f, static_cast<float>(M_PI / 2)});
         // The arcsine the interpolation calls.
-        const float half_pi = static_cast<float>(M_PI / 2);
-        write_floats(0x800007E0u, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
-                                   -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
+        plant_arcsine();
     }
 
     glm::dvec3 read_vec(std::uint32_t a) const { return {read_float(a), read_float(a + 4), read_float(a + 8)}; }

@@ -24,6 +24,11 @@ inline double load_f64(std::uint8_t* rdram, gpr address) {
     return std::bit_cast<double>(mips::load_u64(rdram, address));
 }
 
+// A float constant of the game image at a literal address.
+inline float image_float(std::uint8_t* rdram, std::uint32_t address) {
+    return load_f32(rdram, mips::addr(address));
+}
+
 // A float argument that o32 passes in an integer register.
 inline float gpr_float(gpr value) {
     return std::bit_cast<float>(mips::lo32(value));
