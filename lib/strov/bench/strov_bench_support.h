@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "strov/descriptor_builders.h"
+#include "strov_solid_pipeline.h"
 #include "vulkan/vulkan_objects.h"
 
 namespace strov::bench {
@@ -41,18 +42,10 @@ struct BenchDevice {
     }
 
     std::unique_ptr<RenderPipeline> solidPipeline(RenderBlend srcBlend = RenderBlend::ONE) {
-        RenderGraphicsPipelineDesc desc;
-        desc.pipelineLayout = layout.get();
-        desc.vertexShader = vs.get();
-        desc.pixelShader = ps.get();
-        desc.renderTargetCount = 1;
-        desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+        RenderGraphicsPipelineDesc desc = fixtures::solidPipelineDesc(layout.get(), vs.get(), ps.get(), &inputSlot, &inputElement,
+                                                                     RenderFormat::R8G8B8A8_UNORM);
         desc.renderTargetBlend[0].blendEnabled = srcBlend != RenderBlend::ONE;
         desc.renderTargetBlend[0].srcBlend = srcBlend;
-        desc.inputSlots = &inputSlot;
-        desc.inputSlotsCount = 1;
-        desc.inputElements = &inputElement;
-        desc.inputElementsCount = 1;
         return device->createGraphicsPipeline(desc);
     }
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "strov/descriptor_builders.h"
+#include "strov_solid_pipeline.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;
@@ -139,6 +140,15 @@ protected:
         return bytes;
     }
 
+    std::unique_ptr<RenderFramebuffer> framebufferOver(const RenderTexture *color, const RenderTexture *depth = nullptr) {
+        const RenderTexture *colors[] = {color};
+        RenderFramebufferDesc desc;
+        desc.colorAttachments = colors;
+        desc.colorAttachmentsCount = color != nullptr ? 1 : 0;
+        desc.depthAttachment = depth;
+        return device->createFramebuffer(desc);
+    }
+
     std::unique_ptr<RenderInterface> renderInterface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCommandQueue> queue;
@@ -233,8 +243,7 @@ TEST_F(StrovVulkan, BufferRoundTripIsByteExact) {
     EXPECT_EQ(memcmp(bytes, pattern.data(), size), 0);
     readback->unmap(0, nullptr);
 
-    // A DEFAULT buffer is not host-visible memory the CPU may rely on;
-    // mapping an unmapped allocation reports instead of crashing.
+    // The linear pool places the next buffer after the first.
     auto uploadTwo = pool->createBuffer(RenderBufferDesc::UploadBuffer(4096));
     EXPECT_NE(static_cast<VulkanBuffer *>(uploadTwo.get())->allocation.offset, vulkanUpload->allocation.offset);
 }
@@ -313,24 +322,30 @@ protected:
     }
 
     std::unique_ptr<RenderPipeline> solidPipeline(RenderFormat format, uint32_t samples = 1, RenderFormat depth = RenderFormat::UNKNOWN) {
-        RenderGraphicsPipelineDesc desc;
-        desc.pipelineLayout = solidLayout.get();
-        desc.vertexShader = solidVS.get();
-        desc.pixelShader = solidPS.get();
-        desc.renderTargetCount = 1;
-        desc.renderTargetFormat[0] = format;
+        RenderGraphicsPipelineDesc desc =
+            fixtures::solidPipelineDesc(solidLayout.get(), solidVS.get(), solidPS.get(), &inputSlot, &inputElement, format, samples);
         desc.depthTargetFormat = depth;
-        desc.multisampling.sampleCount = samples;
-        desc.inputSlots = &inputSlot;
-        desc.inputSlotsCount = 1;
-        desc.inputElements = &inputElement;
-        desc.inputElementsCount = 1;
         return device->createGraphicsPipeline(desc);
     }
 
     void bindVertices(const RenderBuffer *buffer) {
         const RenderVertexBufferView view = {{buffer, 0}, 3 * sizeof(Vertex)};
         list->setVertexBuffers(0, &view, 1, &inputSlot);
+    }
+
+    // Begins the list with `target` cleared to black and the solid pipeline
+    // bound with `color`.
+    void beginSolidPass(RenderTexture *target, const RenderFramebuffer *framebuffer, uint32_t size, const RenderPipeline *pipeline,
+                        const float color[4]) {
+        list->begin();
+        const RenderTextureBarrier barrier = {target, RenderTextureLayout::COLOR_WRITE};
+        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        list->setFramebuffer(framebuffer);
+        setViewportAndScissor(size, size);
+        list->clearColor(0, {0, 0, 0, 1});
+        list->setPipeline(pipeline);
+        list->setGraphicsPipelineLayout(solidLayout.get());
+        list->setGraphicsPushConstants(0, color);
     }
 
     void setViewportAndScissor(uint32_t width, uint32_t height) {
@@ -398,12 +413,7 @@ TEST_F(StrovVulkanDrawing, TexturedTriangleWithDepth) {
     // Top-left half of the target (Vulkan's y points down).
     const Vertex vertices[3] = {{-1, -1}, {1, -1}, {-1, 1}};
     auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
-    const RenderTexture *colors[] = {target.get()};
-    RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments = colors;
-    framebufferDesc.colorAttachmentsCount = 1;
-    framebufferDesc.depthAttachment = depth.get();
-    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto framebuffer = framebufferOver(target.get(), depth.get());
     EXPECT_EQ(framebuffer->getWidth(), size);
 
     struct Push {
@@ -455,11 +465,7 @@ TEST_F(StrovVulkanDrawing, LazyRenderPassRules) {
     auto pipelineB = solidPipeline(RenderFormat::R8G8B8A8_UNORM);
     const Vertex vertices[3] = {{-1, -1}, {3, -1}, {-1, 3}};
     auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
-    const RenderTexture *colors[] = {target.get()};
-    RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments = colors;
-    framebufferDesc.colorAttachmentsCount = 1;
-    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto framebuffer = framebufferOver(target.get());
     auto *vulkanList = static_cast<VulkanCommandList *>(list.get());
     const float color[4] = {1, 1, 1, 1};
 
@@ -509,22 +515,10 @@ TEST_F(StrovVulkanDrawing, MultisampledEdgeResolvesToAverage) {
     const float edge = 4.5f / size * 2.0f - 1.0f;
     const Vertex vertices[3] = {{-5, -1}, {edge, -1}, {edge, 7}};
     auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
-    const RenderTexture *colors[] = {msaa.get()};
-    RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments = colors;
-    framebufferDesc.colorAttachmentsCount = 1;
-    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto framebuffer = framebufferOver(msaa.get());
     const float white[4] = {1, 1, 1, 1};
 
-    list->begin();
-    RenderTextureBarrier barrier = {msaa.get(), RenderTextureLayout::COLOR_WRITE};
-    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-    list->setFramebuffer(framebuffer.get());
-    setViewportAndScissor(size, size);
-    list->clearColor(0, {0, 0, 0, 1});
-    list->setPipeline(pipeline.get());
-    list->setGraphicsPipelineLayout(solidLayout.get());
-    list->setGraphicsPushConstants(0, white);
+    beginSolidPass(msaa.get(), framebuffer.get(), size, pipeline.get(), white);
     bindVertices(vertexBuffer.get());
     list->drawInstanced(3, 1, 0, 0);
     RenderTextureBarrier resolveBarriers[2] = {{msaa.get(), RenderTextureLayout::RESOLVE_SOURCE},
@@ -820,11 +814,7 @@ TEST_F(StrovVulkanDrawing, EightBitIndicesWithAndWithoutTheExtension) {
     auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
     const uint8_t indices[4] = {1, 2, 3, 0};
     auto indexBuffer = uploadBuffer(indices, sizeof(indices), RenderBufferFlag::INDEX);
-    const RenderTexture *colors[] = {target.get()};
-    RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments = colors;
-    framebufferDesc.colorAttachmentsCount = 1;
-    auto framebuffer = device->createFramebuffer(framebufferDesc);
+    auto framebuffer = framebufferOver(target.get());
     const bool uint8Supported = vulkanDevice()->indexTypeUint8;
     for (bool extension : {true, false}) {
         if (extension && !uint8Supported) {
@@ -833,15 +823,7 @@ TEST_F(StrovVulkanDrawing, EightBitIndicesWithAndWithoutTheExtension) {
         // Without the extension the list widens the indices to 16 bits.
         vulkanDevice()->indexTypeUint8 = extension;
         const float color[4] = {extension ? 1.0f : 0.0f, 1.0f, 0.0f, 1.0f};
-        list->begin();
-        RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-        list->setFramebuffer(framebuffer.get());
-        setViewportAndScissor(size, size);
-        list->clearColor(0, {0, 0, 0, 1});
-        list->setPipeline(pipeline.get());
-        list->setGraphicsPipelineLayout(solidLayout.get());
-        list->setGraphicsPushConstants(0, color);
+        beginSolidPass(target.get(), framebuffer.get(), size, pipeline.get(), color);
         const RenderVertexBufferView view = {{vertexBuffer.get(), 0}, sizeof(vertices)};
         list->setVertexBuffers(0, &view, 1, &inputSlot);
         const RenderIndexBufferView indexView = {{indexBuffer.get(), 0}, sizeof(indices), RenderFormat::R8_UINT};
