@@ -1,0 +1,55 @@
+#pragma once
+// The console's message queues: rings of 32-bit messages kept in RDRAM in the
+// console's layout, each with a list of waiting receivers and one of waiting
+// senders. Host threads never touch them: what they send waits in a host-side
+// queue until the running game thread passes a delivery point.
+#include <cstdint>
+
+namespace veskor {
+
+// OSMesgQueue field offsets.
+namespace os_mesg_queue {
+inline constexpr std::int32_t receivers_offset = 0x00;  // list id = queue address
+inline constexpr std::int32_t senders_offset = 0x04;    // list id = queue address + 4
+inline constexpr std::int32_t valid_offset = 0x08;
+inline constexpr std::int32_t first_offset = 0x0C;
+inline constexpr std::int32_t capacity_offset = 0x10;
+inline constexpr std::int32_t buffer_offset = 0x14;
+}  // namespace os_mesg_queue
+
+// A message from a host thread, waiting for delivery.
+struct QueuedMessage {
+    std::int32_t queue = 0;
+    std::uint32_t message = 0;
+    bool jam = false;
+};
+
+// flag 1 blocks while the queue is full. 0 = sent (or queued for delivery
+// from a host thread), -1 = full and not blocking.
+std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag);
+
+// The same, putting the message at the front.
+std::int32_t post_message_first(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag);
+
+// out: emulated address of the word that gets the message, 0 = discard.
+// flag 1 blocks while the queue is empty. 0 = received, -1 = empty. Game threads only.
+std::int32_t take_message(std::uint8_t* rdram, std::int32_t queue, std::int32_t out, std::int32_t flag);
+
+// The operations on RDRAM, for the running game thread.
+bool queue_send_core(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, bool jam, bool block);
+bool queue_recv_core(std::uint8_t* rdram, std::int32_t queue, std::int32_t out, bool block);
+
+// Delivers every host message that waits, without blocking.
+void deliver_external_messages(std::uint8_t* rdram);
+
+// Waits for one host message and delivers it.
+void await_external_message(std::uint8_t* rdram);
+
+// The same, waiting at most ms milliseconds; false when none came.
+bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms);
+
+// Wakes a game thread waiting for a host message without delivering
+// anything; the shutdown path uses it.
+void wake_external_message_waiter();
+
+}  // namespace veskor

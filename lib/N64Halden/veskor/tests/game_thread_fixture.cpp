@@ -1,0 +1,92 @@
+#include "game_thread_fixture.h"
+
+#include "vantor/game_registry.h"
+#include "vantor/sections.h"
+
+namespace veskor::testing {
+
+namespace {
+
+constexpr std::uint32_t body_entry = 0x80100000u;
+constexpr std::uint32_t stack_area_top = 0x80600000u;
+const char* const test_game_id = "veskor.test";
+
+std::vector<std::function<void()>>* active_bodies = nullptr;
+
+void run_test_body(std::uint8_t*, RegisterContext* ctx) {
+    (*active_bodies)[static_cast<std::size_t>(ctx->r[mips::a0])]();
+}
+
+}  // namespace
+
+void GameThreadTest::SetUp() {
+    RdramTest::SetUp();
+    vantor::GameRegistration game;
+    game.game_id = test_game_id;
+    vantor::add_game_entry(game);
+    vantor::begin_game(test_game_id);
+    vantor::bind_function_address(body_entry, run_test_body);
+    active_bodies = &bodies_;
+    bodies_.reserve(128);
+    start_thread_reaper();
+}
+
+void GameThreadTest::TearDown() {
+    stop_timer_thread();
+    EXPECT_TRUE(stop_game_threads(std::chrono::seconds(10))) << "a game thread did not stop";
+    join_thread_reaper();
+    RdramTest::TearDown();
+}
+
+std::int32_t GameThreadTest::make(int index, std::int32_t priority, std::function<void()> body) {
+    std::int32_t thread = record(index);
+    bodies_.push_back(std::move(body));
+    make_thread(rdram, thread, index, body_entry, static_cast<std::uint32_t>(bodies_.size() - 1),
+                stack_area_top - 0x1000u * static_cast<std::uint32_t>(index), priority);
+    return thread;
+}
+
+std::int32_t GameThreadTest::make_queue(int index, std::int32_t capacity) {
+    std::int32_t queue = queue_at(index);
+    std::uint32_t base = static_cast<std::uint32_t>(queue);
+    write_words(base, {0, 0, 0, 0, static_cast<std::uint32_t>(capacity), base + 0x20});
+    return queue;
+}
+
+bool GameThreadTest::wait_finished(std::chrono::seconds limit) {
+    return finished.wait(std::chrono::duration_cast<std::chrono::microseconds>(limit).count());
+}
+
+void GameThreadTest::finish() {
+    finished.signal();
+    park_forever(rdram);
+}
+
+void GameThreadTest::end_or_finish() {
+    if (thread_list_is_empty(rdram, os_thread::run_queue)) {
+        finish();
+    }
+}
+
+}  // namespace veskor::testing
+
+namespace veskor::testing {
+
+void GameThreadTest::receive_in_background(std::int32_t queue, int count) {
+    constexpr std::uint32_t out = 0x80500000u;
+    std::int32_t receiver = make(40, 10, [this, queue, count] {
+        for (int i = 0; i < count; ++i) {
+            take_message(rdram, queue, static_cast<std::int32_t>(out), 1);
+            log(std::to_string(read_u32(out)));
+        }
+        finish();
+    });
+    std::int32_t idle = make(41, 1, [this, receiver] {
+        launch_thread(rdram, receiver);
+        finish();
+    });
+    start(idle);
+    ASSERT_TRUE(wait_finished());
+}
+
+}  // namespace veskor::testing

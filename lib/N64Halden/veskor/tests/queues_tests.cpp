@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game_thread_fixture.h"
+
+namespace veskor::testing {
+namespace {
+
+using namespace os_mesg_queue;
+
+using MessageQueues = GameThreadTest;
+
+constexpr std::uint32_t out_word = 0x80500100u;
+
+std::uint32_t u32(std::int32_t address) { return static_cast<std::uint32_t>(address); }
+
+// The ring against a deque: sends, jams and receives that do not block, from
+// a host thread that runs no game thread (nothing waits, so nothing switches).
+TEST_F(MessageQueues, RingBehavesLikeADeque) {
+    constexpr std::int32_t capacity = 5;
+    std::int32_t queue = make_queue(0, capacity);
+    std::deque<std::uint32_t> model;
+    std::mt19937 random(1234);
+    for (std::uint32_t step = 1; step <= 2000; ++step) {
+        switch (random() % 4) {
+            case 0:
+            case 1:
+                EXPECT_EQ(queue_send_core(rdram, queue, step, false, false), model.size() < capacity);
+                if (model.size() < capacity) {
+                    model.push_back(step);
+                }
+                break;
+            case 2:
+                EXPECT_EQ(queue_send_core(rdram, queue, step, true, false), model.size() < capacity);
+                if (model.size() < capacity) {
+                    model.push_front(step);
+                }
+                break;
+            default: {
+                bool discard = random() % 2 == 0;
+                write_u32(out_word, 0);
+                EXPECT_EQ(queue_recv_core(rdram, queue, discard ? 0 : static_cast<std::int32_t>(out_word), false),
+                          !model.empty());
+                if (!model.empty()) {
+                    EXPECT_EQ(read_u32(out_word), discard ? 0u : model.front());
+                    model.pop_front();
+                }
+            }
+        }
+        ASSERT_EQ(read_u32(u32(queue) + valid_offset), model.size()) << "step " << step;
+    }
+}
+
+TEST_F(MessageQueues, JamIntoAnEmptyQueueFillsTheLastSlot) {
+    std::int32_t queue = make_queue(0, 8);
+    ASSERT_TRUE(queue_send_core(rdram, queue, 0xCAFE, true, false));
+    EXPECT_EQ(read_u32(u32(queue) + first_offset), 7u);
+    EXPECT_EQ(read_u32(read_u32(u32(queue) + buffer_offset) + 7 * 4), 0xCAFEu);
+}
+
+TEST_F(MessageQueues, BlockedSenderOfAFullQueueIsWokenByAReceive) {
+    std::int32_t queue = make_queue(0, 1);
+    ASSERT_TRUE(queue_send_core(rdram, queue, 1, false, false));
+    std::int32_t sender = record(1);
+    std::int32_t receiver = make(2, 5, [this, queue, sender] {
+        const ThreadSlot& slot = thread_registry().slots[static_cast<std::size_t>(
+            find_thread_slot(os_thread::host_record(rdram, sender)))];
+        if (slot.wait_kind.load() == wait_kind_send && slot.wait_queue.load() == queue) {
+            log("sender waits to send");
+        }
+        for (int i = 0; i < 2; ++i) {
+            take_message(rdram, queue, static_cast<std::int32_t>(out_word), 1);
+            log("got " + std::to_string(read_u32(out_word)));
+        }
+        finish();
+    });
+    make(1, 10, [this, queue, receiver] {
+        launch_thread(rdram, receiver);
+        log("sending");
+        post_message(rdram, queue, 2, 1);
+        log("sent");
+    });
+    start(sender);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"sending", "sender waits to send", "sent", "got 1", "got 2"}));
+}
+
+TEST_F(MessageQueues, SendWakesTheHigherPriorityReceiver) {
+    std::int32_t queue = make_queue(0, 4);
+    auto receiver = [this, queue](std::string name) {
+        return [this, queue, name] {
+            take_message(rdram, queue, static_cast<std::int32_t>(out_word), 1);
+            log(name + " got " + std::to_string(read_u32(out_word)));
+            end_or_finish();
+        };
+    };
+    std::int32_t low = make(2, 5, receiver("5"));
+    std::int32_t high = make(3, 10, receiver("10"));
+    std::int32_t sender = make(1, 1, [this, queue, low, high] {
+        launch_thread(rdram, low);
+        launch_thread(rdram, high);
+        post_message(rdram, queue, 85, 0);
+        log(thread_list_head(rdram, queue) == low ? "5 still waits" : "wrong receivers");
+        finish();
+    });
+    start(sender);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"10 got 85", "5 still waits"}));
+}
+
+TEST_F(MessageQueues, KilledReceiverLeavesTheReceiversList) {
+    std::int32_t queue = make_queue(0, 4);
+    std::int32_t receiver = make(2, 10, [this, queue] { take_message(rdram, queue, 0, 1); });
+    std::int32_t killer = make(1, 5, [this, queue, receiver] {
+        launch_thread(rdram, receiver);
+        kill_thread(rdram, receiver);
+        log(thread_list_is_empty(rdram, queue) ? "receivers empty" : "receiver still listed");
+        post_message(rdram, queue, 7, 0);
+        log("valid " + std::to_string(read_u32(u32(queue) + valid_offset)));
+        finish();
+    });
+    start(killer);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"receivers empty", "valid 1"}));
+}
+
+TEST_F(MessageQueues, HostMessageToAFullQueueIsDroppedWhereAGameSendFails) {
+    std::int32_t queue = make_queue(0, 1);
+    ASSERT_TRUE(queue_send_core(rdram, queue, 16, false, false));
+    EXPECT_EQ(post_message(rdram, queue, 17, 0), 0);
+    std::int32_t thread = make(1, 5, [this, queue] {
+        log(std::to_string(post_message(rdram, queue, 18, 0)));
+        take_message(rdram, queue, static_cast<std::int32_t>(out_word), 0);
+        log("got " + std::to_string(read_u32(out_word)));
+        log(std::to_string(take_message(rdram, queue, 0, 0)));
+        finish();
+    });
+    start(thread);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"-1", "got 16", "-1"}));
+}
+
+TEST_F(MessageQueues, YieldDeliversHostMessagesWithoutASwitch) {
+    std::int32_t queue = make_queue(0, 4);
+    post_message_first(rdram, queue, 3, 0);
+    std::int32_t thread = make(1, 5, [this, queue] {
+        log("before " + std::to_string(read_u32(u32(queue) + valid_offset)));
+        yield_to_peers(rdram);
+        log("after " + std::to_string(read_u32(u32(queue) + valid_offset)));
+        finish();
+    });
+    start(thread);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"before 0", "after 1"}));
+}
+
+TEST_F(MessageQueues, ParkedThreadDeliversAHostMessageAndSwitchesToTheReceiver) {
+    std::int32_t queue = make_queue(0, 4);
+    receive_in_background(queue, 1);
+    EXPECT_EQ(post_message(rdram, queue, 9, 0), 0);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, std::vector<std::string>{"9"});
+}
+
+TEST_F(MessageQueues, SendsToTheWatchedQueuesAreLogged) {
+    constexpr std::int32_t watched_a = static_cast<std::int32_t>(0x801556D0u);
+    constexpr std::int32_t watched_b = static_cast<std::int32_t>(0x801463F0u);
+    write_words(u32(watched_b), {0, 0, 0, 0, 4, 0x80500200u});
+    std::int32_t other = make_queue(0, 4);
+    std::int32_t thread = make(7, 5, [this] {
+        post_message(rdram, watched_b, 6, 0);
+        finish();
+    });
+    ::testing::internal::CaptureStderr();
+    post_message(rdram, watched_a, 5, 0);
+    post_message(rdram, other, 5, 0);
+    start(thread);
+    bool finished_in_time = wait_finished();
+    std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(finished_in_time);
+    EXPECT_EQ(logged,
+              "[aesk] send to 0x801556D0 msg 0x00000005 (external thread -1)\n"
+              "[aesk] send to 0x801463F0 msg 0x00000006 (game thread 7)\n");
+}
+
+}  // namespace
+}  // namespace veskor::testing
