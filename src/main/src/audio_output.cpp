@@ -1,0 +1,249 @@
+#include "shell/audio_output.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "shell/exit_error.h"
+#include "shell/port_services.h"
+#include "shell/settings.h"
+
+namespace tollan64 {
+
+namespace {
+
+constexpr int channels = 2;
+constexpr std::uint32_t bytes_per_frame = channels * sizeof(float);
+constexpr std::size_t history_floats = 8;  // the last 4 stereo frames
+constexpr std::uint64_t print_interval_ns = 999'999'999;
+
+struct AudioStats {
+    std::uint32_t buffers = 0;
+    std::uint64_t samples = 0;
+    std::int32_t peak = 0;
+    double sum_of_squares = 0.0;
+    std::uint64_t clipped = 0;
+    std::uint64_t sign_changes = 0;
+    std::int32_t previous_sample = 0;
+    std::uint32_t underruns = 0;
+    std::uint32_t skips = 0;
+    std::int64_t last_print_ns = 0;
+};
+
+std::atomic<SDL_AudioDeviceID> audio_device{0};
+// The game thread may change the game's rate while the AI thread converts:
+// the rates are atomic, and the converter is rebuilt and used under one mutex.
+std::atomic<std::uint32_t> output_sample_rate{48000};
+std::atomic<std::uint32_t> game_sample_rate{48000};
+
+std::mutex converter_mutex;
+SDL_AudioCVT audio_converter{};
+std::uint32_t history_output_frames = 4;
+std::array<float, history_floats> history_samples{};
+std::vector<float> conversion_buffer;
+AudioStats stats;
+bool first_buffer = true;
+std::FILE* dump_in = nullptr;
+std::FILE* dump_out = nullptr;
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Caller holds converter_mutex.
+void rebuild_converter() {
+    const int game_rate = static_cast<int>(game_sample_rate.load());
+    const int output_rate = static_cast<int>(output_sample_rate.load());
+    if (SDL_BuildAudioCVT(&audio_converter, AUDIO_F32LSB, channels, game_rate, AUDIO_F32LSB, channels, output_rate) <
+        0) {
+        std::printf("Error creating SDL audio converter: %s\n", SDL_GetError());
+        throw std::runtime_error("Error creating SDL audio converter");
+    }
+    history_output_frames = static_cast<std::uint32_t>(output_rate) * 4 / static_cast<std::uint32_t>(game_rate);
+}
+
+// Caller holds converter_mutex.
+void update_stats(const std::int16_t* samples, std::uint64_t count) {
+    if (first_buffer) {
+        stats.last_print_ns = now_ns();
+    }
+    if (SDL_GetQueuedAudioSize(audio_device.load()) == 0) {
+        ++stats.underruns;
+    }
+    ++stats.buffers;
+    stats.samples += count;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::int32_t m = samples[i];
+        const std::int32_t magnitude = std::abs(m);
+        stats.peak = std::max(stats.peak, magnitude);
+        if (magnitude >= 32000) {
+            ++stats.clipped;
+        }
+        stats.sum_of_squares += static_cast<double>(m) * static_cast<double>(m);
+        if (i % 2 == 0) {
+            if ((m < 0) != (stats.previous_sample < 0)) {
+                ++stats.sign_changes;
+            }
+            stats.previous_sample = m;
+        }
+    }
+    const std::int64_t now = now_ns();
+    if (now - stats.last_print_ns <= static_cast<std::int64_t>(print_interval_ns)) {
+        return;
+    }
+    const double rms = stats.samples == 0 ? 0.0 : std::sqrt(stats.sum_of_squares / static_cast<double>(stats.samples));
+    const double clipped_percent =
+        stats.samples == 0 ? 0.0 : static_cast<double>(stats.clipped) * 100.0 / static_cast<double>(stats.samples);
+    std::printf(
+        "[aesk] audio: %u buffers, %zu samples, rate %u Hz, peak %d, rms %.0f, clipped %.2f%%, sign changes/s %zu, "
+        "underruns %u, skips %u, late buffer waits %u (timeouts %u)\n",
+        stats.buffers, static_cast<std::size_t>(stats.samples), game_sample_rate.load(), stats.peak, rms,
+        clipped_percent, static_cast<std::size_t>(stats.sign_changes), stats.underruns, stats.skips,
+        audio_buffer_late_waits.exchange(0), audio_buffer_wait_timeouts.exchange(0));
+    const std::int32_t previous = stats.previous_sample;
+    stats = AudioStats{};
+    stats.previous_sample = previous;
+    stats.last_print_ns = now;
+}
+
+// Keeps every 2^w-th frame of the region while w whole steps of 100 ms are
+// already queued, so latency stays bounded without ever clearing the queue.
+// Returns the region's new length in bytes. Caller holds converter_mutex.
+std::uint32_t thin_output(float* region, std::uint32_t length) {
+    const std::uint64_t queued = SDL_GetQueuedAudioSize(audio_device.load());
+    // The queue holds frames at the device's rate, so its duration is measured
+    // at that rate; at the game's rate a 32000 Hz game would thin from 67 ms.
+    const std::uint64_t w = ((queued / bytes_per_frame) * 1'000'000 / output_sample_rate.load()) / 100'000;
+    if (w == 0) {
+        return length;
+    }
+    ++stats.skips;
+    if (w >= 32) {
+        return 0;
+    }
+    length >>= w;
+    length -= length % bytes_per_frame;  // whole frames only
+    const std::uint32_t frames = length / bytes_per_frame;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::size_t from = static_cast<std::size_t>(i) << w;
+        region[2 * i] = region[2 * from];
+        region[2 * i + 1] = region[2 * from + 1];
+    }
+    return length;
+}
+
+// Caller holds converter_mutex.
+void dump_buffers(const std::int16_t* samples, std::uint64_t count, const float* region, std::uint32_t length) {
+    if (dump_in != nullptr) {
+        const std::uint32_t header[2] = {game_sample_rate.load(), static_cast<std::uint32_t>(count)};
+        std::fwrite(header, sizeof(header), 1, dump_in);
+        std::fwrite(samples, sizeof(std::int16_t), count, dump_in);
+        std::fflush(dump_in);  // the process ends without closing the files
+    }
+    if (dump_out != nullptr) {
+        std::fwrite(&length, sizeof(length), 1, dump_out);
+        std::fwrite(region, 1, length, dump_out);
+        std::fflush(dump_out);
+    }
+}
+
+}  // namespace
+
+void open_audio_device(unsigned rate) {
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_F32LSB;
+    want.channels = channels;
+    want.samples = 256;
+    want.callback = nullptr;  // queue mode
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        exit_error("SDL error opening audio device: %s\n", SDL_GetError());
+    }
+    audio_device.store(device);
+    SDL_PauseAudioDevice(device, 0);
+    std::lock_guard lock(converter_mutex);
+    output_sample_rate.store(rate);
+    rebuild_converter();
+}
+
+void set_audio_frequency(unsigned rate) {
+    if (rate == 0) {
+        return;  // a zero rate would divide by zero everywhere below
+    }
+    std::lock_guard lock(converter_mutex);
+    game_sample_rate.store(rate);
+    rebuild_converter();
+}
+
+std::uint32_t get_audio_frames_remaining() {
+    const std::uint64_t queued = SDL_GetQueuedAudioSize(audio_device.load());
+    const std::uint64_t game_rate = game_sample_rate.load();
+    const std::uint64_t t = queued * game_rate * 2 / output_sample_rate.load();
+    const std::uint64_t h = t >> 1;
+    const float video_frame_bytes = static_cast<float>(game_rate / 60) * 8.0f;
+    if (static_cast<float>(h) > video_frame_bytes) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<float>(h) - video_frame_bytes) >> 3);
+    }
+    return 0;
+}
+
+void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
+    wait_for_audio_buffer(samples);
+    std::lock_guard lock(converter_mutex);
+    update_stats(samples, count);
+
+    const std::size_t n = static_cast<std::size_t>(count) + history_floats;
+    const std::size_t needed = std::max(n, n * static_cast<std::size_t>(std::max(audio_converter.len_mult, 1)));
+    if (conversion_buffer.size() < needed) {
+        conversion_buffer.resize(needed);
+    }
+    float* data = conversion_buffer.data();
+    std::copy(history_samples.begin(), history_samples.end(), data);
+    const float scale = static_cast<float>(get_main_volume()) / 100.0f;
+    constexpr float to_float = 1.0f / 65536.0f;  // full scale becomes +-0.5
+    for (std::uint64_t j = 0; j + 1 < count; j += 2) {
+        data[history_floats + j] = samples[j + 1] * to_float * scale;
+        data[history_floats + j + 1] = samples[j] * to_float * scale;
+    }
+    std::copy(data + count, data + count + history_floats, history_samples.begin());
+
+    audio_converter.buf = reinterpret_cast<Uint8*>(data);
+    audio_converter.len = static_cast<int>(n * sizeof(float));
+    if (SDL_ConvertAudio(&audio_converter) < 0) {
+        std::printf("Error using SDL audio converter: %s\n", SDL_GetError());
+        throw std::runtime_error("Error using SDL audio converter");
+    }
+    // Two input frames' worth stays out at each end: the front belongs to the
+    // previous call, the back to the next, so every frame goes out once.
+    const std::uint32_t k = history_output_frames;
+    const std::uint32_t converted = static_cast<std::uint32_t>(audio_converter.len_cvt);
+    float* region = data + k;
+    std::uint32_t length = converted > 8 * k ? converted - 8 * k : 0;
+    length = thin_output(region, length);
+    SDL_QueueAudio(audio_device.load(), region, length);
+
+    if (first_buffer) {
+        first_buffer = false;
+        if (std::getenv("AESK_AUDIO_DUMP") != nullptr) {
+            dump_in = std::fopen("aesk-audio-in.raw", "wb");
+            dump_out = std::fopen("aesk-audio-out.raw", "wb");
+        }
+    }
+    dump_buffers(samples, count, region, length);
+}
+
+SDL_AudioDeviceID audio_device_id() {
+    return audio_device.load();
+}
+
+}  // namespace tollan64

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "shell/audio_output.h"
+#include "shell/settings.h"
+#include "test_files.h"
+
+namespace {
+
+using namespace tollan64;
+using shell_testing::read_file;
+using shell_testing::TempFolder;
+
+constexpr std::uint32_t frame_bytes = 8;
+
+// Each test is its own process: the driver is chosen before SDL's audio starts,
+// and the device is paused so the queue holds still while a test measures it.
+void open_paused(const char* driver, unsigned rate = 48000) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    open_audio_device(rate);
+    ASSERT_NE(audio_device_id(), 0u);
+    SDL_PauseAudioDevice(audio_device_id(), 1);
+}
+
+std::uint32_t queued() {
+    return SDL_GetQueuedAudioSize(audio_device_id());
+}
+
+void queue_silence_ms(unsigned ms) {
+    std::vector<float> silence(48 * ms * 2, 0.0f);
+    ASSERT_EQ(SDL_QueueAudio(audio_device_id(), silence.data(), static_cast<Uint32>(silence.size() * sizeof(float))), 0);
+}
+
+TEST(AudioOutput, BuffersAtEqualRatesQueueEveryFrameOnceTwoFramesLate) {
+    TempFolder cwd;
+    std::filesystem::current_path(cwd.path());
+    setenv("AESK_AUDIO_DUMP", "1", 1);
+    open_paused("dummy");
+    set_main_volume(100);
+
+    std::vector<std::int16_t> first(1600), second(1600);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<std::int16_t>(i * 20 - 16000);
+        second[i] = static_cast<std::int16_t>(-static_cast<int>(i));
+    }
+    queue_audio_samples(first.data(), first.size());
+    EXPECT_EQ(queued(), 6400u);
+    queue_audio_samples(second.data(), second.size());
+    EXPECT_EQ(queued(), 12800u);
+    std::int16_t none = 0;
+    queue_audio_samples(&none, 0);
+    EXPECT_EQ(queued(), 12800u) << "an empty buffer queues nothing";
+
+    // The output dump holds what was queued: two silent frames, then the
+    // input frames in order, left first (the odd index), scaled by 2^-16.
+    const std::string out = read_file(cwd / "aesk-audio-out.raw");
+    ASSERT_EQ(out.size(), 3 * 4 + 6400u + 6400u);
+    std::uint32_t length = 0;
+    std::memcpy(&length, out.data(), 4);
+    EXPECT_EQ(length, 6400u);
+    std::vector<float> frames(1600);
+    std::memcpy(frames.data(), out.data() + 4, 6400);
+    EXPECT_EQ(frames[0], 0.0f);
+    EXPECT_EQ(frames[3], 0.0f);
+    for (std::size_t f = 0; f < 798; ++f) {
+        ASSERT_EQ(frames[4 + 2 * f], first[2 * f + 1] / 65536.0f) << f;
+        ASSERT_EQ(frames[5 + 2 * f], first[2 * f] / 65536.0f) << f;
+    }
+    std::memcpy(frames.data(), out.data() + 4 + 6400 + 4, 8);
+    EXPECT_EQ(frames[0], first[1597] / 65536.0f) << "the last two frames of a buffer lead the next one";
+    EXPECT_EQ(frames[1], first[1596] / 65536.0f);
+    EXPECT_EQ(read_file(cwd / "aesk-audio-in.raw").size(), (8 + 2 * 1600) * 2 + 8u);
+}
+
+TEST(AudioOutput, LongQueueThinsTheOutputAndStatisticsReportIt) {
+    open_paused("dummy");
+    std::vector<std::int16_t> buffer(1600, 1000);
+    buffer[6] = -32768;  // an even index: it counts for the sign changes too
+    testing::internal::CaptureStdout();
+    queue_audio_samples(buffer.data(), buffer.size());  // empty queue: an underrun
+    queue_silence_ms(150);
+    const std::uint32_t before = queued();
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(queued() - before, 3200u) << "every second frame while 100 to 199 ms wait";
+    queue_silence_ms(100);
+    const std::uint32_t before_quarter = queued();
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(queued() - before_quarter, 1600u) << "every fourth frame from 200 ms on";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    std::int16_t none = 0;
+    queue_audio_samples(&none, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[aesk] audio: 4 buffers, 4800 samples, rate 48000 Hz, peak 32768, rms "), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(", clipped 0.06%, sign changes/s 6, underruns 1, skips 2, late buffer waits 0 "
+                           "(timeouts 0)\n"),
+              std::string::npos)
+        << printed;
+}
+
+TEST(AudioOutput, FramesRemainingCountBeyondOneVideoFrame) {
+    open_paused("dummy");
+    queue_silence_ms(16);  // 768 frames: less than one 60 Hz frame
+    EXPECT_EQ(get_audio_frames_remaining(), 0u);
+    SDL_ClearQueuedAudio(audio_device_id());
+    queue_silence_ms(100);  // 4800 frames
+    EXPECT_EQ(get_audio_frames_remaining(), 4000u);
+    set_audio_frequency(0);
+    EXPECT_EQ(get_audio_frames_remaining(), 4000u) << "a zero rate is ignored";
+    std::vector<std::int16_t> buffer(1600, 0);
+    SDL_ClearQueuedAudio(audio_device_id());
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(queued(), 6400u);
+}
+
+TEST(AudioOutput, VolumeScalesFromTheNextBuffer) {
+    TempFolder cwd;
+    std::filesystem::current_path(cwd.path());
+    setenv("AESK_AUDIO_DUMP", "1", 1);
+    open_paused("dummy");
+    std::vector<std::int16_t> buffer(16, 32767);
+    set_main_volume(100);
+    queue_audio_samples(buffer.data(), buffer.size());
+    set_main_volume(50);
+    queue_audio_samples(buffer.data(), buffer.size());
+    const std::string out = read_file(cwd / "aesk-audio-out.raw");
+    // Second record: the two history frames keep volume 100, the rest is halved.
+    std::vector<float> second(16);
+    std::memcpy(second.data(), out.data() + 4 + 64 + 4, 64);
+    EXPECT_EQ(second[0], 32767 / 65536.0f);
+    EXPECT_EQ(second[3], 32767 / 65536.0f);
+    EXPECT_EQ(second[4], 32767 / 65536.0f * 0.5f);
+}
+
+// The disk driver writes what the device plays; sox measures it. 100 ms of a
+// 1 kHz tone at 32000 Hz must come out as about 100 ms of a 1 kHz tone.
+TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
+    TempFolder folder;
+    const std::filesystem::path dump = folder / "device.raw";
+    setenv("SDL_DISKAUDIOFILE", dump.c_str(), 1);
+    open_paused("disk");
+    set_main_volume(100);
+    set_audio_frequency(32000);
+    std::vector<std::int16_t> buffer(1600);
+    std::size_t frame = 0;
+    for (int b = 0; b < 4; ++b) {
+        for (std::size_t i = 0; i < buffer.size(); i += 2, ++frame) {
+            const auto v = static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2 * M_PI * 1000.0 * frame / 32000.0)));
+            buffer[i] = v;
+            buffer[i + 1] = v;
+        }
+        queue_audio_samples(buffer.data(), buffer.size());
+    }
+    SDL_PauseAudioDevice(audio_device_id(), 0);
+    for (int i = 0; i < 300 && queued() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SDL_CloseAudioDevice(audio_device_id());
+
+    const std::string stat =
+        hostos::run_program({"sh", "-c",
+                             "sox -t raw -r 48000 -e floating-point -b 32 -c 2 -L \"$0\" -n "
+                             "silence 1 1s 0.1% reverse silence 1 1s 0.1% reverse remix 1 stat 2>&1",
+                             dump.string()})
+            .standard_output;
+    auto value_of = [&](const char* label) {
+        std::size_t at = stat.find(label);
+        EXPECT_NE(at, std::string::npos) << stat;
+        return at == std::string::npos ? 0.0 : std::atof(stat.c_str() + stat.find(':', at) + 1);
+    };
+    EXPECT_NEAR(value_of("Length (seconds)"), 0.0999, 0.003) << stat;
+    EXPECT_NEAR(value_of("Rough   frequency"), 1000.0, 40.0) << stat;
+}
+
+}  // namespace
