@@ -838,3 +838,44 @@ TEST_F(StrovVulkanDrawing, EightBitIndicesWithAndWithoutTheExtension) {
     }
     vulkanDevice()->indexTypeUint8 = uint8Supported;
 }
+
+TEST_F(StrovVulkan, EmptiedBlocksGoBackToTheDevice) {
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::DEFAULT;
+    auto pool = device->createPool(poolDesc);
+    VulkanMemoryBlockList &blocks = *static_cast<VulkanPool *>(pool.get())->blocks;
+    auto blockCount = [&blocks] {
+        VulkanMemoryStats stats;
+        blocks.addStats(stats);
+        return stats.blockCount;
+    };
+    const uint64_t third = vulkanDevice()->allocator->blockSize() * 4 / 10;
+    std::vector<std::unique_ptr<RenderBuffer>> buffers;
+    for (int i = 0; i < 4; i++) {
+        buffers.push_back(pool->createBuffer(RenderBufferDesc::DefaultBuffer(third)));
+    }
+    EXPECT_EQ(blockCount(), 2u);
+    buffers.clear();
+    EXPECT_EQ(blockCount(), 1u) << "one empty block stays for the next request";
+}
+
+TEST_F(StrovVulkan, NonCoherentRangesAreFlushedAndInvalidatedOnAtoms) {
+    // lavapipe's only memory is coherent: pretend it is not, so every map and
+    // unmap flushes or invalidates, and let the validation layer check that
+    // the ranges keep to nonCoherentAtomSize and the memory's end.
+    auto first = device->createBuffer(RenderBufferDesc::UploadBuffer(100));
+    auto buffer = device->createBuffer(RenderBufferDesc::UploadBuffer(1000));
+    auto *vulkanBuffer = static_cast<VulkanBuffer *>(buffer.get());
+    ASSERT_NE(vulkanBuffer->allocation.offset, 0u);
+    vulkanBuffer->allocation.coherent = false;
+    const RenderRange ranges[] = {{0, 1000}, {3, 80}, {999, 1000}, {500, 500}};
+    for (const RenderRange &range : ranges) {
+        auto *bytes = static_cast<uint8_t *>(buffer->map(0, &range));
+        ASSERT_NE(bytes, nullptr);
+        bytes[range.begin] = 7;
+        buffer->unmap(0, &range);
+    }
+    buffer->map();
+    buffer->unmap();
+    vulkanBuffer->allocation.coherent = true;
+}

@@ -95,7 +95,7 @@ VulkanMemoryBlockList::VulkanMemoryBlockList(VkDevice device, uint32_t memoryTyp
                                              uint32_t maxBlockCount)
     : device_(device), memoryType_(memoryType), hostVisible_(hostVisible), coherent_(coherent), deviceAddress_(deviceAddress),
       blockSize_(blockSize),
-      granularity_(granularity), linear_(linear), maxBlockCount_(maxBlockCount) {
+      granularity_(granularity), linear_(linear), minBlockCount_(minBlockCount), maxBlockCount_(maxBlockCount) {
     for (uint32_t i = 0; i < minBlockCount; i++) {
         VulkanMemoryBlock *block = nullptr;
         if (createBlock(blockSize_, block) != VK_SUCCESS) {
@@ -189,8 +189,28 @@ void VulkanMemoryBlockList::free(const VulkanAllocation &allocation) {
     if (!linear_) {
         block.ranges.free(allocation.offset, allocation.size);
     }
-    if (--block.liveAllocations == 0) {
-        block.linearOffset = 0;
+    if (--block.liveAllocations != 0) {
+        return;
+    }
+    block.linearOffset = 0;
+    // Keep one empty block (and the pool's minimum) for the next request;
+    // return the rest of the memory to the device.
+    if (blocks_.size() <= minBlockCount_) {
+        return;
+    }
+    size_t emptyBlocks = 0;
+    for (const auto &other : blocks_) {
+        emptyBlocks += other->liveAllocations == 0 ? 1 : 0;
+    }
+    if (emptyBlocks < 2) {
+        return;
+    }
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (it->get() == &block) {
+            vkf.vkFreeMemory(device_, block.memory, nullptr);
+            blocks_.erase(it);
+            return;
+        }
     }
 }
 

@@ -83,6 +83,7 @@ private:
     uint64_t blockSize_;
     uint64_t granularity_;
     bool linear_;
+    uint32_t minBlockCount_;
     uint32_t maxBlockCount_;
     std::vector<std::unique_ptr<VulkanMemoryBlock>> blocks_;
 };
