@@ -1,3 +1,4 @@
+#include "translated/sdk_console.h"
 #include "translated/sdk_format.h"
 #include "translated/sdk_routines.h"
 
@@ -23,14 +24,27 @@ constexpr FunctionEntry functions[] = {
     {func_80013944, section_main, 0x80013944, 164},
     {bcmp_vantor, section_main, 0x800240C0, 296},
     {bzero_vantor, section_main, 0x800241F0, 184},
+    {func_8002462C, section_main, 0x8002462C, 132},
+    {func_800249C4, section_main, 0x800249C4, 160},
+    {func_80024E98, section_main, 0x80024E98, 184},
     {func_80025DC0, section_main, 0x80025DC0, 48},
     {func_80025DF0, section_main, 0x80025DF0, 48},
     {bcopy_vantor, section_main, 0x80026880, 848},
+    {func_80027810, section_main, 0x80027810, 280},
+    {__osIdCheckSum, section_main, 0x800282CC, 72},
+    {__osPfsReleasePages, section_main, 0x80028784, 104},
+    {func_80028A88, section_main, 0x80028A88, 124},
+    {func_80029580, section_main, 0x80029580, 152},
+    {func_80029618, section_main, 0x80029618, 176},
+    {__osPiInitDomainParams_guess, section_main, 0x80029FDC, 160},
+    {__assert_stub, section_main, 0x8002A7A0, 8},
+    {func_8002A900, section_main, 0x8002A900, 24},
     {sprintf_vantor, section_main, 0x8002B650, 92},
     {proutSprintf, section_main, 0x8002B6AC, 52},
     {strlen_vantor, section_main, 0x8002BCA0, 36},
     {func_8002BCC4, section_main, 0x8002BCC4, 56},
     {memcpy_vantor, section_main, 0x8002BCFC, 40},
+    {__osGetHWIntrRoutine, section_main, 0x8002C4F0, 16},
     {_Printf, section_main, 0x8002CC60, 1352},
     {func_8002D1A8, section_main, 0x8002D1A8, 1140},
     {_Ldtob, section_main, 0x8002D620, 1060},
