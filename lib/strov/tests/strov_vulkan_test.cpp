@@ -55,14 +55,36 @@ std::string runCommand(const char *command) {
     return output;
 }
 
-// The value after "key = " on the first line that has it.
-std::string vulkaninfoValue(const std::string &summary, const std::string &key) {
-    const size_t at = summary.find(key + " ");
-    if (at == std::string::npos) {
-        return {};
+struct ReportedGpu {
+    std::string name, type, vendor;
+};
+
+// The GPUs of `vulkaninfo --summary`, each from its "key = value" lines.
+std::vector<ReportedGpu> parseVulkaninfoSummary(const std::string &summary) {
+    std::vector<ReportedGpu> gpus;
+    size_t begin = 0;
+    while (begin < summary.size()) {
+        size_t end = summary.find('\n', begin);
+        if (end == std::string::npos) {
+            end = summary.size();
+        }
+        const std::string line = summary.substr(begin, end - begin);
+        begin = end + 1;
+        const size_t equals = line.find(" = ");
+        if (line.rfind("GPU", 0) == 0) {
+            gpus.emplace_back();
+        }
+        if (equals == std::string::npos || gpus.empty()) {
+            continue;
+        }
+        const size_t keyBegin = line.find_first_not_of(" \t");
+        const std::string key = line.substr(keyBegin, line.find(' ', keyBegin) - keyBegin);
+        const std::string value = line.substr(equals + 3);
+        if (key == "deviceName") gpus.back().name = value;
+        if (key == "deviceType") gpus.back().type = value;
+        if (key == "vendorID") gpus.back().vendor = value;
     }
-    const size_t begin = summary.find("= ", at) + 2;
-    return summary.substr(begin, summary.find('\n', begin) - begin);
+    return gpus;
 }
 
 struct Vertex {
@@ -162,20 +184,20 @@ TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
         GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
     }
     const RenderDeviceDescription &description = device->getDescription();
-    EXPECT_EQ(description.name, vulkaninfoValue(summary, "deviceName"));
-    EXPECT_EQ(description.vendorId, std::stoul(vulkaninfoValue(summary, "vendorID"), nullptr, 16));
-    const std::string type = vulkaninfoValue(summary, "deviceType");
+    const std::vector<ReportedGpu> gpus = parseVulkaninfoSummary(summary);
+    auto reported = std::find_if(gpus.begin(), gpus.end(), [&](const ReportedGpu &gpu) { return gpu.name == description.name; });
+    ASSERT_NE(reported, gpus.end()) << description.name << " is not among vulkaninfo's GPUs";
+    EXPECT_EQ(description.vendorId, std::stoul(reported->vendor, nullptr, 16));
     const std::pair<const char *, RenderDeviceType> types[] = {
+        {"PHYSICAL_DEVICE_TYPE_OTHER", RenderDeviceType::UNKNOWN},
         {"PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU", RenderDeviceType::INTEGRATED},
         {"PHYSICAL_DEVICE_TYPE_DISCRETE_GPU", RenderDeviceType::DISCRETE},
         {"PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU", RenderDeviceType::VIRTUAL},
         {"PHYSICAL_DEVICE_TYPE_CPU", RenderDeviceType::CPU},
     };
-    for (const auto &[name, value] : types) {
-        if (type == name) {
-            EXPECT_EQ(description.type, value);
-        }
-    }
+    auto type = std::find_if(std::begin(types), std::end(types), [&](const auto &entry) { return reported->type == entry.first; });
+    ASSERT_NE(type, std::end(types)) << reported->type;
+    EXPECT_EQ(description.type, type->second);
     EXPECT_NE(std::find(renderInterface->getDeviceNames().begin(), renderInterface->getDeviceNames().end(), description.name),
               renderInterface->getDeviceNames().end());
     EXPECT_EQ(renderInterface->getCapabilities().shaderFormat, RenderShaderFormat::SPIRV);

@@ -93,7 +93,17 @@ VulkanInterface::VulkanInterface() {
         return;
     }
 
-    const bool validation = validationHook.callback != nullptr && debugUtils;
+    bool validationLayerPresent = false;
+    if (validationHook.callback != nullptr) {
+        uint32_t layerCount = 0;
+        vkf.vkEnumerateInstanceLayerProperties(&layerCount, nullptr);
+        std::vector<VkLayerProperties> layers(layerCount);
+        vkf.vkEnumerateInstanceLayerProperties(&layerCount, layers.data());
+        for (const VkLayerProperties &layer : layers) {
+            validationLayerPresent |= strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
+        }
+    }
+    const bool validation = validationHook.callback != nullptr && debugUtils && validationLayerPresent;
     const char *validationLayer = "VK_LAYER_KHRONOS_validation";
     VkDebugUtilsMessengerCreateInfoEXT messengerInfo = {VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
     messengerInfo.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
