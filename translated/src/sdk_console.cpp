@@ -1,5 +1,6 @@
 #include "translated/sdk_console.h"
 
+#include "vantor/os_routines.h"
 #include "vantor/translated.h"
 
 using mips::addr;
@@ -55,6 +56,7 @@ void set_inode(std::uint8_t* rdram, gpr table, gpr page, gpr value) { mips::sh(r
 // The cartridge interface's registers are not part of emulated memory; the
 // routines that touch them read zeros and their writes go nowhere.
 std::uint32_t pi_register_read(std::uint32_t) { return 0; }
+void pi_register_write(std::uint32_t, std::uint32_t) {}
 
 }  // namespace
 
@@ -194,6 +196,48 @@ std::uint32_t pi_register_read(std::uint32_t) { return 0; }
         mips::sb(rdram, handle + PiHandle::page_size, pi_register_read(registers[d] + 8));
         mips::sb(rdram, handle + PiHandle::release, pi_register_read(registers[d] + 12));
     }
+}
+
+[[gnu::noinline]] void func_8002A420(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_8002A420");
+    gpr handle = ctx->r[mips::a0];
+    gpr direction = ctx->r[mips::a1];
+    gpr device = ctx->r[mips::a2];
+    gpr ram = ctx->r[mips::a3];
+    gpr length = mips::lw(rdram, ctx->r[mips::sp] + 16);
+
+    while ((pi_register_read(pi_status) & pi_status_busy) != 0) {
+    }
+    gpr domain = mips::lbu(rdram, handle + PiHandle::domain);
+    gpr current_slot = addr(pi_current_handles) + 4 * domain;
+    gpr current = mips::lw(rdram, current_slot);
+    if (current != handle) {
+        // Before any handle is current every timing field counts as changed.
+        const std::uint32_t registers = domain == 0 ? pi_domain1_registers : pi_domain2_registers;
+        const std::uint32_t fields[4] = {PiHandle::latency, PiHandle::pulse_width, PiHandle::page_size,
+                                         PiHandle::release};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            gpr value = mips::lbu(rdram, handle + fields[i]);
+            if (current == 0 || value != mips::lbu(rdram, current + fields[i])) {
+                pi_register_write(registers + 4 * i, mips::lo32(value));
+            }
+        }
+        mips::sw(rdram, current_slot, handle);
+    }
+    ctx->r[mips::a0] = ram;
+    osVirtualToPhysical_vantor(rdram, ctx);
+    pi_register_write(pi_dram_address, mips::lo32(ctx->r[mips::v0]));
+    pi_register_write(pi_cart_address,
+                      (mips::lo32(mips::lw(rdram, handle + PiHandle::base)) | mips::lo32(device)) & 0x1FFFFFFFu);
+    if (direction == 0) {
+        pi_register_write(pi_write_length, mips::lo32(length) - 1);
+    } else if (direction == 1) {
+        pi_register_write(pi_read_length, mips::lo32(length) - 1);
+    } else {
+        ctx->r[mips::v0] = -1;
+        return;
+    }
+    ctx->r[mips::v0] = 0;
 }
 
 [[gnu::noinline]] void __assert_stub(std::uint8_t*, RegisterContext*) {

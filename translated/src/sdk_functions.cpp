@@ -37,6 +37,7 @@ constexpr FunctionEntry functions[] = {
     {func_80029580, section_main, 0x80029580, 152},
     {func_80029618, section_main, 0x80029618, 176},
     {__osPiInitDomainParams_guess, section_main, 0x80029FDC, 160},
+    {func_8002A420, section_main, 0x8002A420, 472},
     {__assert_stub, section_main, 0x8002A7A0, 8},
     {func_8002A900, section_main, 0x8002A900, 24},
     {sprintf_vantor, section_main, 0x8002B650, 92},

@@ -199,6 +199,19 @@ TEST_F(SdkConsoleTest, CartridgeDomainsAreSetUpWithoutTouchingTheUnmappedRegiste
     EXPECT_EQ(read_bytes(pi_handle_domain2 + 4, 6), (Bytes{0xEE, 0, 0, 0, 0, 1}));
 }
 
+TEST_F(SdkConsoleTest, CartridgeTransferSetUpMakesTheHandleCurrent) {
+    write_u8(pi_handle_domain2 + PiHandle::domain, 1);
+    write_u32(pi_handle_domain2 + PiHandle::base, 0x08000000);
+    for (std::uint32_t direction : {0u, 1u, 2u}) {
+        write_words(pi_current_handles, {0, 0});
+        set_args({pi_handle_domain2, direction, 0x1000, 0x80200000u, 0x100});
+        call(func_8002A420);
+        EXPECT_EQ(v0(), direction < 2 ? 0u : 0xFFFFFFFFu) << direction;
+        EXPECT_EQ(read_u32(pi_current_handles), 0u);
+        EXPECT_EQ(read_u32(pi_current_handles + 4), pi_handle_domain2);
+    }
+}
+
 TEST_F(SdkConsoleTest, Leftovers) {
     write_u32(0x80300804, 42);
     write_u32(running_thread_word, 0x80300800);

@@ -23,6 +23,9 @@
 
 // Cartridge interface and leftovers.
 [[gnu::noinline]] void __osPiInitDomainParams_guess(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 handle, a1 direction (0 cartridge to RDRAM, 1 back), a2 device address,
+// a3 RDRAM address, sp+16 length: starts a transfer; v0 = 0, -1 for another direction.
+[[gnu::noinline]] void func_8002A420(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void __assert_stub(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 thread record, 0 for the running one; v0 = its priority.
 [[gnu::noinline]] void func_8002A900(std::uint8_t* rdram, RegisterContext* ctx);
@@ -82,7 +85,17 @@ struct PiHandle {
     static constexpr std::uint32_t release = 7;
     static constexpr std::uint32_t pulse_width = 8;
     static constexpr std::uint32_t domain = 9;
+    static constexpr std::uint32_t base = 0x0C;  // u32 base address
 };
+// Address of the handle whose timing is set, per domain.
+inline constexpr std::uint32_t pi_current_handles = 0x80030100;
+// Cartridge-interface registers.
+inline constexpr std::uint32_t pi_dram_address = 0xA4600000;
+inline constexpr std::uint32_t pi_cart_address = 0xA4600004;
+inline constexpr std::uint32_t pi_read_length = 0xA4600008;   // RDRAM to cartridge
+inline constexpr std::uint32_t pi_write_length = 0xA460000C;  // cartridge to RDRAM
+inline constexpr std::uint32_t pi_status = 0xA4600010;
+inline constexpr std::uint32_t pi_status_busy = 0x3;
 // Domain timing registers: latency, pulse width, page size, release duration.
 inline constexpr std::uint32_t pi_domain1_registers = 0xA4600014;
 inline constexpr std::uint32_t pi_domain2_registers = 0xA4600024;
