@@ -3,17 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "translated/code_sections.h"
+#include "../tests/sdk_format_image.h"
 #include "translated/sdk_format.h"
 #include "translated/sdk_routines.h"
 #include "vantor/rdram.h"
-#include "vantor/sections.h"
 #include "vantor/translated.h"
 
 namespace {
@@ -27,36 +25,14 @@ constexpr std::uint32_t format_text = 0x80310000u;
 constexpr std::uint32_t name_text = 0x80310100u;
 constexpr std::uint32_t copy_size = 64 * 1024;
 
-void put_text(std::uint8_t* rdram, std::uint32_t at, const std::string& text) {
-    for (std::size_t i = 0; i <= text.size(); ++i) mips::sb(rdram, addr(at + static_cast<std::uint32_t>(i)), text.c_str()[i]);
-}
-
 struct Machine {
     std::uint8_t* rdram = vantor::reserve_rdram();
     RegisterContext ctx{};
 
     Machine() {
         vantor::init_context(&ctx);
-        translated::register_game_code_sections();
-        vantor::reset_section_tables();
-        const translated::SectionInfo& main = translated::section_infos[translated::section_main];
-        vantor::load_sections(main.rom, main.vram, main.size);
-        put_text(rdram, flag_characters, " +-#0");
-        const std::uint32_t flags[] = {flag_space, flag_plus, flag_left, flag_alternate, flag_zero_pad};
-        for (std::uint32_t i = 0; i < 5; ++i) mips::store_u32(rdram, addr(flag_values + 4 * i), flags[i]);
-        put_text(rdram, qualifier_characters, "hlL");
-        put_text(rdram, padding_spaces, std::string(33, ' '));
-        put_text(rdram, padding_zeros, std::string(33, '0'));
-        put_text(rdram, lower_digits, "0123456789abcdef");
-        put_text(rdram, upper_digits, "0123456789ABCDEF");
-        for (std::uint32_t i = 0; i < 9; ++i) {
-            mips::store_u64(rdram, addr(powers_of_ten + 8 * i), std::bit_cast<std::uint64_t>(std::pow(10.0, 1 << i)));
-        }
-        put_text(rdram, nan_text, "nan");
-        put_text(rdram, inf_text, "inf");
-        mips::store_u64(rdram, addr(double_one), std::bit_cast<std::uint64_t>(1.0));
-        mips::store_u64(rdram, addr(double_1e8), std::bit_cast<std::uint64_t>(1e8));
-        put_text(rdram, zero_digit_text, "0");
+        sdk_test::load_main_segment();
+        sdk_test::plant_format_image(rdram);
     }
     ~Machine() { vantor::release_rdram(rdram); }
 };
@@ -65,8 +41,8 @@ const char* const line_format = "%s/%03d: x=%8.3f flags=%#x %-6d|%c %e";
 
 void BM_SprintfVantor(benchmark::State& state) {
     Machine m;
-    put_text(m.rdram, format_text, line_format);
-    put_text(m.rdram, name_text, "level");
+    sdk_test::put_cstring(m.rdram, format_text, line_format);
+    sdk_test::put_cstring(m.rdram, name_text, "level");
     const double x = -12.625, e = 6.02214076e23;
     for (auto _ : state) {
         // Arguments after the format from the caller's sp+8, doubles 8-aligned.

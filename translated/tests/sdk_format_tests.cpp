@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "translated/code_sections.h"
+#include "sdk_format_image.h"
 #include "translated/sdk_format.h"
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
@@ -28,27 +28,8 @@ protected:
 
     void SetUp() override {
         RdramTest::SetUp();
-        translated::register_game_code_sections();
-        vantor::reset_section_tables();
-        const translated::SectionInfo& main = translated::section_infos[translated::section_main];
-        vantor::load_sections(main.rom, main.vram, main.size);
-        plant_tables();
-    }
-
-    void plant_tables() {
-        write_cstring(flag_characters, " +-#0");
-        write_words(flag_values, {flag_space, flag_plus, flag_left, flag_alternate, flag_zero_pad});
-        write_cstring(qualifier_characters, "hlL");
-        write_cstring(padding_spaces, std::string(33, ' '));
-        write_cstring(padding_zeros, std::string(33, '0'));
-        write_cstring(lower_digits, "0123456789abcdef");
-        write_cstring(upper_digits, "0123456789ABCDEF");
-        for (std::uint32_t i = 0; i < 9; ++i) write_double(powers_of_ten + 8 * i, std::pow(10.0, 1 << i));
-        write_bytes(nan_text, "nan", 3);
-        write_bytes(inf_text, "inf", 3);
-        write_double(double_one, 1.0);
-        write_double(double_1e8, 1e8);
-        write_cstring(zero_digit_text, "0");
+        sdk_test::load_main_segment();
+        sdk_test::plant_format_image(rdram);
     }
 
     // The words of a variadic argument list from the caller's sp+8 on, with
