@@ -1,0 +1,30 @@
+#pragma once
+// The graphics host: SDL video and game controllers, the one application
+// window, and the main thread's event pump. All of it runs on the main
+// thread, which owns the window and its event queue.
+#include <SDL.h>
+
+#include "veskor/callbacks.h"
+
+namespace tollan64 {
+
+// The application window, null until create_window has run; written once
+// before any reader exists.
+extern SDL_Window* main_window;
+
+// Starts SDL's video and game-controller subsystems; failure is fatal.
+// Returns no graphics data (null).
+veskor::GraphicsHostHandle create_gfx();
+
+// Opens the window "Aeskyra - Vantored", centred, 1600 by 960, resizable;
+// failure is fatal. The reference carries the SDL window and the id of the
+// calling (main) thread.
+veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
+
+// One turn of the event pump.
+void pump_sdl_events(veskor::GraphicsHostHandle handle);
+
+// The event pump of the input layer.
+void pump_sdl_events_impl();
+
+}  // namespace tollan64

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "hostos/spawn.h"
+#include "hostos/thread.h"
+#include "shell/exit_error.h"
+#include "shell/graphics_host.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tollan64;
+using shell_testing::TempFolder;
+
+constexpr const char* window_title = "Aeskyra - Vantored";
+
+// xwininfo's report of the window with our title that belongs to process
+// `pid`, once it is mapped (other tests may have a window of the same title).
+std::string find_window(pid_t pid, int attempts) {
+    const std::string title = std::string("\"") + window_title + "\"";
+    const std::string pid_line = "_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n";
+    for (int i = 0; i < attempts; ++i) {
+        const std::string tree = hostos::run_program({"xwininfo", "-root", "-tree"}).standard_output;
+        for (std::size_t at = tree.find(title); at != std::string::npos; at = tree.find(title, at + 1)) {
+            const std::size_t line_start = tree.rfind('\n', at) + 1;
+            std::string window_id;
+            std::istringstream(tree.substr(line_start, at - line_start)) >> window_id;
+            if (hostos::run_program({"xprop", "-id", window_id, "_NET_WM_PID"}).standard_output == pid_line) {
+                return hostos::run_program({"xwininfo", "-id", window_id}).standard_output;
+            }
+        }
+        SDL_PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+bool has_display() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
+    if (!has_display()) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(create_gfx(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDL Video Driver: x11\n");
+
+    const veskor::HostWindowRef ref = create_window(nullptr);
+    ASSERT_NE(main_window, nullptr);
+    EXPECT_EQ(ref.window, main_window);
+    EXPECT_EQ(ref.thread_id, hostos::current_thread_id());
+    EXPECT_EQ(ref.thread_id, static_cast<std::uint32_t>(getpid())) << "the process's main thread";
+    const Uint32 flags = SDL_GetWindowFlags(main_window);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
+
+    const std::string info = find_window(getpid(), 50);
+    EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
+    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 960\n"), std::string::npos) << info;
+}
+
+TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
+    const int lines = 2;
+    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB), lines) << SDL_GetError();
+}
+
+TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {
+    EXPECT_EXIT(exit_error("Failed to create window: %s\n", "no display"), testing::ExitedWithCode(1),
+                "Failed to create window: no display\nExiting with exit status '1'\\. Function exit_error, at file "
+                "src/main/src/exit_error\\.cpp:[0-9]+\n");
+}
+
+// The whole program: a fresh user data folder gets its four files, the window
+// opens, and the program ends normally when asked to quit.
+TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
+    if (!has_display()) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    TempFolder data_home;
+    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char* argv[] = {AESK_PROGRAM, "--start", "--show-console", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, AESK_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    const std::string info = find_window(pid, 100);
+    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
+    for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(data_home / "AeskyraVantored" / name)) << name;
+    }
+    // SDL turns SIGTERM into a quit event, as closing the window does.
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
