@@ -219,6 +219,45 @@ TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
     EXPECT_EQ(device->reservedQueryB(), 0u);
 }
 
+// The first "name = true/false" of vulkaninfo's full report.
+bool vulkaninfoFeature(const std::string &report, const std::string &name) {
+    size_t at = 0;
+    while ((at = report.find(name, at)) != std::string::npos) {
+        const size_t end = report.find('\n', at);
+        const std::string line = report.substr(at, end - at);
+        at = end;
+        if (line.rfind(name + " ", 0) == 0 && line.find(" = ") != std::string::npos) {
+            return line.find("true") != std::string::npos;
+        }
+    }
+    ADD_FAILURE() << name << " is not in vulkaninfo's report";
+    return false;
+}
+
+TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
+    const std::string report = runCommand("vulkaninfo 2>/dev/null");
+    if (report.find("deviceName") == std::string::npos) {
+        GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
+    }
+    if (parseVulkaninfoSummary(runCommand("vulkaninfo --summary 2>/dev/null")).size() != 1) {
+        GTEST_SKIP() << "the report's first values belong to one GPU only when there is one";
+    }
+    const RenderDeviceCapabilities &caps = device->getCapabilities();
+    EXPECT_EQ(caps.geometryShader, vulkaninfoFeature(report, "geometryShader"));
+    EXPECT_EQ(caps.scalarBlockLayout, vulkaninfoFeature(report, "scalarBlockLayout"));
+    EXPECT_EQ(caps.bufferDeviceAddress, vulkaninfoFeature(report, "bufferDeviceAddress"));
+    EXPECT_EQ(caps.descriptorIndexing, vulkaninfoFeature(report, "descriptorBindingPartiallyBound") &&
+                                           vulkaninfoFeature(report, "descriptorBindingVariableDescriptorCount") &&
+                                           vulkaninfoFeature(report, "runtimeDescriptorArray"));
+    EXPECT_EQ(caps.samplerMirrorClampToEdge, report.find("VK_KHR_sampler_mirror_clamp_to_edge") != std::string::npos);
+    EXPECT_EQ(caps.displayTiming, report.find("VK_GOOGLE_display_timing") != std::string::npos);
+    if (report.find("VK_EXT_sample_locations") == std::string::npos) {
+        EXPECT_FALSE(caps.sampleLocations);
+    }
+    EXPECT_EQ(vulkanDevice()->indexTypeUint8, vulkaninfoFeature(report, "indexTypeUint8"));
+    EXPECT_EQ(vulkanDevice()->nullDescriptor, vulkaninfoFeature(report, "nullDescriptor"));
+}
+
 TEST_F(StrovVulkan, NoDeviceOfAKnownTypeIsSkippedForAPreferredName) {
     // A preferred name that matches nothing falls back to the ranking.
     auto second = renderInterface->createDevice("no such GPU");

@@ -124,7 +124,12 @@ VulkanBufferFormattedView::~VulkanBufferFormattedView() {
 VulkanTexture::VulkanTexture(VulkanDevice *device, VulkanPool *pool, const RenderTextureDesc &desc)
     : device(device), pool(pool), ownership(true), desc(desc) {
     VkImageCreateInfo info = {VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    info.imageType = VkImageType(uint32_t(desc.dimension) - 1);
+    switch (desc.dimension) {
+    case RenderTextureDimension::TEXTURE_1D: info.imageType = VK_IMAGE_TYPE_1D; break;
+    case RenderTextureDimension::TEXTURE_2D: info.imageType = VK_IMAGE_TYPE_2D; break;
+    case RenderTextureDimension::TEXTURE_3D: info.imageType = VK_IMAGE_TYPE_3D; break;
+    default: info.imageType = VK_IMAGE_TYPE_MAX_ENUM; break;
+    }
     info.format = vktables::toVk(desc.format);
     info.extent = {desc.width, desc.height, desc.depth};
     info.mipLevels = desc.mipLevels;
