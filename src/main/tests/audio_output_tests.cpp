@@ -183,3 +183,40 @@ TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioOutput, NoDeviceIsFatal) {
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            SDL_InitSubSystem(SDL_INIT_AUDIO);
+            open_audio_device(48000);
+        },
+        testing::ExitedWithCode(1), "SDL error opening audio device: .*\nExiting with exit status '1'");
+}
+
+// A game thread changes the rate while the AI thread converts: every buffer
+// still queues whole frames of a length one of the two rates gives.
+TEST(AudioOutput, RateChangesWhileConvertingStayConsistent) {
+    open_paused("dummy");
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        for (int i = 0; !done.load(); ++i) {
+            set_audio_frequency(i % 2 == 0 ? 32000 : 48000);
+        }
+    });
+    std::vector<std::int16_t> buffer(1600, 100);
+    for (int i = 0; i < 200; ++i) {
+        SDL_ClearQueuedAudio(audio_device_id());
+        queue_audio_samples(buffer.data(), buffer.size());
+        const std::uint32_t bytes = queued();
+        EXPECT_EQ(bytes % frame_bytes, 0u);
+        EXPECT_GE(bytes, 6400u - 8 * frame_bytes);
+        EXPECT_LE(bytes, 9600u + 8 * frame_bytes);
+    }
+    done.store(true);
+    game.join();
+}
+
+}  // namespace
