@@ -11,14 +11,6 @@ namespace {
 
 using Field = FormatField;
 
-std::int32_t field_word(std::uint8_t* rdram, gpr field, std::uint32_t offset) {
-    return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
-}
-
-void set_field_word(std::uint8_t* rdram, gpr field, std::uint32_t offset, std::int64_t value) {
-    mips::sw(rdram, field + offset, value);
-}
-
 // The next int-sized argument: the pointer rounded up to 4, then past the word.
 gpr next_int_argument(std::uint8_t* rdram, gpr pointer_address) {
     gpr p = mips::addu(mips::lw(rdram, pointer_address), 3) & ~gpr{3};

@@ -12,14 +12,6 @@ namespace {
 
 using Field = FormatField;
 
-std::int32_t field_word(std::uint8_t* rdram, gpr field, std::uint32_t offset) {
-    return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
-}
-
-void set_field_word(std::uint8_t* rdram, gpr field, std::uint32_t offset, std::int64_t value) {
-    mips::sw(rdram, field + offset, value);
-}
-
 double load_double(std::uint8_t* rdram, gpr address) {
     return std::bit_cast<double>(mips::load_u64(rdram, address));
 }

@@ -58,6 +58,15 @@ bool compare_step(std::uint8_t* rdram, RegisterContext* ctx, gpr a, gpr b, bool 
     return done || r != 0;
 }
 
+// The source's bytes up to and including its zero byte.
+void copy_string(std::uint8_t* rdram, gpr dst, gpr src) {
+    for (;; dst = mips::addu(dst, 1), src = mips::addu(src, 1)) {
+        gpr c = mips::lbu(rdram, src);
+        mips::sb(rdram, dst, c);
+        if (c == 0) return;
+    }
+}
+
 }  // namespace
 
 [[gnu::noinline]] void func_80007D2C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -65,11 +74,7 @@ bool compare_step(std::uint8_t* rdram, RegisterContext* ctx, gpr a, gpr b, bool 
     gpr dst = ctx->r[mips::a0];
     gpr src = ctx->r[mips::a1];
     ctx->r[mips::v0] = dst;
-    for (;; dst = mips::addu(dst, 1), src = mips::addu(src, 1)) {
-        gpr c = mips::lbu(rdram, src);
-        mips::sb(rdram, dst, c);
-        if (c == 0) return;
-    }
+    copy_string(rdram, dst, src);
 }
 
 [[gnu::noinline]] void func_80007D50(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -91,11 +96,7 @@ bool compare_step(std::uint8_t* rdram, RegisterContext* ctx, gpr a, gpr b, bool 
     gpr src = ctx->r[mips::a1];
     ctx->r[mips::v0] = dst;
     while (mips::lbu(rdram, dst) != 0) dst = mips::addu(dst, 1);
-    for (;; dst = mips::addu(dst, 1), src = mips::addu(src, 1)) {
-        gpr c = mips::lbu(rdram, src);
-        mips::sb(rdram, dst, c);
-        if (c == 0) return;
-    }
+    copy_string(rdram, dst, src);
 }
 
 [[gnu::noinline]] void func_80007E08(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -24,6 +24,18 @@ protected:
 
     std::vector<std::uint8_t> region_bytes() const { return read_bytes(region, region_size); }
 
+    // a0 destination, a1 source, a2 count: the result of a forward copy one
+    // byte at a time, overlap included.
+    template <typename Move>
+    void expect_forward_byte_copy(GeneratedFunction* fn, const Move& m) {
+        SCOPED_TRACE(::testing::Message() << "dst+" << m.dst << " src+" << m.src << " n=" << m.count);
+        std::vector<std::uint8_t> expected = plant_pattern();
+        for (std::uint32_t i = 0; i < m.count; ++i) expected[m.dst + i] = expected[m.src + i];
+        set_args({region + m.dst, region + m.src, m.count});
+        call(fn);
+        EXPECT_EQ(region_bytes(), expected);
+    }
+
     // Runs a routine taking two strings and returns its v0.
     std::int32_t on_strings(GeneratedFunction* fn, const std::string& a, const std::string& b,
                             std::uint32_t n = 0) {
@@ -61,13 +73,18 @@ TEST_F(SdkMemoryTest, BcopyEqualsMemmove) {
 
 TEST_F(SdkMemoryTest, MemcpyCopiesAscendingBytesAndRepeatsOnOverlap) {
     for (const Move& m : moves) {
-        SCOPED_TRACE(::testing::Message() << "dst+" << m.dst << " src+" << m.src << " n=" << m.count);
-        std::vector<std::uint8_t> expected = plant_pattern();
-        for (std::uint32_t i = 0; i < m.count; ++i) expected[m.dst + i] = expected[m.src + i];
-        set_args({region + m.dst, region + m.src, m.count});
-        call(memcpy_vantor);
+        expect_forward_byte_copy(memcpy_vantor, m);
         EXPECT_EQ(v0(), region + m.dst);
-        EXPECT_EQ(region_bytes(), expected);
+    }
+}
+
+// The main segment's block copy moves 16 bytes at a time where it can, yet
+// equals a forward byte copy everywhere, overlap included.
+TEST_F(SdkMemoryTest, BlockCopyEqualsAForwardByteCopy) {
+    for (const Move& m : moves) expect_forward_byte_copy(func_80013944, m);
+    for (const Move& m : {Move{128, 0, 16}, Move{129, 0, 16}, Move{136, 8, 16}, Move{133, 6, 27},
+                          Move{16, 0, 140}, Move{32, 0, 100}, Move{0, 32, 100}}) {
+        expect_forward_byte_copy(func_80013944, m);
     }
 }
 

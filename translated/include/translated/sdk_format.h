@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vantor/context.h"
+#include "vantor/translated.h"
 
 // a0 destination, a1 format, a2.. variadic; v0 = characters written.
 [[gnu::noinline]] void sprintf_vantor(std::uint8_t* rdram, RegisterContext* ctx);
@@ -42,6 +43,14 @@ struct FormatField {
     static constexpr std::uint32_t flags = 0x30;
     static constexpr std::uint32_t qualifier = 0x34;  // byte: 0, 'h', 'l' or 'L' (for ll)
 };
+
+inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
+    return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
+}
+
+inline void set_field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset, std::int64_t value) {
+    mips::sw(rdram, field + offset, value);
+}
 
 inline constexpr std::uint32_t flag_space = 1;
 inline constexpr std::uint32_t flag_plus = 2;
