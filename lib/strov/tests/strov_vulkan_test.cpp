@@ -940,3 +940,42 @@ TEST_F(StrovVulkan, NonCoherentRangesAreFlushedAndInvalidatedOnAtoms) {
     buffer->unmap();
     vulkanBuffer->allocation.coherent = true;
 }
+
+TEST_F(StrovVulkan, TextureToTextureCopyOfABox) {
+    constexpr uint32_t size = 16;
+    const RenderTextureDesc desc = RenderTextureDesc::Texture2D(size, size, 1, RenderFormat::R8G8B8A8_UNORM);
+    auto source = device->createTexture(desc);
+    auto destination = device->createTexture(desc);
+    std::vector<uint32_t> texels(size * size);
+    for (uint32_t i = 0; i < texels.size(); i++) {
+        texels[i] = 0x01000000u * (i & 0xFF) + i;
+    }
+    auto upload = uploadBuffer(texels.data(), texels.size() * 4, RenderBufferFlag::NONE);
+    const std::vector<uint32_t> zeros(size * size, 0);
+    auto zeroUpload = uploadBuffer(zeros.data(), zeros.size() * 4, RenderBufferFlag::NONE);
+    list->begin();
+    RenderTextureBarrier barriers[2] = {{source.get(), RenderTextureLayout::COPY_DEST}, {destination.get(), RenderTextureLayout::COPY_DEST}};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(source.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(upload.get(), desc.format, size, size, 1, size));
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(destination.get()),
+                            RenderTextureCopyLocation::PlacedFootprint(zeroUpload.get(), desc.format, size, size, 1, size));
+    barriers[0].layout = RenderTextureLayout::COPY_SOURCE;
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 1);
+    // The box (4, 2)-(10, 7) lands at (1, 8) of the destination.
+    const RenderBox box = {4, 2, 0, 10, 7, 1};
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(destination.get()), RenderTextureCopyLocation::Subresource(source.get()),
+                            1, 8, 0, &box);
+    list->end();
+    submitAndWait();
+    const std::vector<uint8_t> bytes = readTexture(destination.get(), size, size, 4);
+    for (uint32_t y = 0; y < size; y++) {
+        for (uint32_t x = 0; x < size; x++) {
+            const bool inside = x >= 1 && x < 7 && y >= 8 && y < 13;
+            const uint32_t expected = inside ? texels[(y - 8 + 2) * size + (x - 1 + 4)] : 0;
+            uint32_t actual;
+            memcpy(&actual, &bytes[(y * size + x) * 4], 4);
+            ASSERT_EQ(actual, expected) << x << ", " << y;
+        }
+    }
+}
