@@ -1,12 +1,14 @@
-// The range allocator: allocation and free latency, and fragmentation after
-// a churn shaped like a texture cache (many small and some large textures,
-// freed in an order unrelated to their allocation).
+// The range allocator and the device allocator built on it: allocation and
+// free latency, and fragmentation after a churn shaped like a texture cache
+// (many small and some large textures, freed in an order unrelated to their
+// allocation).
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "free_range_allocator.h"
+#include "strov_bench_support.h"
 
 using strov::FreeRangeAllocator;
 
@@ -70,3 +72,42 @@ static void TextureCacheChurn(benchmark::State &state) {
     state.counters["free_ranges"] = ranges;
 }
 BENCHMARK(TextureCacheChurn)->Unit(benchmark::kMillisecond);
+
+// The device allocator itself (memory placement, no Vulkan buffer objects):
+// latency of one allocation and free with texture-like sizes, and what the
+// churn leaves of its blocks.
+
+static void DeviceAllocatorChurn(benchmark::State &state) {
+    static strov::bench::BenchDevice setup;
+    if (!setup.device) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    strov::VulkanMemoryAllocator &allocator = *static_cast<strov::VulkanDevice *>(setup.device.get())->allocator;
+    const strov::VulkanMemoryRequest request = strov::memoryRequestFor(strov::RenderHeapType::DEFAULT, false, true);
+    std::mt19937 rng(3);
+    std::vector<strov::VulkanAllocation> live(256);
+    auto allocateOne = [&](strov::VulkanAllocation &allocation) {
+        VkMemoryRequirements requirements = {textureLikeSize(rng), 256, ~0u};
+        allocator.allocate(requirements, request, nullptr, allocation);
+    };
+    for (auto &allocation : live) {
+        allocateOne(allocation);
+    }
+    size_t victim = 0;
+    for (auto _ : state) {
+        victim = (victim * 1103515245u + 12345u) % live.size();
+        allocator.free(live[victim]);
+        allocateOne(live[victim]);
+    }
+    const strov::VulkanMemoryStats stats = allocator.stats();
+    const uint64_t freeBytes = stats.blockBytes - stats.usedBytes;
+    state.counters["blocks"] = double(stats.blockCount);
+    state.counters["dedicated"] = double(stats.dedicatedCount);
+    state.counters["fragmentation"] = freeBytes ? 1.0 - double(stats.largestFreeRange) / double(freeBytes) : 0.0;
+    state.SetItemsProcessed(state.iterations() * 2);
+    for (auto &allocation : live) {
+        allocator.free(allocation);
+    }
+}
+BENCHMARK(DeviceAllocatorChurn);
