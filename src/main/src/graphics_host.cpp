@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "hostos/thread.h"
@@ -10,6 +11,41 @@
 namespace tollan64 {
 
 SDL_Window* main_window = nullptr;
+
+namespace {
+
+constexpr int no_request = -1;
+std::atomic<int> fullscreen_request{no_request};
+
+std::atomic<int> window_x{0};
+std::atomic<int> window_y{0};
+std::atomic<int> window_width{0};
+std::atomic<int> window_height{0};
+std::atomic<bool> window_fullscreen{false};
+std::atomic<int> window_refresh_rate{0};
+
+void carry_out_requests() {
+    const int fullscreen = fullscreen_request.exchange(no_request);
+    if (fullscreen != no_request) {
+        SDL_SetWindowFullscreen(main_window, fullscreen != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+void publish_window_state() {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(main_window, &x, &y);
+    SDL_GetWindowSize(main_window, &width, &height);
+    window_x.store(x);
+    window_y.store(y);
+    window_width.store(width);
+    window_height.store(height);
+    window_fullscreen.store((SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN) != 0);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(main_window);
+    window_refresh_rate.store(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+}
+
+}  // namespace
 
 veskor::GraphicsHostHandle create_gfx() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
@@ -43,7 +79,22 @@ veskor::HostWindowRef create_window(veskor::GraphicsHostHandle) {
 }
 
 void pump_sdl_events(veskor::GraphicsHostHandle) {
+    if (main_window != nullptr) {
+        carry_out_requests();
+    }
     pump_sdl_events_impl();
+    if (main_window != nullptr) {
+        publish_window_state();
+    }
+}
+
+void request_window_fullscreen(bool on) {
+    fullscreen_request.store(on ? 1 : 0);
+}
+
+WindowState published_window_state() {
+    return {window_x.load(),          window_y.load(),         window_width.load(),
+            window_height.load(),     window_fullscreen.load(), window_refresh_rate.load()};
 }
 
 }  // namespace tollan64

@@ -74,6 +74,29 @@ TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
     EXPECT_NE(info.find("Height: 960\n"), std::string::npos) << info;
 }
 
+TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
+    if (!has_display()) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    create_gfx();
+    create_window(nullptr);
+    pump_sdl_events(nullptr);
+    WindowState state = published_window_state();
+    EXPECT_EQ(state.width, 1600);
+    EXPECT_EQ(state.height, 960);
+    EXPECT_FALSE(state.fullscreen);
+
+    std::thread renderer([] { request_window_fullscreen(true); });
+    renderer.join();
+    EXPECT_EQ(SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN, 0u) << "nothing happens off the main thread";
+    pump_sdl_events(nullptr);
+    EXPECT_TRUE(published_window_state().fullscreen);
+
+    std::thread([] { request_window_fullscreen(false); }).join();
+    pump_sdl_events(nullptr);
+    EXPECT_FALSE(published_window_state().fullscreen);
+}
+
 TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
     const int lines = 2;
     EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB), lines) << SDL_GetError();

@@ -21,8 +21,25 @@ veskor::GraphicsHostHandle create_gfx();
 // calling (main) thread.
 veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
 
-// One turn of the event pump.
+// One turn of the event pump: carries out the window requests of other
+// threads, runs the input layer's pump, then publishes the window's state.
 void pump_sdl_events(veskor::GraphicsHostHandle handle);
+
+// SDL's video calls are not thread-safe on X11, so other threads (the
+// renderer's) never touch the window: they ask, and the main thread's next
+// pump does it.
+void request_window_fullscreen(bool on);
+
+// The window as the main thread last saw it, readable from any thread.
+struct WindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    int refresh_rate = 0;  // Hz of the window's display, 0 when unknown
+};
+WindowState published_window_state();
 
 // The event pump of the input layer.
 void pump_sdl_events_impl();
