@@ -5,6 +5,7 @@
 
 #include "translated/code_sections.h"
 #include "translated/heap.h"
+#include "translated/inflate.h"
 #include "translated/os_bindings.h"
 #include "translated/math.h"
 #include "translated/sdk_routines.h"
@@ -16,6 +17,7 @@ namespace translated {
 inline std::span<const FunctionEntry> (*const function_groups[])() = {
     nullptr,
     heap_functions,
+    inflate_functions,
     os_bindings_functions,
     sdk_functions,
     math_functions,
