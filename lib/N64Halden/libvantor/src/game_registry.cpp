@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "vantor/mod_access.h"
 #include "veskor/errors.h"
 
 namespace vantor {
@@ -31,8 +32,15 @@ std::atomic<std::uint8_t> exit_flag{0};
 }  // namespace
 
 bool add_game_entry(const GameRegistration& registration) {
-    std::lock_guard lock(registry_mutex);
-    registry().emplace(registration.game_id, registration);
+    bool added = false;
+    {
+        std::lock_guard lock(registry_mutex);
+        added = registry().emplace(registration.game_id, registration).second;
+    }
+    // Outside the registry mutex: no two of the runtime's locks are ever held together.
+    if (added && !registration.mod_game_id.empty()) {
+        announce_game_to_mods(registration.mod_game_id);
+    }
     return true;
 }
 

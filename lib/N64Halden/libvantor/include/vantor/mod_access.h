@@ -1,0 +1,67 @@
+#pragma once
+// The runtime's door to the mod manager. Every call takes the mod mutex for
+// its whole length, so the manager only ever serves one thread at a time. A
+// call made while the same thread is already inside one (a native mod's
+// initialiser calling back during loading) would deadlock on that mutex: it
+// ends the program with a message naming the call instead.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vantor/game_registry.h"
+#include "vantor/mods/mod_context.h"
+
+namespace vantor {
+
+namespace detail {
+mods::ModContext& mod_context_instance();
+std::mutex& mod_mutex();
+bool& inside_mod_call();  // of the calling thread
+[[noreturn]] void mod_system_reentered(const char* caller);
+}  // namespace detail
+
+// Runs `call` with the manager under the mod mutex; `caller` names the call
+// in the message of a re-entry.
+template <typename Call>
+auto with_mod_context(const char* caller, Call&& call) {
+    if (detail::inside_mod_call()) {
+        detail::mod_system_reentered(caller);
+    }
+    std::lock_guard lock(detail::mod_mutex());
+    struct Mark {
+        Mark() { detail::inside_mod_call() = true; }
+        ~Mark() { detail::inside_mod_call() = false; }
+    } mark;
+    return call(detail::mod_context_instance());
+}
+
+// Start-up, in this order: lets the live translator reset its decoder,
+// creates "mods" and "mod_config" in the user folder (throwing
+// std::filesystem::filesystem_error when it cannot) and hands the manager its
+// "mods.json" and configuration folder.
+void prepare_mod_folders();
+// Scans the mods folder, prints one line per mod that could not be opened and
+// applies "mods.json".
+void rescan_mod_folder();
+std::filesystem::path mods_folder_path();
+
+// Announces a game's mod game id (from add_game_entry).
+void announce_game_to_mods(const std::string& mod_game_id);
+// Loads the game's enabled mods into RDRAM from `ram_start` (game start).
+std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
+                                                          std::uint32_t ram_start, std::uint32_t& ram_used);
+
+// Forwarding to the manager.
+void forget_scanned_mods();
+void set_mod_enabled(const std::string& mod_id, bool enabled);
+bool mod_enabled(const std::string& mod_id);
+bool mod_auto_enabled(const std::string& mod_id);
+std::string mod_id_for_file(const std::filesystem::path& path);
+std::filesystem::path mod_file_name(const std::string& mod_id);
+std::size_t mod_load_position(const std::string& mod_id);
+void move_mod_in_order(const std::string& game_id, const std::string& mod_id, std::size_t position);
+
+}  // namespace vantor

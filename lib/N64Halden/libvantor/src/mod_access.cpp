@@ -1,0 +1,100 @@
+#include "vantor/mod_access.h"
+
+#include <cstdio>
+
+#include "N64Vantor/live_translator.h"
+#include "hostos/process.h"
+
+namespace vantor {
+
+namespace fs = std::filesystem;
+
+namespace detail {
+
+mods::ModContext& mod_context_instance() {
+    static mods::ModContext* manager = new mods::ModContext();  // lives until the process ends
+    return *manager;
+}
+
+std::mutex& mod_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool& inside_mod_call() {
+    thread_local bool inside = false;
+    return inside;
+}
+
+void mod_system_reentered(const char* caller) {
+    std::fprintf(stderr, "%s was called from inside another call into the mod system on the same thread\n", caller);
+    hostos::quick_exit(1);
+}
+
+}  // namespace detail
+
+fs::path mods_folder_path() {
+    return user_config_folder() / "mods";
+}
+
+void prepare_mod_folders() {
+    N64Vantor::live_translator_init();
+    fs::create_directories(mods_folder_path());
+    fs::create_directories(user_config_folder() / "mod_config");
+    // No other thread uses the manager yet.
+    detail::mod_context_instance().set_mods_config_path(user_config_folder() / "mods.json");
+    detail::mod_context_instance().set_mod_config_directory(user_config_folder() / "mod_config");
+}
+
+void rescan_mod_folder() {
+    std::vector<mods::ModOpenErrorDetails> errors =
+        with_mod_context(__func__, [](mods::ModContext& m) { return m.scan_mod_folder(mods_folder_path()); });
+    for (const mods::ModOpenErrorDetails& e : errors) {
+        std::printf("Error opening mod %s: %s (%s)\n", e.mod_path.c_str(), mods::mod_open_error_to_string(e.error).c_str(),
+                    e.error_param.c_str());
+    }
+    with_mod_context(__func__, [](mods::ModContext& m) { m.load_mods_config(); });
+}
+
+void announce_game_to_mods(const std::string& mod_game_id) {
+    with_mod_context(__func__, [&](mods::ModContext& m) { m.register_game(mod_game_id); });
+}
+
+std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
+                                                          std::uint32_t ram_start, std::uint32_t& ram_used) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.load_mods(game, rdram, ram_start, ram_used); });
+}
+
+void forget_scanned_mods() {
+    with_mod_context(__func__, [](mods::ModContext& m) { m.close_mods(); });
+}
+
+void set_mod_enabled(const std::string& mod_id, bool enabled) {
+    with_mod_context(__func__, [&](mods::ModContext& m) { m.enable_mod(mod_id, enabled, true); });
+}
+
+bool mod_enabled(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.is_mod_enabled(mod_id); });
+}
+
+bool mod_auto_enabled(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.is_mod_auto_enabled(mod_id); });
+}
+
+std::string mod_id_for_file(const fs::path& path) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_id_from_filename(path); });
+}
+
+fs::path mod_file_name(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_path_by_id(mod_id); });
+}
+
+std::size_t mod_load_position(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_order_index(mod_id); });
+}
+
+void move_mod_in_order(const std::string& game_id, const std::string& mod_id, std::size_t position) {
+    with_mod_context(__func__, [&](mods::ModContext& m) { m.set_mod_index(game_id, mod_id, position); });
+}
+
+}  // namespace vantor

@@ -1,0 +1,77 @@
+#include "vantor/mods/mod_context.h"
+
+#include <algorithm>
+
+namespace vantor::mods {
+
+std::string mod_open_error_to_string(ModOpenError error) {
+    switch (error) {
+        case ModOpenError::Good: return "Good";
+    }
+    return "Unknown mod opening error: " + std::to_string(static_cast<std::uint32_t>(error));
+}
+
+std::string mod_load_error_to_string(ModLoadError error) {
+    switch (error) {
+        case ModLoadError::Good: return "Good";
+    }
+    return "Unknown mod loading error " + std::to_string(static_cast<std::uint32_t>(error));
+}
+
+void ModContext::set_mods_config_path(const std::filesystem::path& path) {
+    mods_config_path_ = path;
+}
+
+void ModContext::set_mod_config_directory(const std::filesystem::path& path) {
+    mod_config_directory_ = path;
+}
+
+std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path&) {
+    return {};
+}
+
+void ModContext::load_mods_config() {}
+
+void ModContext::register_game(const std::string& mod_game_id) {
+    if (std::find(games_.begin(), games_.end(), mod_game_id) == games_.end()) {
+        games_.push_back(mod_game_id);
+    }
+}
+
+std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameRegistration&, std::uint8_t*, std::uint32_t,
+                                                       std::uint32_t& ram_used) {
+    ram_used = 0;
+    return {};
+}
+
+void ModContext::close_mods() {}
+
+void ModContext::enable_mod(const std::string&, bool, bool) {}
+
+bool ModContext::is_mod_enabled(const std::string&) const {
+    return false;
+}
+
+bool ModContext::is_mod_auto_enabled(const std::string&) const {
+    return false;
+}
+
+std::string ModContext::get_mod_id_from_filename(const std::filesystem::path&) const {
+    return {};
+}
+
+std::filesystem::path ModContext::get_mod_path_by_id(const std::string&) const {
+    return {};
+}
+
+std::size_t ModContext::get_mod_order_index(const std::string&) const {
+    return static_cast<std::size_t>(-1);
+}
+
+void ModContext::set_mod_index(const std::string&, const std::string&, std::size_t) {}
+
+void register_mod_config_exports() {}
+
+void register_hook_return_exports() {}
+
+}  // namespace vantor::mods

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "N64Vantor/live_translator.h"
+#include "vantor/game_registry.h"
+#include "vantor/mod_access.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModAccess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vantor_mods_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        vantor::set_user_config_folder(dir / "user data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static const vantor::mods::ModContext& manager() { return vantor::detail::mod_context_instance(); }
+
+    fs::path dir;
+};
+
+TEST_F(ModAccess, PreparationResetsTheDecoderAndCreatesTheFolders) {
+    N64Vantor::decoder_options() = N64Vantor::DecoderOptions{};  // every switch on
+    vantor::prepare_mod_folders();
+    EXPECT_EQ(N64Vantor::decoder_options().pseudo_move, 0);
+    EXPECT_TRUE(fs::is_directory(dir / "user data" / "mods"));
+    EXPECT_TRUE(fs::is_directory(dir / "user data" / "mod_config"));
+    EXPECT_EQ(vantor::mods_folder_path(), dir / "user data" / "mods");
+    EXPECT_EQ(manager().mods_config_path(), dir / "user data" / "mods.json");
+    EXPECT_EQ(manager().mod_config_directory(), dir / "user data" / "mod_config");
+    ::testing::internal::CaptureStdout();
+    vantor::rescan_mod_folder();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "nothing to open, nothing to report";
+}
+
+TEST_F(ModAccess, FolderThatCannotBeCreatedThrowsNamingTheOperation) {
+    fs::create_directories(dir / "user data");
+    std::ofstream(dir / "user data" / "mods") << "a file in the way";
+    try {
+        vantor::prepare_mod_folders();
+        FAIL() << "no error raised";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("create directories"), std::string::npos) << e.what();
+        EXPECT_EQ(e.path1(), dir / "user data" / "mods");
+    }
+}
+
+TEST_F(ModAccess, NewGamesWithAModGameIdAreAnnouncedOnce) {
+    vantor::GameRegistration game;
+    game.game_id = "with.mods";
+    game.mod_game_id = "aesk";
+    vantor::add_game_entry(game);
+    vantor::add_game_entry(game);
+    vantor::GameRegistration plain;
+    plain.game_id = "without.mods";
+    vantor::add_game_entry(plain);
+    EXPECT_EQ(manager().registered_games(), std::vector<std::string>{"aesk"});
+}
+
+TEST_F(ModAccess, NoModsLoadAndNothingIsPlaced) {
+    vantor::GameRegistration game;
+    game.mod_game_id = "aesk";
+    std::uint32_t used = 1234;
+    EXPECT_TRUE(vantor::load_mods_for_game(game, nullptr, 0x81000000u, used).empty());
+    EXPECT_EQ(used, 0u);
+    EXPECT_FALSE(vantor::mod_enabled("any"));
+    EXPECT_EQ(vantor::mod_load_position("any"), static_cast<std::size_t>(-1));
+    EXPECT_EQ(vantor::mod_id_for_file("/x.vtm"), "");
+}
+
+TEST(ModErrorTexts, UnknownCodesNameTheirNumber) {
+    EXPECT_EQ(vantor::mods::mod_open_error_to_string(static_cast<vantor::mods::ModOpenError>(77)),
+              "Unknown mod opening error: 77");
+    EXPECT_EQ(vantor::mods::mod_load_error_to_string(static_cast<vantor::mods::ModLoadError>(78)),
+              "Unknown mod loading error 78");
+}
+
+TEST(ModMutex, CallsFromOtherThreadsAreSerialisedNotRefused) {
+    std::thread other;
+    vantor::with_mod_context("test", [&](vantor::mods::ModContext&) {
+        other = std::thread([] { EXPECT_FALSE(vantor::mod_enabled("x")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    });
+    other.join();
+    EXPECT_FALSE(vantor::mod_auto_enabled("x")) << "the mutex is free again";
+}
+
+TEST(ModMutexDeathTest, ReentryFromTheSameThreadFailsClearly) {
+    EXPECT_EXIT(vantor::with_mod_context("load_mods_for_game",
+                                         [](vantor::mods::ModContext&) { return vantor::mod_enabled("x"); }),
+                ::testing::ExitedWithCode(1), "mod_enabled was called from inside another call into the mod system");
+}
+
+}  // namespace
