@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "record_field.h"
 #include "vantor/translated.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"
@@ -26,16 +27,12 @@ moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_message_queue() {
     return *queue;
 }
 
-mips::gpr field(std::int32_t queue, std::int32_t offset) {
-    return mips::sx32(static_cast<std::uint32_t>(queue) + static_cast<std::uint32_t>(offset));
-}
-
 std::int32_t read(std::uint8_t* rdram, std::int32_t queue, std::int32_t offset) {
-    return static_cast<std::int32_t>(mips::load_u32(rdram, field(queue, offset)));
+    return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(queue, offset)));
 }
 
 void write(std::uint8_t* rdram, std::int32_t queue, std::int32_t offset, std::int32_t value) {
-    mips::store_u32(rdram, field(queue, offset), static_cast<std::uint32_t>(value));
+    mips::store_u32(rdram, record_field(queue, offset), static_cast<std::uint32_t>(value));
 }
 
 // Ring index arithmetic is signed 32-bit with wrapping sums.

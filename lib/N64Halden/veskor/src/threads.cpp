@@ -16,6 +16,7 @@
 #include "hostos/thread.h"
 #include "vantor/context.h"
 #include "vantor/game_registry.h"
+#include "record_field.h"
 #include "vantor/translated.h"
 #include "veskor/callbacks.h"
 #include "veskor/errors.h"
@@ -67,10 +68,6 @@ LiveThreads& live_threads() {
 }
 
 std::atomic<bool> stopping{false};
-
-mips::gpr field(std::int32_t thread, std::int32_t offset) {
-    return mips::sx32(static_cast<std::uint32_t>(thread) + static_cast<std::uint32_t>(offset));
-}
 
 void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t entry, std::uint32_t arg,
                       UltraThreadContext* context) {
@@ -138,45 +135,45 @@ void finished_thread_reaper() {
 namespace os_thread {
 
 std::int32_t next(std::uint8_t* rdram, std::int32_t thread) {
-    return static_cast<std::int32_t>(mips::load_u32(rdram, field(thread, next_offset)));
+    return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, next_offset)));
 }
 void set_next(std::uint8_t* rdram, std::int32_t thread, std::int32_t value) {
-    mips::store_u32(rdram, field(thread, next_offset), static_cast<std::uint32_t>(value));
+    mips::store_u32(rdram, record_field(thread, next_offset), static_cast<std::uint32_t>(value));
 }
 std::int32_t priority(std::uint8_t* rdram, std::int32_t thread) {
-    return static_cast<std::int32_t>(mips::load_u32(rdram, field(thread, priority_offset)));
+    return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, priority_offset)));
 }
 void set_priority(std::uint8_t* rdram, std::int32_t thread, std::int32_t value) {
-    mips::store_u32(rdram, field(thread, priority_offset), static_cast<std::uint32_t>(value));
+    mips::store_u32(rdram, record_field(thread, priority_offset), static_cast<std::uint32_t>(value));
 }
 std::int32_t queue(std::uint8_t* rdram, std::int32_t thread) {
-    return static_cast<std::int32_t>(mips::load_u32(rdram, field(thread, queue_offset)));
+    return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, queue_offset)));
 }
 void set_queue(std::uint8_t* rdram, std::int32_t thread, std::int32_t value) {
-    mips::store_u32(rdram, field(thread, queue_offset), static_cast<std::uint32_t>(value));
+    mips::store_u32(rdram, record_field(thread, queue_offset), static_cast<std::uint32_t>(value));
 }
 std::uint16_t state(std::uint8_t* rdram, std::int32_t thread) {
-    return mips::load_u16(rdram, field(thread, state_offset));
+    return mips::load_u16(rdram, record_field(thread, state_offset));
 }
 void set_state(std::uint8_t* rdram, std::int32_t thread, std::uint16_t value) {
-    mips::sh(rdram, field(thread, state_offset), value);
+    mips::sh(rdram, record_field(thread, state_offset), value);
 }
 std::int32_t id(std::uint8_t* rdram, std::int32_t thread) {
-    return static_cast<std::int32_t>(mips::load_u32(rdram, field(thread, id_offset)));
+    return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, id_offset)));
 }
 UltraThreadContext* context(std::uint8_t* rdram, std::int32_t thread) {
     UltraThreadContext* value;
-    std::memcpy(&value, mips::host_address(rdram, field(thread, context_offset)), sizeof(value));
+    std::memcpy(&value, mips::host_address(rdram, record_field(thread, context_offset)), sizeof(value));
     return value;
 }
 void set_context(std::uint8_t* rdram, std::int32_t thread, UltraThreadContext* value) {
-    std::memcpy(mips::host_address(rdram, field(thread, context_offset)), &value, sizeof(value));
+    std::memcpy(mips::host_address(rdram, record_field(thread, context_offset)), &value, sizeof(value));
 }
 std::uint32_t initial_stack(std::uint8_t* rdram, std::int32_t thread) {
-    return mips::load_u32(rdram, field(thread, initial_stack_offset));
+    return mips::load_u32(rdram, record_field(thread, initial_stack_offset));
 }
 OSThread* host_record(std::uint8_t* rdram, std::int32_t thread) {
-    return reinterpret_cast<OSThread*>(mips::host_address(rdram, field(thread, 0)));
+    return reinterpret_cast<OSThread*>(mips::host_address(rdram, record_field(thread, 0)));
 }
 
 }  // namespace os_thread
@@ -212,9 +209,9 @@ void make_thread(std::uint8_t* rdram, std::int32_t thread, std::int32_t id, std:
     set_next(rdram, thread, 0);
     set_queue(rdram, thread, 0);
     set_priority(rdram, thread, priority);
-    mips::store_u32(rdram, field(thread, id_offset), static_cast<std::uint32_t>(id));
+    mips::store_u32(rdram, record_field(thread, id_offset), static_cast<std::uint32_t>(id));
     set_state(rdram, thread, state_stopped);
-    mips::store_u32(rdram, field(thread, initial_stack_offset), sp - 16);
+    mips::store_u32(rdram, record_field(thread, initial_stack_offset), sp - 16);
     set_context(rdram, thread, context);
 
     LiveThreads& live = live_threads();

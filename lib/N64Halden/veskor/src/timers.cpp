@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "hostos/clock.h"
+#include "record_field.h"
 #include "vantor/translated.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"
@@ -20,12 +21,8 @@ namespace {
 // Read during static initialisation, before main and before any thread.
 const std::uint64_t program_time_base = hostos::perf_counter();
 
-mips::gpr field(std::int32_t timer, std::int32_t offset) {
-    return mips::sx32(static_cast<std::uint32_t>(timer) + static_cast<std::uint32_t>(offset));
-}
-
 void write_host_u64(std::uint8_t* rdram, std::int32_t timer, std::int32_t offset, std::uint64_t value) {
-    std::memcpy(mips::host_address(rdram, field(timer, offset)), &value, sizeof(value));
+    std::memcpy(mips::host_address(rdram, record_field(timer, offset)), &value, sizeof(value));
 }
 
 // The armed set keeps everything it orders by in its own entries: the game
@@ -176,8 +173,8 @@ std::int32_t arm_timer(std::uint8_t* rdram, std::int32_t timer, std::uint64_t co
     std::uint64_t fire_tick = (countdown != 0 ? countdown : interval) + tick_count64();
     write_host_u64(rdram, timer, os_timer::fire_tick_offset, fire_tick);
     write_host_u64(rdram, timer, os_timer::interval_offset, interval);
-    mips::store_u32(rdram, field(timer, os_timer::queue_offset), static_cast<std::uint32_t>(queue));
-    mips::store_u32(rdram, field(timer, os_timer::message_offset), message);
+    mips::store_u32(rdram, record_field(timer, os_timer::queue_offset), static_cast<std::uint32_t>(queue));
+    mips::store_u32(rdram, record_field(timer, os_timer::message_offset), message);
     timer_action_queue().enqueue(TimerAction{timer, TimerActionKind::add, fire_tick, interval, queue, message});
     return 0;
 }

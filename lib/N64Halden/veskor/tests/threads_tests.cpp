@@ -267,6 +267,25 @@ TEST_F(GameThreads, LastThreadEndingWithNothingReadyIsFatal) {
         ::testing::ExitedWithCode(1), "No threads left to run!");
 }
 
+// Shutdown must get every game thread out of translated code before RDRAM
+// goes: the busy one at its next yield, the waiting ones at once.
+TEST_F(GameThreads, StopUnwindsABusyThreadAtItsNextYieldAndWakesTheWaiting) {
+    std::int32_t queue = make_queue(0, 1);
+    std::int32_t waiting = make(2, 20, [this, queue] { take_message(rdram, queue, 0, 1); });
+    make(3, 5, [] {});
+    std::int32_t busy = make(1, 10, [this, waiting] {
+        launch_thread(rdram, waiting);
+        finished.signal();
+        for (;;) {
+            yield_to_peers(rdram);
+        }
+    });
+    start(busy);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_TRUE(stop_game_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(wait_slot_cleared(2));
+}
+
 TEST(HostThreadPriority, LevelsAboveFourAreRefused) {
     EXPECT_NO_THROW(check_host_thread_priority(4));
     EXPECT_THROW(check_host_thread_priority(5), std::runtime_error);

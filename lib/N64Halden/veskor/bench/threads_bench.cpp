@@ -1,0 +1,151 @@
+// Hand-over cost between game threads, measured against the bare semaphore
+// ping-pong it is built on, and the cost of a queue operation that switches
+// nothing.
+#include <benchmark/benchmark.h>
+#include <concurrentqueue/blockingconcurrentqueue.h>
+
+#include <thread>
+
+#include "vantor/game_registry.h"
+#include "vantor/rdram.h"
+#include "vantor/sections.h"
+#include "vantor/translated.h"
+#include "veskor/queues.h"
+#include "veskor/scheduling.h"
+#include "veskor/threads.h"
+
+namespace {
+
+constexpr std::int64_t rounds = 200000;
+
+constexpr std::int32_t ping_thread = static_cast<std::int32_t>(0x80200000u);
+constexpr std::int32_t pong_thread = static_cast<std::int32_t>(0x80200100u);
+constexpr std::int32_t ping_queue = static_cast<std::int32_t>(0x80300000u);
+constexpr std::int32_t pong_queue = static_cast<std::int32_t>(0x80300100u);
+constexpr std::uint32_t ping_entry = 0x80100000u;
+constexpr std::uint32_t pong_entry = 0x80100100u;
+constexpr std::int32_t idle_thread = static_cast<std::int32_t>(0x80200200u);
+constexpr std::uint32_t idle_entry = 0x80100200u;
+
+std::uint8_t* rdram = nullptr;
+moodycamel::LightweightSemaphore rounds_done;
+
+void make_queue(std::int32_t queue, std::int32_t capacity) {
+    std::uint32_t base = static_cast<std::uint32_t>(queue);
+    std::uint32_t words[] = {0, 0, 0, 0, static_cast<std::uint32_t>(capacity), base + 0x20};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        mips::store_u32(rdram, mips::sx32(base + 4 * i), words[i]);
+    }
+}
+
+// Keeps the processor while ping and pong both wait between runs, and brings
+// the host's start message in.
+void idle(std::uint8_t* mem, RegisterContext*) { veskor::park_forever(mem); }
+
+void ping(std::uint8_t* mem, RegisterContext*) {
+    veskor::launch_thread(mem, idle_thread);
+    veskor::launch_thread(mem, pong_thread);
+    for (;;) {
+        for (std::int64_t i = 0; i < rounds; ++i) {
+            veskor::post_message(mem, pong_queue, 1, 1);
+            veskor::take_message(mem, ping_queue, 0, 1);
+        }
+        rounds_done.signal();
+        // Waits here until the next benchmark run sends a message.
+        veskor::take_message(mem, ping_queue, 0, 1);
+    }
+}
+
+void pong(std::uint8_t* mem, RegisterContext*) {
+    for (;;) {
+        veskor::take_message(mem, pong_queue, 0, 1);
+        veskor::post_message(mem, ping_queue, 1, 1);
+    }
+}
+
+void set_up_game_threads() {
+    if (rdram != nullptr) {
+        return;
+    }
+    rdram = vantor::reserve_rdram();
+    vantor::GameRegistration game;
+    game.game_id = "veskor.bench";
+    vantor::add_game_entry(game);
+    vantor::begin_game(game.game_id);
+    vantor::bind_function_address(ping_entry, ping);
+    vantor::bind_function_address(pong_entry, pong);
+    vantor::bind_function_address(idle_entry, idle);
+    make_queue(ping_queue, 1);
+    make_queue(pong_queue, 1);
+    veskor::make_thread(rdram, ping_thread, 1, ping_entry, 0, 0x80600000u, 10);
+    veskor::make_thread(rdram, pong_thread, 2, pong_entry, 0, 0x805F0000u, 10);
+    veskor::make_thread(rdram, idle_thread, 3, idle_entry, 0, 0x805E0000u, 1);
+    veskor::launch_thread(rdram, ping_thread);
+    rounds_done.wait();
+}
+
+// Two hand-overs per round: ping blocks on its queue and pong runs, then the
+// other way round.
+void BM_GameThreadPingPong(benchmark::State& state) {
+    set_up_game_threads();
+    for (auto _ : state) {
+        veskor::post_message(rdram, ping_queue, 1, 0);
+        rounds_done.wait();
+    }
+    state.counters["handovers_per_s"] =
+        benchmark::Counter(static_cast<double>(2 * rounds * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameThreadPingPong)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The primitive underneath: two host threads waking each other through two
+// spinning lightweight semaphores.
+void BM_RawSemaphorePingPong(benchmark::State& state) {
+    moodycamel::LightweightSemaphore to_pong{0, 10000};
+    moodycamel::LightweightSemaphore to_ping{0, 10000};
+    std::atomic<bool> stop{false};
+    std::thread partner([&] {
+        for (;;) {
+            to_pong.wait();
+            if (stop.load(std::memory_order_relaxed)) {
+                return;
+            }
+            to_ping.signal();
+        }
+    });
+    for (auto _ : state) {
+        for (std::int64_t i = 0; i < rounds; ++i) {
+            to_pong.signal();
+            to_ping.wait();
+        }
+    }
+    stop.store(true);
+    to_pong.signal();
+    partner.join();
+    state.counters["handovers_per_s"] =
+        benchmark::Counter(static_cast<double>(2 * rounds * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawSemaphorePingPong)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A send and a receive on the running game side that wake nobody.
+void BM_QueueSendReceiveWithoutSwitch(benchmark::State& state) {
+    std::uint8_t* mem = vantor::reserve_rdram();
+    std::uint32_t base = 0x80300200u;
+    std::uint32_t words[] = {0, 0, 0, 0, 8, base + 0x20};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        mips::store_u32(mem, mips::sx32(base + 4 * i), words[i]);
+    }
+    std::int32_t queue = static_cast<std::int32_t>(base);
+    std::thread runner([&] {
+        veskor::mark_game_side_thread();
+        for (auto _ : state) {
+            veskor::post_message(mem, queue, 1, 0);
+            veskor::take_message(mem, queue, 0x80300400, 0);
+        }
+    });
+    runner.join();
+    state.SetItemsProcessed(2 * state.iterations());
+    vantor::release_rdram(mem);
+}
+BENCHMARK(BM_QueueSendReceiveWithoutSwitch)->UseRealTime();
+
+}  // namespace
