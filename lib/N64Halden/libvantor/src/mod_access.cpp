@@ -69,6 +69,17 @@ void forget_scanned_mods() {
     with_mod_context(__func__, [](mods::ModContext& m) { m.close_mods(); });
 }
 
+std::size_t add_mod_content_type(const mods::ModContentType& type) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.register_content_type(type); });
+}
+
+bool add_mod_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
+                            bool requires_manifest) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) {
+        return m.register_container_type(extension, content_types, requires_manifest);
+    });
+}
+
 void set_mod_enabled(const std::string& mod_id, bool enabled) {
     with_mod_context(__func__, [&](mods::ModContext& m) { m.enable_mod(mod_id, enabled, true); });
 }

@@ -79,6 +79,26 @@ TEST_F(ModAccess, NoModsLoadAndNothingIsPlaced) {
     EXPECT_EQ(vantor::mod_id_for_file("/x.vtm"), "");
 }
 
+TEST_F(ModAccess, ContentAndContainerTypesAreRegisteredWithTheirRules) {
+    ASSERT_EQ(manager().content_types().size(), 1u);
+    EXPECT_EQ(manager().content_types()[0].content_filename, "mod_syms.bin");
+    ASSERT_TRUE(manager().container_types().count(".vtm"));
+    EXPECT_TRUE(manager().container_types().at(".vtm").requires_manifest);
+
+    vantor::mods::ModContentType packs;
+    packs.content_filename = "tarq.json";
+    packs.allow_runtime_toggle = true;
+    std::size_t id = vantor::add_mod_content_type(packs);
+    EXPECT_EQ(id, 1u);
+    EXPECT_TRUE(vantor::add_mod_container_type("tqz", {id}, false));
+    EXPECT_FALSE(vantor::add_mod_container_type("tqz", {id}, false)) << "already registered";
+    EXPECT_FALSE(vantor::add_mod_container_type("a.b", {id}, false)) << "a dot inside";
+    EXPECT_FALSE(vantor::add_mod_container_type("zip", {5}, false)) << "no such content type";
+    ASSERT_TRUE(manager().container_types().count(".tqz"));
+    EXPECT_EQ(manager().container_types().at(".tqz").supported_content_types, std::vector<std::size_t>{1});
+    EXPECT_FALSE(manager().container_types().count(".zip"));
+}
+
 TEST(ModErrorTexts, UnknownCodesNameTheirNumber) {
     EXPECT_EQ(vantor::mods::mod_open_error_to_string(static_cast<vantor::mods::ModOpenError>(77)),
               "Unknown mod opening error: 77");

@@ -56,6 +56,9 @@ std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration
 
 // Forwarding to the manager.
 void forget_scanned_mods();
+std::size_t add_mod_content_type(const mods::ModContentType& type);
+bool add_mod_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
+                            bool requires_manifest);
 void set_mod_enabled(const std::string& mod_id, bool enabled);
 bool mod_enabled(const std::string& mod_id);
 bool mod_auto_enabled(const std::string& mod_id);

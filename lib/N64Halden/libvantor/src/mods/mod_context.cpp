@@ -18,6 +18,31 @@ std::string mod_load_error_to_string(ModLoadError error) {
     return "Unknown mod loading error " + std::to_string(static_cast<std::uint32_t>(error));
 }
 
+ModContext::ModContext() {
+    ModContentType code;
+    code.content_filename = "mod_syms.bin";
+    register_content_type(code);
+    register_container_type("vtm", {}, true);
+}
+
+std::size_t ModContext::register_content_type(const ModContentType& type) {
+    content_types_.push_back(type);
+    return content_types_.size() - 1;
+}
+
+bool ModContext::register_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
+                                         bool requires_manifest) {
+    for (std::size_t id : content_types) {
+        if (id >= content_types_.size()) {
+            return false;
+        }
+    }
+    if (extension.find('.') != std::string::npos) {
+        return false;
+    }
+    return container_types_.emplace("." + extension, ModContainerType{content_types, requires_manifest}).second;
+}
+
 void ModContext::set_mods_config_path(const std::filesystem::path& path) {
     mods_config_path_ = path;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,39 @@ struct ModLoadErrorDetails {
     std::string error_param;
 };
 
+class ModContext;
+class ModHandle;
+
+// A kind of mod content, marked by a file inside the mod.
+struct ModContentType {
+    std::string content_filename;
+    bool allow_runtime_toggle = false;
+    std::function<void(ModContext&, const ModHandle&)> on_enabled;
+    std::function<void(ModContext&, const ModHandle&)> on_disabled;
+    std::function<void(ModContext&)> on_reordered;
+};
+
+// What a mod file of one extension may hold.
+struct ModContainerType {
+    std::vector<std::size_t> supported_content_types;  // empty: every registered type
+    bool requires_manifest = false;
+};
+
 class ModContext {
 public:
+    // Registers the code content ("mod_syms.bin", id 0) and the ".vtm" container.
+    ModContext();
+
+    // Appends a content type; its id is its position.
+    std::size_t register_content_type(const ModContentType& type);
+    // False, storing nothing, for an unknown content type id, an extension
+    // holding a "." or one registered already.
+    bool register_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
+                                 bool requires_manifest);
+    const std::vector<ModContentType>& content_types() const { return content_types_; }
+    // Keyed by the extension with its leading ".".
+    const std::map<std::string, ModContainerType>& container_types() const { return container_types_; }
+
     void set_mods_config_path(const std::filesystem::path& path);
     void set_mod_config_directory(const std::filesystem::path& path);
     const std::filesystem::path& mods_config_path() const { return mods_config_path_; }
@@ -68,6 +101,8 @@ public:
     void set_mod_index(const std::string& game_id, const std::string& mod_id, std::size_t index);
 
 private:
+    std::vector<ModContentType> content_types_;
+    std::map<std::string, ModContainerType> container_types_;
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::vector<std::string> games_;
