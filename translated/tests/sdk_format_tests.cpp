@@ -123,6 +123,7 @@ TEST_F(SdkFormatTest, FloatConversionsMatchTheHostLibrary) {
     expect_host("%g %g %g %g %G %g", 100000.0, 1000000.0, 0.0001, 0.00001234, 1e-10, 0.0);
     expect_host("%#g %g %.3g %g %G %#.3g", 1.0, 123.456, 3.14159, 1e300, 2.5e-7, 10.0);
     expect_host("[%12.4e][%-12.4e][%012.4e][%+.2g]", 31.4159, 31.4159, -31.4159, 99.5);
+    expect_host("%.0g %g %g %G %#.0e", 123.0, 1e-5, 123456789.0, 0.000123456, 2.0);
     expect_host("%d %f %d %e", 1, 2.5, 3, 4.25);
 }
 
