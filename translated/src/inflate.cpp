@@ -30,6 +30,9 @@ void reset_stream(std::uint8_t* rdram, RegisterContext* ctx, gpr z) {
 
 bool stream_in_rdram(gpr z) { return lo32(z) != 0 && mips::in_rdram(z, InflateStream::record_size); }
 
+// An empty area is never touched, wherever it points.
+bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdram(p, size); }
+
 }  // namespace
 
 [[gnu::noinline]] void func_80020E4C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -140,8 +143,8 @@ bool stream_in_rdram(gpr z) { return lo32(z) != 0 && mips::in_rdram(z, InflateSt
     if (lo32(st) == 0 || lo32(next_in) == 0 || flush < 0) return give(stream_error);
     // Records and areas the decoder will touch must lie in RDRAM.
     if (!mips::in_rdram(st, InflateState::record_size) ||
-        !mips::in_rdram(next_in, word(rdram, z + InflateStream::avail_in)) ||
-        !mips::in_rdram(pointer(rdram, z + InflateStream::next_out), word(rdram, z + InflateStream::avail_out))) {
+        !area_in_rdram(next_in, word(rdram, z + InflateStream::avail_in)) ||
+        !area_in_rdram(pointer(rdram, z + InflateStream::next_out), word(rdram, z + InflateStream::avail_out))) {
         return give(stream_error);
     }
     const gpr blocks = pointer(rdram, st + InflateState::blocks);
@@ -292,7 +295,7 @@ bool stream_in_rdram(gpr z) { return lo32(z) != 0 && mips::in_rdram(z, InflateSt
         return;
     }
     gpr p = pointer(rdram, z + InflateStream::next_in);
-    if (!mips::in_rdram(p, n)) {
+    if (!area_in_rdram(p, n)) {
         ctx->r[mips::v0] = stream_error;
         return;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -212,6 +213,51 @@ protected:
                 }
             }
         }
+    }
+};
+
+// Allocation and release routines that keep a ledger of the stream's blocks
+// and can refuse one allocation, over the default routines.
+
+inline constexpr std::uint32_t recording_alloc = 0x80F00000u;
+inline constexpr std::uint32_t recording_release = 0x80F00010u;
+
+struct Ledger {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;  // count, size
+    std::vector<std::uint32_t> live;
+    std::vector<std::uint32_t> released;  // in release order
+    int fail_at = -1;  // index of the allocation that gives 0
+};
+
+inline Ledger ledger;
+
+inline void recording_alloc_routine(std::uint8_t* rdram, RegisterContext* ctx) {
+    ledger.asked.push_back({mips::lo32(ctx->r[mips::a1]), mips::lo32(ctx->r[mips::a2])});
+    if (static_cast<int>(ledger.asked.size()) - 1 == ledger.fail_at) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
+    func_80023EA0(rdram, ctx);
+    if (ctx->r[mips::v0] != 0) ledger.live.push_back(mips::lo32(ctx->r[mips::v0]));
+}
+
+inline void recording_release_routine(std::uint8_t* rdram, RegisterContext* ctx) {
+    auto it = std::find(ledger.live.begin(), ledger.live.end(), mips::lo32(ctx->r[mips::a1]));
+    EXPECT_NE(it, ledger.live.end()) << "release of a block not handed out";
+    if (it != ledger.live.end()) ledger.live.erase(it);
+    ledger.released.push_back(mips::lo32(ctx->r[mips::a1]));
+    alSndpDelete(rdram, ctx);
+}
+
+class InflateMemoryTest : public InflateTest {
+protected:
+    void SetUp() override {
+        InflateTest::SetUp();
+        ledger = {};
+        vantor::bind_function_address(recording_alloc, recording_alloc_routine);
+        vantor::bind_function_address(recording_release, recording_release_routine);
+        set_field(InflateStream::alloc_routine, recording_alloc);
+        set_field(InflateStream::release_routine, recording_release);
     }
 };
 

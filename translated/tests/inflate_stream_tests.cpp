@@ -182,46 +182,6 @@ TEST_F(InflateTest, ResynchronisationFindsTheNextEmptyStoredBlock) {
     EXPECT_EQ(tail.size(), data().size() - 20000);
 }
 
-// ---- memory accounting ----------------------------------------------------------
-
-constexpr std::uint32_t recording_alloc = 0x80F00000u;
-constexpr std::uint32_t recording_release = 0x80F00010u;
-
-struct Ledger {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;  // count, size
-    std::vector<std::uint32_t> live;
-    int fail_at = -1;  // index of the allocation that gives 0
-} ledger;
-
-void recording_alloc_routine(std::uint8_t* rdram, RegisterContext* ctx) {
-    ledger.asked.push_back({mips::lo32(ctx->r[mips::a1]), mips::lo32(ctx->r[mips::a2])});
-    if (static_cast<int>(ledger.asked.size()) - 1 == ledger.fail_at) {
-        ctx->r[mips::v0] = 0;
-        return;
-    }
-    func_80023EA0(rdram, ctx);
-    if (ctx->r[mips::v0] != 0) ledger.live.push_back(mips::lo32(ctx->r[mips::v0]));
-}
-
-void recording_release_routine(std::uint8_t* rdram, RegisterContext* ctx) {
-    auto it = std::find(ledger.live.begin(), ledger.live.end(), mips::lo32(ctx->r[mips::a1]));
-    EXPECT_NE(it, ledger.live.end()) << "release of a block not handed out";
-    if (it != ledger.live.end()) ledger.live.erase(it);
-    alSndpDelete(rdram, ctx);
-}
-
-class InflateMemoryTest : public InflateTest {
-protected:
-    void SetUp() override {
-        InflateTest::SetUp();
-        ledger = {};
-        vantor::bind_function_address(recording_alloc, recording_alloc_routine);
-        vantor::bind_function_address(recording_release, recording_release_routine);
-        set_field(InflateStream::alloc_routine, recording_alloc);
-        set_field(InflateStream::release_routine, recording_release);
-    }
-};
-
 TEST_F(InflateMemoryTest, InitialisationTakesStateBlockStateAndWindow) {
     ASSERT_EQ(init(), ok);
     using P = std::pair<std::uint32_t, std::uint32_t>;
