@@ -66,12 +66,18 @@ void store_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t messag
     }
 }
 
-// Puts the running thread on a wait list of the queue and hands over.
-void wait_on(std::uint8_t* rdram, std::int32_t queue, std::int32_t list, std::int32_t kind) {
+// Puts the running thread on a wait list of the queue and hands over. A
+// game-side host thread that runs no game thread (the Game Start Thread) has
+// no record to put on a list; it cannot wait and gets false.
+bool wait_on(std::uint8_t* rdram, std::int32_t queue, std::int32_t list, std::int32_t kind) {
+    if (current_thread_record() == 0) {
+        return false;
+    }
     set_current_wait(rdram, queue, kind);
     thread_list_insert(rdram, list, current_thread_record());
     switch_to_next_thread(rdram);
     set_current_wait(rdram, 0, wait_kind_none);
+    return true;
 }
 
 void deliver(std::uint8_t* rdram, const QueuedMessage& queued) {
@@ -118,10 +124,9 @@ std::int32_t take_message(std::uint8_t* rdram, std::int32_t queue, std::int32_t 
 
 bool queue_send_core(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, bool jam, bool block) {
     while (is_full(rdram, queue)) {
-        if (!block) {
+        if (!block || !wait_on(rdram, queue, wrap_add(queue, 4), wait_kind_send)) {
             return false;
         }
-        wait_on(rdram, queue, wrap_add(queue, 4), wait_kind_send);
     }
     store_message(rdram, queue, message, jam);
     return true;
@@ -129,10 +134,9 @@ bool queue_send_core(std::uint8_t* rdram, std::int32_t queue, std::uint32_t mess
 
 bool queue_recv_core(std::uint8_t* rdram, std::int32_t queue, std::int32_t out, bool block) {
     while (read(rdram, queue, valid_offset) == 0) {
-        if (!block) {
+        if (!block || !wait_on(rdram, queue, queue, wait_kind_receive)) {
             return false;
         }
-        wait_on(rdram, queue, queue, wait_kind_receive);
     }
     std::int32_t first = read(rdram, queue, first_offset);
     if (out != 0) {

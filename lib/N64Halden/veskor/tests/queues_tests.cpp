@@ -3,6 +3,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_thread_fixture.h"
@@ -164,6 +165,24 @@ TEST_F(MessageQueues, ParkedThreadDeliversAHostMessageAndSwitchesToTheReceiver) 
     EXPECT_EQ(post_message(rdram, queue, 9, 0), 0);
     ASSERT_TRUE(wait_finished());
     EXPECT_EQ(trace, std::vector<std::string>{"9"});
+}
+
+// The Game Start Thread is on the game side but has no thread record to put
+// on a wait list, so its blocking calls fail instead of waiting.
+TEST_F(MessageQueues, GameSideHostThreadWithoutARecordDoesNotBlock) {
+    std::int32_t queue = make_queue(0, 1);
+    std::int32_t results[3] = {};
+    std::thread starter([&] {
+        mark_game_side_thread();
+        results[0] = take_message(rdram, queue, 0, 1);
+        results[1] = post_message(rdram, queue, 4, 1);
+        results[2] = post_message(rdram, queue, 5, 1);
+    });
+    starter.join();
+    EXPECT_EQ(results[0], -1);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(results[2], -1);
+    EXPECT_EQ(read_u32(read_u32(u32(queue) + buffer_offset)), 4u);
 }
 
 TEST_F(MessageQueues, SendsToTheWatchedQueuesAreLogged) {

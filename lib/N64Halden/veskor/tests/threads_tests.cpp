@@ -160,6 +160,25 @@ const Scenario scenarios[] = {
          });
      },
      {"halted: started, on no list", "restarted", "other again"}},
+    {"HaltOfAWaitingReceiverTakesItOffTheList",
+     [](GameThreadTest& t) {
+         std::int32_t queue = t.make_queue(0, 4);
+         std::int32_t receiver = t.make(2, 10, [&t, queue] {
+             take_message(t.rdram, queue, 0, 1);
+             t.log("receiver woke");
+         });
+         return t.make(1, 5, [&t, queue, receiver] {
+             launch_thread(t.rdram, receiver);
+             halt_thread(t.rdram, receiver);
+             bool off = thread_list_is_empty(t.rdram, queue) && state(t.rdram, receiver) == state_stopped &&
+                        os_thread::queue(t.rdram, receiver) == 0;
+             t.log(off ? "halted receiver off the list" : "receiver still listed");
+             post_message(t.rdram, queue, 1, 0);
+             t.log("sent");
+             t.finish();
+         });
+     },
+     {"halted receiver off the list", "sent"}},
     {"KillNeverStartedThread",
      [](GameThreadTest& t) {
          std::int32_t never = t.make(2, 5, logs(t, "never started ran"));
