@@ -104,14 +104,14 @@ void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t en
             slot.record.exchange(nullptr);
         }
     }
-    {
-        LiveThreads& live = live_threads();
-        std::lock_guard lock(live.mutex);
-        std::erase(live.contexts, context);
-        live.ended.notify_all();
-    }
-    // The reaper may free the context from here on.
+    // The reaper joins before it frees, so the context outlives this thread's
+    // last steps. Queued before the thread leaves the live list, so whoever
+    // waits for the live list to empty finds every ended thread to join.
     finished_thread_queue().enqueue(context);
+    LiveThreads& live = live_threads();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.contexts, context);
+    live.ended.notify_all();
 }
 
 void reap(UltraThreadContext* context) {
