@@ -1,0 +1,176 @@
+// The service threads with a recording render context. Messages that service
+// threads send are queued for delivery; the test thread, which runs no game
+// thread, delivers them itself and reads the queue in RDRAM.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game_thread_fixture.h"
+#include "service_fakes.h"
+#include "vantor/game_registry.h"
+#include "veskor/events.h"
+
+namespace veskor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace os_mesg_queue;
+
+class ServiceThreads : public GameThreadTest {
+protected:
+    void SetUp() override {
+        GameThreadTest::SetUp();
+        RecordedContext::install();
+    }
+
+    // Messages now held by a queue, oldest first.
+    std::vector<std::uint32_t> held(std::int32_t queue) {
+        deliver_external_messages(rdram);
+        std::uint32_t q = static_cast<std::uint32_t>(queue);
+        std::uint32_t valid = read_u32(q + valid_offset), first = read_u32(q + first_offset);
+        std::uint32_t capacity = read_u32(q + capacity_offset), ring = read_u32(q + buffer_offset);
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < valid; ++i) out.push_back(read_u32(ring + 4 * ((first + i) % capacity)));
+        return out;
+    }
+
+    static bool wait_for_log(std::size_t entries) {
+        for (int i = 0; i < 2000; ++i) {
+            if (RecordedContext::snapshot().size() >= entries) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    std::int32_t plant_task(int index, std::uint32_t type, std::uint32_t data) {
+        std::uint32_t address = 0x80400000u + 0x40u * index;
+        write_words(address, {type, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, data, 0, 0, 0});
+        return static_cast<std::int32_t>(address);
+    }
+
+    void stop() {
+        vantor::request_exit();
+        signal_runtime_exit();
+        join_service_threads();
+    }
+};
+
+TEST_F(ServiceThreads, GraphicsTasksReportSpBeforeAndDpAfterTheirDisplayList) {
+    std::int32_t queue = make_queue(0, 16);
+    bind_event_queue(event_sp, queue, 0x5A);
+    bind_event_queue(event_dp, queue, 0xD9);
+    bind_event_queue(7, queue, 0x77);  // not an event: ignored
+    start_event_threads(rdram, {});
+    vantor::begin_game("any");
+    dispatch_rsp_task(rdram, plant_task(0, 1, 111));
+    dispatch_rsp_task(rdram, plant_task(1, 1, 222));
+    ASSERT_TRUE(wait_for_log(3));
+    stop();
+    auto log = RecordedContext::snapshot();
+    EXPECT_EQ(log, (std::vector<std::string>{"game started", "task 111", "task 222", "shutdown", "destroyed"}));
+    EXPECT_EQ(held(queue), (std::vector<std::uint32_t>{0x5A, 0xD9, 0x5A, 0xD9}));
+}
+
+TEST_F(ServiceThreads, UnansweredConfigurationUpdateKeepsTheOldOne) {
+    RecordedContext::update_answers = {false, false, true, true};
+    renderer::GraphicsConfig config;
+    config.ds_option = 1;
+    apply_graphics_config(config);
+    start_event_threads(rdram, {});
+    ASSERT_TRUE(wait_for_log(1));
+    for (int ds : {2, 3, 4}) {
+        config.ds_option = ds;
+        apply_graphics_config(config);
+        // One change at a time: the thread reads the live copy when it handles the request.
+        ASSERT_TRUE(wait_for_log(static_cast<std::size_t>(ds)));
+    }
+    stop();
+    auto log = RecordedContext::snapshot();
+    // The first update, queued before the thread started, compares 1 with 1.
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
+              (std::vector<std::string>{"update 1->1", "update 1->2", "update 1->3", "update 3->4"}));
+}
+
+TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
+    static std::vector<std::uint32_t> ran;
+    RspRoutines routines;
+    routines.run_task = [](std::uint8_t*, const OSTask* task) {
+        ran.push_back(task->data_ptr);
+        return true;
+    };
+    store_rsp_routines(routines);
+    std::int32_t queue = make_queue(0, 8);
+    bind_event_queue(event_sp, queue, 0x51);
+    start_event_threads(rdram, {});
+    dispatch_rsp_task(rdram, plant_task(0, 2, 7));
+    for (int i = 0; i < 2000 && held(queue).empty(); ++i) std::this_thread::sleep_for(1ms);
+    stop();
+    EXPECT_EQ(ran, (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(held(queue), (std::vector<std::uint32_t>{0x51}));
+}
+
+TEST_F(ServiceThreads, RejectedTaskIsFatal) {
+    RspRoutines routines;
+    routines.run_task = [](std::uint8_t*, const OSTask*) { return false; };
+    store_rsp_routines(routines);
+    EXPECT_EXIT(
+        {
+            start_event_threads(rdram, {});
+            dispatch_rsp_task(rdram, plant_task(0, 2, 7));
+            std::this_thread::sleep_for(10s);
+        },
+        ::testing::ExitedWithCode(1),
+        "Failed to execute task type: 2\nExiting with exit status '1'\\. Function task_thread_func, at file "
+        "lib\\\\N64Halden\\\\veskor\\\\src\\\\events:319\n");
+}
+
+struct StartupCase {
+    std::int32_t result, api;
+    const char* expected;
+};
+
+class RendererStartFailure : public ServiceThreads, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(RendererStartFailure, ShowsWhyAndEnds) {
+    RecordedContext::is_valid = false;
+    RecordedContext::result = GetParam().result;
+    RecordedContext::api = GetParam().api;
+    EXPECT_EXIT(start_event_threads(rdram, {}), ::testing::ExitedWithCode(1), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RendererStartFailure,
+    ::testing::Values(
+        StartupCase{3, 2,
+                    "^An error has been encountered on startup: Unable to initialize Vulkan\\.\nPlease make sure your "
+                    "GPU drivers and your OS are up to date\\.\nFailed to initialize the renderer\n"},
+        StartupCase{2, 1,
+                    "^An error has been encountered on startup: D3D12 is not supported on this platform\\. Please "
+                    "select a different graphics API\\.\nFailed to initialize the renderer\n"},
+        StartupCase{1, 0, "^An error has been encountered on startup: Failed to load dynamic libraries\\."},
+        StartupCase{4, 2, "^An error has been encountered on startup: Unable to find compatible graphics device\\."},
+        StartupCase{7, 2, "^Failed to initialize the renderer\n"}));
+
+}  // namespace
+}  // namespace veskor::testing
+
+namespace veskor::testing {
+namespace {
+
+// Before any game is chosen the VI shows the built-in mode, alternating
+// between two framebuffers. Plain RDRAM here: the game-thread fixture chooses
+// a game.
+class ViBeforeAGame : public vantor::testing::RdramTest {};
+
+TEST_F(ViBeforeAGame, BuiltInModeShowsTwoFramebuffers) {
+    vi_tick(rdram);
+    EXPECT_EQ(computed_vi_registers().width, 0x140u);
+    EXPECT_EQ(computed_vi_registers().origin, 0x00700000u + 0x280u);
+    EXPECT_EQ(computed_vi_registers().status, 0u) << "the built-in mode brings no control word";
+    vi_tick(rdram);
+    EXPECT_EQ(computed_vi_registers().origin, 0x00725800u + 0x280u);
+}
+
+}  // namespace
+}  // namespace veskor::testing
