@@ -59,6 +59,14 @@ std::function<void()> logs(GameThreadTest& t, std::string name) {
     };
 }
 
+// A body that reports whether another thread's record was let go, and finishes.
+std::function<void()> checks_context_cleared(GameThreadTest& t, std::int32_t thread) {
+    return [&t, thread] {
+        t.log(context(t.rdram, thread) == nullptr ? "context cleared" : "context kept");
+        t.finish();
+    };
+}
+
 const Scenario scenarios[] = {
     {"InsertionOrderAmongEquals",
      [](GameThreadTest& t) {
@@ -184,8 +192,7 @@ const Scenario scenarios[] = {
          std::int32_t never = t.make(2, 5, logs(t, "never started ran"));
          return t.make(1, 10, [&t, never] {
              kill_thread(t.rdram, never);
-             t.log(context(t.rdram, never) == nullptr ? "context cleared" : "context kept");
-             t.finish();
+             checks_context_cleared(t, never)();
          });
      },
      {"context cleared"},
@@ -193,10 +200,7 @@ const Scenario scenarios[] = {
     {"KillSelfUnwindsAndWakesTheHead",
      [](GameThreadTest& t) {
          std::int32_t self = GameThreadTest::record(1);
-         std::int32_t next = t.make(2, 5, [&t, self] {
-             t.log(context(t.rdram, self) == nullptr ? "killed thread's context cleared" : "context kept");
-             t.finish();
-         });
+         std::int32_t next = t.make(2, 5, checks_context_cleared(t, self));
          return t.make(1, 10, [&t, next] {
              launch_thread(t.rdram, next);
              t.log("before");
@@ -204,21 +208,18 @@ const Scenario scenarios[] = {
              t.log("after kill");
          });
      },
-     {"before", "killed thread's context cleared"},
+     {"before", "context cleared"},
      1},
     {"ReturningFunctionHandsOver",
      [](GameThreadTest& t) {
          std::int32_t self = GameThreadTest::record(1);
-         std::int32_t next = t.make(2, 5, [&t, self] {
-             t.log(context(t.rdram, self) == nullptr ? "ended thread's context cleared" : "context kept");
-             t.finish();
-         });
+         std::int32_t next = t.make(2, 5, checks_context_cleared(t, self));
          return t.make(1, 10, [&t, next] {
              launch_thread(t.rdram, next);
              t.log("returning");
          });
      },
-     {"returning", "ended thread's context cleared"},
+     {"returning", "context cleared"},
      1},
 };
 
