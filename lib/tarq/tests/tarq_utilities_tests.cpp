@@ -196,26 +196,26 @@ TEST(PreciseSleep, APastTargetLeavesTheStatisticsAlone) {
     });
 }
 
-TEST(PreciseSleep, AShortWaitOnlySpins) {
-    onFreshThread([] {
-        const std::uint64_t target = Tarq::Timer::current() + 50000;
+// Waits `nanoseconds` on a fresh thread and returns what that thread learned.
+SleepStatistics statisticsAfterWaiting(std::uint64_t nanoseconds) {
+    SleepStatistics learned;
+    onFreshThread([&] {
+        const std::uint64_t target = Tarq::Timer::current() + nanoseconds;
         Tarq::Timer::preciseSleepUntil(target);
         EXPECT_GE(Tarq::Timer::current(), target);
-        expectSameStatistics(Tarq::Timer::sleepStatistics(), SleepStatistics());
+        learned = Tarq::Timer::sleepStatistics();
     });
+    return learned;
 }
 
+TEST(PreciseSleep, AShortWaitOnlySpins) { expectSameStatistics(statisticsAfterWaiting(50000), SleepStatistics()); }
+
 TEST(PreciseSleep, ALongerWaitSleepsAndLearnsFromTheShortSleeps) {
-    onFreshThread([] {
-        const std::uint64_t target = Tarq::Timer::current() + 20000000;
-        Tarq::Timer::preciseSleepUntil(target);
-        EXPECT_GE(Tarq::Timer::current(), target);
-        const SleepStatistics s = Tarq::Timer::sleepStatistics();
-        ASSERT_GT(s.count, 1u);
-        EXPECT_GT(s.mean, 0.0);
-        EXPECT_LT(s.mean, 0.002);
-        EXPECT_DOUBLE_EQ(s.estimate, s.mean + 2.0 * std::sqrt(s.m2 / double(s.count - 1)));
-    });
+    const SleepStatistics s = statisticsAfterWaiting(20000000);
+    ASSERT_GT(s.count, 1u);
+    EXPECT_GT(s.mean, 0.0);
+    EXPECT_LT(s.mean, 0.002);
+    EXPECT_DOUBLE_EQ(s.estimate, s.mean + 2.0 * std::sqrt(s.m2 / double(s.count - 1)));
 }
 
 TEST(Timer, SleepForAndDeltas) {
