@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "inflate_game_tables.h"
 #include "translated/heap.h"
 #include "translated/inflate.h"
 #include "vantor/sections.h"
@@ -121,26 +122,9 @@ protected:
     }
 
     void plant_tables() {
-        static const std::uint32_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-        static const std::uint32_t lbase[31] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23, 27, 31,
-                                                35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-        // 112 makes the two codes deflate does not use invalid entries.
-        static const std::uint32_t lextra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,   2,  2,
-                                                 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 112, 112};
-        static const std::uint32_t dbase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static const std::uint32_t dextra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-        auto plant = [&](std::uint32_t at, const std::uint32_t* values, int count) {
-            for (int i = 0; i < count; ++i) write_u32(at + 4 * i, values[i]);
-        };
-        plant(length_order, order, 19);
-        plant(length_bases, lbase, 31);
-        plant(length_extra, lextra, 31);
-        plant(distance_bases, dbase, 30);
-        plant(distance_extra, dextra, 30);
-        for (std::uint32_t j = 0; j <= 16; ++j) write_u32(bit_masks + 4 * j, (1u << j) - 1);
+        for (const GameTable& t : game_tables()) {
+            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
+        }
     }
 
     std::uint32_t field(std::uint32_t offset) const { return read_u32(stream + offset); }
