@@ -113,6 +113,30 @@ TEST_F(MessageQueues, SendWakesTheHigherPriorityReceiver) {
     EXPECT_EQ(trace, (std::vector<std::string>{"10 got 85", "5 still waits"}));
 }
 
+TEST_F(MessageQueues, PriorityChangeOfAWaitingReceiverResortsItsListWithoutASwitch) {
+    std::int32_t queue = make_queue(0, 4);
+    auto receiver = [this, queue](std::string name) {
+        return [this, queue, name] {
+            take_message(rdram, queue, 0, 1);
+            log(name + " woke");
+            end_or_finish();
+        };
+    };
+    std::int32_t low = make(2, 5, receiver("first 5"));
+    std::int32_t high = make(3, 10, receiver("10"));
+    std::int32_t sender = make(1, 1, [this, queue, low, high] {
+        launch_thread(rdram, low);
+        launch_thread(rdram, high);
+        change_thread_priority(rdram, low, 20);
+        log(thread_list_head(rdram, queue) == low ? "raised receiver leads, no switch" : "list not re-sorted");
+        post_message(rdram, queue, 1, 0);
+        finish();
+    });
+    start(sender);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"raised receiver leads, no switch", "first 5 woke"}));
+}
+
 TEST_F(MessageQueues, KilledReceiverLeavesTheReceiversList) {
     std::int32_t queue = make_queue(0, 4);
     std::int32_t receiver = make(2, 10, [this, queue] { take_message(rdram, queue, 0, 1); });
