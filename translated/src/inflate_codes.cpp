@@ -229,10 +229,12 @@ std::uint32_t window_size(std::uint8_t* rdram, gpr s) {
     // The loop tests input once per code: a code with its extra bits takes at
     // most 48 bits, well inside the 10 bytes it asks for.
     auto fill = [&](std::uint32_t bits) {
-        while (l.k < bits) l.pull(rdram);
+        while (l.k < bits && l.pull(rdram)) {
+        }
     };
+    const gpr start = l.p;
     auto finish = [&](std::int32_t code) {
-        l.give_back_bytes();
+        l.give_back_bytes(start);
         l.store(rdram, s, z);
         ctx->r[mips::v0] = code;
     };

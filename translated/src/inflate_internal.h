@@ -120,9 +120,14 @@ struct Locals {
         k -= bits;
     }
 
-    // A code ends with whole bytes still in the buffer: they go back to the input.
-    void give_back_bytes() {
+    // A code ends with whole bytes still in the buffer: they go back to the
+    // input, but only those taken since `start`. An earlier byte may belong
+    // to a chunk the caller has since replaced (the game's reader refills one
+    // input block), so it stays in the buffer instead.
+    void give_back_bytes(gpr start) {
         std::uint32_t c = k >> 3;
+        const std::uint32_t taken = lo32(p) - lo32(start);
+        if (c > taken) c = taken;
         n += c;
         p = addu(p, -static_cast<gpr>(c));
         k -= c << 3;

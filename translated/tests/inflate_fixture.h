@@ -157,9 +157,12 @@ protected:
     // Feeds `compressed` in steps of at most in_step bytes into output areas
     // of out_size bytes until the decoder ends, fails or stalls. The stream
     // must be initialised.
+    // With one_block, every step is copied to the start of the same input
+    // block, as the game's file reader does; otherwise the stream lies whole
+    // in RDRAM and the steps follow each other.
     Decoded feed(const std::vector<std::uint8_t>& compressed, std::size_t in_step, std::uint32_t out_size,
-                 bool framed = true, int max_stalls = 2) {
-        write_bytes(input, compressed);
+                 bool framed = true, int max_stalls = 2, bool one_block = false) {
+        if (!one_block) write_bytes(input, compressed);
         set_field(InflateStream::next_in, input);
         set_field(InflateStream::avail_in, 0);
         Decoded d;
@@ -169,7 +172,12 @@ protected:
         for (;;) {
             if (field(InflateStream::avail_in) == 0 && fed < compressed.size()) {
                 std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(in_step, compressed.size() - fed));
-                set_field(InflateStream::next_in, input + fed);
+                if (one_block) {
+                    // What lay before the block is not stream data.
+                    write_bytes(input - 16, std::vector<std::uint8_t>(16, 0xEE));
+                    write_bytes(input, compressed.data() + fed, n);
+                }
+                set_field(InflateStream::next_in, one_block ? input : input + fed);
                 set_field(InflateStream::avail_in, n);
                 fed += n;
             }

@@ -47,6 +47,22 @@ TEST_F(InflateTest, AnyChunkingOfInputAndOutputGivesTheSameBytes) {
     }
 }
 
+TEST_F(InflateTest, StepsCopiedIntoOneInputBlockDecodeAsTheGameFeedsThem) {
+    for (int level : {1, 6, 9}) {
+        auto z = deflate_with(data(), {.level = level});
+        for (std::size_t in_step : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+            for (std::uint32_t out_size : {1u, 7u, 300u, 4096u}) {
+                SCOPED_TRACE(::testing::Message() << "level " << level << " in " << in_step << " out " << out_size);
+                ASSERT_EQ(init(), ok);
+                Decoded d = feed(z, in_step, out_size, true, 2, true);
+                EXPECT_EQ(d.last, stream_end);
+                EXPECT_TRUE(d.bytes == data());
+                end();
+            }
+        }
+    }
+}
+
 TEST_F(InflateTest, StrategiesDecode) {
     for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
         SCOPED_TRACE(strategy);
