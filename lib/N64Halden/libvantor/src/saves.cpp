@@ -4,8 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
-#include <iterator>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -49,8 +49,29 @@ bool writer_running = false;
 std::thread writer;
 std::once_flag writer_started;
 
-bool component_is_plain(const fs::path& part) {
-    return !part.empty() && part != "." && part != "..";
+// The save file that a subfolder and a name stand for; none when they would
+// leave the saves folder.
+std::optional<fs::path> save_path_for(const std::string& subfolder, const std::string& name) {
+    fs::path sub = path_from_utf8(subfolder);
+    fs::path file = path_from_utf8(name);
+    if (sub.has_root_path() || subfolder.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    for (const fs::path& part : sub) {
+        if (part == "..") {
+            return std::nullopt;
+        }
+    }
+    if (file.empty() || file == "." || file == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    fs::path path = user_config_folder() / "saves";
+    if (!sub.empty()) {
+        path /= sub;
+    }
+    file += ".bin";
+    return path / file;
 }
 
 std::vector<std::uint8_t> read_save_file(const fs::path& path, std::size_t size) {
@@ -125,8 +146,48 @@ void flush_on_fatal_exit() {
     }
 }
 
-bool copy_range_ok(std::uint32_t offset, std::uint32_t count) {
-    return offset <= save_memory.size() && count <= save_memory.size() - offset;
+// Copies between RDRAM and save memory (`to_save`: into save memory); false,
+// copying nothing, when either range is outside its memory.
+bool transfer(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t offset, std::uint32_t count,
+              bool to_save) {
+    std::uint64_t rdram_offset = 0;
+    if (!detail::rdram_offset(rdram_address, count, rdram_offset)) {
+        return false;
+    }
+    std::lock_guard lock(save_mutex);
+    if (offset > save_memory.size() || count > save_memory.size() - offset) {
+        return false;
+    }
+    if (to_save) {
+        detail::copy_from_rdram(rdram, rdram_offset, save_memory.data() + offset, count);
+        dirty = true;
+    } else {
+        detail::copy_into_rdram(rdram, rdram_offset, save_memory.data() + offset, count);
+    }
+    return true;
+}
+
+// Makes the file at `path` (or its backup; zeros where it does not reach) the
+// save memory. With `adopt_path` the path becomes the save path in the same
+// step, so no write in between can put one file's memory into the other;
+// without it, a path that changed meanwhile wins and nothing is installed.
+void install_save_file(const fs::path& path, bool adopt_path) {
+    fs::create_directories(path.parent_path());
+    std::size_t size = 0;
+    {
+        std::lock_guard lock(save_mutex);
+        size = save_memory.size();
+    }
+    std::vector<std::uint8_t> bytes = read_save_file(path, size);
+    std::lock_guard write_lock(write_mutex);
+    std::lock_guard lock(save_mutex);
+    if (!adopt_path && save_path != path) {
+        return;
+    }
+    bytes.resize(save_memory.size(), 0);
+    save_memory = std::move(bytes);
+    save_path = path;
+    dirty = false;
 }
 
 }  // namespace
@@ -170,27 +231,12 @@ std::uint32_t eeprom_kind() {
 }
 
 bool compose_save_path(const std::string& subfolder, const std::string& name) {
-    fs::path sub = path_from_utf8(subfolder);
-    fs::path file = path_from_utf8(name);
-    if (sub.has_root_path() || subfolder.find('\0') != std::string::npos) {
+    std::optional<fs::path> path = save_path_for(subfolder, name);
+    if (!path) {
         return false;
     }
-    for (const fs::path& part : sub) {
-        if (part == "..") {
-            return false;
-        }
-    }
-    if (!component_is_plain(file) || name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
-        return false;
-    }
-    fs::path path = user_config_folder() / "saves";
-    if (!sub.empty()) {
-        path /= sub;
-    }
-    file += ".bin";
-    path /= file;
     std::lock_guard lock(save_mutex);
-    save_path = path;
+    save_path = *path;
     return true;
 }
 
@@ -200,50 +246,19 @@ fs::path current_save_path() {
 }
 
 bool save_memory_store(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t offset, std::uint32_t count) {
-    std::uint64_t source = 0;
-    if (!detail::rdram_offset(rdram_address, count, source)) {
+    if (!transfer(rdram, rdram_address, offset, count, true)) {
         return false;
     }
-    {
-        std::lock_guard lock(save_mutex);
-        if (!copy_range_ok(offset, count)) {
-            return false;
-        }
-        detail::copy_from_rdram(rdram, source, save_memory.data() + offset, count);
-        dirty = true;
-    }
-    write_requests.release();
+    write_requests.release();  // after the mutex is released
     return true;
 }
 
 bool save_memory_load(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t offset, std::uint32_t count) {
-    std::uint64_t target = 0;
-    if (!detail::rdram_offset(rdram_address, count, target)) {
-        return false;
-    }
-    std::lock_guard lock(save_mutex);
-    if (!copy_range_ok(offset, count)) {
-        return false;
-    }
-    detail::copy_into_rdram(rdram, target, save_memory.data() + offset, count);
-    return true;
+    return transfer(rdram, rdram_address, offset, count, false);
 }
 
 void load_save_from_disk() {
-    fs::path path = current_save_path();
-    fs::create_directories(path.parent_path());
-    std::size_t size = 0;
-    {
-        std::lock_guard lock(save_mutex);
-        size = save_memory.size();
-    }
-    std::vector<std::uint8_t> bytes = read_save_file(path, size);
-    std::lock_guard lock(save_mutex);
-    if (save_path == path) {
-        bytes.resize(save_memory.size(), 0);
-        save_memory = std::move(bytes);
-        dirty = false;
-    }
+    install_save_file(current_save_path(), false);
 }
 
 bool flush_save_to_disk() {
@@ -301,15 +316,10 @@ void begin_save_writer(std::uint8_t*) {
 }
 
 bool switch_save_file(const std::string& subfolder, const std::string& name) {
-    fs::path old_path = current_save_path();
-    if (!compose_save_path(subfolder, name)) {
-        return false;
-    }
-    fs::path new_path = current_save_path();
     // The old path stays in force until the pending stores reached it.
-    {
-        std::lock_guard lock(save_mutex);
-        save_path = old_path;
+    std::optional<fs::path> new_path = save_path_for(subfolder, name);
+    if (!new_path) {
+        return false;
     }
     {
         std::unique_lock lock(flush_mutex);
@@ -322,21 +332,7 @@ bool switch_save_file(const std::string& subfolder, const std::string& name) {
     if (has_pending_stores()) {
         flush_save_to_disk();
     }
-    // The new file's contents and its path change together, so a write in
-    // between can never put the old memory into the new file.
-    fs::create_directories(new_path.parent_path());
-    std::size_t size = 0;
-    {
-        std::lock_guard lock(save_mutex);
-        size = save_memory.size();
-    }
-    std::vector<std::uint8_t> bytes = read_save_file(new_path, size);
-    std::lock_guard write_lock(write_mutex);
-    std::lock_guard lock(save_mutex);
-    bytes.resize(save_memory.size(), 0);
-    save_memory = std::move(bytes);
-    save_path = new_path;
-    dirty = false;
+    install_save_file(*new_path, true);
     return true;
 }
 
