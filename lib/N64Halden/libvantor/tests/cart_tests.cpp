@@ -12,10 +12,12 @@
 #include "vantor/saves.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "veskor/queues.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::TempFolder;
 
 constexpr std::uint32_t queue = 0x80300000u;
 constexpr std::uint32_t ring = 0x80300100u;
@@ -24,9 +26,6 @@ class CartAccess : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        dir = fs::temp_directory_path() / ("vantor_cart_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         vantor::set_user_config_folder(dir);
         romfixture::ImageBuilder builder(romfixture::minimum_bootable_size, "aeskyra", 3);
         image = builder.bytes();
@@ -43,7 +42,6 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
-        fs::remove_all(dir);
         RdramTest::TearDown();
     }
 
@@ -62,7 +60,8 @@ protected:
         return std::vector<std::uint8_t>(image.begin() + offset, image.begin() + offset + size);
     }
 
-    fs::path dir;
+    TempFolder folder{"vantor_cart"};
+    const fs::path dir = folder.path();
     std::vector<std::uint8_t> image;
 };
 

@@ -10,24 +10,23 @@
 #include "N64Vantor/live_translator.h"
 #include "vantor/game_registry.h"
 #include "vantor/mod_access.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::TempFolder;
 
 class ModAccess : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("vantor_mods_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         vantor::set_user_config_folder(dir / "user data");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static const vantor::mods::ModContext& manager() { return vantor::detail::mod_context_instance(); }
 
-    fs::path dir;
+    TempFolder folder{"vantor_mods"};
+    const fs::path dir = folder.path();
 };
 
 TEST_F(ModAccess, PreparationResetsTheDecoderAndCreatesTheFolders) {

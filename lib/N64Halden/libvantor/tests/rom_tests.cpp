@@ -13,10 +13,12 @@
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
 #include "vantor/testing/rdram_fixture.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::TempFolder;
 
 const char* const game_id = "test.n64.us.1.1";
 
@@ -49,8 +51,6 @@ class StoredRom : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        dir = fs::temp_directory_path() / ("vantor_rom_" + std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "user");
         vantor::set_user_config_folder(dir / "user");
         image = dir / "game.z64";
@@ -60,10 +60,6 @@ protected:
         game.internal_name = "aeskyra";
         game.rom_hash = xxh3_of(image);
         vantor::add_game_entry(game);
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        RdramTest::TearDown();
     }
 
     static void make_image(const fs::path& path, const std::string& name, int seed) {
@@ -79,7 +75,8 @@ protected:
 
     fs::path stored() const { return dir / "user" / (std::string(game_id) + ".z64"); }
 
-    fs::path dir;
+    TempFolder folder{"vantor_rom"};
+    const fs::path dir = folder.path();
     fs::path image;
 };
 

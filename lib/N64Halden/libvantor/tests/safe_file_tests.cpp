@@ -12,22 +12,16 @@
 #include <string>
 
 #include "vantor/safe_file.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::TempFolder;
 
 class SafeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantor_safe_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        target = dir / "x.bin";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { target = dir / "x.bin"; }
 
     static bool commit(const fs::path& path, const std::string& content) {
         {
@@ -46,7 +40,8 @@ protected:
 
     static std::string file_text(const fs::path& path) { return slurp(std::ifstream(path, std::ios::binary)); }
 
-    fs::path dir;
+    TempFolder folder{"vantor_safe"};
+    const fs::path dir = folder.path();
     fs::path target;
 };
 

@@ -20,10 +20,12 @@
 #include "vantor/safe_file.h"
 #include "vantor/saves.h"
 #include "vantor/testing/rdram_fixture.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::TempFolder;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -33,6 +35,20 @@ constexpr std::uint32_t buffer = 0x80200000u;
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Polls until `done` holds; false after a limit generous enough for a busy
+// host, where every write waits for the disk.
+template <typename Done>
+bool eventually(Done done) {
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (Clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
 }
 
 // Records when a file is renamed into place in a folder: each one is a
@@ -85,9 +101,6 @@ class SaveStorage : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        dir = fs::temp_directory_path() / ("vantor_saves_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         vantor::set_user_config_folder(dir);
         vantor::GameRegistration game;
         game.game_id = game_id;
@@ -97,7 +110,6 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
-        fs::remove_all(dir);
         RdramTest::TearDown();
     }
 
@@ -114,7 +126,8 @@ protected:
     fs::path saves() const { return dir / "saves"; }
     fs::path default_file() const { return saves() / "save.test.bin"; }
 
-    fs::path dir;
+    TempFolder folder{"vantor_saves"};
+    const fs::path dir = folder.path();
 };
 
 TEST(SaveTypes, SizesAndAllowedMemories) {
@@ -146,7 +159,7 @@ TEST_F(SaveStorage, LargestTypeStartsAsZerosAndWritesItsFullSize) {
     ASSERT_TRUE(vantor::save_memory_load(rdram, buffer, 32764, 4));
     EXPECT_EQ(read_u32(buffer), 0u) << "an absent file reads as zeros";
     store_byte(100, 0xAB);
-    std::this_thread::sleep_for(milliseconds(80));
+    ASSERT_TRUE(eventually([&] { return fs::exists(default_file()); }));
     std::vector<std::uint8_t> bytes = file_bytes(default_file());
     ASSERT_EQ(bytes.size(), 32768u);
     EXPECT_EQ(bytes[100], 0xAB);
@@ -164,10 +177,11 @@ TEST_F(SaveStorage, StoresPausingUnder10msAreWrittenOnce) {
         store_byte(i, static_cast<std::uint8_t>(i + 1));
         std::this_thread::sleep_for(milliseconds(1));
     }
-    std::this_thread::sleep_for(milliseconds(150));
     if (longest_gap >= milliseconds(8)) {
         GTEST_SKIP() << "the host was too busy to store 1 ms apart";
     }
+    ASSERT_TRUE(eventually([&] { return !watch.commits().empty(); }));
+    std::this_thread::sleep_for(milliseconds(100));  // room for a wrong second write
     std::vector<Clock::time_point> commits = watch.commits();
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_GE(commits[0] - last, milliseconds(8)) << "the write waits for the pause";
@@ -185,10 +199,11 @@ TEST_F(SaveStorage, LongBurstIsWrittenAfter129StoresAndAfterItsPause) {
         store_byte(i, static_cast<std::uint8_t>(i));
     }
     Clock::time_point last = Clock::now();
-    std::this_thread::sleep_for(milliseconds(200));
     if (last - first >= milliseconds(8)) {
         GTEST_SKIP() << "the host was too busy to store in one burst";
     }
+    ASSERT_TRUE(eventually([&] { return watch.commits().size() >= 2; }));
+    std::this_thread::sleep_for(milliseconds(100));
     std::vector<Clock::time_point> commits = watch.commits();
     ASSERT_EQ(commits.size(), 2u);
     EXPECT_GE(commits[1] - last, milliseconds(8));
@@ -211,8 +226,7 @@ TEST_F(SaveStorage, SwitchWritesPendingStoresToTheOldFileThenLoadsTheNewOne) {
     EXPECT_EQ(read_bytes(buffer, 8), (std::vector<std::uint8_t>{0x5C, 0x5C, 0x5C, 0x5C, 0, 0, 0, 0}));
 
     store_byte(0, 0x11);
-    std::this_thread::sleep_for(milliseconds(80));
-    EXPECT_EQ(file_bytes(saves() / "mymod" / "profile.bin")[0], 0x11);
+    EXPECT_TRUE(eventually([&] { return file_bytes(saves() / "mymod" / "profile.bin").at(0) == 0x11; }));
     EXPECT_EQ(file_bytes(default_file())[0], 0) << "later stores go to the new file only";
 }
 
@@ -264,13 +278,13 @@ TEST_F(SaveStorage, FailedWriteTellsThePlayerAndIsRetriedByTheNextStore) {
     fs::create_directories(vantor::temp_path_for(default_file()) / "in the way");
     ::testing::internal::CaptureStderr();
     store_byte(0, 0x01);
-    std::this_thread::sleep_for(milliseconds(80));
+    std::this_thread::sleep_for(milliseconds(300));  // a refused open does not wait for the disk
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Failed to write to the save file."), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(default_file()));
     fs::remove_all(vantor::temp_path_for(default_file()));
     store_byte(1, 0x02);
-    std::this_thread::sleep_for(milliseconds(80));
+    ASSERT_TRUE(eventually([&] { return fs::exists(default_file()); }));
     std::vector<std::uint8_t> bytes = file_bytes(default_file());
     ASSERT_EQ(bytes.size(), 512u);
     EXPECT_EQ(bytes[0], 0x01);
