@@ -85,56 +85,62 @@ TEST(HostThread, NamesAreCutToTheHostLimit) {
     }
 }
 
-TEST(HostProcess, QuickExitFlushesBufferedOutput) {
+struct ChildResult {
+    int exit_status = -1;
+    std::string output;  // what the child wrote to standard output
+};
+
+// Runs body in a forked child whose standard output goes to a pipe; body
+// ends the child itself.
+template <typename Body>
+ChildResult run_in_child(Body body) {
+    ChildResult result;
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) {
+        return result;
+    }
     pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
-        setvbuf(stdout, nullptr, _IOFBF, 4096);
-        std::fputs("still buffered", stdout);
-        hostos::quick_exit(7);
+        body();
+        _exit(99);
     }
     close(fds[1]);
-    char buffer[64] = {};
-    ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "still buffered");
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+TEST(HostProcess, QuickExitFlushesBufferedOutput) {
+    ChildResult child = run_in_child([] {
+        setvbuf(stdout, nullptr, _IOFBF, 4096);
+        std::fputs("still buffered", stdout);
+        hostos::quick_exit(7);
+    });
+    EXPECT_EQ(child.exit_status, 7);
+    EXPECT_EQ(child.output, "still buffered");
 }
 
 void print_from_hook() { std::fputs(" and the hook ran", stdout); }
 
 TEST(HostProcess, QuickExitRunsItsHookFirst) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
+    ChildResult child = run_in_child([] {
         hostos::set_quick_exit_hook(print_from_hook);
         std::fputs("exiting", stdout);
         hostos::quick_exit(3);
-    }
-    close(fds[1]);
-    std::string seen;
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(seen, "exiting and the hook ran");
+    });
+    EXPECT_EQ(child.exit_status, 3);
+    EXPECT_EQ(child.output, "exiting and the hook ran");
 }
 
 TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
