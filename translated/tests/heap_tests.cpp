@@ -304,6 +304,19 @@ TEST_F(GameHeapTest, LargestFreeBlockAndMemorySize) {
     EXPECT_EQ(v0(), 0x400000u);
 }
 
+TEST_F(GameHeapTest, ABrokenListStopsWithTheRoutineAndTheBlock) {
+    init(heap_start, heap_start + 0x100);
+    // A used block whose next header would be itself again.
+    write_u16(heap_start + HeapBlock::flags, flag_used);
+    write_u32(heap_start + HeapBlock::size, 0xFFFFFFF0u);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            alloc(16);
+        },
+        ::testing::ExitedWithCode(1), "func_800020C0: game heap block at 0x80200000");
+}
+
 TEST_F(GameHeapTest, RandomAllocationAndFreeKeepTheListWhole) {
     init(heap_start, heap_end, {heap_start + 0x4010, 0x100});
     std::mt19937 rng(7);
