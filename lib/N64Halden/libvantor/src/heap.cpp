@@ -227,7 +227,8 @@ void heap_free_core(void* base, void* block) {
 
 void setup_rdram_heap(std::uint8_t* rdram, std::uint32_t start) {
     std::uint32_t offset = ((start + 15u) & ~15u) - 0x80000000u;
-    std::uint32_t size = static_cast<std::uint32_t>(rdram_usable_size) - offset;
+    // Mod data that fills the window leaves no heap, never one past its end.
+    std::uint32_t size = offset < rdram_usable_size ? static_cast<std::uint32_t>(rdram_usable_size) - offset : 0;
     std::printf("Initializing vantor heap at offset 0x%08X with size 0x%08X\n", offset, size);
     rdram_heap_rdram = rdram;
     rdram_heap_base = static_cast<std::uint8_t*>(heap_init_core(rdram + offset, size));

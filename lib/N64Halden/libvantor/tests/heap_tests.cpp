@@ -274,6 +274,15 @@ TEST_F(RdramHeap, StartBehindModDataIsRoundedUp) {
     EXPECT_EQ(static_cast<std::uint8_t*>(block) - rdram, 0x01000130 + 176);
 }
 
+TEST_F(RdramHeap, ModDataFillingTheWindowLeavesNoHeap) {
+    for (std::uint32_t start : {0x9FFFFFF0u, 0xA0000010u}) {
+        ::testing::internal::CaptureStdout();
+        vantor::setup_rdram_heap(rdram, start);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(vantor::heap_alloc(rdram, 1), nullptr) << std::hex << start;
+    }
+}
+
 TEST(HeapExports, RegisteredByName) {
     vantor::add_heap_exports();
     EXPECT_EQ(vantor::find_runtime_export("vantor_alloc"), &vantor::vantor_alloc);
