@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "rdram_span.h"
 #include "vantor/rom.h"
@@ -56,8 +55,7 @@ bool read_rom(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t ph
     if (copied > 0) {
         detail::copy_into_rdram(rdram, target, image.data() + source, copied);
     }
-    std::vector<std::uint8_t> zeros(size - copied, 0);
-    detail::copy_into_rdram(rdram, target + copied, zeros.data(), zeros.size());
+    detail::zero_rdram(rdram, target + copied, size - copied);
     return true;
 }
 

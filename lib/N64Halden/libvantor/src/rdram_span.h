@@ -22,6 +22,12 @@ inline void copy_into_rdram(std::uint8_t* rdram, std::uint64_t offset, const std
     }
 }
 
+inline void zero_rdram(std::uint8_t* rdram, std::uint64_t offset, std::uint64_t size) {
+    for (std::uint64_t k = 0; k < size; ++k) {
+        rdram[(offset + k) ^ 3] = 0;
+    }
+}
+
 inline void copy_from_rdram(const std::uint8_t* rdram, std::uint64_t offset, std::uint8_t* target,
                             std::uint64_t size) {
     for (std::uint64_t k = 0; k < size; ++k) {
