@@ -4,7 +4,7 @@
 // words, so emulated byte a lives at host offset a XOR 3.
 #include <cstdint>
 
-#include "vantor/rdram.h"
+#include "vantor/translated.h"
 
 namespace vantor::detail {
 
@@ -12,7 +12,7 @@ namespace vantor::detail {
 // the usable window, else false.
 inline bool rdram_offset(std::uint32_t address, std::uint64_t size, std::uint64_t& offset) {
     offset = static_cast<std::uint32_t>(address - 0x80000000u);
-    return offset <= rdram_usable_size && size <= rdram_usable_size - offset;
+    return mips::in_rdram(mips::addr(address), size);
 }
 
 inline void copy_into_rdram(std::uint8_t* rdram, std::uint64_t offset, const std::uint8_t* source,
