@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -108,6 +110,29 @@ TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {
                 "src/main/src/exit_error\\.cpp:[0-9]+\n");
 }
 
+// Starts the program with standard error going to a file, waits for its
+// window, then asks it to quit as closing the window does (SDL turns SIGTERM
+// into a quit event). Returns the window's report; `status` the exit status.
+std::string run_until_window(const std::string& program, const std::filesystem::path& error_file, int& status) {
+    const char* argv[] = {program.c_str(), "--start", "--show-console", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        status = -1;
+        return {};
+    }
+    const std::string info = find_window(pid, 100);
+    kill(pid, SIGTERM);
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return info;
+}
+
 // The whole program: a fresh user data folder gets its four files, the window
 // opens, and the program ends normally when asked to quit.
 TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
@@ -117,21 +142,33 @@ TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
     TempFolder data_home;
     setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const char* argv[] = {AESK_PROGRAM, "--start", "--show-console", nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, AESK_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-
-    const std::string info = find_window(pid, 100);
+    int status = -1;
+    const std::string info = run_until_window(AESK_PROGRAM, data_home / "stderr.txt", status);
     EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
     for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
         EXPECT_TRUE(std::filesystem::exists(data_home / "AeskyraVantored" / name)) << name;
     }
-    // SDL turns SIGTERM into a quit event, as closing the window does.
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shell_testing::read_file(data_home / "stderr.txt"), "") << "the shipped mappings load";
+}
+
+// Without the mapping file beside it the program says so once and runs.
+TEST(Program, MissingControllerMappingsAreOneLineOnly) {
+    if (!has_display()) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path program = folder / "AeskyraVantored";
+    std::filesystem::copy_file(AESK_PROGRAM, program);
+    int status = -1;
+    const std::string info = run_until_window(program.string(), folder / "stderr.txt", status);
+    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
+    EXPECT_EQ(status, 0);
+    const std::string errors = shell_testing::read_file(folder / "stderr.txt");
+    EXPECT_EQ(errors.rfind("Failed to load controller mappings: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace
