@@ -259,6 +259,13 @@ TEST_F(SaveStorage, ExitEndsAnIdleWriterPromptlyAndWritesLateStores) {
     EXPECT_EQ(file_bytes(default_file())[4], 0x44);
 }
 
+TEST_F(SaveStorage, SaveFolderThatCannotBeCreatedIsRaised) {
+    std::ofstream(saves()) << "a file in the way";
+    vantor::set_running_save_type(1);
+    EXPECT_THROW(vantor::begin_save_writer(rdram), fs::filesystem_error);
+    EXPECT_THROW(vantor::switch_save_file("sub", "x"), fs::filesystem_error);
+}
+
 TEST_F(SaveStorage, SwitchWithoutAWriterReturns) {
     vantor::set_running_save_type(1);
     EXPECT_TRUE(vantor::switch_save_file("", "early"));
