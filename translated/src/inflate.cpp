@@ -164,6 +164,15 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
         return true;
     };
     auto set_mode = [&](std::uint32_t mode) { set_word(rdram, st + InflateState::mode, mode); };
+    // One byte of a four-byte value, most significant first, in modes
+    // first .. first + 3; true when the fourth has come.
+    auto assemble = [&](std::uint32_t mode, std::uint32_t first) {
+        const std::uint32_t shift = 8 * (first + 3 - mode);
+        const std::uint32_t so_far = mode == first ? 0 : word(rdram, st + InflateState::expected);
+        set_word(rdram, st + InflateState::expected, so_far + (byte << shift));
+        if (mode != first + 3) set_mode(mode + 1);
+        return mode == first + 3;
+    };
 
     for (;;) {
         const std::uint32_t mode = word(rdram, st + InflateState::mode);
@@ -190,13 +199,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
         case mode_dict2:
         case mode_dict1: {
             if (!take()) return give(r);
-            const std::uint32_t shift = 8 * (mode_dict1 - mode);
-            const std::uint32_t so_far = mode == mode_dict4 ? 0 : word(rdram, st + InflateState::expected);
-            set_word(rdram, st + InflateState::expected, so_far + (byte << shift));
-            if (mode != mode_dict1) {
-                set_mode(mode + 1);
-                break;
-            }
+            if (!assemble(mode, mode_dict4)) break;
             set_word(rdram, z + InflateStream::check, word(rdram, st + InflateState::expected));
             set_mode(mode_dict0);
             return give(need_dictionary);
@@ -224,13 +227,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
         case mode_check2:
         case mode_check1: {
             if (!take()) return give(r);
-            const std::uint32_t shift = 8 * (mode_check1 - mode);
-            const std::uint32_t so_far = mode == mode_check4 ? 0 : word(rdram, st + InflateState::expected);
-            set_word(rdram, st + InflateState::expected, so_far + (byte << shift));
-            if (mode != mode_check1) {
-                set_mode(mode + 1);
-                break;
-            }
+            if (!assemble(mode, mode_check4)) break;
             if (word(rdram, st + InflateState::expected) != word(rdram, st + InflateState::method)) {
                 set_bad(rdram, st, marker_header);
             } else {

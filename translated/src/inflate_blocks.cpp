@@ -200,13 +200,7 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
         l.store(rdram, s, z);
         ctx->r[mips::v0] = flush_window(rdram, ctx, s, z, r);
     };
-    auto need_bits = [&](std::uint32_t bits) {
-        while (l.k < bits) {
-            if (!l.pull(rdram)) return false;
-            r = ok;
-        }
-        return true;
-    };
+    auto need_bits = [&](std::uint32_t bits) { return l.need(rdram, bits, r); };
     auto set_mode = [&](std::uint32_t mode) { set_word(rdram, s + BlockState::mode, mode); };
     auto bad = [&] {
         set_mode(block_bad);

@@ -68,13 +68,7 @@ std::uint32_t window_size(std::uint8_t* rdram, gpr s) {
         l.store(rdram, s, z);
         ctx->r[mips::v0] = flush_window(rdram, ctx, s, z, r);
     };
-    auto need_bits = [&](std::uint32_t bits) {
-        while (l.k < bits) {
-            if (!l.pull(rdram)) return false;
-            r = ok;
-        }
-        return true;
-    };
+    auto need_bits = [&](std::uint32_t bits) { return l.need(rdram, bits, r); };
     auto bad = [&] {
         mode = code_bad;
         r = data_error;
@@ -104,11 +98,7 @@ std::uint32_t window_size(std::uint8_t* rdram, gpr s) {
             [[fallthrough]];
         case code_len: {
             if (!need_bits(need)) return leave();
-            const gpr t = mips::sx32(sub) + HuffEntry::size * (l.b & mask(rdram, need));
-            const std::uint32_t head = word(rdram, t);
-            const std::uint32_t e = entry_operation(head);
-            const std::uint32_t base = word(rdram, t + HuffEntry::base);
-            l.drop(entry_bits(head));
+            const auto [e, base] = take_entry(rdram, l, mips::sx32(sub), need);
             if (e == op_literal) {
                 sub = base;
                 mode = code_literal;
@@ -138,11 +128,7 @@ std::uint32_t window_size(std::uint8_t* rdram, gpr s) {
             [[fallthrough]];
         case code_dist: {
             if (!need_bits(need)) return leave();
-            const gpr t = mips::sx32(sub) + HuffEntry::size * (l.b & mask(rdram, need));
-            const std::uint32_t head = word(rdram, t);
-            const std::uint32_t e = entry_operation(head);
-            const std::uint32_t base = word(rdram, t + HuffEntry::base);
-            l.drop(entry_bits(head));
+            const auto [e, base] = take_entry(rdram, l, mips::sx32(sub), need);
             if (e & op_base) {
                 sub = e & 15;
                 need = base;

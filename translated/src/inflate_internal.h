@@ -115,6 +115,16 @@ struct Locals {
         return true;
     }
 
+    // At least `bits` bits in the buffer; false when the input ran out first.
+    // A byte taken is progress: r becomes 0.
+    bool need(std::uint8_t* rdram, std::uint32_t bits, std::int32_t& r) {
+        while (k < bits) {
+            if (!pull(rdram)) return false;
+            r = ok;
+        }
+        return true;
+    }
+
     void drop(std::uint32_t bits) {
         b = bits >= 32 ? 0 : b >> bits;
         k -= bits;
@@ -133,6 +143,19 @@ struct Locals {
         k -= c << 3;
     }
 };
+
+// A table entry looked up by the next `width` bits, its bits dropped.
+struct Entry {
+    std::uint32_t operation;
+    std::uint32_t base;
+};
+
+inline Entry take_entry(std::uint8_t* rdram, Locals& l, gpr table, std::uint32_t width) {
+    const gpr t = table + HuffEntry::size * (l.b & mask(rdram, width));
+    const std::uint32_t head = word(rdram, t);
+    l.drop(entry_bits(head));
+    return {entry_operation(head), word(rdram, t + HuffEntry::base)};
+}
 
 // Runs the window flush with (s, z, r) and gives its result.
 std::int32_t flush_window(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, std::int32_t r);

@@ -12,8 +12,8 @@ constexpr std::uint32_t width_word = 0x80301004u;
 
 class HuffmanTableTest : public InflateMemoryTest {
 protected:
-    std::int32_t build(std::initializer_list<std::uint32_t> lengths, std::uint32_t simple, std::uint32_t width) {
-        write_words(lengths_at, lengths);
+    std::int32_t build(const std::vector<std::uint32_t>& lengths, std::uint32_t simple, std::uint32_t width) {
+        for (std::size_t i = 0; i < lengths.size(); ++i) write_u32(lengths_at + 4 * static_cast<std::uint32_t>(i), lengths[i]);
         write_u32(width_word, width);
         set_stack_arg(0, length_extra);
         set_stack_arg(1, root_word);
@@ -48,15 +48,7 @@ protected:
 };
 
 TEST_F(HuffmanTableTest, WidthIsBoundByTheLongestCode) {
-    for (std::uint32_t i = 0; i < 128; ++i) write_u32(lengths_at + 4 * i, 7);
-    write_u32(width_word, 9);
-    set_stack_arg(0, length_extra);
-    set_stack_arg(1, root_word);
-    set_stack_arg(2, width_word);
-    set_stack_arg(3, stream);
-    set_args({lengths_at, 128, 257, length_bases});
-    call(func_800232B0);
-    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(build(std::vector<std::uint32_t>(128, 7), 257, 9), ok);
     EXPECT_EQ(read_u32(width_word), 7u);
     // Symbol 5 has the canonical code 0000101, sent most significant bit first.
     EXPECT_EQ(decode(0b1010000), (std::pair<std::uint32_t, std::uint32_t>{0, 5}));
@@ -112,15 +104,7 @@ TEST_F(HuffmanTableTest, LengthAndDistanceEntriesCarryBasesAndExtraBits) {
     // Symbols 257.. with 2 bits each: length codes 257-260.
     std::vector<std::uint32_t> lengths(261, 0);
     for (std::uint32_t i = 257; i < 261; ++i) lengths[i] = 2;
-    for (std::uint32_t i = 0; i < lengths.size(); ++i) write_u32(lengths_at + 4 * i, lengths[i]);
-    write_u32(width_word, 9);
-    set_stack_arg(0, length_extra);
-    set_stack_arg(1, root_word);
-    set_stack_arg(2, width_word);
-    set_stack_arg(3, stream);
-    set_args({lengths_at, 261, 257, length_bases});
-    call(func_800232B0);
-    ASSERT_EQ(v0(), 0u);
+    ASSERT_EQ(build(lengths, 257, 9), ok);
     EXPECT_EQ(decode(0b00), (std::pair<std::uint32_t, std::uint32_t>{op_base + op_no_link, 3}));
     EXPECT_EQ(decode(0b11), (std::pair<std::uint32_t, std::uint32_t>{op_base + op_no_link, 6}));
     release_root();
