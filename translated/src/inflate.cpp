@@ -30,6 +30,12 @@ void reset_stream(std::uint8_t* rdram, RegisterContext* ctx, gpr z) {
 
 bool stream_in_rdram(gpr z) { return lo32(z) != 0 && mips::in_rdram(z, InflateStream::record_size); }
 
+// A stream record in RDRAM with a decoder state: what every routine after
+// initialisation asks for before it does anything.
+bool has_state(std::uint8_t* rdram, gpr z) {
+    return stream_in_rdram(z) && word(rdram, z + InflateStream::state) != 0;
+}
+
 // An empty area is never touched, wherever it points.
 bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdram(p, size); }
 
@@ -95,7 +101,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     mips::prologue("func_80020D70");
     const gpr z = ctx->r[mips::a0];
     Frame frame(ctx, 32);
-    if (!stream_in_rdram(z) || word(rdram, z + InflateStream::state) == 0) {
+    if (!has_state(rdram, z)) {
         ctx->r[mips::v0] = stream_error;
         return;
     }
@@ -114,7 +120,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     mips::prologue("func_80020DD4");
     const gpr z = ctx->r[mips::a0];
     Frame frame(ctx, 32);
-    if (!stream_in_rdram(z) || word(rdram, z + InflateStream::state) == 0 ||
+    if (!has_state(rdram, z) ||
         word(rdram, z + InflateStream::release_routine) == 0) {
         ctx->r[mips::v0] = stream_error;
         return;
@@ -251,7 +257,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     gpr dictionary = ctx->r[mips::a1];
     const std::uint32_t length = lo32(ctx->r[mips::a2]);
     Frame frame(ctx, 32);
-    if (!stream_in_rdram(z) || word(rdram, z + InflateStream::state) == 0 ||
+    if (!has_state(rdram, z) ||
         word(rdram, state_of(rdram, z) + InflateState::mode) != mode_dict0) {
         ctx->r[mips::v0] = stream_error;
         return;
@@ -280,7 +286,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     mips::prologue("func_80021638");
     const gpr z = ctx->r[mips::a0];
     Frame frame(ctx, 32);
-    if (!stream_in_rdram(z) || word(rdram, z + InflateStream::state) == 0) {
+    if (!has_state(rdram, z)) {
         ctx->r[mips::v0] = stream_error;
         return;
     }
