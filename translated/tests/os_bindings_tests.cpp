@@ -12,6 +12,7 @@ TEST(OsBindings, ReplacementsAreFoundAtTheAddressesTheyReplace) {
     vantor::load_sections(0x1000, 0x80000400, 0x100000);
     EXPECT_EQ(vantor::get_function(0x8002C500), osVirtualToPhysical_vantor);
     EXPECT_EQ(vantor::get_function(0x80027500), os_return_one_80027500);
+    EXPECT_EQ(vantor::get_function(0x8002BAE0), osStartThread_vantor);
     vantor::SectionFunctionRecord record{};
     ASSERT_TRUE(vantor::find_section_function(0, 0x8002C500 - 0x80000400, &record));
     EXPECT_EQ(record.size, 0u) << "a replacement has no MIPS code of its own";

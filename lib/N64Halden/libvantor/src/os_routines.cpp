@@ -1,6 +1,16 @@
 #include "vantor/os_routines.h"
 
+#include "port/input_hook.h"
+#include "vantor/cart.h"
 #include "vantor/translated.h"
+#include "veskor/audio.h"
+#include "veskor/events.h"
+#include "veskor/input.h"
+#include "veskor/queues.h"
+#include "veskor/scheduling.h"
+#include "veskor/threads.h"
+#include "veskor/timers.h"
+#include "veskor/vi.h"
 
 using mips::v0;
 
@@ -11,7 +21,182 @@ void set_v0(RegisterContext* ctx, std::int64_t value) {
     ctx->r[v0] = value;
 }
 
+// Arguments as the o32 convention passes them: a0..a3 as 32-bit values,
+// the fifth and later as words at sp+16 upwards of the caller's frame.
+std::int32_t arg(RegisterContext* ctx, int n) {
+    return static_cast<std::int32_t>(ctx->r[mips::a0 + n]);
+}
+
+std::uint32_t uarg(RegisterContext* ctx, int n) {
+    return static_cast<std::uint32_t>(ctx->r[mips::a0 + n]);
+}
+
+std::uint32_t stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int offset) {
+    return mips::load_u32(rdram, ctx->r[mips::sp] + offset);
+}
+
+std::uint64_t pair(std::uint32_t high, std::uint32_t low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// A block flag of 1 blocks; anything else does not.
+std::int32_t block_flag(RegisterContext* ctx, int n) {
+    return arg(ctx, n) == 1 ? 1 : 0;
+}
+
+// OSMesgQueue fields set when a queue is created.
+constexpr std::int64_t queue_capacity = 0x10;
+constexpr std::int64_t queue_buffer = 0x14;
+constexpr std::int64_t pad_record_size = 6;
+
 }  // namespace
+
+void osAiSetFrequency_vantor(std::uint8_t*, RegisterContext* ctx) {
+    // The game reads back the rate it asked for.
+    set_v0(ctx, uarg(ctx, 0));
+    veskor::change_audio_rate(uarg(ctx, 0));
+}
+
+void osAiSetNextBuffer_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::append_audio_buffer(rdram, uarg(ctx, 0), uarg(ctx, 1));
+    set_v0(ctx, 0);
+}
+
+void osContStartQuery_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::input_start_query(rdram, arg(ctx, 0)));
+}
+
+void osContGetQuery_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::input_get_query(rdram, arg(ctx, 0));
+}
+
+void osContStartReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::input_start_read(rdram, arg(ctx, 0)));
+}
+
+void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::OSContPad pads[4] = {};
+    veskor::input_get_read_data(pads);
+    const std::int64_t base = arg(ctx, 0);
+    for (int i = 0; i < 4; ++i) {
+        if (pads[i].error != 0) {
+            continue;
+        }
+        const std::int64_t record = base + pad_record_size * i;
+        mips::sh(rdram, record, pads[i].buttons);
+        mips::sb(rdram, record + 2, pads[i].stick_x);
+        mips::sb(rdram, record + 3, pads[i].stick_y);
+        mips::sb(rdram, record + 4, 0);
+    }
+    tollan64::input_tick_hook(rdram, ctx);
+}
+
+void osContInit_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    std::uint8_t pattern = 0;
+    std::int32_t result = veskor::input_controller_init(rdram, arg(ctx, 0), &pattern, arg(ctx, 2));
+    mips::sb(rdram, arg(ctx, 1), pattern);
+    set_v0(ctx, result);
+}
+
+void osCreateMesgQueue_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    const std::int64_t queue = arg(ctx, 0);
+    for (std::int64_t word = 0; word < queue_capacity; word += 4) {
+        mips::sw(rdram, queue + word, 0);
+    }
+    mips::sw(rdram, queue + queue_capacity, arg(ctx, 2));
+    mips::sw(rdram, queue + queue_buffer, arg(ctx, 1));
+}
+
+void osCreateThread_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::make_thread(rdram, arg(ctx, 0), arg(ctx, 1), uarg(ctx, 2), uarg(ctx, 3), stack_arg(rdram, ctx, 16),
+                        static_cast<std::int32_t>(stack_arg(rdram, ctx, 20)));
+}
+
+void osDestroyThread_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::kill_thread(rdram, arg(ctx, 0));
+}
+
+void osGetTime_vantor(std::uint8_t*, RegisterContext* ctx) {
+    std::uint64_t ticks = veskor::tick_count64();
+    ctx->r[mips::v0] = mips::sx32(static_cast<std::uint32_t>(ticks >> 32));
+    ctx->r[mips::v1] = mips::sx32(static_cast<std::uint32_t>(ticks));
+}
+
+void osGetCount_vantor(std::uint8_t*, RegisterContext* ctx) {
+    // Zero-extended, unlike the other 32-bit results.
+    set_v0(ctx, veskor::tick_count32());
+}
+
+void osJamMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::post_message_first(rdram, arg(ctx, 0), uarg(ctx, 1), block_flag(ctx, 2)));
+}
+
+void osMotorAccess_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::input_set_rumble(rdram, arg(ctx, 0), arg(ctx, 1) != 0));
+}
+
+void osMotorInit_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::input_set_pak_channel(rdram, arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)));
+}
+
+void osRecvMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::take_message(rdram, arg(ctx, 0), arg(ctx, 1), block_flag(ctx, 2)));
+}
+
+void osSendMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    set_v0(ctx, veskor::post_message(rdram, arg(ctx, 0), uarg(ctx, 1), block_flag(ctx, 2)));
+}
+
+void osSetEventMesg_vantor(std::uint8_t*, RegisterContext* ctx) {
+    veskor::bind_event_queue(uarg(ctx, 0), arg(ctx, 1), uarg(ctx, 2));
+}
+
+void osSetThreadPri_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::change_thread_priority(rdram, arg(ctx, 0), arg(ctx, 1));
+}
+
+void osSetTimer_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    const std::uint64_t countdown = pair(uarg(ctx, 2), uarg(ctx, 3));
+    const std::uint64_t interval = pair(stack_arg(rdram, ctx, 16), stack_arg(rdram, ctx, 20));
+    set_v0(ctx, veskor::arm_timer(rdram, arg(ctx, 0), countdown, interval,
+                                  static_cast<std::int32_t>(stack_arg(rdram, ctx, 24)), stack_arg(rdram, ctx, 28)));
+}
+
+void osSpTaskStartGo_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::dispatch_rsp_task(rdram, arg(ctx, 0));
+}
+
+void osStartThread_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::launch_thread(rdram, arg(ctx, 0));
+}
+
+void osStopThread_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::halt_thread(rdram, arg(ctx, 0));
+}
+
+void osViBlack_vantor(std::uint8_t*, RegisterContext* ctx) {
+    veskor::set_vi_black(uarg(ctx, 0) != 0);
+}
+
+void osViSetEvent_vantor(std::uint8_t*, RegisterContext* ctx) {
+    veskor::set_vi_event(arg(ctx, 0), uarg(ctx, 1), uarg(ctx, 2));
+}
+
+void osViSetMode_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
+    veskor::set_vi_mode(rdram, arg(ctx, 0));
+}
+
+void osViSetSpecialFeatures_vantor(std::uint8_t*, RegisterContext* ctx) {
+    veskor::set_vi_special_features(uarg(ctx, 0));
+}
+
+void osViSwapBuffer_vantor(std::uint8_t*, RegisterContext* ctx) {
+    veskor::set_vi_framebuffer(uarg(ctx, 0));
+}
+
+void yield_to_peers_vantor(std::uint8_t* rdram, RegisterContext*) {
+    veskor::yield_to_peers(rdram);
+}
 
 void os_stub_80025E20(std::uint8_t*, RegisterContext*) {}
 void os_stub_80026050(std::uint8_t*, RegisterContext*) {}
@@ -56,25 +241,59 @@ std::uint32_t virtual_to_physical(std::uint32_t address) {
 namespace {
 
 const OsRoutineBinding bindings[] = {
+    {osAiSetFrequency_vantor, 0x80023EF0},
+    {osAiSetNextBuffer_vantor, 0x80024010},
+    {osEepromLongRead_vantor, 0x800242B0},
+    {osEepromLongWrite_vantor, 0x80024320},
+    {osEepromProbe_vantor, 0x80024410},
+    {osEepromRead_vantor, 0x80024490},
+    {osEepromWrite_vantor, 0x8002485C},
+    {osContStartQuery_vantor, 0x80024A70},
+    {osContGetQuery_vantor, 0x80024AF4},
+    {osContStartReadData_vantor, 0x80024B20},
+    {osContGetReadData_vantor, 0x80024BB0},
+    {osContInit_vantor, 0x80024D00},
+    {osCreateMesgQueue_vantor, 0x80025150},
+    {osCreateThread_vantor, 0x80025180},
+    {osDestroyThread_vantor, 0x80025250},
+    {osGetTime_vantor, 0x80025D30},
+    {osGetCount_vantor, 0x80025DB0},
     {os_stub_80025E20, 0x80025E20},
     {os_stub_80026050, 0x80026050},
     {os_stub_80026074, 0x80026074},
     {os_stub_80026090, 0x80026090},
     {os_stub_80026140, 0x80026140},
+    {osJamMesg_vantor, 0x800261C0},
+    {osMotorAccess_vantor, 0x80026300},
+    {osMotorInit_vantor, 0x80026440},
     {os_return_one_80027500, 0x80027500},
     {os_return_one_800285E0, 0x800285E0},
     {os_return_one_800287F0, 0x800287F0},
     {os_return_one_80028B10, 0x80028B10},
     {os_return_one_800296D0, 0x800296D0},
     {os_return_one_80029B70, 0x80029B70},
+    {osPiStartDma_vantor, 0x80029D70},
     {os_stub_80029E50, 0x80029E50},
+    {osRecvMesg_vantor, 0x8002AB90},
+    {osSendMesg_vantor, 0x8002ADF0},
+    {osSetEventMesg_vantor, 0x8002AF30},
     {os_return_zero_8002AF90, 0x8002AF90},
+    {osSetThreadPri_vantor, 0x8002B0A0},
+    {osSetTimer_vantor, 0x8002B160},
     {os_stub_8002B6E0, 0x8002B6E0},
+    {osSpTaskStartGo_vantor, 0x8002B898},
     {os_stub_8002B9F0, 0x8002B9F0},
     {os_stub_8002BA40, 0x8002BA40},
     {os_return_zero_8002BA60, 0x8002BA60},
+    {osStartThread_vantor, 0x8002BAE0},
+    {osStopThread_vantor, 0x8002BBF0},
+    {osViBlack_vantor, 0x8002C080},
     {os_stub_8002C1F0, 0x8002C1F0},
     {osVirtualToPhysical_vantor, 0x8002C500},
+    {osViSetEvent_vantor, 0x8002C620},
+    {osViSetMode_vantor, 0x8002C680},
+    {osViSetSpecialFeatures_vantor, 0x8002C6D0},
+    {osViSwapBuffer_vantor, 0x8002C830},
     {os_stub_8002CBB0, 0x8002CBB0},
     {os_stub_8002CC30, 0x8002CC30},
 };

@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "vantor/os_routines.h"
+#include "veskor/callbacks.h"
+#include "veskor/timers.h"
 #include "vantor/testing/rdram_fixture.h"
 
 namespace {
@@ -38,7 +41,84 @@ TEST_F(OsRoutines, StubsAnswerOnlyInV0) {
     EXPECT_EQ(ctx.r[mips::v0], 0);
 }
 
+TEST_F(OsRoutines, CreateMesgQueueLaysOutTheRecord) {
+    write_words(0x80300000u, {7, 7, 7, 7, 7, 7});
+    set_args({0x80300000u, 0x80300100u, 8});
+    call(osCreateMesgQueue_vantor);
+    const std::uint32_t expected[] = {0, 0, 0, 0, 8, 0x80300100u};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(read_u32(0x80300000u + 4 * i), expected[i]) << i;
+}
+
+TEST_F(OsRoutines, NonBlockingReceiveOfAnEmptyQueueAnswersMinusOne) {
+    set_args({0x80300000u, 0x80300100u, 4});
+    call(osCreateMesgQueue_vantor);
+    set_args({0x80300000u, 0x80300200u, 0});
+    call(osRecvMesg_vantor);
+    EXPECT_EQ(ctx.r[mips::v0], -1);
+}
+
+bool two_pads(int port, std::uint16_t* buttons, float* x, float* y) {
+    if (port > 1) return false;
+    *buttons = port == 0 ? 0x8001 : 0x0040;
+    *x = port == 0 ? 1.0f : -0.5f;
+    *y = 0.25f;
+    return true;
+}
+std::uint64_t two_ports(int port) { return port < 2 ? 1 : 0; }
+
+TEST_F(OsRoutines, ControllerRoutinesWriteTheGamesRecords) {
+    veskor::InputCallbacks input;
+    input.read_controller = two_pads;
+    input.describe_port = two_ports;
+    veskor::store_input_callbacks(input);
+    set_args({0x80300000u, 0x80300100u, 0x80300200u});
+    call(osContInit_vantor);
+    EXPECT_EQ(read_u8(0x80300100u), 0x03) << "the presence pattern lands in the byte at a1";
+    EXPECT_EQ(read_u16(0x80300200u), 5u);
+
+    const std::uint32_t pads = 0x80300300u;
+    write_bytes(pads + 12, std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF});
+    set_args({pads});
+    call(osContGetReadData_vantor);
+    EXPECT_EQ(read_bytes(pads, 12), (std::vector<std::uint8_t>{0x80, 0x01, 127, 31, 0, 0, 0x00, 0x40,
+                                                                static_cast<std::uint8_t>(-63), 31, 0, 0}));
+    EXPECT_EQ(read_bytes(pads + 12, 6), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}))
+        << "a port without a controller keeps its record";
+}
+
+TEST_F(OsRoutines, SetTimerTakesItsSixtyFourBitArgumentsFromRegistersAndStack) {
+    const std::uint32_t timer = 0x80300400u;
+    set_args({timer, 0, 0x00000001u, 0x00000002u, 0x00000003u, 0x00000004u, 0x80300500u, 0x99});
+    std::uint64_t before = veskor::tick_count64();
+    call(osSetTimer_vantor);
+    EXPECT_EQ(ctx.r[mips::v0], 0);
+    std::uint64_t interval, fire;
+    std::memcpy(&interval, mips::host_address(rdram, mips::addr(timer + 0x08)), 8);
+    std::memcpy(&fire, mips::host_address(rdram, mips::addr(timer + 0x10)), 8);
+    EXPECT_EQ(interval, 0x0000000300000004ull);
+    EXPECT_GE(fire, before + 0x0000000100000002ull);
+    EXPECT_EQ(read_u32(timer + 0x18), 0x80300500u);
+    EXPECT_EQ(read_u32(timer + 0x1C), 0x99u);
+}
+
+TEST_F(OsRoutines, TimeRoutinesSplitAndExtendAsTheGameExpects) {
+    call(osGetTime_vantor);
+    std::uint64_t ticks = (static_cast<std::uint64_t>(ctx.r[mips::v0]) << 32) | mips::lo32(ctx.r[mips::v1]);
+    EXPECT_EQ(ctx.r[mips::v0], mips::sx32(static_cast<std::uint32_t>(ticks >> 32)));
+    EXPECT_EQ(ctx.r[mips::v1], mips::sx32(static_cast<std::uint32_t>(ticks)));
+    call(osGetCount_vantor);
+    EXPECT_GE(ctx.r[mips::v0], 0);
+    EXPECT_LE(ctx.r[mips::v0], 0xFFFFFFFFll) << "the count is zero-extended";
+}
+
+TEST_F(OsRoutines, AiFrequencyAnswersTheRequestedRate) {
+    set_args({32000});
+    call(osAiSetFrequency_vantor);
+    EXPECT_EQ(ctx.r[mips::v0], 32000);
+}
+
 TEST(OsRoutineBindings, AddressesAreDistinctAndInsideTheReplacedRange) {
+    EXPECT_EQ(vantor::os_routine_bindings().size(), 55u) << "the main segment's replacements";
     std::set<std::uint32_t> addresses;
     std::set<GeneratedFunction*> functions;
     for (const auto& b : vantor::os_routine_bindings()) {

@@ -33,7 +33,39 @@ void os_return_zero_8002AF90(std::uint8_t* rdram, RegisterContext* ctx);
 void os_return_zero_8002BA60(std::uint8_t* rdram, RegisterContext* ctx);
 void os_return_one_unbound(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Routines served by the console OS services.
+void osAiSetFrequency_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osAiSetNextBuffer_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osContStartQuery_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osContGetQuery_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osContStartReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osContInit_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osCreateMesgQueue_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osCreateThread_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osDestroyThread_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osGetTime_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osGetCount_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osJamMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osMotorAccess_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osMotorInit_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osRecvMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSendMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSetEventMesg_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSetThreadPri_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSetTimer_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSpTaskStartGo_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osStartThread_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osStopThread_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osViBlack_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osViSetEvent_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osViSetMode_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osViSetSpecialFeatures_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osViSwapBuffer_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osVirtualToPhysical_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+
+// Called by name from the game's wait loops; bound to no address.
+void yield_to_peers_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void set_vi_feature_flags(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace vantor {
