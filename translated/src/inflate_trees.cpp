@@ -25,9 +25,9 @@ void call_with_stack_args(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFu
     routine(rdram, ctx);
 }
 
+// The stack words go into the calling routine's own frame, which it has opened.
 std::int32_t build(std::uint8_t* rdram, RegisterContext* ctx, gpr lengths, std::uint32_t n, std::uint32_t s, gpr bases,
                    gpr extra, gpr root_word, gpr width_word, gpr z) {
-    Frame frame(ctx, 32);
     call_with_stack_args(rdram, ctx, func_800232B0, lengths, n, s, bases, {extra, root_word, width_word, z});
     return result(ctx);
 }
@@ -186,6 +186,7 @@ void release_chain(std::uint8_t* rdram, RegisterContext* ctx, gpr chain, gpr z) 
     const gpr width_word = ctx->r[mips::a1];
     const gpr table_word = ctx->r[mips::a2];
     const gpr z = ctx->r[mips::a3];
+    Frame frame(ctx, 40);
     std::int32_t r = build(rdram, ctx, lengths, 19, 19, 0, 0, table_word, width_word, z);
     if (r == incomplete_code) {
         release_chain(rdram, ctx, pointer(rdram, table_word), z);

@@ -100,6 +100,23 @@ TEST_F(HuffmanTableTest, LongCodesGoToLinkedSubTablesReleasedRootLast) {
     EXPECT_EQ(ledger.released.back(), root_block) << "the root goes last";
 }
 
+TEST_F(HuffmanTableTest, FifteenBitCodesUnderASixBitRootTakeThreeLevels) {
+    // Symbol i has length i + 1 (the last two 15): codes 0, 10, 110, ... 1^15.
+    std::vector<std::uint32_t> lengths;
+    for (std::uint32_t i = 0; i < 15; ++i) lengths.push_back(i + 1);
+    lengths.push_back(15);
+    ASSERT_EQ(build(lengths, 257, 6), ok);
+    EXPECT_EQ(ledger.asked.size(), 3u) << "the root, one table under 1^6 and one under 1^12";
+    for (std::uint32_t sym = 0; sym < 16; ++sym) {
+        SCOPED_TRACE(sym);
+        const std::uint32_t ones = sym < 15 ? sym : 15;
+        const std::uint32_t code = (1u << ones) - 1;  // first bits first: ones, then the 0
+        EXPECT_EQ(decode(code), (std::pair<std::uint32_t, std::uint32_t>{0, sym < 15 ? sym : 15}));
+    }
+    release_root();
+    EXPECT_TRUE(ledger.live.empty());
+}
+
 TEST_F(HuffmanTableTest, LengthAndDistanceEntriesCarryBasesAndExtraBits) {
     // Symbols 257.. with 2 bits each: length codes 257-260.
     std::vector<std::uint32_t> lengths(261, 0);
