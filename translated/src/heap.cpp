@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vantor/os_routines.h"
 #include "vantor/translated.h"
 
 using mips::addr;
@@ -57,8 +58,8 @@ bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end)
 
 // ---- the lock and other callees of neighbouring groups ------------------------
 
-// The console-OS message routines and the framebuffer routines belong to
-// other groups; they are reached at their bound addresses.
+// The framebuffer routines belong to a group not written yet; they are
+// reached at their addresses.
 void call_routine(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram) {
     mips::call_by_address(rdram, ctx, addr(vram));
 }
@@ -67,14 +68,14 @@ void take_lock(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::a0] = addr(lock_queue);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = 1;
-    call_routine(rdram, ctx, os_recv_mesg);
+    osRecvMesg_vantor(rdram, ctx);
 }
 
 void release_lock(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::a0] = addr(lock_queue);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = 0;
-    call_routine(rdram, ctx, os_send_mesg);
+    osSendMesg_vantor(rdram, ctx);
 }
 
 // A held lock is lost: the queue starts over with its one token.
@@ -82,7 +83,7 @@ void create_lock(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::a0] = addr(lock_queue);
     ctx->r[mips::a1] = addr(lock_buffer);
     ctx->r[mips::a2] = 1;
-    call_routine(rdram, ctx, os_create_mesg_queue);
+    osCreateMesgQueue_vantor(rdram, ctx);
     release_lock(rdram, ctx);
 }
 

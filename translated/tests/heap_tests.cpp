@@ -6,6 +6,7 @@
 
 #include "heap_test_support.h"
 #include "translated/heap.h"
+#include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ class GameHeapTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        heap_test::bind_lock_stand_ins();
+        heap_test::use_game_side_queues();
         write_u32(boot_config_pointer, boot_config);
     }
 
@@ -133,10 +134,11 @@ TEST_F(GameHeapTest, RequestsRoundUpAndSplitOnlyWithRoomForAHeaderAndSixteen) {
 
 TEST_F(GameHeapTest, SizeZeroReturnsZeroWithoutTakingTheLock) {
     init();
-    write_u32(lock_queue + heap_test::queue_valid, 0);  // a held lock would fail the stand-in
+    write_u32(lock_queue + heap_test::queue_valid, 0);  // as if another thread held it
     set_args({0, 0});
     call(func_800020C0);
     EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(lock_tokens(), 0u) << "no token given back, so none was taken";
 }
 
 TEST_F(GameHeapTest, FreeBetweenTwoFreeNeighboursLeavesOneBlock) {

@@ -111,7 +111,7 @@ protected:
     void SetUp() override {
         RdramTest::SetUp();
         for (const auto& e : translated::inflate_functions()) vantor::bind_function_address(e.vram, e.function);
-        heap_test::bind_lock_stand_ins();
+        heap_test::use_game_side_queues();
         plant_tables();
         write_cstring(version, "f1.0.4");
         // The boot flag keeps the allocations out of a framebuffer arena.

@@ -82,10 +82,7 @@ inline constexpr std::uint32_t third_arena_blocked_byte = 0x8010C492;  // game_r
 inline constexpr std::uint32_t plan_heap_end = 0x80107FD4;
 inline constexpr std::uint32_t memory_size_word = 0x80000318;
 
-// Routines the heap calls that other groups provide.
-inline constexpr std::uint32_t os_create_mesg_queue = 0x80025150;
-inline constexpr std::uint32_t os_recv_mesg = 0x8002AB90;
-inline constexpr std::uint32_t os_send_mesg = 0x8002ADF0;
+// Framebuffer routines the third arena asks, reached at their addresses.
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
 
