@@ -382,3 +382,68 @@ TEST(StrovTables, NonCoherentRanges) {
     EXPECT_EQ(exact.offset, 128u);
     EXPECT_EQ(exact.size, 64u);
 }
+
+TEST(StrovTables, SwapChainImageCount) {
+    struct Case {
+        uint32_t requested, minimum, maximum, expected;
+    };
+    const Case cases[] = {
+        {3, 2, 0, 3}, // a maximum of 0 is no limit: the request stands
+        {2, 3, 8, 3},
+        {3, 2, 8, 3},
+        {5, 2, 3, 3},
+        {2, 3, 0, 3},
+        {0, 1, 0, 1},
+        {4, 4, 2, 4}, // a maximum below the minimum never undercuts it
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(swapChainImageCount(c.requested, c.minimum, c.maximum), c.expected)
+            << c.requested << " within " << c.minimum << ".." << c.maximum;
+    }
+}
+
+TEST(StrovTables, SwapChainExtent) {
+    VkSurfaceCapabilitiesKHR capabilities = {};
+    capabilities.currentExtent = {640, 480};
+    capabilities.minImageExtent = {100, 100};
+    capabilities.maxImageExtent = {800, 600};
+    EXPECT_EQ(surfaceClientExtent(capabilities).width, 640u);
+    EXPECT_EQ(surfaceClientExtent(capabilities).height, 480u);
+    capabilities.currentExtent = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    EXPECT_EQ(surfaceClientExtent(capabilities).width, 0u);
+    EXPECT_EQ(surfaceClientExtent(capabilities).height, 0u);
+
+    const std::pair<VkExtent2D, VkExtent2D> cases[] = {
+        {{640, 480}, {640, 480}},
+        {{50, 700}, {100, 600}},
+        {{900, 10}, {800, 100}},
+    };
+    for (const auto &[client, expected] : cases) {
+        const VkExtent2D extent = clampSwapChainExtent(client, capabilities);
+        EXPECT_EQ(extent.width, expected.width) << client.width;
+        EXPECT_EQ(extent.height, expected.height) << client.height;
+    }
+}
+
+TEST(StrovTables, PresentModeAndPacing) {
+    EXPECT_EQ(requiredPresentMode(true, true), VK_PRESENT_MODE_FIFO_KHR);
+    EXPECT_EQ(requiredPresentMode(false, true), VK_PRESENT_MODE_IMMEDIATE_KHR);
+    EXPECT_EQ(requiredPresentMode(false, false), VK_PRESENT_MODE_FIFO_KHR);
+
+    struct Case {
+        uint64_t presents;
+        uint32_t latency;
+        uint64_t waitFor;
+    };
+    const Case cases[] = {
+        {0, 2, 0}, {1, 2, 0}, {2, 2, 1}, {3, 2, 2}, {1, 1, 1}, {5, 1, 5}, {7, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(presentWaitId(c.presents, c.latency), c.waitFor) << c.presents << " presents, latency " << c.latency;
+    }
+
+    const std::pair<uint64_t, uint32_t> rates[] = {{16666667, 60}, {6944444, 144}, {8333333, 120}, {20000000, 50}, {0, 0}};
+    for (const auto &[duration, rate] : rates) {
+        EXPECT_EQ(refreshRateFromCycle(duration), rate) << duration;
+    }
+}

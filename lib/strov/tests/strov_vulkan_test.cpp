@@ -10,25 +10,12 @@
 
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"
+#include "strov_validation.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;
 
 namespace {
-
-std::mutex validationMutex;
-std::vector<std::string> validationErrors;
-
-VKAPI_ATTR VkBool32 VKAPI_CALL onValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                   VkDebugUtilsMessageTypeFlagsEXT, const VkDebugUtilsMessengerCallbackDataEXT *data,
-                                                   void *) {
-    fprintf(stderr, "[validation] %s\n", data->pMessage);
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        std::lock_guard lock(validationMutex);
-        validationErrors.emplace_back(data->pMessage);
-    }
-    return VK_FALSE;
-}
 
 std::vector<uint32_t> readSpirv(const std::string &name) {
     std::ifstream file(std::string(STROV_TEST_SHADER_DIR) + "/" + name + ".spv", std::ios::binary | std::ios::ate);
@@ -96,8 +83,7 @@ struct Vertex {
 class StrovVulkan : public ::testing::Test {
 protected:
     void SetUp() override {
-        validationErrors.clear();
-        setVulkanValidationHook({onValidationMessage, nullptr});
+        test::startValidation();
         renderInterface = CreateVulkanInterface();
         ASSERT_NE(renderInterface, nullptr);
         ASSERT_NE(static_cast<VulkanInterface *>(renderInterface.get())->debugMessenger, VK_NULL_HANDLE)
@@ -115,8 +101,7 @@ protected:
         fence.reset();
         device.reset();
         renderInterface.reset();
-        std::lock_guard lock(validationMutex);
-        EXPECT_TRUE(validationErrors.empty()) << validationErrors.size() << " validation errors, first: " << validationErrors.front();
+        test::expectNoValidationErrors();
     }
 
     VulkanDevice *vulkanDevice() { return static_cast<VulkanDevice *>(device.get()); }

@@ -86,10 +86,6 @@ VulkanCommandQueue::~VulkanCommandQueue() {
 
 std::unique_ptr<RenderCommandList> VulkanCommandQueue::createCommandList() { return std::make_unique<VulkanCommandList>(this); }
 
-// Swap chains are made by the presentation layer, which is not part of this
-// library yet.
-std::unique_ptr<RenderSwapChain> VulkanCommandQueue::createSwapChain(const RenderSwapChainDesc &) { return nullptr; }
-
 void VulkanCommandQueue::executeCommandLists(const RenderCommandList *const *commandLists, uint32_t commandListCount,
                                              RenderCommandSemaphore *const *waitSemaphores, uint32_t waitSemaphoreCount,
                                              RenderCommandSemaphore *const *signalSemaphores, uint32_t signalSemaphoreCount,

@@ -28,7 +28,12 @@
     X(vkCreateDevice)                                \
     X(vkGetDeviceProcAddr)                           \
     X(vkCreateDebugUtilsMessengerEXT)                \
-    X(vkDestroyDebugUtilsMessengerEXT)
+    X(vkDestroyDebugUtilsMessengerEXT)               \
+    X(vkDestroySurfaceKHR)                           \
+    X(vkGetPhysicalDeviceSurfaceSupportKHR)          \
+    X(vkGetPhysicalDeviceSurfaceCapabilitiesKHR)     \
+    X(vkGetPhysicalDeviceSurfaceFormatsKHR)          \
+    X(vkGetPhysicalDeviceSurfacePresentModesKHR)
 
 #define STROV_VK_DEVICE_FUNCTIONS(X)        \
     X(vkDestroyDevice)                      \
@@ -110,7 +115,14 @@
     X(vkCmdCopyImageToBuffer)               \
     X(vkCmdResolveImage)                    \
     X(vkCmdResetQueryPool)                  \
-    X(vkCmdWriteTimestamp)
+    X(vkCmdWriteTimestamp)                  \
+    X(vkCreateSwapchainKHR)                 \
+    X(vkDestroySwapchainKHR)                \
+    X(vkGetSwapchainImagesKHR)              \
+    X(vkAcquireNextImageKHR)                \
+    X(vkQueuePresentKHR)                    \
+    X(vkWaitForPresentKHR)                  \
+    X(vkGetRefreshCycleDurationGOOGLE)
 
 namespace strov {
 

@@ -354,6 +354,52 @@ struct VulkanFramebuffer : RenderFramebuffer {
     uint32_t getHeight() const override { return height; }
 };
 
+struct VulkanSwapChain : RenderSwapChain {
+    RenderSwapChainDesc desc;
+    VkSwapchainKHR vk = VK_NULL_HANDLE;
+    VulkanCommandQueue *commandQueue = nullptr;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    VkSwapchainCreateInfoKHR createInfo = {};
+    VkSurfaceFormatKHR pickedSurfaceFormat = {VK_FORMAT_UNDEFINED, VK_COLOR_SPACE_SRGB_NONLINEAR_KHR};
+    VkPresentModeKHR currentPresentMode = VK_PRESENT_MODE_FIFO_KHR;
+    VkPresentModeKHR requiredPresentMode = VK_PRESENT_MODE_FIFO_KHR;
+    VkCompositeAlphaFlagBitsKHR pickedAlphaFlag = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    VkImageUsageFlags imageUsage = 0;
+    std::vector<std::unique_ptr<VulkanTexture>> textures;
+    uint64_t presentCount = 0;
+    bool immediateSupported = false;
+    bool mailboxSupported = false;
+
+    VulkanSwapChain(VulkanCommandQueue *commandQueue, const RenderSwapChainDesc &desc);
+    ~VulkanSwapChain() override;
+    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override;
+    void wait() override;
+    bool resize() override;
+    bool needsResize() const override;
+    void setVsyncEnabled(bool vsyncEnabled) override;
+    bool isVsyncEnabled() const override;
+    uint32_t getWidth() const override { return width; }
+    uint32_t getHeight() const override { return height; }
+    // Null past the textures of the live swap chain (none before the first
+    // successful resize).
+    RenderTexture *getTexture(uint32_t textureIndex) override {
+        return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
+    }
+    uint32_t getTextureCount() const override { return desc.textureCount; }
+    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;
+    RenderWindow getWindow() const override { return desc.window; }
+    bool isEmpty() const override;
+    uint32_t getRefreshRate() const override;
+
+private:
+    VulkanDevice *device() const;
+    // The window's size from the surface; 0 x 0 when it cannot be read.
+    VkExtent2D clientExtent() const;
+    void destroySwapchain();
+};
+
 struct VulkanCommandList : RenderCommandList {
     VkCommandBuffer vk = VK_NULL_HANDLE;
     VkCommandPool commandPool = VK_NULL_HANDLE;

@@ -109,4 +109,19 @@ void buildDescriptorLookup(const RenderDescriptorSetDesc &desc, DescriptorLookup
 // every range.
 bool locateDescriptor(const DescriptorLookup &lookup, uint32_t descriptorIndex, uint32_t &binding, uint32_t &element);
 
+// Swap chains. Images asked for: the request within the surface's limits,
+// where a maximum of 0 means no upper limit.
+uint32_t swapChainImageCount(uint32_t requested, uint32_t minImageCount, uint32_t maxImageCount);
+// The window's size as the surface reports it; 0 x 0 when the surface cannot
+// tell (current extent 0xFFFFFFFF).
+VkExtent2D surfaceClientExtent(const VkSurfaceCapabilitiesKHR &capabilities);
+// A client size within the surface's image extent limits.
+VkExtent2D clampSwapChainExtent(VkExtent2D client, const VkSurfaceCapabilitiesKHR &capabilities);
+VkPresentModeKHR requiredPresentMode(bool vsyncEnabled, bool immediateSupported);
+// The present id to wait for after `presentCount` presents so that at most
+// `maxFrameLatency` frames are queued; 0 when there is nothing to wait for.
+uint64_t presentWaitId(uint64_t presentCount, uint32_t maxFrameLatency);
+// Frames per second of a refresh cycle; 0 when the cycle is unknown.
+uint32_t refreshRateFromCycle(uint64_t refreshDurationNanoseconds);
+
 } // namespace strov::vktables
