@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "hostos/image_lock.h"
+#include "hostos/process.h"
+#include "hostos/thread_sample.h"
+#include "nm_symbols.h"
+
+// A loop that lives in one function only, so every sample of the spinning
+// thread must fall inside this function's range.
+extern "C" [[gnu::noinline]] void hostos_test_spin(std::atomic<bool>* started, const std::atomic<bool>* stop) {
+    started->store(true);
+    while (!stop->load(std::memory_order_relaxed)) {
+    }
+}
+
+namespace {
+
+// Locked memory of this process in kB, as the kernel counts it.
+long locked_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmLck:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// The file path of the mapping that holds `address`, from /proc/self/maps.
+std::string mapping_of(std::uintptr_t address) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        fields >> std::hex >> start >> dash >> end;
+        if (address >= start && address < end) {
+            const std::size_t slash = line.find('/');
+            return slash == std::string::npos ? std::string() : line.substr(slash);
+        }
+    }
+    return {};
+}
+
+TEST(HostImageLock, TheWholeExecutableIsMappedAndLockedUntilUnlocked) {
+    const long before = locked_kb();
+    hostos::ExecutableLock lock;
+    ASSERT_TRUE(hostos::lock_executable_image(lock));
+    EXPECT_EQ(lock.size, std::filesystem::file_size(std::filesystem::read_symlink("/proc/self/exe")));
+    ASSERT_NE(lock.view, nullptr);
+    EXPECT_EQ(std::memcmp(lock.view, "\x7f" "ELF", 4), 0);
+    const long page_kb = 4;
+    EXPECT_GE(locked_kb() - before, static_cast<long>(lock.size / 1024) - page_kb);
+
+    hostos::unlock_executable_image(lock);
+    EXPECT_EQ(locked_kb(), before);
+    EXPECT_EQ(lock.view, nullptr);
+    hostos::unlock_executable_image(lock);  // a cleared lock is left alone
+    EXPECT_EQ(locked_kb(), before);
+}
+
+TEST(HostThreadSample, ASpinningThreadIsSampledInsideItsFunction) {
+    const hostos_testing::SymbolRange spin = hostos_testing::nm_symbol_range("hostos_test_spin");
+    ASSERT_GT(spin.size, 0u);
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    std::thread spinner(hostos_test_spin, &started, &stop);
+    while (!started) {
+        std::this_thread::yield();
+    }
+    const std::uintptr_t base = hostos::executable_base();
+    for (int i = 0; i < 3; ++i) {
+        const auto ip = hostos::sample_instruction_pointer(spinner.native_handle(), std::chrono::seconds(5));
+        ASSERT_TRUE(ip.has_value());
+        EXPECT_GE(*ip - base, spin.start);
+        EXPECT_LT(*ip - base, spin.start + spin.size);
+    }
+    stop = true;
+    spinner.join();
+}
+
+TEST(HostThreadSample, AWaitingThreadAnswersFromTheSystemLibrary) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+        std::unique_lock lock(mutex);
+        waiting = true;
+        wake.wait(lock, [&] { return done; });
+    });
+    while (!waiting) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto ip = hostos::sample_instruction_pointer(waiter.native_handle(), std::chrono::seconds(5));
+    ASSERT_TRUE(ip.has_value());
+    EXPECT_NE(mapping_of(*ip).find("libc"), std::string::npos) << mapping_of(*ip);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    wake.notify_one();
+    waiter.join();  // the signal did not break the wait
+}
+
+TEST(HostThreadSample, TheCallingThreadIsNeverSampled) {
+    EXPECT_FALSE(hostos::sample_instruction_pointer(pthread_self(), std::chrono::milliseconds(100)).has_value());
+}
+
+}  // namespace
