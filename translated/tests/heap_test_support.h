@@ -12,4 +12,7 @@ inline constexpr std::uint32_t queue_buffer = 0x14;
 
 inline void use_game_side_queues() { veskor::mark_game_side_thread(); }
 
+// The name tests used while the message routines were stand-ins.
+inline void bind_lock_stand_ins() { use_game_side_queues(); }
+
 }  // namespace heap_test
