@@ -3,7 +3,9 @@
 // back from the X server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "strov_validation.h"
 #include "vulkan/vulkan_objects.h"
@@ -26,7 +28,15 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
         }
-        display = XOpenDisplay(nullptr);
+        // An X server started without -noreset resets when its last client
+        // leaves and refuses connections meanwhile: a test starting just as
+        // another one ends tries again.
+        for (int attempt = 0; attempt < 100 && display == nullptr; attempt++) {
+            display = XOpenDisplay(nullptr);
+            if (display == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
         ASSERT_NE(display, nullptr) << "no X server at " << std::getenv("DISPLAY");
         // Backing store keeps the window's own contents readable even while
         // windows of tests running beside this one cover it.
