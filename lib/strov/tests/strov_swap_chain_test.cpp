@@ -3,15 +3,12 @@
 // back from the X server.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
+#include "strov_present_frames.h"
 #include "strov_validation.h"
 #include "vulkan/vulkan_objects.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "strov_x11_window.h"
 
 using namespace strov;
 
@@ -28,25 +25,10 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
         }
-        // An X server started without -noreset resets when its last client
-        // leaves and refuses connections meanwhile: a test starting just as
-        // another one ends tries again.
-        for (int attempt = 0; attempt < 100 && display == nullptr; attempt++) {
-            display = XOpenDisplay(nullptr);
-            if (display == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        ASSERT_NE(display, nullptr) << "no X server at " << std::getenv("DISPLAY");
-        // Backing store keeps the window's own contents readable even while
-        // windows of tests running beside this one cover it.
-        XSetWindowAttributes attributes = {};
-        attributes.backing_store = Always;
-        attributes.event_mask = StructureNotifyMask;
-        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, WindowWidth, WindowHeight, 0, CopyFromParent,
-                               InputOutput, CopyFromParent, CWBackingStore | CWEventMask, &attributes);
-        XMapWindow(display, window);
-        waitForEvent(MapNotify);
+        x11 = std::make_unique<fixtures::X11Window>(WindowWidth, WindowHeight);
+        ASSERT_NE(x11->display, nullptr) << "no X server at " << std::getenv("DISPLAY");
+        display = x11->display;
+        window = x11->window;
 
         test::startValidation();
         renderInterface = CreateVulkanInterface();
@@ -54,48 +36,27 @@ protected:
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);
         queue = device->createCommandQueue(RenderCommandListType::DIRECT);
-        list = queue->createCommandList();
-        fence = device->createCommandFence();
-        acquired = device->createCommandSemaphore();
+        frames = std::make_unique<fixtures::PresentFrames>(device.get(), queue.get());
     }
 
     void TearDown() override {
+        if (x11 == nullptr || x11->display == nullptr) {
+            return;
+        }
         waitIdle();
-        rendered.clear();
-        acquired.reset();
+        frames.reset();
         swapChain.reset();
-        list.reset();
-        fence.reset();
         queue.reset();
         device.reset();
         renderInterface.reset();
-        if (display != nullptr) {
-            if (window != 0) {
-                XDestroyWindow(display, window);
-            }
-            XCloseDisplay(display);
-            test::expectNoValidationErrors();
-        }
+        x11.reset();
+        test::expectNoValidationErrors();
     }
 
-    // Presents signal nothing the CPU could wait on: the semaphores they
-    // wait for may go only once the device is idle.
     void waitIdle() {
         if (device != nullptr) {
             vkf.vkDeviceWaitIdle(static_cast<VulkanDevice *>(device.get())->vk);
         }
-    }
-
-    void waitForEvent(int type) {
-        XEvent event;
-        do {
-            XWindowEvent(display, window, StructureNotifyMask, &event);
-        } while (event.type != type);
-    }
-
-    void resizeWindow(uint32_t width, uint32_t height) {
-        XResizeWindow(display, window, width, height);
-        XSync(display, False);
     }
 
     void createSwapChain(uint32_t textureCount) {
@@ -116,73 +77,30 @@ protected:
         return capabilities;
     }
 
-    // Resizes and makes one render semaphore per texture, as the renderer's
-    // present thread does.
     bool resize() {
-        waitIdle();
-        rendered.clear();
-        if (!swapChain->resize()) {
-            return false;
-        }
-        for (uint32_t i = 0; i < swapChain->getTextureCount(); i++) {
-            rendered.push_back(device->createCommandSemaphore());
-        }
-        return true;
+        return frames->resize(swapChain.get(), [this] { waitIdle(); });
     }
 
-    // One frame: acquire, clear the texture to `color`, present.
     void presentClear(RenderColor color) {
-        uint32_t index = 0;
-        ASSERT_TRUE(swapChain->acquireTexture(acquired.get(), &index));
-        ASSERT_LT(index, swapChain->getTextureCount());
-        RenderTexture *texture = swapChain->getTexture(index);
-        ASSERT_NE(texture, nullptr);
-        const RenderTexture *colors[] = {texture};
-        RenderFramebufferDesc framebufferDesc;
-        framebufferDesc.colorAttachments = colors;
-        framebufferDesc.colorAttachmentsCount = 1;
-        auto framebuffer = device->createFramebuffer(framebufferDesc);
-        EXPECT_EQ(framebuffer->getWidth(), swapChain->getWidth());
-        EXPECT_EQ(framebuffer->getHeight(), swapChain->getHeight());
-
-        list->begin();
-        const RenderTextureBarrier toColor = {texture, RenderTextureLayout::COLOR_WRITE};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
-        list->setFramebuffer(framebuffer.get());
-        list->clearColor(0, color);
-        const RenderTextureBarrier toPresent = {texture, RenderTextureLayout::PRESENT};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &toPresent, 1);
-        list->end();
-        const RenderCommandList *lists[] = {list.get()};
-        RenderCommandSemaphore *waits[] = {acquired.get()};
-        RenderCommandSemaphore *signals[] = {rendered[index].get()};
-        queue->executeCommandLists(lists, 1, waits, 1, signals, 1, fence.get());
-        queue->waitForCommandFence(fence.get());
-        EXPECT_TRUE(swapChain->present(index, signals, 1));
+        ASSERT_TRUE(frames->clearAndPresent(swapChain.get(), color));
+        EXPECT_EQ(frames->framebuffer->getWidth(), swapChain->getWidth());
+        EXPECT_EQ(frames->framebuffer->getHeight(), swapChain->getHeight());
     }
 
-    // The window's pixel as 0xRRGGBB.
     unsigned long windowPixel(int x, int y) {
-        XSync(display, False);
-        XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            ADD_FAILURE() << "XGetImage failed";
-            return 0;
-        }
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
+        bool ok = false;
+        const unsigned long pixel = x11->pixel(x, y, ok);
+        EXPECT_TRUE(ok) << "XGetImage failed";
         return pixel;
     }
 
+    std::unique_ptr<fixtures::X11Window> x11;
     Display *display = nullptr;
     Window window = 0;
     std::unique_ptr<RenderInterface> renderInterface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCommandQueue> queue;
-    std::unique_ptr<RenderCommandList> list;
-    std::unique_ptr<RenderCommandFence> fence;
-    std::unique_ptr<RenderCommandSemaphore> acquired;
-    std::vector<std::unique_ptr<RenderCommandSemaphore>> rendered;
+    std::unique_ptr<fixtures::PresentFrames> frames;
     std::unique_ptr<RenderSwapChain> swapChain;
 };
 
@@ -193,7 +111,7 @@ TEST_F(StrovSwapChain, NothingToPresentBeforeTheFirstResize) {
     EXPECT_TRUE(swapChain->isEmpty());
     EXPECT_EQ(swapChain->getTexture(0), nullptr);
     uint32_t index = 0;
-    EXPECT_FALSE(swapChain->acquireTexture(acquired.get(), &index));
+    EXPECT_FALSE(swapChain->acquireTexture(frames->acquired.get(), &index));
     EXPECT_EQ(swapChain->getWindow().window, window);
     EXPECT_EQ(swapChain->getWindow().display, display);
 }
@@ -232,7 +150,7 @@ TEST_F(StrovSwapChain, ANewWindowSizeRebuildsTheTextures) {
     presentClear({0.0f, 0.0f, 1.0f, 1.0f});
     const VkSwapchainKHR first = vulkanSwapChain()->vk;
 
-    resizeWindow(200, 90);
+    x11->resize(200, 90);
     EXPECT_TRUE(swapChain->needsResize());
     ASSERT_TRUE(resize());
     EXPECT_NE(vulkanSwapChain()->vk, first);
@@ -274,9 +192,7 @@ TEST_F(StrovSwapChain, AWindowWithoutSizeLeavesItEmpty) {
     createSwapChain(2);
     ASSERT_TRUE(resize());
     // The surface can no longer tell a size once its window is gone.
-    XDestroyWindow(display, window);
-    XSync(display, False);
-    window = 0;
+    x11->destroyWindow();
     EXPECT_TRUE(swapChain->needsResize());
     EXPECT_FALSE(swapChain->resize());
     EXPECT_TRUE(swapChain->isEmpty());
