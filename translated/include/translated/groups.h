@@ -9,6 +9,7 @@
 #include "translated/os_bindings.h"
 #include "translated/math.h"
 #include "translated/sdk_routines.h"
+#include "translated/system_functions.h"
 
 namespace translated {
 
@@ -21,6 +22,7 @@ inline std::span<const FunctionEntry> (*const function_groups[])() = {
     os_bindings_functions,
     sdk_functions,
     math_functions,
+    system_functions,
 };
 
 }  // namespace translated

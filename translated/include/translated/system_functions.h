@@ -1,0 +1,12 @@
+#pragma once
+// The system group: jobs, cartridge DMA slots and the DMA service.
+#include <span>
+
+#include "translated/code_sections.h"
+#include "translated/system_jobs.h"
+
+namespace translated {
+
+std::span<const FunctionEntry> system_functions();
+
+}  // namespace translated

@@ -1,0 +1,102 @@
+#pragma once
+// Jobs: game threads that each own a message queue and one heap block, found
+// by a small id, talked to with message records that carry a serial number
+// and the sender's reply queue; and the periodic timer thread.
+#include <cstdint>
+
+#include "vantor/context.h"
+
+// v0 = 1: empties the job list and the serial counter.
+[[gnu::noinline]] void func_80007330(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 capacity, a1 stack size, a2 priority, a3 entry; v0 = the new id.
+[[gnu::noinline]] void func_80007358(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: starts the job's thread.
+[[gnu::noinline]] void func_800074CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: v0 = 1 when a message waits (it stays queued), else 0.
+[[gnu::noinline]] void func_80007578(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: non-blocking receive; v0 = the message or 0.
+[[gnu::noinline]] void func_800075F4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: blocking receive; v0 = the message.
+[[gnu::noinline]] void func_80007654(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 sender id, a1 destination id, a2 message, a3 options (bit 0 retry).
+[[gnu::noinline]] void func_800076A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 message: marks it answered and puts it at the head of its reply queue.
+[[gnu::noinline]] void func_8000776C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id, a1 message: blocking send, the record untouched.
+[[gnu::noinline]] void func_800077A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: destroys the job and frees its block.
+[[gnu::noinline]] void func_800077EC(std::uint8_t* rdram, RegisterContext* ctx);
+// As func_800076A8, then waits for the answer to this message.
+[[gnu::noinline]] void func_80007878(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id, a1 priority.
+[[gnu::noinline]] void func_8000798C(std::uint8_t* rdram, RegisterContext* ctx);
+// Yields once to the other ready threads.
+[[gnu::noinline]] void func_800079DC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 message: v0 = its result word.
+[[gnu::noinline]] void func_80007A9C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 routine, a1 interval in ms: starts the periodic timer thread.
+[[gnu::noinline]] void func_80007AB0(std::uint8_t* rdram, RegisterContext* ctx);
+// Body of the periodic timer thread.
+[[gnu::noinline]] void func_80007BAC(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::system {
+
+// The job record at the start of its heap block.
+struct GameJob {
+    static constexpr std::uint32_t id = 0x000;            // u32
+    static constexpr std::uint32_t priority = 0x004;      // byte
+    static constexpr std::uint32_t state = 0x005;         // byte
+    static constexpr std::uint32_t capacity = 0x006;      // u16
+    static constexpr std::uint32_t stack_top = 0x008;     // u32
+    static constexpr std::uint32_t stack_bottom = 0x00C;  // u32
+    static constexpr std::uint32_t stack_size = 0x010;    // u32, rounded up to 8
+    static constexpr std::uint32_t entry = 0x014;         // u32
+    static constexpr std::uint32_t next = 0x018;          // u32
+    static constexpr std::uint32_t buffer = 0x01C;        // u32
+    static constexpr std::uint32_t thread = 0x020;        // OSThread
+    static constexpr std::uint32_t queue = 0x1D0;         // OSMesgQueue
+    static constexpr std::uint32_t receive_slot = 0x1E8;  // u32
+    static constexpr std::uint32_t record_size = 0x1F0;   // the message buffer follows
+    // Block bytes beyond the record, the buffer and the rounded-down stack.
+    static constexpr std::uint32_t slack = 32;
+};
+
+inline constexpr std::uint32_t job_state_destroyed = 0;
+inline constexpr std::uint32_t job_state_created = 1;
+inline constexpr std::uint32_t job_state_started = 2;
+inline constexpr std::uint32_t job_block_options = 0x81;
+inline constexpr std::uint32_t stack_guard = 0xCDCDCDCD;
+
+// The header of every message between jobs; owned by the sender.
+struct JobMessage {
+    static constexpr std::uint32_t code = 0x0;         // u16
+    static constexpr std::uint32_t serial = 0x2;       // u16
+    static constexpr std::uint32_t flags = 0x4;        // byte
+    static constexpr std::uint32_t reply_queue = 0x8;  // u32
+    static constexpr std::uint32_t result = 0xC;       // u32
+    static constexpr std::uint32_t header_size = 0x10;
+};
+
+inline constexpr std::uint32_t message_flag_waits = 0x80;
+inline constexpr std::uint32_t message_flag_answered = 0x40;
+inline constexpr std::uint32_t send_option_retry = 0x1;
+
+inline constexpr std::uint32_t job_list_head = 0x801044C0;
+inline constexpr std::uint32_t job_id_counter = 0x801044C4;
+inline constexpr std::uint32_t job_serial_counter = 0x801044C8;  // u16
+
+// The periodic timer thread.
+inline constexpr std::uint32_t periodic_routine = 0x801044D0;
+inline constexpr std::uint32_t periodic_stack_block = 0x801044D4;
+inline constexpr std::uint32_t periodic_interval = 0x801044D8;
+inline constexpr std::uint32_t periodic_timer = 0x801044E0;
+inline constexpr std::uint32_t periodic_queue = 0x80104500;
+inline constexpr std::uint32_t periodic_queue_buffer = 0x80104518;
+inline constexpr std::uint32_t periodic_thread = 0x80104520;
+inline constexpr std::uint32_t periodic_stack_block_size = 8192;
+inline constexpr std::uint32_t periodic_stack_used = 1024;
+inline constexpr std::uint32_t periodic_priority = 20;
+inline constexpr std::uint32_t periodic_block_options = 0x80;
+inline constexpr std::uint32_t count_ticks_per_ms = 46875;
+
+}  // namespace translated::system
