@@ -79,10 +79,13 @@ void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
     veskor::input_get_read_data(pads);
     const std::int64_t base = arg(ctx, 0);
     for (int i = 0; i < 4; ++i) {
+        const std::int64_t record = base + pad_record_size * i;
         if (pads[i].error != 0) {
+            // As the console does: the port's error byte says no response; the
+            // rest of the record keeps what the game had there.
+            mips::sb(rdram, record + 4, pads[i].error);
             continue;
         }
-        const std::int64_t record = base + pad_record_size * i;
         mips::sh(rdram, record, pads[i].buttons);
         mips::sb(rdram, record + 2, pads[i].stick_x);
         mips::sb(rdram, record + 3, pads[i].stick_y);

@@ -82,8 +82,8 @@ TEST_F(OsRoutines, ControllerRoutinesWriteTheGamesRecords) {
     call(osContGetReadData_vantor);
     EXPECT_EQ(read_bytes(pads, 12), (std::vector<std::uint8_t>{0x80, 0x01, 127, 31, 0, 0, 0x00, 0x40,
                                                                 static_cast<std::uint8_t>(-63), 31, 0, 0}));
-    EXPECT_EQ(read_bytes(pads + 12, 6), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}))
-        << "a port without a controller keeps its record";
+    EXPECT_EQ(read_bytes(pads + 12, 6), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 8, 0xFF}))
+        << "a port without a controller reports no response and keeps the rest of its record";
 }
 
 TEST_F(OsRoutines, SetTimerTakesItsSixtyFourBitArgumentsFromRegistersAndStack) {

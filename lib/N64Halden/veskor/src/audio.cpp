@@ -70,7 +70,10 @@ bool release_next_audio_buffer() {
     if (buffer.sample_rate != applied_rate) {
         apply_rate(buffer.sample_rate);
     }
-    if (buffer.sample_count != 0 && audio_callbacks().push_samples != nullptr) {
+    // The address and size come from the game: a buffer that does not lie
+    // wholly inside RDRAM is released without being played.
+    const bool inside = mips::in_rdram(mips::addr(buffer.address), 2ull * buffer.sample_count);
+    if (buffer.sample_count != 0 && inside && audio_callbacks().push_samples != nullptr) {
         auto* samples = reinterpret_cast<const std::int16_t*>(mips::host_address(audio_rdram, mips::addr(buffer.address)));
         audio_callbacks().push_samples(samples, buffer.sample_count);
     }

@@ -1,5 +1,6 @@
 #include "veskor/input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "veskor/callbacks.h"
@@ -39,13 +40,13 @@ bool describe_port_into(std::uint8_t* rdram, std::int32_t status_array, int port
 }
 
 std::int8_t stick_byte(float value) {
-    // Truncation toward zero, then the low 8 bits; a NaN or huge value from a
-    // misbehaving device must not be undefined behaviour.
-    float scaled = value * 127.0f;
-    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) {
-        scaled = 0.0f;
+    // A device that reports beyond full deflection must not wrap into the
+    // opposite direction; NaN reads as centred.
+    if (!(value == value)) {
+        value = 0.0f;
     }
-    return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::int32_t>(scaled)));
+    value = std::clamp(value, -1.0f, 1.0f);
+    return static_cast<std::int8_t>(static_cast<std::int32_t>(value * 127.0f));
 }
 
 }  // namespace

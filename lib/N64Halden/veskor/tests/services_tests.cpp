@@ -3,6 +3,7 @@
 // thread, delivers them itself and reads the queue in RDRAM.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -162,6 +163,24 @@ namespace {
 // between two framebuffers. Plain RDRAM here: the game-thread fixture chooses
 // a game.
 class ViBeforeAGame : public vantor::testing::RdramTest {};
+
+std::atomic<int> vi_ticks{0};
+
+TEST_F(ViBeforeAGame, ThreadTicksAtSixtyHertz) {
+    EventsCallbacks events;
+    events.after_vi_tick = [] { vi_ticks.fetch_add(1); };
+    store_events_callbacks(events);
+    start_vi_thread(rdram);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int start = vi_ticks.load();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int ticks = vi_ticks.load() - start;
+    vantor::request_exit();
+    join_vi_thread();
+    // 120 expected; the window is wide so a loaded two-core machine passes.
+    EXPECT_GE(ticks, 100);
+    EXPECT_LE(ticks, 125);
+}
 
 TEST_F(ViBeforeAGame, BuiltInModeShowsTwoFramebuffers) {
     vi_tick(rdram);

@@ -92,6 +92,15 @@ TEST_F(DeviceServices, RetraceMessageEveryCountTicks) {
     for (int i = 0; i < 6; ++i) vi_tick(rdram);
     // The first tick sends (countdown starts at 1), then every second tick.
     EXPECT_EQ(held(queue).size(), 3u);
+    // A retrace count of 0 sends once more when due and then stays silent.
+    set_vi_event(queue, 0x67, 0);
+    for (int i = 0; i < 8; ++i) vi_tick(rdram);
+    EXPECT_EQ(held(queue).size(), 4u);
+}
+
+TEST_F(DeviceServices, SpecialFeatureDitherOffWithoutAModeIsSafe) {
+    set_vi_special_features(0x80);
+    EXPECT_EQ(pending_vi_state().control & 0x10000u, 0u);
 }
 
 // ---- input ------------------------------------------------------------------
@@ -134,8 +143,12 @@ TEST_F(DeviceServices, NothingIsReadBeforeInit) {
 }
 
 bool stick_at(int port, std::uint16_t* buttons, float* x, float* y) {
-    const float values[] = {1.0f, -1.0f, 0.5f};
-    if (port > 2) return false;
+    const float values[] = {1.0f, -1.0f, 0.5f, 1.5f};
+    if (port == 3) {
+        *x = values[3];
+        *y = NAN;
+        return false;
+    }
     *buttons = static_cast<std::uint16_t>(0x8000 >> port);
     *x = values[port];
     *y = -values[port];
@@ -158,6 +171,25 @@ TEST_F(DeviceServices, ReadDataScalesSticksAndMarksMissingPorts) {
     EXPECT_EQ(pads[1].buttons, 0x4000);
     EXPECT_EQ(pads[3].error, 8);
     EXPECT_EQ(pads[3].buttons, 0x1234) << "a missing port keeps its other fields";
+}
+
+bool beyond_full_deflection(int port, std::uint16_t*, float* x, float* y) {
+    *x = port == 0 ? 1.5f : -7.0f;
+    *y = NAN;
+    return true;
+}
+
+TEST_F(DeviceServices, SticksBeyondFullDeflectionClampInsteadOfWrapping) {
+    InputCallbacks input;
+    input.read_controller = beyond_full_deflection;
+    store_input_callbacks(input);
+    std::uint8_t pattern;
+    input_controller_init(rdram, 0, &pattern, static_cast<std::int32_t>(status_array));
+    OSContPad pads[4] = {};
+    input_get_read_data(pads);
+    EXPECT_EQ(pads[0].stick_x, 127);
+    EXPECT_EQ(pads[1].stick_x, -127);
+    EXPECT_EQ(pads[0].stick_y, 0) << "NaN reads as centred";
 }
 
 TEST_F(DeviceServices, StartReadRefreshesThenSendsTheSiMessage) {
@@ -220,6 +252,14 @@ TEST_F(DeviceServices, NinthBufferDropsTheOldest) {
     ASSERT_EQ(AudioLog::events.size(), 8u);
     EXPECT_EQ(AudioLog::events.front(), "push 4 first 1");
     EXPECT_EQ(AudioLog::events.back(), "push 4 first 8");
+}
+
+TEST_F(DeviceServices, BufferOutsideRdramIsReleasedUnplayed) {
+    AudioLog::install();
+    append_audio_buffer(rdram, 0x9FFFFF00u, 0x400);  // runs past the end of RDRAM
+    AudioLog::events.clear();
+    EXPECT_TRUE(release_next_audio_buffer());
+    EXPECT_TRUE(AudioLog::events.empty());
 }
 
 TEST_F(DeviceServices, RateChangeWaitsForTheFirstBufferThatCarriesIt) {
