@@ -13,7 +13,7 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
   while [[ -e /tmp/.X11-unix/X$display_num || -e /tmp/.X$display_num-lock ]]; do
     display_num=$((display_num + 1))
   done
-  Xvfb ":$display_num" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$display_num" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display_num"
   trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
