@@ -16,6 +16,11 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
   Xvfb ":$display_num" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display_num"
+  # Tests must not race the server's start.
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
   trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 fi
 export SDL_AUDIODRIVER=dummy
