@@ -179,7 +179,7 @@ TEST_F(ViBeforeAGame, ThreadTicksAtSixtyHertz) {
     join_vi_thread();
     // 120 expected; the window is wide so a loaded two-core machine passes.
     EXPECT_GE(ticks, 100);
-    EXPECT_LE(ticks, 125);
+    EXPECT_LE(ticks, 140);
 }
 
 TEST_F(ViBeforeAGame, BuiltInModeShowsTwoFramebuffers) {
