@@ -51,10 +51,18 @@ void set_boot_words(std::uint8_t* rdram) {
 }
 
 // A start that cannot go on; the thread waits for the next choice. A quit
-// that came meanwhile stays final.
+// that came during the attempt found the state at "start requested" and could
+// not mark it; back at idle nothing would ever wake the thread, so the quit is
+// asked again (making the state final) and the thread ends. The exit flag is
+// read after the reset and request_exit sets it before looking at the state,
+// so one of the two always sees the other.
 bool abandon_start(const std::string& message) {
     veskor::show_error_message(message.c_str());
     reset_game_state_to_idle();
+    if (exit_requested()) {
+        request_exit();
+        return true;
+    }
     return false;
 }
 

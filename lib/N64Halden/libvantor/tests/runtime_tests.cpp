@@ -342,9 +342,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, RuntimeWindow,
 std::vector<vantor::mods::ModLoadErrorDetails> fake_mod_errors;
 std::uint32_t fake_mod_data_size = 0;
 std::uint32_t mod_start_seen = 0;
+bool quit_while_loading_mods = false;
 std::vector<vantor::mods::ModLoadErrorDetails> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
                                                               std::uint32_t ram_start, std::uint32_t& ram_used) {
     mod_start_seen = ram_start;
+    if (quit_while_loading_mods) {
+        vantor::request_exit();
+    }
     ram_used = fake_mod_data_size;
     return fake_mod_errors;
 }
@@ -442,6 +446,18 @@ TEST_F(GameStartStep, SecondChoiceAfterFailedModsStartsWithTheHeapBehindTheModDa
     EXPECT_EQ(view.first_heap_block, 0x81001240u + first_heap_block_offset) << "16-byte aligned after the mod data";
     EXPECT_EQ(view.word_318, 0x00800000u);
     EXPECT_EQ(vantor::game_state(), vantor::game_state_start_requested);
+}
+
+// A quit that arrives while a start is failing must still end the thread:
+// left idle, it would wait for a choice that never comes.
+TEST_F(GameStartStep, QuitDuringAFailingStartEndsTheThread) {
+    register_game("quit.while.failing", romfixture::minimum_bootable_size, "aesk");
+    fake_mod_errors = {{"broken_mod", static_cast<vantor::mods::ModLoadError>(3), ""}};
+    quit_while_loading_mods = true;
+    ASSERT_TRUE(vantor::begin_game("quit.while.failing"));
+    EXPECT_TRUE(play());
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_quit_before_start);
+    EXPECT_FALSE(view.ran);
 }
 
 // A quit ends the Game Start Thread without touching RDRAM, also when it
