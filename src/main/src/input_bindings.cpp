@@ -2,7 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tollan64 {
 
@@ -26,14 +29,87 @@ constexpr InputField axis(std::int32_t signed_axis) {
     return {static_cast<std::uint32_t>(InputType::ControllerAxis), signed_axis};
 }
 
-std::uint64_t pack(InputField field) {
-    return static_cast<std::uint64_t>(field.input_type) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(field.input_id)) << 32);
+
+const std::vector<std::string> input_names = {
+    "A Button",    "B Button",      "Z Trigger",     "Start",      "L Button",   "R Button",
+    "C-Up",        "C-Left",        "C-Down",        "C-Right",    "D-Pad Up",   "D-Pad Right",
+    "D-Pad Down",  "D-Pad Left",    "Stick Up",      "Stick Down", "Stick Left", "Stick Right",
+    "Toggle Menu", "Accept (Menu)", "Apply (Menu)",
+};
+
+const std::string& name_at(const std::vector<std::string>& names, int input) {
+    if (input < 0 || input >= static_cast<int>(names.size())) {
+        throw std::out_of_range("invalid vector subscript");
+    }
+    return names[static_cast<std::size_t>(input)];
 }
 
-InputField unpack(std::uint64_t packed) {
-    return {static_cast<std::uint32_t>(packed), static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32))};
+// One code point as UTF-8.
+std::string utf8(char32_t code_point) {
+    std::string text;
+    if (code_point < 0x80) {
+        text += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        text += static_cast<char>(0xC0 | (code_point >> 6));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        text += static_cast<char>(0xE0 | (code_point >> 12));
+        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code_point >> 18));
+        text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    return text;
 }
+
+// The keys the UI's symbol font has a glyph for, by SDL scancode.
+const std::unordered_map<int, std::string> key_glyphs = [] {
+    std::unordered_map<int, std::string> glyphs;
+    auto run = [&](int first_scancode, int last_scancode, char32_t first_code_point) {
+        for (int scancode = first_scancode; scancode <= last_scancode; ++scancode) {
+            glyphs[scancode] = utf8(first_code_point + static_cast<char32_t>(scancode - first_scancode));
+        }
+    };
+    run(4, 29, U'\uFF21');   // A to Z
+    run(30, 38, U'\uFF11');  // 1 to 9
+    glyphs[39] = utf8(U'\uFF10');
+    run(58, 69, U'\u2460');  // F1 to F12
+    glyphs[80] = utf8(U'\u23F4');
+    glyphs[79] = utf8(U'\u23F5');
+    glyphs[82] = utf8(U'\u23F6');
+    glyphs[81] = utf8(U'\u23F7');
+    const std::pair<int, char32_t> single[] = {
+        {40, U'\u242E'}, {41, U'\u242F'}, {42, U'\u242D'}, {43, U'\u242B'}, {44, U'\u243A'},
+        {57, U'\u242C'}, {83, U'\u2433'}, {70, U'\u2430'}, {71, U'\u2431'}, {72, U'\u2432'},
+        {73, U'\u2434'}, {74, U'\u2435'}, {75, U'\u2436'}, {76, U'\u2437'}, {77, U'\u2438'},
+        {78, U'\u2439'},
+    };
+    for (const auto& [scancode, code_point] : single) {
+        glyphs[scancode] = utf8(code_point);
+    }
+    glyphs[225] = "L" + utf8(U'\u2429');
+    glyphs[229] = "R" + utf8(U'\u2429');
+    return glyphs;
+}();
+
+// Controller buttons by SDL index; 0 where the font has no glyph.
+constexpr char32_t button_glyphs[] = {
+    U'\u21A7', U'\u21A6', U'\u21A4', U'\u21A5', U'\u21FA', U'\u21F9', U'\u21FB',
+    U'\u21BA', U'\u21BB', U'\u2198', U'\u2199', U'\u219F', U'\u21A1', U'\u219E',
+    U'\u21A0', 0,          0,          0,          0,          0,          U'\u21E7',
+};
+
+// Controller axes by SDL index: positive direction, negative direction.
+constexpr char32_t axis_glyphs[][2] = {
+    {U'\u21C0', U'\u21BC'}, {U'\u21C2', U'\u21BE'}, {U'\u21C1', U'\u21BD'},
+    {U'\u21C3', U'\u21BF'}, {U'\u2196', U'\u21DC'}, {U'\u2197', U'\u21DD'},
+};
+
+std::atomic<std::uint32_t> scan_device{no_input_scan};
+std::atomic<std::uint64_t> captured_input{0};
 
 using DeviceTable = std::array<std::array<std::atomic<std::uint64_t>, 2>, input_count>;
 std::array<DeviceTable, 2> binding_tables{};
@@ -85,10 +161,11 @@ int get_input_count() {
 }
 
 const std::string& get_input_enum_name(int input) {
-    if (input < 0 || input >= static_cast<int>(input_enum_names.size())) {
-        throw std::out_of_range("invalid vector subscript");
-    }
-    return input_enum_names[static_cast<std::size_t>(input)];
+    return name_at(input_enum_names, input);
+}
+
+const std::string& get_input_name(int input) {
+    return name_at(input_names, input);
 }
 
 int get_input_from_enum_name(const std::string& name) {
@@ -105,7 +182,7 @@ InputField get_input_binding(unsigned input, std::size_t slot, InputDevice devic
     if (slot >= 2) {
         return empty_binding;
     }
-    return unpack(binding_slot(input, slot, device).load(std::memory_order_relaxed));
+    return unpack_input_field(binding_slot(input, slot, device).load(std::memory_order_relaxed));
 }
 
 void set_input_binding(unsigned input, std::size_t slot, InputDevice device, InputField value) {
@@ -113,7 +190,69 @@ void set_input_binding(unsigned input, std::size_t slot, InputDevice device, Inp
     if (slot >= 2) {
         return;
     }
-    binding_slot(input, slot, device).store(pack(value), std::memory_order_relaxed);
+    binding_slot(input, slot, device).store(pack_input_field(value), std::memory_order_relaxed);
+}
+
+std::string get_binding_display_name(InputField binding) {
+    switch (static_cast<InputType>(binding.input_type)) {
+    case InputType::None:
+        return {};
+    case InputType::KeyboardKey:
+        return get_key_name(binding.input_id);
+    case InputType::ControllerButton:
+        return get_button_name(static_cast<unsigned>(binding.input_id));
+    case InputType::ControllerAxis:
+        return get_axis_name(binding.input_id);
+    }
+    return std::to_string(binding.input_type) + "," + std::to_string(binding.input_id);
+}
+
+std::string get_key_name(int scancode) {
+    const auto found = key_glyphs.find(scancode);
+    return found != key_glyphs.end() ? found->second : std::to_string(scancode);
+}
+
+std::string get_button_name(unsigned button) {
+    if (button < std::size(button_glyphs) && button_glyphs[button] != 0) {
+        return utf8(button_glyphs[button]);
+    }
+    return "Button " + std::to_string(button);
+}
+
+std::string get_axis_name(int axis_id) {
+    // Widened first: the magnitude of INT32_MIN does not fit in an int.
+    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(axis_id));
+    const bool positive = axis_id > 0;
+    if (magnitude >= 1 && magnitude <= static_cast<std::int64_t>(std::size(axis_glyphs))) {
+        return utf8(axis_glyphs[magnitude - 1][positive ? 0 : 1]);
+    }
+    return "Axis " + std::to_string(magnitude - 1) + (positive ? "+" : "-");
+}
+
+void start_input_scan(InputDevice device) {
+    captured_input.store(0);
+    scan_device.store(static_cast<std::uint32_t>(device));
+}
+
+void stop_input_scan() {
+    scan_device.store(no_input_scan);
+}
+
+bool get_input_scan_state() {
+    return scan_device.load() != no_input_scan;
+}
+
+std::uint32_t input_scan_device() {
+    return scan_device.load();
+}
+
+void capture_scanned_input(InputField binding) {
+    scan_device.store(no_input_scan);
+    captured_input.store(pack_input_field(binding));
+}
+
+std::uint64_t take_scanned_input() {
+    return captured_input.exchange(0);
 }
 
 }  // namespace tollan64
