@@ -4,8 +4,17 @@ namespace translated {
 
 namespace {
 
-// MIPS sizes run up to the next routine of the group.
+// MIPS sizes run up to the next routine of the group where it is known.
 constexpr FunctionEntry functions[] = {
+    {fs_dma_start_guess, section_main, 0x80003BB0, 0x1B8},
+    {fs_dma_wait_guess, section_main, 0x80003D68, 0x1EC},
+    {func_80003F54, section_main, 0x80003F54, 0x100},
+    {dma_rom_to_ram_guess, section_main, 0x80005930, 0x24},
+    {func_80005A6C, section_main, 0x80005A6C, 0x10},
+    {func_80005CA0, section_main, 0x80005CA0, 0x12C},
+    {func_80005DCC, section_main, 0x80005DCC, 0x1B4},
+    {func_80005F80, section_main, 0x80005F80, 0x70},
+    {func_80005FF0, section_main, 0x80005FF0, 0x60},
     {func_80007330, section_main, 0x80007330, 0x28},
     {func_80007358, section_main, 0x80007358, 0x174},
     {func_800074CC, section_main, 0x800074CC, 0xAC},

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "translated/code_sections.h"
+#include "translated/system_dma.h"
 #include "translated/system_jobs.h"
 
 namespace translated {
