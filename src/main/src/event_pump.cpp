@@ -1,0 +1,234 @@
+#include "shell/event_pump.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "shell/graphics_host.h"
+#include "shell/input_bindings.h"
+#include "shell/input_devices.h"
+#include "shell/settings.h"
+#include "shell/ui_services.h"
+#include "vantor/game_registry.h"
+
+namespace tollan64 {
+
+namespace {
+
+// Main thread only.
+std::vector<std::u16string> dropped_files;
+bool quit_requested = false;
+bool mod_menu_refreshed = false;
+
+std::atomic<bool> cursor_allowed{true};
+
+constexpr Uint16 alt_modifiers = KMOD_LALT | KMOD_RALT;
+constexpr int toggle_menu_input = static_cast<int>(GameInput::TOGGLE_MENU);
+
+constexpr std::uint32_t scanning(InputDevice device) {
+    return static_cast<std::uint32_t>(device);
+}
+
+bool is_menu_input(int input) {
+    return input == static_cast<int>(GameInput::TOGGLE_MENU) || input == static_cast<int>(GameInput::ACCEPT_MENU) ||
+           input == static_cast<int>(GameInput::APPLY_MENU);
+}
+
+bool is_dpad_button(int button) {
+    return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+}
+
+InputField field(InputType type, std::int32_t id) {
+    return {static_cast<std::uint32_t>(type), id};
+}
+
+// Invalid sequences become U+FFFD rather than dropping the path.
+std::u16string utf8_to_utf16(const char* text) {
+    std::u16string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t code_point = 0xFFFD;
+        int extra = 0;
+        if (*p < 0x80) {
+            code_point = *p;
+        } else if ((*p & 0xE0) == 0xC0) {
+            code_point = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            code_point = *p & 0x0F;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            code_point = *p & 0x07;
+            extra = 3;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                code_point = 0xFFFD;
+                break;
+            }
+            code_point = (code_point << 6) | (*p & 0x3F);
+        }
+        if (code_point > 0x10FFFF) {
+            code_point = 0xFFFD;
+        }
+        if (code_point >= 0x10000) {
+            code_point -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code_point >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code_point);
+        }
+    }
+    return out;
+}
+
+void forward(const SDL_Event& event) {
+    vantorui::queue_event(event);
+}
+
+void forward_unless_scanning(const SDL_Event& event) {
+    if (!get_input_scan_state()) {
+        forward(event);
+    }
+}
+
+void handle_key_down(const SDL_Event& event) {
+    const SDL_Scancode scancode = event.key.keysym.scancode;
+    const bool alt_return = scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & alt_modifiers) != 0;
+    // A held key repeats; the game reads held keys itself, menus want the
+    // repeats.
+    if (event.key.repeat != 0 && !vantorui::is_context_capturing_input()) {
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F11 || alt_return) {
+        toggle_fullscreen();
+    }
+    if (get_input_scan_state()) {
+        if (scancode == SDL_SCANCODE_ESCAPE) {
+            cancel_input_binding_scan();
+        } else if (input_scan_device() == scanning(InputDevice::Keyboard)) {
+            capture_scanned_input(field(InputType::KeyboardKey, scancode));
+        }
+        return;
+    }
+    if (!alt_return) {
+        forward(event);
+    }
+}
+
+void capture_axis(const SDL_Event& event) {
+    if (is_menu_input(get_scanned_input_index())) {
+        return;
+    }
+    const int axis = event.caxis.axis;
+    const float value = static_cast<float>(event.caxis.value) / 32768.0f;
+    if (value <= 0.5f && value >= -0.5f) {
+        return;
+    }
+    SDL_Event moved{};
+    moved.user.type = SDL_USEREVENT;
+    moved.user.code = axis;
+    forward(moved);
+    capture_scanned_input(field(InputType::ControllerAxis, value > 0.5f ? axis + 1 : -(axis + 1)));
+}
+
+void capture_button(const SDL_Event& event) {
+    const int button = event.cbutton.button;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        const InputField menu = get_input_binding(toggle_menu_input, slot, InputDevice::Controller);
+        if (menu.input_type != static_cast<std::uint32_t>(InputType::None) && menu.input_id == button) {
+            cancel_input_binding_scan();
+            return;
+        }
+    }
+    if (input_scan_device() != scanning(InputDevice::Controller)) {
+        return;
+    }
+    if (is_menu_input(get_scanned_input_index()) && is_dpad_button(button)) {
+        return;
+    }
+    capture_scanned_input(field(InputType::ControllerButton, button));
+}
+
+}  // namespace
+
+int sdl_event_filter(void*, SDL_Event* event) {
+    switch (event->type) {
+    case SDL_QUIT:
+        if (!vantor::game_has_started()) {
+            vantor::request_exit();
+            return 1;
+        }
+        open_quit_game_prompt();
+        vantorui::refresh_input_mode();
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(*event);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (input_scan_device() == scanning(InputDevice::Controller)) {
+            capture_axis(*event);
+        } else {
+            forward_unless_scanning(*event);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (get_input_scan_state()) {
+            capture_button(*event);
+        } else {
+            forward(*event);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONUP:
+        forward(*event);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        add_controller(event->cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        remove_controller(event->cdevice.which);
+        break;
+    case SDL_CONTROLLERSENSORUPDATE:
+        break;
+    case SDL_DROPFILE:
+        dropped_files.push_back(utf8_to_utf16(event->drop.file));
+        SDL_free(event->drop.file);
+        break;
+    case SDL_DROPBEGIN:
+        clear_dropped_files();
+        break;
+    case SDL_DROPCOMPLETE:
+        vantorui::drop_files(dropped_files);
+        break;
+    default:
+        forward_unless_scanning(*event);
+        break;
+    }
+    return 0;
+}
+
+void set_cursor_visible(bool allowed) {
+    cursor_allowed.exchange(allowed);
+}
+
+void clear_dropped_files() {
+    dropped_files.clear();
+}
+
+void pump_sdl_events_impl() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0 && !quit_requested) {
+        quit_requested = sdl_event_filter(nullptr, &event) == 1;
+        const bool relative =
+            get_mouse_sensitivity() != 0 && !vantorui::is_context_capturing_input() && vantor::game_has_started();
+        SDL_ShowCursor(!relative && cursor_allowed.load() ? SDL_ENABLE : SDL_DISABLE);
+        SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    }
+    if (!mod_menu_refreshed && vantor::game_has_started()) {
+        mod_menu_refreshed = true;
+        refresh_mod_menu();
+    }
+}
+
+}  // namespace tollan64

@@ -1,0 +1,471 @@
+// The input layer through real SDL: pushed events through the event pump,
+// SDL's virtual game controllers for hot-plug and the controller state the
+// game reads. The UI is the recording fake of input_fakes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "input_fakes.h"
+#include "shell/config_files.h"
+#include "shell/controller_state.h"
+#include "shell/event_pump.h"
+#include "shell/graphics_host.h"
+#include "shell/input_devices.h"
+#include "shell/settings.h"
+#include "vantor/game_registry.h"
+#include "virtual_controller.h"
+
+namespace {
+
+using namespace tollan64;
+using input_testing::fake_ui;
+using input_testing::VirtualController;
+
+class Input : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        reset_keyboard_bindings_to_defaults();
+        reset_controller_bindings_to_defaults();
+        fake_ui = {};
+    }
+    void TearDown() override {
+        pads_.clear();
+        pump_sdl_events_impl();
+        SDL_Quit();
+    }
+
+    // A controller that the pump has opened and a poll has made active.
+    VirtualController& connect() {
+        pads_.push_back(std::make_unique<VirtualController>());
+        EXPECT_TRUE(pads_.back()->attached()) << SDL_GetError();
+        pump_sdl_events_impl();
+        poll_input();
+        return *pads_.back();
+    }
+
+    struct State {
+        std::uint16_t buttons = 0xFFFF;
+        float x = 9.0f;
+        float y = 9.0f;
+    };
+    // Pumps SDL (the virtual controllers' new values land), polls and reads.
+    static State read() {
+        pump_sdl_events_impl();
+        poll_input();
+        State state;
+        EXPECT_TRUE(get_n64_input(0, &state.buttons, &state.x, &state.y));
+        return state;
+    }
+
+    static void hold_key(SDL_Scancode scancode, bool held) {
+        // The key-state array is SDL's own; synthetic events never reach it.
+        const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[scancode] = held ? 1 : 0;
+    }
+
+    std::vector<std::unique_ptr<VirtualController>> pads_;
+};
+
+// ---- event filter ---------------------------------------------------------
+
+SDL_Event key_down(SDL_Scancode scancode, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event event{};
+    event.key.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat;
+    return event;
+}
+
+SDL_Event axis_motion(Uint8 axis, Sint16 value) {
+    SDL_Event event{};
+    event.caxis.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.axis = axis;
+    event.caxis.value = value;
+    return event;
+}
+
+SDL_Event button(Uint32 type, Uint8 index) {
+    SDL_Event event{};
+    event.cbutton.type = type;
+    event.cbutton.button = index;
+    return event;
+}
+
+SDL_Event of_type(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+enum class Scan { None, Keyboard, Controller };
+
+struct FilterCase {
+    const char* what;
+    SDL_Event event;
+    Scan scan;
+    int scanned_input;
+    bool ui_captures;
+    Uint32 forwarded_type;  // 0: nothing forwarded
+    InputField captured;    // empty: nothing captured
+    int toggles;
+    int cancels;
+};
+
+constexpr InputField key_binding(int scancode) {
+    return {static_cast<std::uint32_t>(InputType::KeyboardKey), scancode};
+}
+constexpr InputField axis_binding(int id) {
+    return {static_cast<std::uint32_t>(InputType::ControllerAxis), id};
+}
+constexpr InputField button_binding(int index) {
+    return {static_cast<std::uint32_t>(InputType::ControllerButton), index};
+}
+
+TEST_F(Input, EventFilterByEventAndScanState) {
+    const int input_c_up = 6;
+    const int input_accept = 19;
+    const FilterCase cases[] = {
+        {"key repeat while the game has input", key_down(SDL_SCANCODE_W, 0, 1), Scan::None, -1, false, 0, {}, 0, 0},
+        {"key repeat while a menu captures", key_down(SDL_SCANCODE_W, 0, 1), Scan::None, -1, true, SDL_KEYDOWN, {}, 0,
+         0},
+        {"plain key", key_down(SDL_SCANCODE_W), Scan::None, -1, false, SDL_KEYDOWN, {}, 0, 0},
+        {"Alt+Return", key_down(SDL_SCANCODE_RETURN, KMOD_LALT), Scan::None, -1, false, 0, {}, 1, 0},
+        {"Right Alt+Return", key_down(SDL_SCANCODE_RETURN, KMOD_RALT), Scan::None, -1, false, 0, {}, 1, 0},
+        {"Return", key_down(SDL_SCANCODE_RETURN), Scan::None, -1, false, SDL_KEYDOWN, {}, 0, 0},
+        {"F11", key_down(SDL_SCANCODE_F11), Scan::None, -1, false, SDL_KEYDOWN, {}, 1, 0},
+        {"Alt+Return in a keyboard scan", key_down(SDL_SCANCODE_RETURN, KMOD_LALT), Scan::Keyboard, input_c_up, false,
+         0, key_binding(40), 1, 0},
+        {"F11 in a keyboard scan", key_down(SDL_SCANCODE_F11), Scan::Keyboard, input_c_up, false, 0, key_binding(68),
+         1, 0},
+        {"Escape in a keyboard scan", key_down(SDL_SCANCODE_ESCAPE), Scan::Keyboard, input_c_up, false, 0, {}, 0, 1},
+        {"key in a controller scan", key_down(SDL_SCANCODE_W), Scan::Controller, input_c_up, false, 0, {}, 0, 0},
+        {"axis with no scan", axis_motion(0, 30000), Scan::None, -1, false, SDL_CONTROLLERAXISMOTION, {}, 0, 0},
+        {"axis in a keyboard scan", axis_motion(0, 30000), Scan::Keyboard, input_c_up, false, 0, {}, 0, 0},
+        {"axis at exactly half travel", axis_motion(2, 16384), Scan::Controller, input_c_up, false, 0, {}, 0, 0},
+        {"axis at exactly half travel back", axis_motion(2, -16384), Scan::Controller, input_c_up, false, 0, {}, 0, 0},
+        {"axis just past half travel", axis_motion(2, 16385), Scan::Controller, input_c_up, false, SDL_USEREVENT,
+         axis_binding(3), 0, 0},
+        {"axis just past half travel back", axis_motion(3, -16385), Scan::Controller, input_c_up, false,
+         SDL_USEREVENT, axis_binding(-4), 0, 0},
+        {"axis for a menu input", axis_motion(2, 32767), Scan::Controller, input_accept, false, 0, {}, 0, 0},
+        {"button with no scan", button(SDL_CONTROLLERBUTTONDOWN, 0), Scan::None, -1, false, SDL_CONTROLLERBUTTONDOWN,
+         {}, 0, 0},
+        {"button in a controller scan", button(SDL_CONTROLLERBUTTONDOWN, 0), Scan::Controller, input_c_up, false, 0,
+         button_binding(0), 0, 0},
+        {"D-pad button for a game input", button(SDL_CONTROLLERBUTTONDOWN, 11), Scan::Controller, input_c_up, false, 0,
+         button_binding(11), 0, 0},
+        {"D-pad button for a menu input", button(SDL_CONTROLLERBUTTONDOWN, 14), Scan::Controller, input_accept, false,
+         0, {}, 0, 0},
+        {"button in a keyboard scan", button(SDL_CONTROLLERBUTTONDOWN, 0), Scan::Keyboard, input_c_up, false, 0, {}, 0,
+         0},
+        {"menu button in a controller scan", button(SDL_CONTROLLERBUTTONDOWN, 4), Scan::Controller, input_c_up, false,
+         0, {}, 0, 1},
+        {"menu button in a keyboard scan", button(SDL_CONTROLLERBUTTONDOWN, 4), Scan::Keyboard, input_c_up, false, 0,
+         {}, 0, 1},
+        {"button up in a scan", button(SDL_CONTROLLERBUTTONUP, 0), Scan::Controller, input_c_up, false,
+         SDL_CONTROLLERBUTTONUP, {}, 0, 0},
+        {"mouse motion with no scan", of_type(SDL_MOUSEMOTION), Scan::None, -1, false, SDL_MOUSEMOTION, {}, 0, 0},
+        {"mouse wheel in a scan", of_type(SDL_MOUSEWHEEL), Scan::Keyboard, input_c_up, false, 0, {}, 0, 0},
+        {"window event in a scan", of_type(SDL_WINDOWEVENT), Scan::Controller, input_c_up, false, 0, {}, 0, 0},
+        {"text input with no scan", of_type(SDL_TEXTINPUT), Scan::None, -1, false, SDL_TEXTINPUT, {}, 0, 0},
+        {"sensor update", of_type(SDL_CONTROLLERSENSORUPDATE), Scan::None, -1, false, 0, {}, 0, 0},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_ui = {};
+        fake_ui.capturing = c.ui_captures;
+        fake_ui.scanned_input = c.scanned_input;
+        stop_input_scan();
+        if (c.scan != Scan::None) {
+            start_input_scan(c.scan == Scan::Keyboard ? InputDevice::Keyboard : InputDevice::Controller);
+        }
+        SDL_Event event = c.event;
+        EXPECT_EQ(sdl_event_filter(nullptr, &event), 0);
+
+        if (c.forwarded_type == 0) {
+            EXPECT_TRUE(fake_ui.queued.empty()) << fake_ui.queued.front().type;
+        } else {
+            ASSERT_EQ(fake_ui.queued.size(), 1u);
+            EXPECT_EQ(fake_ui.queued[0].type, c.forwarded_type);
+        }
+        if (c.forwarded_type == SDL_USEREVENT) {
+            const SDL_UserEvent& user = fake_ui.queued[0].user;
+            EXPECT_EQ(user.code, c.event.caxis.axis);
+            EXPECT_EQ(user.timestamp, 0u);
+            EXPECT_EQ(user.windowID, 0u);
+            EXPECT_EQ(user.data1, nullptr);
+            EXPECT_EQ(user.data2, nullptr);
+        }
+        const bool captures = c.captured != empty_binding;
+        EXPECT_EQ(take_scanned_input(), pack_input_field(c.captured));
+        if (captures || c.cancels != 0) {
+            EXPECT_FALSE(get_input_scan_state()) << "the scan ended";
+        } else if (c.scan != Scan::None) {
+            EXPECT_TRUE(get_input_scan_state()) << "the scan goes on";
+        }
+        EXPECT_EQ(fake_ui.fullscreen_toggles, c.toggles);
+        EXPECT_EQ(fake_ui.scan_cancels, c.cancels);
+    }
+}
+
+TEST_F(Input, AMenuButtonBoundInTheSecondSlotCancelsAndAnEmptySlotMatchesNothing) {
+    set_input_binding(18, 0, InputDevice::Controller, empty_binding);  // id 0 must not match button 0
+    set_input_binding(18, 1, InputDevice::Controller, button_binding(7));
+    for (Uint8 index : {Uint8{0}, Uint8{7}}) {
+        start_input_scan(InputDevice::Controller);
+        fake_ui.scanned_input = 6;
+        SDL_Event event = button(SDL_CONTROLLERBUTTONDOWN, index);
+        sdl_event_filter(nullptr, &event);
+    }
+    EXPECT_EQ(fake_ui.scan_cancels, 1);
+    EXPECT_EQ(take_scanned_input(), 0u) << "button 0's capture was discarded by the next scan";
+}
+
+TEST_F(Input, QuitBeforeTheGameStartsEndsTheProgramAndStopsTheProcessing) {
+    SDL_Event quit = of_type(SDL_QUIT);
+    SDL_Event later = key_down(SDL_SCANCODE_W);
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    ASSERT_EQ(SDL_PushEvent(&later), 1);
+    pump_sdl_events_impl();
+    EXPECT_TRUE(vantor::exit_requested());
+    EXPECT_TRUE(fake_ui.queued.empty()) << "the key after the quit is not processed";
+
+    ASSERT_EQ(SDL_PushEvent(&later), 1);
+    pump_sdl_events_impl();
+    EXPECT_TRUE(fake_ui.queued.empty()) << "nor anything in later pumps";
+    EXPECT_EQ(fake_ui.quit_prompts, 0);
+}
+
+TEST_F(Input, QuitAfterTheGameStartedAsksThePlayerAndKeepsRunning) {
+    ASSERT_TRUE(vantor::begin_game("input-test"));
+    SDL_Event quit = of_type(SDL_QUIT);
+    SDL_Event later = key_down(SDL_SCANCODE_W);
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    ASSERT_EQ(SDL_PushEvent(&later), 1);
+    pump_sdl_events_impl();
+    EXPECT_FALSE(vantor::exit_requested());
+    EXPECT_EQ(fake_ui.quit_prompts, 1);
+    EXPECT_EQ(fake_ui.input_mode_refreshes, 1);
+    ASSERT_EQ(fake_ui.queued.size(), 1u);
+    EXPECT_EQ(fake_ui.queued[0].type, SDL_KEYDOWN);
+    EXPECT_EQ(fake_ui.mod_menu_refreshes, 1);
+    pump_sdl_events_impl();
+    EXPECT_EQ(fake_ui.mod_menu_refreshes, 1) << "once";
+}
+
+TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
+    auto drop = [](Uint32 type, const char* name) {
+        SDL_Event event{};
+        event.drop.type = type;
+        event.drop.file = name == nullptr ? nullptr : SDL_strdup(name);
+        sdl_event_filter(nullptr, &event);
+    };
+    drop(SDL_DROPBEGIN, nullptr);
+    drop(SDL_DROPFILE, "/tmp/a.vtm");
+    drop(SDL_DROPFILE, "/tmp/\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\xAE.vtm");
+    drop(SDL_DROPCOMPLETE, nullptr);
+    drop(SDL_DROPBEGIN, nullptr);
+    drop(SDL_DROPCOMPLETE, nullptr);
+    ASSERT_EQ(fake_ui.drops.size(), 2u);
+    EXPECT_EQ(fake_ui.drops[0], (std::vector<std::u16string>{u"/tmp/a.vtm", u"/tmp/\u00E9t\u00E9 \U0001F3AE.vtm"}));
+    EXPECT_TRUE(fake_ui.drops[1].empty()) << "a new drop starts empty";
+    EXPECT_TRUE(fake_ui.queued.empty());
+}
+
+// ---- hot-plug ---------------------------------------------------------------
+
+TEST_F(Input, HotPlugOpensAndClosesControllers) {
+    testing::internal::CaptureStdout();
+    auto pad = std::make_unique<VirtualController>();
+    ASSERT_TRUE(pad->attached()) << SDL_GetError();
+    pump_sdl_events_impl();
+    const std::string added = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(added, "Controller added: " + std::to_string(pad->device_index()) +
+                         "\n  Instance ID: " + std::to_string(pad->instance_id()) + "\n");
+    {
+        std::lock_guard lock(input_mutex);
+        ASSERT_EQ(controllers_by_instance.count(pad->instance_id()), 1u);
+        EXPECT_TRUE(active_controllers.empty()) << "only a poll makes it active";
+    }
+    poll_input();
+    SDL_GameController* handle = nullptr;
+    {
+        std::lock_guard lock(input_mutex);
+        handle = controllers_by_instance.at(pad->instance_id());
+        EXPECT_EQ(active_controllers, std::vector<SDL_GameController*>{handle});
+    }
+    EXPECT_TRUE(SDL_GameControllerGetAttached(handle));
+
+    testing::internal::CaptureStdout();
+    const SDL_JoystickID id = pad->instance_id();
+    pad->detach();
+    pump_sdl_events_impl();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Controller removed: " + std::to_string(id) + "\n");
+    {
+        std::lock_guard lock(input_mutex);
+        EXPECT_TRUE(controllers_by_instance.empty());
+        EXPECT_TRUE(active_controllers.empty()) << "dropped at once, not at the next poll";
+    }
+    // Closed: SDL no longer knows the instance.
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr);
+}
+
+TEST_F(Input, ARemovalOfAnUnknownControllerChangesNothing) {
+    VirtualController& pad = connect();
+    testing::internal::CaptureStdout();
+    SDL_Event removed{};
+    removed.cdevice.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = pad.instance_id() + 100;
+    sdl_event_filter(nullptr, &removed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Controller removed: " + std::to_string(pad.instance_id() + 100) + "\n");
+    std::lock_guard lock(input_mutex);
+    EXPECT_EQ(controllers_by_instance.size(), 1u);
+    EXPECT_EQ(active_controllers.size(), 1u);
+}
+
+// ---- controller state ---------------------------------------------------------
+
+TEST_F(Input, DeadzoneOnTheControllerStick) {
+    VirtualController& pad = connect();
+    set_joystick_deadzone(5);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(0.04 * 32768));
+    EXPECT_EQ(read().x, 0.0f);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_NEAR(read().x, 1.0f, 1e-4);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -16384);
+    EXPECT_NEAR(read().x, -(0.5f - 0.05f) / 0.95f, 1e-4);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // up
+    EXPECT_NEAR(read().y, 1.0f, 1e-4);
+
+    set_joystick_deadzone(100);
+    for (Sint16 value : {Sint16{-32768}, Sint16{-100}, Sint16{0}, Sint16{20000}, Sint16{32767}}) {
+        pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, value);
+        pad.set_axis(SDL_CONTROLLER_AXIS_LEFTY, value);
+        const State state = read();
+        EXPECT_EQ(state.x, 0.0f) << value;
+        EXPECT_EQ(state.y, 0.0f) << value;
+    }
+}
+
+TEST_F(Input, TwoControllersPushedTheSameWayReachFullDeflectionOnly) {
+    VirtualController& first = connect();
+    VirtualController& second = connect();
+    set_joystick_deadzone(0);
+    first.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    second.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_NEAR(read().x, 1.0f, 1e-4);
+    second.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    EXPECT_NEAR(read().x, 0.0f, 1e-4) << "each direction sums to full; the two cancel";
+    second.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    first.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    EXPECT_NEAR(read().x, 1.0f, 1e-4);
+}
+
+TEST_F(Input, KeyboardStickIsAddedAfterTheDeadzone) {
+    VirtualController& pad = connect();
+    set_joystick_deadzone(50);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);  // full left
+    hold_key(SDL_SCANCODE_D, true);
+    EXPECT_NEAR(read().x, 0.0f, 1e-4);
+    hold_key(SDL_SCANCODE_D, false);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+
+    hold_key(SDL_SCANCODE_A, true);
+    EXPECT_EQ(read().x, -1.0f) << "a 50 percent deadzone does not reduce the keyboard";
+    hold_key(SDL_SCANCODE_A, false);
+
+    hold_key(SDL_SCANCODE_W, true);
+    EXPECT_EQ(read().y, 1.0f);
+    hold_key(SDL_SCANCODE_S, true);
+    EXPECT_EQ(read().y, 0.0f);
+}
+
+TEST_F(Input, ButtonWordFromKeysButtonsAndTriggers) {
+    VirtualController& pad = connect();
+    EXPECT_EQ(read().buttons, 0u) << "a controller at rest, no key held";
+
+    hold_key(SDL_SCANCODE_SPACE, true);
+    pad.set_button(SDL_CONTROLLER_BUTTON_X, true);  // B
+    pad.set_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(read().buttons, 0x8000 | 0x4000 | 0x0200);
+    hold_key(SDL_SCANCODE_SPACE, false);
+    pad.set_button(SDL_CONTROLLER_BUTTON_X, false);
+    pad.set_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+
+    // Z is the left trigger (axis +5): held from half its travel on.
+    pad.set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -1000);
+    EXPECT_EQ(read().buttons, 0u);
+    pad.set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1000);
+    EXPECT_EQ(read().buttons, 0x2000);
+    pad.set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+
+    pad.set_axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);  // right stick up: C-Up
+    EXPECT_EQ(read().buttons, 0x0008);
+    pad.set_axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    EXPECT_EQ(read().buttons, 0u);
+}
+
+TEST_F(Input, AltReturnDoesNotPressStart) {
+    hold_key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(read().buttons, 0x1000);
+    SDL_SetModState(KMOD_RALT);
+    EXPECT_EQ(read().buttons, 0u);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(read().buttons, 0x1000);
+}
+
+TEST_F(Input, AMenuThatCapturesInputGivesTheGameNothing) {
+    VirtualController& pad = connect();
+    hold_key(SDL_SCANCODE_SPACE, true);
+    hold_key(SDL_SCANCODE_W, true);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pad.set_button(SDL_CONTROLLER_BUTTON_START, true);
+    fake_ui.capturing = true;
+    const State state = read();
+    EXPECT_EQ(state.buttons, 0u);
+    EXPECT_EQ(state.x, 0.0f);
+    EXPECT_EQ(state.y, 0.0f);
+}
+
+TEST_F(Input, OnlyPortZeroHasAController) {
+    EXPECT_EQ(get_connected_device_info(0), 0x0000000100000001ull);
+    for (int port : {1, 2, 3}) {
+        EXPECT_EQ(get_connected_device_info(port), 0u);
+        std::uint16_t buttons = 0x1234;
+        float x = 5.0f;
+        float y = 6.0f;
+        EXPECT_FALSE(get_n64_input(port, &buttons, &x, &y));
+        EXPECT_EQ(buttons, 0x1234) << "nothing written";
+        EXPECT_EQ(x, 5.0f);
+        EXPECT_EQ(y, 6.0f);
+    }
+}
+
+TEST_F(Input, WithoutControllersTheKeyboardStillWorks) {
+    EXPECT_EQ(get_controller_axis_value(1), 0.0f);
+    EXPECT_FALSE(is_binding_pressed(button_binding(0)));
+    hold_key(SDL_SCANCODE_E, true);  // L
+    EXPECT_EQ(read().buttons, 0x0020);
+}
+
+TEST_F(Input, BindingsOutsideTheirRangeNeverCountAsHeld) {
+    VirtualController& pad = connect();
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pad.set_button(SDL_CONTROLLER_BUTTON_A, true);
+    read();
+    EXPECT_TRUE(is_binding_pressed(axis_binding(1)));
+    EXPECT_TRUE(is_binding_pressed(button_binding(0)));
+    const InputField never[] = {axis_binding(7), axis_binding(0), axis_binding(INT32_MIN), button_binding(21),
+                                button_binding(-1), key_binding(-1), key_binding(1 << 20), InputField{2, 0},
+                                InputField{5, 1}};
+    for (InputField binding : never) {
+        EXPECT_FALSE(is_binding_pressed(binding)) << binding.input_type << "," << binding.input_id;
+        EXPECT_EQ(get_binding_value(binding), 0.0f);
+    }
+}
+
+}  // namespace
