@@ -1,6 +1,6 @@
 // The input layer through real SDL: pushed events through the event pump,
-// SDL's virtual game controllers for hot-plug and the controller state the
-// game reads. The UI is the recording fake of input_fakes.
+// SDL's virtual game controllers for hot-plug, the controller state the game
+// reads and rumble. The UI is the recording fake of input_fakes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -14,6 +14,7 @@
 #include "shell/event_pump.h"
 #include "shell/graphics_host.h"
 #include "shell/input_devices.h"
+#include "shell/rumble.h"
 #include "shell/settings.h"
 #include "vantor/game_registry.h"
 #include "virtual_controller.h"
@@ -466,6 +467,95 @@ TEST_F(Input, BindingsOutsideTheirRangeNeverCountAsHeld) {
         EXPECT_FALSE(is_binding_pressed(binding)) << binding.input_type << "," << binding.input_id;
         EXPECT_EQ(get_binding_value(binding), 0.0f);
     }
+}
+
+// ---- rumble -------------------------------------------------------------------
+
+std::vector<Uint16> high_motor(const VirtualController& pad) {
+    std::vector<Uint16> levels;
+    for (const VirtualController::Rumble& request : pad.rumble) {
+        EXPECT_EQ(request.low, 0u) << "only the high-frequency motor";
+        levels.push_back(request.high);
+    }
+    return levels;
+}
+
+TEST_F(Input, RumbleRampsToTheStrengthOnTheSixthTick) {
+    for (int strength : {100, 25}) {
+        SCOPED_TRACE(strength);
+        VirtualController& pad = connect();
+        set_rumble_strength(strength);
+        set_rumble(0, true);
+        for (int tick = 0; tick < 6; ++tick) {
+            vi_tick_callback();
+        }
+        const std::vector<Uint16> levels = high_motor(pad);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_EQ(levels.back(), strength == 100 ? 65535 : 16383);
+        EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+        EXPECT_LT(levels.front(), levels.back() / 10) << "a smooth start";
+        // Back to rest for the next strength.
+        set_rumble(0, false);
+        for (int tick = 0; tick < 40; ++tick) {
+            vi_tick_callback();
+        }
+        EXPECT_EQ(high_motor(pad).back(), 0u);
+        pads_.clear();
+        pump_sdl_events_impl();
+    }
+}
+
+TEST_F(Input, OneTickOfRumbleRisesOnceAndDecaysToRest) {
+    VirtualController& pad = connect();
+    set_rumble_strength(100);
+    set_rumble(0, true);
+    vi_tick_callback();
+    set_rumble(0, false);
+    for (int tick = 0; tick < 27; ++tick) {
+        vi_tick_callback();
+    }
+    const std::vector<Uint16> levels = high_motor(pad);
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_NEAR(levels.front(), 65535 * 0.077, 65535 * 0.002) << "level 0.17 after smoothstep";
+    EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend())) << "falls after the one rise";
+    EXPECT_EQ(levels.back(), 0u);
+}
+
+TEST_F(Input, RumbleStrengthZeroNeverMovesTheMotorAndOtherPortsDoNothing) {
+    VirtualController& pad = connect();
+    set_rumble_strength(0);
+    set_rumble(0, true);
+    for (int tick = 0; tick < 10; ++tick) {
+        vi_tick_callback();
+    }
+    for (Uint16 level : high_motor(pad)) {
+        EXPECT_EQ(level, 0u);
+    }
+    set_rumble(0, false);
+    for (int tick = 0; tick < 30; ++tick) {
+        vi_tick_callback();  // the level falls back to rest
+    }
+    for (int port : {1, 2, 3}) {
+        set_rumble(port, true);
+    }
+    set_rumble_strength(100);
+    for (int tick = 0; tick < 10; ++tick) {
+        vi_tick_callback();
+    }
+    for (Uint16 level : high_motor(pad)) {
+        EXPECT_EQ(level, 0u) << "ports 1 to 3 have no rumble";
+    }
+}
+
+TEST_F(Input, RumbleLevelAdvancesWithNoControllerConnected) {
+    set_rumble_strength(100);
+    set_rumble(0, true);
+    for (int tick = 0; tick < 6; ++tick) {
+        vi_tick_callback();
+    }
+    VirtualController& pad = connect();
+    vi_tick_callback();
+    EXPECT_EQ(high_motor(pad), std::vector<Uint16>{65535}) << "full at once for a controller connected later";
 }
 
 }  // namespace
