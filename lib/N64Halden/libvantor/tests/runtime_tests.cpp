@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <xxhash.h>
 
 #include <atomic>
@@ -14,8 +17,10 @@
 
 #include "hostos/thread.h"
 #include "romfixture/romfixture.h"
+#include "vantor/exports.h"
 #include "vantor/heap.h"
 #include "vantor/rom.h"
+#include "vantor/rsp.h"
 #include "vantor/runtime.h"
 #include "vantor/saves.h"
 #include "vantor/sections.h"
@@ -288,7 +293,29 @@ TEST_F(RuntimeStart, ChosenGameFindsRdramCodeHeapAndSaveReady) {
     EXPECT_TRUE(fs::is_directory(dir / "mods"));
     EXPECT_TRUE(fs::is_directory(dir / "mod_config"));
     EXPECT_EQ(vantor::runtime_project_version().to_string(), version.to_string());
+    EXPECT_TRUE(vantor::stored_rom_ok("runtime.test")) << "checked at start";
+    EXPECT_EQ(veskor::rsp_routines().run_task, vantor::run_rsp_task) << "the runtime's RSP routines are installed";
+    EXPECT_EQ(vantor::find_runtime_export("vantor_alloc"), vantor::vantor_alloc);
+    EXPECT_EQ(vantor::find_runtime_export("vantor_free"), vantor::vantor_free);
     EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(RuntimeStart, RdramThatCannotBeReservedIsReportedAndNothingStarts) {
+    // Room for everything but the 4 GiB reservation, on top of what the
+    // process (and any sanitizer's shadow memory) holds already.
+    std::uint64_t pages = 0;
+    ASSERT_TRUE(std::ifstream("/proc/self/statm") >> pages);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    limit.rlim_cur = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (1ull << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    ASSERT_TRUE(vantor::begin_game("runtime.test"));
+    std::atomic<int> pumps{0};
+    on_pump = [&pumps] { pumps.fetch_add(1); };
+    run();
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"Failed to allocate memory!"});
+    EXPECT_EQ(pumps.load(), 0);
+    EXPECT_FALSE(view.ran);
 }
 
 // Quitting during play stops the timer, the service threads and every game
