@@ -38,10 +38,6 @@ bool is_dpad_button(int button) {
     return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
 }
 
-InputField field(InputType type, std::int32_t id) {
-    return {static_cast<std::uint32_t>(type), id};
-}
-
 // Invalid sequences become U+FFFD rather than dropping the path.
 std::u16string utf8_to_utf16(const char* text) {
     std::u16string out;
@@ -108,7 +104,7 @@ void handle_key_down(const SDL_Event& event) {
         if (scancode == SDL_SCANCODE_ESCAPE) {
             cancel_input_binding_scan();
         } else if (input_scan_device() == scanning(InputDevice::Keyboard)) {
-            capture_scanned_input(field(InputType::KeyboardKey, scancode));
+            capture_scanned_input(make_input_field(InputType::KeyboardKey, scancode));
         }
         return;
     }
@@ -130,7 +126,7 @@ void capture_axis(const SDL_Event& event) {
     moved.user.type = SDL_USEREVENT;
     moved.user.code = axis;
     forward(moved);
-    capture_scanned_input(field(InputType::ControllerAxis, value > 0.5f ? axis + 1 : -(axis + 1)));
+    capture_scanned_input(make_input_field(InputType::ControllerAxis, value > 0.5f ? axis + 1 : -(axis + 1)));
 }
 
 void capture_button(const SDL_Event& event) {
@@ -148,7 +144,7 @@ void capture_button(const SDL_Event& event) {
     if (is_menu_input(get_scanned_input_index()) && is_dpad_button(button)) {
         return;
     }
-    capture_scanned_input(field(InputType::ControllerButton, button));
+    capture_scanned_input(make_input_field(InputType::ControllerButton, button));
 }
 
 }  // namespace

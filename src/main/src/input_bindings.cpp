@@ -20,13 +20,13 @@ const std::vector<std::string> input_enum_names = {
 };
 
 constexpr InputField key(std::int32_t scancode) {
-    return {static_cast<std::uint32_t>(InputType::KeyboardKey), scancode};
+    return make_input_field(InputType::KeyboardKey, scancode);
 }
 constexpr InputField button(std::int32_t index) {
-    return {static_cast<std::uint32_t>(InputType::ControllerButton), index};
+    return make_input_field(InputType::ControllerButton, index);
 }
 constexpr InputField axis(std::int32_t signed_axis) {
-    return {static_cast<std::uint32_t>(InputType::ControllerAxis), signed_axis};
+    return make_input_field(InputType::ControllerAxis, signed_axis);
 }
 
 

@@ -9,9 +9,7 @@ namespace {
 
 using namespace tollan64;
 
-InputField of(InputType type, std::int32_t id) {
-    return {static_cast<std::uint32_t>(type), id};
-}
+constexpr auto of = make_input_field;
 
 TEST(InputBindings, DisplayNamesOfTheInputs) {
     EXPECT_EQ(get_input_name(0), "A Button");

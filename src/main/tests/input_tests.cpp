@@ -117,13 +117,13 @@ struct FilterCase {
 };
 
 constexpr InputField key_binding(int scancode) {
-    return {static_cast<std::uint32_t>(InputType::KeyboardKey), scancode};
+    return make_input_field(InputType::KeyboardKey, scancode);
 }
 constexpr InputField axis_binding(int id) {
-    return {static_cast<std::uint32_t>(InputType::ControllerAxis), id};
+    return make_input_field(InputType::ControllerAxis, id);
 }
 constexpr InputField button_binding(int index) {
-    return {static_cast<std::uint32_t>(InputType::ControllerButton), index};
+    return make_input_field(InputType::ControllerButton, index);
 }
 
 TEST_F(Input, EventFilterByEventAndScanState) {

@@ -34,6 +34,10 @@ struct InputField {
 
 inline constexpr InputField empty_binding{};
 
+constexpr InputField make_input_field(InputType type, std::int32_t id) {
+    return {static_cast<std::uint32_t>(type), id};
+}
+
 // The 64-bit form of a binding, in which a capture travels between threads.
 constexpr std::uint64_t pack_input_field(InputField field) {
     return static_cast<std::uint64_t>(field.input_type) |
