@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -275,6 +276,56 @@ TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
     EXPECT_EQ(fake_ui.drops[0], (std::vector<std::u16string>{u"/tmp/a.vtm", u"/tmp/\u00E9t\u00E9 \U0001F3AE.vtm"}));
     EXPECT_TRUE(fake_ui.drops[1].empty()) << "a new drop starts empty";
     EXPECT_TRUE(fake_ui.queued.empty());
+}
+
+struct CursorCase {
+    bool game_started;
+    int sensitivity;
+    bool ui_captures;
+    bool cursor_allowed;
+    bool relative;
+    bool shown;
+};
+
+// Needs a window: SDL's cursor and relative mode live in the video subsystem.
+TEST_F(Input, CursorAndRelativeModeFollowTheGameTheMenusAndTheSensitivity) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("input test", 0, 0, 320, 200, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const CursorCase before_start[] = {
+        {false, 50, false, true, false, true},
+        {false, 50, false, false, false, false},
+    };
+    const CursorCase after_start[] = {
+        {true, 0, false, true, false, true},
+        {true, 0, false, false, false, false},
+        {true, 50, false, true, true, false},
+        {true, 50, true, true, false, true},
+        {true, 50, true, false, false, false},
+    };
+    auto check = [](const CursorCase& c) {
+        SCOPED_TRACE(testing::Message() << "started " << c.game_started << ", sensitivity " << c.sensitivity
+                                        << ", menu " << c.ui_captures << ", allowed " << c.cursor_allowed);
+        set_mouse_sensitivity(c.sensitivity);
+        fake_ui.capturing = c.ui_captures;
+        set_cursor_visible(c.cursor_allowed);
+        SDL_Event motion = of_type(SDL_MOUSEMOTION);
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        pump_sdl_events_impl();
+        EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, c.relative);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.shown);
+    };
+    for (const CursorCase& c : before_start) {
+        check(c);
+    }
+    ASSERT_TRUE(vantor::begin_game("input-test"));
+    for (const CursorCase& c : after_start) {
+        check(c);
+    }
+    SDL_DestroyWindow(window);
 }
 
 // ---- hot-plug ---------------------------------------------------------------
