@@ -541,7 +541,8 @@ TEST_F(Input, RumbleRampsToTheStrengthOnTheSixthTick) {
             vi_tick_callback();
         }
         const std::vector<Uint16> levels = high_motor(pad);
-        ASSERT_FALSE(levels.empty());
+        ASSERT_EQ(levels.size(), 6u) << "a new amplitude at every tick of the climb";
+        EXPECT_LT(levels[4], levels[5]) << "full only on the sixth tick";
         EXPECT_EQ(levels.back(), strength == 100 ? 65535 : 16383);
         EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
         EXPECT_LT(levels.front(), levels.back() / 10) << "a smooth start";
