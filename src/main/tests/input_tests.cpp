@@ -379,6 +379,19 @@ TEST_F(Input, ARemovalOfAnUnknownControllerChangesNothing) {
     EXPECT_EQ(active_controllers.size(), 1u);
 }
 
+TEST_F(Input, AControllerThatCannotBeOpenedLeavesOnlyItsAddedLine) {
+    testing::internal::CaptureStdout();
+    SDL_Event added{};
+    added.cdevice.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 99;  // no such device
+    sdl_event_filter(nullptr, &added);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Controller added: 99\n");
+    poll_input();
+    std::lock_guard lock(input_mutex);
+    EXPECT_TRUE(controllers_by_instance.empty());
+    EXPECT_TRUE(active_controllers.empty());
+}
+
 // ---- controller state ---------------------------------------------------------
 
 TEST_F(Input, DeadzoneOnTheControllerStick) {
