@@ -42,4 +42,9 @@ mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
 // The job record with this id.
 mips::gpr find_job(std::uint8_t* rdram, const char* routine, mips::gpr id);
 
+// Receives on the job's own queue until a message whose halfword at field is
+// value arrives, and returns it; other messages go back to the queue's tail.
+mips::gpr await_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr job,
+                        std::uint32_t field, std::uint32_t value);
+
 }  // namespace translated::system

@@ -51,6 +51,28 @@ bool send_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
 
 }  // namespace
 
+namespace translated::system {
+
+gpr await_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr job, std::uint32_t field,
+                  std::uint32_t value) {
+    std::uint32_t put_back = 0;
+    for (;;) {
+        receive(rdram, ctx, routine, job, 1);
+        const gpr got = checked(routine, mips::lw(rdram, job + GameJob::receive_slot), JobMessage::header_size);
+        if (static_cast<std::uint32_t>(mips::lhu(rdram, got + field)) == value) return got;
+        call(rdram, ctx, osSendMesg_vantor, {job + GameJob::queue, got, 1});
+        // Once every queued message has gone round, the receive would never
+        // block and an answerer of equal priority would never run: yield then,
+        // when the queue is back in its first order.
+        if (++put_back >= mips::load_u32(rdram, job + GameJob::queue + queue_valid_count)) {
+            put_back = 0;
+            yield_to_peers_vantor(rdram, ctx);
+        }
+    }
+}
+
+}  // namespace translated::system
+
 [[gnu::noinline]] void func_80007330(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80007330");
     mips::sw(rdram, addr(job_list_head), 0);
@@ -207,21 +229,8 @@ bool send_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         return;
     }
     const gpr sender = find_job(rdram, "func_80007878", sender_id);
-    const gpr serial = mips::lhu(rdram, message + JobMessage::serial);
-    std::uint32_t put_back = 0;
-    for (;;) {
-        receive(rdram, ctx, "func_80007878", sender, 1);
-        const gpr got = checked("func_80007878", mips::lw(rdram, sender + GameJob::receive_slot), JobMessage::header_size);
-        if (mips::lhu(rdram, got + JobMessage::serial) == serial) break;
-        call(rdram, ctx, osSendMesg_vantor, {sender + GameJob::queue, got, 1});
-        // Once every queued message has gone round, the receive would never
-        // block and an answerer of equal priority would never run: yield then,
-        // when the queue is back in its first order.
-        if (++put_back >= mips::load_u32(rdram, sender + GameJob::queue + queue_valid_count)) {
-            put_back = 0;
-            yield_to_peers_vantor(rdram, ctx);
-        }
-    }
+    await_message(rdram, ctx, "func_80007878", sender, JobMessage::serial,
+                  static_cast<std::uint32_t>(mips::lhu(rdram, message + JobMessage::serial)));
     ctx->r[mips::v0] = 1;
 }
 

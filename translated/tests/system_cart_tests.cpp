@@ -21,6 +21,8 @@ struct ChunkCase {
     int chunks;
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.count << " bytes"; }
+
 class DmaChunks : public CartTest, public ::testing::WithParamInterface<ChunkCase> {};
 
 // Each poll books one completed chunk; the copy is complete on the last.
@@ -111,6 +113,8 @@ struct RingCase {
     bool accepted;
 };
 
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.read << "/" << c.write << " +" << c.count; }
+
 class DmaRing : public CartTest, public ::testing::WithParamInterface<RingCase> {};
 
 // The ring keeps room for the batch and its notification and never fills.
@@ -131,5 +135,276 @@ INSTANTIATE_TEST_SUITE_P(Fill, DmaRing,
                          ::testing::Values(RingCase{200, 10, 70, true}, RingCase{200, 10, 188, true},
                                            RingCase{200, 10, 189, false}, RingCase{0, 0, 254, true},
                                            RingCase{0, 0, 255, false}, RingCase{5, 5, 0xFFFFFFFFu, false}));
+
+}  // namespace
+
+// ---- the file system over a fixture image ------------------------------------
+
+#include <random>
+
+#include "inflate_game_tables.h"
+#include "system_archive_writer.h"
+#include "translated/system_files.h"
+
+namespace {
+
+using system_test::FixtureArchive;
+using system_test::FixtureFile;
+
+constexpr std::uint32_t path_text = 0x80540000u;
+constexpr std::uint32_t reply_record = 0x80540400u;
+constexpr std::uint32_t destination = 0x80560000u;
+
+std::vector<std::uint8_t> noise(std::size_t n, std::uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> out(n);
+    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+    return out;
+}
+
+std::vector<std::uint8_t> prose(std::size_t n) {
+    const std::string words = "the loader takes one request after the other and yields between passes ";
+    std::vector<std::uint8_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(words[(i * 7 + i / 91) % words.size()]);
+    return out;
+}
+
+std::vector<FixtureArchive> fixture_archives() {
+    return {
+        {"alpha",
+         {
+             {"top.bin", noise(301, 1)},
+             {"b", noise(64, 2)},
+             {"a/b", noise(100, 3)},
+             {"a/c/deep.bin", prose(20000), true},
+             {"even.bin", noise(0x4100, 4)},
+             {"far.bin", prose(10100), true},
+             // Stored blocks: 4086 bytes make a zlib stream of 4097.
+             {"stored.bin", noise(4086, 5), true, 0},
+         }},
+        {"beta", {{"only_beta.bin", noise(33, 6)}}},
+    };
+}
+
+const FixtureFile& fixture_file(const std::string& path) {
+    static const std::vector<FixtureArchive> archives = fixture_archives();
+    for (const auto& a : archives) {
+        for (const auto& f : a.files) {
+            if (f.path == path) return f;
+        }
+    }
+    throw std::runtime_error("no fixture file " + path);
+}
+
+class FileSystemTest : public CartTest {
+protected:
+    void build(romfixture::ImageBuilder& image) override { system_test::ArchiveWriter(image).write(fixture_archives()); }
+
+    // On the test thread: the game-image texts the file system reads, the
+    // file system's start-up and a job whose queue receives the answers.
+    void start_files() {
+        write_cstring(FsGlobals::separator_text, "/");
+        write_cstring(FsGlobals::version_text, "f1.0.4");
+        for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
+            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
+        }
+        EXPECT_EQ(call_v0(fs_init_guess, {0}), 1u);
+        requester = create_job(8, 512, 10, 0x80100F00u);
+    }
+
+    std::uint32_t mount(const std::string& name) {
+        write_cstring(path_text, name);
+        return call_v0(func_80004F24, {path_text});
+    }
+
+    std::uint32_t open(const std::string& path, std::uint32_t archive = 0xFFFFFFFFu, std::uint32_t reply = 0) {
+        write_cstring(path_text, path);
+        set_args({requester, reply, archive, path_text});
+        set_stack_arg(0, 0x1234);
+        call(func_800051DC);
+        return v0();
+    }
+
+    std::uint32_t read(std::uint32_t handle, std::uint32_t offset, std::uint32_t count, std::uint32_t to = destination) {
+        set_args({requester, 0, handle, offset});
+        set_stack_arg(0, count);
+        set_stack_arg(1, to);
+        call(func_800055A0);
+        return v0();
+    }
+
+    void close(std::uint32_t handle) { EXPECT_EQ(call_v0(func_800053A0, {requester, handle}), 1u); }
+
+    std::uint32_t path_query(GeneratedFunction* fn, const std::string& path, std::uint32_t archive = 0) {
+        write_cstring(path_text, path);
+        return call_v0(fn, {archive, path_text});
+    }
+
+    std::uint32_t handle_record(std::uint32_t h) const { return FsHandle::base + FsHandle::record_size * h; }
+
+    std::uint32_t requester = 0;
+};
+
+struct LookupCase {
+    std::string base;  // empty: none
+    std::string path;
+    std::uint32_t kind;  // func_800057B0: 0 none, 1 file, 2 directory
+    std::string file;    // the fixture file it names
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << "'" << c.base << "' + '" << c.path.substr(0, 40) << "'"; }
+
+class Lookup : public FileSystemTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(Lookup, PathsFindTheirEntries) {
+    const LookupCase c = GetParam();
+    std::uint32_t kind = 0, size = 0;
+    run([&] {
+        start_files();
+        EXPECT_EQ(mount("alpha"), 0u);
+        if (!c.base.empty()) {
+            write_cstring(path_text + 0x100, c.base);
+            EXPECT_EQ(call_v0(func_80005748, {0, path_text + 0x100}), 1u);
+        }
+        kind = path_query(func_800057B0, c.path);
+        size = path_query(func_80005864, c.path);
+    });
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(size, c.file.empty() ? 0u : static_cast<std::uint32_t>(fixture_file(c.file).bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Lookup,
+    ::testing::Values(LookupCase{"", "top.bin", 1, "top.bin"}, LookupCase{"", "a/b", 1, "a/b"},
+                      LookupCase{"", "b", 1, "b"}, LookupCase{"", "a/c/deep.bin", 1, "a/c/deep.bin"},
+                      LookupCase{"", "far.bin", 1, "far.bin"}, LookupCase{"", "c/deep.bin", 0, ""},
+                      LookupCase{"", "nope", 0, ""}, LookupCase{"", "a", 2, ""},
+                      LookupCase{"a", "b", 1, "a/b"}, LookupCase{"a/", "b", 1, "a/b"},
+                      LookupCase{"a/c", "deep.bin", 1, "a/c/deep.bin"},
+                      LookupCase{"", std::string(300, 'x'), 0, ""},
+                      LookupCase{"", std::string(30, 'y') + "/b", 0, ""}));
+
+struct ReadCase {
+    std::string path;
+    std::uint32_t offset, count;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.path << " @" << c.offset << " x" << c.count; }
+
+class Reads : public FileSystemTest, public ::testing::WithParamInterface<ReadCase> {};
+
+// Through the loader job; the bytes are those the fixture writer stored.
+TEST_P(Reads, DeliverTheFilesBytes) {
+    const ReadCase c = GetParam();
+    const std::vector<std::uint8_t>& source = fixture_file(c.path).bytes;
+    const std::vector<std::uint8_t> sentinel(64, 0xA5);
+    std::uint32_t handle = 0, result = 99;
+    run([&] {
+        start_files();
+        mount("alpha");
+        write_bytes(destination + c.count, sentinel);
+        handle = open(c.path);
+        result = read(handle, c.offset, c.count);
+        close(handle);
+    });
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(read_bytes(destination, c.count),
+              std::vector<std::uint8_t>(source.begin() + c.offset, source.begin() + c.offset + c.count));
+    EXPECT_EQ(read_bytes(destination + c.count, sentinel.size()), sentinel) << "nothing lands past the count";
+    EXPECT_EQ(read_u8(handle_record(handle) + FsHandle::in_use), 0u) << "closed";
+    EXPECT_EQ(read_u32(FsGlobals::free_requests), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Reads,
+    ::testing::Values(ReadCase{"top.bin", 0, 301}, ReadCase{"top.bin", 0, 0}, ReadCase{"top.bin", 0, 1},
+                      ReadCase{"top.bin", 8, 5}, ReadCase{"top.bin", 17, 284}, ReadCase{"even.bin", 0, 0x4100},
+                      ReadCase{"even.bin", 3, 0x40FC}, ReadCase{"a/b", 0, 100},
+                      ReadCase{"a/c/deep.bin", 0, 20000}, ReadCase{"a/c/deep.bin", 5000, 15000},
+                      ReadCase{"far.bin", 10000, 100}, ReadCase{"stored.bin", 0, 4086}));
+
+TEST_F(FileSystemTest, AnOddRawReadFetchesItsLastByteFromBehindTheOffset) {
+    std::uint32_t request = 0;
+    run([&] {
+        start_files();
+        mount("alpha");
+        const std::uint32_t h = open("top.bin");
+        read(h, 8, 5);
+        request = FsRequest::base + FsRequest::record_size * ((read_u32(FsGlobals::request_write) + 7) % 8);
+    });
+    EXPECT_EQ(read_u32(request + FsRequest::place), 12u);
+    EXPECT_EQ(read_u32(request + FsRequest::destination), destination + 4);
+}
+
+TEST_F(FileSystemTest, AStoredSizeOf4097IsFetchedAsTwoChunksAndDecodedWhole) {
+    std::uint32_t slot = 0;
+    run([&] {
+        start_files();
+        mount("alpha");
+        const std::uint32_t h = open("stored.bin");
+        read(h, 0, 4086);
+        slot = FsLoaderSlot::base + FsLoaderSlot::record_size * ((read_u32(FsGlobals::current_slot) + 7) % 8);
+    });
+    const std::uint32_t entry = read_u32(handle_record(0) + FsHandle::entry);
+    ASSERT_EQ(read_u32(entry + FsDirEntry::stored_size), 4097u);
+    EXPECT_EQ(read_u32(slot + FsLoaderSlot::fetched), 4097u) << "4096 + 1 bytes handed to the decoder";
+    EXPECT_EQ(read_u32(slot + FsLoaderSlot::to_fetch), 0u);
+    EXPECT_EQ(read_u32(slot + FsLoaderSlot::chunk), 1u) << "the last transfer was 2 bytes";
+    EXPECT_EQ(read_u32(slot + FsLoaderSlot::decoded), 4086u);
+}
+
+TEST_F(FileSystemTest, AnArchiveSearchFindsTheFileInTheThirdArchive) {
+    std::vector<std::uint32_t> mounted;
+    std::uint32_t handle = 0;
+    run([&] {
+        start_files();
+        for (const char* name : {"alpha", "alpha", "beta"}) mounted.push_back(mount(name));
+        handle = open("only_beta.bin");
+        read(handle, 0, 33);
+    });
+    EXPECT_EQ(mounted, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(read_u32(handle_record(handle) + FsHandle::archive), 2u);
+    EXPECT_EQ(read_u16(handle_record(handle) + FsHandle::kept), 0x1234u);
+    EXPECT_EQ(read_bytes(destination, 33), fixture_file("only_beta.bin").bytes);
+}
+
+TEST_F(FileSystemTest, AnAsynchronousOpenAnswersLaterOnTheCallersQueue) {
+    std::uint32_t at_once = 0, answer = 0, queued_before = 99;
+    run([&] {
+        start_files();
+        mount("alpha");
+        // The loader outranks the caller; lowering it shows the answer is not there at once.
+        call_v0(func_80005A7C, {5});
+        at_once = open("a/b", 0, reply_record);
+        queued_before = read_u32(job_record(requester) + GameJob::queue + 0x08);
+        answer = call_v0(func_80007654, {requester});
+    });
+    EXPECT_EQ(at_once, 0xFFFFFFFFu);
+    EXPECT_EQ(queued_before, 0u);
+    EXPECT_EQ(answer, reply_record);
+    EXPECT_EQ(read_u16(reply_record + JobMessage::code), reply_later);
+    const std::uint32_t h = read_u32(reply_record + JobMessage::result);
+    EXPECT_EQ(read_u8(handle_record(h) + FsHandle::in_use), 1u);
+}
+
+TEST_F(FileSystemTest, UnmountingReleasesTheArchivesHandles) {
+    std::vector<std::uint32_t> handles;
+    std::vector<std::uint32_t> in_use_after_one, in_use_after_all;
+    run([&] {
+        start_files();
+        mount("alpha");
+        mount("beta");
+        handles = {open("top.bin", 0), open("only_beta.bin", 1), open("a/b", 0)};
+        call_v0(func_800050C4, {0});
+        for (std::uint32_t h : handles) in_use_after_one.push_back(read_u8(handle_record(h) + FsHandle::in_use));
+        call_v0(func_800050C4, {0});  // not mounted any more: nothing is released twice
+        call_v0(func_800050C4, {0xFFFFFFFFu});
+        for (std::uint32_t h : handles) in_use_after_all.push_back(read_u8(handle_record(h) + FsHandle::in_use));
+    });
+    EXPECT_EQ(in_use_after_one, (std::vector<std::uint32_t>{0, 1, 0}));
+    EXPECT_EQ(in_use_after_all, (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_EQ(read_u8(FsArchive::base + FsArchive::mounted), 0u);
+    EXPECT_EQ(read_u8(FsArchive::base + FsArchive::record_size + FsArchive::mounted), 0u);
+}
 
 }  // namespace

@@ -78,6 +78,8 @@ struct DestroyCase {
     std::vector<std::uint32_t> left;
 };
 
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << "job " << c.destroyed; }
+
 class Destroy : public SystemTest, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(Destroy, LinksAroundTheJobAndFreesItsBlock) {

@@ -7,6 +7,7 @@
 
 #include "../../lib/N64Halden/veskor/tests/game_thread_fixture.h"
 #include "translated/heap.h"
+#include "translated/groups.h"
 #include "translated/system_functions.h"
 #include "vantor/os_routines.h"
 #include "vantor/sections.h"
@@ -23,13 +24,16 @@ class SystemTest : public veskor::testing::GameThreadTest {
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
-        for (const vantor::OsRoutineBinding& b : vantor::os_routine_bindings()) {
-            vantor::bind_function_address(b.address, b.function);
-        }
-        for (const translated::FunctionEntry& f : translated::system_functions()) {
-            vantor::bind_function_address(f.vram, f.function);
+        // Every routine of the main segment is found by its address, as in the game.
+        for (auto group : translated::function_groups) {
+            if (group == nullptr) continue;
+            for (const translated::FunctionEntry& f : group()) {
+                if (f.section == translated::section_main) vantor::bind_function_address(f.vram, f.function);
+            }
         }
         write_u32(translated::heap::boot_config_pointer, boot_config);
+        // No heap arena inside a framebuffer: no framebuffers here.
+        write_u32(boot_config + translated::heap::boot_flags_offset, translated::heap::boot_flag_no_third_arena);
         entries().clear();
         entries().reserve(16);
     }

@@ -1,9 +1,11 @@
 #pragma once
-// The system group: jobs, cartridge DMA slots and the DMA service.
+// The system group: jobs, cartridge DMA slots and the DMA service, the file
+// system and its loader.
 #include <span>
 
 #include "translated/code_sections.h"
 #include "translated/system_dma.h"
+#include "translated/system_files.h"
 #include "translated/system_jobs.h"
 
 namespace translated {
