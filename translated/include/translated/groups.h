@@ -4,6 +4,7 @@
 #include <span>
 
 #include "translated/code_sections.h"
+#include "translated/frame_services.h"
 #include "translated/heap.h"
 #include "translated/inflate.h"
 #include "translated/os_bindings.h"
@@ -23,6 +24,7 @@ inline std::span<const FunctionEntry> (*const function_groups[])() = {
     sdk_functions,
     math_functions,
     system_functions,
+    frame_functions,
 };
 
 }  // namespace translated
