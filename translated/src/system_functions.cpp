@@ -6,6 +6,8 @@ namespace {
 
 // MIPS sizes run up to the next routine of the group where it is known.
 constexpr FunctionEntry functions[] = {
+    {load_overlay, section_main, 0x800012D0, 0x100},
+    {dma_segment_list_guess, section_main, 0x80003AD0, 0x90},
     {fs_dma_start_guess, section_main, 0x80003BB0, 0x1B8},
     {fs_dma_wait_guess, section_main, 0x80003D68, 0x1EC},
     {func_80003F54, section_main, 0x80003F54, 0x1E8},

@@ -408,3 +408,91 @@ TEST_F(FileSystemTest, UnmountingReleasesTheArchivesHandles) {
 }
 
 }  // namespace
+
+// ---- overlays -------------------------------------------------------------------
+
+#include "translated/code_sections.h"
+#include "translated/system_overlays.h"
+#include "vantor/sections.h"
+
+namespace {
+
+using OverlayTest = CartTest;
+
+constexpr std::uint32_t zero_start = 0x800FD2C0u, zero_size = 0x1B30u;
+
+TEST_F(OverlayTest, AskingForTheLoadedOverlayCopiesNothing) {
+    run([&] {
+        set_up_slots();
+        write_u32(current_overlay, 1);
+        write_u32(overlay_area, 0x5A5A5A5A);
+        write_u32(0x800BE880u, 0x5A5A5A5A);
+        set_args({1});
+        call(load_overlay);
+    });
+    EXPECT_EQ(read_u32(overlay_area), 0x5A5A5A5Au);
+    EXPECT_EQ(read_u32(0x800BE880u), 0x5A5A5A5Au);
+}
+
+TEST_F(OverlayTest, SwitchingCopiesTheOverlayAndClearsItsZeroArea) {
+    const RegisterContext before = ctx;
+    std::string hook_lines;
+    run([&] {
+        set_up_slots();
+        translated::register_game_code_sections();
+        vantor::reset_section_tables();
+        write_u32(current_overlay, 1);
+        write_bytes(zero_start, std::vector<std::uint8_t>(zero_size + 16, 0xAA));
+        ctx.r[mips::s0] = 0x11;
+        ctx.r[mips::s1] = 0x22;
+        ctx.r[mips::s2] = 0x33;
+        testing::internal::CaptureStderr();
+        set_args({0});
+        call(load_overlay);
+        set_args({1});
+        call(load_overlay);
+        hook_lines = testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(read_bytes(overlay_area, 0x287A0), image_bytes(0xFDEC0, 0x287A0)) << "overlay 1 is back";
+    EXPECT_EQ(read_bytes(0x800BE880u, 0x2F20), std::vector<std::uint8_t>(0x2F20, 0));
+    EXPECT_EQ(read_u32(current_overlay), 1u);
+    EXPECT_EQ(ctx.r[mips::sp], before.r[mips::sp]);
+    EXPECT_EQ(ctx.r[mips::s0], 0x11);
+    EXPECT_EQ(ctx.r[mips::s2], 0x33);
+    EXPECT_EQ(hook_lines, "[aesk] overlay 1 registered\n") << "overlay 0 is registered at the start";
+}
+
+TEST_F(OverlayTest, SwitchingFromOneToZeroCopiesMissionsAndClearsTheirZeroArea) {
+    run([&] {
+        set_up_slots();
+        write_u32(current_overlay, 1);
+        write_bytes(zero_start, std::vector<std::uint8_t>(zero_size + 16, 0xAA));
+        set_args({0});
+        call(load_overlay);
+    });
+    EXPECT_EQ(read_bytes(overlay_area, 0x671E0), image_bytes(0x96CE0, 0x671E0));
+    EXPECT_EQ(read_bytes(zero_start, zero_size), std::vector<std::uint8_t>(zero_size, 0));
+    EXPECT_EQ(read_bytes(zero_start + zero_size, 16), std::vector<std::uint8_t>(16, 0xAA)) << "nothing past the area";
+    EXPECT_EQ(read_u32(current_overlay), 0u);
+}
+
+TEST_F(OverlayTest, ASegmentListWithoutZeroAreaOnlyCopies) {
+    constexpr std::uint32_t list = 0x80530000u;
+    run([&] {
+        set_up_slots();
+        write_u32(list + SegmentList::cartridge, 0xB0001000u);
+        write_u32(list + SegmentList::cartridge + 4, 0xB0002001u);
+        write_u32(list + SegmentList::destination, landing);
+        write_u32(list + SegmentList::destination + 4, landing + 0x1000);
+        write_u32(list + SegmentList::size, 0x800);
+        write_u32(list + SegmentList::size + 4, 0x33);
+        write_u32(list + SegmentList::count, 2);
+        write_u32(list + SegmentList::zero_start, 0);
+        write_u32(list + SegmentList::zero_size, 0x100);
+        EXPECT_EQ(call_v0(dma_segment_list_guess, {list}), 1u);
+    });
+    EXPECT_EQ(read_bytes(landing, 0x800), image_bytes(0x1000, 0x800));
+    EXPECT_EQ(read_bytes(landing + 0x1000, 0x33), image_bytes(0x2001, 0x33));
+}
+
+}  // namespace

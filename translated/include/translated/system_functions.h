@@ -1,12 +1,13 @@
 #pragma once
 // The system group: jobs, cartridge DMA slots and the DMA service, the file
-// system and its loader.
+// system and its loader, overlay loading.
 #include <span>
 
 #include "translated/code_sections.h"
 #include "translated/system_dma.h"
 #include "translated/system_files.h"
 #include "translated/system_jobs.h"
+#include "translated/system_overlays.h"
 
 namespace translated {
 
