@@ -1,6 +1,7 @@
 #pragma once
 // The system group: jobs, cartridge DMA slots and the DMA service, the file
-// system and its loader, overlay loading.
+// system and its loader, overlay loading,
+// saves on the EEPROM.
 #include <span>
 
 #include "translated/code_sections.h"
@@ -8,6 +9,7 @@
 #include "translated/system_files.h"
 #include "translated/system_jobs.h"
 #include "translated/system_overlays.h"
+#include "translated/system_saves.h"
 
 namespace translated {
 
