@@ -28,6 +28,14 @@ private:
     std::int32_t size_;
 };
 
+// Words of the game's fixed records, by their literal addresses.
+inline std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) {
+    return mips::load_u32(rdram, mips::addr(address));
+}
+inline void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
+    mips::store_u32(rdram, mips::addr(address), value);
+}
+
 // Calls fn with the given a0, a1, ... and returns v0.
 mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
                std::initializer_list<mips::gpr> args);

@@ -16,10 +16,6 @@ namespace {
 constexpr std::int32_t frame_size = 48;
 
 gpr slot_word(std::uint32_t array, std::uint32_t slot) { return addr(array + 4 * slot); }
-std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) { return mips::load_u32(rdram, addr(address)); }
-void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
-    mips::store_u32(rdram, addr(address), value);
-}
 std::uint32_t slot_load(std::uint8_t* rdram, std::uint32_t array, std::uint32_t slot) {
     return mips::load_u32(rdram, slot_word(array, slot));
 }

@@ -18,10 +18,6 @@ constexpr std::int32_t frame_size = 48;
 constexpr std::uint32_t heap_options_fs = 9;
 constexpr std::uint32_t heap_options_kept = 0x81;
 
-std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) { return mips::load_u32(rdram, addr(address)); }
-void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
-    mips::store_u32(rdram, addr(address), value);
-}
 
 gpr archive_at(std::uint32_t i) { return addr(FsArchive::base + FsArchive::record_size * i); }
 gpr handle_at(std::uint32_t h) { return addr(FsHandle::base + FsHandle::record_size * h); }
@@ -115,6 +111,15 @@ gpr take_request(std::uint8_t* rdram, RegisterContext* ctx) {
     store(rdram, FsGlobals::request_write, (k + 1) % FsRequest::count);
     store(rdram, FsGlobals::free_requests, load(rdram, FsGlobals::free_requests) - 1);
     return request_at(k);
+}
+
+// A request record taken and headed with its code, requester and target.
+gpr start_request(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t code, gpr job_id, gpr target) {
+    const gpr request = take_request(rdram, ctx);
+    mips::sh(rdram, request + JobMessage::code, code);
+    mips::sw(rdram, request + FsRequest::requester, job_id);
+    mips::sw(rdram, request + FsRequest::target, target);
+    return request;
 }
 
 // Sends a filled request to the loader. With a reply record the answer comes
@@ -459,10 +464,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
         ctx->r[mips::v0] = 0;
         return;
     }
-    const gpr request = take_request(rdram, ctx);
-    mips::sh(rdram, request + JobMessage::code, request_open);
-    mips::sw(rdram, request + FsRequest::requester, job_id);
-    mips::sw(rdram, request + FsRequest::target, entry);
+    const gpr request = start_request(rdram, ctx, request_open, job_id, entry);
     mips::sw(rdram, request + FsRequest::place, found_in);
     mips::sh(rdram, request + FsRequest::amount, kept);
     const gpr result = submit(rdram, ctx, frame, job_id, reply, request);
@@ -474,10 +476,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     Frame frame(ctx, frame_size);
     const gpr job_id = ctx->r[mips::a0];
     const gpr handle = ctx->r[mips::a1];
-    const gpr request = take_request(rdram, ctx);
-    mips::sh(rdram, request + JobMessage::code, request_close);
-    mips::sw(rdram, request + FsRequest::requester, job_id);
-    mips::sw(rdram, request + FsRequest::target, handle);
+    const gpr request = start_request(rdram, ctx, request_close, job_id, handle);
     submit(rdram, ctx, frame, job_id, 0, request);
     ctx->r[mips::v0] = 1;
 }
@@ -491,10 +490,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     const gpr reply = ctx->r[mips::a1];
     const gpr handle = ctx->r[mips::a2];
     const gpr offset = ctx->r[mips::a3];
-    const gpr request = take_request(rdram, ctx);
-    mips::sh(rdram, request + JobMessage::code, request_read);
-    mips::sw(rdram, request + FsRequest::requester, job_id);
-    mips::sw(rdram, request + FsRequest::target, handle);
+    const gpr request = start_request(rdram, ctx, request_read, job_id, handle);
     mips::sw(rdram, request + FsRequest::place, offset);
     mips::sw(rdram, request + FsRequest::amount, count);
     mips::sw(rdram, request + FsRequest::destination, destination);

@@ -16,10 +16,6 @@ namespace {
 constexpr std::int32_t frame_size = 64;
 constexpr std::uint32_t eeprom_block = 8;
 
-std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) { return mips::load_u32(rdram, addr(address)); }
-void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
-    mips::store_u32(rdram, addr(address), value);
-}
 std::uint32_t config_word(std::uint8_t* rdram, std::uint32_t field) { return load(rdram, SaveGlobals::config + field); }
 std::uint32_t slot_count(std::uint8_t* rdram) {
     return static_cast<std::uint32_t>(mips::lhu(rdram, addr(SaveGlobals::config + SaveConfig::slot_count)));
