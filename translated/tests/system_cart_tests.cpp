@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Fill, DmaRing,
 
 // ---- the file system over a fixture image ------------------------------------
 
+#include <algorithm>
 #include <random>
 
 #include "inflate_game_tables.h"
@@ -322,6 +323,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"even.bin", 3, 0x40FC}, ReadCase{"a/b", 0, 100},
                       ReadCase{"a/c/deep.bin", 0, 20000}, ReadCase{"a/c/deep.bin", 5000, 15000},
                       ReadCase{"far.bin", 10000, 100}, ReadCase{"stored.bin", 0, 4086}));
+
+// The loader does one bounded step per pass and yields between passes, so a
+// thread of its priority runs while a large compressed read is under way.
+TEST_F(FileSystemTest, OtherThreadsRunWhileTheLoaderReads) {
+    const std::vector<std::uint8_t>& source = fixture_file("a/c/deep.bin").bytes;
+    std::vector<std::uint32_t> seen;
+    std::uint32_t answer = 0;
+    run([&] {
+        start_files();
+        mount("alpha");
+        const std::uint32_t h = open("a/c/deep.bin");
+        call_v0(func_80005A7C, {10});
+        set_args({requester, reply_record, h, 0});
+        set_stack_arg(0, static_cast<std::uint32_t>(source.size()));
+        set_stack_arg(1, destination);
+        call(func_800055A0);
+        const std::uint32_t slot = FsLoaderSlot::base + FsLoaderSlot::record_size * read_u32(FsGlobals::current_slot);
+        for (int i = 0; i < 40; ++i) {
+            seen.push_back(read_u32(slot + FsLoaderSlot::decoded));
+            call_v0(func_800079DC, {});
+        }
+        answer = call_v0(func_80007654, {requester});
+    });
+    EXPECT_EQ(answer, reply_record);
+    EXPECT_EQ(read_bytes(destination, source.size()), source);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint32_t d) { return d > 0 && d < source.size(); }))
+        << "the test thread ran between the loader's passes";
+}
 
 TEST_F(FileSystemTest, AnOddRawReadFetchesItsLastByteFromBehindTheOffset) {
     std::uint32_t request = 0;
