@@ -202,7 +202,7 @@ std::uint32_t take_slot(std::uint8_t* rdram, RegisterContext* ctx) {
         ctx->r[mips::v0] = 0;
         return;
     }
-    checked("func_80005DCC", batch, DmaRequest::triple_size * count);
+    if (count != 0) checked("func_80005DCC", batch, DmaRequest::triple_size * count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const gpr triple = batch + DmaRequest::triple_size * i;
         const gpr entry = addr(DmaService::ring + DmaRequest::record_size * (write % DmaService::ring_size));
