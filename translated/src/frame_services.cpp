@@ -1,7 +1,9 @@
 #include "translated/frame_services.h"
 
+#include "translated/frame_controllers.h"
 #include "translated/sdk_format.h"
 #include "translated/sdk_routines.h"
+#include "translated/system_files.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
 #include "veskor/scheduling.h"
@@ -40,6 +42,45 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 [[gnu::noinline]] void func_80001D80(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001D80");
     ctx->r[mips::v0] = mips::lbu(rdram, addr(fr::reset_pending));
+}
+
+// The runtime binds no queue to the pre-reset event, so in this system the
+// watcher waits at its receive for ever; what follows is the game's reaction
+// should the event come.
+[[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_80001D90");
+    constexpr std::uint32_t frame = 0x18, ra_at = 0x10;
+    open_frame(rdram, ctx, frame, ra_at);
+    ctx->r[mips::a0] = addr(fr::reset_queue);
+    ctx->r[mips::a1] = addr(fr::reset_buffer);
+    ctx->r[mips::a2] = 1;
+    osCreateMesgQueue_vantor(rdram, ctx);
+    ctx->r[mips::a0] = fr::event_pre_reset;
+    ctx->r[mips::a1] = addr(fr::reset_queue);
+    ctx->r[mips::a2] = 0;
+    osSetEventMesg_vantor(rdram, ctx);
+    ctx->r[mips::a0] = addr(fr::reset_queue);
+    ctx->r[mips::a1] = 0;
+    ctx->r[mips::a2] = 1;
+    osRecvMesg_vantor(rdram, ctx);
+
+    mips::sb(rdram, addr(fr::reset_pending), 1);
+    gpr mode = 0;
+    switch (mips::lw(rdram, addr(fr::tv_standard))) {
+        case 1: mode = addr(fr::vi_mode_standard1); break;
+        case 0: mode = addr(fr::vi_mode_standard0); break;
+        case 2: mode = addr(fr::vi_mode_standard2); break;
+        default: break;
+    }
+    if (mode != 0) {
+        ctx->r[mips::a0] = mode;
+        osViSetMode_vantor(rdram, ctx);
+    }
+    ctx->r[mips::a0] = 1;
+    osViBlack_vantor(rdram, ctx);
+    func_80005700(rdram, ctx);
+    func_8000338C(rdram, ctx);
+    veskor::park_forever(rdram);
 }
 
 [[gnu::noinline]] void func_80001E68(std::uint8_t* rdram, RegisterContext* ctx) {

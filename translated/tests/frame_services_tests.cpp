@@ -8,11 +8,13 @@
 
 #include "../../lib/N64Halden/veskor/tests/game_thread_fixture.h"
 #include "sdk_format_image.h"
+#include "translated/frame_controllers.h"
 #include "translated/frame_services.h"
 #include "vantor/translated.h"
 #include "vantor/sections.h"
 #include "veskor/queues.h"
 #include "veskor/timers.h"
+#include "veskor/vi.h"
 
 namespace {
 
@@ -188,5 +190,49 @@ TEST_F(FrameServicesTest, HaltCutsALongMessageAtTheCode) {
     EXPECT_EQ(read_u32(0x80000400u), 0x3C1A8000u);
     EXPECT_EQ(read_u32(0x80000404u), 0x275A0000u);
 }
+
+// ---- the reset watcher ------------------------------------------------------------
+
+struct ResetCase {
+    std::uint32_t standard;
+    std::uint32_t mode;  // 0: no mode is set
+};
+
+class ResetWatcherTest : public FrameServicesTest, public ::testing::WithParamInterface<ResetCase> {};
+
+// The pre-reset message never comes in this system, so the test posts it
+// itself. The watcher parks at the highest priority afterwards; the test sees
+// its last effect, rumble off, from outside.
+TEST_P(ResetWatcherTest, MessageMarksTheResetSetsTheModeBlacksAndStopsRumble) {
+    const ResetCase c = GetParam();
+    write_u32(fr::tv_standard, c.standard);
+    const veskor::PendingViState before = veskor::pending_vi_state();
+    std::int32_t watcher = make(1, 127, [this] {
+        call(func_80001D90);
+        ADD_FAILURE() << "the watcher returned";
+    });
+    std::int32_t poster = make(2, 10, [this, watcher] {
+        veskor::launch_thread(rdram, watcher);
+        log(read_u8(fr::reset_pending) == 0 ? "waiting" : "early");
+        veskor::post_message(rdram, mips::addr(fr::reset_queue), 0, 0);
+        ADD_FAILURE() << "the watcher did not take over";
+        finish();
+    });
+    start(poster);
+    ASSERT_TRUE(wait_for_byte(fr::rumble_off, 1));
+    EXPECT_EQ(trace, std::vector<std::string>{"waiting"});
+    EXPECT_EQ(read_u8(fr::reset_pending), 1u);
+    const veskor::PendingViState after = veskor::pending_vi_state();
+    if (c.mode != 0) {
+        EXPECT_EQ(after.mode, mips::host_address(rdram, mips::addr(c.mode)));
+    } else {
+        EXPECT_EQ(after.mode, before.mode);
+    }
+    EXPECT_NE(after.state_flags & veskor::vi_state_black, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Standards, ResetWatcherTest,
+                         ::testing::Values(ResetCase{1, fr::vi_mode_standard1}, ResetCase{0, fr::vi_mode_standard0},
+                                           ResetCase{2, fr::vi_mode_standard2}, ResetCase{3, 0}));
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "translated/code_sections.h"
 #include "vantor/context.h"
 
+// The reset watcher's thread function; never returns.
+[[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx);
 // v0 = the reset-pending byte.
 [[gnu::noinline]] void func_80001D80(std::uint8_t* rdram, RegisterContext* ctx);
 // Waits for one message on the queue at 0x8010C3F8; the message is dropped.
@@ -46,6 +48,13 @@ inline constexpr std::uint32_t previous_count = 0x8002E5B0;         // u32
 inline constexpr std::uint32_t elapsed_divisor = 0x800300A0;        // u64, high word first
 inline constexpr std::uint32_t random_seed = 0x80003BA0;            // u32
 inline constexpr std::uint32_t wait_queue = 0x8010C3F8;             // OSMesgQueue
+inline constexpr std::uint32_t reset_queue = 0x800FFBC8;            // OSMesgQueue, capacity 1
+inline constexpr std::uint32_t reset_buffer = 0x800FF188;
+inline constexpr std::uint32_t event_pre_reset = 14;
+// Video-mode records of the game image for standards 1, 0 and 2.
+inline constexpr std::uint32_t vi_mode_standard1 = 0x800302E0;
+inline constexpr std::uint32_t vi_mode_standard0 = 0x80030740;
+inline constexpr std::uint32_t vi_mode_standard2 = 0x80030BA0;
 
 // The halt routine's stack frame: outgoing arguments, the message buffer,
 // the saved return address.
