@@ -158,7 +158,8 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
         GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
     }
     TempFolder folder;
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    // Not the folder itself: its user data folder would be the program's copy.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::filesystem::path program = folder / "AeskyraVantored";
     std::filesystem::copy_file(AESK_PROGRAM, program);

@@ -1,0 +1,38 @@
+#pragma once
+// Program start-up: the shell's process-wide settings, the audio device, the
+// controller mappings, the user data folder, the game's registration and code
+// sections, the configuration files and the texture-pack mod type, then the
+// callback sets handed to the runtime's start, which runs the program.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantor/context.h"
+#include "vantor/game_registry.h"
+#include "vantor/runtime.h"
+
+namespace tollan64 {
+
+// The runtime's start as the program calls it; tests pass a recorder.
+using RuntimeStart = decltype(vantor::start_runtime);
+
+// The version of this program.
+inline constexpr std::string_view project_version_text = "1.0.0";
+
+// The id of the mod configuration option through which a texture-pack mod
+// switches its pack on and off.
+inline const std::string texture_pack_enabled_option = "_vantor_texture_pack_enabled";
+
+// The one game this program runs, registered at start-up; built before main.
+extern const std::vector<vantor::GameRegistration> game_registrations;
+
+// The whole run: returns 0 after it, or 1 (before anything is set up) when
+// `version_text` is not a version.
+int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime);
+
+// The game's entry function in this build, which has none of the game's code:
+// says so and asks the program to quit.
+void game_code_missing(std::uint8_t* rdram, RegisterContext* ctx);
+
+}  // namespace tollan64

@@ -1,0 +1,161 @@
+#include "shell/startup.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "hostos/clock.h"
+#include "hostos/image_lock.h"
+#include "shell/audio_output.h"
+#include "shell/config_files.h"
+#include "shell/controller_state.h"
+#include "shell/graphics_host.h"
+#include "shell/port_services.h"
+#include "shell/program_folder.h"
+#include "shell/rumble.h"
+#include "shell/start_monitor.h"
+#include "shell/ui_startup.h"
+#include "translated/code_sections.h"
+#include "translated/sdk_console.h"
+#include "vantor/mod_access.h"
+#include "veskor/errors.h"
+
+namespace tollan64 {
+
+namespace {
+
+// XXH3-64 of the one supported game image. No image is at hand for this
+// build, so no hash is known: 0, which no real image has, so every image is
+// refused until the value is set.
+constexpr std::uint64_t supported_image_hash = 0;
+
+std::vector<vantor::GameRegistration> game_registrations_init() {
+    vantor::GameRegistration game;
+    game.rom_hash = supported_image_hash;
+    game.internal_name = "aeskyra";
+    game.game_id = "aesk.n64.us.1.1";
+    game.mod_game_id = "aesk";
+    game.save_type = 5;
+    game.reserved_flag = 1;
+    game.mod_image_source = nullptr;
+    game.mod_image_source_enabled = 0;
+    game.entry_address = static_cast<std::int64_t>(translated::game_entry_vram());
+    game.entry_function = game_code_missing;
+    return {game};
+}
+
+bool has_argument(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void load_controller_mappings() {
+    const std::string path = (get_program_directory() / "vantorcontrollerdb.txt").string();
+    if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(path.c_str(), "rb"), 1) < 0) {
+        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
+    }
+}
+
+void texture_pack_enable_callback(vantor::mods::ModContext& context, const vantor::mods::ModHandle& mod) {
+    enable_texture_pack(context, mod);
+}
+
+void texture_pack_disable_callback(vantor::mods::ModContext&, const vantor::mods::ModHandle& mod) {
+    disable_texture_pack(mod);
+}
+
+void texture_pack_reorder_callback(vantor::mods::ModContext&) {
+    queue_texture_pack_update();
+}
+
+void register_texture_pack_mods() {
+    const std::size_t content_type = vantor::add_mod_content_type({
+        .content_filename = "tarq.json",
+        .allow_runtime_toggle = true,
+        .on_enabled = texture_pack_enable_callback,
+        .on_disabled = texture_pack_disable_callback,
+        .on_reordered = texture_pack_reorder_callback,
+    });
+    vantor::add_mod_container_type("tqz", {content_type}, false);
+}
+
+}  // namespace
+
+const std::vector<vantor::GameRegistration> game_registrations = game_registrations_init();
+
+void game_code_missing(std::uint8_t*, RegisterContext*) {
+    veskor::show_error_message("The game's code is not part of this build of the program; there is nothing to run.");
+    vantor::request_exit();
+}
+
+int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    const bool start_flag = has_argument(argc, argv, "--start");
+
+    vantor::Version version;
+    if (!vantor::Version::from_string(version_text, version)) {
+        veskor::show_error_message(("Invalid version string: " + std::string(version_text)).c_str());
+        return 1;
+    }
+
+    hostos::ExecutableLock executable;
+    if (!hostos::lock_executable_image(executable)) {
+        std::fputs("Failed to preload executable!\n", stderr);
+    }
+    hostos::raise_timer_resolution();
+    // "--show-console" asks for a console window; a process started from a
+    // terminal has one already, and the streams are the terminal's, so there
+    // is nothing to open here.
+
+    // SDL picks the audio driver itself (or takes SDL_AUDIODRIVER from outside).
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    open_audio_device(48000);
+    load_controller_mappings();
+
+    vantor::set_user_config_folder(get_app_folder_path());
+    for (const vantor::GameRegistration& game : game_registrations) {
+        vantor::add_game_entry(game);
+    }
+    register_ui_api_exports();
+    translated::register_game_code_sections();
+    load_config();
+
+    const veskor::RspCallbacks rsp{.get_rsp_microcode = get_rsp_microcode};
+    const veskor::RendererCallbacks renderer{.create_render_context = create_tarq_context,
+                                             .api_display_name = nullptr};
+    const veskor::AudioCallbacks audio{.push_samples = queue_audio_samples,
+                                       .host_frames_queued = get_audio_frames_remaining,
+                                       .change_sample_rate = set_audio_frequency};
+    const veskor::InputCallbacks input{.refresh_input = poll_input,
+                                       .read_controller = get_n64_input,
+                                       .drive_rumble = set_rumble,
+                                       .describe_port = get_connected_device_info};
+    const veskor::GfxCallbacks gfx{.init_graphics_host = create_gfx,
+                                   .open_window = create_window,
+                                   .pump_graphics_host = pump_sdl_events};
+    const veskor::EventsCallbacks events{.after_vi_tick = vi_tick_callback, .after_renderer_ready = on_graphics_init};
+    const veskor::ErrorHandlingCallbacks errors{.show_message = vantorui::message_box};
+    const veskor::ThreadCallbacks threads{.name_for_thread = get_game_thread_name};
+
+    register_texture_pack_mods();
+
+    if (start_flag) {
+        std::thread(start_monitor_thread_body).detach();
+    }
+
+    // No window yet: the runtime opens it through the graphics callbacks.
+    veskor::HostWindowRef window;
+    start_runtime(version, &window, &rsp, &renderer, &audio, &input, &gfx, &events, &errors, &threads);
+
+    hostos::unlock_executable_image(executable);
+    return 0;
+}
+
+}  // namespace tollan64

@@ -1,0 +1,25 @@
+// The UI and its menus are still to come. Until then the error display is its
+// line on standard output only: a modal box raised by the runtime's start-up
+// thread would hold that thread, and with it the program's shutdown, until
+// someone dismissed it. There is no launcher to hide, nothing offered to mods
+// and no settings menu to fill. Weak, so the UI's own definitions take over.
+#include <cstdio>
+
+#include "shell/ui_startup.h"
+
+namespace vantorui {
+
+[[gnu::weak]] void message_box(const char* text) {
+    std::printf("[ERROR] %s\n", text);
+}
+
+[[gnu::weak]] void hide_all_contexts() {}
+
+}  // namespace vantorui
+
+namespace tollan64 {
+
+[[gnu::weak]] void register_ui_api_exports() {}
+[[gnu::weak]] void on_graphics_init() {}
+
+}  // namespace tollan64
