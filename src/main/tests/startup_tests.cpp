@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/audio_output.h"
+#include "shell/controller_state.h"
+#include "shell/graphics_host.h"
+#include "shell/port_services.h"
+#include "shell/rumble.h"
+#include "shell/startup.h"
+#include "shell/ui_startup.h"
+#include "test_files.h"
+#include "vantor/mod_access.h"
+
+namespace {
+
+using namespace tollan64;
+using shell_testing::TempFolder;
+
+long locked_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmLck:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// What the runtime's start received, and what was in place when it did.
+struct Recorded {
+    int calls = 0;
+    vantor::Version version;
+    veskor::HostWindowRef window;
+    veskor::RspCallbacks rsp;
+    veskor::RendererCallbacks renderer;
+    veskor::AudioCallbacks audio;
+    veskor::InputCallbacks input;
+    veskor::GfxCallbacks gfx;
+    veskor::EventsCallbacks events;
+    veskor::ErrorHandlingCallbacks errors;
+    veskor::ThreadCallbacks threads;
+    long locked_kb = 0;
+    std::filesystem::path user_folder;
+} recorded;
+
+std::chrono::milliseconds runtime_run_time{0};
+
+void record_start(const vantor::Version& version, veskor::HostWindowRef* window, const veskor::RspCallbacks* rsp,
+                  const veskor::RendererCallbacks* renderer, const veskor::AudioCallbacks* audio,
+                  const veskor::InputCallbacks* input, const veskor::GfxCallbacks* gfx,
+                  const veskor::EventsCallbacks* events, const veskor::ErrorHandlingCallbacks* errors,
+                  const veskor::ThreadCallbacks* threads) {
+    ++recorded.calls;
+    recorded.version = version;
+    recorded.window = *window;
+    recorded.rsp = *rsp;
+    recorded.renderer = *renderer;
+    recorded.audio = *audio;
+    recorded.input = *input;
+    recorded.gfx = *gfx;
+    recorded.events = *events;
+    recorded.errors = *errors;
+    recorded.threads = *threads;
+    recorded.locked_kb = locked_kb();
+    recorded.user_folder = vantor::user_config_folder();
+    std::this_thread::sleep_for(runtime_run_time);
+}
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    int run(std::vector<std::string> arguments, std::string_view version = project_version_text) {
+        arguments.insert(arguments.begin(), "AeskyraVantored");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        return run_program(static_cast<int>(arguments.size()), argv.data(), version, record_start);
+    }
+
+    TempFolder data_home_;
+};
+
+TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
+    const long locked_before = locked_kb();
+    ASSERT_EQ(run({}), 0);
+    ASSERT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.version.to_string(), "1.0.0");
+    EXPECT_EQ(recorded.window.window, nullptr);
+    EXPECT_EQ(recorded.window.thread_id, 0xFFFFFFFFu);
+
+    EXPECT_EQ(recorded.rsp.get_rsp_microcode, &get_rsp_microcode);
+    EXPECT_EQ(recorded.renderer.create_render_context, &create_tarq_context);
+    EXPECT_EQ(recorded.renderer.api_display_name, nullptr);
+    EXPECT_EQ(recorded.audio.push_samples, &queue_audio_samples);
+    EXPECT_EQ(recorded.audio.host_frames_queued, &get_audio_frames_remaining);
+    EXPECT_EQ(recorded.audio.change_sample_rate, &set_audio_frequency);
+    EXPECT_EQ(recorded.input.refresh_input, &poll_input);
+    EXPECT_EQ(recorded.input.read_controller, &get_n64_input);
+    EXPECT_EQ(recorded.input.drive_rumble, &set_rumble);
+    EXPECT_EQ(recorded.input.describe_port, &get_connected_device_info);
+    EXPECT_EQ(recorded.gfx.init_graphics_host, &create_gfx);
+    EXPECT_EQ(recorded.gfx.open_window, &create_window);
+    EXPECT_EQ(recorded.gfx.pump_graphics_host, &pump_sdl_events);
+    EXPECT_EQ(recorded.events.after_vi_tick, &vi_tick_callback);
+    EXPECT_EQ(recorded.events.after_renderer_ready, &on_graphics_init);
+    EXPECT_EQ(recorded.errors.show_message, &vantorui::message_box);
+    EXPECT_EQ(recorded.threads.name_for_thread, &get_game_thread_name);
+
+    const std::optional<vantor::GameRegistration> game = vantor::find_game_registration("aesk.n64.us.1.1");
+    ASSERT_TRUE(game.has_value());
+    EXPECT_EQ(game->internal_name, "aeskyra");
+    EXPECT_EQ(game->mod_game_id, "aesk");
+    EXPECT_EQ(game->save_type, 5u);
+    EXPECT_EQ(game->reserved_flag, 1);
+    EXPECT_EQ(game->mod_image_source, nullptr);
+    EXPECT_EQ(game->mod_image_source_enabled, 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(game->entry_address), 0xFFFFFFFF80000400ull);
+    EXPECT_EQ(game->entry_function, &game_code_missing);
+    EXPECT_EQ(game->thread_hook, nullptr);
+    EXPECT_EQ(game->start_hook, nullptr);
+
+    vantor::with_mod_context("test", [](vantor::mods::ModContext& mods) {
+        EXPECT_EQ(mods.registered_games(), std::vector<std::string>{"aesk"});
+        ASSERT_EQ(mods.container_types().count(".tqz"), 1u);
+        const vantor::mods::ModContainerType& container = mods.container_types().at(".tqz");
+        EXPECT_FALSE(container.requires_manifest);
+        ASSERT_EQ(container.supported_content_types.size(), 1u);
+        const vantor::mods::ModContentType& content = mods.content_types().at(container.supported_content_types[0]);
+        EXPECT_EQ(content.content_filename, "tarq.json");
+        EXPECT_TRUE(content.allow_runtime_toggle);
+        EXPECT_TRUE(content.on_enabled && content.on_disabled && content.on_reordered);
+    });
+
+    // The user data folder and its files were in place before the runtime ran.
+    EXPECT_EQ(recorded.user_folder, data_home_ / "AeskyraVantored");
+    for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(data_home_ / "AeskyraVantored" / name)) << name;
+    }
+    // The executable was locked while the runtime ran, and only then.
+    const auto image_kb = static_cast<long>(std::filesystem::file_size("/proc/self/exe") / 1024);
+    EXPECT_GE(recorded.locked_kb - locked_before, image_kb - 4);
+    EXPECT_EQ(locked_kb(), locked_before);
+}
+
+TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
+    for (const char* text : {"1.0", "one.two.three", ""}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({}, text), 1) << text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Invalid version string: " + std::string(text) + "\n");
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+// Each row in a process of its own: the monitor, once started, runs on.
+struct StartFlagRow {
+    std::vector<std::string> arguments;
+    bool starts;
+};
+
+class StartFlag : public Startup, public testing::WithParamInterface<StartFlagRow> {};
+
+TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
+    runtime_run_time = std::chrono::milliseconds(3000);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run(GetParam().arguments), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
+    EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
+        << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
+                         testing::Values(StartFlagRow{{"--start"}, true},
+                                         StartFlagRow{{"--show-console", "--start"}, true},
+                                         StartFlagRow{{"--start", "--show-console"}, true},
+                                         StartFlagRow{{"--START"}, false},
+                                         StartFlagRow{{"-start", "start"}, false}));
+
+// The monitor's lines as they arrive on standard output, each with the time
+// since the program started.
+TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int saved_stdout = dup(1);
+    dup2(pipe_ends[1], 1);
+    close(pipe_ends[1]);
+
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::pair<double, std::string>> lines;
+    std::mutex lines_mutex;
+    std::thread reader([&] {
+        std::string line;
+        char c;
+        while (read(pipe_ends[0], &c, 1) == 1) {
+            line += c;
+            if (c == '\n') {
+                const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
+                std::lock_guard lock(lines_mutex);
+                lines.emplace_back(at.count(), line);
+                line.clear();
+            }
+        }
+    });
+    runtime_run_time = std::chrono::milliseconds(9500);
+    const int status = run({"--start"});
+    dup2(saved_stdout, 1);  // the pipe's last writing end goes: the reader sees its end
+    close(saved_stdout);
+    reader.join();
+
+    std::vector<double> start_lines, reports;
+    {
+        std::lock_guard lock(lines_mutex);
+        for (const auto& [at, text] : lines) {
+            if (text == "[aesk] --start: starting the stored ROM\n") start_lines.push_back(at);
+            if (text == "[aesk] monitor: gfx tasks 0, audio tasks 0\n") reports.push_back(at);
+        }
+    }
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(start_lines.size(), 1u);
+    EXPECT_GT(start_lines[0], 1.5);
+    EXPECT_LT(start_lines[0], 4.0);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_GT(reports[0], 4.0);
+    EXPECT_LT(reports[0], 7.5);
+    EXPECT_GT(reports[1] - reports[0], 2.0);
+    EXPECT_LT(reports[1] - reports[0], 4.5);
+}
+
+}  // namespace
