@@ -13,7 +13,7 @@
 #include "hostos/image_lock.h"
 #include "hostos/process.h"
 #include "hostos/thread_sample.h"
-#include "nm_symbols.h"
+#include "process_probes.h"
 
 // A loop that lives in one function only, so every sample of the spinning
 // thread must fall inside this function's range.
@@ -24,18 +24,6 @@ extern "C" [[gnu::noinline]] void hostos_test_spin(std::atomic<bool>* started, c
 }
 
 namespace {
-
-// Locked memory of this process in kB, as the kernel counts it.
-long locked_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmLck:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 // The file path of the mapping that holds `address`, from /proc/self/maps.
 std::string mapping_of(std::uintptr_t address) {
@@ -55,20 +43,20 @@ std::string mapping_of(std::uintptr_t address) {
 }
 
 TEST(HostImageLock, TheWholeExecutableIsMappedAndLockedUntilUnlocked) {
-    const long before = locked_kb();
+    const long before = hostos_testing::locked_memory_kb();
     hostos::ExecutableLock lock;
     ASSERT_TRUE(hostos::lock_executable_image(lock));
     EXPECT_EQ(lock.size, std::filesystem::file_size(std::filesystem::read_symlink("/proc/self/exe")));
     ASSERT_NE(lock.view, nullptr);
     EXPECT_EQ(std::memcmp(lock.view, "\x7f" "ELF", 4), 0);
     const long page_kb = 4;
-    EXPECT_GE(locked_kb() - before, static_cast<long>(lock.size / 1024) - page_kb);
+    EXPECT_GE(hostos_testing::locked_memory_kb() - before, static_cast<long>(lock.size / 1024) - page_kb);
 
     hostos::unlock_executable_image(lock);
-    EXPECT_EQ(locked_kb(), before);
+    EXPECT_EQ(hostos_testing::locked_memory_kb(), before);
     EXPECT_EQ(lock.view, nullptr);
     hostos::unlock_executable_image(lock);  // a cleared lock is left alone
-    EXPECT_EQ(locked_kb(), before);
+    EXPECT_EQ(hostos_testing::locked_memory_kb(), before);
 }
 
 TEST(HostThreadSample, ASpinningThreadIsSampledInsideItsFunction) {

@@ -8,7 +8,7 @@
 
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
-#include "nm_symbols.h"
+#include "process_probes.h"
 #include "shell/port_services.h"
 #include "shell/start_monitor.h"
 

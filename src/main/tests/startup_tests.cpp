@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_probes.h"
 #include "shell/audio_output.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
@@ -24,17 +25,6 @@ namespace {
 
 using namespace tollan64;
 using shell_testing::TempFolder;
-
-long locked_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmLck:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 // What the runtime's start received, and what was in place when it did.
 struct Recorded {
@@ -71,7 +61,7 @@ void record_start(const vantor::Version& version, veskor::HostWindowRef* window,
     recorded.events = *events;
     recorded.errors = *errors;
     recorded.threads = *threads;
-    recorded.locked_kb = locked_kb();
+    recorded.locked_kb = hostos_testing::locked_memory_kb();
     recorded.user_folder = vantor::user_config_folder();
     std::this_thread::sleep_for(runtime_run_time);
 }
@@ -97,7 +87,7 @@ protected:
 };
 
 TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
-    const long locked_before = locked_kb();
+    const long locked_before = hostos_testing::locked_memory_kb();
     ASSERT_EQ(run({}), 0);
     ASSERT_EQ(recorded.calls, 1);
     EXPECT_EQ(recorded.version.to_string(), "1.0.0");
@@ -155,7 +145,7 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     // The executable was locked while the runtime ran, and only then.
     const auto image_kb = static_cast<long>(std::filesystem::file_size("/proc/self/exe") / 1024);
     EXPECT_GE(recorded.locked_kb - locked_before, image_kb - 4);
-    EXPECT_EQ(locked_kb(), locked_before);
+    EXPECT_EQ(hostos_testing::locked_memory_kb(), locked_before);
 }
 
 TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {

@@ -1,8 +1,11 @@
 #pragma once
-// Where a function of the running test program lies, as nm reads it from the
-// executable file: the reference for checks of sampled instruction pointers.
+// What the host says about the running test process: where its functions lie,
+// as nm reads them from the executable file, and how much memory it has
+// locked, as the kernel counts it. The references of the image-lock and
+// instruction-pointer checks.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -31,6 +34,18 @@ inline SymbolRange nm_symbol_range(const std::string& name) {
         }
     }
     return {};
+}
+
+// Locked memory of this process in kB, -1 when the kernel does not say.
+inline long locked_memory_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmLck:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
 }
 
 }  // namespace hostos_testing
