@@ -162,6 +162,12 @@ TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
 struct StartFlagRow {
     std::vector<std::string> arguments;
     bool starts;
+
+    friend void PrintTo(const StartFlagRow& row, std::ostream* out) {
+        for (const std::string& argument : row.arguments) {
+            *out << argument << ' ';
+        }
+    }
 };
 
 class StartFlag : public Startup, public testing::WithParamInterface<StartFlagRow> {};
