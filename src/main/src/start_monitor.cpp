@@ -44,11 +44,6 @@ veskor::UltraThreadContext* record_context(const OSThread* record) {
     return context;
 }
 
-// The thread context begins with the host thread that runs the game thread.
-std::thread::native_handle_type host_thread_of(veskor::UltraThreadContext* context) {
-    return reinterpret_cast<std::thread*>(context)->native_handle();
-}
-
 const char* state_name(std::uint16_t state) {
     static const char* const names[] = {"stopped", "queued", "running", "blocked"};
     return state < std::size(names) ? names[state] : "?";
@@ -75,7 +70,7 @@ void append_pc_samples(std::string& line, const veskor::ThreadSlot& slot, const 
     line += ", pc samples:";
     for (int i = 0; i < samples_per_thread; ++i) {
         if (slot.record.load() == record && slot.owner.load() == context) {
-            if (auto ip = hostos::sample_instruction_pointer(host_thread_of(context), sample_timeout)) {
+            if (auto ip = hostos::sample_instruction_pointer(veskor::host_thread_handle(context), sample_timeout)) {
                 if (*ip >= base && *ip - base < image_span) {
                     append(line, " exe+0x%llX", static_cast<unsigned long long>(*ip - base));
                 } else {
@@ -111,7 +106,7 @@ std::string monitor_report() {
         if (kind != veskor::wait_kind_none) {
             append(line, "0x%08X", static_cast<std::uint32_t>(queue));
         } else if (veskor::UltraThreadContext* context = record_context(record);
-                   context != nullptr && slot.owner.load() == context && host_thread_of(context) != 0) {
+                   context != nullptr && slot.owner.load() == context && veskor::host_thread_handle(context) != 0) {
             append_pc_samples(line, slot, record, context);
         }
         report += line;

@@ -302,6 +302,10 @@ void wake_thread(std::uint8_t* rdram, std::int32_t thread) {
 }
 
 std::int32_t current_thread_record() { return current_thread; }
+std::thread::native_handle_type host_thread_handle(UltraThreadContext* context) {
+    return context->host.native_handle();
+}
+
 UltraThreadContext* current_thread_context() { return current_context; }
 
 void mark_game_side_thread() { game_side = true; }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <thread>
 #include <string_view>
 
 struct OSThread;
@@ -113,6 +114,9 @@ void wake_thread(std::uint8_t* rdram, std::int32_t thread);
 std::int32_t current_thread_record();
 // Its context, null on every other host thread.
 UltraThreadContext* current_thread_context();
+
+// The host thread that runs a game thread, for diagnostics that sample it.
+std::thread::native_handle_type host_thread_handle(UltraThreadContext* context);
 
 void mark_game_side_thread();
 bool on_game_side_thread();
