@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../lib/N64Halden/veskor/tests/game_thread_fixture.h"
+#include "game_thread_fixture.h"
 #include "translated/frame_controllers.h"
 #include "translated/frame_services.h"
 #include "vantor/os_routines.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../lib/N64Halden/veskor/tests/game_thread_fixture.h"
+#include "game_thread_fixture.h"
 #include "sdk_format_image.h"
 #include "translated/frame_controllers.h"
 #include "translated/frame_services.h"

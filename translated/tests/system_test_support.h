@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "../../lib/N64Halden/veskor/tests/game_thread_fixture.h"
+#include "game_thread_fixture.h"
 #include "translated/heap.h"
 #include "translated/groups.h"
 #include "translated/system_functions.h"
