@@ -46,6 +46,17 @@ std::int32_t GameThreadTest::make(int index, std::int32_t priority, std::functio
     return thread;
 }
 
+std::vector<std::uint32_t> GameThreadTest::held_messages(std::int32_t queue) {
+    using namespace os_mesg_queue;
+    deliver_external_messages(rdram);
+    std::uint32_t q = static_cast<std::uint32_t>(queue);
+    std::uint32_t valid = read_u32(q + valid_offset), first = read_u32(q + first_offset);
+    std::uint32_t capacity = read_u32(q + capacity_offset), ring = read_u32(q + buffer_offset);
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t i = 0; i < valid; ++i) out.push_back(read_u32(ring + 4 * ((first + i) % capacity)));
+    return out;
+}
+
 std::int32_t GameThreadTest::make_queue(int index, std::int32_t capacity) {
     std::int32_t queue = queue_at(index);
     std::uint32_t base = static_cast<std::uint32_t>(queue);

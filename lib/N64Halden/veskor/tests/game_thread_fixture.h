@@ -43,6 +43,10 @@ public:
     // An OSMesgQueue with its ring right behind it.
     std::int32_t make_queue(int index, std::int32_t capacity);
 
+    // Delivers waiting host messages (from a thread that runs no game
+    // thread), then lists what the queue holds, oldest first.
+    std::vector<std::uint32_t> held_messages(std::int32_t queue);
+
     // Waits until a game thread called finish(); false after the time limit.
     bool wait_finished(std::chrono::seconds limit = std::chrono::seconds(10));
 

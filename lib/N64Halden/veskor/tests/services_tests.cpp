@@ -26,15 +26,6 @@ protected:
     }
 
     // Messages now held by a queue, oldest first.
-    std::vector<std::uint32_t> held(std::int32_t queue) {
-        deliver_external_messages(rdram);
-        std::uint32_t q = static_cast<std::uint32_t>(queue);
-        std::uint32_t valid = read_u32(q + valid_offset), first = read_u32(q + first_offset);
-        std::uint32_t capacity = read_u32(q + capacity_offset), ring = read_u32(q + buffer_offset);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < valid; ++i) out.push_back(read_u32(ring + 4 * ((first + i) % capacity)));
-        return out;
-    }
 
     static bool wait_for_log(std::size_t entries) {
         for (int i = 0; i < 2000; ++i) {
@@ -70,7 +61,7 @@ TEST_F(ServiceThreads, GraphicsTasksReportSpBeforeAndDpAfterTheirDisplayList) {
     stop();
     auto log = RecordedContext::snapshot();
     EXPECT_EQ(log, (std::vector<std::string>{"game started", "task 111", "task 222", "shutdown", "destroyed"}));
-    EXPECT_EQ(held(queue), (std::vector<std::uint32_t>{0x5A, 0xD9, 0x5A, 0xD9}));
+    EXPECT_EQ(held_messages(queue), (std::vector<std::uint32_t>{0x5A, 0xD9, 0x5A, 0xD9}));
 }
 
 TEST_F(ServiceThreads, UnansweredConfigurationUpdateKeepsTheOldOne) {
@@ -105,10 +96,10 @@ TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
     bind_event_queue(event_sp, queue, 0x51);
     start_event_threads(rdram, {});
     dispatch_rsp_task(rdram, plant_task(0, 2, 7));
-    for (int i = 0; i < 2000 && held(queue).empty(); ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 2000 && held_messages(queue).empty(); ++i) std::this_thread::sleep_for(1ms);
     stop();
     EXPECT_EQ(ran, (std::vector<std::uint32_t>{7}));
-    EXPECT_EQ(held(queue), (std::vector<std::uint32_t>{0x51}));
+    EXPECT_EQ(held_messages(queue), (std::vector<std::uint32_t>{0x51}));
 }
 
 TEST_F(ServiceThreads, RejectedTaskIsFatal) {

@@ -20,17 +20,6 @@ using namespace os_mesg_queue;
 class DeviceServices : public GameThreadTest {
 public:
     using GameThreadTest::write_u32;
-
-protected:
-    std::vector<std::uint32_t> held(std::int32_t queue) {
-        deliver_external_messages(rdram);
-        std::uint32_t q = static_cast<std::uint32_t>(queue);
-        std::uint32_t valid = read_u32(q + valid_offset), first = read_u32(q + first_offset);
-        std::uint32_t capacity = read_u32(q + capacity_offset), ring = read_u32(q + buffer_offset);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < valid; ++i) out.push_back(read_u32(ring + 4 * ((first + i) % capacity)));
-        return out;
-    }
 };
 
 // ---- video interface ---------------------------------------------------------
@@ -91,11 +80,11 @@ TEST_F(DeviceServices, RetraceMessageEveryCountTicks) {
     set_vi_event(queue, 0x66, 2);
     for (int i = 0; i < 6; ++i) vi_tick(rdram);
     // The first tick sends (countdown starts at 1), then every second tick.
-    EXPECT_EQ(held(queue).size(), 3u);
+    EXPECT_EQ(held_messages(queue).size(), 3u);
     // A retrace count of 0 sends once more when due and then stays silent.
     set_vi_event(queue, 0x67, 0);
     for (int i = 0; i < 8; ++i) vi_tick(rdram);
-    EXPECT_EQ(held(queue).size(), 4u);
+    EXPECT_EQ(held_messages(queue).size(), 4u);
 }
 
 TEST_F(DeviceServices, SpecialFeatureDitherOffWithoutAModeIsSafe) {
@@ -201,7 +190,7 @@ TEST_F(DeviceServices, StartReadRefreshesThenSendsTheSiMessage) {
     bind_event_queue(event_si, queue, 0x51);
     input_start_read(rdram, queue);
     EXPECT_EQ(order, std::vector<std::string>{"refresh"});
-    EXPECT_EQ(held(queue), std::vector<std::uint32_t>{0x51});
+    EXPECT_EQ(held_messages(queue), std::vector<std::uint32_t>{0x51});
 }
 
 TEST_F(DeviceServices, RumbleGoesToTheAccessoryChannel) {
@@ -283,19 +272,19 @@ TEST_F(DeviceServices, AiThreadPacesBuffersByWhatTheHostHolds) {
     bind_event_queue(event_ai, queue, 0xA1);
     std::uint64_t now = 1000000000ull;
     ai_pass(rdram, now);  // more than 100 ms since the start: a message even with nothing pending
-    EXPECT_EQ(held(queue).size(), 1u);
+    EXPECT_EQ(held_messages(queue).size(), 1u);
 
     append_audio_buffer(rdram, 0x80600000u, 1600);  // 400 frames: limit 1200
     AudioLog::queued = 1200;
     ai_pass(rdram, now + 1000000);
-    EXPECT_EQ(held(queue).size(), 1u) << "the host holds enough";
+    EXPECT_EQ(held_messages(queue).size(), 1u) << "the host holds enough";
     AudioLog::queued = 1000;
     ai_pass(rdram, now + 2000000);
-    EXPECT_EQ(held(queue).size(), 2u) << "released at once, then the message";
+    EXPECT_EQ(held_messages(queue).size(), 2u) << "released at once, then the message";
     ai_pass(rdram, now + 3000000);
-    EXPECT_EQ(held(queue).size(), 2u) << "nothing pending, less than 100 ms";
+    EXPECT_EQ(held_messages(queue).size(), 2u) << "nothing pending, less than 100 ms";
     ai_pass(rdram, now + 2000000 + 100000000);
-    EXPECT_EQ(held(queue).size(), 3u) << "every 100 ms regardless";
+    EXPECT_EQ(held_messages(queue).size(), 3u) << "every 100 ms regardless";
 }
 
 TEST_F(DeviceServices, EmptyLimitUsesSixtyFourFrames) {
