@@ -3,14 +3,19 @@
 // code-section table is built from these lists.
 #include <span>
 
+#include "translated/boot.h"
 #include "translated/code_sections.h"
 #include "translated/frame_services.h"
 #include "translated/heap.h"
 #include "translated/inflate.h"
-#include "translated/os_bindings.h"
 #include "translated/math.h"
+#include "translated/memory_plan.h"
+#include "translated/os_bindings.h"
+#include "translated/retrace.h"
+#include "translated/scheduler.h"
 #include "translated/sdk_routines.h"
 #include "translated/system_functions.h"
+#include "translated/video.h"
 
 namespace translated {
 
@@ -25,6 +30,11 @@ inline std::span<const FunctionEntry> (*const function_groups[])() = {
     math_functions,
     system_functions,
     frame_functions,
+    retrace_functions,
+    scheduler_functions,
+    memory_plan_functions,
+    video_functions,
+    boot_functions,
 };
 
 }  // namespace translated

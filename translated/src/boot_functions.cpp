@@ -1,0 +1,9 @@
+#include "translated/boot.h"
+
+namespace translated {
+
+std::span<const FunctionEntry> boot_functions() {
+    return {};
+}
+
+}  // namespace translated
