@@ -1,0 +1,55 @@
+#pragma once
+// What every group's routines share: their stack frames, calls with
+// arguments in a0..a3, words of the game's fixed records by literal address,
+// and the stop on a record the game never makes.
+#include <cstdint>
+#include <initializer_list>
+
+#include "vantor/context.h"
+#include "vantor/translated.h"
+
+namespace translated::support {
+
+// A routine's own frame: sp moves down on entry and back on return, and
+// sp+16 up are the words it passes to its callees.
+class Frame {
+public:
+    Frame(RegisterContext* ctx, std::int32_t size) : ctx_(ctx), size_(size) {
+        ctx_->r[mips::sp] = mips::addu(ctx_->r[mips::sp], -size_);
+    }
+    ~Frame() { ctx_->r[mips::sp] = mips::addu(ctx_->r[mips::sp], size_); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    mips::gpr slot(std::int32_t offset) const { return ctx_->r[mips::sp] + offset; }
+
+private:
+    RegisterContext* ctx_;
+    std::int32_t size_;
+};
+
+// Words of the game's fixed records, by their literal addresses.
+inline std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) {
+    return mips::load_u32(rdram, mips::addr(address));
+}
+inline void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
+    mips::store_u32(rdram, mips::addr(address), value);
+}
+
+// Calls fn with the given a0, a1, ... and returns v0.
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args);
+
+// The same through the function lookup, for a routine known only by its
+// emulated address.
+mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                       std::initializer_list<mips::gpr> args);
+
+// A record that leaves RDRAM or an id that names nothing: the game would
+// crash there, so the port stops with the place.
+[[noreturn]] void stop(const char* routine, const char* what, std::uint32_t value);
+
+// Stops unless the size bytes at address lie in RDRAM.
+mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
+
+}  // namespace translated::support
