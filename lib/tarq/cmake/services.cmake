@@ -1,0 +1,23 @@
+# The least forms of the renderer's display-list interpretation, frame
+# pipeline, shaders, textures and inspector: the objects, threads, ids and
+# waits the application sets up, drives and shuts down, with the work behind
+# them still to come.
+add_library(tarq_shaders src/shaders/shader_library.cpp)
+target_include_directories(tarq_shaders PUBLIC include)
+target_link_libraries(tarq_shaders PUBLIC strov tarq_app)
+
+add_library(tarq_textures src/textures/texture_cache.cpp)
+target_include_directories(tarq_textures PUBLIC include)
+target_link_libraries(tarq_textures PUBLIC strov tarq_app)
+
+add_library(tarq_inspector src/inspector/inspector.cpp src/inspector/render_hooks.cpp)
+target_include_directories(tarq_inspector PUBLIC include)
+target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
+
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp)
+target_include_directories(tarq_pipeline PUBLIC include)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_app tarq_workers tarq_inspector)
+
+add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
+target_include_directories(tarq_interpreter PUBLIC include)
+target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)

@@ -1,0 +1,250 @@
+#pragma once
+// The frame pipeline: workloads handed from display-list interpretation to
+// the "Tarq Workload" thread, present requests handed to the "Tarq Present"
+// thread, the resources both share with the application, and the buffer
+// uploaders.
+//
+// Least forms: a workload carries no draw calls yet, so the workload thread
+// only takes the configuration the application hands over and reports the
+// workload done; the present thread clears the next swap-chain texture to
+// black, lets the UI draw over it and presents it. Ids, waits and threads
+// behave as the application relies on.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "strov/render_interface.h"
+#include "tarq/inspector.h"
+#include "tarq/user_configuration.h"
+
+namespace Tarq {
+
+struct RenderWorker;
+class ApplicationWindow;
+class ShaderLibrary;
+class RasterShaderCache;
+class TextureCache;
+class ParkedThread;
+class PresentQueue;
+
+// The video interface registers of one screen update, masked as the
+// hardware reads them.
+struct VIRegisters {
+    uint32_t status = 0;
+    uint32_t origin = 0;
+    uint32_t width = 0;
+    uint32_t intr = 0;
+    uint32_t currentLine = 0;
+    uint32_t timing = 0;
+    uint32_t vSync = 0;
+    uint32_t hSync = 0;
+    uint32_t leap = 0;
+    uint32_t hStart = 0;
+    uint32_t vStart = 0;
+    uint32_t vBurst = 0;
+    uint32_t xScale = 0;
+    uint32_t yScale = 0;
+
+    bool operator==(const VIRegisters &) const = default;
+};
+
+// Uploads buffer data to the device on a "Tarq Buffer" thread of its own.
+class BufferUploader {
+public:
+    strov::RenderDevice *device = nullptr;
+
+    explicit BufferUploader(strov::RenderDevice *device);
+    // Stops and joins the thread.
+    ~BufferUploader();
+    BufferUploader(const BufferUploader &) = delete;
+    BufferUploader &operator=(const BufferUploader &) = delete;
+
+private:
+    std::unique_ptr<ParkedThread> thread;
+};
+
+// The render targets of the framebuffers, all of one multisampling pattern
+// and one colour format.
+class RenderTargetManager {
+public:
+    strov::RenderMultisampling multisampling;
+    uint32_t multisamplingSampleCount = 1;
+    bool usesHDR = false;
+    std::vector<std::unique_ptr<strov::RenderTexture>> targets;
+
+    void setMultisampling(const strov::RenderMultisampling &multisampling);
+    // High-precision colour targets when true.
+    void setUsesHDR(bool usesHDR);
+    // The colour format of targets made from now on.
+    strov::RenderFormat colorTargetFormat() const;
+    void destroyAll();
+};
+
+// What the application shares with the workload and present threads. The
+// configuration copies and their flags are read and written only under
+// configurationMutex.
+struct SharedQueueResources {
+    // One of the two records the workload thread alternates between.
+    struct Frame {
+        // Set after a multisampling change; the workload thread clears it
+        // when it next uses this record, dropping what it kept of the old
+        // pattern.
+        bool multisamplingChanged = false;
+    };
+
+    uint32_t swapChainWidth = 0;
+    uint32_t swapChainHeight = 0;
+    uint32_t swapChainRate = 0;
+    UserConfiguration userConfig;
+    EnhancementConfiguration enhancementConfig;
+    EmulatorConfiguration emulatorConfig;
+    bool swapChainSizeChanged = false;
+    // Set by the application with a new userConfig; the workload thread
+    // takes the copy, clears this and sets userConfigApplied.
+    bool newUserConfig = false;
+    bool discardFramebuffers = false;
+    bool userConfigApplied = false;
+    std::mutex configurationMutex;
+    RenderTargetManager renderTargetManager;
+    std::array<Frame, 2> frames;
+};
+
+// A finished frame of display lists, ready to be rendered.
+struct Workload {
+    uint64_t id = 0;
+    VIRegisters vi;
+};
+
+class WorkloadQueue {
+public:
+    struct Core {
+        strov::RenderDevice *device = nullptr;
+        RenderWorker *workerGraphics = nullptr;
+        std::array<BufferUploader *, 3> bufferUploaders = {};
+        PresentQueue *presentQueue = nullptr;
+        SharedQueueResources *sharedResources = nullptr;
+        RasterShaderCache *rasterShaderCache = nullptr;
+        TextureCache *textureCache = nullptr;
+        const ShaderLibrary *shaderLibrary = nullptr;
+        UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Automatic;
+    };
+
+    Core core;
+    // The workload thread's own copy of the user configuration.
+    UserConfiguration userConfig;
+
+    WorkloadQueue();
+    // Stops and joins "Tarq Workload" and "Tarq Idle"; workloads still
+    // queued are dropped.
+    ~WorkloadQueue();
+    WorkloadQueue(const WorkloadQueue &) = delete;
+    WorkloadQueue &operator=(const WorkloadQueue &) = delete;
+
+    // Starts "Tarq Workload" and "Tarq Idle". Call once.
+    void setup(const Core &core);
+    // Queues a workload; ids are expected to grow by one per workload.
+    void submit(const Workload &workload);
+    // Returns once the processed workload id reaches `id`, or at once when
+    // the queue is not running.
+    void waitForWorkloadId(uint64_t id);
+    // Returns once no workload is queued or being processed.
+    void waitForIdle();
+    // Drops the framebuffers and multisampled targets kept for the old
+    // multisampling pattern.
+    void updateMultisampling();
+
+    uint64_t processedWorkloadId();
+
+private:
+    void workloadThreadLoop();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Workload> pending;
+    bool running = false;
+    bool processing = false;
+    uint64_t processedId = 0;
+    std::thread workloadThread;
+    std::unique_ptr<ParkedThread> idleThread;
+};
+
+// A request to show the frame of one workload.
+struct Present {
+    uint64_t id = 0;
+    uint64_t workloadId = 0;
+    VIRegisters vi;
+};
+
+class PresentQueue {
+public:
+    struct Core {
+        ApplicationWindow *window = nullptr;
+        strov::RenderDevice *device = nullptr;
+        // May be null: presents then only advance the presented id.
+        strov::RenderSwapChain *swapChain = nullptr;
+        RenderWorker *workerGraphics = nullptr;
+        WorkloadQueue *workloadQueue = nullptr;
+        SharedQueueResources *sharedResources = nullptr;
+        const ShaderLibrary *shaderLibrary = nullptr;
+        UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Automatic;
+    };
+
+    static constexpr strov::RenderColor ClearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    Core core;
+    // The developer overlay while it is open; guarded by inspectorMutex.
+    std::unique_ptr<Inspector> inspector;
+    std::mutex inspectorMutex;
+    // Toggled by a developer hot key and read on every present: while set,
+    // the image uploaded from RDRAM is shown instead of the renderer's own
+    // framebuffer for the VI origin.
+    std::atomic<uint8_t> showRDRAMImage = 0;
+
+    PresentQueue();
+    // Stops and joins "Tarq Present"; requests still queued are dropped.
+    ~PresentQueue();
+    PresentQueue(const PresentQueue &) = delete;
+    PresentQueue &operator=(const PresentQueue &) = delete;
+
+    // Starts "Tarq Present". Call once.
+    void setup(const Core &core);
+    void submit(const Present &present);
+    // Returns once the presented id reaches `id`, or at once when the queue
+    // is not running. A present that could not reach the window (no swap
+    // chain, an empty one, a failed acquire) still counts as presented.
+    void waitForPresentId(uint64_t id);
+    // Returns once no present is queued or in progress.
+    void waitForIdle();
+
+    uint64_t presentedPresentId();
+    // Presents that reached the swap chain.
+    uint64_t swapChainPresentCount();
+
+private:
+    void presentThreadLoop();
+    bool presentFrame();
+    bool prepareSwapChain();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Present> pending;
+    bool running = false;
+    bool presenting = false;
+    uint64_t presentedId = 0;
+    uint64_t presentCount = 0;
+    // Present-thread state: one acquire semaphore, one render semaphore and
+    // one framebuffer per swap-chain texture.
+    bool swapChainReady = false;
+    std::unique_ptr<strov::RenderCommandSemaphore> acquireSemaphore;
+    std::vector<std::unique_ptr<strov::RenderCommandSemaphore>> renderSemaphores;
+    std::vector<std::unique_ptr<strov::RenderFramebuffer>> framebuffers;
+    std::thread presentThread;
+};
+
+} // namespace Tarq

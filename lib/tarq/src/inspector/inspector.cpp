@@ -1,0 +1,19 @@
+#include "tarq/inspector.h"
+
+namespace Tarq {
+
+Inspector::Inspector(strov::RenderDevice *device, strov::RenderSwapChain *swapChain,
+                     UserConfiguration::GraphicsAPI graphicsAPI, SDL_Window *sdlWindow)
+    : device(device), swapChain(swapChain), graphicsAPI(graphicsAPI), sdlWindow(sdlWindow) {}
+
+Inspector::~Inspector() = default;
+
+void Inspector::setIniPath(const std::filesystem::path &path) { iniPath = path; }
+
+// With no overlay drawn there is nothing the input could be meant for, so it
+// all goes on to the game.
+bool Inspector::handleMessage(uint32_t, uintptr_t, intptr_t) { return false; }
+
+bool Inspector::handleSdlEvent(const SDL_Event *) { return false; }
+
+} // namespace Tarq

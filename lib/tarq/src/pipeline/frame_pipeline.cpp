@@ -1,0 +1,273 @@
+#include "tarq/frame_pipeline.h"
+
+#include "../parked_thread.h"
+#include "tarq/render_hooks.h"
+#include "tarq/render_worker.h"
+
+namespace Tarq {
+
+// BufferUploader
+
+BufferUploader::BufferUploader(strov::RenderDevice *device)
+    : device(device), thread(std::make_unique<ParkedThread>("Tarq Buffer")) {}
+
+BufferUploader::~BufferUploader() = default;
+
+// RenderTargetManager
+
+void RenderTargetManager::setMultisampling(const strov::RenderMultisampling &pattern) {
+    multisampling = pattern;
+    multisamplingSampleCount = pattern.sampleCount;
+}
+
+void RenderTargetManager::setUsesHDR(bool hdr) { usesHDR = hdr; }
+
+strov::RenderFormat RenderTargetManager::colorTargetFormat() const {
+    return usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
+}
+
+void RenderTargetManager::destroyAll() { targets.clear(); }
+
+// WorkloadQueue
+
+WorkloadQueue::WorkloadQueue() = default;
+
+WorkloadQueue::~WorkloadQueue() {
+    {
+        std::lock_guard lock(mutex);
+        running = false;
+    }
+    changed.notify_all();
+    if (workloadThread.joinable()) {
+        workloadThread.join();
+    }
+    idleThread.reset();
+}
+
+void WorkloadQueue::setup(const Core &setupCore) {
+    core = setupCore;
+    {
+        std::lock_guard lock(mutex);
+        running = true;
+    }
+    workloadThread = std::thread([this] { workloadThreadLoop(); });
+    idleThread = std::make_unique<ParkedThread>("Tarq Idle");
+}
+
+void WorkloadQueue::submit(const Workload &workload) {
+    {
+        std::lock_guard lock(mutex);
+        pending.push_back(workload);
+    }
+    changed.notify_all();
+}
+
+void WorkloadQueue::waitForWorkloadId(uint64_t id) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !running || processedId >= id; });
+}
+
+void WorkloadQueue::waitForIdle() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !running || (pending.empty() && !processing); });
+}
+
+// Nothing is kept per multisampling pattern yet.
+void WorkloadQueue::updateMultisampling() {}
+
+uint64_t WorkloadQueue::processedWorkloadId() {
+    std::lock_guard lock(mutex);
+    return processedId;
+}
+
+void WorkloadQueue::workloadThreadLoop() {
+    Thread::setCurrentThreadName("Tarq Workload");
+    std::unique_lock lock(mutex);
+    while (true) {
+        changed.wait(lock, [&] { return !running || !pending.empty(); });
+        if (!running) {
+            return;
+        }
+        const Workload workload = pending.front();
+        pending.pop_front();
+        processing = true;
+        lock.unlock();
+
+        if (SharedQueueResources *shared = core.sharedResources) {
+            std::lock_guard configurationLock(shared->configurationMutex);
+            if (shared->newUserConfig) {
+                userConfig = shared->userConfig;
+                shared->newUserConfig = false;
+                shared->userConfigApplied = true;
+            }
+            shared->frames[workload.id % shared->frames.size()].multisamplingChanged = false;
+        }
+
+        lock.lock();
+        processing = false;
+        processedId = workload.id;
+        changed.notify_all();
+    }
+}
+
+// PresentQueue
+
+PresentQueue::PresentQueue() = default;
+
+PresentQueue::~PresentQueue() {
+    {
+        std::lock_guard lock(mutex);
+        running = false;
+    }
+    changed.notify_all();
+    if (presentThread.joinable()) {
+        presentThread.join();
+    }
+    // The last submission was waited for, so nothing on the device still
+    // uses the framebuffers or the semaphores.
+    framebuffers.clear();
+    renderSemaphores.clear();
+    acquireSemaphore.reset();
+    std::lock_guard lock(inspectorMutex);
+    inspector.reset();
+}
+
+void PresentQueue::setup(const Core &setupCore) {
+    core = setupCore;
+    if (core.swapChain != nullptr && core.device != nullptr) {
+        acquireSemaphore = core.device->createCommandSemaphore();
+    }
+    {
+        std::lock_guard lock(mutex);
+        running = true;
+    }
+    presentThread = std::thread([this] { presentThreadLoop(); });
+}
+
+void PresentQueue::submit(const Present &present) {
+    {
+        std::lock_guard lock(mutex);
+        pending.push_back(present);
+    }
+    changed.notify_all();
+}
+
+void PresentQueue::waitForPresentId(uint64_t id) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !running || presentedId >= id; });
+}
+
+void PresentQueue::waitForIdle() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !running || (pending.empty() && !presenting); });
+}
+
+uint64_t PresentQueue::presentedPresentId() {
+    std::lock_guard lock(mutex);
+    return presentedId;
+}
+
+uint64_t PresentQueue::swapChainPresentCount() {
+    std::lock_guard lock(mutex);
+    return presentCount;
+}
+
+void PresentQueue::presentThreadLoop() {
+    Thread::setCurrentThreadName("Tarq Present");
+    std::unique_lock lock(mutex);
+    while (true) {
+        changed.wait(lock, [&] { return !running || !pending.empty(); });
+        if (!running) {
+            return;
+        }
+        // Only the newest request matters: a frame that was overtaken
+        // before it could be shown is skipped, not shown late.
+        const Present present = pending.back();
+        pending.clear();
+        presenting = true;
+        lock.unlock();
+
+        bool presented = false;
+        if (core.swapChain != nullptr && core.workerGraphics != nullptr && prepareSwapChain()) {
+            presented = presentFrame();
+        }
+
+        lock.lock();
+        presenting = false;
+        presentedId = present.id;
+        presentCount += presented ? 1 : 0;
+        changed.notify_all();
+    }
+}
+
+bool PresentQueue::prepareSwapChain() {
+    strov::RenderSwapChain *swapChain = core.swapChain;
+    if (swapChainReady && !swapChain->needsResize()) {
+        return !swapChain->isEmpty();
+    }
+    // Every frame waits for its submission, so the old textures are free;
+    // their framebuffers go before the textures do.
+    framebuffers.clear();
+    swapChainReady = swapChain->resize();
+    if (!swapChainReady) {
+        return false;
+    }
+    framebuffers.resize(swapChain->getTextureCount());
+    // A present may still wait on a render semaphore, and nothing on the
+    // CPU can wait for that: they are only added, never replaced.
+    while (renderSemaphores.size() < swapChain->getTextureCount()) {
+        renderSemaphores.push_back(core.device->createCommandSemaphore());
+    }
+    return !swapChain->isEmpty();
+}
+
+bool PresentQueue::presentFrame() {
+    strov::RenderSwapChain *swapChain = core.swapChain;
+    uint32_t index = 0;
+    if (!swapChain->acquireTexture(acquireSemaphore.get(), &index) || index >= framebuffers.size()) {
+        // Asked again before the next frame.
+        swapChainReady = false;
+        return false;
+    }
+    strov::RenderTexture *texture = swapChain->getTexture(index);
+    if (framebuffers[index] == nullptr) {
+        const strov::RenderTexture *colors[] = {texture};
+        strov::RenderFramebufferDesc framebufferDesc;
+        framebufferDesc.colorAttachments = colors;
+        framebufferDesc.colorAttachmentsCount = 1;
+        framebuffers[index] = core.device->createFramebuffer(framebufferDesc);
+    }
+    strov::RenderFramebuffer *framebuffer = framebuffers[index].get();
+
+    // Read on every present; with no framebuffers of its own yet the
+    // renderer shows the same clear either way.
+    (void)showRDRAMImage.load();
+
+    RenderWorker *worker = core.workerGraphics;
+    strov::RenderCommandList *list = worker->commandList.get();
+    list->begin();
+    const strov::RenderTextureBarrier toColor = {texture, strov::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(strov::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColor, 1);
+    list->setFramebuffer(framebuffer);
+    list->clearColor(0, ClearColor);
+    if (RenderHookDraw *drawHook = getDrawHook()) {
+        drawHook(list, framebuffer);
+    }
+    const strov::RenderTextureBarrier toPresent = {texture, strov::RenderTextureLayout::PRESENT};
+    list->barriers(strov::RenderBarrierStage::GRAPHICS, nullptr, 0, &toPresent, 1);
+    list->end();
+
+    const strov::RenderCommandList *lists[] = {list};
+    strov::RenderCommandSemaphore *waits[] = {acquireSemaphore.get()};
+    strov::RenderCommandSemaphore *signals[] = {renderSemaphores[index].get()};
+    worker->commandQueue->executeCommandLists(lists, 1, waits, 1, signals, 1, worker->commandFence.get());
+    worker->wait();
+    const bool presented = swapChain->present(index, signals, 1);
+    if (!presented) {
+        swapChainReady = false;
+    }
+    swapChain->wait();
+    return presented;
+}
+
+} // namespace Tarq
