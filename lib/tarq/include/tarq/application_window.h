@@ -71,7 +71,7 @@ public:
     ApplicationWindow(const ApplicationWindow &) = delete;
     ApplicationWindow &operator=(const ApplicationWindow &) = delete;
     // Puts back the SDL event filter that was there before this window's.
-    // The window itself belongs to whoever made it and is not destroyed.
+    // An own window is destroyed; a host's window is left to the host.
     ~ApplicationWindow();
 
     // Wraps the host's SDL window (the window of the host's window
@@ -109,8 +109,8 @@ public:
     // ten, and 60 when the display does not know its rate (0 or less).
     static std::uint32_t refreshRateFromDisplay(std::int32_t displayRate, bool interlaced);
 
-    // Top-left corner of an own window's client area on a display of the
-    // given bounds: centred, halves truncated toward zero.
+    // The client area of an own window on a display of the given bounds:
+    // centred, halves truncated toward zero.
     static Rect ownWindowClientRect(std::int32_t displayX, std::int32_t displayY, std::int32_t displayWidth,
                                     std::int32_t displayHeight);
 
@@ -132,6 +132,7 @@ private:
     bool readNativeHandles();
 
     Host *host_ = nullptr;
+    bool ownWindow_ = false;
     // Calls SDL directly when the owner gave no host.
     std::unique_ptr<Host> directHost_;
 };
