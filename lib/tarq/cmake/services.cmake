@@ -21,3 +21,8 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_app tarq_workers tarq_insp
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
+
+aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
+  LIBS tarq_pipeline tarq_shaders tarq_textures)
+aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
+aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)

@@ -1,0 +1,195 @@
+// The display-list state's interrupts and screen updates, and the ids and
+// waits of the workload and present queues they feed, on queues without a
+// device (presents then only advance their ids).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tarq/frame_pipeline.h"
+#include "tarq/interpreter.h"
+#include "tarq/state.h"
+
+using namespace Tarq;
+
+namespace {
+
+std::atomic<int> interruptChecks = 0;
+uint32_t interruptBitsSeenByCheck = 0;
+uint32_t *checkedRegister = nullptr;
+
+void countInterruptCheck() {
+    interruptBitsSeenByCheck = *checkedRegister;
+    interruptChecks++;
+}
+
+class TarqServicesQueues : public ::testing::Test {
+protected:
+    void setUpQueues() {
+        workloadQueue.setup({.sharedResources = &shared});
+        presentQueue.setup({.workloadQueue = &workloadQueue, .sharedResources = &shared});
+        State::Core core;
+        core.workloadQueue = &workloadQueue;
+        core.presentQueue = &presentQueue;
+        core.sharedResources = &shared;
+        core.userConfig = &userConfig;
+        state.setup(core);
+    }
+
+    uint8_t rdram[64] = {};
+    uint32_t miIntrReg = 0;
+    UserConfiguration userConfig;
+    SharedQueueResources shared;
+    WorkloadQueue workloadQueue;
+    PresentQueue presentQueue;
+    State state{rdram, &miIntrReg, countInterruptCheck};
+};
+
+} // namespace
+
+TEST_F(TarqServicesQueues, InterruptsSetTheirBitBeforeTheCheckAndKeepTheOthers) {
+    struct Case {
+        const char *label;
+        void (State::*raise)();
+        uint32_t before;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"DP", &State::dpInterrupt, 0, 0x20},
+        {"SP", &State::spInterrupt, 0, 0x01},
+        {"DP over SP", &State::dpInterrupt, 0x01, 0x21},
+        {"SP over other bits", &State::spInterrupt, 0x3E, 0x3F},
+        {"DP already set", &State::dpInterrupt, 0x20, 0x20},
+    };
+    checkedRegister = &miIntrReg;
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.label);
+        miIntrReg = entry.before;
+        const int checksBefore = interruptChecks;
+        (state.*entry.raise)();
+        EXPECT_EQ(miIntrReg, entry.after);
+        EXPECT_EQ(interruptChecks - checksBefore, 1);
+        EXPECT_EQ(interruptBitsSeenByCheck, entry.after);
+    }
+}
+
+TEST_F(TarqServicesQueues, InterruptsWithoutACallbackOnlySetTheBit) {
+    State silent(rdram, &miIntrReg, nullptr);
+    silent.spInterrupt();
+    silent.dpInterrupt();
+    EXPECT_EQ(miIntrReg, 0x21u);
+}
+
+TEST_F(TarqServicesQueues, ScreenUpdatesBeforeSetupHandNothingOver) {
+    state.updateScreen({}, false);
+    EXPECT_EQ(state.lastWorkloadId, 0u);
+    EXPECT_EQ(state.lastPresentId, 0u);
+}
+
+TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
+    workloadQueue.waitForWorkloadId(5);
+    workloadQueue.waitForIdle();
+    presentQueue.waitForPresentId(5);
+    presentQueue.waitForIdle();
+    EXPECT_EQ(workloadQueue.processedWorkloadId(), 0u);
+    EXPECT_EQ(presentQueue.presentedPresentId(), 0u);
+}
+
+TEST_F(TarqServicesQueues, EachScreenUpdateAdvancesBothIdsAndTheWaitsReachThem) {
+    setUpQueues();
+    VIRegisters vi;
+    vi.origin = 0x123456;
+    for (uint64_t i = 1; i <= 40; i++) {
+        state.updateScreen(vi, false);
+        EXPECT_EQ(state.lastWorkloadId, i);
+        EXPECT_EQ(state.lastPresentId, i);
+    }
+    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    presentQueue.waitForPresentId(state.lastPresentId);
+    EXPECT_EQ(workloadQueue.processedWorkloadId(), 40u);
+    EXPECT_EQ(presentQueue.presentedPresentId(), 40u);
+    workloadQueue.waitForIdle();
+    presentQueue.waitForIdle();
+    // Without a swap chain nothing reaches a window.
+    EXPECT_EQ(presentQueue.swapChainPresentCount(), 0u);
+}
+
+TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
+    setUpQueues();
+    std::atomic<bool> returned = false;
+    std::thread waiter([&] {
+        workloadQueue.waitForWorkloadId(3);
+        presentQueue.waitForPresentId(3);
+        returned = true;
+    });
+    for (int i = 0; i < 3; i++) {
+        state.updateScreen({}, false);
+    }
+    waiter.join();
+    EXPECT_TRUE(returned);
+}
+
+TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
+    setUpQueues();
+    UserConfiguration edited;
+    edited.developerMode = true;
+    edited.antialiasing = UserConfiguration::Antialiasing::MSAA4X;
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.userConfig = edited;
+        shared.newUserConfig = true;
+        shared.userConfigApplied = false;
+        shared.frames[0].multisamplingChanged = true;
+        shared.frames[1].multisamplingChanged = true;
+    }
+    state.updateScreen({}, false);
+    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_FALSE(shared.newUserConfig);
+        EXPECT_TRUE(shared.userConfigApplied);
+        // Workload 1 used the second record; the first waits for workload 2.
+        EXPECT_TRUE(shared.frames[0].multisamplingChanged);
+        EXPECT_FALSE(shared.frames[1].multisamplingChanged);
+        // A later edit that is not handed over must not be taken.
+        shared.userConfig.developerMode = false;
+    }
+    state.updateScreen({}, false);
+    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    std::lock_guard lock(shared.configurationMutex);
+    EXPECT_EQ(workloadQueue.userConfig, edited);
+    EXPECT_FALSE(shared.frames[0].multisamplingChanged);
+}
+
+TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThreads) {
+    auto workloads = std::make_unique<WorkloadQueue>();
+    auto presents = std::make_unique<PresentQueue>();
+    workloads->setup({});
+    presents->setup({});
+    for (uint64_t i = 1; i <= 100; i++) {
+        workloads->submit({i, {}});
+        presents->submit({i, i, {}});
+    }
+    workloads.reset();
+    presents.reset();
+}
+
+TEST(TarqServicesInterpreter, RawRDPBuffersAndDisplayListsAreKeptApart) {
+    uint8_t rdram[16] = {};
+    uint32_t miIntrReg = 0;
+    State state(rdram, &miIntrReg, nullptr);
+    Interpreter interpreter;
+    interpreter.setup(&state);
+    EXPECT_EQ(interpreter.state, &state);
+    interpreter.processDisplayLists(0x80000400u, rdram + 4);
+    interpreter.processRDPLists(8, rdram + 8, nullptr);
+    EXPECT_EQ(interpreter.displayListCount, 1u);
+    EXPECT_EQ(interpreter.lastDisplayList.address, 0x80000400u);
+    EXPECT_EQ(interpreter.lastDisplayList.pointer, rdram + 4);
+    EXPECT_EQ(interpreter.rdpListCount, 1u);
+    EXPECT_EQ(interpreter.lastRDPList.start, rdram + 8);
+    EXPECT_EQ(interpreter.lastRDPList.end, nullptr);
+    EXPECT_FALSE(state.rdp->usesRDPInstructionSet);
+    state.rdp->setGBIForRDP();
+    EXPECT_TRUE(state.rdp->usesRDPInstructionSet);
+}
