@@ -26,3 +26,12 @@ aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_te
   LIBS tarq_pipeline tarq_shaders tarq_textures)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
+
+if(AESK_TESTS)
+  # The present tests make their window with Xlib and share strov's window
+  # fixture and validation check.
+  find_package(X11 REQUIRED)
+  aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
+  target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
+endif()

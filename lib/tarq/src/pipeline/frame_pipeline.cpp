@@ -123,8 +123,12 @@ PresentQueue::~PresentQueue() {
     if (presentThread.joinable()) {
         presentThread.join();
     }
-    // The last submission was waited for, so nothing on the device still
-    // uses the framebuffers or the semaphores.
+    // A present's wait on its render semaphore ends at no point the CPU can
+    // see; one more submission on the same queue, waited for, comes after
+    // it, so the semaphores are free once that is done.
+    if (core.workerGraphics != nullptr && !renderSemaphores.empty()) {
+        RenderWorkerExecution drain(core.workerGraphics);
+    }
     framebuffers.clear();
     renderSemaphores.clear();
     acquireSemaphore.reset();
