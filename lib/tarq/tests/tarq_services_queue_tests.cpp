@@ -193,3 +193,32 @@ TEST(TarqServicesInterpreter, RawRDPBuffersAndDisplayListsAreKeptApart) {
     state.rdp->setGBIForRDP();
     EXPECT_TRUE(state.rdp->usesRDPInstructionSet);
 }
+
+TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) {
+    std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
+    ASSERT_NE(renderInterface, nullptr);
+    std::unique_ptr<strov::RenderDevice> device = renderInterface->createDevice("");
+    ASSERT_NE(device, nullptr);
+    const bool placeable = device->getCapabilities().sampleLocations;
+
+    uint8_t rdram[16] = {};
+    uint32_t miIntrReg = 0;
+    UserConfiguration userConfig;
+    State state(rdram, &miIntrReg, nullptr);
+    State::Core core;
+    core.device = device.get();
+    core.userConfig = &userConfig;
+    state.setup(core);
+    const std::pair<UserConfiguration::Antialiasing, uint32_t> cases[] = {
+        {UserConfiguration::Antialiasing::MSAA4X, 4},
+        {UserConfiguration::Antialiasing::None, 1},
+        {UserConfiguration::Antialiasing::MSAA8X, 8},
+        {UserConfiguration::Antialiasing::MSAA2X, 2},
+    };
+    for (const auto &[antialiasing, samples] : cases) {
+        userConfig.antialiasing = antialiasing;
+        state.updateMultisampling();
+        EXPECT_EQ(state.multisampling.sampleCount, samples);
+        EXPECT_EQ(state.multisampling.sampleLocationsEnabled, placeable && samples > 1);
+    }
+}
