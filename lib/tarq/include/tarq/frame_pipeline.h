@@ -22,6 +22,7 @@
 #include "strov/render_interface.h"
 #include "tarq/inspector.h"
 #include "tarq/user_configuration.h"
+#include "tarq/utilities.h"
 
 namespace Tarq {
 
@@ -115,6 +116,104 @@ struct SharedQueueResources {
     std::array<Frame, 2> frames;
 };
 
+// Entries handed from one thread to a consumer thread of its own, with the
+// id of the last entry done, so that others can wait for it. An entry has
+// an `id` that grows with each submission.
+template <typename Entry>
+class EntryQueue {
+public:
+    // Either every entry in order, or only the newest of those waiting: a
+    // consumer that shows frames skips one overtaken before it was shown.
+    enum class Order { Each, NewestOnly };
+
+    EntryQueue() = default;
+    // Stops the consumer first if it still runs.
+    ~EntryQueue() { stop(); }
+    EntryQueue(const EntryQueue &) = delete;
+    EntryQueue &operator=(const EntryQueue &) = delete;
+
+    // Starts the consumer thread, which names itself and hands each entry
+    // to `process`.
+    template <typename Process>
+    void start(const char *threadName, Order order, Process process) {
+        {
+            std::lock_guard lock(mutex);
+            running = true;
+        }
+        thread = std::thread([this, threadName, order, process] {
+            Thread::setCurrentThreadName(threadName);
+            std::unique_lock lock(mutex);
+            while (true) {
+                changed.wait(lock, [&] { return !running || !pending.empty(); });
+                if (!running) {
+                    return;
+                }
+                const Entry entry = order == Order::Each ? pending.front() : pending.back();
+                if (order == Order::Each) {
+                    pending.pop_front();
+                } else {
+                    pending.clear();
+                }
+                busy = true;
+                lock.unlock();
+                process(entry);
+                lock.lock();
+                busy = false;
+                doneId = entry.id;
+                changed.notify_all();
+            }
+        });
+    }
+
+    // Wakes every waiter and joins the consumer; entries still waiting are
+    // dropped.
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            running = false;
+        }
+        changed.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void submit(const Entry &entry) {
+        {
+            std::lock_guard lock(mutex);
+            pending.push_back(entry);
+        }
+        changed.notify_all();
+    }
+
+    // Returns once the entry `id` is done, or at once when no consumer runs.
+    void waitForId(uint64_t id) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !running || doneId >= id; });
+    }
+
+    // Returns once nothing waits or is being processed, or at once when no
+    // consumer runs.
+    void waitForIdle() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !running || (pending.empty() && !busy); });
+    }
+
+    uint64_t lastDoneId() {
+        std::lock_guard lock(mutex);
+        return doneId;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Entry> pending;
+    bool running = false;
+    bool busy = false;
+    uint64_t doneId = 0;
+    std::thread thread;
+};
+
 // A finished frame of display lists, ready to be rendered.
 struct Workload {
     uint64_t id = 0;
@@ -162,15 +261,9 @@ public:
     uint64_t processedWorkloadId();
 
 private:
-    void workloadThreadLoop();
+    void processWorkload(const Workload &workload);
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Workload> pending;
-    bool running = false;
-    bool processing = false;
-    uint64_t processedId = 0;
-    std::thread workloadThread;
+    EntryQueue<Workload> workloads;
     std::unique_ptr<ParkedThread> idleThread;
 };
 
@@ -227,24 +320,18 @@ public:
     uint64_t swapChainPresentCount();
 
 private:
-    void presentThreadLoop();
     bool presentFrame();
     bool prepareSwapChain();
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Present> pending;
-    bool running = false;
-    bool presenting = false;
-    uint64_t presentedId = 0;
-    uint64_t presentCount = 0;
+    std::atomic<uint64_t> presentCount = 0;
     // Present-thread state: one acquire semaphore, one render semaphore and
     // one framebuffer per swap-chain texture.
     bool swapChainReady = false;
     std::unique_ptr<strov::RenderCommandSemaphore> acquireSemaphore;
     std::vector<std::unique_ptr<strov::RenderCommandSemaphore>> renderSemaphores;
     std::vector<std::unique_ptr<strov::RenderFramebuffer>> framebuffers;
-    std::thread presentThread;
+    // Last, so that it stops before the state its thread uses goes.
+    EntryQueue<Present> presents;
 };
 
 } // namespace Tarq

@@ -33,81 +33,40 @@ void RenderTargetManager::destroyAll() { targets.clear(); }
 WorkloadQueue::WorkloadQueue() = default;
 
 WorkloadQueue::~WorkloadQueue() {
-    {
-        std::lock_guard lock(mutex);
-        running = false;
-    }
-    changed.notify_all();
-    if (workloadThread.joinable()) {
-        workloadThread.join();
-    }
+    workloads.stop();
     idleThread.reset();
 }
 
 void WorkloadQueue::setup(const Core &setupCore) {
     core = setupCore;
-    {
-        std::lock_guard lock(mutex);
-        running = true;
-    }
-    workloadThread = std::thread([this] { workloadThreadLoop(); });
+    workloads.start("Tarq Workload", EntryQueue<Workload>::Order::Each,
+                    [this](const Workload &workload) { processWorkload(workload); });
     idleThread = std::make_unique<ParkedThread>("Tarq Idle");
 }
 
-void WorkloadQueue::submit(const Workload &workload) {
-    {
-        std::lock_guard lock(mutex);
-        pending.push_back(workload);
-    }
-    changed.notify_all();
-}
+void WorkloadQueue::submit(const Workload &workload) { workloads.submit(workload); }
 
-void WorkloadQueue::waitForWorkloadId(uint64_t id) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !running || processedId >= id; });
-}
+void WorkloadQueue::waitForWorkloadId(uint64_t id) { workloads.waitForId(id); }
 
-void WorkloadQueue::waitForIdle() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !running || (pending.empty() && !processing); });
-}
+void WorkloadQueue::waitForIdle() { workloads.waitForIdle(); }
 
 // Nothing is kept per multisampling pattern yet.
 void WorkloadQueue::updateMultisampling() {}
 
-uint64_t WorkloadQueue::processedWorkloadId() {
-    std::lock_guard lock(mutex);
-    return processedId;
-}
+uint64_t WorkloadQueue::processedWorkloadId() { return workloads.lastDoneId(); }
 
-void WorkloadQueue::workloadThreadLoop() {
-    Thread::setCurrentThreadName("Tarq Workload");
-    std::unique_lock lock(mutex);
-    while (true) {
-        changed.wait(lock, [&] { return !running || !pending.empty(); });
-        if (!running) {
-            return;
-        }
-        const Workload workload = pending.front();
-        pending.pop_front();
-        processing = true;
-        lock.unlock();
-
-        if (SharedQueueResources *shared = core.sharedResources) {
-            std::lock_guard configurationLock(shared->configurationMutex);
-            if (shared->newUserConfig) {
-                userConfig = shared->userConfig;
-                shared->newUserConfig = false;
-                shared->userConfigApplied = true;
-            }
-            shared->frames[workload.id % shared->frames.size()].multisamplingChanged = false;
-        }
-
-        lock.lock();
-        processing = false;
-        processedId = workload.id;
-        changed.notify_all();
+void WorkloadQueue::processWorkload(const Workload &workload) {
+    SharedQueueResources *shared = core.sharedResources;
+    if (shared == nullptr) {
+        return;
     }
+    std::lock_guard configurationLock(shared->configurationMutex);
+    if (shared->newUserConfig) {
+        userConfig = shared->userConfig;
+        shared->newUserConfig = false;
+        shared->userConfigApplied = true;
+    }
+    shared->frames[workload.id % shared->frames.size()].multisamplingChanged = false;
 }
 
 // PresentQueue
@@ -115,14 +74,7 @@ void WorkloadQueue::workloadThreadLoop() {
 PresentQueue::PresentQueue() = default;
 
 PresentQueue::~PresentQueue() {
-    {
-        std::lock_guard lock(mutex);
-        running = false;
-    }
-    changed.notify_all();
-    if (presentThread.joinable()) {
-        presentThread.join();
-    }
+    presents.stop();
     // A present's wait on its render semaphore ends at no point the CPU can
     // see; one more submission on the same queue, waited for, comes after
     // it, so the semaphores are free once that is done.
@@ -141,68 +93,22 @@ void PresentQueue::setup(const Core &setupCore) {
     if (core.swapChain != nullptr && core.device != nullptr) {
         acquireSemaphore = core.device->createCommandSemaphore();
     }
-    {
-        std::lock_guard lock(mutex);
-        running = true;
-    }
-    presentThread = std::thread([this] { presentThreadLoop(); });
-}
-
-void PresentQueue::submit(const Present &present) {
-    {
-        std::lock_guard lock(mutex);
-        pending.push_back(present);
-    }
-    changed.notify_all();
-}
-
-void PresentQueue::waitForPresentId(uint64_t id) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !running || presentedId >= id; });
-}
-
-void PresentQueue::waitForIdle() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !running || (pending.empty() && !presenting); });
-}
-
-uint64_t PresentQueue::presentedPresentId() {
-    std::lock_guard lock(mutex);
-    return presentedId;
-}
-
-uint64_t PresentQueue::swapChainPresentCount() {
-    std::lock_guard lock(mutex);
-    return presentCount;
-}
-
-void PresentQueue::presentThreadLoop() {
-    Thread::setCurrentThreadName("Tarq Present");
-    std::unique_lock lock(mutex);
-    while (true) {
-        changed.wait(lock, [&] { return !running || !pending.empty(); });
-        if (!running) {
-            return;
+    presents.start("Tarq Present", EntryQueue<Present>::Order::NewestOnly, [this](const Present &) {
+        if (core.swapChain != nullptr && core.workerGraphics != nullptr && prepareSwapChain() && presentFrame()) {
+            presentCount++;
         }
-        // Only the newest request matters: a frame that was overtaken
-        // before it could be shown is skipped, not shown late.
-        const Present present = pending.back();
-        pending.clear();
-        presenting = true;
-        lock.unlock();
-
-        bool presented = false;
-        if (core.swapChain != nullptr && core.workerGraphics != nullptr && prepareSwapChain()) {
-            presented = presentFrame();
-        }
-
-        lock.lock();
-        presenting = false;
-        presentedId = present.id;
-        presentCount += presented ? 1 : 0;
-        changed.notify_all();
-    }
+    });
 }
+
+void PresentQueue::submit(const Present &present) { presents.submit(present); }
+
+void PresentQueue::waitForPresentId(uint64_t id) { presents.waitForId(id); }
+
+void PresentQueue::waitForIdle() { presents.waitForIdle(); }
+
+uint64_t PresentQueue::presentedPresentId() { return presents.lastDoneId(); }
+
+uint64_t PresentQueue::swapChainPresentCount() { return presentCount; }
 
 bool PresentQueue::prepareSwapChain() {
     strov::RenderSwapChain *swapChain = core.swapChain;
