@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "hostos/spawn.h"
+#include "hostos/file_dialog.h"
 
 namespace tollan64 {
 
@@ -28,41 +28,25 @@ fs::path get_asset_path(const std::string& name) {
 
 namespace {
 
-// zenity writes the chosen paths, one per line with the separator below;
-// exit status 1 is a cancel, anything but 0 a failure.
-class ZenityFileDialog final : public FileDialog {
+// The desktop's dialogs of the host layer; a cancel and a failure both read
+// as false here.
+class DesktopFileDialog final : public FileDialog {
 public:
     bool choose_file(fs::path& out) override {
-        std::vector<fs::path> paths;
-        if (!run({"zenity", "--file-selection"}, paths) || paths.size() != 1) {
+        hostos::FileDialogResult result = hostos::run_file_dialog(hostos::FileDialogKind::OpenFile);
+        if (result.outcome != hostos::FileDialogOutcome::Accepted) {
             return false;
         }
-        out = paths.front();
+        out = std::move(result.paths.front());
         return true;
     }
 
     bool choose_files(std::vector<fs::path>& out) override {
-        return run({"zenity", "--file-selection", "--multiple", "--separator=\n"}, out);
-    }
-
-private:
-    static bool run(const std::vector<std::string>& argv, std::vector<fs::path>& out) {
-        hostos::ProgramResult result = hostos::run_program(argv);
-        if (result.exit_status != 0) {
+        hostos::FileDialogResult result = hostos::run_file_dialog(hostos::FileDialogKind::OpenFiles);
+        if (result.outcome != hostos::FileDialogOutcome::Accepted) {
             return false;
         }
-        std::string_view text = result.standard_output;
-        while (!text.empty()) {
-            std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            if (!line.empty()) {
-                out.emplace_back(std::string(line));
-            }
-            if (end == std::string_view::npos) {
-                break;
-            }
-            text.remove_prefix(end + 1);
-        }
+        out = std::move(result.paths);
         return true;
     }
 };
@@ -81,7 +65,7 @@ FileDialog& current_dialog() {
 }  // namespace
 
 std::unique_ptr<FileDialog> make_desktop_file_dialog() {
-    return std::make_unique<ZenityFileDialog>();
+    return std::make_unique<DesktopFileDialog>();
 }
 
 void set_file_dialog(std::unique_ptr<FileDialog> dialog) {

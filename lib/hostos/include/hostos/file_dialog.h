@@ -1,0 +1,37 @@
+#pragma once
+// The desktop's file dialogs, run as zenity with an argument vector (never
+// through a shell), so no path or filter text can change the command.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hostos {
+
+enum class FileDialogKind {
+    OpenFile,   // one existing file
+    OpenFiles,  // one or more existing files
+    Directory,  // one existing folder
+    Save,       // a file to write; the dialog asks before it overwrites
+};
+
+struct FileDialogFilter {
+    std::string name;                   // shown in the dialog
+    std::vector<std::string> patterns;  // glob patterns, e.g. "*.png"
+};
+
+enum class FileDialogOutcome { Accepted, Cancelled, Failed };
+
+struct FileDialogResult {
+    FileDialogOutcome outcome = FileDialogOutcome::Failed;
+    // The chosen paths in the dialog's order; empty unless accepted.
+    std::vector<std::filesystem::path> paths;
+};
+
+// zenity's arguments (after the program name) for a dialog of `kind`.
+std::vector<std::string> file_dialog_arguments(FileDialogKind kind, const std::vector<FileDialogFilter>& filters);
+
+// Runs the dialog and waits until the user closes it. A dialog that could
+// not run, or ended without the number of paths its kind gives, failed.
+FileDialogResult run_file_dialog(FileDialogKind kind, const std::vector<FileDialogFilter>& filters = {});
+
+}  // namespace hostos
