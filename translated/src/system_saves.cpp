@@ -1,10 +1,12 @@
 #include "translated/system_saves.h"
 
 #include "system_calls.h"
+#include "translated/frame_controllers.h"
 #include "translated/heap.h"
 #include "translated/inflate.h"
 #include "translated/sdk_routines.h"
 #include "vantor/cart.h"
+#include "vantor/os_routines.h"
 
 using mips::addr;
 using mips::gpr;
@@ -22,10 +24,10 @@ std::uint32_t slot_count(std::uint8_t* rdram) {
 }
 std::uint32_t slot_size(std::uint8_t* rdram) { return load(rdram, SaveGlobals::slot_size); }
 
-// The bus lock's routines belong to the controller thread's group and are
-// reached at their addresses.
-void take_bus(std::uint8_t* rdram, RegisterContext* ctx) { mips::call_by_address(rdram, ctx, addr(bus_lock_take)); }
-void give_bus(std::uint8_t* rdram, RegisterContext* ctx) { mips::call_by_address(rdram, ctx, addr(bus_lock_give)); }
+// Every EEPROM and pak access holds the controller bus: the controller
+// thread stays stopped so its polls cannot interleave with the transfer.
+void take_bus(std::uint8_t* rdram, RegisterContext* ctx) { func_800039B4(rdram, ctx); }
+void give_bus(std::uint8_t* rdram, RegisterContext* ctx) { func_80003A10(rdram, ctx); }
 
 // The callback's answer; 0 when there is none.
 std::uint32_t ask(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t code) {
@@ -79,20 +81,88 @@ void fall_back_to_pak(std::uint8_t* rdram) {
     store(rdram, SaveGlobals::medium, medium_pak);
 }
 
-// The medium a call names, 0 meaning the current one. Saves on the
-// controller pak are no part of this build; a controller above 3 is
-// reported as the game does.
-std::uint32_t medium_of(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr medium, gpr controller,
-                        std::uint32_t& result) {
-    std::uint32_t m = lo32(medium) == 0 ? load(rdram, SaveGlobals::medium) : lo32(medium);
-    if (m == medium_eeprom) return m;
-    if (m == medium_pak && lo32(controller) > 3) {
-        result = save_bad_controller;
-        return 0;
-    }
-    give_bus(rdram, ctx);
-    stop(routine, "controller-pak saves are not built; medium", m);
+// The medium a call names, 0 meaning the current one.
+std::uint32_t medium_of(std::uint8_t* rdram, gpr medium) {
+    return lo32(medium) == 0 ? load(rdram, SaveGlobals::medium) : lo32(medium);
 }
+
+// The game knows only the EEPROM and the pak; any other medium would leave
+// its result unset, so the port stops there instead of inventing one.
+[[noreturn]] void no_such_medium(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t m) {
+    give_bus(rdram, ctx);
+    stop(routine, "no save medium", m);
+}
+
+// Data that would run past the slot buffer would overwrite the heap behind it.
+void check_room(std::uint8_t* rdram, const char* routine, std::uint32_t length) {
+    if (std::uint64_t{length} > std::uint64_t{config_word(rdram, SaveConfig::record_size)} + SaveGlobals::slot_room) {
+        stop(routine, "save data longer than the slot buffer:", length);
+    }
+}
+
+// ---- the controller pak -------------------------------------------------------
+
+gpr pak_record(std::uint32_t controller) { return addr(SaveGlobals::pak_records + PakFile::record_size * controller); }
+
+std::uint32_t file_size(std::uint8_t* rdram) {
+    return (config_word(rdram, SaveConfig::record_size) + SaveSlot::header_size + 255) & ~255u;
+}
+
+std::uint32_t present_bits(std::uint8_t* rdram) {
+    return static_cast<std::uint32_t>(mips::lbu(rdram, mips::lw(rdram, addr(SaveGlobals::presence_word))));
+}
+
+gpr status_of(std::uint8_t* rdram, std::uint32_t controller) {
+    return mips::lw(rdram, addr(SaveGlobals::statuses_word)) + 4 * controller;
+}
+
+// After a no-pack answer the controllers are asked again: one that no longer
+// answers at all is absent rather than without a pak.
+bool stopped_answering(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t controller) {
+    const gpr queue = mips::lw(rdram, addr(SaveGlobals::serial_queue_word));
+    call(rdram, ctx, osContStartQuery_vantor, {queue});
+    call(rdram, ctx, osRecvMesg_vantor, {queue, 0, 1});
+    call(rdram, ctx, osContGetQuery_vantor, {mips::lw(rdram, addr(SaveGlobals::statuses_word))});
+    return mips::lbu(rdram, status_of(rdram, controller) + 3) == translated::frame::error_no_response;
+}
+
+// The console's pak routines are bound at their addresses, and reached there.
+std::uint32_t pak_call(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t routine,
+                       std::initializer_list<gpr> args) {
+    return lo32(translated::support::call_address(rdram, ctx, routine, args));
+}
+
+// A slot's file is named by the game's identity and an extension whose first
+// byte tells the slot; the stack words from sp+16 are set by the caller.
+std::uint32_t pak_file_call(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t routine,
+                            std::uint32_t controller) {
+    return pak_call(rdram, ctx, routine,
+                    {pak_record(controller), mips::lhu(rdram, addr(SaveGlobals::config + SaveConfig::company)),
+                     mips::lw(rdram, addr(SaveGlobals::config + SaveConfig::game_code)),
+                     addr(SaveGlobals::config + SaveConfig::game_name)});
+}
+
+void set_extension(std::uint8_t* rdram, gpr extension, std::uint32_t slot) {
+    mips::sw(rdram, extension, 0);
+    mips::sb(rdram, extension, slot == 0 ? 0 : slot + PakFile::extension_base);
+}
+
+std::uint32_t find_file(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, std::uint32_t controller) {
+    mips::sw(rdram, frame.slot(16), frame.slot(PakFrame::extension));
+    mips::sw(rdram, frame.slot(20), frame.slot(PakFrame::file_number));
+    return pak_file_call(rdram, ctx, pak_find_file, controller);
+}
+
+// Reads or writes size bytes at the file's start from or into the slot buffer.
+std::uint32_t transfer_file(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, std::uint32_t controller,
+                            std::uint32_t direction, std::uint32_t size) {
+    mips::sw(rdram, frame.slot(16), mips::sx32(size));
+    mips::sw(rdram, frame.slot(20), mips::lw(rdram, addr(SaveGlobals::slot_buffer)));
+    return pak_call(rdram, ctx, pak_read_write_file,
+                    {pak_record(controller), mips::lw(rdram, frame.slot(PakFrame::file_number)), direction, 0});
+}
+
+constexpr std::int32_t pak_frame_size = 0x38;
 
 }  // namespace
 
@@ -186,17 +256,28 @@ std::uint32_t medium_of(std::uint8_t* rdram, RegisterContext* ctx, const char* r
     const gpr data = mips::lw(rdram, ctx->r[mips::sp] + 16);
     const std::uint32_t length = mips::load_u32(rdram, ctx->r[mips::sp] + 20);
     Frame frame(ctx, frame_size);
-    const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], label = ctx->r[mips::a3];
-    const std::uint32_t slot = lo32(ctx->r[mips::a2]);
+    const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], slot = ctx->r[mips::a2],
+              label = ctx->r[mips::a3];
+    check_room(rdram, "func_80006EC8", length);
     take_bus(rdram, ctx);
     std::uint32_t result = save_ok;
-    if (medium_of(rdram, ctx, "func_80006EC8", medium, controller, result) == medium_eeprom) {
+    const std::uint32_t m = medium_of(rdram, medium);
+    if (m == medium_pak) {
+        if (lo32(controller) > 3) {
+            result = save_bad_controller;
+        } else {
+            mips::sw(rdram, frame.slot(16), mips::sx32(length));
+            result = lo32(call(rdram, ctx, func_800062CC, {controller, slot, label, data}));
+        }
+    } else if (m == medium_eeprom) {
         const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
         zero_bytes(rdram, ctx, buffer, slot_size(rdram));
         copy_bytes(rdram, ctx, data, buffer + SaveSlot::data, length);
         copy_bytes(rdram, ctx, label, buffer + SaveSlot::label, SaveSlot::label_size);
         seal(rdram, ctx, buffer);
-        eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, slot_block(rdram, slot), buffer, slot_size(rdram));
+        eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, slot_block(rdram, lo32(slot)), buffer, slot_size(rdram));
+    } else {
+        no_such_medium(rdram, ctx, "func_80006EC8", m);
     }
     give_bus(rdram, ctx);
     ctx->r[mips::v0] = result;
@@ -206,18 +287,26 @@ std::uint32_t medium_of(std::uint8_t* rdram, RegisterContext* ctx, const char* r
     mips::prologue("func_80007064");
     const std::uint32_t length = mips::load_u32(rdram, ctx->r[mips::sp] + 16);
     Frame frame(ctx, frame_size);
-    const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], destination = ctx->r[mips::a3];
-    const std::uint32_t slot = lo32(ctx->r[mips::a2]);
+    const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], slot = ctx->r[mips::a2],
+              destination = ctx->r[mips::a3];
+    check_room(rdram, "func_80007064", length);
     take_bus(rdram, ctx);
     std::uint32_t result = save_ok;
-    if (medium_of(rdram, ctx, "func_80007064", medium, controller, result) == medium_eeprom) {
+    const std::uint32_t m = medium_of(rdram, medium);
+    if (m == medium_pak) {
+        result = lo32(controller) > 3 ? save_bad_controller
+                                      : lo32(call(rdram, ctx, func_80006648,
+                                                  {controller, slot, destination, mips::sx32(length)}));
+    } else if (m == medium_eeprom) {
         const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
-        eeprom_transfer(rdram, ctx, osEepromLongRead_vantor, slot_block(rdram, slot), buffer, slot_size(rdram));
+        eeprom_transfer(rdram, ctx, osEepromLongRead_vantor, slot_block(rdram, lo32(slot)), buffer, slot_size(rdram));
         if (!label_sound(rdram, ctx, buffer) || !data_sound(rdram, ctx, buffer)) {
             result = save_checksum;
         } else {
             copy_bytes(rdram, ctx, buffer + SaveSlot::data, destination, length);
         }
+    } else {
+        no_such_medium(rdram, ctx, "func_80007064", m);
     }
     give_bus(rdram, ctx);
     ctx->r[mips::v0] = result;
@@ -229,8 +318,12 @@ std::uint32_t medium_of(std::uint8_t* rdram, RegisterContext* ctx, const char* r
     const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1];
     gpr out = ctx->r[mips::a2];
     take_bus(rdram, ctx);
-    std::uint32_t result = save_ok;
-    if (medium_of(rdram, ctx, "func_800071CC", medium, controller, result) == medium_eeprom) {
+    const std::uint32_t m = medium_of(rdram, medium);
+    // A controller above 3 has no pak record: its list is left as it was,
+    // as the write and read refuse it.
+    if (m == medium_pak && lo32(controller) <= 3) {
+        call(rdram, ctx, func_800068C8, {controller, out});
+    } else if (m == medium_eeprom) {
         const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
         for (std::uint32_t i = 0; i < slot_count(rdram); ++i, out += SaveSlot::label_size) {
             eeprom_transfer(rdram, ctx, osEepromLongRead_vantor, slot_block(rdram, i), buffer, SaveSlot::header_size);
@@ -240,8 +333,212 @@ std::uint32_t medium_of(std::uint8_t* rdram, RegisterContext* ctx, const char* r
                 zero_bytes(rdram, ctx, out, SaveSlot::label_size);
             }
         }
+    } else if (m != medium_pak) {
+        no_such_medium(rdram, ctx, "func_800071CC", m);
     }
     give_bus(rdram, ctx);
+}
+
+[[gnu::noinline]] void func_80006090(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_80006090");
+    Frame frame(ctx, pak_frame_size);
+    const std::uint32_t n = lo32(ctx->r[mips::a0]);
+    const std::uint32_t bit = 1u << (n & 31);
+    std::uint32_t code = save_ok;
+    for (;;) {
+        if ((present_bits(rdram) & bit) == 0) {
+            ask(rdram, ctx, save_controller_absent);
+            ctx->r[mips::v0] = save_controller_absent;
+            return;
+        }
+        if ((mips::lhu(rdram, status_of(rdram, n)) & PakFile::standard_type) == 0) {
+            ask(rdram, ctx, save_not_standard);
+            ctx->r[mips::v0] = save_not_standard;
+            return;
+        }
+        const std::uint32_t r = pak_call(rdram, ctx, pak_init,
+                                         {mips::lw(rdram, addr(SaveGlobals::serial_queue_word)), pak_record(n), n});
+        code = save_ok;
+        if (r == pak_ok) {
+            ctx->r[mips::v0] = save_ok;
+            return;
+        } else if (r == pak_no_pack) {
+            if (stopped_answering(rdram, ctx, n)) {
+                ask(rdram, ctx, save_controller_absent);
+                ctx->r[mips::v0] = save_controller_absent;
+                return;
+            }
+            code = save_no_pak;
+        } else if (r == pak_new_pack) {
+            code = save_new_pak;
+        } else if (r == pak_controller_failed) {
+            code = save_transfer_failed;
+        } else if (r == pak_id_fatal) {
+            const std::uint32_t answer = ask(rdram, ctx, save_question_format);
+            if (answer == answer_again) continue;
+            if (answer == answer_format) {
+                pak_call(rdram, ctx, pak_repair, {pak_record(n)});
+                continue;
+            }
+            if (answer == 0) {
+                ctx->r[mips::v0] = save_ok;
+                return;
+            }
+        } else if (r == pak_device) {
+            ask(rdram, ctx, save_pak_device);
+            ctx->r[mips::v0] = save_pak_device;
+            return;
+        }
+        const std::uint32_t answer = ask(rdram, ctx, code);
+        if (answer != answer_again && answer != answer_format) break;
+        if ((present_bits(rdram) & bit) == 0) {
+            ctx->r[mips::v0] = save_controller_absent;
+            return;
+        }
+    }
+    ctx->r[mips::v0] = code;
+}
+
+[[gnu::noinline]] void func_800062CC(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_800062CC");
+    const std::uint32_t length = mips::load_u32(rdram, ctx->r[mips::sp] + 16);
+    Frame frame(ctx, pak_frame_size);
+    const std::uint32_t n = lo32(ctx->r[mips::a0]), slot = lo32(ctx->r[mips::a1]);
+    const gpr label = ctx->r[mips::a2], data = ctx->r[mips::a3];
+    // No code yet: an answer that has no code of its own is then reported as
+    // a failed write rather than writing to a file that was never allocated.
+    std::uint32_t code = save_ok;
+    bool coded = false;
+    for (;;) {
+        const std::uint32_t checked_result = lo32(call(rdram, ctx, func_80006090, {n}));
+        if (checked_result != save_ok) {
+            ctx->r[mips::v0] = checked_result;
+            return;
+        }
+        set_extension(rdram, frame.slot(PakFrame::extension), slot);
+        bool new_pak = false;
+        for (;;) {
+            mips::sw(rdram, frame.slot(16), frame.slot(PakFrame::extension));
+            mips::sw(rdram, frame.slot(20), mips::sx32(file_size(rdram)));
+            mips::sw(rdram, frame.slot(24), frame.slot(PakFrame::file_number));
+            const std::uint32_t r = pak_file_call(rdram, ctx, pak_allocate_file, n);
+            if (r == pak_ok) break;
+            if (r == pak_no_pack) {
+                if (stopped_answering(rdram, ctx, n)) {
+                    ask(rdram, ctx, save_controller_absent);
+                    ctx->r[mips::v0] = save_controller_absent;
+                    return;
+                }
+                code = save_no_pak;
+            } else if (r == pak_new_pack) {
+                code = save_new_pak;
+            } else if (r >= pak_inconsistent && r <= pak_invalid) {
+                code = save_transfer_failed;
+            } else if (r == pak_data_full || r == pak_dir_full) {
+                code = save_layout_too_big;
+            } else if (r == pak_exists) {
+                code = save_pak_file_exists;
+            } else if (!coded) {
+                code = save_pak_write_failed;
+            }
+            coded = true;
+            const std::uint32_t answer = ask(rdram, ctx, code);
+            if (answer != 0 && (code == save_no_pak || code == save_transfer_failed)) continue;
+            if (answer != 0 && code == save_new_pak) {
+                new_pak = true;
+                break;
+            }
+            if (answer != 0 && code == save_pak_file_exists) {
+                mips::sw(rdram, frame.slot(16), frame.slot(PakFrame::extension));
+                if (pak_file_call(rdram, ctx, pak_delete_file, n) == pak_ok) continue;
+                ask(rdram, ctx, save_pak_write_failed);
+                code = save_pak_write_failed;
+            }
+            ctx->r[mips::v0] = code;
+            return;
+        }
+        if (new_pak) continue;
+        const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
+        zero_bytes(rdram, ctx, buffer, file_size(rdram));
+        copy_bytes(rdram, ctx, data, buffer + SaveSlot::data, length);
+        copy_bytes(rdram, ctx, label, buffer + SaveSlot::label, SaveSlot::label_size);
+        seal(rdram, ctx, buffer);
+        if (transfer_file(rdram, ctx, frame, n, PakFile::write, file_size(rdram)) == pak_ok) {
+            ctx->r[mips::v0] = save_ok;
+            return;
+        }
+        code = save_pak_write_failed;
+        coded = true;
+        if (ask(rdram, ctx, save_pak_write_failed) == 0) {
+            ctx->r[mips::v0] = save_pak_write_failed;
+            return;
+        }
+    }
+}
+
+[[gnu::noinline]] void func_80006648(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_80006648");
+    Frame frame(ctx, pak_frame_size);
+    const std::uint32_t n = lo32(ctx->r[mips::a0]), slot = lo32(ctx->r[mips::a1]),
+                        length = lo32(ctx->r[mips::a3]);
+    const gpr destination = ctx->r[mips::a2];
+    for (;;) {
+        const std::uint32_t checked_result = lo32(call(rdram, ctx, func_80006090, {n}));
+        if (checked_result != save_ok) {
+            ctx->r[mips::v0] = checked_result;
+            return;
+        }
+        set_extension(rdram, frame.slot(PakFrame::extension), slot);
+        const std::uint32_t r = find_file(rdram, ctx, frame, n);
+        if (r != pak_ok) {
+            std::uint32_t result = save_pak_read_failed;
+            if (r == pak_no_pack) {
+                result = stopped_answering(rdram, ctx, n) ? save_controller_absent : save_no_pak;
+            } else if (r == pak_new_pack) {
+                result = save_new_pak;
+            } else if (r == pak_inconsistent || r == pak_controller_failed) {
+                result = save_transfer_failed;
+            } else if (r == pak_invalid) {
+                result = save_pak_find;
+            }
+            // Any other answer finds no file to read either: a failed read,
+            // which is also what it gives after a read was tried again.
+            ctx->r[mips::v0] = result;
+            return;
+        }
+        if (transfer_file(rdram, ctx, frame, n, PakFile::read, file_size(rdram)) != pak_ok) {
+            if (ask(rdram, ctx, save_pak_read_failed) != 0) continue;
+            ctx->r[mips::v0] = save_pak_read_failed;
+            return;
+        }
+        const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
+        if (!label_sound(rdram, ctx, buffer) || !data_sound(rdram, ctx, buffer)) {
+            ctx->r[mips::v0] = save_checksum;
+            return;
+        }
+        copy_bytes(rdram, ctx, buffer + SaveSlot::data, destination, length);
+        ctx->r[mips::v0] = save_ok;
+        return;
+    }
+}
+
+[[gnu::noinline]] void func_800068C8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_800068C8");
+    Frame frame(ctx, pak_frame_size);
+    const std::uint32_t n = lo32(ctx->r[mips::a0]);
+    gpr out = ctx->r[mips::a1];
+    for (std::uint32_t i = 0; i < slot_count(rdram); ++i, out += SaveSlot::label_size) {
+        if (call(rdram, ctx, func_80006090, {n}) != save_ok) continue;
+        set_extension(rdram, frame.slot(PakFrame::extension), i);
+        const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
+        if (find_file(rdram, ctx, frame, n) == pak_ok &&
+            transfer_file(rdram, ctx, frame, n, PakFile::read, PakFile::list_read) == pak_ok &&
+            label_sound(rdram, ctx, buffer)) {
+            copy_bytes(rdram, ctx, buffer + SaveSlot::label, out, SaveSlot::label_size);
+        } else {
+            zero_bytes(rdram, ctx, out, SaveSlot::label_size);
+        }
+    }
 }
 
 [[gnu::noinline]] void func_80006E94(std::uint8_t* rdram, RegisterContext* ctx) {

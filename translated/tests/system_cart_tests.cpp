@@ -528,92 +528,19 @@ TEST_F(OverlayTest, ASegmentListWithoutZeroAreaOnlyCopies) {
 
 // ---- saves on the EEPROM ---------------------------------------------------------
 
-#include <fstream>
-#include <iterator>
-
-#include "translated/system_saves.h"
+#include "system_saves_support.h"
 #include "vantor/game_registry.h"
-#include "vantor/saves.h"
 
 namespace {
 
-constexpr std::uint32_t config_at = 0x80530000u;
-constexpr std::uint32_t label_at = 0x80530100u;
-constexpr std::uint32_t data_at = 0x80530200u;
-constexpr std::uint32_t back_at = 0x80530400u;
-
-// Stand-ins for the controller-bus lock of the controller thread's group,
-// until it is written; they count how often the bus is taken and given.
-int bus_taken = 0;
-int bus_given = 0;
-void take_bus_stand_in(std::uint8_t*, RegisterContext*) { ++bus_taken; }
-void give_bus_stand_in(std::uint8_t*, RegisterContext*) { ++bus_given; }
-
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
-std::uint32_t zlib_adler(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) {
-    return static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), b.data() + at, static_cast<uInt>(n)));
-}
-
-class SavesTest : public CartTest {
-protected:
-    void SetUp() override {
-        CartTest::SetUp();
-        bus_taken = bus_given = 0;
-        vantor::bind_function_address(bus_lock_take, take_bus_stand_in);
-        vantor::bind_function_address(bus_lock_give, give_bus_stand_in);
-        vantor::set_running_save_type(1);  // a 512-byte EEPROM
-        vantor::begin_save_writer(rdram);
-    }
-    void TearDown() override {
-        vantor::request_exit();
-        vantor::end_save_writer();
-        CartTest::TearDown();
-    }
-
-    // A callback that logs each code and answers from the table (0 past it).
-    std::uint32_t callback(std::vector<std::uint32_t> answers) {
-        return entry([this, answers, n = std::size_t{0}](RegisterContext* c) mutable {
-            log(std::to_string(static_cast<std::uint32_t>(c->r[mips::a0])));
-            c->r[mips::v0] = n < answers.size() ? answers[n++] : 0;
-        });
-    }
-
-    std::uint32_t init(std::uint32_t eeprom, std::uint32_t record, std::uint32_t slots, std::uint32_t cb) {
-        write_words(config_at, {0x4E415345, eeprom, record, (0x3459u << 16) | slots, 0, 0, 0, 0});
-        return call_v0(func_80006A68, {config_at, cb});
-    }
-
-    std::uint32_t write_slot(std::uint32_t medium, std::uint32_t controller, std::uint32_t slot, std::uint32_t length) {
-        set_args({medium, controller, slot, label_at});
-        set_stack_arg(0, data_at);
-        set_stack_arg(1, length);
-        call(func_80006EC8);
-        return v0();
-    }
-
-    std::uint32_t read_slot(std::uint32_t medium, std::uint32_t controller, std::uint32_t slot, std::uint32_t length) {
-        set_args({medium, controller, slot, back_at});
-        set_stack_arg(0, length);
-        call(func_80007064);
-        return v0();
-    }
-
-    std::vector<std::uint8_t> save_file() {
-        EXPECT_TRUE(vantor::flush_save_to_disk());
-        std::ifstream in(vantor::current_save_path(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-};
+using namespace system_test;
 
 TEST_F(SavesTest, AnAllZeroEepromIsFormattedOnAnswerTwo) {
     std::uint32_t ready = 0;
     run([&] { ready = init(512, 104, 3, callback({2})); });
     EXPECT_EQ(ready, 1u);
-    EXPECT_EQ(trace, std::vector<std::string>{"8"});
-    EXPECT_EQ(bus_taken, bus_given);
+    EXPECT_EQ(trace, std::vector<std::string>{"cb 8"});
+    EXPECT_TRUE(bus_free());
     const std::vector<std::uint8_t> file = save_file();
     ASSERT_EQ(file.size(), 512u);
     EXPECT_EQ(be32(file, 0x04), 0xF5F5F5F5u);
@@ -644,7 +571,8 @@ TEST_P(SaveLayout, SlotsOf104BytesFitA512ByteEepromThreeTimes) {
     std::uint32_t ready = 9;
     run([&] { ready = init(512, 104, GetParam().slots, callback({2})); });
     EXPECT_EQ(ready, GetParam().fits ? 1u : 0u);
-    const std::vector<std::string> asked = GetParam().fits ? std::vector<std::string>{"8"} : std::vector<std::string>{"8", "2"};
+    const std::vector<std::string> asked =
+        GetParam().fits ? std::vector<std::string>{"cb 8"} : std::vector<std::string>{"cb 8", "cb 2"};
     EXPECT_EQ(trace, asked);
 }
 
@@ -660,8 +588,8 @@ TEST_F(SavesTest, ASlotReadsBackUntilOneOfItsBytesChanges) {
         write_bytes(data_at, data);
         wrote = write_slot(0, 0, 1, 50);
         read_back = read_slot(0, 0, 1, 50);
-        call_v0(func_800071CC, {0, 0, 0x80531000u});
-        labels = read_bytes(0x80531000u, 48);
+        list_slots(0, 0);
+        labels = read_bytes(list_at, 48);
         write_bytes(back_at, std::vector<std::uint8_t>(50, 0xEE));
         write_u8(0x80532000u, 0x5C);
         vantor::save_memory_store(rdram, 0x80532000u, 32 + 128 + 0x18 + 7, 1);
@@ -674,7 +602,7 @@ TEST_F(SavesTest, ASlotReadsBackUntilOneOfItsBytesChanges) {
     EXPECT_EQ(std::vector<std::uint8_t>(labels.begin() + 16, labels.begin() + 32), label);
     EXPECT_EQ(std::vector<std::uint8_t>(labels.begin(), labels.begin() + 16), std::vector<std::uint8_t>(16, 0))
         << "a formatted slot has a zero label";
-    EXPECT_EQ(bus_taken, bus_given);
+    EXPECT_TRUE(bus_free());
     const std::vector<std::uint8_t> file = save_file();
     ASSERT_EQ(file.size(), 512u);
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 168, file.begin() + 184), label) << "slot 1 is block 20";
@@ -693,7 +621,7 @@ TEST_F(SavesTest, ThePakMediumWithControllerFourIsRefusedAndTheBusGivenBack) {
     EXPECT_EQ(wrote, 10u);
     EXPECT_EQ(read_back, 10u);
     EXPECT_TRUE(trace.empty());
-    EXPECT_EQ(bus_taken, bus_given);
+    EXPECT_TRUE(bus_free());
 }
 
 }  // namespace
