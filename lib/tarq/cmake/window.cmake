@@ -6,3 +6,11 @@ target_include_directories(tarq_window PUBLIC include)
 target_link_libraries(tarq_window PUBLIC SDL2::SDL2 strov tarq_app)
 
 aesk_add_test(tarq_application_window_tests SOURCES tests/tarq_application_window_tests.cpp LIBS tarq_window)
+
+# The renderer's file dialogs belong with its other host-facing utilities.
+target_sources(tarq_app PRIVATE src/file_dialog.cpp)
+
+aesk_add_test(tarq_file_dialog_tests SOURCES tests/tarq_file_dialog_tests.cpp LIBS tarq_app)
+if(TARGET tarq_file_dialog_tests)
+  target_include_directories(tarq_file_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/hostos/tests)
+endif()
