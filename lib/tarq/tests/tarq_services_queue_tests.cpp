@@ -81,9 +81,12 @@ TEST_F(TarqServicesQueues, InterruptsWithoutACallbackOnlySetTheBit) {
 }
 
 TEST_F(TarqServicesQueues, ScreenUpdatesBeforeSetupHandNothingOver) {
-    state.updateScreen({}, false);
+    VIRegisters vi;
+    vi.width = 320;
+    state.updateScreen(vi, false);
     EXPECT_EQ(state.lastWorkloadId, 0u);
     EXPECT_EQ(state.lastPresentId, 0u);
+    EXPECT_EQ(state.lastScreenVI, vi);
 }
 
 TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
@@ -100,9 +103,11 @@ TEST_F(TarqServicesQueues, EachScreenUpdateAdvancesBothIdsAndTheWaitsReachThem) 
     VIRegisters vi;
     vi.origin = 0x123456;
     for (uint64_t i = 1; i <= 40; i++) {
+        vi.vStart = uint32_t(i);
         state.updateScreen(vi, false);
         EXPECT_EQ(state.lastWorkloadId, i);
         EXPECT_EQ(state.lastPresentId, i);
+        EXPECT_EQ(state.lastScreenVI, vi);
     }
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     presentQueue.waitForPresentId(state.lastPresentId);

@@ -86,6 +86,8 @@ public:
     std::atomic<bool> configurationChanged = false;
     uint64_t lastWorkloadId = 0;
     uint64_t lastPresentId = 0;
+    // The registers of the last screen update, as they were handed in.
+    VIRegisters lastScreenVI;
     strov::RenderMultisampling multisampling;
 
     // Presets, empty until something adds to them.
@@ -108,7 +110,8 @@ public:
     void spInterrupt();
     // Hands the finished workload and its present request to the queues.
     // `fromEarlyPresent` is true when the present comes ahead of the VI
-    // update; the application passes false. Does nothing before setup.
+    // update; the application passes false. Before setup only the registers
+    // are kept.
     void updateScreen(const VIRegisters &vi, bool fromEarlyPresent);
     // Rebuilds the multisampling settings from the antialiasing setting and
     // whether the device can place samples.

@@ -36,6 +36,7 @@ void State::dpInterrupt() { raiseInterrupt(miIntrReg, MI_INTR_DP, checkInterrupt
 void State::spInterrupt() { raiseInterrupt(miIntrReg, MI_INTR_SP, checkInterrupts); }
 
 void State::updateScreen(const VIRegisters &vi, bool) {
+    lastScreenVI = vi;
     if (core.workloadQueue == nullptr || core.presentQueue == nullptr) {
         return;
     }
