@@ -1,61 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <string>
+#include <vector>
 
-#include <cstdlib>
-
+#include "fake_zenity.h"
 #include "shell/program_folder.h"
-#include "test_files.h"
 
 namespace {
 
 using namespace tollan64;
-using shell_testing::read_file;
-using shell_testing::TempFolder;
-using shell_testing::write_file;
-
-// Stands in for zenity: records its arguments one per line, then cancels,
-// fails or prints the paths of a list file joined by the separator it was given.
-constexpr const char* fake_zenity = R"(#!/bin/sh
-printf '%s\n' "$@" > "$FAKE_ZENITY_DIR/args"
-case "$FAKE_ZENITY_MODE" in
-  cancel) exit 1 ;;
-  fail) exit 5 ;;
-esac
-sep='|'
-for a in "$@"; do
-  case "$a" in --separator=*) sep="${a#--separator=}" ;; esac
-done
-first=1
-while IFS= read -r p; do
-  if [ $first = 1 ]; then printf '%s' "$p"; first=0; else printf '%s%s' "$sep" "$p"; fi
-done < "$FAKE_ZENITY_DIR/paths"
-printf '\n'
-)";
 
 class FileDialogs : public testing::Test {
 protected:
-    void SetUp() override {
-        write_file(bin / "zenity", fake_zenity);
-        chmod((bin / "zenity").c_str(), 0755);
-        std::string path = bin.path().string() + ":" + std::getenv("PATH");
-        setenv("PATH", path.c_str(), 1);
-        setenv("FAKE_ZENITY_DIR", bin.path().c_str(), 1);
-        setenv("FAKE_ZENITY_MODE", "choose", 1);
+    void choose(const std::vector<std::string>& paths) { zenity.choose(paths); }
+    std::string args() const {
+        std::string lines;
+        for (const std::string& line : zenity.arguments()) lines += line + "\n";
+        return lines;
     }
-    void choose(const std::vector<std::string>& paths) {
-        std::string list;
-        for (const std::string& p : paths) list += p + "\n";
-        write_file(bin / "paths", list);
-    }
-    std::string args() const { return read_file(bin / "args"); }
 
-    TempFolder bin;
+    hostos_testing::FakeZenity zenity;
 };
 
 TEST_F(FileDialogs, CancelAndFailureGiveFalseAndNoPath) {
     for (const char* mode : {"cancel", "fail"}) {
-        setenv("FAKE_ZENITY_MODE", mode, 1);
+        if (std::string(mode) == "cancel") {
+            zenity.cancel();
+        } else {
+            zenity.fail();
+        }
         int calls = 0;
         open_file_dialog([&](bool ok, const std::filesystem::path& path) {
             ++calls;
