@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace Tarq {
 
@@ -63,6 +64,21 @@ private:
     SDL_Window *window_;
 };
 
+// SDL discards every queued event when its filter changes; the events the
+// main thread has not read yet (a key press, the quit request) are taken out
+// first and put back after, in their order.
+void setEventFilterKeepingEvents(SDL_EventFilter filter, void *userdata) {
+    std::vector<SDL_Event> pending;
+    SDL_Event batch[64];
+    for (int count; (count = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;) {
+        pending.insert(pending.end(), batch, batch + count);
+    }
+    SDL_SetEventFilter(filter, userdata);
+    if (!pending.empty()) {
+        SDL_PeepEvents(pending.data(), int(pending.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 }  // namespace
 
 ApplicationWindow::ApplicationWindow() = default;
@@ -75,7 +91,7 @@ ApplicationWindow::~ApplicationWindow() {
         void *currentUserdata = nullptr;
         if (SDL_GetEventFilter(&current, &currentUserdata) == SDL_TRUE && current == &sdlEventFilterCallback &&
             currentUserdata == this) {
-            SDL_SetEventFilter(previousEventFilter, previousEventFilterUserdata);
+            setEventFilterKeepingEvents(previousEventFilter, previousEventFilterUserdata);
         } else {
             // Someone chained a filter in front of ours; taking ours out from
             // under it is impossible, so at least say so.
@@ -191,7 +207,7 @@ void ApplicationWindow::installSdlEventFilter() {
         previousEventFilter = nullptr;
         previousEventFilterUserdata = nullptr;
     }
-    SDL_SetEventFilter(&sdlEventFilterCallback, this);
+    setEventFilterKeepingEvents(&sdlEventFilterCallback, this);
     sdlEventFilterInstalled = true;
 }
 

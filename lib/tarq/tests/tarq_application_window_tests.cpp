@@ -356,6 +356,21 @@ TEST_F(ApplicationWindowTest, DestroyedWindowPutsThePreviousFilterBack) {
     }
 }
 
+TEST_F(ApplicationWindowTest, EventsWaitingInTheQueueSurviveTheFilterComingAndGoing) {
+    auto window = std::make_unique<ApplicationWindow>();
+    ASSERT_TRUE(window->setupWithHostWindow(makeHostWindow(0, 0, 64, 64), &listener, 0));
+    queuedUserEvents();
+    push(KeptByAll);
+    push(DroppedByPrevious);
+    window->installSdlEventFilter();
+    ASSERT_TRUE(window->sdlEventFilterInstalled);
+    push(KeptByAll);
+    window.reset();
+    // The events queued before the filter came were not filtered again.
+    EXPECT_EQ(listener.seen, std::vector<Sint32>{KeptByAll});
+    EXPECT_EQ(queuedUserEvents(), (std::vector<Sint32>{KeptByAll, DroppedByPrevious, KeptByAll}));
+}
+
 TEST_F(ApplicationWindowTest, FullScreenRoundTripRestoresPositionAndSize) {
     SDL_Rect bounds;
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
