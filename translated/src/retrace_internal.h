@@ -1,0 +1,65 @@
+#pragma once
+// What the retrace group's files share: the scheduler's records the retrace
+// thread submits through, and the ring's fields by slot.
+#include <cstdint>
+
+#include "routine_support.h"
+#include "translated/retrace.h"
+#include "vantor/translated.h"
+
+namespace translated::retrace {
+
+// The scheduler's queue and the records the deferred submission fills.
+inline constexpr std::uint32_t scheduler_queue = 0x8010C010;
+inline constexpr std::uint32_t retrace_task_message = 0x8011A8E0;  // byte kind, u32 task at +4
+inline constexpr std::uint32_t message_kind_gfx = 1;
+inline constexpr std::uint32_t gfx_task = 0x8002E758;
+inline constexpr std::uint32_t gfx_microcode = 0x8002E750;
+inline constexpr std::uint32_t gfx_microcode_data = 0x8002E754;
+inline constexpr std::uint32_t gfx_duration = 0x8011A934;  // s32, -1 until the first DP event
+
+// One slot's fields of the framebuffer ring.
+inline mips::gpr ring_field(std::uint32_t offset, std::uint32_t slot, std::uint32_t width) {
+    return mips::addr(FramebufferRing::address + offset + width * slot);
+}
+inline std::uint8_t slot_state(std::uint8_t* rdram, std::uint32_t slot) {
+    return static_cast<std::uint8_t>(mips::lbu(rdram, ring_field(FramebufferRing::states, slot, 1)));
+}
+inline void set_slot_state(std::uint8_t* rdram, std::uint32_t slot, std::uint8_t state) {
+    mips::sb(rdram, ring_field(FramebufferRing::states, slot, 1), state);
+}
+inline mips::gpr slot_framebuffer(std::uint8_t* rdram, std::uint32_t slot) {
+    return mips::lw(rdram, ring_field(FramebufferRing::framebuffers, slot, 4));
+}
+inline std::uint8_t ring_byte(std::uint8_t* rdram, std::uint32_t offset) {
+    return static_cast<std::uint8_t>(mips::lbu(rdram, mips::addr(FramebufferRing::address + offset)));
+}
+
+// The slots in use. The count byte is the game's; a value above the ring's
+// three slots is held to three so that no walk leaves the ring record.
+inline std::uint32_t slots_in_use(std::uint8_t* rdram) {
+    std::uint32_t count = ring_byte(rdram, FramebufferRing::slot_count);
+    return count < FramebufferRing::slots ? count : FramebufferRing::slots;
+}
+
+// The first slot in use in the state, or -1.
+inline int first_slot_in(std::uint8_t* rdram, std::uint8_t state) {
+    for (std::uint32_t slot = 0; slot < slots_in_use(rdram); ++slot) {
+        if (slot_state(rdram, slot) == state) return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+// A frame on screen that has not yet stayed the frame interval holds back
+// the next flip.
+inline bool flip_held_back(std::uint8_t* rdram) {
+    if (first_slot_in(rdram, slot_on_screen) < 0) return false;
+    int since = ring_byte(rdram, FramebufferRing::since_flip);
+    int interval = ring_byte(rdram, FramebufferRing::frame_interval);
+    return since < interval - 1;
+}
+
+// The low 32 bits of the OS time.
+mips::gpr time_now(std::uint8_t* rdram, RegisterContext* ctx);
+
+}  // namespace translated::retrace
