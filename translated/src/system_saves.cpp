@@ -126,6 +126,20 @@ bool stopped_answering(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t 
     return mips::lbu(rdram, status_of(rdram, controller) + 3) == translated::frame::error_no_response;
 }
 
+// Asks the callback about a failure that ends the routine with its code.
+void report(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t code) {
+    ask(rdram, ctx, code);
+    ctx->r[mips::v0] = code;
+}
+
+// The code of a no-pack answer: 1, or 11 (already reported) for a controller
+// that no longer answers at all.
+std::uint32_t no_pack_code(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t controller) {
+    if (!stopped_answering(rdram, ctx, controller)) return save_no_pak;
+    report(rdram, ctx, save_controller_absent);
+    return save_controller_absent;
+}
+
 // The console's pak routines are bound at their addresses, and reached there.
 std::uint32_t pak_call(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t routine,
                        std::initializer_list<gpr> args) {
@@ -347,13 +361,11 @@ constexpr std::int32_t pak_frame_size = 0x38;
     std::uint32_t code = save_ok;
     for (;;) {
         if ((present_bits(rdram) & bit) == 0) {
-            ask(rdram, ctx, save_controller_absent);
-            ctx->r[mips::v0] = save_controller_absent;
+            report(rdram, ctx, save_controller_absent);
             return;
         }
         if ((mips::lhu(rdram, status_of(rdram, n)) & PakFile::standard_type) == 0) {
-            ask(rdram, ctx, save_not_standard);
-            ctx->r[mips::v0] = save_not_standard;
+            report(rdram, ctx, save_not_standard);
             return;
         }
         const std::uint32_t r = pak_call(rdram, ctx, pak_init,
@@ -363,12 +375,8 @@ constexpr std::int32_t pak_frame_size = 0x38;
             ctx->r[mips::v0] = save_ok;
             return;
         } else if (r == pak_no_pack) {
-            if (stopped_answering(rdram, ctx, n)) {
-                ask(rdram, ctx, save_controller_absent);
-                ctx->r[mips::v0] = save_controller_absent;
-                return;
-            }
-            code = save_no_pak;
+            code = no_pack_code(rdram, ctx, n);
+            if (code == save_controller_absent) return;
         } else if (r == pak_new_pack) {
             code = save_new_pak;
         } else if (r == pak_controller_failed) {
@@ -385,8 +393,7 @@ constexpr std::int32_t pak_frame_size = 0x38;
                 return;
             }
         } else if (r == pak_device) {
-            ask(rdram, ctx, save_pak_device);
-            ctx->r[mips::v0] = save_pak_device;
+            report(rdram, ctx, save_pak_device);
             return;
         }
         const std::uint32_t answer = ask(rdram, ctx, code);
@@ -424,12 +431,8 @@ constexpr std::int32_t pak_frame_size = 0x38;
             const std::uint32_t r = pak_file_call(rdram, ctx, pak_allocate_file, n);
             if (r == pak_ok) break;
             if (r == pak_no_pack) {
-                if (stopped_answering(rdram, ctx, n)) {
-                    ask(rdram, ctx, save_controller_absent);
-                    ctx->r[mips::v0] = save_controller_absent;
-                    return;
-                }
-                code = save_no_pak;
+                code = no_pack_code(rdram, ctx, n);
+                if (code == save_controller_absent) return;
             } else if (r == pak_new_pack) {
                 code = save_new_pak;
             } else if (r >= pak_inconsistent && r <= pak_invalid) {
