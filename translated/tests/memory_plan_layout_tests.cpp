@@ -167,6 +167,8 @@ struct Display {
     bool in_gap;
 };
 
+void PrintTo(const Display& d, std::ostream* os) { *os << d.name; }
+
 class MemoryPlanDisplays : public MemoryPlanTest, public ::testing::WithParamInterface<Display> {};
 
 TEST_P(MemoryPlanDisplays, PlacesFramebuffersAndStaysSound) {
@@ -349,6 +351,8 @@ struct SwitchCase {
     std::uint32_t result;
     bool restarted, mode_recorded, audio_recorded;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayModeSwitchResults : public DisplayModeSwitchTest, public ::testing::WithParamInterface<SwitchCase> {};
 
