@@ -3,8 +3,24 @@
 # points and its shutdown.
 add_library(tarq_application
   src/application_choices.cpp
+  src/application.cpp
 )
 target_include_directories(tarq_application PUBLIC include)
-target_link_libraries(tarq_application PUBLIC strov tarq_app)
+target_link_libraries(tarq_application PUBLIC strov tarq_app tarq_window tarq_workers tarq_interpreter tarq_pipeline
+  tarq_shaders tarq_textures tarq_inspector)
 
 aesk_add_test(tarq_application_choices_tests SOURCES tests/tarq_application_choices_tests.cpp LIBS tarq_application)
+
+# The Application on the real device (lavapipe) in a real SDL window (Xvfb),
+# with strov's validation check, which looks at the Vulkan objects behind the
+# interface.
+if(AESK_TESTS)
+  find_package(X11 REQUIRED)
+  foreach(part setup entry frames)
+    aesk_add_test(tarq_application_${part}_tests SOURCES tests/tarq_application_${part}_tests.cpp
+      LIBS tarq_application X11::X11)
+    target_include_directories(tarq_application_${part}_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+      ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+    target_compile_definitions(tarq_application_${part}_tests PRIVATE VK_NO_PROTOTYPES)
+  endforeach()
+endif()

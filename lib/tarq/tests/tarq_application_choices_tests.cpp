@@ -41,6 +41,9 @@ struct APIChoiceCase {
     int vulkanCalls;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const APIChoiceCase &c, std::ostream *os) { *os << c.name; }
+
 const char *const D3D12Fallback = "Unable to initialize a D3D12 device. Falling back to Vulkan.\n";
 const char *const VulkanFallback = "Unable to initialize a Vulkan device. Falling back to D3D12.\n";
 const char *const NoAPI = "Unable to initialize graphics API.\n";
@@ -140,6 +143,8 @@ struct WorkaroundCase {
     bool fallBackToVulkan;
     bool useHardwareResolve;
 };
+
+void PrintTo(const WorkaroundCase &c, std::ostream *os) { *os << c.name; }
 
 Tarq::DeviceWorkaroundInput d3d12Device(std::uint32_t vendor, std::uint64_t driver, const char *name,
                                         GraphicsAPI configured = GraphicsAPI::D3D12) {

@@ -1,0 +1,526 @@
+#include "tarq/application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+#include "tarq/frame_pipeline.h"
+#include "tarq/inspector.h"
+#include "tarq/interpreter.h"
+#include "tarq/render_hooks.h"
+#include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
+#include "tarq/state.h"
+#include "tarq/texture_cache.h"
+
+namespace Tarq {
+
+using GraphicsAPI = UserConfiguration::GraphicsAPI;
+
+namespace {
+
+// Empties the slot before the object goes, so nothing that looks at the slot
+// while the destructor runs (a joined thread's last steps, a filter) finds a
+// half-destroyed object.
+template <typename T>
+void release(std::unique_ptr<T> &slot) {
+    std::unique_ptr<T> object = std::move(slot);
+    object.reset();
+}
+
+std::uint32_t readRegister(const std::uint32_t *reg, std::uint32_t mask = 0xFFFFFFFFu) {
+    return reg != nullptr ? (*reg & mask) : 0;
+}
+
+constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+constexpr std::uintptr_t VK_F1 = 0x70;
+constexpr std::uintptr_t VK_F4 = 0x73;
+
+}  // namespace
+
+Application::Application(const Core &core, const ApplicationConfiguration &appConfig)
+    : core(core), appConfig(appConfig) {
+    threadsAvailable = std::max(1u, std::thread::hardware_concurrency());
+    inspectorJustOpened = false;
+    if (this->appConfig.detectDataPath) {
+        this->appConfig.appDataPath = getDefaultAppDataPath(this->appConfig);
+    }
+    userPaths.set(this->appConfig.appDataPath);
+    if (!userPaths.isEmpty()) {
+        createUserFolder(userPaths);
+    }
+}
+
+Application::~Application() {
+    releaseRenderObjects();
+    release(appWindow);
+    release(interpreter);
+}
+
+bool Application::loadConfiguration() {
+    return loadUserConfiguration(userConfig, userPaths, appConfig.useConfigurationFile);
+}
+
+bool Application::saveConfiguration() {
+    return saveUserConfiguration(userConfig, userPaths, appConfig.useConfigurationFile);
+}
+
+strov::RenderMultisampling Application::supportedMultisampling(bool usesHDR) {
+    const strov::RenderFormat colorFormat =
+        usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
+    if (!multisamplingSupported(userConfig.msaaSampleCount(), device->getSampleCountsSupported(colorFormat),
+                                device->getSampleCountsSupported(strov::RenderFormat::D32_FLOAT))) {
+        userConfig.antialiasing = UserConfiguration::Antialiasing::None;
+    }
+    return generateMultisamplingPattern(userConfig.msaaSampleCount(), device->getCapabilities().sampleLocations);
+}
+
+Application::SetupResult Application::setup(std::uint32_t threadId) {
+    // The shader compiler is linked into the program on this host, so there
+    // are no compiler libraries to find beside it.
+
+    // A missing or unreadable file is written back with the values held now.
+    if (!loadConfiguration()) {
+        saveConfiguration();
+    }
+
+    interpreter = std::make_unique<Interpreter>();
+    state = std::make_unique<State>(core.rdram, core.miIntrReg, core.checkInterrupts);
+    interpreter->setup(state.get());
+
+    appWindow = std::make_unique<ApplicationWindow>();
+    const bool windowReady = core.windowHandle != nullptr
+                                 ? appWindow->setupWithHostWindow(core.windowHandle, this, threadId, windowHost)
+                                 : appWindow->setupWithOwnWindow("Tarq", this);
+    if (!windowReady) {
+        // Without a native window there is nothing to make a swap chain on.
+        std::fprintf(stderr, "Unable to initialize graphics API.\n");
+        return SetupResult::GraphicsAPIFailed;
+    }
+    appWindow->updateRefreshRate();
+
+    const GraphicsAPI configured = userConfig.graphicsAPI;
+    chosenGraphicsAPI = resolveGraphicsAPI(configured);
+    if (device == nullptr) {
+        const SetupResult result =
+            createGraphicsDevice(configured, chosenGraphicsAPI, graphicsAPIFactories, renderInterface, device);
+        if (result != SetupResult::Success) {
+            return result;
+        }
+    }
+
+    strov::RenderDeviceDescription description = device->getDescription();
+    std::printf("Device Name: %s\n", description.name.c_str());
+    std::printf("Device Vendor: 0x%X\n", description.vendorId);
+    std::printf("Driver Version: 0x%llx\n", static_cast<unsigned long long>(description.driverVersion));
+
+    DeviceWorkaroundInput workaroundInput;
+    workaroundInput.chosen = chosenGraphicsAPI;
+    workaroundInput.configured = configured;
+    workaroundInput.vendorId = description.vendorId;
+    workaroundInput.driverVersion = description.driverVersion;
+    workaroundInput.deviceName = description.name;
+    workaroundInput.hardwareResolve = userConfig.hardwareResolve;
+    workaroundInput.internalColorFormat = userConfig.internalColorFormat;
+    workaroundInput.preferHDR = device->getCapabilities().preferHDR;
+    const DeviceWorkarounds workarounds = chooseDeviceWorkarounds(workaroundInput);
+    if (workarounds.fallBackToVulkan) {
+        std::printf("Falling back to Vulkan due to device workaround.\n");
+        release(device);
+        release(renderInterface);
+        // Named as Vulkan, so this makes no second fallback.
+        chosenGraphicsAPI = GraphicsAPI::Vulkan;
+        const SetupResult result =
+            createGraphicsDevice(GraphicsAPI::Vulkan, chosenGraphicsAPI, graphicsAPIFactories, renderInterface, device);
+        if (result != SetupResult::Success) {
+            return result;
+        }
+        description = device->getDescription();
+    }
+
+    const strov::RenderDeviceCapabilities &capabilities = device->getCapabilities();
+    const bool usesHDR = chooseUsesHDR(userConfig.internalColorFormat, capabilities.preferHDR);
+
+    if (RenderHookInit *initHook = getInitHook()) {
+        initHook(renderInterface.get(), device.get());
+        initHookCalled = true;
+    }
+
+    for (std::unique_ptr<BufferUploader> &uploader : bufferUploaders) {
+        uploader = std::make_unique<BufferUploader>(device.get());
+    }
+
+    using strov::RenderCommandListType;
+    framebufferGraphicsWorker =
+        std::make_unique<RenderWorker>(device.get(), "Framebuffer Graphics", RenderCommandListType::DIRECT);
+    textureDirectWorker = std::make_unique<RenderWorker>(device.get(), "Texture Direct", RenderCommandListType::DIRECT);
+    textureCopyWorker = std::make_unique<RenderWorker>(device.get(), "Texture Copy", RenderCommandListType::COPY);
+    workloadGraphicsWorker =
+        std::make_unique<RenderWorker>(device.get(), "Workload Graphics", RenderCommandListType::DIRECT);
+    presentGraphicsWorker =
+        std::make_unique<RenderWorker>(device.get(), "Present Graphics", RenderCommandListType::DIRECT);
+
+    strov::RenderSwapChainDesc swapChainDesc;
+    swapChainDesc.window = appWindow->windowHandle;
+    swapChainDesc.format = strov::RenderFormat::B8G8R8A8_UNORM;
+    swapChainDesc.textureCount = swapChainTextureCount(userConfig.displayBuffering);
+    if (capabilities.presentWait) {
+        swapChainDesc.enablePresentWait = true;
+        swapChainDesc.maxFrameLatency = chosenGraphicsAPI == GraphicsAPI::Vulkan ? 2 : 1;
+    }
+    swapChain = presentGraphicsWorker->commandQueue->createSwapChain(swapChainDesc);
+
+    const strov::RenderMultisampling multisampling = supportedMultisampling(usesHDR);
+
+    shaderLibrary = std::make_unique<ShaderLibrary>(usesHDR, workarounds.useHardwareResolve);
+    shaderLibrary->setupCommonShaders(renderInterface.get(), device.get());
+    shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling);
+
+    const RendererThreadCounts counts = rendererThreadCounts(threadsAvailable);
+    const strov::RenderShaderFormat shaderFormat = renderInterface->getCapabilities().shaderFormat;
+    rasterShaderCache = std::make_unique<RasterShaderCache>(counts.shaderWorkers, counts.uberShaderThreads);
+    rasterShaderCache->setup(device.get(), shaderFormat, shaderLibrary.get(), multisampling);
+
+    textureCache = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(),
+                                                  counts.textureStreamWorkers, shaderLibrary.get());
+    textureCache->setReplacementPoolMaxSize(textureReplacementPoolBudget(description.dedicatedVideoMemory));
+
+    workloadQueue = std::make_unique<WorkloadQueue>();
+    presentQueue = std::make_unique<PresentQueue>();
+    sharedQueueResources = std::make_unique<SharedQueueResources>();
+
+    SharedQueueResources &shared = *sharedQueueResources;
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.userConfig = userConfig;
+        shared.newUserConfig = true;
+        shared.discardFramebuffers = false;
+        shared.userConfigApplied = false;
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.emulatorConfig = emulatorConfig;
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.enhancementConfig = enhancementConfig;
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        const std::uint32_t width = swapChain != nullptr ? swapChain->getWidth() : 0;
+        const std::uint32_t height = swapChain != nullptr ? swapChain->getHeight() : 0;
+        if (width != shared.swapChainWidth || height != shared.swapChainHeight) {
+            shared.swapChainWidth = width;
+            shared.swapChainHeight = height;
+            shared.swapChainSizeChanged = true;
+        }
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.swapChainRate = swapChainRefreshRate(appWindow->getRefreshRate());
+    }
+    shared.renderTargetManager.setMultisampling(multisampling);
+    shared.renderTargetManager.setUsesHDR(usesHDR);
+
+    WorkloadQueue::Core workloadCore;
+    workloadCore.device = device.get();
+    workloadCore.workerGraphics = workloadGraphicsWorker.get();
+    workloadCore.bufferUploaders = {bufferUploaders[3].get(), bufferUploaders[4].get(), bufferUploaders[5].get()};
+    workloadCore.presentQueue = presentQueue.get();
+    workloadCore.sharedResources = sharedQueueResources.get();
+    workloadCore.rasterShaderCache = rasterShaderCache.get();
+    workloadCore.textureCache = textureCache.get();
+    workloadCore.shaderLibrary = shaderLibrary.get();
+    workloadCore.graphicsAPI = chosenGraphicsAPI;
+    workloadQueue->setup(workloadCore);
+
+    PresentQueue::Core presentCore;
+    presentCore.window = appWindow.get();
+    presentCore.device = device.get();
+    presentCore.swapChain = swapChain.get();
+    presentCore.workerGraphics = presentGraphicsWorker.get();
+    presentCore.workloadQueue = workloadQueue.get();
+    presentCore.sharedResources = sharedQueueResources.get();
+    presentCore.shaderLibrary = shaderLibrary.get();
+    presentCore.graphicsAPI = chosenGraphicsAPI;
+    presentQueue->setup(presentCore);
+
+    State::Core stateCore;
+    stateCore.application = this;
+    stateCore.window = appWindow.get();
+    stateCore.interpreter = interpreter.get();
+    stateCore.device = device.get();
+    stateCore.swapChain = swapChain.get();
+    stateCore.framebufferGraphicsWorker = framebufferGraphicsWorker.get();
+    stateCore.shaderLibrary = shaderLibrary.get();
+    stateCore.bufferUploaders = {bufferUploaders[0].get(), bufferUploaders[1].get(), bufferUploaders[2].get()};
+    stateCore.workloadQueue = workloadQueue.get();
+    stateCore.presentQueue = presentQueue.get();
+    stateCore.sharedResources = sharedQueueResources.get();
+    stateCore.rasterShaderCache = rasterShaderCache.get();
+    stateCore.textureCache = textureCache.get();
+    stateCore.emulatorConfig = &emulatorConfig;
+    stateCore.enhancementConfig = &enhancementConfig;
+    stateCore.userConfig = &userConfig;
+    stateCore.displayListTimer = &displayListTimer;
+    stateCore.screenUpdateTimer = &screenUpdateTimer;
+    stateCore.graphicsAPI = chosenGraphicsAPI;
+    state->setup(stateCore);
+
+    state->rdp->setGBIForRDP();
+    return SetupResult::Success;
+}
+
+void Application::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress,
+                                      bool hle) {
+    if (state == nullptr || interpreter == nullptr) {
+        return;
+    }
+    if (state->debuggerPaused) {
+        state->dpInterrupt();
+    } else if (hle) {
+        displayListTimer.logAndRestart();
+        interpreter->processDisplayLists(startAddress, rdram + startAddress);
+    } else {
+        interpreter->processRDPLists(startAddress, rdram + startAddress,
+                                     endAddress != 0 ? rdram + endAddress : nullptr);
+    }
+    if (hle) {
+        state->spInterrupt();
+    }
+
+    // The editor's change is saved only once the workload thread has taken
+    // it, so the file never holds a configuration the renderer did not use.
+    if (state->configurationChanged && sharedQueueResources != nullptr) {
+        bool applied = false;
+        {
+            std::lock_guard lock(sharedQueueResources->configurationMutex);
+            applied = sharedQueueResources->userConfigApplied;
+        }
+        if (applied) {
+            saveConfiguration();
+            state->configurationChanged = false;
+        }
+    }
+}
+
+void Application::updateScreen() {
+    if (state == nullptr || appWindow == nullptr) {
+        return;
+    }
+    appWindow->installSdlEventFilter();
+    screenUpdateTimer.logAndRestart();
+
+    VIRegisters vi;
+    vi.status = readRegister(core.viStatusReg);
+    vi.origin = readRegister(core.viOriginReg, 0xFFFFFF);
+    vi.width = readRegister(core.viWidthReg, 0xFFF);
+    vi.intr = readRegister(core.viIntrReg, 0x3FF);
+    vi.currentLine = readRegister(core.viVCurrentReg, 0x3FF);
+    vi.timing = readRegister(core.viTimingReg);
+    vi.vSync = readRegister(core.viVSyncReg, 0x3FF);
+    vi.hSync = readRegister(core.viHSyncReg);
+    vi.leap = readRegister(core.viLeapReg);
+    vi.hStart = readRegister(core.viHStartReg);
+    vi.vStart = readRegister(core.viVStartReg);
+    vi.vBurst = readRegister(core.viVBurstReg);
+    vi.xScale = readRegister(core.viXScaleReg);
+    vi.yScale = readRegister(core.viYScaleReg);
+    state->updateScreen(vi, false);
+}
+
+void Application::updateMultisampling() {
+    if (state == nullptr || workloadQueue == nullptr || presentQueue == nullptr || rasterShaderCache == nullptr ||
+        shaderLibrary == nullptr || sharedQueueResources == nullptr) {
+        return;
+    }
+    workloadQueue->waitForWorkloadId(state->lastWorkloadId);
+    presentQueue->waitForPresentId(state->lastPresentId);
+    workloadQueue->waitForIdle();
+    presentQueue->waitForIdle();
+
+    rasterShaderCache->waitForAll();
+    rasterShaderCache->destroyAll();
+
+    // Devices that cannot place their samples still multisample with their
+    // own pattern, so the change applies everywhere; a count the device
+    // cannot do falls back to None as at set-up.
+    const strov::RenderMultisampling multisampling = supportedMultisampling(shaderLibrary->usesHDR);
+    shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling);
+    rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
+                             multisampling);
+
+    // Both queues are idle and no display list arrives meanwhile (this is
+    // the thread that submits them), so the shared records are ours here.
+    for (SharedQueueResources::Frame &frame : sharedQueueResources->frames) {
+        frame.multisamplingChanged = true;
+    }
+    sharedQueueResources->renderTargetManager.destroyAll();
+    sharedQueueResources->renderTargetManager.setMultisampling(multisampling);
+
+    workloadQueue->updateMultisampling();
+    state->updateMultisampling();
+    if (rasterShaderCache->shaderUber != nullptr) {
+        rasterShaderCache->shaderUber->waitForPipelineCreation();
+    }
+}
+
+void Application::updateUserConfig(bool discardFramebuffers) {
+    if (sharedQueueResources == nullptr) {
+        return;
+    }
+    std::lock_guard lock(sharedQueueResources->configurationMutex);
+    sharedQueueResources->userConfig = userConfig;
+    sharedQueueResources->newUserConfig = true;
+    sharedQueueResources->discardFramebuffers = discardFramebuffers;
+    sharedQueueResources->userConfigApplied = false;
+}
+
+void Application::updateEnhancementConfig() {
+    if (sharedQueueResources == nullptr) {
+        return;
+    }
+    std::lock_guard lock(sharedQueueResources->configurationMutex);
+    sharedQueueResources->enhancementConfig = enhancementConfig;
+}
+
+void Application::setFullScreen(bool fullScreen) {
+    if (appWindow != nullptr) {
+        appWindow->setFullScreen(fullScreen);
+    }
+}
+
+void Application::end() { releaseRenderObjects(); }
+
+void Application::releaseRenderObjects() {
+    // The threads go first, before anything they use: the state hands work
+    // to both queues, and the queues' threads read the workers, caches and
+    // shared resources released below.
+    std::unique_ptr<WorkloadQueue> endedWorkloadQueue;
+    std::unique_ptr<PresentQueue> endedPresentQueue;
+    std::unique_ptr<State> endedState;
+    {
+        std::lock_guard lock(listenerMutex);
+        endedWorkloadQueue = std::move(workloadQueue);
+        endedPresentQueue = std::move(presentQueue);
+    }
+    endedWorkloadQueue.reset();
+    endedPresentQueue.reset();
+    {
+        std::lock_guard lock(listenerMutex);
+        endedState = std::move(state);
+    }
+    endedState.reset();
+
+    if (initHookCalled) {
+        initHookCalled = false;
+        if (RenderHookDeinit *deinitHook = getDeinitHook()) {
+            deinitHook();
+        }
+    }
+    for (std::unique_ptr<BufferUploader> &uploader : bufferUploaders) {
+        release(uploader);
+    }
+    release(sharedQueueResources);
+    release(rasterShaderCache);
+    std::unique_ptr<TextureCache> endedTextureCache;
+    {
+        std::lock_guard lock(listenerMutex);
+        endedTextureCache = std::move(textureCache);
+    }
+    endedTextureCache.reset();
+    release(framebufferGraphicsWorker);
+    release(textureDirectWorker);
+    release(textureCopyWorker);
+    release(swapChain);
+    release(workloadGraphicsWorker);
+    release(presentGraphicsWorker);
+    release(shaderLibrary);
+    release(device);
+    release(renderInterface);
+}
+
+bool Application::usesWindowMessageFilter() { return userConfig.developerMode; }
+
+bool Application::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
+    if (!userConfig.developerMode || presentQueue == nullptr || state == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(presentQueue->inspectorMutex);
+    return presentQueue->inspector != nullptr && handle(*presentQueue->inspector);
+}
+
+bool Application::windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    std::lock_guard lock(listenerMutex);
+    if (inspectorConsumes([&](Inspector &inspector) { return inspector.handleMessage(message, wParam, lParam); })) {
+        return true;
+    }
+    if (message == WM_KEYDOWN && wParam >= VK_F1 && wParam <= VK_F4) {
+        debugHotkey(std::uint32_t(wParam - VK_F1));
+        return true;
+    }
+    return false;
+}
+
+bool Application::sdlEventFilter(SDL_Event *event) {
+    std::lock_guard lock(listenerMutex);
+    if (inspectorConsumes([&](Inspector &inspector) { return inspector.handleSdlEvent(event); })) {
+        return true;
+    }
+    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode >= SDL_SCANCODE_F1 &&
+        event->key.keysym.scancode <= SDL_SCANCODE_F4) {
+        debugHotkey(std::uint32_t(event->key.keysym.scancode - SDL_SCANCODE_F1));
+        return true;
+    }
+    return false;
+}
+
+void Application::processDebugHotkey(std::uint32_t action) {
+    std::lock_guard lock(listenerMutex);
+    debugHotkey(action);
+}
+
+void Application::debugHotkey(std::uint32_t action) {
+    switch (action) {
+    case 0: {
+        if (!userConfig.developerMode) {
+            std::printf("Inspector is not available: developer mode is not enabled in the configuration.\n");
+            return;
+        }
+        if (presentQueue == nullptr) {
+            return;
+        }
+        std::lock_guard lock(presentQueue->inspectorMutex);
+        if (presentQueue->inspector != nullptr) {
+            presentQueue->inspector.reset();
+        } else {
+            presentQueue->inspector = std::make_unique<Inspector>(device.get(), swapChain.get(), chosenGraphicsAPI,
+                                                                  appWindow != nullptr ? appWindow->sdlWindow : nullptr);
+            if (!userPaths.isEmpty()) {
+                presentQueue->inspector->setIniPath(userPaths.imguiPath);
+            }
+            inspectorJustOpened = true;
+        }
+        return;
+    }
+    case 2:
+        if (presentQueue != nullptr) {
+            // The present thread reads the switch on every present.
+            std::uint8_t old = presentQueue->showRDRAMImage.load();
+            while (!presentQueue->showRDRAMImage.compare_exchange_weak(old, old != 0 ? 0 : 1)) {
+            }
+        }
+        return;
+    case 3:
+        if (textureCache != nullptr) {
+            textureCache->debugTextureList ^= 1;
+        }
+        return;
+    default:
+        // F2 has no action of its own; the key is still taken.
+        return;
+    }
+}
+
+}  // namespace Tarq

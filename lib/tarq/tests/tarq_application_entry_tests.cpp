@@ -1,0 +1,261 @@
+// The Application's entry points once set up: graphics tasks and their
+// interrupts, the configuration hand-over and its saving after an edit, and
+// the developer hot keys through the window's SDL event filter.
+#include "tarq_application_fixture.h"
+
+namespace tarq_test {
+namespace {
+
+using Tarq::Application;
+
+struct TaskCase {
+    const char *name;
+    bool paused;
+    bool hle;
+    std::uint32_t end;
+    std::uint32_t interrupts;
+    std::uint64_t displayLists;
+    std::uint64_t rdpLists;
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const TaskCase &c, std::ostream *os) { *os << c.name; }
+
+class ApplicationTaskTest : public ApplicationTest, public testing::WithParamInterface<TaskCase> {};
+
+TEST_P(ApplicationTaskTest, ATaskIsRoutedByKindAndRaisesItsInterrupts) {
+    const TaskCase &c = GetParam();
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    app->state->debuggerPaused = c.paused;
+    const int checksBefore = interruptChecks;
+    app->processDisplayLists(rdram.data(), 0x2000, c.end, c.hle);
+
+    EXPECT_EQ(miIntrReg, c.interrupts);
+    // One check per raised bit.
+    EXPECT_EQ(interruptChecks - checksBefore, __builtin_popcount(c.interrupts));
+    const Tarq::Interpreter &interpreter = *app->interpreter;
+    EXPECT_EQ(interpreter.displayListCount, c.displayLists);
+    EXPECT_EQ(interpreter.rdpListCount, c.rdpLists);
+    if (c.displayLists != 0) {
+        EXPECT_EQ(interpreter.lastDisplayList.address, 0x2000u);
+        EXPECT_EQ(interpreter.lastDisplayList.pointer, rdram.data() + 0x2000);
+    }
+    if (c.rdpLists != 0) {
+        EXPECT_EQ(interpreter.lastRDPList.address, 0x2000u);
+        EXPECT_EQ(interpreter.lastRDPList.start, rdram.data() + 0x2000);
+        EXPECT_EQ(interpreter.lastRDPList.end, c.end != 0 ? rdram.data() + c.end : nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ApplicationTaskTest,
+    testing::Values(TaskCase{"DisplayLists", false, true, 0, 0x01, 1, 0},
+                    TaskCase{"RawRDPWithEnd", false, false, 0x2400, 0, 0, 1},
+                    TaskCase{"RawRDPWithoutEnd", false, false, 0, 0, 0, 1},
+                    TaskCase{"PausedDisplayLists", true, true, 0, 0x21, 0, 0},
+                    TaskCase{"PausedRawRDP", true, false, 0x2400, 0x20, 0, 0}),
+    [](const testing::TestParamInfo<TaskCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ApplicationTest, ScreenUpdatesHandTheirWorkAndPresentsOn) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    viRegs = {0x3216, 0xFF123456, 0xFFFF0140, 0xFFFF0202, 0xFFFFFFFF, 0x03E52239, 0xFFFF020D,
+              0x00000C15, 0x0C150C15, 0x006C02EC, 0x002501FF, 0x000E0204, 0x200, 0x400};
+    for (int i = 0; i < 3; i++) {
+        frame();
+    }
+    EXPECT_EQ(app->state->lastWorkloadId, 3u);
+    EXPECT_EQ(app->state->lastPresentId, 3u);
+    app->workloadQueue->waitForWorkloadId(3);
+    EXPECT_EQ(app->workloadQueue->processedWorkloadId(), 3u);
+    EXPECT_EQ(app->presentQueue->presentedPresentId(), 3u);
+    // Each update logs one screen-update time.
+    EXPECT_EQ(app->screenUpdateTimer.index(), 3u);
+    EXPECT_EQ(app->displayListTimer.index(), 3u);
+}
+
+TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    frame();
+    Tarq::SharedQueueResources &shared = *app->sharedQueueResources;
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_TRUE(shared.userConfigApplied);
+        EXPECT_FALSE(shared.newUserConfig);
+    }
+    app->userConfig.downsampleMultiplier = 4;
+    app->updateUserConfig(true);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_EQ(shared.userConfig.downsampleMultiplier, 4);
+        EXPECT_TRUE(shared.newUserConfig);
+        EXPECT_TRUE(shared.discardFramebuffers);
+        EXPECT_FALSE(shared.userConfigApplied);
+    }
+    frame();
+    EXPECT_EQ(app->workloadQueue->userConfig.downsampleMultiplier, 4);
+
+    app->enhancementConfig.presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
+    app->updateEnhancementConfig();
+    std::lock_guard lock(shared.configurationMutex);
+    EXPECT_EQ(shared.enhancementConfig, app->enhancementConfig);
+    // No flag goes with an enhancement change.
+    EXPECT_FALSE(shared.newUserConfig);
+}
+
+TEST_F(ApplicationTest, AnEditorChangeIsSavedOnceTheWorkloadThreadHasTakenIt) {
+    app = std::make_unique<Application>(core(), appConfig(true));
+    ASSERT_EQ(app->setup(0), Application::SetupResult::Success);
+    const std::filesystem::path file = app->userPaths.userConfigPath;
+    frame();
+
+    // The editor changes the configuration and hands it over.
+    app->userConfig.refreshRateTarget = 144;
+    app->updateUserConfig(false);
+    app->state->configurationChanged = true;
+    std::filesystem::remove(file);
+
+    // No workload has taken it yet: nothing is written.
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(app->state->configurationChanged);
+
+    app->updateScreen();
+    app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(app->state->configurationChanged);
+    Tarq::UserConfiguration read;
+    {
+        std::ifstream stream(file);
+        ASSERT_TRUE(Tarq::readUserConfiguration(read, stream));
+    }
+    EXPECT_EQ(read.refreshRateTarget, 144);
+
+    // Saved once only.
+    std::filesystem::remove(file);
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A key press pushed through SDL, so it passes the window's event filter.
+// True when the event was left in SDL's queue (not consumed).
+bool pressKey(SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    SDL_PushEvent(&event);
+    SDL_Event queued;
+    bool left = false;
+    while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) == 1) {
+        left = left || queued.key.keysym.scancode == scancode;
+    }
+    return left;
+}
+
+class ApplicationHotkeyTest : public ApplicationTest {
+protected:
+    void setUpWithDeveloperMode(bool developerMode) {
+        pumpEvents();
+        ASSERT_EQ(setUpApplication([&](Application &a) { a.userConfig.developerMode = developerMode; }),
+                  Application::SetupResult::Success);
+        // The first screen update chains the filter in.
+        frame();
+    }
+};
+
+TEST_F(ApplicationHotkeyTest, F1TwiceOpensAndClosesTheInspector) {
+    setUpWithDeveloperMode(true);
+    EXPECT_FALSE(pressKey(SDL_SCANCODE_F1));
+    {
+        std::lock_guard lock(app->presentQueue->inspectorMutex);
+        ASSERT_NE(app->presentQueue->inspector, nullptr);
+        const Tarq::Inspector &inspector = *app->presentQueue->inspector;
+        EXPECT_EQ(inspector.device, app->device.get());
+        EXPECT_EQ(inspector.swapChain, app->swapChain.get());
+        EXPECT_EQ(inspector.sdlWindow, window);
+        EXPECT_EQ(inspector.iniPath, userFolder / "tarq-imgui.ini");
+    }
+    EXPECT_TRUE(app->inspectorJustOpened);
+    frame();
+    EXPECT_FALSE(pressKey(SDL_SCANCODE_F1));
+    std::lock_guard lock(app->presentQueue->inspectorMutex);
+    EXPECT_EQ(app->presentQueue->inspector, nullptr);
+}
+
+TEST_F(ApplicationHotkeyTest, F1WithoutDeveloperModeOnlyPrintsWhy) {
+    setUpWithDeveloperMode(false);
+    testing::internal::CaptureStdout();
+    app->processDebugHotkey(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Inspector is not available: developer mode is not enabled in the configuration.\n");
+    EXPECT_EQ(app->presentQueue->inspector, nullptr);
+    EXPECT_FALSE(app->inspectorJustOpened);
+    // Without developer mode the window routes nothing to the Application.
+    EXPECT_TRUE(pressKey(SDL_SCANCODE_F3));
+    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 0);
+}
+
+TEST_F(ApplicationHotkeyTest, F3AndF4ToggleTheirDebugSwitchesAndF2IsOnlyTaken) {
+    setUpWithDeveloperMode(true);
+    struct Press {
+        SDL_Scancode key;
+        std::uint8_t rdramImage;
+        std::uint8_t textureList;
+    };
+    const Press presses[] = {
+        {SDL_SCANCODE_F3, 1, 0}, {SDL_SCANCODE_F4, 1, 1}, {SDL_SCANCODE_F2, 1, 1},
+        {SDL_SCANCODE_F3, 0, 1}, {SDL_SCANCODE_F4, 0, 0},
+    };
+    for (const Press &press : presses) {
+        SCOPED_TRACE(SDL_GetScancodeName(press.key));
+        EXPECT_FALSE(pressKey(press.key));
+        EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), press.rdramImage);
+        EXPECT_EQ(app->textureCache->debugTextureList.load(), press.textureList);
+    }
+    // Other keys pass on to the game.
+    EXPECT_TRUE(pressKey(SDL_SCANCODE_F5));
+    EXPECT_TRUE(pressKey(SDL_SCANCODE_A));
+}
+
+TEST_F(ApplicationHotkeyTest, TheWindowMessageRouteTakesTheSameKeys) {
+    setUpWithDeveloperMode(true);
+    constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+    constexpr std::uint32_t WM_KEYUP = 0x0101;
+    EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x72, 0));
+    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 1);
+    EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x73, 0));
+    EXPECT_EQ(app->textureCache->debugTextureList.load(), 1);
+    EXPECT_FALSE(app->windowMessageFilter(WM_KEYUP, 0x72, 0));
+    EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x74, 0));
+    EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x6F, 0));
+    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 1);
+}
+
+TEST_F(ApplicationHotkeyTest, HotKeysAfterEndDoNothing) {
+    setUpWithDeveloperMode(true);
+    app->end();
+    // The filter is still chained in until the window goes.
+    for (SDL_Scancode key : {SDL_SCANCODE_F1, SDL_SCANCODE_F3, SDL_SCANCODE_F4}) {
+        EXPECT_FALSE(pressKey(key)) << SDL_GetScancodeName(key);
+    }
+    for (std::uint32_t action = 0; action < 4; action++) {
+        app->processDebugHotkey(action);
+    }
+    EXPECT_FALSE(app->inspectorJustOpened);
+    app.reset();
+    // With the Application gone its filter is out of SDL's way again.
+    EXPECT_TRUE(pressKey(SDL_SCANCODE_F3));
+}
+
+TEST_F(ApplicationHotkeyTest, EndClosesAnOpenInspector) {
+    setUpWithDeveloperMode(true);
+    app->processDebugHotkey(0);
+    ASSERT_NE(app->presentQueue->inspector, nullptr);
+    app->end();
+    EXPECT_EQ(app->presentQueue, nullptr);
+}
+
+}  // namespace
+}  // namespace tarq_test

@@ -1,0 +1,294 @@
+// An Application on the host's real Vulkan device (lavapipe) drawing into a
+// real SDL window (Xvfb), with the validation layer watching every call, and
+// the console memories and registers it is handed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "strov_validation.h"
+#include "tarq/application.h"
+#include "tarq/frame_pipeline.h"
+#include "tarq/render_hooks.h"
+#include "tarq/inspector.h"
+#include "tarq/interpreter.h"
+#include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
+#include "tarq/state.h"
+#include "tarq/texture_cache.h"
+
+// After the strov and tarq headers: Xlib's macros (None, Success, Bool)
+// would reach them.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tarq_test {
+
+// The X calls the tests make, kept apart so that Xlib's macros can be
+// dropped before the tests use names like Success and None.
+namespace x11 {
+
+inline void sync(Display *display) { XSync(display, False); }
+
+// Keeps the window's contents readable even where windows of tests running
+// beside this one cover it, and paints it white.
+inline void prepareWindow(Display *display, Window window) {
+    XSetWindowAttributes attributes = {};
+    attributes.backing_store = Always;
+    XChangeWindowAttributes(display, window, CWBackingStore, &attributes);
+    XSetWindowBackground(display, window, WhitePixel(display, DefaultScreen(display)));
+    XClearWindow(display, window);
+    XSync(display, False);
+}
+
+// The window's pixel as 0xRRGGBB; false when it cannot be read.
+inline bool pixel(Display *display, Window window, int x, int y, unsigned long &value) {
+    XSync(display, False);
+    XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return true;
+}
+
+}  // namespace x11
+}  // namespace tarq_test
+
+#undef None
+#undef Success
+#undef Bool
+#undef Status
+#undef Always
+#undef True
+#undef False
+
+namespace tarq_test {
+
+// The calls the UI layer's three hooks received.
+struct HookLog {
+    void reset() {
+        initCalls = 0;
+        initInterface = nullptr;
+        initDevice = nullptr;
+        drawCalls = 0;
+        deinitCalls = 0;
+        queuesGoneAtDeinit = false;
+        application = nullptr;
+    }
+
+    int initCalls = 0;
+    strov::RenderInterface *initInterface = nullptr;
+    strov::RenderDevice *initDevice = nullptr;
+    std::atomic<int> drawCalls = 0;
+    int deinitCalls = 0;
+    // Whether the render threads' owners were gone when deinit ran.
+    bool queuesGoneAtDeinit = false;
+    Tarq::Application *application = nullptr;
+};
+inline HookLog hookLog;
+
+// What the draw hook paints over the frame, so a presented frame is told
+// apart from a window that was never drawn into.
+constexpr strov::RenderColor HookColor = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr unsigned long HookPixel = 0xFF0000;
+
+inline void initHook(strov::RenderInterface *renderInterface, strov::RenderDevice *device) {
+    hookLog.initCalls++;
+    hookLog.initInterface = renderInterface;
+    hookLog.initDevice = device;
+}
+
+inline void drawHook(strov::RenderCommandList *commandList, strov::RenderFramebuffer *) {
+    hookLog.drawCalls++;
+    commandList->clearColor(0, HookColor);
+}
+
+inline void deinitHook() {
+    hookLog.deinitCalls++;
+    const Tarq::Application *app = hookLog.application;
+    hookLog.queuesGoneAtDeinit =
+        app != nullptr && app->workloadQueue == nullptr && app->presentQueue == nullptr && app->state == nullptr;
+}
+
+inline int interruptChecks = 0;
+inline void countInterruptCheck() { interruptChecks++; }
+
+// The renderer's threads alive now, in the order they were made (thread ids
+// grow with each new thread), by the names the host keeps (15 characters).
+inline std::vector<std::string> tarqThreads() {
+    std::vector<std::pair<long, std::string>> threads;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("Tarq ", 0) == 0) {
+            threads.emplace_back(std::stol(entry.path().filename().string()), name);
+        }
+    }
+    std::sort(threads.begin(), threads.end());
+    std::vector<std::string> names;
+    for (auto &thread : threads) {
+        names.push_back(std::move(thread.second));
+    }
+    return names;
+}
+
+// Waits (bounded) for a condition that other threads bring about.
+inline bool eventually(const std::function<bool()> &condition) {
+    for (int i = 0; i < 1000; i++) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class ApplicationTest : public testing::Test {
+protected:
+    static constexpr int WindowWidth = 96;
+    static constexpr int WindowHeight = 64;
+
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+        }
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("tarq application test", 0, 0, WindowWidth, WindowHeight,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+        xDisplay = info.info.x11.display;
+        xWindow = info.info.x11.window;
+        x11::prepareWindow(xDisplay, xWindow);
+        pumpEvents();
+
+        userFolder = std::filesystem::path(testing::TempDir()) /
+                     ("tarq-app-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(userFolder);
+
+        hookLog.reset();
+        interruptChecks = 0;
+        Tarq::setRenderHooks(initHook, drawHook, deinitHook);
+        strov::test::startValidation();
+        validating = true;
+    }
+
+    void TearDown() override {
+        app.reset();
+        Tarq::setRenderHooks(nullptr, nullptr, nullptr);
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_Quit();
+        if (validating) {
+            strov::test::expectNoValidationErrors();
+        }
+        if (!userFolder.empty()) {
+            std::filesystem::remove_all(userFolder);
+        }
+    }
+
+    Tarq::Application::Core core() {
+        Tarq::Application::Core c;
+        c.windowHandle = window;
+        c.romHeader = romHeader.data();
+        c.rdram = rdram.data();
+        c.dmem = dmem.data();
+        c.imem = imem.data();
+        c.miIntrReg = &miIntrReg;
+        std::uint32_t **dpc[] = {&c.dpcStartReg, &c.dpcEndReg, &c.dpcCurrentReg, &c.dpcStatusReg,
+                                 &c.dpcClockReg, &c.dpcBufBusyReg, &c.dpcPipeBusyReg, &c.dpcTmemReg};
+        for (std::size_t i = 0; i < dpcRegs.size(); i++) {
+            *dpc[i] = &dpcRegs[i];
+        }
+        std::uint32_t **vi[] = {&c.viStatusReg, &c.viOriginReg,  &c.viWidthReg,  &c.viIntrReg,   &c.viVCurrentReg,
+                                &c.viTimingReg, &c.viVSyncReg,   &c.viHSyncReg,  &c.viLeapReg,   &c.viHStartReg,
+                                &c.viVStartReg, &c.viVBurstReg,  &c.viXScaleReg, &c.viYScaleReg};
+        for (std::size_t i = 0; i < viRegs.size(); i++) {
+            *vi[i] = &viRegs[i];
+        }
+        c.checkInterrupts = countInterruptCheck;
+        return c;
+    }
+
+    Tarq::ApplicationConfiguration appConfig(bool useConfigurationFile = false) {
+        Tarq::ApplicationConfiguration config;
+        config.appDataPath = userFolder;
+        config.detectDataPath = false;
+        config.useConfigurationFile = useConfigurationFile;
+        return config;
+    }
+
+    // Makes the Application, lets `configure` change it as the render
+    // context would, and sets it up.
+    Tarq::Application::SetupResult setUpApplication(const std::function<void(Tarq::Application &)> &configure = {}) {
+        app = std::make_unique<Tarq::Application>(core(), appConfig());
+        hookLog.application = app.get();
+        if (configure) {
+            configure(*app);
+        }
+        return app->setup(0);
+    }
+
+    // One frame as the render context drives it: a graphics task, then the
+    // VI update, and the waits until the workload thread has taken it and
+    // the present thread has shown it.
+    void frame() {
+        app->processDisplayLists(rdram.data(), 0x100, 0, true);
+        app->updateScreen();
+        app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
+        app->presentQueue->waitForPresentId(app->state->lastPresentId);
+    }
+
+    void pumpEvents() {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+        }
+    }
+
+    // The window's pixel as 0xRRGGBB, read back from the X server.
+    unsigned long windowPixel(int x, int y) {
+        unsigned long value = 0;
+        EXPECT_TRUE(x11::pixel(xDisplay, xWindow, x, y, value)) << "XGetImage failed";
+        return value;
+    }
+
+    SDL_Window *window = nullptr;
+    Display *xDisplay = nullptr;
+    Window xWindow = 0;
+    std::filesystem::path userFolder;
+    std::array<std::uint8_t, 64> romHeader = {};
+    std::vector<std::uint8_t> rdram = std::vector<std::uint8_t>(1 << 20);
+    std::vector<std::uint8_t> dmem = std::vector<std::uint8_t>(4096);
+    std::vector<std::uint8_t> imem = std::vector<std::uint8_t>(4096);
+    std::uint32_t miIntrReg = 0;
+    std::array<std::uint32_t, 8> dpcRegs = {};
+    std::array<std::uint32_t, 14> viRegs = {};
+    std::unique_ptr<Tarq::Application> app;
+    bool validating = false;
+};
+
+}  // namespace tarq_test

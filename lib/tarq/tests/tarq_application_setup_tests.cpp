@@ -1,0 +1,349 @@
+// Construction, set-up and shutdown of the renderer's Application on the
+// real device and window: the objects and threads in their order, what the
+// render threads are handed, the multisampling fallback, failures, and the
+// releases of end and destruction.
+#include "tarq_application_fixture.h"
+
+namespace tarq_test {
+namespace {
+
+using Tarq::Application;
+using GraphicsAPI = Tarq::UserConfiguration::GraphicsAPI;
+using Antialiasing = Tarq::UserConfiguration::Antialiasing;
+
+TEST_F(ApplicationTest, ConstructionPreparesTheUserFolderAndTouchesNoDevice) {
+    const std::filesystem::path nested = userFolder / "a" / "b";
+    Tarq::ApplicationConfiguration config = appConfig();
+    config.appDataPath = nested;
+    Application application(core(), config);
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_EQ(application.userPaths.imguiPath, nested / "tarq-imgui.ini");
+    EXPECT_EQ(application.core.rdram, rdram.data());
+    EXPECT_EQ(application.core.viYScaleReg, &viRegs[13]);
+    EXPECT_GE(application.threadsAvailable, 1u);
+    EXPECT_FALSE(application.inspectorJustOpened);
+    EXPECT_EQ(application.device, nullptr);
+    EXPECT_EQ(application.displayListTimer.size(), 120u);
+    EXPECT_EQ(application.screenUpdateTimer.size(), 120u);
+}
+
+TEST_F(ApplicationTest, DetectedDataPathIsTheApplicationDataFolderWithTheAppId) {
+    const std::filesystem::path dataHome = userFolder / "data-home";
+    const char *previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    Tarq::ApplicationConfiguration config = appConfig();
+    config.detectDataPath = true;
+    config.appId = "tarq";
+    Application application(core(), config);
+    if (previous != nullptr) {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(application.appConfig.appDataPath, dataHome / "tarq");
+    EXPECT_TRUE(std::filesystem::is_directory(dataHome / "tarq"));
+}
+
+TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const strov::RenderDeviceDescription &description = app->device->getDescription();
+    char vendor[64];
+    std::snprintf(vendor, sizeof(vendor), "Device Vendor: 0x%X\n", description.vendorId);
+    EXPECT_NE(out.find("Device Name: " + description.name + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(vendor), std::string::npos) << out;
+    EXPECT_NE(out.find("Driver Version: 0x"), std::string::npos) << out;
+    EXPECT_EQ(app->chosenGraphicsAPI, GraphicsAPI::Vulkan);
+
+    const Tarq::RendererThreadCounts counts = Tarq::rendererThreadCounts(app->threadsAvailable);
+    std::vector<std::string> expected(6, "Tarq Buffer");
+    expected.insert(expected.end(), counts.shaderWorkers, "Tarq Shader");
+    expected.push_back("Tarq Texture");
+    expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream Wor");
+    expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
+    // Each thread names itself once it runs.
+    EXPECT_TRUE(eventually([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());
+    EXPECT_EQ(app->rasterShaderCache->uberThreadCount(), counts.uberShaderThreads);
+
+    // The UI's init hook ran on the finished device, before any thread.
+    EXPECT_EQ(hookLog.initCalls, 1);
+    EXPECT_EQ(hookLog.initInterface, app->renderInterface.get());
+    EXPECT_EQ(hookLog.initDevice, app->device.get());
+
+    // The workers by name and queue type.
+    const std::pair<Tarq::RenderWorker *, const char *> workers[] = {
+        {app->framebufferGraphicsWorker.get(), "Framebuffer Graphics"},
+        {app->textureDirectWorker.get(), "Texture Direct"},
+        {app->textureCopyWorker.get(), "Texture Copy"},
+        {app->workloadGraphicsWorker.get(), "Workload Graphics"},
+        {app->presentGraphicsWorker.get(), "Present Graphics"},
+    };
+    for (const auto &[worker, name] : workers) {
+        ASSERT_NE(worker, nullptr) << name;
+        EXPECT_EQ(worker->name, name);
+        EXPECT_EQ(worker->device, app->device.get());
+    }
+
+    // Who is handed what: uploaders 3 to 5 to the workload queue, 0 to 2 to
+    // the state.
+    const Tarq::WorkloadQueue::Core &workload = app->workloadQueue->core;
+    EXPECT_EQ(workload.device, app->device.get());
+    EXPECT_EQ(workload.workerGraphics, app->workloadGraphicsWorker.get());
+    EXPECT_EQ(workload.bufferUploaders[0], app->bufferUploaders[3].get());
+    EXPECT_EQ(workload.bufferUploaders[2], app->bufferUploaders[5].get());
+    EXPECT_EQ(workload.presentQueue, app->presentQueue.get());
+    EXPECT_EQ(workload.sharedResources, app->sharedQueueResources.get());
+    EXPECT_EQ(workload.rasterShaderCache, app->rasterShaderCache.get());
+    EXPECT_EQ(workload.textureCache, app->textureCache.get());
+    EXPECT_EQ(workload.shaderLibrary, app->shaderLibrary.get());
+    const Tarq::PresentQueue::Core &present = app->presentQueue->core;
+    EXPECT_EQ(present.window, app->appWindow.get());
+    EXPECT_EQ(present.swapChain, app->swapChain.get());
+    EXPECT_EQ(present.workerGraphics, app->presentGraphicsWorker.get());
+    EXPECT_EQ(present.workloadQueue, app->workloadQueue.get());
+    const Tarq::State::Core &state = app->state->core;
+    EXPECT_EQ(state.application, app.get());
+    EXPECT_EQ(state.interpreter, app->interpreter.get());
+    EXPECT_EQ(state.framebufferGraphicsWorker, app->framebufferGraphicsWorker.get());
+    EXPECT_EQ(state.bufferUploaders[0], app->bufferUploaders[0].get());
+    EXPECT_EQ(state.bufferUploaders[2], app->bufferUploaders[2].get());
+    EXPECT_EQ(state.userConfig, &app->userConfig);
+    EXPECT_EQ(state.displayListTimer, &app->displayListTimer);
+    EXPECT_EQ(state.graphicsAPI, GraphicsAPI::Vulkan);
+    EXPECT_EQ(app->interpreter->state, app->state.get());
+    EXPECT_TRUE(app->state->rdp->usesRDPInstructionSet);
+    EXPECT_EQ(app->textureCache->directWorker, app->textureDirectWorker.get());
+    EXPECT_EQ(app->textureCache->copyWorker, app->textureCopyWorker.get());
+    EXPECT_EQ(app->textureCache->replacementPoolMaxSize,
+              Tarq::textureReplacementPoolBudget(description.dedicatedVideoMemory));
+}
+
+TEST_F(ApplicationTest, TheRenderThreadsGetCopiesOfTheConfiguration) {
+    ASSERT_EQ(setUpApplication([](Application &a) {
+                  a.userConfig.resolutionMultiplier = 3.0;
+                  a.emulatorConfig.renderToRAM = false;
+                  a.enhancementConfig.forceBranch = true;
+              }),
+              Application::SetupResult::Success);
+    Tarq::SharedQueueResources &shared = *app->sharedQueueResources;
+    std::lock_guard lock(shared.configurationMutex);
+    EXPECT_EQ(shared.userConfig, app->userConfig);
+    EXPECT_EQ(shared.userConfig.resolutionMultiplier, 3.0);
+    EXPECT_FALSE(shared.emulatorConfig.renderToRAM);
+    EXPECT_TRUE(shared.enhancementConfig.forceBranch);
+    // Handed over for the workload thread to take at its first workload.
+    EXPECT_TRUE(shared.newUserConfig);
+    EXPECT_FALSE(shared.userConfigApplied);
+    EXPECT_FALSE(shared.discardFramebuffers);
+    EXPECT_EQ(shared.swapChainRate, app->appWindow->getRefreshRate());
+    EXPECT_NE(shared.swapChainRate, 0u);
+    EXPECT_EQ(shared.renderTargetManager.usesHDR, app->shaderLibrary->usesHDR);
+}
+
+struct MultisamplingCase {
+    const char *name;
+    Antialiasing requested;
+    Antialiasing kept;
+    std::uint32_t sampleCount;
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const MultisamplingCase &c, std::ostream *os) { *os << c.name; }
+
+class ApplicationMultisamplingTest : public ApplicationTest, public testing::WithParamInterface<MultisamplingCase> {};
+
+// Against what the device itself reports, not a list of what lavapipe can do.
+std::uint32_t expectedCount(strov::RenderDevice &device, bool usesHDR, std::uint32_t wanted) {
+    const strov::RenderFormat color = usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
+    const bool supported = (device.getSampleCountsSupported(color) &
+                            device.getSampleCountsSupported(strov::RenderFormat::D32_FLOAT) & wanted) != 0;
+    return supported ? wanted : 1;
+}
+
+TEST_P(ApplicationMultisamplingTest, AnUnsupportedSampleCountFallsBackToNoneAtSetup) {
+    const MultisamplingCase &c = GetParam();
+    ASSERT_EQ(setUpApplication([&](Application &a) { a.userConfig.antialiasing = c.requested; }),
+              Application::SetupResult::Success);
+    const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, c.sampleCount);
+    EXPECT_EQ(app->shaderLibrary->multisampling.sampleCount, count);
+    EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
+    EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
+    EXPECT_EQ(app->userConfig.antialiasing, count == c.sampleCount ? c.requested : Antialiasing::None);
+    // On lavapipe, whose counts are 1 and 4.
+    if (app->device->getDescription().name.find("llvmpipe") != std::string::npos) {
+        EXPECT_EQ(app->userConfig.antialiasing, c.kept);
+    }
+    std::lock_guard lock(app->sharedQueueResources->configurationMutex);
+    EXPECT_EQ(app->sharedQueueResources->userConfig.antialiasing, app->userConfig.antialiasing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ApplicationMultisamplingTest,
+                         testing::Values(MultisamplingCase{"None", Antialiasing::None, Antialiasing::None, 1},
+                                         MultisamplingCase{"MSAA4X", Antialiasing::MSAA4X, Antialiasing::MSAA4X, 4},
+                                         MultisamplingCase{"MSAA8X", Antialiasing::MSAA8X, Antialiasing::None, 8}),
+                         [](const testing::TestParamInfo<MultisamplingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ApplicationTest, UpdateMultisamplingAppliesTheChangeWithoutProgrammableSampleLocations) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    frame();
+    const bool locations = app->device->getCapabilities().sampleLocations;
+    struct Step {
+        Antialiasing requested;
+        std::uint32_t wanted;
+    };
+    for (const Step step : {Step{Antialiasing::MSAA4X, 4}, Step{Antialiasing::MSAA8X, 8}, Step{Antialiasing::None, 1}}) {
+        SCOPED_TRACE(step.wanted);
+        app->userConfig.antialiasing = step.requested;
+        app->updateMultisampling();
+        const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, step.wanted);
+        EXPECT_EQ(app->shaderLibrary->multisampling.sampleCount, count);
+        EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
+        EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
+        EXPECT_EQ(app->state->multisampling.sampleCount, count);
+        EXPECT_EQ(app->shaderLibrary->multisampling.sampleLocationsEnabled, locations && count > 1);
+        if (count != step.wanted) {
+            EXPECT_EQ(app->userConfig.antialiasing, Antialiasing::None);
+        }
+        // Both frame records drop what they kept of the old pattern.
+        EXPECT_TRUE(app->sharedQueueResources->frames[0].multisamplingChanged);
+        EXPECT_TRUE(app->sharedQueueResources->frames[1].multisamplingChanged);
+        frame();
+    }
+}
+
+TEST_F(ApplicationTest, OwnWindowWhenTheHostGivesNone) {
+    app = std::make_unique<Application>(
+        [&] {
+            Application::Core c = core();
+            c.windowHandle = nullptr;
+            return c;
+        }(),
+        appConfig());
+    ASSERT_EQ(app->setup(0), Application::SetupResult::Success);
+    ASSERT_NE(app->appWindow->sdlWindow, nullptr);
+    EXPECT_NE(app->appWindow->sdlWindow, window);
+    EXPECT_STREQ(SDL_GetWindowTitle(app->appWindow->sdlWindow), "Tarq");
+    SDL_Window *own = app->appWindow->sdlWindow;
+    app->end();
+    app.reset();
+    SDL_DestroyWindow(own);
+}
+
+TEST_F(ApplicationTest, AMissingConfigurationFileIsWrittenAtSetup) {
+    app = std::make_unique<Application>(core(), appConfig(true));
+    app->userConfig.refreshRateTarget = 75;
+    const std::filesystem::path file = app->userPaths.userConfigPath;
+    ASSERT_FALSE(std::filesystem::exists(file));
+    ASSERT_EQ(app->setup(0), Application::SetupResult::Success);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Tarq::UserConfiguration read;
+    std::ifstream stream(file);
+    ASSERT_TRUE(Tarq::readUserConfiguration(read, stream));
+    EXPECT_EQ(read.refreshRateTarget, 75);
+}
+
+TEST_F(ApplicationTest, TheConfigurationFileStaysUntouchedWhenSwitchedOff) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    EXPECT_FALSE(std::filesystem::exists(app->userPaths.userConfigPath));
+    EXPECT_FALSE(app->saveConfiguration());
+    EXPECT_FALSE(app->loadConfiguration());
+}
+
+struct FailureCase {
+    const char *name;
+    GraphicsAPI configured;
+    bool vulkanInterface;
+    Application::SetupResult result;
+    const char *message;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+class ApplicationFailureTest : public ApplicationTest, public testing::WithParamInterface<FailureCase> {};
+
+struct DevicelessInterface : strov::RenderInterface {
+    std::vector<std::string> names;
+    strov::RenderInterfaceCapabilities capabilities;
+    std::unique_ptr<strov::RenderDevice> createDevice(const std::string &) override { return nullptr; }
+    const std::vector<std::string> &getDeviceNames() const override { return names; }
+    const strov::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
+};
+
+TEST_P(ApplicationFailureTest, FailedSetupReportsAndTheDestructorReleasesWhatWasMade) {
+    const FailureCase &c = GetParam();
+    testing::internal::CaptureStderr();
+    const Application::SetupResult result = setUpApplication([&](Application &a) {
+        a.userConfig.graphicsAPI = c.configured;
+        if (!c.vulkanInterface) {
+            a.graphicsAPIFactories.vulkan = [] { return std::make_unique<DevicelessInterface>(); };
+        }
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(app->device, nullptr);
+    EXPECT_EQ(hookLog.initCalls, 0);
+    EXPECT_TRUE(tarqThreads().empty());
+    app.reset();
+    // No init, so no deinit either.
+    EXPECT_EQ(hookLog.deinitCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ApplicationFailureTest,
+    testing::Values(FailureCase{"Metal", GraphicsAPI::Metal, true, Application::SetupResult::UnsupportedGraphicsAPI,
+                                "Metal is not supported on this platform. Please select a different Graphics API.\n"},
+                    FailureCase{"D3D12", GraphicsAPI::D3D12, true, Application::SetupResult::GraphicsAPIFailed,
+                                "Unable to initialize graphics API.\n"},
+                    FailureCase{"VulkanWithoutDevice", GraphicsAPI::Vulkan, false,
+                                Application::SetupResult::NoCompatibleDevice,
+                                "Unable to find compatible graphics device.\n"},
+                    FailureCase{"AutomaticWithoutVulkanDevice", GraphicsAPI::Automatic, false,
+                                Application::SetupResult::GraphicsAPIFailed,
+                                "Unable to initialize a Vulkan device. Falling back to D3D12.\n"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ApplicationTest, EndJoinsTheThreadsBeforeTheStateAndReleasesEverythingOnce) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    frame();
+    app->end();
+    EXPECT_EQ(hookLog.deinitCalls, 1);
+    EXPECT_TRUE(hookLog.queuesGoneAtDeinit);
+    EXPECT_TRUE(eventually([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
+    EXPECT_EQ(app->state, nullptr);
+    EXPECT_EQ(app->device, nullptr);
+    EXPECT_EQ(app->swapChain, nullptr);
+    EXPECT_EQ(app->renderInterface, nullptr);
+    EXPECT_EQ(app->sharedQueueResources, nullptr);
+    for (const auto &uploader : app->bufferUploaders) {
+        EXPECT_EQ(uploader, nullptr);
+    }
+    // What stays until destruction.
+    EXPECT_NE(app->interpreter, nullptr);
+    EXPECT_NE(app->appWindow, nullptr);
+    EXPECT_FALSE(app->userPaths.isEmpty());
+
+    // The entry points after end find nothing to drive.
+    app->processDisplayLists(rdram.data(), 0x100, 0, true);
+    app->updateScreen();
+    app->updateUserConfig(true);
+    app->updateEnhancementConfig();
+    app->updateMultisampling();
+    app->end();
+    EXPECT_EQ(hookLog.deinitCalls, 1);
+    app.reset();
+    EXPECT_EQ(hookLog.deinitCalls, 1);
+}
+
+TEST_F(ApplicationTest, DestructionWithoutEndStillStopsTheThreadsFirst) {
+    ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    frame();
+    app.reset();
+    EXPECT_EQ(hookLog.deinitCalls, 1);
+    EXPECT_TRUE(eventually([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
+}
+
+}  // namespace
+}  // namespace tarq_test
