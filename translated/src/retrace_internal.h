@@ -5,18 +5,20 @@
 
 #include "routine_support.h"
 #include "translated/retrace.h"
+#include "translated/scheduler.h"
 #include "vantor/translated.h"
 
 namespace translated::retrace {
 
-// The scheduler's queue and the records the deferred submission fills.
-inline constexpr std::uint32_t scheduler_queue = 0x8010C010;
-inline constexpr std::uint32_t retrace_task_message = 0x8011A8E0;  // byte kind, u32 task at +4
-inline constexpr std::uint32_t message_kind_gfx = 1;
-inline constexpr std::uint32_t gfx_task = 0x8002E758;
-inline constexpr std::uint32_t gfx_microcode = 0x8002E750;
-inline constexpr std::uint32_t gfx_microcode_data = 0x8002E754;
-inline constexpr std::uint32_t gfx_duration = 0x8011A934;  // s32, -1 until the first DP event
+// The scheduler's records the deferred submission fills and sends.
+using scheduler::gfx_duration;
+using scheduler::gfx_task;
+using scheduler::gfx_ucode_data;
+using scheduler::gfx_ucode_text;
+using scheduler::kind_gfx;
+using scheduler::retrace_gfx_message;
+using scheduler::scheduler_queue;
+using scheduler::SchedulerMessage;
 
 // One slot's fields of the framebuffer ring.
 inline mips::gpr ring_field(std::uint32_t offset, std::uint32_t slot, std::uint32_t width) {

@@ -87,16 +87,16 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     os_stub_8002CC30(rdram, ctx);
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot)), addr(boot_microcode));
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot_size)), boot_microcode_size);
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode)), mips::lw(rdram, addr(gfx_microcode)));
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode_data)), mips::lw(rdram, addr(gfx_microcode_data)));
+    mips::sw(rdram, task_field(offsetof(OSTask, ucode)), mips::lw(rdram, addr(gfx_ucode_text)));
+    mips::sw(rdram, task_field(offsetof(OSTask, ucode_data)), mips::lw(rdram, addr(gfx_ucode_data)));
     mips::sw(rdram, task_field(offsetof(OSTask, data_ptr)), mips::addu(mips::lw(rdram, addr(display_list_word)), -8));
     mips::sw(rdram, task_field(offsetof(OSTask, data_size)), 0);
     call(rdram, ctx, set_vi_feature_flags, {submission_vi_features});
     mips::sb(rdram, render_state(RenderState::task_submitted), 1);
     mips::sb(rdram, render_state(RenderState::dp_done_wanted), 1);
-    mips::sb(rdram, addr(retrace_task_message), message_kind_gfx);
-    mips::sw(rdram, addr(retrace_task_message + 4), addr(gfx_task));
-    call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(retrace_task_message), 0});
+    mips::sb(rdram, addr(retrace_gfx_message + SchedulerMessage::kind), kind_gfx);
+    mips::sw(rdram, addr(retrace_gfx_message + SchedulerMessage::task), addr(gfx_task));
+    call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(retrace_gfx_message), 0});
 }
 
 [[gnu::noinline]] void thread_80014260_pri75(std::uint8_t* rdram, RegisterContext* ctx) {

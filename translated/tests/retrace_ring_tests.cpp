@@ -9,6 +9,7 @@
 #include "translated/groups.h"
 #include "translated/heap.h"
 #include "translated/retrace.h"
+#include "translated/scheduler.h"
 #include "vantor/os_routines.h"
 #include "vantor/sections.h"
 #include "veskor/os_task.h"
@@ -22,12 +23,11 @@ using rt::FramebufferRing;
 using rt::RenderState;
 
 constexpr std::uint32_t framebuffers[3] = {0x80380000u, 0x80390000u, 0x803A0000u};
-// The scheduler's queue and the record the retrace thread sends through it.
-constexpr std::uint32_t scheduler_queue = 0x8010C010u;
-constexpr std::uint32_t scheduler_buffer = 0x8010C4C8u;
-constexpr std::uint32_t retrace_message = 0x8011A8E0u;
-constexpr std::uint32_t gfx_task = 0x8002E758u;
-constexpr std::uint32_t gfx_duration = 0x8011A934u;
+using translated::scheduler::gfx_duration;
+using translated::scheduler::gfx_task;
+using translated::scheduler::scheduler_buffer;
+using translated::scheduler::scheduler_queue;
+constexpr std::uint32_t retrace_message = translated::scheduler::retrace_gfx_message;
 // Where the tests' retrace callbacks are bound.
 constexpr std::uint32_t callback_a = 0x80104000u;
 constexpr std::uint32_t callback_b = 0x80104010u;
@@ -408,8 +408,8 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
     write_u16(rt::selector_patch_count, 1);
     write_u32(rt::selector_patch_table, command + 8);
     write_words(command, {0xFF000000u, 0, 0xFD000000u, 0x03001234u});
-    write_u32(0x8002E750u, 0x80081000u);
-    write_u32(0x8002E754u, 0x80082000u);
+    write_u32(translated::scheduler::gfx_ucode_text, 0x80081000u);
+    write_u32(translated::scheduler::gfx_ucode_data, 0x80082000u);
     write_u32(rt::display_list_word, 0x80201008u);
     write_u32(gfx_task, 1);
     write_u32(rt::previous_retrace, 0xFFFFFFFFu);
