@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "translated/frame_services.h"
+#include "translated/retrace.h"
 #include "translated/sdk_routines.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
@@ -322,6 +323,28 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     }
 }
 
+[[gnu::noinline]] void func_8000367C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_8000367C");
+    Frame frame(rdram, ctx, 0x20);
+    for (std::uint32_t port = 0; port < port_count; ++port) {
+        mips::sb(rdram, addr(PadRecord::table + PadRecord::size * port + PadRecord::error), error_no_response);
+        gpr record = port_record(port);
+        mips::sb(rdram, record + PortRecord::detection_done, 0);
+        mips::sb(rdram, record + PortRecord::motor_present, 0);
+        mips::sb(rdram, record + PortRecord::pattern_active, 0);
+    }
+    mips::sb(rdram, addr(poll_in_progress), 0);
+    mips::sw(rdram, ctx->r[mips::sp] + 16, addr(controller_thread_stack));
+    mips::sw(rdram, ctx->r[mips::sp] + 20, controller_thread_priority);
+    ctx->r[mips::a3] = 0;
+    call3(rdram, ctx, osCreateThread_vantor, addr(controller_thread), 0, addr(controller_thread_entry));
+    ctx->r[mips::a0] = addr(controller_thread);
+    osStartThread_vantor(rdram, ctx);
+    // The retrace thread ticks the controller thread once a frame from here on.
+    ctx->r[mips::a0] = addr(controller_tick_routine);
+    func_80012AAC(rdram, ctx);
+}
+
 [[gnu::noinline]] void func_80003724(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003724");
     gpr area = mips::lw(rdram, addr(pad_copy_area));
@@ -410,4 +433,16 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     mips::sb(rdram, addr(thread_stopped), 0);
     ctx->r[mips::a0] = addr(controller_thread);
     osStartThread_vantor(rdram, ctx);
+}
+
+[[gnu::noinline]] void func_80003A38(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_80003A38");
+    Frame frame(rdram, ctx, 0x18);
+    mips::sb(rdram, addr(rumble_off), 0);
+    mips::sb(rdram, addr(thread_stopped), 0);
+    mips::sw(rdram, addr(next_pattern_id), 0);
+    mips::sw(rdram, addr(pad_copy_area), 0);
+    call3(rdram, ctx, osCreateMesgQueue_vantor, addr(controller_lock), addr(controller_lock_buffer), 1);
+    release_lock(rdram, ctx);
+    func_8000367C(rdram, ctx);
 }

@@ -21,6 +21,7 @@ constexpr FunctionEntry functions[] = {
     {func_8000338C, section_main, 0x8000338C, 0xCC},
     {func_80003458, section_main, 0x80003458, 0xE8},
     {func_80003540, section_main, 0x80003540, 0x13C},
+    {func_8000367C, section_main, 0x8000367C, 0xA8},
     {func_80003724, section_main, 0x80003724, 0x110},
     {func_80003834, section_main, 0x80003834, 0x4C},
     {func_80003880, section_main, 0x80003880, 0x38},
@@ -28,6 +29,7 @@ constexpr FunctionEntry functions[] = {
     {func_80003980, section_main, 0x80003980, 0x34},
     {func_800039B4, section_main, 0x800039B4, 0x5C},
     {func_80003A10, section_main, 0x80003A10, 0x28},
+    {func_80003A38, section_main, 0x80003A38, 0x78},
     {func_80003B60, section_main, 0x80003B60, 0x30},
     {func_80003B90, section_main, 0x80003B90, 0x10},
     // The engine code's motor switches; their sizes are the routines' own.

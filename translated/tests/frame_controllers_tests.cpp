@@ -8,10 +8,12 @@
 #include "game_thread_fixture.h"
 #include "translated/frame_controllers.h"
 #include "translated/frame_services.h"
+#include "translated/retrace.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
 #include "veskor/callbacks.h"
 #include "veskor/queues.h"
+#include "veskor/threads.h"
 
 namespace {
 
@@ -462,6 +464,67 @@ TEST_F(ControllerTest, ThreadPollsOncePerTickAndStopsAndStartsAgain) {
         EXPECT_EQ(read_u8(fr::thread_stopped), 0u);
         call(func_80003980);
         EXPECT_FLOAT_EQ(read_float(port_record(0) + PortRecord::position), 2.0f) << "a second poll";
+    });
+}
+
+
+// Start-up from any earlier state: rumble on, no copy area, the lock free,
+// ports unknown; the controller thread runs at its priority and its tick is
+// the retrace callback the start-up registered.
+TEST_F(ControllerTest, StartUpStartsTheThreadAndRegistersItsTick) {
+    veskor::InputCallbacks input;
+    input.describe_port = [](int port) -> std::uint64_t { return port == 0 ? (1ull << 32) | 1u : 0u; };
+    input.read_controller = [](int port, std::uint16_t* buttons, float* x, float* y) {
+        if (port != 0) return false;
+        *buttons = 0x4321;
+        *x = 0.0f;
+        *y = 0.0f;
+        return true;
+    };
+    veskor::store_input_callbacks(input);
+    vantor::bind_function_address(fr::controller_thread_entry, func_80003540);
+    vantor::bind_function_address(fr::controller_tick_routine, func_80003980);
+    write_u8(fr::rumble_off, 1);
+    write_u8(fr::thread_stopped, 1);
+    write_u8(fr::poll_in_progress, 1);
+    write_u32(fr::next_pattern_id, 5);
+    write_u32(fr::pad_copy_area, area);
+    write_words(fr::controller_lock, {0, 0, 0, 0, 1, fr::controller_lock + 0x18});
+    for (std::uint32_t port = 0; port < 4; ++port) {
+        for (std::uint32_t offset : {PortRecord::motor_present, PortRecord::detection_done, PortRecord::pattern_active}) {
+            write_u8(port_record(port) + offset, 1);
+        }
+    }
+    const std::uint32_t other_callback = 0x80001234u;
+    write_u32(translated::retrace::callback_slots, other_callback);
+    std::uint32_t callback = 0;
+    run([&] {
+        call(func_80003A38);
+        EXPECT_EQ(read_u8(fr::rumble_off), 0u);
+        EXPECT_EQ(read_u8(fr::thread_stopped), 0u);
+        EXPECT_EQ(read_u8(fr::poll_in_progress), 0u);
+        EXPECT_EQ(read_u32(fr::next_pattern_id), 0u);
+        EXPECT_EQ(read_u32(fr::pad_copy_area), 0u);
+        EXPECT_EQ(read_u32(fr::controller_lock + veskor::os_mesg_queue::capacity_offset), 1u);
+        EXPECT_EQ(read_u32(fr::controller_lock + veskor::os_mesg_queue::buffer_offset), fr::controller_lock_buffer);
+        EXPECT_TRUE(lock_free());
+        for (std::uint32_t port = 0; port < 4; ++port) {
+            SCOPED_TRACE(::testing::Message() << "port " << port);
+            EXPECT_EQ(read_u8(fr::PadRecord::table + fr::PadRecord::size * port + fr::PadRecord::error), 8u);
+            EXPECT_EQ(port_byte(port, PortRecord::motor_present), 0u);
+            EXPECT_EQ(port_byte(port, PortRecord::detection_done), 0u);
+            EXPECT_EQ(port_byte(port, PortRecord::pattern_active), 0u);
+        }
+        EXPECT_EQ(read_u32(fr::controller_thread + veskor::os_thread::priority_offset), 118u);
+        EXPECT_EQ(read_u8(fr::present_pattern), 1u) << "the thread ran up to its first wait";
+        EXPECT_EQ(read_u32(translated::retrace::callback_slots), other_callback);
+        callback = read_u32(translated::retrace::callback_slots + 4);
+        ASSERT_EQ(callback, fr::controller_tick_routine);
+
+        // One retrace's call of the callback is one poll.
+        mips::call_by_address(rdram, &ctx, mips::addr(callback));
+        EXPECT_EQ(read_u16(fr::PadRecord::table), 0x4321u);
+        EXPECT_EQ(read_u8(fr::PadRecord::table + fr::PadRecord::error), 0u);
     });
 }
 

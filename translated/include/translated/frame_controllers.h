@@ -18,6 +18,9 @@
 [[gnu::noinline]] void func_80003458(std::uint8_t* rdram, RegisterContext* ctx);
 // The controller thread's function; never returns.
 [[gnu::noinline]] void func_80003540(std::uint8_t* rdram, RegisterContext* ctx);
+// Starts the controller thread and registers its frame tick as a retrace
+// callback.
+[[gnu::noinline]] void func_8000367C(std::uint8_t* rdram, RegisterContext* ctx);
 // Copies the pads into the game's area; v0 = 1.
 [[gnu::noinline]] void func_80003724(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 (low byte) 1 = set, a1 area: v0 = 1 when set, else 0.
@@ -32,6 +35,9 @@
 [[gnu::noinline]] void func_800039B4(std::uint8_t* rdram, RegisterContext* ctx);
 // Starts the controller thread again.
 [[gnu::noinline]] void func_80003A10(std::uint8_t* rdram, RegisterContext* ctx);
+// The controller start-up: rumble on, no pad copy area, the controller lock
+// free, then the controller thread started.
+[[gnu::noinline]] void func_80003A38(std::uint8_t* rdram, RegisterContext* ctx);
 
 // a0 motor record: motor off / on; v0 = the answer, 0 = done.
 [[gnu::noinline]] void func_800358EC(std::uint8_t* rdram, RegisterContext* ctx);
@@ -101,12 +107,17 @@ inline constexpr std::uint32_t controller_event_buffer = 0x80101B38;
 inline constexpr std::uint32_t tick_queue = 0x80101B40;
 inline constexpr std::uint32_t tick_buffer = 0x80101B58;
 inline constexpr std::uint32_t controller_thread = 0x80101B60;
+inline constexpr std::uint32_t controller_thread_entry = 0x80003540;
+inline constexpr std::uint32_t controller_thread_stack = 0x80102110;
+inline constexpr std::uint32_t controller_thread_priority = 118;
+inline constexpr std::uint32_t controller_tick_routine = 0x80003980;
 inline constexpr std::uint32_t rumble_off = 0x80102330;        // byte
 inline constexpr std::uint32_t poll_in_progress = 0x80102331;  // byte
 inline constexpr std::uint32_t thread_stopped = 0x80102332;    // byte
 inline constexpr std::uint32_t next_pattern_id = 0x80102334;   // s32
 inline constexpr std::uint32_t pad_copy_area = 0x80102338;     // u32, 0 = none
 inline constexpr std::uint32_t controller_lock = 0x80102340;   // OSMesgQueue
+inline constexpr std::uint32_t controller_lock_buffer = 0x80102358;
 inline constexpr std::uint32_t controller_events = 0x80102360; // OSMesgQueue
 inline constexpr std::uint32_t present_pattern = 0x80102388;   // byte
 inline constexpr std::uint32_t event_controller = 5;
