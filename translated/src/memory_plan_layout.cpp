@@ -7,6 +7,7 @@ using mips::addr;
 using mips::gpr;
 using translated::support::call;
 using translated::support::call_address;
+using translated::support::checked;
 using translated::support::Frame;
 namespace mp = translated::memory_plan;
 
@@ -16,8 +17,8 @@ gpr round_up(gpr value, std::uint32_t unit) {
     return mips::addu(value, unit - 1) & ~static_cast<gpr>(unit - 1);
 }
 
-gpr boot_config(std::uint8_t* rdram) {
-    return translated::support::checked("boot configuration", mips::lw(rdram, addr(mp::boot_config_pointer)),
+gpr boot_config(std::uint8_t* rdram, const char* routine) {
+    return checked(routine, mips::lw(rdram, addr(mp::boot_config_pointer)),
                                         mp::BootConfig::flags + 4);
 }
 
@@ -61,7 +62,7 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
     const gpr sp = ctx->r[mips::sp];
     const gpr bits = mips::lw(rdram, sp + 16);
     const bool with_depth = (mips::lw(rdram, sp + 20) & 0xFF) != 0;
-    const gpr rec = boot_config(rdram);
+    const gpr rec = boot_config(rdram, "func_800015B8");
     const gpr flags = mips::lw(rdram, rec + mp::BootConfig::flags);
 
     const gpr pixels = mips::mult(width, height).lo;
@@ -105,10 +106,12 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
     mips::sw(rdram, addr(mp::buffer_e), at.place(e_size));
 
     if (at.gap == 0) {
+        checked("func_800015B8", heap_end, 4);
         mips::sw(rdram, heap_end, at.floor);
         ctx->r[mips::v0] = 0;
         return;
     }
+    checked("func_800015B8", ranges, translated::heap::ReservedRange::record_size);
     mips::sw(rdram, ranges + translated::heap::ReservedRange::start, at.floor);
     mips::sw(rdram, ranges + translated::heap::ReservedRange::size, mips::subu(at.gap, at.floor));
     ctx->r[mips::v0] = 1;
@@ -116,9 +119,9 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
 
 [[gnu::noinline]] void func_80001AC8(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001AC8");
-    const gpr mode = ctx->r[mips::a0];
-    const gpr buffers = ctx->r[mips::a1];
-    const gpr audio = ctx->r[mips::a2];
+    const gpr mode = checked("func_80001AC8", ctx->r[mips::a0], mp::DisplayMode::size);
+    const gpr buffers = checked("func_80001AC8", ctx->r[mips::a1], mp::BufferBlock::size);
+    const gpr audio = checked("func_80001AC8", ctx->r[mips::a2], mp::AudioBlock::size);
     constexpr std::int32_t heap_end_slot = 0x48;
     Frame frame(ctx, 0x58);
 
@@ -171,8 +174,8 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
 
     // Memory now lies as the new mode planned it, whatever becomes of the
     // audio; the next plan reads the configuration, so it has to say so.
-    const gpr rec = boot_config(rdram);
-    copy_bytes(rdram, rec + mp::BootConfig::display_mode, mode, 10);
+    const gpr rec = boot_config(rdram, "func_80001AC8");
+    copy_bytes(rdram, rec + mp::BootConfig::display_mode, mode, mp::DisplayMode::size);
     copy_bytes(rdram, rec + mp::BootConfig::buffers, buffers, mp::BufferBlock::size);
 
     if (mips::lbu(rdram, addr(mp::audio_running)) == 0 || mips::lbu(rdram, audio + mp::AudioBlock::channels) == 0) {

@@ -386,6 +386,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"restartFailed", 1, 1, 0x18, 5, 0, true, true, false}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DisplayModeSwitchTest, RecordOutsideRdramStopsWithItsAddress) {
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({mode_at, 0x00001000u, audio_at});
+            call(func_80001AC8);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_80001AC8: record outside RDRAM at 0x00001000\n");
+}
+
+TEST_F(MemoryPlanTest, MissingBootConfigurationStops) {
+    write_u32(mp::boot_config_pointer, 0);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            plan(320, 240, 16);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_800015B8: record outside RDRAM at 0x00000000\n");
+}
+
 TEST_F(DisplayModeSwitchTest, LaterPlanUsesTheRecordedBuffers) {
     // A switch that changes the buffer sizes while audio is off: the next
     // switch plans with the sizes the graphics set-up was given.

@@ -63,6 +63,7 @@ struct DisplayMode {
     static constexpr std::uint32_t bits_per_pixel = 0x6;  // u16
     static constexpr std::uint32_t graphics_byte = 0x8;
     static constexpr std::uint32_t third_framebuffer = 0x9;
+    static constexpr std::uint32_t size = 10;
 };
 
 // Buffer block (a1 of the switch), the layout of configuration +0x2C.
