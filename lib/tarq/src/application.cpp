@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "tarq/file_dialog.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/inspector.h"
 #include "tarq/interpreter.h"
@@ -50,6 +51,10 @@ Application::Application(const Core &core, const ApplicationConfiguration &appCo
     if (!userPaths.isEmpty()) {
         createUserFolder(userPaths);
     }
+    // Last, so that a user folder that cannot be made leaves nothing
+    // initialised behind.
+    FileDialog::initialize();
+    fileDialogsInitialized = true;
 }
 
 Application::~Application() {
@@ -439,12 +444,18 @@ void Application::releaseRenderObjects() {
     release(shaderLibrary);
     release(device);
     release(renderInterface);
+    if (fileDialogsInitialized) {
+        fileDialogsInitialized = false;
+        FileDialog::finish();
+    }
 }
 
 bool Application::usesWindowMessageFilter() { return userConfig.developerMode; }
 
 bool Application::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
-    if (!userConfig.developerMode || presentQueue == nullptr || state == nullptr) {
+    // While a dialog of the developer tools is open, its input is not the
+    // overlay's.
+    if (!userConfig.developerMode || presentQueue == nullptr || state == nullptr || FileDialog::isOpen.load()) {
         return false;
     }
     std::lock_guard lock(presentQueue->inspectorMutex);

@@ -56,16 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TaskCase{"PausedRawRDP", true, false, 0x2400, 0x20, 0, 0}),
     [](const testing::TestParamInfo<TaskCase> &info) { return std::string(info.param.name); });
 
-TEST_F(ApplicationTest, ScreenUpdatesHandTheirWorkAndPresentsOn) {
+TEST_F(ApplicationTest, ScreenUpdatesReadTheVideoRegistersAsTheHardwareDoes) {
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
-    viRegs = {0x3216, 0xFF123456, 0xFFFF0140, 0xFFFF0202, 0xFFFFFFFF, 0x03E52239, 0xFFFF020D,
-              0x00000C15, 0x0C150C15, 0x006C02EC, 0x002501FF, 0x000E0204, 0x200, 0x400};
+    // Bits above each register's width set, so a missing mask shows.
+    viRegs = {0xF0003216, 0xFF123456, 0xFFFFF140, 0xFFFFFE02, 0xFFFFFFFF, 0x03E52239, 0xFFFFFE0D,
+              0xF0000C15, 0x0C150C15, 0x006C02EC, 0x002501FF, 0x000E0204, 0xF0000200, 0xF0000400};
     for (int i = 0; i < 3; i++) {
         frame();
     }
+    const Tarq::VIRegisters expected = {0xF0003216, 0x123456,   0x140,      0x202,      0x3FF,
+                                        0x03E52239, 0x20D,      0xF0000C15, 0x0C150C15, 0x006C02EC,
+                                        0x002501FF, 0x000E0204, 0xF0000200, 0xF0000400};
+    EXPECT_EQ(app->state->lastScreenVI, expected);
     EXPECT_EQ(app->state->lastWorkloadId, 3u);
     EXPECT_EQ(app->state->lastPresentId, 3u);
-    app->workloadQueue->waitForWorkloadId(3);
     EXPECT_EQ(app->workloadQueue->processedWorkloadId(), 3u);
     EXPECT_EQ(app->presentQueue->presentedPresentId(), 3u);
     // Each update logs one screen-update time.

@@ -241,8 +241,10 @@ private:
     // whatever is left.
     void releaseRenderObjects();
 
-    // The deinit hook is owed only once the init hook ran.
+    // The deinit hook is owed only once the init hook ran; the dialogs are
+    // finished once, by end or else by the destructor.
     bool initHookCalled = false;
+    bool fileDialogsInitialized = false;
 
     // Guards the slots the window's filters reach from the event thread
     // (state, presentQueue, textureCache) against end emptying them.
