@@ -6,6 +6,7 @@
 
 #include "retrace_internal.h"
 #include "translated/retrace_port_hook.h"
+#include "translated/video.h"
 #include "vantor/os_routines.h"
 #include "veskor/os_task.h"
 
@@ -112,7 +113,7 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
         tollan64::clear_v0_hook(rdram, ctx);
         mips::sb(rdram, addr(retrace_status), ctx->r[mips::v0]);
         const gpr t = time_now(rdram, ctx);
-        translated::support::call_address(rdram, ctx, vi_option_step_routine, {});
+        func_800160C0(rdram, ctx);
 
         func_80016720(rdram, ctx);
         mips::sw(rdram, addr(retrace_time), t);

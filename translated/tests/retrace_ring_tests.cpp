@@ -10,6 +10,7 @@
 #include "translated/heap.h"
 #include "translated/retrace.h"
 #include "translated/scheduler.h"
+#include "translated/video.h"
 #include "vantor/os_routines.h"
 #include "vantor/sections.h"
 #include "veskor/os_task.h"
@@ -34,7 +35,6 @@ constexpr std::uint32_t callback_b = 0x80104010u;
 
 std::vector<std::string>* active_trace = nullptr;
 
-void options_step_stand_in(std::uint8_t*, RegisterContext*) { active_trace->push_back("options"); }
 void callback_a_stand_in(std::uint8_t*, RegisterContext*) { active_trace->push_back("A"); }
 void callback_b_stand_in(std::uint8_t*, RegisterContext*) { active_trace->push_back("B"); }
 
@@ -54,8 +54,6 @@ protected:
             }
         }
         active_trace = &trace;
-        // The VI option step is the video code's; here it only shows that it ran.
-        vantor::bind_function_address(rt::vi_option_step_routine, options_step_stand_in);
         vantor::bind_function_address(callback_a, callback_a_stand_in);
         vantor::bind_function_address(callback_b, callback_b_stand_in);
         init_ring(3, 1);
@@ -244,7 +242,6 @@ TEST_F(RetraceRingTest, FirstPresentFlipsAtOnceAndStatisticsWaitForTwoFlips) {
         EXPECT_EQ(stats[0], 77u);
         EXPECT_EQ(stats[1], read_u32(ring_at(FramebufferRing::flip_ticks)));
         EXPECT_EQ(stats[2], 1234u);
-        EXPECT_EQ(trace, (std::vector<std::string>{"options", "options"}));
     });
 }
 
@@ -333,15 +330,19 @@ TEST_F(RetraceRingTest, ResetPendingSkipsRetraces) {
         start_retrace_thread();
         call_v0(func_80012AAC, {callback_a});
         write_u8(ring_at(FramebufferRing::since_flip), 3);
+        // A request for the video code's option step, which applies and clears it.
+        write_u32(translated::video::vi_option_set, translated::video::option_gamma);
         write_u8(rt::reset_pending, 1);
         retrace();
         retrace();
-        EXPECT_TRUE(trace.empty()) << "neither the option step nor a callback";
+        EXPECT_TRUE(trace.empty()) << "no callback";
+        EXPECT_EQ(read_u32(translated::video::vi_option_set), translated::video::option_gamma) << "no option step";
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 3u);
         EXPECT_EQ(read_u32(rt::retrace_time), 0u);
         write_u8(rt::reset_pending, 0);
         retrace();
-        EXPECT_EQ(trace, (std::vector<std::string>{"options", "A"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"A"}));
+        EXPECT_EQ(read_u32(translated::video::vi_option_set), 0u);
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 4u);
         EXPECT_NE(read_u32(rt::retrace_time), 0u);
     });
@@ -354,7 +355,7 @@ TEST_F(RetraceRingTest, CallbacksRunInSlotOrderThroughTheLookup) {
         for (std::uint32_t routine : {callback_b, callback_a, callback_b}) call_v0(func_80012AAC, {routine});
         write_u32(rt::callbacks_start, 0);
         retrace();
-        EXPECT_EQ(trace, (std::vector<std::string>{"options", "B", "A", "B"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"B", "A", "B"}));
         EXPECT_NE(read_u32(rt::callbacks_start), 0u);
         EXPECT_EQ(read_u8(rt::retrace_status), 0u) << "the port's hook clears it";
         EXPECT_EQ(call_v0(func_800168CC, {}), 1u);
@@ -363,7 +364,7 @@ TEST_F(RetraceRingTest, CallbacksRunInSlotOrderThroughTheLookup) {
         call_v0(func_80012AE4, {callback_a});
         trace.clear();
         retrace();
-        EXPECT_EQ(trace, (std::vector<std::string>{"options", "B", "B"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"B", "B"}));
     });
 }
 
@@ -379,24 +380,38 @@ TEST_F(RetraceRingTest, WaitForARetraceTakesOne) {
         call(func_80016770);
         EXPECT_EQ(retraces, 2);
     });
-    EXPECT_EQ(trace, (std::vector<std::string>{"options", "options"}));
 }
 
-TEST_F(RetraceRingTest, FirstFreeFramebufferWaitsForAFlipAndLeavesTheSlot) {
+struct WaitCase {
+    const char* name;
+    GeneratedFunction* routine;
+    std::uint8_t state_after;  // of the slot that came free
+};
+
+const WaitCase wait_cases[] = {
+    {"FirstFreeFramebuffer", func_80016C20, rt::slot_free},
+    {"AcquireThatWaits", func_8001649C, rt::slot_acquired},
+};
+
+class FramebufferWaitTest : public RetraceRingTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(FramebufferWaitTest, LastsUntilAFlipFreesASlot) {
+    const WaitCase& c = GetParam();
     init_ring(2, 1);
     run([&] {
         set_states({rt::slot_on_screen, rt::slot_presented});
         start_retrace_thread();
         start_pacer();
-        // The presented frame is flipped at the first retrace and takes effect
-        // at the second, which frees the slot shown before.
-        EXPECT_EQ(call_v0(func_80016C20, {}), framebuffers[0]);
+        // The presented frame is flipped at the first retrace and takes
+        // effect at the second, which frees the slot shown before.
+        EXPECT_EQ(call_v0(c.routine, {0}), framebuffers[0]);
         EXPECT_EQ(retraces, 2);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_free, rt::slot_on_screen}));
-        EXPECT_EQ(call_v0(func_8001649C, {0}), framebuffers[0]) << "a free slot is taken without a wait";
-        EXPECT_EQ(retraces, 2);
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{c.state_after, rt::slot_on_screen}));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Routines, FramebufferWaitTest, ::testing::ValuesIn(wait_cases),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 // ---- the deferred submission ---------------------------------------------------------------------
 
@@ -429,7 +444,7 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
         call_v0(func_80012AAC, {callback_a});
         call(func_80016820);
         EXPECT_EQ(retraces, 2);
-        EXPECT_EQ(trace, (std::vector<std::string>{"options", "waiting 1", "options", "waiting 0"}));
+        EXPECT_EQ(trace, (std::vector<std::string>{"waiting 1", "waiting 0"}));
         EXPECT_EQ(read_u8(render_at(RenderState::submission_waiting)), 0u);
         EXPECT_EQ(read_u8(render_at(RenderState::submission_outstanding)), 0u);
 

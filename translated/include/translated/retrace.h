@@ -206,6 +206,5 @@ inline constexpr std::uint32_t retrace_thread_priority = 0x75;
 inline constexpr std::uint32_t boot_microcode = 0x8007A010;
 inline constexpr std::uint32_t boot_microcode_size = 0xD0;
 inline constexpr std::uint32_t submission_vi_features = 0x1C0;
-inline constexpr std::uint32_t vi_option_step_routine = 0x800160C0;
 
 }  // namespace translated::retrace
