@@ -120,16 +120,16 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     std::printf("Device Vendor: 0x%X\n", description.vendorId);
     std::printf("Driver Version: 0x%llx\n", static_cast<unsigned long long>(description.driverVersion));
 
-    DeviceWorkaroundInput workaroundInput;
-    workaroundInput.chosen = chosenGraphicsAPI;
-    workaroundInput.configured = configured;
-    workaroundInput.vendorId = description.vendorId;
-    workaroundInput.driverVersion = description.driverVersion;
-    workaroundInput.deviceName = description.name;
-    workaroundInput.hardwareResolve = userConfig.hardwareResolve;
-    workaroundInput.internalColorFormat = userConfig.internalColorFormat;
-    workaroundInput.preferHDR = device->getCapabilities().preferHDR;
-    const DeviceWorkarounds workarounds = chooseDeviceWorkarounds(workaroundInput);
+    const DeviceWorkarounds workarounds = chooseDeviceWorkarounds({
+        .chosen = chosenGraphicsAPI,
+        .configured = configured,
+        .vendorId = description.vendorId,
+        .driverVersion = description.driverVersion,
+        .deviceName = description.name,
+        .hardwareResolve = userConfig.hardwareResolve,
+        .internalColorFormat = userConfig.internalColorFormat,
+        .preferHDR = device->getCapabilities().preferHDR,
+    });
     if (workarounds.fallBackToVulkan) {
         std::printf("Falling back to Vulkan due to device workaround.\n");
         release(device);
@@ -228,50 +228,50 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     shared.renderTargetManager.setMultisampling(multisampling);
     shared.renderTargetManager.setUsesHDR(usesHDR);
 
-    WorkloadQueue::Core workloadCore;
-    workloadCore.device = device.get();
-    workloadCore.workerGraphics = workloadGraphicsWorker.get();
-    workloadCore.bufferUploaders = {bufferUploaders[3].get(), bufferUploaders[4].get(), bufferUploaders[5].get()};
-    workloadCore.presentQueue = presentQueue.get();
-    workloadCore.sharedResources = sharedQueueResources.get();
-    workloadCore.rasterShaderCache = rasterShaderCache.get();
-    workloadCore.textureCache = textureCache.get();
-    workloadCore.shaderLibrary = shaderLibrary.get();
-    workloadCore.graphicsAPI = chosenGraphicsAPI;
-    workloadQueue->setup(workloadCore);
+    workloadQueue->setup({
+        .device = device.get(),
+        .workerGraphics = workloadGraphicsWorker.get(),
+        .bufferUploaders = {bufferUploaders[3].get(), bufferUploaders[4].get(), bufferUploaders[5].get()},
+        .presentQueue = presentQueue.get(),
+        .sharedResources = sharedQueueResources.get(),
+        .rasterShaderCache = rasterShaderCache.get(),
+        .textureCache = textureCache.get(),
+        .shaderLibrary = shaderLibrary.get(),
+        .graphicsAPI = chosenGraphicsAPI,
+    });
 
-    PresentQueue::Core presentCore;
-    presentCore.window = appWindow.get();
-    presentCore.device = device.get();
-    presentCore.swapChain = swapChain.get();
-    presentCore.workerGraphics = presentGraphicsWorker.get();
-    presentCore.workloadQueue = workloadQueue.get();
-    presentCore.sharedResources = sharedQueueResources.get();
-    presentCore.shaderLibrary = shaderLibrary.get();
-    presentCore.graphicsAPI = chosenGraphicsAPI;
-    presentQueue->setup(presentCore);
+    presentQueue->setup({
+        .window = appWindow.get(),
+        .device = device.get(),
+        .swapChain = swapChain.get(),
+        .workerGraphics = presentGraphicsWorker.get(),
+        .workloadQueue = workloadQueue.get(),
+        .sharedResources = sharedQueueResources.get(),
+        .shaderLibrary = shaderLibrary.get(),
+        .graphicsAPI = chosenGraphicsAPI,
+    });
 
-    State::Core stateCore;
-    stateCore.application = this;
-    stateCore.window = appWindow.get();
-    stateCore.interpreter = interpreter.get();
-    stateCore.device = device.get();
-    stateCore.swapChain = swapChain.get();
-    stateCore.framebufferGraphicsWorker = framebufferGraphicsWorker.get();
-    stateCore.shaderLibrary = shaderLibrary.get();
-    stateCore.bufferUploaders = {bufferUploaders[0].get(), bufferUploaders[1].get(), bufferUploaders[2].get()};
-    stateCore.workloadQueue = workloadQueue.get();
-    stateCore.presentQueue = presentQueue.get();
-    stateCore.sharedResources = sharedQueueResources.get();
-    stateCore.rasterShaderCache = rasterShaderCache.get();
-    stateCore.textureCache = textureCache.get();
-    stateCore.emulatorConfig = &emulatorConfig;
-    stateCore.enhancementConfig = &enhancementConfig;
-    stateCore.userConfig = &userConfig;
-    stateCore.displayListTimer = &displayListTimer;
-    stateCore.screenUpdateTimer = &screenUpdateTimer;
-    stateCore.graphicsAPI = chosenGraphicsAPI;
-    state->setup(stateCore);
+    state->setup({
+        .application = this,
+        .window = appWindow.get(),
+        .interpreter = interpreter.get(),
+        .device = device.get(),
+        .swapChain = swapChain.get(),
+        .framebufferGraphicsWorker = framebufferGraphicsWorker.get(),
+        .shaderLibrary = shaderLibrary.get(),
+        .bufferUploaders = {bufferUploaders[0].get(), bufferUploaders[1].get(), bufferUploaders[2].get()},
+        .workloadQueue = workloadQueue.get(),
+        .presentQueue = presentQueue.get(),
+        .sharedResources = sharedQueueResources.get(),
+        .rasterShaderCache = rasterShaderCache.get(),
+        .textureCache = textureCache.get(),
+        .emulatorConfig = &emulatorConfig,
+        .enhancementConfig = &enhancementConfig,
+        .userConfig = &userConfig,
+        .displayListTimer = &displayListTimer,
+        .screenUpdateTimer = &screenUpdateTimer,
+        .graphicsAPI = chosenGraphicsAPI,
+    });
 
     state->rdp->setGBIForRDP();
     return SetupResult::Success;

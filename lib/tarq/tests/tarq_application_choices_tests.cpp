@@ -7,24 +7,16 @@
 #include <string>
 
 #include "tarq/application.h"
+#include "tarq_application_deviceless.h"
 
 namespace {
 
+using tarq_test::DevicelessInterface;
 using Tarq::ApplicationSetupResult;
 using Tarq::driverVersion;
 using GraphicsAPI = Tarq::UserConfiguration::GraphicsAPI;
 using HardwareResolve = Tarq::UserConfiguration::HardwareResolve;
 using InternalColorFormat = Tarq::UserConfiguration::InternalColorFormat;
-
-// An interface that exists but finds no device, as on a machine whose driver
-// is installed without a usable GPU.
-struct DevicelessInterface : strov::RenderInterface {
-    std::vector<std::string> names;
-    strov::RenderInterfaceCapabilities capabilities;
-    std::unique_ptr<strov::RenderDevice> createDevice(const std::string &) override { return nullptr; }
-    const std::vector<std::string> &getDeviceNames() const override { return names; }
-    const strov::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
-};
 
 enum class Factory { Real, Deviceless, Missing };
 

@@ -3,6 +3,7 @@
 // render threads are handed, the multisampling fallback, failures, and the
 // releases of end and destruction.
 #include "tarq_application_fixture.h"
+#include "tarq_application_deviceless.h"
 
 namespace tarq_test {
 namespace {
@@ -262,14 +263,6 @@ struct FailureCase {
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
 
 class ApplicationFailureTest : public ApplicationTest, public testing::WithParamInterface<FailureCase> {};
-
-struct DevicelessInterface : strov::RenderInterface {
-    std::vector<std::string> names;
-    strov::RenderInterfaceCapabilities capabilities;
-    std::unique_ptr<strov::RenderDevice> createDevice(const std::string &) override { return nullptr; }
-    const std::vector<std::string> &getDeviceNames() const override { return names; }
-    const strov::RenderInterfaceCapabilities &getCapabilities() const override { return capabilities; }
-};
 
 TEST_P(ApplicationFailureTest, FailedSetupReportsAndTheDestructorReleasesWhatWasMade) {
     const FailureCase &c = GetParam();
