@@ -81,16 +81,13 @@ void fall_back_to_pak(std::uint8_t* rdram) {
     store(rdram, SaveGlobals::medium, medium_pak);
 }
 
-// The medium a call names, 0 meaning the current one.
-std::uint32_t medium_of(std::uint8_t* rdram, gpr medium) {
-    return lo32(medium) == 0 ? load(rdram, SaveGlobals::medium) : lo32(medium);
-}
-
-// The game knows only the EEPROM and the pak; any other medium would leave
-// its result unset, so the port stops there instead of inventing one.
-[[noreturn]] void no_such_medium(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t m) {
-    give_bus(rdram, ctx);
-    stop(routine, "no save medium", m);
+// The medium a call names, 0 meaning the current one. The game knows only
+// the EEPROM and the pak; any other medium would leave the result unset, so
+// the port stops there instead of inventing one.
+std::uint32_t medium_of(std::uint8_t* rdram, const char* routine, gpr medium) {
+    const std::uint32_t m = lo32(medium) == 0 ? load(rdram, SaveGlobals::medium) : lo32(medium);
+    if (m != medium_eeprom && m != medium_pak) stop(routine, "no save medium", m);
+    return m;
 }
 
 // Data that would run past the slot buffer would overwrite the heap behind it.
@@ -273,9 +270,9 @@ constexpr std::int32_t pak_frame_size = 0x38;
     const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], slot = ctx->r[mips::a2],
               label = ctx->r[mips::a3];
     check_room(rdram, "func_80006EC8", length);
+    const std::uint32_t m = medium_of(rdram, "func_80006EC8", medium);
     take_bus(rdram, ctx);
     std::uint32_t result = save_ok;
-    const std::uint32_t m = medium_of(rdram, medium);
     if (m == medium_pak) {
         if (lo32(controller) > 3) {
             result = save_bad_controller;
@@ -283,15 +280,13 @@ constexpr std::int32_t pak_frame_size = 0x38;
             mips::sw(rdram, frame.slot(16), mips::sx32(length));
             result = lo32(call(rdram, ctx, func_800062CC, {controller, slot, label, data}));
         }
-    } else if (m == medium_eeprom) {
+    } else {
         const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
         zero_bytes(rdram, ctx, buffer, slot_size(rdram));
         copy_bytes(rdram, ctx, data, buffer + SaveSlot::data, length);
         copy_bytes(rdram, ctx, label, buffer + SaveSlot::label, SaveSlot::label_size);
         seal(rdram, ctx, buffer);
         eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, slot_block(rdram, lo32(slot)), buffer, slot_size(rdram));
-    } else {
-        no_such_medium(rdram, ctx, "func_80006EC8", m);
     }
     give_bus(rdram, ctx);
     ctx->r[mips::v0] = result;
@@ -304,14 +299,14 @@ constexpr std::int32_t pak_frame_size = 0x38;
     const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1], slot = ctx->r[mips::a2],
               destination = ctx->r[mips::a3];
     check_room(rdram, "func_80007064", length);
+    const std::uint32_t m = medium_of(rdram, "func_80007064", medium);
     take_bus(rdram, ctx);
     std::uint32_t result = save_ok;
-    const std::uint32_t m = medium_of(rdram, medium);
     if (m == medium_pak) {
         result = lo32(controller) > 3 ? save_bad_controller
                                       : lo32(call(rdram, ctx, func_80006648,
                                                   {controller, slot, destination, mips::sx32(length)}));
-    } else if (m == medium_eeprom) {
+    } else {
         const gpr buffer = mips::lw(rdram, addr(SaveGlobals::slot_buffer));
         eeprom_transfer(rdram, ctx, osEepromLongRead_vantor, slot_block(rdram, lo32(slot)), buffer, slot_size(rdram));
         if (!label_sound(rdram, ctx, buffer) || !data_sound(rdram, ctx, buffer)) {
@@ -319,8 +314,6 @@ constexpr std::int32_t pak_frame_size = 0x38;
         } else {
             copy_bytes(rdram, ctx, buffer + SaveSlot::data, destination, length);
         }
-    } else {
-        no_such_medium(rdram, ctx, "func_80007064", m);
     }
     give_bus(rdram, ctx);
     ctx->r[mips::v0] = result;
@@ -331,8 +324,8 @@ constexpr std::int32_t pak_frame_size = 0x38;
     Frame frame(ctx, frame_size);
     const gpr medium = ctx->r[mips::a0], controller = ctx->r[mips::a1];
     gpr out = ctx->r[mips::a2];
+    const std::uint32_t m = medium_of(rdram, "func_800071CC", medium);
     take_bus(rdram, ctx);
-    const std::uint32_t m = medium_of(rdram, medium);
     // A controller above 3 has no pak record: its list is left as it was,
     // as the write and read refuse it.
     if (m == medium_pak && lo32(controller) <= 3) {
@@ -347,8 +340,6 @@ constexpr std::int32_t pak_frame_size = 0x38;
                 zero_bytes(rdram, ctx, out, SaveSlot::label_size);
             }
         }
-    } else if (m != medium_pak) {
-        no_such_medium(rdram, ctx, "func_800071CC", m);
     }
     give_bus(rdram, ctx);
 }

@@ -416,21 +416,46 @@ TEST_F(PakTest, AControllerAboveThreeIsRefusedOnEveryRoutine) {
     EXPECT_TRUE(bus_free());
 }
 
-// Data longer than the slot buffer would overwrite the game heap behind it.
-// The stop comes before any thread is touched, so no game thread is needed.
-using SaveStopTest = vantor::testing::RdramTest;
+// Data longer than the slot buffer would overwrite the game heap behind it,
+// and a medium the game does not know has no result to give: both stop with
+// the place before the bus is touched, so no game thread is needed.
+struct StopCase {
+    const char* name;
+    GeneratedFunction* routine;
+    std::uint32_t medium;          // a0; 0 names the current one
+    std::uint32_t current;         // the current medium
+    std::vector<std::uint32_t> stack;  // the words at sp+16 on
+    const char* message;
+};
 
-TEST_F(SaveStopTest, DataLongerThanTheSlotBufferStopsWithAMessage) {
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveStop : public vantor::testing::RdramTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SaveStop, StopsWithTheRoutineAndTheValue) {
+    const StopCase& c = GetParam();
     write_u32(SaveGlobals::config + SaveConfig::record_size, record_size);
+    write_u32(SaveGlobals::medium, c.current);
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
-            set_args({2, 0, 0, label_at});
-            set_stack_arg(0, data_at);
-            set_stack_arg(1, record_size + 257);
-            call(func_80006EC8);
+            set_args({c.medium, 0, 0, back_at});
+            for (std::size_t i = 0; i < c.stack.size(); ++i) set_stack_arg(i, c.stack[i]);
+            call(c.routine);
         },
-        ::testing::ExitedWithCode(1), "func_80006EC8: save data longer than the slot buffer: 0x00000169");
+        ::testing::ExitedWithCode(1), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveStop,
+    ::testing::Values(
+        StopCase{"write_too_long", func_80006EC8, 2, 2, {data_at, record_size + 257},
+                 "func_80006EC8: save data longer than the slot buffer: 0x00000169"},
+        StopCase{"read_too_long", func_80007064, 1, 1, {record_size + 257},
+                 "func_80007064: save data longer than the slot buffer: 0x00000169"},
+        StopCase{"write_to_medium_3", func_80006EC8, 3, 1, {data_at, 10}, "func_80006EC8: no save medium 0x00000003"},
+        StopCase{"read_from_current_medium_5", func_80007064, 0, 5, {10}, "func_80007064: no save medium 0x00000005"},
+        StopCase{"list_of_medium_7", func_800071CC, 7, 1, {}, "func_800071CC: no save medium 0x00000007"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
