@@ -27,10 +27,10 @@ gpr task_field(std::size_t offset) { return addr(gfx_task + static_cast<std::uin
 void complete_flips(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t i = 0; i < slots_in_use(rdram); ++i) {
         if (slot_state(rdram, i) != slot_flip_requested) continue;
+        const gpr now = time_now(rdram, ctx);
         const int shown = first_slot_in(rdram, slot_on_screen);
         if (shown >= 0) {
             set_slot_state(rdram, static_cast<std::uint32_t>(shown), slot_free);
-            const gpr now = time_now(rdram, ctx);
             mips::sw(rdram, ring(FramebufferRing::flip_ticks),
                      mips::subu(now, mips::lw(rdram, ring(FramebufferRing::flip_time))));
             mips::sw(rdram, ring(FramebufferRing::shown_frame),
@@ -40,7 +40,7 @@ void complete_flips(std::uint8_t* rdram, RegisterContext* ctx) {
         }
         set_slot_state(rdram, i, slot_on_screen);
         mips::sb(rdram, ring(FramebufferRing::since_flip), 0);
-        mips::sw(rdram, ring(FramebufferRing::flip_time), time_now(rdram, ctx));
+        mips::sw(rdram, ring(FramebufferRing::flip_time), now);
     }
 }
 

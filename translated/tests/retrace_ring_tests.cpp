@@ -230,6 +230,7 @@ TEST_F(RetraceRingTest, FirstPresentFlipsAtOnceAndStatisticsWaitForTwoFlips) {
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 0u);
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::flip_ticks)), 0xFFFFFFFFu);
         EXPECT_EQ(statistics(), (std::vector<std::uint32_t>{0, 0, 0}));
+        const std::uint32_t first_flip = read_u32(ring_at(FramebufferRing::flip_time));
 
         write_u32(render_at(RenderState::frame_number), 77);
         write_u32(gfx_duration, 1234);
@@ -237,7 +238,8 @@ TEST_F(RetraceRingTest, FirstPresentFlipsAtOnceAndStatisticsWaitForTwoFlips) {
         EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_on_screen, rt::slot_flip_requested, 0}));
         retrace();
         EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, rt::slot_on_screen, 0}));
-        EXPECT_NE(read_u32(ring_at(FramebufferRing::flip_ticks)), 0xFFFFFFFFu);
+        EXPECT_EQ(read_u32(ring_at(FramebufferRing::flip_ticks)),
+                  read_u32(ring_at(FramebufferRing::flip_time)) - first_flip);
         std::vector<std::uint32_t> stats = statistics();
         EXPECT_EQ(stats[0], 77u);
         EXPECT_EQ(stats[1], read_u32(ring_at(FramebufferRing::flip_ticks)));
