@@ -2,8 +2,9 @@
 // Save slots on the cartridge EEPROM or the controller pak. On the EEPROM a
 // 32-byte signature describes the layout, then one slot per save follows,
 // each a label and a data record under two Adler-32 checksums; on the pak
-// each slot is a file of its own that holds the same slot. Failures go to the game's error callback, whose answer
-// decides between trying again and giving up.
+// each slot is a file of its own that holds the same slot. Failures go to
+// the game's error callback, whose answer decides between trying again and
+// giving up.
 #include <cstdint>
 
 #include "vantor/context.h"
