@@ -100,9 +100,12 @@ TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags
 
     app->enhancementConfig.presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
     app->updateEnhancementConfig();
+    app->emulatorConfig.copyWithGPU = false;
+    app->updateEmulatorConfig();
     std::lock_guard lock(shared.configurationMutex);
     EXPECT_EQ(shared.enhancementConfig, app->enhancementConfig);
-    // No flag goes with an enhancement change.
+    EXPECT_EQ(shared.emulatorConfig, app->emulatorConfig);
+    // No flag goes with either change.
     EXPECT_FALSE(shared.newUserConfig);
 }
 

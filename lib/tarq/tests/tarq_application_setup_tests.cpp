@@ -298,6 +298,187 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Unable to initialize a Vulkan device. Falling back to D3D12.\n"}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
+// The host's real Vulkan device introducing itself as another vendor's
+// Direct3D 12 device, so the workaround table meets a device it knows.
+struct DisguisedDevice : strov::RenderDevice {
+    std::unique_ptr<strov::RenderDevice> real;
+    strov::RenderDeviceDescription description;
+    std::vector<std::string> *releases = nullptr;
+
+    ~DisguisedDevice() override {
+        real.reset();
+        releases->push_back("device");
+    }
+    std::unique_ptr<strov::RenderDescriptorSet> createDescriptorSet(const strov::RenderDescriptorSetDesc &desc) override {
+        return real->createDescriptorSet(desc);
+    }
+    std::unique_ptr<strov::RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
+                                                      strov::RenderShaderFormat format) override {
+        return real->createShader(data, size, entryPointName, format);
+    }
+    std::unique_ptr<strov::RenderSampler> createSampler(const strov::RenderSamplerDesc &desc) override {
+        return real->createSampler(desc);
+    }
+    std::unique_ptr<strov::RenderPipeline> createComputePipeline(const strov::RenderComputePipelineDesc &desc) override {
+        return real->createComputePipeline(desc);
+    }
+    std::unique_ptr<strov::RenderPipeline> createGraphicsPipeline(const strov::RenderGraphicsPipelineDesc &desc) override {
+        return real->createGraphicsPipeline(desc);
+    }
+    std::unique_ptr<strov::RenderPipeline> createRaytracingPipeline(const strov::RenderRaytracingPipelineDesc &desc,
+                                                                    const strov::RenderPipeline *previous) override {
+        return real->createRaytracingPipeline(desc, previous);
+    }
+    std::unique_ptr<strov::RenderCommandQueue> createCommandQueue(strov::RenderCommandListType type) override {
+        return real->createCommandQueue(type);
+    }
+    std::unique_ptr<strov::RenderBuffer> createBuffer(const strov::RenderBufferDesc &desc) override {
+        return real->createBuffer(desc);
+    }
+    std::unique_ptr<strov::RenderTexture> createTexture(const strov::RenderTextureDesc &desc) override {
+        return real->createTexture(desc);
+    }
+    std::unique_ptr<strov::RenderAccelerationStructure> createAccelerationStructure(
+        const strov::RenderAccelerationStructureDesc &desc) override {
+        return real->createAccelerationStructure(desc);
+    }
+    std::unique_ptr<strov::RenderPool> createPool(const strov::RenderPoolDesc &desc) override {
+        return real->createPool(desc);
+    }
+    std::unique_ptr<strov::RenderPipelineLayout> createPipelineLayout(const strov::RenderPipelineLayoutDesc &desc) override {
+        return real->createPipelineLayout(desc);
+    }
+    std::unique_ptr<strov::RenderCommandFence> createCommandFence() override { return real->createCommandFence(); }
+    std::unique_ptr<strov::RenderCommandSemaphore> createCommandSemaphore() override {
+        return real->createCommandSemaphore();
+    }
+    std::unique_ptr<strov::RenderFramebuffer> createFramebuffer(const strov::RenderFramebufferDesc &desc) override {
+        return real->createFramebuffer(desc);
+    }
+    std::unique_ptr<strov::RenderQueryPool> createQueryPool(uint32_t queryCount) override {
+        return real->createQueryPool(queryCount);
+    }
+    void setBottomLevelASBuildInfo(strov::RenderBottomLevelASBuildInfo &buildInfo, const strov::RenderBottomLevelASMesh *meshes,
+                                   uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) override {
+        real->setBottomLevelASBuildInfo(buildInfo, meshes, meshCount, preferFastBuild, preferFastTrace);
+    }
+    void setTopLevelASBuildInfo(strov::RenderTopLevelASBuildInfo &buildInfo, const strov::RenderTopLevelASInstance *instances,
+                                uint32_t instanceCount, bool preferFastBuild, bool preferFastTrace) override {
+        real->setTopLevelASBuildInfo(buildInfo, instances, instanceCount, preferFastBuild, preferFastTrace);
+    }
+    void setShaderBindingTableInfo(strov::RenderShaderBindingTableInfo &tableInfo, const strov::RenderShaderBindingGroups &groups,
+                                   const strov::RenderPipeline *pipeline, strov::RenderDescriptorSet **descriptorSets,
+                                   uint32_t descriptorSetCount) override {
+        real->setShaderBindingTableInfo(tableInfo, groups, pipeline, descriptorSets, descriptorSetCount);
+    }
+    const strov::RenderDeviceCapabilities &getCapabilities() const override { return real->getCapabilities(); }
+    const strov::RenderDeviceDescription &getDescription() const override { return description; }
+    strov::RenderSampleCounts getSampleCountsSupported(strov::RenderFormat format) const override {
+        return real->getSampleCountsSupported(format);
+    }
+    uint32_t reservedQueryA() const override { return real->reservedQueryA(); }
+    uint32_t reservedQueryB() const override { return real->reservedQueryB(); }
+};
+
+struct DisguisedInterface : strov::RenderInterface {
+    std::unique_ptr<strov::RenderInterface> real = strov::CreateVulkanInterface();
+    strov::RenderDeviceDescription description;
+    std::vector<std::string> *releases = nullptr;
+
+    ~DisguisedInterface() override {
+        real.reset();
+        releases->push_back("interface");
+    }
+    std::unique_ptr<strov::RenderDevice> createDevice(const std::string &name) override {
+        auto device = std::make_unique<DisguisedDevice>();
+        device->real = real->createDevice(name);
+        device->description = description;
+        device->description.dedicatedVideoMemory = device->real->getDescription().dedicatedVideoMemory;
+        device->releases = releases;
+        return device;
+    }
+    const std::vector<std::string> &getDeviceNames() const override { return real->getDeviceNames(); }
+    const strov::RenderInterfaceCapabilities &getCapabilities() const override { return real->getCapabilities(); }
+};
+
+struct DeviceWorkaroundCase {
+    const char *name;
+    std::uint32_t vendorId;
+    std::uint64_t driverVersion;
+    Tarq::UserConfiguration::HardwareResolve hardwareResolve;
+    bool fallsBack;
+    bool hardwareResolveUsed;
+};
+
+void PrintTo(const DeviceWorkaroundCase &c, std::ostream *os) { *os << c.name; }
+
+class ApplicationDeviceWorkaroundTest : public ApplicationTest, public testing::WithParamInterface<DeviceWorkaroundCase> {
+protected:
+    // Outlives the Application, whose objects write into it as they go.
+    std::vector<std::string> releases;
+};
+
+TEST_P(ApplicationDeviceWorkaroundTest, ANamedD3D12DeviceWithAKnownProblemIsReplacedByVulkan) {
+    const DeviceWorkaroundCase &c = GetParam();
+    int vulkanInterfaces = 0;
+    testing::internal::CaptureStdout();
+    const Application::SetupResult result = setUpApplication([&](Application &a) {
+        a.userConfig.graphicsAPI = GraphicsAPI::D3D12;
+        a.userConfig.hardwareResolve = c.hardwareResolve;
+        a.graphicsAPIFactories.d3d12 = [&] {
+            auto disguised = std::make_unique<DisguisedInterface>();
+            disguised->description.name = "Disguised GPU";
+            disguised->description.vendorId = c.vendorId;
+            disguised->description.driverVersion = c.driverVersion;
+            disguised->releases = &releases;
+            return disguised;
+        };
+        a.graphicsAPIFactories.vulkan = [&] {
+            vulkanInterfaces++;
+            return strov::CreateVulkanInterface();
+        };
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, Application::SetupResult::Success);
+    EXPECT_NE(out.find("Device Name: Disguised GPU\n"), std::string::npos) << out;
+    const bool fellBack = out.find("Falling back to Vulkan due to device workaround.\n") != std::string::npos;
+    EXPECT_EQ(fellBack, c.fallsBack) << out;
+    EXPECT_EQ(app->chosenGraphicsAPI, c.fallsBack ? GraphicsAPI::Vulkan : GraphicsAPI::D3D12);
+    EXPECT_EQ(vulkanInterfaces, c.fallsBack ? 1 : 0);
+    if (c.fallsBack) {
+        // The disguised device went before its interface, and the new
+        // device is read again.
+        EXPECT_EQ(releases, (std::vector<std::string>{"device", "interface"}));
+        EXPECT_NE(app->device->getDescription().name, "Disguised GPU");
+        EXPECT_EQ(hookLog.initDevice, app->device.get());
+    } else {
+        EXPECT_TRUE(releases.empty());
+    }
+    EXPECT_EQ(app->shaderLibrary->usesHardwareResolve, c.hardwareResolveUsed);
+    frame();
+    app.reset();
+    if (!c.fallsBack) {
+        EXPECT_EQ(releases, (std::vector<std::string>{"device", "interface"}));
+    }
+}
+
+constexpr std::uint32_t Intel = 0x8086;
+constexpr std::uint32_t NVIDIA = 0x10DE;
+using HardwareResolve = Tarq::UserConfiguration::HardwareResolve;
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ApplicationDeviceWorkaroundTest,
+    testing::Values(
+        DeviceWorkaroundCase{"IntelOldDriver", Intel, Tarq::driverVersion(31, 0, 101, 2115), HardwareResolve::Automatic,
+                             true, true},
+        DeviceWorkaroundCase{"IntelCurrentDriver", Intel, Tarq::driverVersion(31, 0, 101, 2116),
+                             HardwareResolve::Automatic, false, true},
+        DeviceWorkaroundCase{"NvidiaResolvesInHardwareBeforeTheFix", NVIDIA, Tarq::driverVersion(32, 0, 15, 6589),
+                             HardwareResolve::Automatic, false, true},
+        DeviceWorkaroundCase{"NvidiaResolvesInShadersAfterTheFix", NVIDIA, Tarq::driverVersion(32, 0, 15, 6590),
+                             HardwareResolve::Automatic, false, false}),
+    [](const testing::TestParamInfo<DeviceWorkaroundCase> &info) { return std::string(info.param.name); });
+
 TEST_F(ApplicationTest, EndJoinsTheThreadsBeforeTheStateAndReleasesEverythingOnce) {
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
     frame();
@@ -323,6 +504,7 @@ TEST_F(ApplicationTest, EndJoinsTheThreadsBeforeTheStateAndReleasesEverythingOnc
     app->updateScreen();
     app->updateUserConfig(true);
     app->updateEnhancementConfig();
+    app->updateEmulatorConfig();
     app->updateMultisampling();
     app->end();
     EXPECT_EQ(hookLog.deinitCalls, 1);
