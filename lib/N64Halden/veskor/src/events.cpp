@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -40,7 +43,35 @@ EventBinding* binding_for(std::uint32_t event) {
     }
 }
 
-moodycamel::BlockingConcurrentQueue<GfxAction> gfx_action_queue;
+// Graphics tasks come from game threads, screen updates from the VI Thread
+// and configuration changes from the main thread; the Gfx Thread must see
+// them in the one order they were pushed, which a queue that orders only per
+// producer does not give.
+class GfxActionQueue {
+public:
+    void enqueue(GfxAction action) {
+        {
+            std::lock_guard lock(mutex_);
+            actions_.push_back(std::move(action));
+        }
+        ready_.notify_one();
+    }
+
+    bool wait_dequeue_timed(GfxAction& out, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        if (!ready_.wait_for(lock, timeout, [this] { return !actions_.empty(); })) return false;
+        out = std::move(actions_.front());
+        actions_.pop_front();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<GfxAction> actions_;
+};
+
+GfxActionQueue gfx_action_queue;
 moodycamel::BlockingConcurrentQueue<const OSTask*> sp_task_queue;
 
 std::mutex live_config_mutex;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "game_thread_fixture.h"
@@ -82,6 +84,39 @@ TEST_F(ServiceThreads, UnansweredConfigurationUpdateKeepsTheOldOne) {
     // The first update, queued before the thread started, compares 1 with 1.
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
               (std::vector<std::string>{"update 1->1", "update 1->2", "update 1->3", "update 3->4"}));
+}
+
+TEST_F(ServiceThreads, ActionsFromSeveralThreadsKeepTheOrderTheyWerePushedIn) {
+    // Tasks come from a game thread and configuration changes from another
+    // thread; here the two take turns, all before the Gfx Thread takes the
+    // first action.
+    vantor::begin_game("any");
+    std::mutex turn_mutex;
+    std::condition_variable turn_changed;
+    int turn = 0;
+    auto take_turns = [&](int parity, auto push) {
+        for (int i = 0; i < 4; ++i) {
+            std::unique_lock lock(turn_mutex);
+            turn_changed.wait(lock, [&] { return turn % 2 == parity; });
+            push(i);
+            ++turn;
+            turn_changed.notify_all();
+        }
+    };
+    std::int32_t tasks[4];
+    for (int i = 0; i < 4; ++i) tasks[i] = plant_task(i, 1, 100 + i);
+    std::thread game([&] { take_turns(0, [&](int i) { dispatch_rsp_task(rdram, tasks[i]); }); });
+    std::thread settings([&] { take_turns(1, [](int) { request_graphics_config_update(); }); });
+    game.join();
+    settings.join();
+    start_event_threads(rdram, {});
+    ASSERT_TRUE(wait_for_log(9));
+    stop();
+    std::vector<std::string> kinds;
+    for (const std::string& line : RecordedContext::snapshot()) kinds.push_back(line.substr(0, line.find(' ', 5)));
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 9),
+              (std::vector<std::string>{"game started", "task 100", "update", "task 101", "update", "task 102",
+                                        "update", "task 103", "update"}));
 }
 
 TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
