@@ -19,7 +19,10 @@
 // thread must fall inside this function's range.
 extern "C" [[gnu::noinline]] void hostos_test_spin(std::atomic<bool>* started, const std::atomic<bool>* stop) {
     started->store(true);
-    while (!stop->load(std::memory_order_relaxed)) {
+    // The builtin is expanded in place at every optimisation level; the
+    // atomic's own load is an out-of-line call in unoptimised builds, and
+    // samples would land in it.
+    while (!__atomic_load_n(reinterpret_cast<const bool*>(stop), __ATOMIC_RELAXED)) {
     }
 }
 

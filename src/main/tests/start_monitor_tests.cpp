@@ -15,7 +15,10 @@
 // The spinning game thread stays inside this one function.
 extern "C" [[gnu::noinline]] void monitor_test_spin(std::atomic<bool>* spinning, const std::atomic<bool>* stop) {
     spinning->store(true);
-    while (!stop->load(std::memory_order_relaxed)) {
+    // The builtin is expanded in place at every optimisation level; the
+    // atomic's own load is an out-of-line call in unoptimised builds, and
+    // samples would land in it.
+    while (!__atomic_load_n(reinterpret_cast<const bool*>(stop), __ATOMIC_RELAXED)) {
     }
 }
 
