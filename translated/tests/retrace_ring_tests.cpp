@@ -472,4 +472,45 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, data_size)), 0u);
 }
 
+
+// ---- on the console OS's own VI retraces ----------------------------------------------------
+
+// The host drives the VI as its thread would, one tick at a time, while the
+// frame code shows two frames and waits for each to come on screen: the
+// retraces reach the retrace thread through the VI event, and the last frame
+// presented is what the VI shows.
+TEST_F(RetraceRingTest, FramesReachTheViOnItsOwnRetraces) {
+    constexpr std::uint32_t mode = 0x80510000u;  // an all-zero VI mode record
+    auto wait_until_on_screen = [&](std::uint32_t slot) {
+        for (int i = 0; i < 100 && read_u8(state_at(slot)) != rt::slot_on_screen; ++i) call(func_80016770);
+        EXPECT_EQ(read_u8(state_at(slot)), rt::slot_on_screen) << "slot " << slot;
+    };
+    start(make(1, 10, [&] {
+        start_retrace_thread();
+        // The lowest thread parks and so takes in the VI's messages while
+        // every other thread waits.
+        set_args({static_cast<std::uint32_t>(make(3, 1, [this] { veskor::park_forever(rdram); }))});
+        call(osStartThread_vantor);
+        set_args({mode});
+        call(osViSetMode_vantor);
+        EXPECT_EQ(show_frame(), framebuffers[0]);
+        wait_until_on_screen(0);
+        EXPECT_EQ(show_frame(), framebuffers[1]);
+        wait_until_on_screen(1);
+        EXPECT_EQ(read_u8(state_at(0)), rt::slot_free);
+        finish();
+    }));
+    bool done = false;
+    for (int tick = 0; tick < 5000 && !done; ++tick) {
+        veskor::vi_tick(rdram);
+        done = finished.wait(1000);
+    }
+    ASSERT_TRUE(done);
+    // A retrace message can be on its way before the swap it completes was
+    // asked for, so the tick after the last one is the first that surely
+    // shows the frame.
+    veskor::vi_tick(rdram);
+    EXPECT_EQ(veskor::computed_vi_registers().origin, framebuffers[1] & 0x1FFFFFFFu);
+}
+
 }  // namespace
