@@ -183,9 +183,11 @@ protected:
         x11::prepareWindow(xDisplay, xWindow);
         pumpEvents();
 
+        // Parameterised test names hold a '/'.
+        std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(testName.begin(), testName.end(), '/', '_');
         userFolder = std::filesystem::path(testing::TempDir()) /
-                     ("tarq-app-" + std::to_string(::getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("tarq-app-" + std::to_string(::getpid()) + "-" + testName);
         std::filesystem::remove_all(userFolder);
 
         hookLog.reset();

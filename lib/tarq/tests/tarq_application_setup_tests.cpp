@@ -28,6 +28,14 @@ TEST_F(ApplicationTest, ConstructionPreparesTheUserFolderAndTouchesNoDevice) {
     EXPECT_EQ(application.screenUpdateTimer.size(), 120u);
 }
 
+TEST_F(ApplicationTest, AUserFolderThatCannotBeMadeEndsConstruction) {
+    std::filesystem::create_directories(userFolder);
+    std::ofstream(userFolder / "plain-file") << "not a folder";
+    Tarq::ApplicationConfiguration config = appConfig();
+    config.appDataPath = userFolder / "plain-file" / "tarq";
+    EXPECT_THROW(Application(core(), config), std::filesystem::filesystem_error);
+}
+
 TEST_F(ApplicationTest, DetectedDataPathIsTheApplicationDataFolderWithTheAppId) {
     const std::filesystem::path dataHome = userFolder / "data-home";
     const char *previous = std::getenv("XDG_DATA_HOME");
