@@ -17,6 +17,7 @@
 #include "shell/rumble.h"
 #include "shell/start_monitor.h"
 #include "shell/ui_startup.h"
+#include "translated/boot.h"
 #include "translated/code_sections.h"
 #include "translated/sdk_console.h"
 #include "vantor/mod_access.h"
@@ -42,7 +43,7 @@ std::vector<vantor::GameRegistration> game_registrations_init() {
     game.mod_image_source = nullptr;
     game.mod_image_source_enabled = 0;
     game.entry_address = static_cast<std::int64_t>(translated::game_entry_vram());
-    game.entry_function = game_code_missing;
+    game.entry_function = vantor_entrypoint;
     return {game};
 }
 
@@ -88,11 +89,6 @@ void register_texture_pack_mods() {
 }  // namespace
 
 const std::vector<vantor::GameRegistration> game_registrations = game_registrations_init();
-
-void game_code_missing(std::uint8_t*, RegisterContext*) {
-    veskor::show_error_message("The game's code is not part of this build of the program; there is nothing to run.");
-    vantor::request_exit();
-}
 
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);

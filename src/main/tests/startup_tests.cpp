@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "shell/ui_startup.h"
 #include "test_files.h"
+#include "translated/boot.h"
 #include "vantor/mod_access.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(game->mod_image_source, nullptr);
     EXPECT_EQ(game->mod_image_source_enabled, 0);
     EXPECT_EQ(static_cast<std::uint64_t>(game->entry_address), 0xFFFFFFFF80000400ull);
-    EXPECT_EQ(game->entry_function, &game_code_missing);
+    EXPECT_EQ(game->entry_function, &vantor_entrypoint);
     EXPECT_EQ(game->thread_hook, nullptr);
     EXPECT_EQ(game->start_hook, nullptr);
 

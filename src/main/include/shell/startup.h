@@ -31,8 +31,4 @@ extern const std::vector<vantor::GameRegistration> game_registrations;
 // `version_text` is not a version.
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime);
 
-// The game's entry function in this build, which has none of the game's code:
-// says so and asks the program to quit.
-void game_code_missing(std::uint8_t* rdram, RegisterContext* ctx);
-
 }  // namespace tollan64
