@@ -217,8 +217,8 @@ struct Application : ApplicationWindow::Listener {
     // to None when the device cannot do its sample count.
     void updateMultisampling();
     void updateUserConfig(bool discardFramebuffers);
-    // Copy the record into the render threads' shared resources; no flag
-    // goes with either.
+    // Each copies its record into the render threads' shared resources; no
+    // flag goes with either.
     void updateEnhancementConfig();
     void updateEmulatorConfig();
     void setFullScreen(bool fullScreen);
@@ -227,6 +227,8 @@ struct Application : ApplicationWindow::Listener {
     void end();
 
     bool usesWindowMessageFilter() override;
+    // The window-message route of hosts that have one (key-down of VK_F1 to
+    // VK_F4); on this host events come through sdlEventFilter only.
     bool windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool sdlEventFilter(SDL_Event *event) override;
     // 0 to 3 for F1 to F4.
