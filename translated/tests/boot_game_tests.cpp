@@ -235,6 +235,9 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     // off (0x10 cleared) and gamma on (0x08).
     EXPECT_EQ(screen.status, 0x1300Eu);
 
+    // Each task's DP event reached the DP thread, which timed it.
+    EXPECT_NE(read_u32(0x8011A934u), 0xFFFFFFFFu);
+
     // The controller thread polled the host's controller for the frames.
     EXPECT_EQ(drawn.buttons.back(), pressed);
 
