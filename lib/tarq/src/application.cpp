@@ -390,14 +390,6 @@ void Application::updateEnhancementConfig() {
     sharedQueueResources->enhancementConfig = enhancementConfig;
 }
 
-void Application::updateEmulatorConfig() {
-    if (sharedQueueResources == nullptr) {
-        return;
-    }
-    std::lock_guard lock(sharedQueueResources->configurationMutex);
-    sharedQueueResources->emulatorConfig = emulatorConfig;
-}
-
 void Application::setFullScreen(bool fullScreen) {
     if (appWindow != nullptr) {
         appWindow->setFullScreen(fullScreen);

@@ -100,12 +100,9 @@ TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags
 
     app->enhancementConfig.presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
     app->updateEnhancementConfig();
-    app->emulatorConfig.copyWithGPU = false;
-    app->updateEmulatorConfig();
     std::lock_guard lock(shared.configurationMutex);
     EXPECT_EQ(shared.enhancementConfig, app->enhancementConfig);
-    EXPECT_EQ(shared.emulatorConfig, app->emulatorConfig);
-    // No flag goes with either change.
+    // No flag goes with the change.
     EXPECT_FALSE(shared.newUserConfig);
 }
 

@@ -512,7 +512,6 @@ TEST_F(ApplicationTest, EndJoinsTheThreadsBeforeTheStateAndReleasesEverythingOnc
     app->updateScreen();
     app->updateUserConfig(true);
     app->updateEnhancementConfig();
-    app->updateEmulatorConfig();
     app->updateMultisampling();
     app->end();
     EXPECT_EQ(hookLog.deinitCalls, 1);

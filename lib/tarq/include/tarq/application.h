@@ -217,10 +217,9 @@ struct Application : ApplicationWindow::Listener {
     // to None when the device cannot do its sample count.
     void updateMultisampling();
     void updateUserConfig(bool discardFramebuffers);
-    // Each copies its record into the render threads' shared resources; no
-    // flag goes with either.
+    // Copies the record into the render threads' shared resources; no flag
+    // goes with it.
     void updateEnhancementConfig();
-    void updateEmulatorConfig();
     void setFullScreen(bool fullScreen);
     // Stops every renderer thread and releases the GPU objects; the window,
     // the interpreter and the user paths stay until destruction.
