@@ -45,6 +45,20 @@ std::uint32_t selected_slot(std::uint8_t* rdram) {
     return vi_mode_select(flag(rdram, mode_variant_on), flag(rdram, single_framebuffer_on), flag(rdram, second_group_on));
 }
 
+// The features an option request switches, in the order they are applied:
+// request bit, the stored byte, the special-feature values for on and off.
+struct Feature {
+    std::uint32_t option;
+    std::uint32_t byte;
+    std::uint32_t on;
+    std::uint32_t off;
+};
+constexpr Feature features[] = {
+    {option_gamma, gamma_on, feature_gamma_on, feature_gamma_off},
+    {option_dither, dither_filter_on, feature_dither_on, feature_dither_off},
+    {option_divot, divot_on, feature_divot_on, feature_divot_off},
+};
+
 // The source rows of R0 to R3 per case, as indices of the ten rows.
 struct CaseRows {
     std::uint32_t rows[slot_count];
@@ -183,37 +197,23 @@ void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArgume
     // request touches are put back as they were.
     if (either & (option_variant | option_second_group)) {
         translated::support::call(rdram, ctx, osViSetMode_vantor, {addr(selected_slot(rdram))});
-        if (!(either & option_gamma)) set_features(rdram, ctx, flag(rdram, gamma_on) ? feature_gamma_on : feature_gamma_off);
-        if (!(either & option_dither)) {
-            set_features(rdram, ctx, flag(rdram, dither_filter_on) ? feature_dither_on : feature_dither_off);
+        for (const Feature& f : features) {
+            if (!(either & f.option)) set_features(rdram, ctx, flag(rdram, f.byte) ? f.on : f.off);
         }
-        if (!(either & option_divot)) set_features(rdram, ctx, flag(rdram, divot_on) ? feature_divot_on : feature_divot_off);
     }
 
     // Offs before ons: a bit in both words ends on.
-    if (clear & option_gamma) {
-        set_features(rdram, ctx, feature_gamma_off);
-        mips::sb(rdram, addr(gamma_on), 0);
+    for (const Feature& f : features) {
+        if (clear & f.option) {
+            set_features(rdram, ctx, f.off);
+            mips::sb(rdram, addr(f.byte), 0);
+        }
     }
-    if (clear & option_dither) {
-        set_features(rdram, ctx, feature_dither_off);
-        mips::sb(rdram, addr(dither_filter_on), 0);
-    }
-    if (clear & option_divot) {
-        set_features(rdram, ctx, feature_divot_off);
-        mips::sb(rdram, addr(divot_on), 0);
-    }
-    if (set & option_gamma) {
-        set_features(rdram, ctx, feature_gamma_on);
-        mips::sb(rdram, addr(gamma_on), 1);
-    }
-    if (set & option_dither) {
-        set_features(rdram, ctx, feature_dither_on);
-        mips::sb(rdram, addr(dither_filter_on), 1);
-    }
-    if (set & option_divot) {
-        set_features(rdram, ctx, feature_divot_on);
-        mips::sb(rdram, addr(divot_on), 1);
+    for (const Feature& f : features) {
+        if (set & f.option) {
+            set_features(rdram, ctx, f.on);
+            mips::sb(rdram, addr(f.byte), 1);
+        }
     }
     store(rdram, vi_option_clear, 0);
     store(rdram, vi_option_set, 0);
