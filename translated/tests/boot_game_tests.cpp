@@ -200,6 +200,9 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     EXPECT_EQ(drawn.framebuffers, cycle);
 
     // Every task reached the render context, in order, with its display list.
+    // The SP event goes out before the render context is done with a task, so
+    // the last one may still be on its way.
+    ASSERT_TRUE(video_test::wait_until([] { return video_test::tasks().size() >= frame_count; }));
     std::vector<std::uint32_t> lists;
     for (int i = 0; i < frame_count; ++i) lists.push_back(display_lists + 0x100u * static_cast<std::uint32_t>(i));
     EXPECT_EQ(video_test::tasks(), lists);

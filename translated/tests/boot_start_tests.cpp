@@ -95,7 +95,7 @@ protected:
 TEST_F(BootTest, EntryClearsTheZeroDataAndStartsTheIdleThread) {
     vantor::bind_function_address(0x80001F1Cu, next_thread);
     write_u32(0x800FEDF0u, 0x11111111u);
-    write_u32(0x8010C0BCu - 3, 0x01010101u);  // the reset-pending byte among others
+    write_u8(0x8010C0BCu, 1);                 // the reset-pending byte
     write_u32(0x80145D8Cu, 0x22222222u);      // last zero-data word
     write_u32(0x80145D90u, 0x33333333u);      // the heap's first word is not data
     write_u32(0x800FEDECu, 0x44444444u);

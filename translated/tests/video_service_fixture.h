@@ -65,15 +65,19 @@ inline std::vector<std::uint32_t> tasks() {
     return screen().task_data;
 }
 
-// Waits until the screen updates satisfy done; false after the limit.
-inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::ViRegisters>&)>& done,
-                            std::chrono::seconds limit = std::chrono::seconds(10)) {
+// Waits until done is true; false after the limit.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (done(updates())) return true;
+        if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+}
+
+// Waits until the screen updates satisfy done; false after the limit.
+inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::ViRegisters>&)>& done) {
+    return wait_until([&] { return done(updates()); });
 }
 
 // The mode every row of the table picks: the console's NTSC record as the
