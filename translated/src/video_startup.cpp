@@ -76,6 +76,9 @@ void set_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t featu
     const gpr fb = support::call(rdram, ctx, func_8001649C, {0});
     const std::int32_t pixel = args.bits_per_pixel < 24 ? 2 : 4;
     const gpr size = mips::sx32(static_cast<std::uint32_t>(args.height * args.width * pixel));
+    // The framebuffers come from the caller's list: one that leaves RDRAM
+    // stops here instead of in the clear.
+    support::checked("func_800148FC", fb, mips::lo32(size));
     support::call(rdram, ctx, memset_guess, {fb, 0, size});
     support::call(rdram, ctx, os_stub_8002CBB0, {fb, size});
     support::call(rdram, ctx, func_800167B8, {});

@@ -178,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(Margins, ZeroDivisor,
                                            DivisorCase{"interlaced_32bit_481", 241, 240, true, true, interlaced_divide_break}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ViModeTest, AFramebufferOutsideRdramStopsBeforeTheClear) {
+    // With the threads said to be running nothing waits: slot 0 is free.
+    write_words(0x80410000u, {0x9FFF0000u, 0x80600000u, 0});
+    set_args({320, 240, 0, 0});
+    const std::uint32_t stack[] = {16, 0, 0, 0, 0, 0, 0, 0, 0, 0x80410000u, 1, 1};
+    for (std::size_t i = 0; i < std::size(stack); ++i) set_stack_arg(i, stack[i]);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            call(func_800148FC);
+        },
+        ::testing::ExitedWithCode(1), "func_800148FC: record outside RDRAM at 0x9FFF0000");
+}
+
 TEST_F(ViModeTest, MarginsJustBelowTheLimitStillBuild) {
     StartArguments args{};
     args.width = 320;
