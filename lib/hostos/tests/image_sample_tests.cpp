@@ -53,7 +53,9 @@ TEST(HostImageLock, TheWholeExecutableIsMappedAndLockedUntilUnlocked) {
     ASSERT_NE(lock.view, nullptr);
     EXPECT_EQ(std::memcmp(lock.view, "\x7f" "ELF", 4), 0);
     const long page_kb = 4;
-    EXPECT_GE(hostos_testing::locked_memory_kb() - before, static_cast<long>(lock.size / 1024) - page_kb);
+    if (hostos_testing::mlock_takes_effect) {
+        EXPECT_GE(hostos_testing::locked_memory_kb() - before, static_cast<long>(lock.size / 1024) - page_kb);
+    }
 
     hostos::unlock_executable_image(lock);
     EXPECT_EQ(hostos_testing::locked_memory_kb(), before);

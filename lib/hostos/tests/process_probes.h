@@ -36,6 +36,14 @@ inline SymbolRange nm_symbol_range(const std::string& name) {
     return {};
 }
 
+// The address sanitiser replaces mlock with a call that locks nothing, so
+// locked memory can be checked only without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool mlock_takes_effect = false;
+#else
+inline constexpr bool mlock_takes_effect = true;
+#endif
+
 // Locked memory of this process in kB, -1 when the kernel does not say.
 inline long locked_memory_kb() {
     std::ifstream status("/proc/self/status");

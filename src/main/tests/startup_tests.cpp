@@ -145,7 +145,9 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     }
     // The executable was locked while the runtime ran, and only then.
     const auto image_kb = static_cast<long>(std::filesystem::file_size("/proc/self/exe") / 1024);
-    EXPECT_GE(recorded.locked_kb - locked_before, image_kb - 4);
+    if (hostos_testing::mlock_takes_effect) {
+        EXPECT_GE(recorded.locked_kb - locked_before, image_kb - 4);
+    }
     EXPECT_EQ(hostos_testing::locked_memory_kb(), locked_before);
 }
 
