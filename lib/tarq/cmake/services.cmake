@@ -10,7 +10,7 @@ add_library(tarq_textures src/textures/texture_cache.cpp)
 target_include_directories(tarq_textures PUBLIC include)
 target_link_libraries(tarq_textures PUBLIC strov tarq_app)
 
-add_library(tarq_inspector src/inspector/inspector.cpp src/inspector/render_hooks.cpp)
+add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_hooks.cpp)
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 

@@ -7,7 +7,7 @@
 
 #include "tarq/file_dialog.h"
 #include "tarq/frame_pipeline.h"
-#include "tarq/inspector.h"
+#include "tarq/developer_overlay.h"
 #include "tarq/interpreter.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"

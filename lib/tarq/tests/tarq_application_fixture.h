@@ -26,7 +26,7 @@
 #include "tarq/application.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/render_hooks.h"
-#include "tarq/inspector.h"
+#include "tarq/developer_overlay.h"
 #include "tarq/interpreter.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"

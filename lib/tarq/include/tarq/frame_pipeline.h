@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "strov/render_interface.h"
-#include "tarq/inspector.h"
+#include "tarq/developer_overlay.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
 

@@ -1,4 +1,4 @@
-#include "tarq/inspector.h"
+#include "tarq/developer_overlay.h"
 
 namespace Tarq {
 
