@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bind_main_segment.h"
 #include "game_thread_fixture.h"
 #include "translated/groups.h"
 #include "translated/heap.h"
@@ -47,12 +48,7 @@ class RetraceRingTest : public veskor::testing::GameThreadTest {
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
-        for (auto group : translated::function_groups) {
-            if (group == nullptr) continue;
-            for (const translated::FunctionEntry& f : group()) {
-                if (f.section == translated::section_main) vantor::bind_function_address(f.vram, f.function);
-            }
-        }
+        translated::testing::bind_main_segment();
         active_trace = &trace;
         vantor::bind_function_address(callback_a, callback_a_stand_in);
         vantor::bind_function_address(callback_b, callback_b_stand_in);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "bind_main_segment.h"
 #include "game_thread_fixture.h"
 #include "translated/heap.h"
 #include "translated/groups.h"
@@ -24,13 +25,7 @@ class SystemTest : public veskor::testing::GameThreadTest {
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
-        // Every routine of the main segment is found by its address, as in the game.
-        for (auto group : translated::function_groups) {
-            if (group == nullptr) continue;
-            for (const translated::FunctionEntry& f : group()) {
-                if (f.section == translated::section_main) vantor::bind_function_address(f.vram, f.function);
-            }
-        }
+        translated::testing::bind_main_segment();
         write_u32(translated::heap::boot_config_pointer, boot_config);
         // No heap arena inside a framebuffer: no framebuffers here.
         write_u32(boot_config + translated::heap::boot_flags_offset, translated::heap::boot_flag_no_third_arena);
