@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 
+#include "service_fakes.h"
 #include "translated/scheduler.h"
 #include "vantor/game_registry.h"
 #include "vantor/os_routines.h"
@@ -52,23 +53,12 @@ moodycamel::LightweightSemaphore drawn;
 std::atomic<bool> running{true};
 std::atomic<std::int64_t> sent_cpu{0}, sent_wall{0}, drawn_cpu{0}, drawn_wall{0};
 
-struct TimingContext : veskor::renderer::RendererContext {
-    bool valid() override { return true; }
-    std::int32_t setup_result() override { return 0; }
-    std::int32_t chosen_api() override { return 2; }
-    bool update_config(const veskor::renderer::GraphicsConfig&, const veskor::renderer::GraphicsConfig&) override {
-        return true;
-    }
-    void on_game_started() override {}
+struct TimingContext : veskor::testing::IdleContext {
     void send_dl(const OSTask*) override {
         drawn_cpu = cpu_now();
         drawn_wall = wall_now();
         drawn.signal();
     }
-    void update_screen() override {}
-    void shutdown() override {}
-    std::int32_t display_refresh_rate() override { return 60; }
-    float resolution_scale() override { return 1.0f; }
 
     static void create(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*, veskor::HostWindowRef,
                        std::uint8_t) {

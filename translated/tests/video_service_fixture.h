@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "service_fakes.h"
 #include "system_cart_support.h"
 #include "vantor/game_registry.h"
 #include "veskor/callbacks.h"
@@ -34,14 +35,10 @@ inline Screen& screen() {
     return s;
 }
 
-struct WatchedContext : veskor::renderer::RendererContext {
-    bool valid() override { return true; }
-    std::int32_t setup_result() override { return 0; }
-    std::int32_t chosen_api() override { return 2; }
+struct WatchedContext : veskor::testing::IdleContext {
     bool update_config(const veskor::renderer::GraphicsConfig&, const veskor::renderer::GraphicsConfig&) override {
         return false;
     }
-    void on_game_started() override {}
     void send_dl(const OSTask* task) override {
         std::lock_guard lock(screen().mutex);
         screen().task_data.push_back(task->data_ptr);
@@ -50,9 +47,6 @@ struct WatchedContext : veskor::renderer::RendererContext {
         std::lock_guard lock(screen().mutex);
         screen().updates.push_back(*veskor::current_vi_registers());
     }
-    void shutdown() override {}
-    std::int32_t display_refresh_rate() override { return 60; }
-    float resolution_scale() override { return 1.0f; }
 };
 
 // A copy of what the render context has seen so far.

@@ -17,6 +17,7 @@
 
 #include "hostos/thread.h"
 #include "romfixture/romfixture.h"
+#include "service_fakes.h"
 #include "vantor/exports.h"
 #include "vantor/heap.h"
 #include "vantor/rom.h"
@@ -170,24 +171,10 @@ vantor::CodeSectionRecord boot_section{boot_code_offset, entry_vram, 0x200, boot
 
 // A render context that does nothing and remembers the window it was given.
 std::atomic<void*> render_window{nullptr};
-struct QuietContext : veskor::renderer::RendererContext {
-    bool valid() override { return true; }
-    std::int32_t setup_result() override { return 0; }
-    std::int32_t chosen_api() override { return 2; }
-    bool update_config(const veskor::renderer::GraphicsConfig&, const veskor::renderer::GraphicsConfig&) override {
-        return true;
-    }
-    void on_game_started() override {}
-    void send_dl(const OSTask*) override {}
-    void update_screen() override {}
-    void shutdown() override {}
-    std::int32_t display_refresh_rate() override { return 60; }
-    float resolution_scale() override { return 1.0f; }
-};
 void create_quiet_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*,
                           veskor::HostWindowRef window, std::uint8_t) {
     render_window.store(window.window);
-    out = std::make_unique<QuietContext>();
+    out = std::make_unique<veskor::testing::IdleContext>();
 }
 
 // The graphics host: the test acts on each pump of the main loop.

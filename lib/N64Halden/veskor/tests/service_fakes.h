@@ -11,6 +11,21 @@
 
 namespace veskor::testing {
 
+// A render context that starts, accepts every configuration and draws
+// nothing; fakes that watch one operation override just that one.
+struct IdleContext : renderer::RendererContext {
+    bool valid() override { return true; }
+    std::int32_t setup_result() override { return 0; }
+    std::int32_t chosen_api() override { return 2; }
+    bool update_config(const renderer::GraphicsConfig&, const renderer::GraphicsConfig&) override { return true; }
+    void on_game_started() override {}
+    void send_dl(const OSTask*) override {}
+    void update_screen() override {}
+    void shutdown() override {}
+    std::int32_t display_refresh_rate() override { return 60; }
+    float resolution_scale() override { return 1.0f; }
+};
+
 struct RecordedContext : renderer::RendererContext {
     static inline std::mutex mutex;
     static inline std::vector<std::string> log;
