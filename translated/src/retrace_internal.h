@@ -61,7 +61,8 @@ inline bool flip_held_back(std::uint8_t* rdram) {
     return since < interval - 1;
 }
 
-// The low 32 bits of the OS time.
-mips::gpr time_now(std::uint8_t* rdram, RegisterContext* ctx);
+// Fields of the game's render state and of the ring, by offset.
+inline mips::gpr render_state(std::uint32_t offset) { return mips::addr(RenderState::address + offset); }
+inline mips::gpr ring(std::uint32_t offset) { return mips::addr(FramebufferRing::address + offset); }
 
 }  // namespace translated::retrace

@@ -10,22 +10,6 @@ using translated::support::call;
 using translated::support::Frame;
 using namespace translated::retrace;
 
-namespace translated::retrace {
-
-gpr time_now(std::uint8_t* rdram, RegisterContext* ctx) {
-    osGetTime_vantor(rdram, ctx);
-    return ctx->r[mips::v1];
-}
-
-}  // namespace translated::retrace
-
-namespace {
-
-gpr render_state(std::uint32_t offset) { return addr(RenderState::address + offset); }
-gpr ring(std::uint32_t offset) { return addr(FramebufferRing::address + offset); }
-
-}  // namespace
-
 [[gnu::noinline]] void func_8001649C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8001649C");
     const gpr mode = ctx->r[mips::a0] & 0xFF;

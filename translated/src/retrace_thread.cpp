@@ -14,12 +14,11 @@ using mips::addr;
 using mips::gpr;
 using translated::support::call;
 using translated::support::Frame;
+using translated::support::os_time_low;
 using namespace translated::retrace;
 
 namespace {
 
-gpr render_state(std::uint32_t offset) { return addr(RenderState::address + offset); }
-gpr ring(std::uint32_t offset) { return addr(FramebufferRing::address + offset); }
 gpr task_field(std::size_t offset) { return addr(gfx_task + static_cast<std::uint32_t>(offset)); }
 
 // A flip requested at the last retrace has taken effect: its frame is on
@@ -27,7 +26,7 @@ gpr task_field(std::size_t offset) { return addr(gfx_task + static_cast<std::uin
 void complete_flips(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t i = 0; i < slots_in_use(rdram); ++i) {
         if (slot_state(rdram, i) != slot_flip_requested) continue;
-        const gpr now = time_now(rdram, ctx);
+        const gpr now = os_time_low(rdram, ctx);
         const int shown = first_slot_in(rdram, slot_on_screen);
         if (shown >= 0) {
             set_slot_state(rdram, static_cast<std::uint32_t>(shown), slot_free);
@@ -64,13 +63,13 @@ void request_next_flip(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::sw(rdram, addr(callbacks_start), time_now(rdram, ctx));
+    mips::sw(rdram, addr(callbacks_start), os_time_low(rdram, ctx));
     for (std::uint32_t index = 0; index < callback_count; ++index) {
         // Read at its turn: a callback may change the slots after it.
         const gpr routine = mips::lw(rdram, addr(callback_slots + 4 * index));
         if (routine != 0) mips::call_by_address(rdram, ctx, routine);
     }
-    mips::sw(rdram, addr(callbacks_ticks), mips::subu(time_now(rdram, ctx), mips::lw(rdram, addr(callbacks_start))));
+    mips::sw(rdram, addr(callbacks_ticks), mips::subu(os_time_low(rdram, ctx), mips::lw(rdram, addr(callbacks_start))));
 }
 
 }  // namespace
@@ -112,7 +111,7 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
         } while (mips::lbu(rdram, addr(reset_pending)) != 0);
         tollan64::clear_v0_hook(rdram, ctx);
         mips::sb(rdram, addr(retrace_status), ctx->r[mips::v0]);
-        const gpr t = time_now(rdram, ctx);
+        const gpr t = os_time_low(rdram, ctx);
         func_800160C0(rdram, ctx);
 
         func_80016720(rdram, ctx);

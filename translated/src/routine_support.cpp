@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vantor/os_routines.h"
+
 namespace translated::support {
 
 namespace {
@@ -26,6 +28,11 @@ mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t 
     set_args(ctx, args);
     mips::call_by_address(rdram, ctx, mips::addr(vram));
     return ctx->r[mips::v0];
+}
+
+mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
+    osGetTime_vantor(rdram, ctx);
+    return ctx->r[mips::v1];
 }
 
 void stop(const char* routine, const char* what, std::uint32_t value) {

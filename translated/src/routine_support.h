@@ -45,6 +45,10 @@ mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
 mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
                        std::initializer_list<mips::gpr> args);
 
+// The low 32 bits of the OS time, as the game keeps its start times and
+// intervals.
+mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx);
+
 // A record that leaves RDRAM or an id that names nothing: the game would
 // crash there, so the port stops with the place.
 [[noreturn]] void stop(const char* routine, const char* what, std::uint32_t value);

@@ -8,6 +8,7 @@ using mips::gpr;
 using translated::support::call;
 using translated::support::call_address;
 using translated::support::Frame;
+using translated::support::os_time_low;
 namespace sc = translated::scheduler;
 
 namespace {
@@ -20,12 +21,6 @@ std::uint8_t byte_at(std::uint8_t* rdram, std::uint32_t address) {
 }
 void set_byte(std::uint8_t* rdram, std::uint32_t address, std::uint8_t value) {
     mips::sb(rdram, addr(address), value);
-}
-
-// The low word of the OS time, as the scheduler stores its start times.
-gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
-    osGetTime_vantor(rdram, ctx);
-    return ctx->r[mips::v1];
 }
 
 // Every task goes to the RSP through the same two calls.
