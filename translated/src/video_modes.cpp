@@ -37,10 +37,6 @@ std::uint32_t moved_v_start(std::uint32_t v_start, std::int32_t first, std::int3
     return top << 16 | bottom;
 }
 
-void set_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t features) {
-    translated::support::call(rdram, ctx, osViSetSpecialFeatures_vantor, {features});
-}
-
 std::uint32_t selected_slot(std::uint8_t* rdram) {
     return vi_mode_select(flag(rdram, mode_variant_on), flag(rdram, single_framebuffer_on), flag(rdram, second_group_on));
 }
@@ -71,6 +67,10 @@ constexpr CaseRows rows_interlaced_32 = {{9, 9, 8, 8}};
 }  // namespace
 
 namespace translated::video {
+
+void set_special_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t features) {
+    translated::support::call(rdram, ctx, osViSetSpecialFeatures_vantor, {features});
+}
 
 std::uint32_t vi_mode_select(bool variant, bool single, bool second) {
     std::uint32_t slot = (!second || single) ? (variant ? 0 : 1) : (variant ? 2 : 3);
@@ -198,20 +198,20 @@ void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArgume
     if (either & (option_variant | option_second_group)) {
         translated::support::call(rdram, ctx, osViSetMode_vantor, {addr(selected_slot(rdram))});
         for (const Feature& f : features) {
-            if (!(either & f.option)) set_features(rdram, ctx, flag(rdram, f.byte) ? f.on : f.off);
+            if (!(either & f.option)) set_special_features(rdram, ctx, flag(rdram, f.byte) ? f.on : f.off);
         }
     }
 
     // Offs before ons: a bit in both words ends on.
     for (const Feature& f : features) {
         if (clear & f.option) {
-            set_features(rdram, ctx, f.off);
+            set_special_features(rdram, ctx, f.off);
             mips::sb(rdram, addr(f.byte), 0);
         }
     }
     for (const Feature& f : features) {
         if (set & f.option) {
-            set_features(rdram, ctx, f.on);
+            set_special_features(rdram, ctx, f.on);
             mips::sb(rdram, addr(f.byte), 1);
         }
     }

@@ -1,6 +1,7 @@
 #include "routine_support.h"
 #include "translated/boot.h"
 #include "translated/retrace.h"
+#include "translated/scheduler.h"
 #include "translated/sdk_routines.h"
 #include "translated/video.h"
 #include "vantor/os_routines.h"
@@ -10,6 +11,7 @@ using mips::gpr;
 using namespace translated::video;
 namespace support = translated::support;
 namespace rt = translated::retrace;
+namespace sc = translated::scheduler;
 using Ring = translated::retrace::FramebufferRing;
 
 namespace {
@@ -20,8 +22,8 @@ constexpr std::int32_t records_at = 0x18;
 // The threads of the first call, in the order they start.
 constexpr translated::boot::ThreadPlan video_threads[] = {
     {rt::retrace_thread, rt::retrace_thread_entry, rt::retrace_thread_stack, rt::retrace_thread_priority},
-    {0x8010F690, 0x80014564, 0x8010F090, 0x7A},  // RSP scheduler
-    {0x8010EAD0, 0x80016AD4, 0x8010E920, 0x7A},  // DP thread
+    {sc::scheduler_thread, sc::scheduler_thread_entry, sc::scheduler_thread_stack, sc::thread_priority},
+    {sc::dp_thread, sc::dp_thread_entry, sc::dp_thread_stack, sc::thread_priority},
 };
 
 void set_ring(std::uint8_t* rdram, const StartArguments& args) {
@@ -46,10 +48,6 @@ void set_option_bytes(std::uint8_t* rdram, const StartArguments& args) {
     mips::sb(rdram, addr(dither_filter_on), args.dither_filter);
     mips::sb(rdram, addr(divot_on), args.divot);
     mips::sb(rdram, addr(gamma_on), args.gamma);
-}
-
-void set_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t features) {
-    support::call(rdram, ctx, osViSetSpecialFeatures_vantor, {features});
 }
 
 }  // namespace
@@ -94,9 +92,9 @@ void set_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t featu
 
     const std::uint32_t slot = vi_mode_select(args.variant, args.single_framebuffer, args.second_group);
     support::call(rdram, ctx, osViSetMode_vantor, {addr(slot)});
-    if (!args.wide_pixels) set_features(rdram, ctx, args.dither_filter ? feature_dither_on : feature_dither_off);
-    set_features(rdram, ctx, args.divot ? feature_divot_on : feature_divot_off);
-    set_features(rdram, ctx, args.gamma ? feature_gamma_on : feature_gamma_off);
+    if (!args.wide_pixels) set_special_features(rdram, ctx, args.dither_filter ? feature_dither_on : feature_dither_off);
+    set_special_features(rdram, ctx, args.divot ? feature_divot_on : feature_divot_off);
+    set_special_features(rdram, ctx, args.gamma ? feature_gamma_on : feature_gamma_off);
 }
 
 [[gnu::noinline]] void func_800169F0(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -22,6 +22,15 @@ std::span<const FunctionEntry> scheduler_functions();
 
 namespace scheduler {
 
+// The two threads, as the video start-up makes them.
+inline constexpr std::uint32_t scheduler_thread = 0x8010F690;
+inline constexpr std::uint32_t scheduler_thread_entry = 0x80014564;
+inline constexpr std::uint32_t scheduler_thread_stack = 0x8010F090;
+inline constexpr std::uint32_t dp_thread = 0x8010EAD0;
+inline constexpr std::uint32_t dp_thread_entry = 0x80016AD4;
+inline constexpr std::uint32_t dp_thread_stack = 0x8010E920;
+inline constexpr std::uint32_t thread_priority = 0x7A;
+
 // What the scheduler's queue carries: the address of one of these.
 struct SchedulerMessage {
     static constexpr std::uint32_t kind = 0x00;  // byte

@@ -123,6 +123,9 @@ StartArguments read_start_arguments(std::uint8_t* rdram, RegisterContext* ctx);
 // each) from the game image's mode table.
 void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArguments& args, std::int64_t out);
 
+// osViSetSpecialFeatures with the given feature bits.
+void set_special_features(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t features);
+
 // Where a division by a zero divisor reaches the break.
 inline constexpr std::uint32_t progressive_divide_break = 0x80014D10;
 inline constexpr std::uint32_t interlaced_divide_break = 0x80014F3C;
