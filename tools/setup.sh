@@ -5,6 +5,9 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${AESK_BUILD_DIR:-$top/build}
+# Paths inside the tree are hashed relative to it, so clean checkouts at any
+# path share the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 
 install_missing_packages() {
   local missing=()
