@@ -17,9 +17,9 @@
 #include "shell/rumble.h"
 #include "shell/start_monitor.h"
 #include "shell/ui_startup.h"
-#include "translated/boot.h"
-#include "translated/code_sections.h"
-#include "translated/sdk_console.h"
+#include "boot/boot.h"
+#include "sections/code_sections.h"
+#include "sdk/sdk_console.h"
 #include "vantor/mod_access.h"
 #include "veskor/errors.h"
 

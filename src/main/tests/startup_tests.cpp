@@ -19,7 +19,7 @@
 #include "shell/startup.h"
 #include "shell/ui_startup.h"
 #include "test_files.h"
-#include "translated/boot.h"
+#include "boot/boot.h"
 #include "vantor/mod_access.h"
 
 namespace {

@@ -1,0 +1,49 @@
+#include "support/routine_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vantor/os_routines.h"
+
+namespace translated::support {
+
+namespace {
+
+void set_args(RegisterContext* ctx, std::initializer_list<mips::gpr> args) {
+    int reg = mips::a0;
+    for (mips::gpr value : args) ctx->r[reg++] = value;
+}
+
+}  // namespace
+
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args) {
+    set_args(ctx, args);
+    fn(rdram, ctx);
+    return ctx->r[mips::v0];
+}
+
+mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                       std::initializer_list<mips::gpr> args) {
+    set_args(ctx, args);
+    mips::call_by_address(rdram, ctx, mips::addr(vram));
+    return ctx->r[mips::v0];
+}
+
+mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
+    osGetTime_vantor(rdram, ctx);
+    return ctx->r[mips::v1];
+}
+
+void stop(const char* routine, const char* what, std::uint32_t value) {
+    std::printf("[aesk] %s: %s 0x%08X\n", routine, what, value);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
+    if (!mips::in_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
+    return address;
+}
+
+}  // namespace translated::support
