@@ -7,53 +7,24 @@
 #include "frame/frame_services.h"
 #include "retrace/retrace.h"
 #include "sdk/sdk_routines.h"
+#include "support/routine_support.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
 
 using mips::addr;
 using mips::gpr;
 using namespace translated::frame;
+using translated::support::call;
+using translated::support::Frame;
+using translated::support::release_lock;
+using translated::support::take_lock;
 
 namespace {
 
-// A routine's stack frame with the return address kept at +0x10.
-class Frame {
-public:
-    Frame(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t size) : rdram_(rdram), ctx_(ctx), size_(size) {
-        ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(size));
-        sp_ = ctx->r[mips::sp];
-        mips::sw(rdram, sp_ + 0x10, ctx->r[mips::ra]);
-    }
-    ~Frame() {
-        ctx_->r[mips::ra] = mips::lw(rdram_, sp_ + 0x10);
-        ctx_->r[mips::sp] = mips::addu(sp_, size_);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-private:
-    std::uint8_t* rdram_;
-    RegisterContext* ctx_;
-    std::uint32_t size_;
-    gpr sp_;
-};
-
-void call3(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, gpr a0, gpr a1, gpr a2) {
-    ctx->r[mips::a0] = a0;
-    ctx->r[mips::a1] = a1;
-    ctx->r[mips::a2] = a2;
-    fn(rdram, ctx);
-}
+// Every frame here keeps the return address at +0x10.
+constexpr std::int32_t ra_slot = 0x10;
 
 gpr port_record(std::uint32_t port) { return addr(PortRecord::table + PortRecord::size * port); }
-
-void take_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    call3(rdram, ctx, osRecvMesg_vantor, addr(controller_lock), 0, 1);
-}
-
-void release_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    call3(rdram, ctx, osSendMesg_vantor, addr(controller_lock), 0, 0);
-}
 
 bool port_present(std::uint8_t* rdram, std::uint32_t port) {
     gpr error = mips::lbu(rdram, addr(StatusRecord::table + StatusRecord::size * port + StatusRecord::error));
@@ -61,8 +32,7 @@ bool port_present(std::uint8_t* rdram, std::uint32_t port) {
 }
 
 gpr motor_init(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port) {
-    call3(rdram, ctx, osMotorInit_vantor, addr(controller_events), port_record(port), port);
-    return ctx->r[mips::v0];
+    return call(rdram, ctx, osMotorInit_vantor, {addr(controller_events), port_record(port), port});
 }
 
 // The motor of a present port with a motor is switched off through a fresh
@@ -215,7 +185,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
 
 [[gnu::noinline]] void func_80002EF0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002EF0");
-    Frame frame(rdram, ctx, 0x30);
+    Frame frame(rdram, ctx, 0x30, ra_slot);
     func_80002DD0(rdram, ctx);
     float t = mips::fpr_s(ctx, 0);
     for (std::uint32_t port = 0; port < port_count; ++port) {
@@ -239,8 +209,8 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         ctx->r[mips::v0] = -1;
         return;
     }
-    Frame frame(rdram, ctx, 0x20);
-    take_lock(rdram, ctx);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
+    take_lock(rdram, ctx, addr(controller_lock));
     gpr record = port_record(mips::lo32(port));
     mips::sb(rdram, record + PortRecord::pattern_active, 1);
     mips::sb(rdram, record + PortRecord::requests, PortRecord::request_start);
@@ -251,7 +221,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     mips::sw(rdram, record + PortRecord::pattern_id, id);
     gpr next = mips::addu(id, 1);
     mips::sw(rdram, addr(next_pattern_id), next == -1 ? 0 : next);
-    release_lock(rdram, ctx);
+    release_lock(rdram, ctx, addr(controller_lock));
     ctx->r[mips::v0] = id;
 }
 
@@ -262,8 +232,8 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         ctx->r[mips::v0] = 0;
         return;
     }
-    Frame frame(rdram, ctx, 0x20);
-    take_lock(rdram, ctx);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
+    take_lock(rdram, ctx, addr(controller_lock));
     gpr found = 0;
     for (std::uint32_t port = 0; port < port_count; ++port) {
         gpr record = port_record(port);
@@ -274,58 +244,58 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
             break;
         }
     }
-    release_lock(rdram, ctx);
+    release_lock(rdram, ctx, addr(controller_lock));
     ctx->r[mips::v0] = found;
 }
 
 [[gnu::noinline]] void func_8000338C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8000338C");
-    Frame frame(rdram, ctx, 0x20);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
     mips::sb(rdram, addr(rumble_off), 1);
     stop_all(rdram, ctx);
 }
 
 [[gnu::noinline]] void func_80003458(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003458");
-    Frame frame(rdram, ctx, 0x20);
-    take_lock(rdram, ctx);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
+    take_lock(rdram, ctx, addr(controller_lock));
     stop_all(rdram, ctx);
-    release_lock(rdram, ctx);
+    release_lock(rdram, ctx, addr(controller_lock));
 }
 
 [[gnu::noinline]] void func_80003540(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003540");
-    Frame frame(rdram, ctx, 0x20);
-    call3(rdram, ctx, osCreateMesgQueue_vantor, addr(controller_events), addr(controller_event_buffer), 1);
-    call3(rdram, ctx, osSetEventMesg_vantor, event_controller, addr(controller_events), 0);
-    call3(rdram, ctx, osContInit_vantor, addr(controller_events), addr(present_pattern), addr(StatusRecord::table));
-    call3(rdram, ctx, osCreateMesgQueue_vantor, addr(tick_queue), addr(tick_buffer), 1);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
+    call(rdram, ctx, osCreateMesgQueue_vantor, {addr(controller_events), addr(controller_event_buffer), 1});
+    call(rdram, ctx, osSetEventMesg_vantor, {event_controller, addr(controller_events), 0});
+    call(rdram, ctx, osContInit_vantor, {addr(controller_events), addr(present_pattern), addr(StatusRecord::table)});
+    call(rdram, ctx, osCreateMesgQueue_vantor, {addr(tick_queue), addr(tick_buffer), 1});
     for (;;) {
-        call3(rdram, ctx, osRecvMesg_vantor, addr(tick_queue), 0, 1);
+        call(rdram, ctx, osRecvMesg_vantor, {addr(tick_queue), 0, 1});
         yield_to_peers_vantor(rdram, ctx);
-        take_lock(rdram, ctx);
+        take_lock(rdram, ctx, addr(controller_lock));
         mips::sb(rdram, addr(poll_in_progress), 1);
         ctx->r[mips::a0] = addr(controller_events);
         osContStartQuery_vantor(rdram, ctx);
-        call3(rdram, ctx, osRecvMesg_vantor, addr(controller_events), 0, 1);
+        call(rdram, ctx, osRecvMesg_vantor, {addr(controller_events), 0, 1});
         yield_to_peers_vantor(rdram, ctx);
         ctx->r[mips::a0] = addr(StatusRecord::table);
         osContGetQuery_vantor(rdram, ctx);
         ctx->r[mips::a0] = addr(controller_events);
         osContStartReadData_vantor(rdram, ctx);
-        call3(rdram, ctx, osRecvMesg_vantor, addr(controller_events), 0, 1);
+        call(rdram, ctx, osRecvMesg_vantor, {addr(controller_events), 0, 1});
         yield_to_peers_vantor(rdram, ctx);
         ctx->r[mips::a0] = addr(PadRecord::table);
         osContGetReadData_vantor(rdram, ctx);
         func_80002EF0(rdram, ctx);
         mips::sb(rdram, addr(poll_in_progress), 0);
-        release_lock(rdram, ctx);
+        release_lock(rdram, ctx, addr(controller_lock));
     }
 }
 
 [[gnu::noinline]] void func_8000367C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8000367C");
-    Frame frame(rdram, ctx, 0x20);
+    Frame frame(rdram, ctx, 0x20, ra_slot);
     for (std::uint32_t port = 0; port < port_count; ++port) {
         mips::sb(rdram, addr(PadRecord::table + PadRecord::size * port + PadRecord::error), error_no_response);
         gpr record = port_record(port);
@@ -337,7 +307,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     mips::sw(rdram, ctx->r[mips::sp] + 16, addr(controller_thread_stack));
     mips::sw(rdram, ctx->r[mips::sp] + 20, controller_thread_priority);
     ctx->r[mips::a3] = 0;
-    call3(rdram, ctx, osCreateThread_vantor, addr(controller_thread), 0, addr(controller_thread_entry));
+    call(rdram, ctx, osCreateThread_vantor, {addr(controller_thread), 0, addr(controller_thread_entry)});
     ctx->r[mips::a0] = addr(controller_thread);
     osStartThread_vantor(rdram, ctx);
     // The retrace thread ticks the controller thread once a frame from here on.
@@ -350,8 +320,8 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     gpr area = mips::lw(rdram, addr(pad_copy_area));
     // An area outside RDRAM is never written.
     if (area != 0 && mips::in_rdram(area, PadCopy::size * port_count)) {
-        Frame frame(rdram, ctx, 0x20);
-        take_lock(rdram, ctx);
+        Frame frame(rdram, ctx, 0x20, ra_slot);
+        take_lock(rdram, ctx, addr(controller_lock));
         for (std::uint32_t port = 0; port < port_count; ++port) {
             gpr pad = addr(PadRecord::table + PadRecord::size * port);
             gpr entry = area + PadCopy::size * port;
@@ -367,7 +337,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
                 mips::sb(rdram, entry + PadCopy::valid, 0);
             }
         }
-        release_lock(rdram, ctx);
+        release_lock(rdram, ctx, addr(controller_lock));
     }
     ctx->r[mips::v0] = 1;
 }
@@ -414,13 +384,13 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
 [[gnu::noinline]] void func_80003980(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003980");
     if (mips::lbu(rdram, addr(thread_stopped)) != 0) return;
-    Frame frame(rdram, ctx, 0x18);
-    call3(rdram, ctx, osSendMesg_vantor, addr(tick_queue), 0, 0);
+    Frame frame(rdram, ctx, 0x18, ra_slot);
+    call(rdram, ctx, osSendMesg_vantor, {addr(tick_queue), 0, 0});
 }
 
 [[gnu::noinline]] void func_800039B4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_800039B4");
-    Frame frame(rdram, ctx, 0x18);
+    Frame frame(rdram, ctx, 0x18, ra_slot);
     while (mips::lbu(rdram, addr(poll_in_progress)) != 0) yield_to_peers_vantor(rdram, ctx);
     mips::sb(rdram, addr(thread_stopped), 1);
     ctx->r[mips::a0] = addr(controller_thread);
@@ -429,7 +399,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
 
 [[gnu::noinline]] void func_80003A10(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003A10");
-    Frame frame(rdram, ctx, 0x18);
+    Frame frame(rdram, ctx, 0x18, ra_slot);
     mips::sb(rdram, addr(thread_stopped), 0);
     ctx->r[mips::a0] = addr(controller_thread);
     osStartThread_vantor(rdram, ctx);
@@ -437,12 +407,12 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
 
 [[gnu::noinline]] void func_80003A38(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003A38");
-    Frame frame(rdram, ctx, 0x18);
+    Frame frame(rdram, ctx, 0x18, ra_slot);
     mips::sb(rdram, addr(rumble_off), 0);
     mips::sb(rdram, addr(thread_stopped), 0);
     mips::sw(rdram, addr(next_pattern_id), 0);
     mips::sw(rdram, addr(pad_copy_area), 0);
-    call3(rdram, ctx, osCreateMesgQueue_vantor, addr(controller_lock), addr(controller_lock_buffer), 1);
-    release_lock(rdram, ctx);
+    call(rdram, ctx, osCreateMesgQueue_vantor, {addr(controller_lock), addr(controller_lock_buffer), 1});
+    release_lock(rdram, ctx, addr(controller_lock));
     func_8000367C(rdram, ctx);
 }

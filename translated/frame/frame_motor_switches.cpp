@@ -1,19 +1,17 @@
 // The engine code's two motor switches, which the rumble step drives.
 #include "frame/frame_controllers.h"
 
+#include "support/routine_support.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
 
 namespace {
 
+// a0, the port record, passes through to the access routine.
 void switch_motor(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr on) {
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -0x18);
-    mips::gpr sp = ctx->r[mips::sp];
-    mips::sw(rdram, sp + 0x10, ctx->r[mips::ra]);
+    translated::support::Frame frame(rdram, ctx, 0x18, 0x10);
     ctx->r[mips::a1] = on;
     osMotorAccess_vantor(rdram, ctx);
-    ctx->r[mips::ra] = mips::lw(rdram, sp + 0x10);
-    ctx->r[mips::sp] = mips::addu(sp, 0x18);
 }
 
 }  // namespace

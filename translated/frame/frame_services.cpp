@@ -3,6 +3,7 @@
 #include "frame/frame_controllers.h"
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
+#include "support/routine_support.h"
 #include "system/system_files.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
@@ -11,29 +12,16 @@
 using mips::addr;
 using mips::gpr;
 namespace fr = translated::frame;
+using translated::support::call;
+using translated::support::Frame;
 
 namespace {
 
-// Open and close a frame of `size` bytes that keeps ra at `ra_offset`.
-gpr open_frame(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t size, std::uint32_t ra_offset) {
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(size));
-    gpr sp = ctx->r[mips::sp];
-    mips::sw(rdram, sp + ra_offset, ctx->r[mips::ra]);
-    return sp;
-}
-
-void close_frame(std::uint8_t* rdram, RegisterContext* ctx, gpr sp, std::uint32_t size, std::uint32_t ra_offset) {
-    ctx->r[mips::ra] = mips::lw(rdram, sp + ra_offset);
-    ctx->r[mips::sp] = mips::addu(sp, size);
-}
-
 // a0:a1 / a2:a3 through the game's unsigned 64-bit division.
 std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t n, std::uint64_t d) {
-    ctx->r[mips::a0] = mips::sx32(static_cast<std::uint32_t>(n >> 32));
-    ctx->r[mips::a1] = mips::sx32(static_cast<std::uint32_t>(n));
-    ctx->r[mips::a2] = mips::sx32(static_cast<std::uint32_t>(d >> 32));
-    ctx->r[mips::a3] = mips::sx32(static_cast<std::uint32_t>(d));
-    func_80007BF0(rdram, ctx);
+    call(rdram, ctx, func_80007BF0,
+         {mips::sx32(static_cast<std::uint32_t>(n >> 32)), mips::sx32(static_cast<std::uint32_t>(n)),
+          mips::sx32(static_cast<std::uint32_t>(d >> 32)), mips::sx32(static_cast<std::uint32_t>(d))});
     return (static_cast<std::uint64_t>(mips::lo32(ctx->r[mips::v0])) << 32) | mips::lo32(ctx->r[mips::v1]);
 }
 
@@ -49,8 +37,7 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 // should the event come.
 [[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001D90");
-    constexpr std::uint32_t frame = 0x18, ra_at = 0x10;
-    open_frame(rdram, ctx, frame, ra_at);
+    Frame frame(rdram, ctx, 0x18, 0x10);
     ctx->r[mips::a0] = addr(fr::reset_queue);
     ctx->r[mips::a1] = addr(fr::reset_buffer);
     ctx->r[mips::a2] = 1;
@@ -85,13 +72,11 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
 [[gnu::noinline]] void func_80001E68(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001E68");
-    constexpr std::uint32_t frame = 0x18, ra_at = 0x10;
-    gpr sp = open_frame(rdram, ctx, frame, ra_at);
+    Frame frame(rdram, ctx, 0x18, 0x10);
     ctx->r[mips::a0] = addr(fr::wait_queue);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = 1;
     osRecvMesg_vantor(rdram, ctx);
-    close_frame(rdram, ctx, sp, frame, ra_at);
 }
 
 [[gnu::noinline]] void func_80002D4C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -99,15 +84,15 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
     gpr first = ctx->r[mips::a0];
     gpr second = ctx->r[mips::a1];
     gpr third = ctx->r[mips::a2];
-    gpr sp = open_frame(rdram, ctx, fr::halt_frame_size, fr::halt_ra_offset);
-    gpr buffer = sp + fr::halt_buffer_offset;
+    Frame frame(rdram, ctx, fr::halt_frame_size, fr::halt_ra_offset);
+    gpr buffer = frame.slot(fr::halt_buffer_offset);
 
     // The message takes the values in the order a0, a2, a1.
     ctx->r[mips::a0] = buffer;
     ctx->r[mips::a1] = addr(fr::halt_format);
     ctx->r[mips::a2] = first;
     ctx->r[mips::a3] = third;
-    mips::sw(rdram, sp + 16, second);
+    mips::sw(rdram, frame.slot(16), second);
     sprintf_vantor(rdram, ctx);
 
     // The area ends at 0x80000400, where the code begins; a longer message is cut.
@@ -137,8 +122,7 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
 [[gnu::noinline]] void func_80002E0C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002E0C");
-    constexpr std::uint32_t frame = 0x18, ra_at = 0x10;
-    gpr sp = open_frame(rdram, ctx, frame, ra_at);
+    Frame frame(rdram, ctx, 0x18, 0x10);
     osGetTime_vantor(rdram, ctx);
     gpr now = ctx->r[mips::v1];
     gpr delta = mips::subu(now, mips::lw(rdram, addr(fr::previous_count)));
@@ -148,7 +132,6 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
     std::uint64_t q = divide_u64(rdram, ctx, product, mips::load_u64(rdram, addr(fr::elapsed_divisor)));
     q = divide_u64(rdram, ctx, q, 1000);
     ctx->r[mips::v0] = mips::sx32(static_cast<std::uint32_t>(q));
-    close_frame(rdram, ctx, sp, frame, ra_at);
 }
 
 [[gnu::noinline]] void func_80002E98(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/routine_support.h"
 #include "vantor/os_routines.h"
 #include "vantor/translated.h"
 
@@ -12,6 +13,7 @@ using mips::gpr;
 using mips::lo32;
 using mips::subu;
 using namespace translated::heap;
+namespace support = translated::support;
 
 namespace {
 
@@ -58,33 +60,10 @@ bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end)
 
 // ---- the lock and other callees of neighbouring groups ------------------------
 
-// The framebuffer routines belong to a group not written yet; they are
-// reached at their addresses.
-void call_routine(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram) {
-    mips::call_by_address(rdram, ctx, addr(vram));
-}
-
-void take_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    ctx->r[mips::a0] = addr(lock_queue);
-    ctx->r[mips::a1] = 0;
-    ctx->r[mips::a2] = 1;
-    osRecvMesg_vantor(rdram, ctx);
-}
-
-void release_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    ctx->r[mips::a0] = addr(lock_queue);
-    ctx->r[mips::a1] = 0;
-    ctx->r[mips::a2] = 0;
-    osSendMesg_vantor(rdram, ctx);
-}
-
 // A held lock is lost: the queue starts over with its one token.
 void create_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    ctx->r[mips::a0] = addr(lock_queue);
-    ctx->r[mips::a1] = addr(lock_buffer);
-    ctx->r[mips::a2] = 1;
-    osCreateMesgQueue_vantor(rdram, ctx);
-    release_lock(rdram, ctx);
+    support::call(rdram, ctx, osCreateMesgQueue_vantor, {addr(lock_queue), addr(lock_buffer), 1});
+    support::release_lock(rdram, ctx, addr(lock_queue));
 }
 
 gpr boot_flags(std::uint8_t* rdram, const char* routine) {
@@ -171,16 +150,8 @@ constexpr int call_frame_size = 32;
 
 void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_word, std::uint32_t count, gpr ranges,
                  std::uint32_t start, std::uint32_t end) {
-    ctx->r[mips::sp] = addu(ctx->r[mips::sp], -call_frame_size);
-    gpr sp = ctx->r[mips::sp];
-    mips::sw(rdram, sp + 16, mips::sx32(end));
-    mips::sw(rdram, sp + 20, 1);
-    ctx->r[mips::a0] = addr(head_word);
-    ctx->r[mips::a1] = count;
-    ctx->r[mips::a2] = ranges;
-    ctx->r[mips::a3] = addr(start);
-    func_80002B70(rdram, ctx);
-    ctx->r[mips::sp] = addu(ctx->r[mips::sp], call_frame_size);
+    support::Frame frame(ctx, call_frame_size);
+    support::call(rdram, ctx, func_80002B70, {addr(head_word), count, ranges, addr(start)}, {mips::sx32(end), 1});
 }
 
 }  // namespace
@@ -209,7 +180,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
         ctx->r[mips::v0] = 0;
         return;
     }
-    take_lock(rdram, ctx);
+    support::take_lock(rdram, ctx, addr(lock_queue));
     request = (request + 15) & ~15u;
 
     gpr lists[2] = {0, 0};
@@ -256,7 +227,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
         }
         result = addu(taken, HeapBlock::header_size);
     }
-    release_lock(rdram, ctx);
+    support::release_lock(rdram, ctx, addr(lock_queue));
     ctx->r[mips::v0] = result;
 }
 
@@ -264,7 +235,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     mips::prologue("func_8000227C");
     const gpr body = ctx->r[mips::a0];
     if (lo32(body) == 0) return;
-    take_lock(rdram, ctx);
+    support::take_lock(rdram, ctx, addr(lock_queue));
     const gpr h = subu(body, HeapBlock::header_size);
     const gpr heads[3] = {mips::lw(rdram, addr(main_head)), mips::lw(rdram, addr(second_head)),
                           mips::lw(rdram, addr(third_head))};
@@ -283,7 +254,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
             prev = b;
         }
     }
-    release_lock(rdram, ctx);
+    support::release_lock(rdram, ctx, addr(lock_queue));
 }
 
 [[gnu::noinline]] void func_80002708(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -355,9 +326,9 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     const gpr flags = boot_flags(rdram, "func_80001F90");
     if ((flags & boot_flag_no_third_arena) != 0) return;
 
-    call_routine(rdram, ctx, free_framebuffer_routine);
+    support::call_address(rdram, ctx, free_framebuffer_routine, {});
     const std::uint32_t framebuffer = lo32(ctx->r[mips::v0]);
-    call_routine(rdram, ctx, framebuffer_size_routine);
+    support::call_address(rdram, ctx, framebuffer_size_routine, {});
     std::uint32_t size = lo32(ctx->r[mips::v0]);
     if ((flags & boot_flag_whole_framebuffer_arena) != 0) {
         build_arena(rdram, ctx, third_head, 0, 0, framebuffer, framebuffer + size);
@@ -365,19 +336,18 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     }
     // The range above the framebuffer up to the plan's heap end lives in this
     // routine's frame while the arena is built.
-    ctx->r[mips::sp] = addu(ctx->r[mips::sp], -call_frame_size);
-    const gpr range = ctx->r[mips::sp] + 24;
+    support::Frame frame(ctx, call_frame_size);
+    const gpr range = frame.slot(24);
     const std::uint32_t plan_end = mips::load_u32(rdram, addr(plan_heap_end));
     mips::store_u32(rdram, range + ReservedRange::start, framebuffer + size);
     mips::store_u32(rdram, range + ReservedRange::size, plan_end - (framebuffer + size));
-    call_routine(rdram, ctx, framebuffer_size_routine);
+    support::call_address(rdram, ctx, framebuffer_size_routine, {});
     size = lo32(ctx->r[mips::v0]);
     if (mips::load_u32(rdram, range + ReservedRange::size) == 0) {
         build_arena(rdram, ctx, third_head, 0, 0, framebuffer, framebuffer + size);
     } else {
         build_arena(rdram, ctx, third_head, 1, range, framebuffer, size + plan_end);
     }
-    ctx->r[mips::sp] = addu(ctx->r[mips::sp], call_frame_size);
 }
 
 [[gnu::noinline]] void func_80002D40(std::uint8_t* rdram, RegisterContext* ctx) {

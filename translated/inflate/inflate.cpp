@@ -78,8 +78,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     }
     set_word(rdram, st + InflateState::window_bits, static_cast<std::uint32_t>(w));
     const bool raw = word(rdram, st + InflateState::raw) != 0;
-    set_args(ctx, z, raw ? 0 : addr(adler32_routine), gpr{1} << w);
-    func_80021894(rdram, ctx);
+    call(rdram, ctx, func_80021894, {z, raw ? 0 : addr(adler32_routine), gpr{1} << w, 0});
     const gpr blocks = ctx->r[mips::v0];
     set_word(rdram, st + InflateState::blocks, lo32(blocks));
     if (blocks == 0) {
@@ -93,8 +92,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
 [[gnu::noinline]] void func_8002104C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8002104C");
     Frame frame(ctx, 24);
-    set_args(ctx, ctx->r[mips::a0], 15, ctx->r[mips::a1], ctx->r[mips::a2]);
-    func_80020E4C(rdram, ctx);
+    call(rdram, ctx, func_80020E4C, {ctx->r[mips::a0], 15, ctx->r[mips::a1], ctx->r[mips::a2]});
 }
 
 [[gnu::noinline]] void func_80020D70(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -111,8 +109,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     set_word(rdram, z + InflateStream::message, 0);
     set_word(rdram, st + InflateState::mode, word(rdram, st + InflateState::raw) != 0 ? mode_blocks : mode_method);
     // The old check value lands in a frame word and is dropped.
-    set_args(ctx, pointer(rdram, st + InflateState::blocks), z, frame.sp() + 24);
-    func_800217C0(rdram, ctx);
+    call(rdram, ctx, func_800217C0, {pointer(rdram, st + InflateState::blocks), z, frame.slot(24), 0});
     ctx->r[mips::v0] = ok;
 }
 
@@ -128,8 +125,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
     const gpr st = state_of(rdram, z);
     const gpr blocks = pointer(rdram, st + InflateState::blocks);
     if (lo32(blocks) != 0) {
-        set_args(ctx, blocks, z, frame.sp() + 24);
-        func_800225A8(rdram, ctx);
+        call(rdram, ctx, func_800225A8, {blocks, z, frame.slot(24), 0});
     }
     stream_release(rdram, ctx, z, st);
     set_word(rdram, z + InflateStream::state, 0);
@@ -214,8 +210,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
             set_bad(rdram, st, marker_data);
             return give(stream_error);
         case mode_blocks:
-            set_args(ctx, blocks, z, r);
-            zlib_inflate_blocks_guess(rdram, ctx);
+            call(rdram, ctx, zlib_inflate_blocks_guess, {blocks, z, r, 0});
             r = result(ctx);
             if (r == data_error) {
                 set_bad(rdram, st, marker_data);
@@ -224,8 +219,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
             if (r != stream_end) return give(r);
             r = ok;
             // The reset leaves the output's Adler-32 in the state for the trailer.
-            set_args(ctx, blocks, z, st + InflateState::method);
-            func_800217C0(rdram, ctx);
+            call(rdram, ctx, func_800217C0, {blocks, z, st + InflateState::method, 0});
             set_mode(word(rdram, st + InflateState::raw) != 0 ? mode_done : mode_check4);
             break;
         case mode_check4:
@@ -263,8 +257,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
         return;
     }
     const gpr st = state_of(rdram, z);
-    set_args(ctx, 1, dictionary, length);
-    func_80020B80(rdram, ctx);
+    call(rdram, ctx, func_80020B80, {1, dictionary, length, 0});
     if (lo32(ctx->r[mips::v0]) != word(rdram, z + InflateStream::check)) {
         ctx->r[mips::v0] = data_error;
         return;
@@ -276,8 +269,7 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
         used = window - 1;
         dictionary = addu(dictionary, length - used);
     }
-    set_args(ctx, pointer(rdram, st + InflateState::blocks), dictionary, used);
-    func_800226A4(rdram, ctx);
+    call(rdram, ctx, func_800226A4, {pointer(rdram, st + InflateState::blocks), dictionary, used, 0});
     set_word(rdram, st + InflateState::mode, mode_blocks);
     ctx->r[mips::v0] = ok;
 }
@@ -337,15 +329,13 @@ bool area_in_rdram(gpr p, std::uint32_t size) { return size == 0 || mips::in_rdr
 [[gnu::noinline]] void func_80023EA0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80023EA0");
     Frame frame(ctx, 24);
-    set_args(ctx, ctx->r[mips::a1], ctx->r[mips::a2]);
-    func_800059AC(rdram, ctx);
+    call(rdram, ctx, func_800059AC, {ctx->r[mips::a1], ctx->r[mips::a2], 0, 0});
 }
 
 [[gnu::noinline]] void alSndpDelete(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("alSndpDelete");
     Frame frame(ctx, 24);
-    set_args(ctx, ctx->r[mips::a1], 0);
-    func_8000598C(rdram, ctx);
+    call(rdram, ctx, func_8000598C, {ctx->r[mips::a1], 0, 0, 0});
 }
 
 namespace translated {

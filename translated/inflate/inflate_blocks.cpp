@@ -6,8 +6,7 @@ using namespace translated::inflate;
 namespace translated::inflate {
 
 std::int32_t flush_window(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, std::int32_t r) {
-    set_args(ctx, s, z, r);
-    func_80023CF0(rdram, ctx);
+    call(rdram, ctx, func_80023CF0, {s, z, r, 0});
     return result(ctx);
 }
 
@@ -34,13 +33,11 @@ bool need_output(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, Locals
 namespace {
 
 void copy_block(std::uint8_t* rdram, RegisterContext* ctx, gpr to, gpr from, std::uint32_t count) {
-    set_args(ctx, to, from, count);
-    func_80013944(rdram, ctx);
+    call(rdram, ctx, func_80013944, {to, from, count, 0});
 }
 
 void release_chain(std::uint8_t* rdram, RegisterContext* ctx, gpr chain, gpr z) {
-    set_args(ctx, chain, z);
-    func_80023C38(rdram, ctx);
+    call(rdram, ctx, func_80023C38, {chain, z, 0, 0});
 }
 
 // What a dynamic block owns while its lengths are read: the code-length
@@ -54,8 +51,7 @@ void release_length_records(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gp
 }
 
 void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr check_word) {
-    set_args(ctx, s, z, check_word);
-    func_800217C0(rdram, ctx);
+    call(rdram, ctx, func_800217C0, {s, z, check_word, 0});
 }
 
 }  // namespace
@@ -99,8 +95,7 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
     if (mode == block_btree || mode == block_dtree) {
         release_length_records(rdram, ctx, s, z, mode == block_dtree);
     } else if (mode == block_codes) {
-        set_args(ctx, pointer(rdram, s + BlockState::lengths), z);
-        func_80022EFC(rdram, ctx);
+        call(rdram, ctx, func_80022EFC, {pointer(rdram, s + BlockState::lengths), z, 0, 0});
         release_chain(rdram, ctx, pointer(rdram, s + BlockState::index), z);
         release_chain(rdram, ctx, pointer(rdram, s + BlockState::sub), z);
     }
@@ -189,10 +184,10 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
     std::int32_t r = static_cast<std::int32_t>(ctx->r[mips::a2]);
     Frame frame(ctx, 112);
     // Words the table routines fill: widths and root tables of the block's codes.
-    const gpr literal_width = frame.sp() + 0x40;
-    const gpr distance_width = frame.sp() + 0x44;
-    const gpr literal_table = frame.sp() + 0x48;
-    const gpr distance_table = frame.sp() + 0x4C;
+    const gpr literal_width = frame.slot(0x40);
+    const gpr distance_width = frame.slot(0x44);
+    const gpr literal_table = frame.slot(0x48);
+    const gpr distance_table = frame.slot(0x4C);
 
     Locals l;
     l.load(rdram, s, z);
@@ -209,10 +204,7 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
     };
     auto after_block = [&] { set_mode(word(rdram, s + BlockState::last) != 0 ? block_dry : block_type); };
     auto new_codes = [&](std::uint32_t lw, std::uint32_t dw, std::uint32_t lt, std::uint32_t dt) {
-        mips::sw(rdram, frame.sp() + 16, z);
-        set_args(ctx, lw, dw, mips::sx32(lt), mips::sx32(dt));
-        func_800226F0(rdram, ctx);
-        return ctx->r[mips::v0];
+        return call(rdram, ctx, func_800226F0, {lw, dw, mips::sx32(lt), mips::sx32(dt)}, {z});
     };
 
     for (;;) {
@@ -228,8 +220,8 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
                 set_mode(block_lens);
                 break;
             case 1: {
-                set_args(ctx, literal_width, distance_width, literal_table, distance_table);
-                zlib_inflate_trees_b_guess(rdram, ctx);
+                call(rdram, ctx, zlib_inflate_trees_b_guess,
+                     {literal_width, distance_width, literal_table, distance_table});
                 const gpr c = new_codes(word(rdram, literal_width), word(rdram, distance_width),
                                         word(rdram, literal_table), word(rdram, distance_table));
                 if (c == 0) {
@@ -315,8 +307,7 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
             for (; index < 19; ++index) set_word(rdram, lengths + 4 * word(rdram, addr(length_order) + 4 * index), 0);
             set_word(rdram, s + BlockState::index, index);
             set_word(rdram, s + BlockState::length_width, 7);
-            set_args(ctx, lengths, s + BlockState::length_width, s + BlockState::length_table, z);
-            func_80023870(rdram, ctx);
+            call(rdram, ctx, func_80023870, {lengths, s + BlockState::length_width, s + BlockState::length_table, z});
             const std::int32_t built = result(ctx);
             if (built != ok) {
                 // A table that failed is already released; its word is left to no one.
@@ -373,13 +364,9 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
             set_word(rdram, s + BlockState::length_table, 0);
             set_word(rdram, literal_width, 9);
             set_word(rdram, distance_width, 6);
-            const gpr sp = frame.sp();
-            mips::sw(rdram, sp + 16, distance_width);
-            mips::sw(rdram, sp + 20, literal_table);
-            mips::sw(rdram, sp + 24, distance_table);
-            mips::sw(rdram, sp + 28, z);
-            set_args(ctx, 257 + (t & 0x1F), 1 + ((t >> 5) & 0x1F), lengths, literal_width);
-            zlib_inflate_trees_a_guess(rdram, ctx);
+            call(rdram, ctx, zlib_inflate_trees_a_guess,
+                 {257 + (t & 0x1F), 1 + ((t >> 5) & 0x1F), lengths, literal_width},
+                 {distance_width, literal_table, distance_table, z});
             const std::int32_t built = result(ctx);
             if (built != ok) {
                 if (built == data_error) {
@@ -406,16 +393,14 @@ void reset_blocks(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr z, gpr c
         }
         case block_codes: {
             l.store(rdram, s, z);
-            set_args(ctx, s, z, r);
-            func_8002276C(rdram, ctx);
+            call(rdram, ctx, func_8002276C, {s, z, r, 0});
             r = result(ctx);
             if (r != stream_end) {
                 ctx->r[mips::v0] = flush_window(rdram, ctx, s, z, r);
                 return;
             }
             r = ok;
-            set_args(ctx, pointer(rdram, s + BlockState::lengths), z);
-            func_80022EFC(rdram, ctx);
+            call(rdram, ctx, func_80022EFC, {pointer(rdram, s + BlockState::lengths), z, 0, 0});
             release_chain(rdram, ctx, pointer(rdram, s + BlockState::index), z);
             release_chain(rdram, ctx, pointer(rdram, s + BlockState::sub), z);
             l.load(rdram, s, z);

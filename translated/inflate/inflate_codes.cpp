@@ -80,10 +80,8 @@ std::uint32_t window_size(std::uint8_t* rdram, gpr s) {
         case code_start:
             if (l.m >= max_match && l.n >= fast_input) {
                 l.store(rdram, s, z);
-                mips::sw(rdram, frame.sp() + 16, s);
-                mips::sw(rdram, frame.sp() + 20, z);
-                set_args(ctx, literal_width, distance_width, literal_table, distance_table);
-                func_80022F30(rdram, ctx);
+                call(rdram, ctx, func_80022F30, {literal_width, distance_width, literal_table, distance_table},
+                     {s, z});
                 const std::int32_t fast = result(ctx);
                 l.load(rdram, s, z);
                 if (fast != ok) {

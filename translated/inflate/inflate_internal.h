@@ -1,10 +1,11 @@
 #pragma once
-// What the decoder's routines share: emulated frames, calls through the
-// stream's routine words, and the local copies of the input, bit buffer and
-// window position that the block and code decoders work on.
+// What the decoder's routines share: calls through the stream's routine
+// words, and the local copies of the input, bit buffer and window position
+// that the block and code decoders work on.
 #include <cstdint>
 
 #include "inflate/inflate.h"
+#include "support/routine_support.h"
 #include "vantor/translated.h"
 
 namespace translated::inflate {
@@ -15,54 +16,35 @@ using mips::gpr;
 using mips::lo32;
 using mips::sx32;
 
-// addiu sp, sp, -size on entry and back on every return.
-class Frame {
-public:
-    Frame(RegisterContext* ctx, int size) : ctx_(ctx), size_(size) {
-        ctx_->r[mips::sp] = addu(ctx_->r[mips::sp], -size_);
-    }
-    ~Frame() { ctx_->r[mips::sp] = addu(ctx_->r[mips::sp], size_); }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    gpr sp() const { return ctx_->r[mips::sp]; }
-
-private:
-    RegisterContext* ctx_;
-    int size_;
-};
+// The decoder's calls set all four argument registers, the ones a callee
+// does not take to 0.
+using support::call;
+using support::call_address;
+using support::Frame;
 
 inline std::uint32_t word(std::uint8_t* rdram, gpr address) { return mips::load_u32(rdram, address); }
 inline void set_word(std::uint8_t* rdram, gpr address, std::uint32_t value) { mips::store_u32(rdram, address, value); }
 inline gpr pointer(std::uint8_t* rdram, gpr address) { return mips::lw(rdram, address); }
 
-inline void set_args(RegisterContext* ctx, gpr a0, gpr a1, gpr a2 = 0, gpr a3 = 0) {
-    ctx->r[mips::a0] = a0;
-    ctx->r[mips::a1] = a1;
-    ctx->r[mips::a2] = a2;
-    ctx->r[mips::a3] = a3;
-}
-
 inline std::int32_t result(RegisterContext* ctx) { return static_cast<std::int32_t>(ctx->r[mips::v0]); }
 
 // The stream's allocation routine: (opaque, count, size) -> block or 0.
 inline gpr stream_alloc(std::uint8_t* rdram, RegisterContext* ctx, gpr z, std::uint32_t count, std::uint32_t size) {
-    set_args(ctx, pointer(rdram, z + InflateStream::opaque), count, size);
-    mips::call_by_address(rdram, ctx, pointer(rdram, z + InflateStream::alloc_routine));
-    return sx32(lo32(ctx->r[mips::v0]));
+    const gpr block = call_address(rdram, ctx, lo32(pointer(rdram, z + InflateStream::alloc_routine)),
+                                   {pointer(rdram, z + InflateStream::opaque), count, size, 0});
+    return sx32(lo32(block));
 }
 
 // The stream's release routine: (opaque, block).
 inline void stream_release(std::uint8_t* rdram, RegisterContext* ctx, gpr z, gpr block) {
-    set_args(ctx, pointer(rdram, z + InflateStream::opaque), block);
-    mips::call_by_address(rdram, ctx, pointer(rdram, z + InflateStream::release_routine));
+    call_address(rdram, ctx, lo32(pointer(rdram, z + InflateStream::release_routine)),
+                 {pointer(rdram, z + InflateStream::opaque), block, 0, 0});
 }
 
 // The block state's check routine: (value, bytes, count) -> new value.
 inline std::uint32_t run_check(std::uint8_t* rdram, RegisterContext* ctx, gpr routine, std::uint32_t value, gpr bytes,
                                std::uint32_t count) {
-    set_args(ctx, sx32(value), bytes, count);
-    mips::call_by_address(rdram, ctx, routine);
-    return lo32(ctx->r[mips::v0]);
+    return lo32(call_address(rdram, ctx, lo32(routine), {sx32(value), bytes, count, 0}));
 }
 
 inline std::uint32_t mask(std::uint8_t* rdram, std::uint32_t bits) { return word(rdram, addr(bit_masks) + 4 * bits); }

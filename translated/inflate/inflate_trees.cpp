@@ -12,29 +12,15 @@ void write_entry(std::uint8_t* rdram, gpr entry, std::uint32_t operation, std::u
     set_word(rdram, entry + HuffEntry::base, base);
 }
 
-// Calls a routine that takes words at sp+16 and up, placing them in the
-// caller's frame first.
-void call_with_stack_args(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* routine, gpr a0, gpr a1,
-                          gpr a2, gpr a3, std::initializer_list<gpr> stack_words) {
-    gpr slot = ctx->r[mips::sp] + 16;
-    for (gpr w : stack_words) {
-        mips::sw(rdram, slot, w);
-        slot += 4;
-    }
-    set_args(ctx, a0, a1, a2, a3);
-    routine(rdram, ctx);
-}
-
 // The stack words go into the calling routine's own frame, which it has opened.
 std::int32_t build(std::uint8_t* rdram, RegisterContext* ctx, gpr lengths, std::uint32_t n, std::uint32_t s, gpr bases,
                    gpr extra, gpr root_word, gpr width_word, gpr z) {
-    call_with_stack_args(rdram, ctx, func_800232B0, lengths, n, s, bases, {extra, root_word, width_word, z});
+    call(rdram, ctx, func_800232B0, {lengths, n, s, bases}, {extra, root_word, width_word, z});
     return result(ctx);
 }
 
 void release_chain(std::uint8_t* rdram, RegisterContext* ctx, gpr chain, gpr z) {
-    set_args(ctx, chain, z);
-    func_80023C38(rdram, ctx);
+    call(rdram, ctx, func_80023C38, {chain, z, 0, 0});
 }
 
 }  // namespace
@@ -246,7 +232,7 @@ void release_chain(std::uint8_t* rdram, RegisterContext* ctx, gpr chain, gpr z) 
     if (word(rdram, addr(fixed_built)) == 0) {
         // The frame holds the 288 lengths, a stream record whose allocation
         // routine carves the pool, and the pool's counter.
-        const gpr lengths = frame.sp() + 32;
+        const gpr lengths = frame.slot(32);
         const gpr stream = lengths + 4 * 288;
         const gpr counter = stream + InflateStream::record_size;
         set_word(rdram, stream + InflateStream::alloc_routine, pool_alloc_routine);

@@ -72,10 +72,10 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
 
 [[gnu::noinline]] void guMtxIdent(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("guMtxIdent");
-    gpr frame = open_frame(ctx, 64);
+    const Frame own_frame(ctx, 64);
+    gpr frame = own_frame.slot(0);
     write_float_identity(rdram, frame, load_f32(rdram, addr(ident_one)));
     float_to_fixed(rdram, frame, ctx->r[a0], load_f32(rdram, addr(ident_scale)));
-    close_frame(ctx, 64);
 }
 
 [[gnu::noinline]] void guMtxF2L(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -106,7 +106,8 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
     gpr b = ctx->r[a1];
     gpr out = ctx->r[a2];
     // The product is built in the frame and copied afterwards, so out may be a or b.
-    gpr t = open_frame(ctx, 64);
+    const Frame own_frame(ctx, 64);
+    gpr t = own_frame.slot(0);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             float sum = 0.0f;
@@ -119,7 +120,6 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
     for (int e = 0; e < 16; ++e) {
         store_u32(rdram, out + 4 * e, load_u32(rdram, t + 4 * e));
     }
-    close_frame(ctx, 64);
 }
 
 [[gnu::noinline]] void guMtxCatL(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -127,7 +127,8 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
     gpr a = ctx->r[a0];
     gpr b = ctx->r[a1];
     gpr out = ctx->r[a2];
-    gpr frame = open_frame(ctx, 224);
+    const Frame own_frame(ctx, 224);
+    gpr frame = own_frame.slot(0);
     call_l2f(rdram, ctx, frame + 16, a);
     call_l2f(rdram, ctx, frame + 80, b);
     ctx->r[a0] = frame + 16;
@@ -135,7 +136,6 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
     ctx->r[a2] = frame + 144;
     func_80026DC0(rdram, ctx);
     call_f2l(rdram, ctx, frame + 144, out);
-    close_frame(ctx, 224);
 }
 
 [[gnu::noinline]] void guMtxXFMF(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -159,7 +159,8 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
     gpr y = ctx->r[a2];
     gpr z = ctx->r[a3];
     gpr results[3] = {stack_arg(rdram, ctx, 0), stack_arg(rdram, ctx, 1), stack_arg(rdram, ctx, 2)};
-    gpr frame = open_frame(ctx, 136);
+    const Frame own_frame(ctx, 136);
+    gpr frame = own_frame.slot(0);
     call_l2f(rdram, ctx, frame + 32, m);
     ctx->r[a0] = frame + 32;
     ctx->r[a1] = x;
@@ -169,7 +170,6 @@ void call_ident_f(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix) {
         sw(rdram, frame + 16 + 4 * i, results[i]);
     }
     guMtxXFMF(rdram, ctx);
-    close_frame(ctx, 136);
 }
 
 namespace {
@@ -195,8 +195,8 @@ void perspective_steps(std::uint8_t* rdram, RegisterContext* ctx, gpr m, const P
     call_ident_f(rdram, ctx, m);
     float angle = cvt_s_d(cvt_d_s(p.fovy) * load_f64(rdram, addr(k.degrees_to_radians)));
     float h = angle * load_f32(rdram, addr(k.half_angle));
-    float c = call_f12(func_80025130, rdram, ctx, h);
-    float s = call_f12(osExit, rdram, ctx, h);
+    float c = call_float(rdram, ctx, func_80025130, h);
+    float s = call_float(rdram, ctx, osExit, h);
     float cot = c / s;
     store_f32(rdram, element(m, 0, 0), cot / p.aspect);
     store_f32(rdram, element(m, 1, 1), cot);
@@ -230,19 +230,18 @@ void perspective_steps(std::uint8_t* rdram, RegisterContext* ctx, gpr m, const P
     prologue("guPerspectiveF");
     gpr m = ctx->r[a0];
     PerspectiveArgs p = perspective_args(rdram, ctx);
-    open_frame(ctx, 80);
+    const Frame own_frame(ctx, 80);
     perspective_steps(rdram, ctx, m, p, perspective_f_constants);
-    close_frame(ctx, 80);
 }
 
 [[gnu::noinline]] void guPerspective(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("guPerspective");
     gpr out = ctx->r[a0];
     PerspectiveArgs p = perspective_args(rdram, ctx);
-    gpr frame = open_frame(ctx, 136);
+    const Frame own_frame(ctx, 136);
+    gpr frame = own_frame.slot(0);
     perspective_steps(rdram, ctx, frame + 16, p, perspective_constants);
     call_f2l(rdram, ctx, frame + 16, out);
-    close_frame(ctx, 136);
 }
 
 // Despite its name this builds a scale: the game's view set-up calls it with
@@ -253,7 +252,8 @@ void perspective_steps(std::uint8_t* rdram, RegisterContext* ctx, gpr m, const P
     float x = gpr_float(ctx->r[a1]);
     float y = gpr_float(ctx->r[a2]);
     float z = gpr_float(ctx->r[a3]);
-    gpr frame = open_frame(ctx, 120);
+    const Frame own_frame(ctx, 120);
+    gpr frame = own_frame.slot(0);
     gpr m = frame + 16;
     call_ident_f(rdram, ctx, m);
     store_f32(rdram, element(m, 0, 0), x);
@@ -261,7 +261,6 @@ void perspective_steps(std::uint8_t* rdram, RegisterContext* ctx, gpr m, const P
     store_f32(rdram, element(m, 2, 2), z);
     store_f32(rdram, element(m, 3, 3), load_f32(rdram, addr(translate_one)));
     call_f2l(rdram, ctx, m, out);
-    close_frame(ctx, 120);
 }
 
 [[gnu::noinline]] void guScaleF(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -270,11 +269,10 @@ void perspective_steps(std::uint8_t* rdram, RegisterContext* ctx, gpr m, const P
     gpr x = ctx->r[a1];
     gpr y = ctx->r[a2];
     gpr z = ctx->r[a3];
-    open_frame(ctx, 48);
+    const Frame own_frame(ctx, 48);
     call_ident_f(rdram, ctx, m);
     sw(rdram, element(m, 0, 0), x);
     sw(rdram, element(m, 1, 1), y);
     sw(rdram, element(m, 2, 2), z);
     store_f32(rdram, element(m, 3, 3), load_f32(rdram, addr(scale_f_one)));
-    close_frame(ctx, 48);
 }

@@ -182,7 +182,8 @@ constexpr int frame_saved_ra = 72;
     gpr first_list_holder = stack_arg(rdram, ctx, 2);
     gpr mesh = stack_arg(rdram, ctx, 3);
 
-    gpr frame = open_frame(ctx, frame_size);
+    const Frame own_frame(ctx, frame_size);
+    gpr frame = own_frame.slot(0);
     save_fpr_pairs(rdram, ctx, frame, 20, 6);
     for (int i = 0; i < 5; ++i) {
         sw(rdram, frame + frame_saved_s + 4 * i, ctx->r[s0 + i]);
@@ -254,5 +255,4 @@ constexpr int frame_saved_ra = 72;
     }
     ctx->r[a0] = lw(rdram, frame + frame_saved_a0);
     ctx->r[ra] = lw(rdram, frame + frame_saved_ra);
-    close_frame(ctx, frame_size);
 }

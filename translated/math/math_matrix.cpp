@@ -46,7 +46,8 @@ constexpr int product_frame = 32;
 
 [[gnu::noinline]] void func_80013C14(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80013C14");
-    gpr frame = open_frame(ctx, product_frame);
+    const Frame own_frame(ctx, product_frame);
+    gpr frame = own_frame.slot(0);
     save_fpr_pairs(rdram, ctx, frame, 20, 4);
     gpr status = enter_fpu64(ctx);
     Matrix43 a = load_matrix(rdram, ctx->r[a0]);
@@ -63,7 +64,6 @@ constexpr int product_frame = 32;
     store_matrix(rdram, ctx->r[a2], c);
     leave_fpu64(ctx, status);
     restore_fpr_pairs(rdram, ctx, frame, 20, 4);
-    close_frame(ctx, product_frame);
 }
 
 namespace {
@@ -184,10 +184,10 @@ constexpr std::uint32_t no_translation[3] = {0, 0, 0};
     prologue("func_80017E80");
     gpr m = ctx->r[a0];
     const std::uint32_t diagonal[3] = {lo32(ctx->r[a1]), lo32(ctx->r[a2]), lo32(ctx->r[a3])};
-    gpr frame = open_frame(ctx, 72);
+    const Frame own_frame(ctx, 72);
+    gpr frame = own_frame.slot(0);
     write_diagonal_matrix(rdram, frame + 16, diagonal, no_translation);
     call_product(rdram, ctx, frame + 16, m, m);
-    close_frame(ctx, 72);
 }
 
 // ---- rotations about one axis ---------------------------------------------
@@ -202,8 +202,8 @@ struct AxisRotation {
 // R for the axis with d on the axis's own diagonal element and T = 0.
 Matrix43 axis_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotation& r) {
     float angle = gpr_float(ctx->r[a1]) * image_float(rdram, r.multiplier);
-    float s = call_f12(func_8002B2E0, rdram, ctx, angle);
-    float c = call_f12(func_80025000, rdram, ctx, angle);
+    float s = call_float(rdram, ctx, func_8002B2E0, angle);
+    float c = call_float(rdram, ctx, func_80025000, angle);
     float d = image_float(rdram, r.diagonal);
     Matrix43 m{};
     // The two other axes, in order; their 2x2 block is [c, -s; s, c] except
@@ -231,10 +231,10 @@ void set_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotation&
 // The rotation goes into an 80-byte frame's matrix at sp+16, then M = Rot M.
 void apply_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotation& r) {
     gpr m = ctx->r[a0];
-    gpr frame = open_frame(ctx, 80);
+    const Frame own_frame(ctx, 80);
+    gpr frame = own_frame.slot(0);
     store_matrix(rdram, frame + 16, axis_rotation(rdram, ctx, r));
     call_product(rdram, ctx, frame + 16, m, m);
-    close_frame(ctx, 80);
 }
 
 }  // namespace
@@ -308,10 +308,10 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
     prologue("func_80018768");
     gpr m = ctx->r[a0];
     gpr q = ctx->r[a1];
-    gpr frame = open_frame(ctx, 96);
+    const Frame own_frame(ctx, 96);
+    gpr frame = own_frame.slot(0);
     store_matrix(rdram, frame + 16, quaternion_rotation(rdram, q, 0x80000944u, 0x80000948u));
     call_product(rdram, ctx, frame + 16, m, m);
-    close_frame(ctx, 96);
 }
 
 // ---- fixed-point form ---------------------------------------------------------

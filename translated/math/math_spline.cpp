@@ -21,7 +21,8 @@ constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;
     float t = gpr_float(ctx->r[a1]);
     gpr out = ctx->r[a2];
 
-    gpr frame = open_frame(ctx, frame_size);
+    const Frame own_frame(ctx, frame_size);
+    gpr frame = own_frame.slot(0);
     sw(rdram, frame + frame_saved_s0, ctx->r[s0]);
     sw(rdram, frame + frame_saved_s1, ctx->r[s1]);
     save_fpr_pairs(rdram, ctx, frame + frame_saved_fpr, 20, 6);
@@ -94,5 +95,4 @@ constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;
     restore_fpr_pairs(rdram, ctx, frame + frame_saved_fpr, 20, 6);
     ctx->r[s0] = lw(rdram, frame + frame_saved_s0);
     ctx->r[s1] = lw(rdram, frame + frame_saved_s1);
-    close_frame(ctx, frame_size);
 }

@@ -1,16 +1,20 @@
 #pragma once
 // Small pieces the translated float-math routines share: float words in
-// RDRAM, the emulated stack frame, and the switch into the 64-bit FPU register
+// RDRAM, saved float registers, and the switch into the 64-bit FPU register
 // mode that the console's hand-written routines make.
 #include <bit>
 #include <cstdint>
 
+#include "support/routine_support.h"
 #include "vantor/context.h"
 #include "vantor/translated.h"
 
 namespace translated::math {
 
 using mips::gpr;
+using support::call_float;
+using support::Frame;
+using support::stack_arg;
 
 inline float load_f32(std::uint8_t* rdram, gpr address) {
     return std::bit_cast<float>(mips::load_u32(rdram, address));
@@ -32,20 +36,6 @@ inline float image_float(std::uint8_t* rdram, std::uint32_t address) {
 // A float argument that o32 passes in an integer register.
 inline float gpr_float(gpr value) {
     return std::bit_cast<float>(mips::lo32(value));
-}
-
-inline gpr stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int index) {
-    return mips::lw(rdram, ctx->r[mips::sp] + 16 + 4 * index);
-}
-
-// addiu sp, sp, -size; the caller's frame is then at sp + size.
-inline gpr open_frame(RegisterContext* ctx, int size) {
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -size);
-    return ctx->r[mips::sp];
-}
-
-inline void close_frame(RegisterContext* ctx, int size) {
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], size);
 }
 
 // sdc1/ldc1 of the even registers first, first + 2, ... in the 32-bit mode,
@@ -73,13 +63,6 @@ inline gpr enter_fpu64(RegisterContext* ctx) {
 
 inline void leave_fpu64(RegisterContext* ctx, gpr entry_status) {
     vantor::cop0_status_write(ctx, entry_status & ~static_cast<gpr>(vantor::status_fr_bit));
-}
-
-// A call of a translated routine that takes one float in f12 and answers in f0.
-inline float call_f12(GeneratedFunction* function, std::uint8_t* rdram, RegisterContext* ctx, float x) {
-    mips::set_fpr_s(ctx, 12, x);
-    function(rdram, ctx);
-    return mips::fpr_s(ctx, 0);
 }
 
 }  // namespace translated::math

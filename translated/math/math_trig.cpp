@@ -111,11 +111,8 @@ namespace {
 
 // A 24-byte frame with ra at sp+16 around one call, f0 passed through.
 void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* function) {
-    gpr frame = open_frame(ctx, 24);
-    sw(rdram, frame + 16, ctx->r[ra]);
+    const Frame frame(rdram, ctx, 24, 16);
     function(rdram, ctx);
-    ctx->r[ra] = lw(rdram, frame + 16);
-    close_frame(ctx, 24);
 }
 
 }  // namespace
@@ -176,12 +173,9 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
 
 [[gnu::noinline]] void func_80017DE4(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80017DE4");
-    gpr frame = open_frame(ctx, 24);
-    sw(rdram, frame + 16, ctx->r[ra]);
+    const Frame frame(rdram, ctx, 24, 16);
     func_80016CE0(rdram, ctx);
     set_f0(ctx, image_float(rdram, 0x800008C0u) - fpr_s(ctx, 0));
-    ctx->r[ra] = lw(rdram, frame + 16);
-    close_frame(ctx, 24);
 }
 
 [[gnu::noinline]] void func_80016E8C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -193,12 +187,11 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
         mtc1(ctx, 0, 0);
         return;
     }
-    gpr frame = open_frame(ctx, 24);
-    sw(rdram, frame + 16, ctx->r[ra]);
+    const Frame frame(rdram, ctx, 24, 16);
     float r = sqrt_s(q);
     float c = a / r;
     float s = b / r;
-    auto asin_of = [&](float v) { return call_f12(func_80016CE0, rdram, ctx, v); };
+    auto asin_of = [&](float v) { return call_float(rdram, ctx, func_80016CE0, v); };
     bool c_non_negative = c >= 0.0f;
     bool s_non_negative = s >= 0.0f;
     float result;
@@ -214,8 +207,6 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
         result = s_non_negative ? image_float(rdram, 0x80000834u) + asin_of(s) : image_float(rdram, 0x80000838u) - asin_of(-s);
     }
     set_f0(ctx, result);
-    ctx->r[ra] = lw(rdram, frame + 16);
-    close_frame(ctx, 24);
 }
 
 [[gnu::noinline]] void func_80017DC0(std::uint8_t*, RegisterContext* ctx) {

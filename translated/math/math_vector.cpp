@@ -93,8 +93,8 @@ void store_quat(std::uint8_t* rdram, gpr q, const Quat& v) {
     store_f32(rdram, q + quat::z, v.z);
 }
 
-float sine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f12(func_8002B2E0, rdram, ctx, x); }
-float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f12(func_80025000, rdram, ctx, x); }
+float sine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_float(rdram, ctx, func_8002B2E0, x); }
+float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_float(rdram, ctx, func_80025000, x); }
 
 }  // namespace
 
@@ -103,7 +103,8 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     gpr p_address = ctx->r[a0];
     gpr q_address = ctx->r[a1];
     gpr out = ctx->r[a2];
-    gpr frame = open_frame(ctx, 48);
+    const Frame own_frame(ctx, 48);
+    gpr frame = own_frame.slot(0);
     Quat p = load_quat(rdram, p_address);
     Quat q = load_quat(rdram, q_address);
     store_f32(rdram, out + quat::w, q.w * p.w - (q.x * p.x + q.y * p.y + q.z * p.z));
@@ -119,14 +120,14 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     store_f32(rdram, out + quat::x, (p.x * q.w + q.x * p.w) + cross.x);
     store_f32(rdram, out + quat::y, (p.y * q.w + q.y * p.w) + cross.y);
     store_f32(rdram, out + quat::z, (p.z * q.w + q.z * p.w) + cross.z);
-    close_frame(ctx, 48);
 }
 
 [[gnu::noinline]] void func_8001721C(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_8001721C");
     gpr q_address = ctx->r[a0];
     gpr out = ctx->r[a2];
-    gpr frame = open_frame(ctx, 16);
+    const Frame own_frame(ctx, 16);
+    gpr frame = own_frame.slot(0);
     Quat q = load_quat(rdram, q_address);
     Vec3 v = load_vec3(rdram, ctx->r[a1]);
     Quat t;
@@ -139,7 +140,6 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     store_f32(rdram, out + vec3::x, ((t.x * q.w - q.x * t.w) + q.y * t.z) - q.z * t.y);
     store_f32(rdram, out + vec3::y, ((t.y * q.w - q.y * t.w) + q.z * t.x) - q.x * t.z);
     store_f32(rdram, out + vec3::z, ((t.z * q.w - q.z * t.w) + q.x * t.y) - q.y * t.x);
-    close_frame(ctx, 16);
 }
 
 [[gnu::noinline]] void func_800182CC(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -189,7 +189,7 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     gpr q2_address = ctx->r[a1];
     float t = gpr_float(ctx->r[a2]);
     gpr out = ctx->r[a3];
-    open_frame(ctx, 56);
+    const Frame own_frame(ctx, 56);
     Quat q1 = load_quat(rdram, q1_address);
     Quat q2 = load_quat(rdram, q2_address);
     float c = q1.x * q2.x + q1.y * q2.y + q1.z * q2.z + q1.w * q2.w;
@@ -200,7 +200,7 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
         double s0;
         double s1;
         if (d1 - cd > e) {
-            float w = image_float(rdram, 0x80000860u) - call_f12(func_80016CE0, rdram, ctx, c);
+            float w = image_float(rdram, 0x80000860u) - call_float(rdram, ctx, func_80016CE0, c);
             float c2 = cvt_s_d(cd * cd);
             double sn = cvt_d_s(sqrt_s(image_float(rdram, 0x80000864u) - c2));
             float a0_angle = cvt_s_d(cvt_d_s(image_float(rdram, 0x80000864u) - t) * cvt_d_s(w));
@@ -234,5 +234,4 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
         store_f32(rdram, out + quat::y, cvt_s_d(cvt_d_s(q1.y) * s0 + cvt_d_s(q1.x) * s1));
         store_f32(rdram, out + quat::z, cvt_s_d(cvt_d_s(q1.z) * s0 + cvt_d_s(-q1.w) * s1));
     }
-    close_frame(ctx, 56);
 }

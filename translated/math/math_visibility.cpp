@@ -50,8 +50,8 @@ float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, c
     if (fov != load_f32(rdram, addr(visibility_cache::field_of_view))) {
         store_f32(rdram, addr(visibility_cache::field_of_view), fov);
         float h = image_float(rdram, k.fov_multiplier) * fov;
-        float c = call_f12(func_80025000, rdram, ctx, h);
-        float s = call_f12(func_8002B2E0, rdram, ctx, h);
+        float c = call_float(rdram, ctx, func_80025000, h);
+        float s = call_float(rdram, ctx, func_8002B2E0, h);
         float cot = c / s;
         store_f32(rdram, addr(visibility_cache::cotangent), cot);
         return cot / z;
@@ -157,7 +157,8 @@ bool sphere_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr m, 
     gpr centre = ctx->r[a2];
     float r = gpr_float(ctx->r[a3]);
     gpr depth_out = stack_arg(rdram, ctx, 0);
-    gpr frame = open_frame(ctx, frame_size);
+    const Frame own_frame(ctx, frame_size);
+    gpr frame = own_frame.slot(0);
     ctx->r[a0] = m;
     ctx->r[a1] = centre;
     ctx->r[a2] = frame + frame_centre;
@@ -168,5 +169,4 @@ bool sphere_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr m, 
     bool visible = r == 0.0f ? point_visible(rdram, ctx, view, frame + frame_centre)
                              : sphere_visible(rdram, ctx, view, m, frame, r);
     ctx->r[v0] = visible ? 1 : 0;
-    close_frame(ctx, frame_size);
 }

@@ -61,8 +61,7 @@ void append(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, cons
 
 [[gnu::noinline]] void func_80012BAC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80012BAC");
-    translated::support::Frame frame(ctx, 0x18);
-    mips::sw(rdram, frame.slot(0x10), ctx->r[mips::ra]);
+    translated::support::Frame frame(rdram, ctx, 0x18, 0x10);
     if (mips::lw(rdram, addr(free_blocks)) == 0) {
         gpr chain = translated::support::call_address(rdram, ctx, recycle_blocks_routine, {});
         put_chain_in_front(rdram, "func_80012BAC", chain);
@@ -75,7 +74,6 @@ void append(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, cons
         mips::sw(rdram, addr(free_blocks), head);
         if (head != 0) mips::sw(rdram, link_at("func_80012BAC", head, DisplayListBlock::previous), 0);
     }
-    ctx->r[mips::ra] = mips::lw(rdram, frame.slot(0x10));
     ctx->r[mips::v0] = block;
 }
 

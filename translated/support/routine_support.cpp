@@ -23,11 +23,29 @@ mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
     return ctx->r[mips::v0];
 }
 
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words) {
+    mips::gpr slot = ctx->r[mips::sp] + 16;
+    for (mips::gpr word : stack_words) {
+        mips::sw(rdram, slot, word);
+        slot += 4;
+    }
+    return call(rdram, ctx, fn, args);
+}
+
 mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
                        std::initializer_list<mips::gpr> args) {
     set_args(ctx, args);
     mips::call_by_address(rdram, ctx, mips::addr(vram));
     return ctx->r[mips::v0];
+}
+
+void take_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue) {
+    call(rdram, ctx, osRecvMesg_vantor, {queue, 0, 1});
+}
+
+void release_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue) {
+    call(rdram, ctx, osSendMesg_vantor, {queue, 0, 0});
 }
 
 mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
