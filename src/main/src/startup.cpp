@@ -134,9 +134,6 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     // terminal has one already, and the streams are the terminal's, so there
     // is nothing to open here.
 
-    // SDL picks the audio driver itself (or takes SDL_AUDIODRIVER from outside).
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
-    open_audio_device(48000);
     load_controller_mappings();
 
     vantor::set_user_config_folder(get_app_folder_path());
@@ -146,6 +143,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     shell_ui().register_ui_api_exports();
     translated::register_game_code_sections();
     load_config();
+    // After the configuration, which may name the audio driver; without one
+    // SDL picks it (or takes SDL_AUDIODRIVER from outside).
+    open_audio_device(48000);
 
     const veskor::RspCallbacks rsp{.get_rsp_microcode = get_rsp_microcode};
     const veskor::RendererCallbacks renderer{.create_render_context = create_tarq_context,
