@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "hostos/clock.h"
+#include "hostos/display.h"
 #include "hostos/image_lock.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
@@ -44,6 +46,24 @@ std::vector<vantor::GameRegistration> game_registrations_init() {
     game.entry_address = static_cast<std::int64_t>(translated::game_entry_vram());
     game.entry_function = vantor_entrypoint;
     return {game};
+}
+
+// SDL falls back to its invisible drivers when no window system answers, and
+// the program would run unseen. A video driver chosen through SDL_VIDEODRIVER
+// other than the two window systems is the user's choice (e.g. "offscreen"
+// for a run without a display) and is not second-guessed.
+bool display_found() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0' && std::strcmp(chosen, "x11") != 0 &&
+        std::strcmp(chosen, "wayland") != 0) {
+        return true;
+    }
+    std::string why;
+    if (hostos::find_display(why)) {
+        return true;
+    }
+    std::fprintf(stderr, "[aesk] No display found: %s. The program needs a window and stops.\n", why.c_str());
+    return false;
 }
 
 bool has_argument(int argc, char** argv, const char* flag) {
@@ -123,6 +143,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     if (!vantor::Version::from_string(version_text, version)) {
         veskor::show_error_message(("Invalid version string: " + std::string(version_text)).c_str());
         return 1;
+    }
+    if (!display_found()) {
+        return exit_status_no_display;
     }
 
     hostos::ExecutableLock executable;

@@ -28,9 +28,14 @@ inline const std::string texture_pack_enabled_option = "_vantor_texture_pack_ena
 // The one game this program runs, registered at start-up; built before main.
 extern const std::vector<vantor::GameRegistration> game_registrations;
 
+// Exit statuses that tell the shell how a run ended other than normally.
+inline constexpr int exit_status_no_display = 3;     // nothing was started
+
 // The whole run, with the UI and the port layer it is given (installed for
 // the rest of the process): returns 0 after it, or 1 (before anything else is
-// set up) when `version_text` is not a version.
+// set up) when `version_text` is not a version. Without a display to open the
+// window on, one line says so and the status is exit_status_no_display,
+// before any file or thread exists.
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
                 const ShellServices& services);
 
