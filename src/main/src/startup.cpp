@@ -198,6 +198,11 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     start_runtime(version, &window, &rsp, &renderer, &audio, &input, &gfx, &events, &errors, &threads);
 
     hostos::unlock_executable_image(executable);
+    if (display_was_lost()) {
+        // Settings changed in a menu that could not be closed any more.
+        save_config();
+        return exit_status_display_lost;
+    }
     return 0;
 }
 
