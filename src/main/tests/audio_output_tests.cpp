@@ -12,8 +12,8 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "shell/audio_output.h"
-#include "shell/settings.h"
 #include "test_files.h"
+#include "ui/settings.h"
 
 namespace {
 

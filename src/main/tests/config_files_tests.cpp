@@ -5,8 +5,8 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "shell/config_files.h"
-#include "shell/settings.h"
 #include "test_files.h"
+#include "ui/settings.h"
 
 namespace {
 
