@@ -9,7 +9,6 @@
 #include "hostos/process.h"
 #include "hostos/thread_sample.h"
 #include "shell/port_services.h"
-#include "shell/startup.h"
 #include "shell/ui_startup.h"
 #include "veskor/threads.h"
 
@@ -115,10 +114,10 @@ std::string monitor_report() {
     return report;
 }
 
-void start_monitor_thread_body() {
+void start_monitor_thread_body(std::string game_id) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::puts("[aesk] --start: starting the stored ROM");
-    vantor::begin_game(game_registrations.front().game_id);
+    vantor::begin_game(game_id);
     vantorui::hide_all_contexts();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
