@@ -1,6 +1,7 @@
 #include "vantor/os_routines.h"
 
-#include "port/input_hook.h"
+#include <atomic>
+
 #include "vantor/cart.h"
 #include "vantor/translated.h"
 #include "veskor/audio.h"
@@ -16,6 +17,8 @@ using mips::v0;
 
 
 namespace {
+
+std::atomic<GeneratedFunction*> input_tick_hook{nullptr};
 
 void set_v0(RegisterContext* ctx, std::int64_t value) {
     ctx->r[v0] = value;
@@ -91,7 +94,9 @@ void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sb(rdram, record + 3, pads[i].stick_y);
         mips::sb(rdram, record + 4, 0);
     }
-    tollan64::input_tick_hook(rdram, ctx);
+    if (GeneratedFunction* hook = input_tick_hook.load(std::memory_order_acquire)) {
+        hook(rdram, ctx);
+    }
 }
 
 void osContInit_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -234,11 +239,8 @@ void set_vi_feature_flags(std::uint8_t*, RegisterContext*) {}
 
 namespace vantor {
 
-std::uint32_t virtual_to_physical(std::uint32_t address) {
-    if (address >= 0x80000000u && address <= 0xBFFFFFFFu) {
-        return address & 0x1FFFFFFFu;
-    }
-    return address;
+void install_input_tick_hook(GeneratedFunction* hook) {
+    input_tick_hook.store(hook, std::memory_order_release);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "vantor/context.h"
+#include "vantor/rdram.h"
 
 // Routines that stand for OS code with no effect in this system.
 void os_stub_80025E20(std::uint8_t* rdram, RegisterContext* ctx);
@@ -70,8 +71,10 @@ void set_vi_feature_flags(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace vantor {
 
-// Physical address of a KSEG0/KSEG1 address; other addresses pass unchanged.
-std::uint32_t virtual_to_physical(std::uint32_t address);
+// Runs after the controller read routine has written the game's pad records
+// (a0 holds their address), so that the port layer can record or replay input
+// over them. Installed at start-up; without one the records pass unchanged.
+void install_input_tick_hook(GeneratedFunction* hook);
 
 struct OsRoutineBinding {
     GeneratedFunction* function;
