@@ -311,6 +311,31 @@ TEST_F(SaveStorage, CopiesOutsideSaveMemoryOrRdramAreRefused) {
     EXPECT_EQ(read_u32(buffer + 4), 0x01020304u);
 }
 
+// Stores and loads move whole words as blocks: at every pair of RDRAM and
+// save offsets within a word and every length up to 67, a store followed by
+// a load elsewhere gives back exactly the stored bytes, nothing beside them.
+TEST_F(SaveStorage, StoresAndLoadsAtEveryAlignmentKeepTheBytes) {
+    start(1);
+    constexpr std::uint32_t target = 0x80210000u;
+    std::vector<std::uint8_t> source(80);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    write_bytes(buffer, source);
+    const std::vector<std::uint8_t> fill(80, 0xA5);
+    for (std::uint32_t rdram_offset = 0; rdram_offset < 4; ++rdram_offset) {
+        for (std::uint32_t save_offset = 0; save_offset < 4; ++save_offset) {
+            for (std::uint32_t count = 0; count <= 67; ++count) {
+                write_bytes(target, fill);
+                ASSERT_TRUE(vantor::save_memory_store(rdram, buffer + rdram_offset, save_offset, count));
+                ASSERT_TRUE(vantor::save_memory_load(rdram, target + (3 - rdram_offset), save_offset, count));
+                std::vector<std::uint8_t> expected = fill;
+                std::copy_n(source.begin() + rdram_offset, count, expected.begin() + (3 - rdram_offset));
+                ASSERT_EQ(read_bytes(target, 80), expected)
+                    << "rdram+" << rdram_offset << " save+" << save_offset << " count " << count;
+            }
+        }
+    }
+}
+
 TEST_F(SaveStorage, FatalExitStillWritesPendingStores) {
     // The writer starts inside the child, so the parent forks with one thread.
     EXPECT_EXIT(
