@@ -20,14 +20,14 @@ endif()
 
 # aesk_add_test(name SOURCES ... LIBS ...): one GoogleTest program, each test
 # discovered as its own CTest entry so process-wide state never leaks between
-# tests.
+# tests. Every test program has the shared test support (testing/).
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
   if(AESK_ASAN)
     # SDL's start-up leaves a D-Bus connection allocated for the process's
     # life; the leak checker would fail every test that opens a window.
@@ -39,12 +39,12 @@ function(aesk_add_test name)
 endfunction()
 
 # aesk_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built
-# but not run by CI.
+# but not run by CI. Benchmarks build their fixtures with the tests' support.
 function(aesk_add_bench name)
   if(NOT AESK_BENCH)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
@@ -75,9 +76,7 @@ TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
         finish();
     });
     start(spinner);
-    while (!spinning) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return spinning.load(); }));
     const std::string line = line_of(tollan64::monitor_report(), spinner);
     stop = true;
     ASSERT_TRUE(wait_finished());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "port/blank_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
@@ -26,7 +27,7 @@
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 // What the runtime's start received, and what was in place when it did.
 struct Recorded {
