@@ -78,6 +78,14 @@ TEST(HostThreadSample, ASpinningThreadIsSampledInsideItsFunction) {
     for (int i = 0; i < 3; ++i) {
         const auto ip = hostos::sample_instruction_pointer(spinner.native_handle(), std::chrono::seconds(5));
         ASSERT_TRUE(ip.has_value());
+#if defined(__SANITIZE_THREAD__)
+        // Under the thread sanitiser the loop's atomic load is a call into its
+        // runtime, where the loop spends most of its time; a sample that lands
+        // there is inside the spinning thread all the same.
+        if (mapping_of(*ip).find("libtsan") != std::string::npos) {
+            continue;
+        }
+#endif
         EXPECT_GE(*ip - base, spin.start);
         EXPECT_LT(*ip - base, spin.start + spin.size);
     }

@@ -67,6 +67,12 @@ TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
 }
 
 TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitiser turns the loop's atomic load into a call into its
+    // runtime, a library outside the program, and the loop spends its time
+    // there: every sample reads "outside".
+    GTEST_SKIP() << "samples land in the thread sanitiser's runtime";
+#endif
     const hostos_testing::SymbolRange spin = hostos_testing::nm_symbol_range("monitor_test_spin");
     ASSERT_GT(spin.size, 0u);
     std::atomic<bool> spinning{false};

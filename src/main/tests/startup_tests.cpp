@@ -253,6 +253,9 @@ TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
     EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
     EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
         << output;
+    if (GetParam().starts) {
+        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
@@ -303,6 +306,7 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
     }
     EXPECT_EQ(status, 0);
     ASSERT_EQ(start_lines.size(), 1u);
+    EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
     EXPECT_GT(start_lines[0], 1.5);
     EXPECT_LT(start_lines[0], 4.0);
     ASSERT_GE(reports.size(), 2u);

@@ -141,6 +141,7 @@ TEST_F(ServiceThreads, RejectedTaskIsFatal) {
     RspRoutines routines;
     routines.run_task = [](std::uint8_t*, const OSTask*) { return false; };
     store_rsp_routines(routines);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             start_event_threads(rdram, {});
@@ -163,6 +164,7 @@ TEST_P(RendererStartFailure, ShowsWhyAndEnds) {
     RecordedContext::is_valid = false;
     RecordedContext::result = GetParam().result;
     RecordedContext::api = GetParam().api;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start_event_threads(rdram, {}), ::testing::ExitedWithCode(1), GetParam().expected);
 }
 
