@@ -27,6 +27,8 @@
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
@@ -75,13 +77,13 @@ void frame_stub(std::uint8_t* rdram, RegisterContext* ctx) {
         if (!running) veskor::park_forever(rdram);
         sent_wall = wall_now();
         sent_cpu = cpu_now();
-        mips::sb(rdram, addr(sc::frame_gfx_message + sc::SchedulerMessage::kind), sc::kind_gfx);
-        mips::sw(rdram, addr(sc::frame_gfx_message + sc::SchedulerMessage::task), addr(sc::gfx_task));
-        ctx->r[mips::a0] = addr(sc::scheduler_queue);
-        ctx->r[mips::a1] = addr(sc::frame_gfx_message);
+        mips::sb(rdram, addr(frame_gfx_message + SchedulerMessage::kind), SchedulerMessage::kind_gfx);
+        mips::sw(rdram, addr(frame_gfx_message + SchedulerMessage::task), addr(gfx_task));
+        ctx->r[mips::a0] = addr(scheduler_queue);
+        ctx->r[mips::a1] = addr(frame_gfx_message);
         ctx->r[mips::a2] = 0;
         osSendMesg_vantor(rdram, ctx);
-        ctx->r[mips::a0] = addr(sc::gfx_done_queue);
+        ctx->r[mips::a0] = addr(gfx_done_queue);
         ctx->r[mips::a1] = 0;
         ctx->r[mips::a2] = 1;
         osRecvMesg_vantor(rdram, ctx);
@@ -110,7 +112,7 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     veskor::start_event_threads(rdram, {});
 
     // A graphics task of the shape the frame code fills.
-    mips::sw(rdram, addr(sc::gfx_task), 1);
+    mips::sw(rdram, addr(gfx_task), 1);
     veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_record), 0, 0x80014564u, 0, 0x8010F090u, 0x7A);
     veskor::make_thread(rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x80600000u, 10);
     veskor::make_thread(rdram, static_cast<std::int32_t>(idle_record), 2, idle_entry, 0, 0x805F0000u, 1);

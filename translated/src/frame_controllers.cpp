@@ -13,6 +13,7 @@
 using mips::addr;
 using mips::gpr;
 using namespace translated::frame;
+using namespace translated::records;
 
 namespace {
 
@@ -56,7 +57,7 @@ void release_lock(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 bool port_present(std::uint8_t* rdram, std::uint32_t port) {
-    gpr error = mips::lbu(rdram, addr(StatusRecord::table + StatusRecord::size * port + StatusRecord::error));
+    gpr error = mips::lbu(rdram, addr(ControllerStatus::table + ControllerStatus::size * port + ControllerStatus::error));
     return error != error_no_response && error != error_absent;
 }
 
@@ -298,7 +299,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     Frame frame(rdram, ctx, 0x20);
     call3(rdram, ctx, osCreateMesgQueue_vantor, addr(controller_events), addr(controller_event_buffer), 1);
     call3(rdram, ctx, osSetEventMesg_vantor, event_controller, addr(controller_events), 0);
-    call3(rdram, ctx, osContInit_vantor, addr(controller_events), addr(present_pattern), addr(StatusRecord::table));
+    call3(rdram, ctx, osContInit_vantor, addr(controller_events), addr(present_pattern), addr(ControllerStatus::table));
     call3(rdram, ctx, osCreateMesgQueue_vantor, addr(tick_queue), addr(tick_buffer), 1);
     for (;;) {
         call3(rdram, ctx, osRecvMesg_vantor, addr(tick_queue), 0, 1);
@@ -309,7 +310,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         osContStartQuery_vantor(rdram, ctx);
         call3(rdram, ctx, osRecvMesg_vantor, addr(controller_events), 0, 1);
         yield_to_peers_vantor(rdram, ctx);
-        ctx->r[mips::a0] = addr(StatusRecord::table);
+        ctx->r[mips::a0] = addr(ControllerStatus::table);
         osContGetQuery_vantor(rdram, ctx);
         ctx->r[mips::a0] = addr(controller_events);
         osContStartReadData_vantor(rdram, ctx);
@@ -355,7 +356,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         for (std::uint32_t port = 0; port < port_count; ++port) {
             gpr pad = addr(PadRecord::table + PadRecord::size * port);
             gpr entry = area + PadCopy::size * port;
-            gpr type = mips::lhu(rdram, addr(StatusRecord::table + StatusRecord::size * port + StatusRecord::type));
+            gpr type = mips::lhu(rdram, addr(ControllerStatus::table + ControllerStatus::size * port + ControllerStatus::type));
             gpr error = mips::lbu(rdram, pad + PadRecord::error);
             if (port_present(rdram, port) && (type & 0x0001) != 0 && error != error_absent &&
                 error != error_no_response) {

@@ -1,6 +1,7 @@
 #include "inflate_internal.h"
 
 using namespace translated::inflate;
+using namespace translated::records;
 
 namespace {
 

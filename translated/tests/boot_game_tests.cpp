@@ -19,6 +19,8 @@
 #include "veskor/threads.h"
 #include "video_service_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
@@ -27,7 +29,6 @@ using mips::gpr;
 constexpr std::uint32_t rec = 0x8002E4D0u;
 constexpr std::uint32_t game_main = 0x80100F00u;
 constexpr std::uint32_t render_state = 0x8010C430u;
-constexpr std::uint32_t gfx_task = 0x8002E758u;
 constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
@@ -191,8 +192,8 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     ASSERT_TRUE(frames_done.wait(10'000'000)) << "the game's frames did not get through";
 
     namespace plan = translated::memory_plan;
-    const std::uint32_t fb[3] = {read_u32(plan::framebuffer0), read_u32(plan::framebuffer1),
-                                 read_u32(plan::framebuffer2)};
+    const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),
+                                 read_u32(MemoryPlanTable::framebuffer2)};
     ASSERT_NE(fb[2], 0u);
     // The cleared first frame holds slot 0 on screen; the frames then go
     // round the other slots as each flip frees the one shown before.
@@ -251,9 +252,9 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     check_thread("scheduler", 0x8010F690u, 0x7A);
     check_thread("retrace", 0x8010E920u, 0x75);
     check_thread("DP", 0x8010EAD0u, 0x7A);
-    std::uint32_t job = read_u32(translated::system::job_list_head);
-    while (job != 0 && read_u32(job + translated::system::GameJob::entry) != 0x80001450u) {
-        job = read_u32(job + translated::system::GameJob::next);
+    std::uint32_t job = read_u32(job_list_head);
+    while (job != 0 && read_u32(job + GameJob::entry) != 0x80001450u) {
+        job = read_u32(job + GameJob::next);
     }
     ASSERT_NE(job, 0u);
     EXPECT_EQ(read_u32(0x800FFBF8u), read_u32(job)) << "the game job keeps its id";

@@ -14,6 +14,8 @@
 #include "translated/system_jobs.h"
 #include "veskor/threads.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
@@ -23,7 +25,6 @@ constexpr std::uint32_t game_main = 0x80100F00u;
 constexpr std::uint32_t periodic = 0x80100F40u;
 constexpr std::uint32_t main_record = 0x800FEFC0u;
 constexpr std::uint32_t done_queue = 0x80520000u;
-constexpr std::uint32_t audio_running = 0x800FEE00u;
 
 std::vector<std::string> calls;
 std::uint32_t audio_answer = 0;
@@ -119,8 +120,8 @@ TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
     EXPECT_EQ(read_u8(audio_running), GetParam().running ? 1u : 0u);
     EXPECT_EQ(veskor::os_thread::state(rdram, static_cast<std::int32_t>(main_record)), veskor::os_thread::state_stopped);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x80101B60u)), 118) << "controller thread";
-    EXPECT_EQ(read_u32(translated::system::periodic_routine), periodic);
-    EXPECT_EQ(read_u32(translated::system::periodic_interval), 16u * 46875u);
+    EXPECT_EQ(read_u32(periodic_routine), periodic);
+    EXPECT_EQ(read_u32(periodic_interval), 16u * 46875u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
@@ -131,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
 TEST_F(GameJobTest, NoPeriodicRoutineStartsNoTimerThread) {
     write_u32(rec + 0x08, 0);
     run_job();
-    EXPECT_EQ(read_u32(translated::system::periodic_routine), 0u);
-    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(translated::system::periodic_thread)), 0);
+    EXPECT_EQ(read_u32(periodic_routine), 0u);
+    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(periodic_thread)), 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "translated/system_jobs.h"
 #include "veskor/threads.h"
 
+using namespace translated::records;
+
 namespace {
 
 constexpr std::uint32_t rec = 0x8002E4D0u;
@@ -84,9 +86,9 @@ protected:
 
     std::uint32_t jobs_with_entry(std::uint32_t entry) const {
         std::uint32_t count = 0;
-        for (std::uint32_t job = read_u32(translated::system::job_list_head); job != 0;
-             job = read_u32(job + translated::system::GameJob::next)) {
-            if (read_u32(job + translated::system::GameJob::entry) == entry) ++count;
+        for (std::uint32_t job = read_u32(job_list_head); job != 0;
+             job = read_u32(job + GameJob::next)) {
+            if (read_u32(job + GameJob::entry) == entry) ++count;
         }
         return count;
     }
@@ -106,7 +108,7 @@ TEST_P(BitsPerPixel, ReachPlanAndGraphicsSetUp) {
     write_record(GetParam().in_record);
     run_main(true);
     namespace plan = translated::memory_plan;
-    const std::uint32_t fb0 = read_u32(plan::framebuffer0), fb1 = read_u32(plan::framebuffer1);
+    const std::uint32_t fb0 = read_u32(MemoryPlanTable::framebuffer0), fb1 = read_u32(MemoryPlanTable::framebuffer1);
     EXPECT_EQ(fb0 - fb1, 320u * 240u * GetParam().bytes_per_pixel) << "framebuffer size of the plan";
     ASSERT_EQ(graphics_args.size(), 18u);
     EXPECT_EQ(graphics_args[4], GetParam().passed);
@@ -121,12 +123,12 @@ TEST_F(MainThreadTest, GraphicsSetUpGetsTheRecordAndThePlan) {
     EXPECT_EQ(read_u32(0x801018A0u), rec);
     const std::vector<std::uint32_t> expected = {
         320, 240, 8, 6, 16, 0x80107FC8u,
-        read_u32(plan::depth_buffer), read_u32(plan::buffer_c), 0x1010, 0x80107FE0u,
-        read_u32(plan::buffer_d), 0x3010, read_u32(plan::buffer_e), 0x2010,
+        read_u32(MemoryPlanTable::depth_buffer), read_u32(MemoryPlanTable::buffer_c), 0x1010, 0x80107FE0u,
+        read_u32(MemoryPlanTable::buffer_d), 0x3010, read_u32(MemoryPlanTable::buffer_e), 0x2010,
         0x1C, 2, 0x1234, 0xFFFE,
     };
     EXPECT_EQ(graphics_args, expected);
-    EXPECT_NE(read_u32(plan::depth_buffer), 0u) << "bit 0x200 clear: a depth buffer is planned";
+    EXPECT_NE(read_u32(MemoryPlanTable::depth_buffer), 0u) << "bit 0x200 clear: a depth buffer is planned";
     EXPECT_EQ(read_u32(0x8002E5C0u), 1u);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x800FF990u)), 127) << "reset watcher";
     EXPECT_EQ(read_u32(0x800FF170u + 0x10), 1u) << "the main queue holds one message";
@@ -138,10 +140,10 @@ TEST_F(MainThreadTest, TheGameJobStartsWithItsRecord) {
     EXPECT_EQ(jobs_with_entry(0x80001450u), 1u);
     ASSERT_EQ(jobs_entered.size(), 1u);
     const std::uint32_t job = jobs_entered[0];
-    EXPECT_EQ(read_u32(job + translated::system::GameJob::entry), 0x80001450u);
-    EXPECT_EQ(read_u8(job + translated::system::GameJob::priority), 10u);
-    EXPECT_EQ(read_u16(job + translated::system::GameJob::capacity), 8u);
-    EXPECT_EQ(read_u32(job + translated::system::GameJob::stack_size), 0x2000u);
+    EXPECT_EQ(read_u32(job + GameJob::entry), 0x80001450u);
+    EXPECT_EQ(read_u8(job + GameJob::priority), 10u);
+    EXPECT_EQ(read_u16(job + GameJob::capacity), 8u);
+    EXPECT_EQ(read_u32(job + GameJob::stack_size), 0x2000u);
 }
 
 TEST_F(MainThreadTest, NoMainRoutineMeansNoGameJob) {
@@ -160,7 +162,7 @@ TEST_F(MainThreadTest, ARecordWithoutDisplayValuesPassesZeros) {
     EXPECT_EQ(std::vector<std::uint32_t>(graphics_args.begin(), graphics_args.begin() + 5),
               (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
     namespace plan = translated::memory_plan;
-    EXPECT_EQ(read_u32(plan::depth_buffer), 0x80800000u) << "no depth buffer: it sits at the top, size 0";
+    EXPECT_EQ(read_u32(MemoryPlanTable::depth_buffer), 0x80800000u) << "no depth buffer: it sits at the top, size 0";
 }
 
 }  // namespace
