@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "shell/input_devices.h"
-#include "shell/settings.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
+#include "ui/settings.h"
 
 namespace tollan64 {
 
@@ -89,7 +89,7 @@ void poll_input() {
 }
 
 bool ui_captures_input() {
-    return vantorui::is_context_capturing_input();
+    return shell_ui().is_context_capturing_input();
 }
 
 float get_binding_value(InputField binding) {

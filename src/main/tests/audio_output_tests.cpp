@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/audio_output.h"
-#include "shell/settings.h"
 #include "test_files.h"
+#include "ui/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "shell/config_files.h"
-#include "shell/settings.h"
 #include "test_files.h"
+#include "ui/settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "shell/graphics_host.h"
 #include "shell/input_devices.h"
 #include "shell/rumble.h"
-#include "shell/settings.h"
+#include "ui/settings.h"
 #include "vantor/game_registry.h"
 #include "virtual_controller.h"
 
@@ -33,6 +33,7 @@ protected:
         reset_keyboard_bindings_to_defaults();
         reset_controller_bindings_to_defaults();
         fake_ui = {};
+        input_testing::install_recording_ui();
     }
     void TearDown() override {
         pads_.clear();

@@ -9,7 +9,8 @@
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
-#include "shell/port_services.h"
+#include "port/blank_port.h"
+#include "shell/services.h"
 #include "shell/start_monitor.h"
 
 // The spinning game thread stays inside this one function.
@@ -42,9 +43,18 @@ std::string line_of(const std::string& report, std::int32_t address) {
 
 using StartMonitor = GameThreadTest;
 
+// The task counts come from the port layer the shell was given.
+class CountingPort final : public tollan64::BlankPort {
+public:
+    CountingPort() : BlankPort([] { return 0; }) {}
+    tollan64::TaskCounts task_counts() override { return {.gfx = 7, .audio = 3}; }
+};
+
 TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
-    tollan64::gfx_task_count = 7;
-    tollan64::audio_task_count = 3;
+    CountingPort port;
+    tollan64::ShellServices services = tollan64::default_shell_services();
+    services.port = &port;
+    tollan64::install_shell_services(services);
     const std::int32_t queue = make_queue(0, 4);
     receive_in_background(queue, 1);
     const std::string report = tollan64::monitor_report();
@@ -52,6 +62,7 @@ TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
     EXPECT_EQ(line_of(report, record(40)),
               "[aesk]   thread 0x80202800 entry 0x80100000 id 40 pri 10: queued, waiting to receive on 0x80300000")
         << report;
+    tollan64::install_shell_services(tollan64::default_shell_services());
 }
 
 TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {

@@ -176,6 +176,21 @@ OSThread* host_record(std::uint8_t* rdram, std::int32_t thread) {
     return reinterpret_cast<OSThread*>(mips::host_address(rdram, record_field(thread, 0)));
 }
 
+std::int32_t priority(const OSThread* record) {
+    return host_record_word(record, priority_offset);
+}
+std::uint16_t state(const OSThread* record) {
+    return host_record_half(record, state_offset);
+}
+std::int32_t id(const OSThread* record) {
+    return host_record_word(record, id_offset);
+}
+UltraThreadContext* context(const OSThread* record) {
+    UltraThreadContext* value;
+    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + context_offset, sizeof(value));
+    return value;
+}
+
 }  // namespace os_thread
 
 ThreadRegistry& thread_registry() {
@@ -338,9 +353,7 @@ std::string make_game_thread_name(const OSThread* record) {
         name_for_thread(name, record);
         return name;
     }
-    std::int32_t id;
-    std::memcpy(&id, reinterpret_cast<const std::uint8_t*>(record) + os_thread::id_offset, sizeof(id));
-    return "Game Thread " + std::to_string(id);
+    return "Game Thread " + std::to_string(os_thread::id(record));
 }
 
 void name_host_thread(std::string_view name) {

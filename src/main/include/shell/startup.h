@@ -10,6 +10,7 @@
 
 #include "vantor/context.h"
 #include "vantor/game_registry.h"
+#include "shell/services.h"
 #include "vantor/runtime.h"
 
 namespace tollan64 {
@@ -27,8 +28,10 @@ inline const std::string texture_pack_enabled_option = "_vantor_texture_pack_ena
 // The one game this program runs, registered at start-up; built before main.
 extern const std::vector<vantor::GameRegistration> game_registrations;
 
-// The whole run: returns 0 after it, or 1 (before anything is set up) when
-// `version_text` is not a version.
-int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime);
+// The whole run, with the UI and the port layer it is given (installed for
+// the rest of the process): returns 0 after it, or 1 (before anything else is
+// set up) when `version_text` is not a version.
+int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
+                const ShellServices& services);
 
 }  // namespace tollan64

@@ -1,0 +1,263 @@
+// From the game's entry to frames on the screen: the boot chain on real game
+// threads over the console OS services, with the graphics set-up, the first
+// graphics resource and the game's main routine as stand-ins. The main
+// routine draws frames as the game's frame code does: it takes a
+// framebuffer, sends a graphics task to the RSP scheduler, waits for it and
+// hands the frame to the framebuffer ring, which flips it at a retrace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "boot/boot.h"
+#include "frame/frame_controllers.h"
+#include "memory_plan/memory_plan.h"
+#include "retrace/retrace.h"
+#include "video/video.h"
+#include "vantor/os_routines.h"
+#include "veskor/threads.h"
+#include "video/tests/video_service_fixture.h"
+
+using namespace translated::records;
+
+namespace {
+
+using mips::addr;
+using mips::gpr;
+
+constexpr std::uint32_t rec = 0x8002E4D0u;
+constexpr std::uint32_t game_main = 0x80100F00u;
+constexpr std::uint32_t render_state = 0x8010C430u;
+constexpr std::uint32_t pad_area = 0x80500000u;
+constexpr std::uint32_t display_lists = 0x80510000u;
+constexpr int frame_count = 6;
+constexpr std::uint16_t pressed = 0x9000;  // A and start
+
+struct Drawn {
+    std::vector<std::uint32_t> framebuffers;
+    std::vector<std::uint32_t> buttons;
+};
+Drawn drawn;
+moodycamel::LightweightSemaphore frames_done;
+
+gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::initializer_list<gpr> args) {
+    int reg = mips::a0;
+    for (gpr a : args) ctx->r[reg++] = a;
+    fn(rdram, ctx);
+    return ctx->r[mips::v0];
+}
+
+// The graphics set-up as the frame code's first set-up calls the video
+// start-up: the picture's values from its arguments, the seven options from
+// bits 2 to 8 of the flag word, the framebuffers of the plan's table.
+void graphics_setup(std::uint8_t* rdram, RegisterContext* ctx) {
+    const gpr sp = ctx->r[mips::sp];
+    const gpr w = ctx->r[mips::a0], h = ctx->r[mips::a1], top = ctx->r[mips::a2], bottom = ctx->r[mips::a3];
+    const std::uint32_t bits = mips::load_u32(rdram, sp + 16);
+    const std::uint32_t table = mips::load_u32(rdram, sp + 20);
+    const std::uint32_t flags = mips::load_u32(rdram, sp + 56);
+    const std::uint32_t interval = mips::load_u32(rdram, sp + 60);
+    mips::sw(rdram, addr(render_state + 0x00), w);
+    mips::sw(rdram, addr(render_state + 0x04), h);
+    mips::sh(rdram, addr(render_state + 0x10), bits);
+    call(rdram, ctx, func_800169D8, {});
+    call(rdram, ctx, func_800168B8, {});
+
+    ctx->r[mips::sp] = mips::addu(sp, -0x48);
+    const gpr frame = ctx->r[mips::sp];
+    std::vector<std::uint32_t> stack = {bits};
+    for (unsigned bit = 2; bit <= 8; ++bit) stack.push_back((flags >> bit) & 1);
+    stack.insert(stack.end(), {bits > 23 ? 1u : 0u, table, interval, 0});
+    for (std::size_t i = 0; i < stack.size(); ++i) mips::store_u32(rdram, frame + 16 + 4 * static_cast<gpr>(i), stack[i]);
+    call(rdram, ctx, func_800148FC, {w, h, top, bottom});
+    ctx->r[mips::sp] = sp;
+    ctx->r[mips::v0] = 1;
+}
+
+void first_resource(std::uint8_t*, RegisterContext*) {}
+
+// The frame code's clock readings: the low word of the OS time, and the
+// ticks since the frame mark.
+void time_now(std::uint8_t* rdram, RegisterContext* ctx) {
+    osGetTime_vantor(rdram, ctx);
+    ctx->r[mips::v0] = mips::sx32(mips::lo32(ctx->r[mips::v1]));
+}
+void time_since_frame_mark(std::uint8_t* rdram, RegisterContext* ctx) {
+    time_now(rdram, ctx);
+    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(0x8011AB10u)));
+}
+
+void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
+    call(rdram, ctx, func_80003834, {1, addr(pad_area)});
+    for (int i = 0; i < frame_count; ++i) {
+        const gpr fb = call(rdram, ctx, func_8001649C, {0});
+        drawn.framebuffers.push_back(mips::lo32(fb));
+        const std::uint32_t dl = display_lists + 0x100u * static_cast<std::uint32_t>(i) + 8;
+        mips::store_u32(rdram, addr(0x8010C0B0u), dl);
+        mips::store_u32(rdram, addr(gfx_task + 0x08), 0x8007A010u);
+        mips::store_u32(rdram, addr(gfx_task + 0x0C), 0xD0);
+        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(0x8002E750u)));
+        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(0x8002E754u)));
+        mips::store_u32(rdram, addr(gfx_task + 0x30), dl - 8);
+        mips::store_u32(rdram, addr(gfx_task + 0x34), 0);
+        mips::sb(rdram, addr(render_state + 0x66), 1);
+        mips::sb(rdram, addr(render_state + 0x65), 1);
+        mips::sb(rdram, addr(0x801046D0u), 1);
+        mips::store_u32(rdram, addr(0x801046D4u), gfx_task);
+        call(rdram, ctx, osSendMesg_vantor, {addr(0x8010C010u), addr(0x801046D0u), 0});
+        call(rdram, ctx, osRecvMesg_vantor, {addr(0x8010C410u), 0, 1});
+        mips::sb(rdram, addr(render_state + 0x66), 0);
+        mips::sb(rdram, addr(render_state + 0x65), 0);
+        call(rdram, ctx, func_800167B8, {});
+        call(rdram, ctx, func_80016340, {});
+        call(rdram, ctx, func_80003724, {});
+        drawn.buttons.push_back(mips::load_u16(rdram, addr(pad_area)));
+    }
+    frames_done.signal();
+    // The game goes on; retraces keep coming.
+    for (;;) call(rdram, ctx, func_80016770, {});
+}
+
+bool read_controller(int port, std::uint16_t* buttons, float* x, float* y) {
+    if (port != 0) return false;
+    *buttons = pressed;
+    *x = 0.5f;
+    *y = -0.5f;
+    return true;
+}
+
+std::uint64_t describe_port(int port) { return port == 0 ? 1 : 0; }
+
+class BootGameTest : public video_test::VideoServiceTest {
+protected:
+    void SetUp() override {
+        VideoServiceTest::SetUp();
+        drawn = {};
+        veskor::InputCallbacks input;
+        input.read_controller = read_controller;
+        input.describe_port = describe_port;
+        veskor::store_input_callbacks(input);
+        vantor::bind_function_address(0x80012310u, graphics_setup);
+        vantor::bind_function_address(0x8001E844u, first_resource);
+        vantor::bind_function_address(game_main, draw_frames);
+        vantor::bind_function_address(0x8001E320u, time_now);
+        vantor::bind_function_address(0x8001E340u, time_since_frame_mark);
+        plant_boot_record();
+        // The graphics task of the game image: a graphics task with its microcode.
+        write_bytes(gfx_task, std::vector<std::uint8_t>(64, 0));
+        write_u32(gfx_task + 0x00, 1);
+        write_u32(0x8002E750u, 0x80080000u);
+        write_u32(0x8002E754u, 0x80088000u);
+    }
+
+    void TearDown() override {
+        veskor::store_input_callbacks({});
+        VideoServiceTest::TearDown();
+    }
+
+    void plant_boot_record() {
+        write_bytes(rec, std::vector<std::uint8_t>(0x48, 0));
+        write_u32(rec + 0x04, game_main);
+        write_u16(rec + 0x12, 320);
+        write_u16(rec + 0x14, 240);
+        write_u16(rec + 0x16, 16);
+        write_u8(rec + 0x18, 2);  // each frame stays two retraces
+        write_u8(rec + 0x19, 1);  // three framebuffers
+        write_u32(rec + 0x2C, 4);
+        write_u32(rec + 0x30, 0x400);
+        write_u32(rec + 0x34, 0x400);
+        write_u32(rec + 0x38, 0x400);
+        // Options: variant, dither filter and gamma on; divot off.
+        write_u32(rec + 0x44, 0x04 | 0x08 | 0x20);
+    }
+
+    std::uint32_t physical(std::uint32_t address) const { return address & 0x1FFFFFFFu; }
+
+    void check_thread(const char* name, std::uint32_t record, std::int32_t priority, bool stopped = false) {
+        SCOPED_TRACE(name);
+        const auto thread = static_cast<std::int32_t>(record);
+        EXPECT_EQ(veskor::os_thread::priority(rdram, thread), priority);
+        EXPECT_EQ(veskor::os_thread::state(rdram, thread) == veskor::os_thread::state_stopped, stopped);
+    }
+};
+
+TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
+    start_services();
+    // The Game Start Thread runs the entry and returns once boot has started
+    // the idle thread.
+    RegisterContext start_ctx{};
+    start_ctx.f_odd = reinterpret_cast<std::uint8_t*>(&start_ctx) + 260;
+    vantor_entrypoint(rdram, &start_ctx);
+    ASSERT_TRUE(frames_done.wait(10'000'000)) << "the game's frames did not get through";
+
+    namespace plan = translated::memory_plan;
+    const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),
+                                 read_u32(MemoryPlanTable::framebuffer2)};
+    ASSERT_NE(fb[2], 0u);
+    // The cleared first frame holds slot 0 on screen; the frames then go
+    // round the other slots as each flip frees the one shown before.
+    const std::vector<std::uint32_t> cycle = {fb[1], fb[2], fb[0], fb[1], fb[2], fb[0]};
+    EXPECT_EQ(drawn.framebuffers, cycle);
+
+    // Every task reached the render context, in order, with its display list.
+    // The SP event goes out before the render context is done with a task, so
+    // the last one may still be on its way.
+    ASSERT_TRUE(video_test::wait_until([] { return video_test::tasks().size() >= frame_count; }));
+    std::vector<std::uint32_t> lists;
+    for (int i = 0; i < frame_count; ++i) lists.push_back(display_lists + 0x100u * static_cast<std::uint32_t>(i));
+    EXPECT_EQ(video_test::tasks(), lists);
+
+    // The VI shows each frame in turn, the last one included.
+    auto shown = [this](const std::vector<veskor::ViRegisters>& updates) {
+        std::vector<std::uint32_t> origins;
+        for (const veskor::ViRegisters& r : updates) {
+            if (r.origin != 0 && (origins.empty() || origins.back() != r.origin)) origins.push_back(r.origin);
+        }
+        return origins;
+    };
+    std::vector<std::uint32_t> frames;
+    for (std::uint32_t f : cycle) frames.push_back(physical(f));
+    auto all_shown = [&](const std::vector<veskor::ViRegisters>& updates) {
+        const std::vector<std::uint32_t> origins = shown(updates);
+        return origins.size() >= frames.size() &&
+               std::equal(frames.begin(), frames.end(), origins.end() - static_cast<std::ptrdiff_t>(frames.size()));
+    };
+    ASSERT_TRUE(video_test::wait_for_screen(all_shown)) << "the frames never all reached the screen";
+    std::vector<std::uint32_t> expected = frames;
+    expected.insert(expected.begin(), physical(fb[0]));
+    const std::vector<std::uint32_t> origins = shown(video_test::updates());
+    if (origins.size() < expected.size()) expected.erase(expected.begin());
+    EXPECT_EQ(origins, expected) << "only the cleared frame may have gone before the mode was set";
+
+    const veskor::ViRegisters screen = video_test::updates().back();
+    EXPECT_EQ(screen.width, 320u);
+    EXPECT_EQ(screen.x_scale, 512u);
+    EXPECT_EQ(screen.y_scale, 1024u);
+    EXPECT_EQ(screen.h_start, 0x006C02ECu) << "the mode ends the idle thread's black";
+    // 0x311E with the dither filter on (0x10300 cleared, 0x10000 set), divot
+    // off (0x10 cleared) and gamma on (0x08).
+    EXPECT_EQ(screen.status, 0x1300Eu);
+
+    // Each task's DP event reached the DP thread, which timed it.
+    EXPECT_NE(read_u32(0x8011A934u), 0xFFFFFFFFu);
+
+    // The controller thread polled the host's controller for the frames.
+    EXPECT_EQ(drawn.buttons.back(), pressed);
+
+    check_thread("idle", 0x800FEE08u, 0);
+    check_thread("main", 0x800FEFC0u, 9, true);
+    check_thread("reset watcher", 0x800FF990u, 127);
+    check_thread("controller", 0x80101B60u, 118);
+    check_thread("scheduler", 0x8010F690u, 0x7A);
+    check_thread("retrace", 0x8010E920u, 0x75);
+    check_thread("DP", 0x8010EAD0u, 0x7A);
+    std::uint32_t job = read_u32(job_list_head);
+    while (job != 0 && read_u32(job + GameJob::entry) != 0x80001450u) {
+        job = read_u32(job + GameJob::next);
+    }
+    ASSERT_NE(job, 0u);
+    EXPECT_EQ(read_u32(0x800FFBF8u), read_u32(job)) << "the game job keeps its id";
+}
+
+}  // namespace

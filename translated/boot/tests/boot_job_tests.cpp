@@ -1,0 +1,139 @@
+// The game job on a job thread of its own, with the graphics resource, the
+// audio routines and the game's main routine as stand-ins that note their
+// calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "system/tests/system_test_support.h"
+#include "boot/boot.h"
+#include "system/system_jobs.h"
+#include "veskor/threads.h"
+
+using namespace translated::records;
+
+namespace {
+
+using mips::addr;
+
+constexpr std::uint32_t rec = 0x8002E4D0u;
+constexpr std::uint32_t game_main = 0x80100F00u;
+constexpr std::uint32_t periodic = 0x80100F40u;
+constexpr std::uint32_t main_record = 0x800FEFC0u;
+constexpr std::uint32_t done_queue = 0x80520000u;
+
+std::vector<std::string> calls;
+std::uint32_t audio_answer = 0;
+
+std::string hex(std::int64_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<std::uint32_t>(v));
+    return text;
+}
+
+void first_resource(std::uint8_t*, RegisterContext* ctx) { calls.push_back("resource " + hex(ctx->r[mips::a0])); }
+void audio_settings(std::uint8_t*, RegisterContext* ctx) { calls.push_back("settings " + hex(ctx->r[mips::a0])); }
+void audio_start(std::uint8_t* rdram, RegisterContext* ctx) {
+    const mips::gpr sp = ctx->r[mips::sp];
+    calls.push_back("audio " + hex(ctx->r[mips::a0]) + " " + hex(ctx->r[mips::a1]) + " " + hex(ctx->r[mips::a2]) + " " +
+                    hex(ctx->r[mips::a3]) + " " + hex(mips::load_u32(rdram, sp + 16)) + " " +
+                    hex(mips::load_u32(rdram, sp + 20)));
+    ctx->r[mips::v0] = audio_answer;
+}
+void main_routine(std::uint8_t* rdram, RegisterContext* ctx) {
+    calls.push_back("main " + hex(ctx->r[mips::a0]));
+    ctx->r[mips::a0] = addr(done_queue);
+    ctx->r[mips::a1] = 0;
+    ctx->r[mips::a2] = 0;
+    osSendMesg_vantor(rdram, ctx);
+}
+// The main thread, started but never run before the game job stops it.
+void main_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("main thread ran"); }
+
+struct AudioCase {
+    const char* name;
+    std::uint8_t channels;
+    std::uint32_t answer;
+    bool running;
+};
+
+void PrintTo(const AudioCase& c, std::ostream* os) { *os << c.name; }
+
+class GameJobTest : public system_test::SystemTest {
+protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        calls.clear();
+        vantor::bind_function_address(0x8001E844u, first_resource);
+        vantor::bind_function_address(0x8008D8B0u, audio_settings);
+        vantor::bind_function_address(0x80087100u, audio_start);
+        vantor::bind_function_address(game_main, main_routine);
+        vantor::bind_function_address(0x80100F80u, main_stand_in);
+        write_u32(rec + 0x04, game_main);
+        write_u32(rec + 0x08, periodic);
+        write_u32(rec + 0x0C, 16);
+        write_u32(rec + 0x1C, 0x80123450u);
+        write_u8(rec + 0x21, 0x22);
+        write_u8(rec + 0x22, 0x33);
+        write_u16(rec + 0x24, 0xBEEF);
+        write_u32(rec + 0x28, 0x12345678u);
+        write_u8(audio_running, 0xFF);
+        write_words(done_queue, {0, 0, 0, 0, 1, done_queue + 0x20});
+    }
+
+    // Starts the main thread and the game job from a thread of the job's
+    // priority, which waits for the main routine's message.
+    std::uint32_t run_job() {
+        std::uint32_t job = 0;
+        run([&] {
+            veskor::make_thread(rdram, static_cast<std::int32_t>(main_record), 0, 0x80100F80u, 0, 0x80107FA0u, 9);
+            veskor::launch_thread(rdram, static_cast<std::int32_t>(main_record));
+            const std::uint32_t id = call_v0(func_80007358, {8, 0x2000, 10, 0x80001450u});
+            job = job_record(id);
+            call_v0(func_800074CC, {id});
+            call_v0(osRecvMesg_vantor, {done_queue, 0, 1});
+        });
+        return job;
+    }
+};
+
+class GameJob : public GameJobTest, public ::testing::WithParamInterface<AudioCase> {};
+
+TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
+    write_u8(rec + 0x20, GetParam().channels);
+    audio_answer = GetParam().answer;
+    const std::uint32_t job = run_job();
+    const std::uint32_t id = read_u32(job);
+
+    std::vector<std::string> expected = {"resource " + hex(id)};
+    if (GetParam().channels != 0) {
+        expected.push_back("settings 8002E590");
+        expected.push_back("audio 80123450 " + hex(GetParam().channels) + " 22 33 BEEF 12345678");
+    }
+    expected.push_back("main " + hex(job));
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(read_u32(0x800FFBF8u), id);
+    EXPECT_EQ(read_u8(audio_running), GetParam().running ? 1u : 0u);
+    EXPECT_EQ(veskor::os_thread::state(rdram, static_cast<std::int32_t>(main_record)), veskor::os_thread::state_stopped);
+    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x80101B60u)), 118) << "controller thread";
+    EXPECT_EQ(read_u32(periodic_routine), periodic);
+    EXPECT_EQ(read_u32(periodic_interval), 16u * 46875u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
+                         ::testing::Values(AudioCase{"no_audio", 0, 0, false}, AudioCase{"audio_started", 24, 0, true},
+                                           AudioCase{"audio_failed", 24, 5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameJobTest, NoPeriodicRoutineStartsNoTimerThread) {
+    write_u32(rec + 0x08, 0);
+    run_job();
+    EXPECT_EQ(read_u32(periodic_routine), 0u);
+    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(periodic_thread)), 0);
+}
+
+}  // namespace

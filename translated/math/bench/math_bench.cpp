@@ -1,0 +1,148 @@
+// Cost per call of the float-math routines that run for every object of
+// every frame: the 4x3 product, the visibility test, and the lighting of a
+// 32-vertex batch (eight quads with their own normals, cache cleared first).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "math/math.h"
+#include "vantor/rdram.h"
+#include "vantor/translated.h"
+
+namespace {
+
+using mips::addr;
+
+struct Machine {
+    std::uint8_t* rdram = vantor::reserve_rdram();
+    RegisterContext ctx{};
+
+    Machine() {
+        vantor::init_context(&ctx);
+        ctx.r[mips::sp] = addr(0x807FF000u);
+    }
+    ~Machine() { vantor::release_rdram(rdram); }
+
+    void word(std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, addr(a), v); }
+    void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    void f64(std::uint32_t a, double v) { mips::store_u64(rdram, addr(a), std::bit_cast<std::uint64_t>(v)); }
+    void args(std::initializer_list<std::uint32_t> values) {
+        int r = mips::a0;
+        std::uint32_t stack = 0x807FF010u;
+        for (std::uint32_t v : values) {
+            if (r <= mips::a3) {
+                ctx.r[r++] = mips::sx32(v);
+            } else {
+                word(stack, v);
+                stack += 4;
+            }
+        }
+    }
+
+    // Taylor sine and cosine constants, so the routines take their real paths.
+    void trig() {
+        const double pi_hi = static_cast<double>(static_cast<float>(M_PI));
+        for (std::uint32_t t : {0x80000B60u, 0x80000E20u}) {
+            const double e[] = {1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1 / M_PI, pi_hi, M_PI - pi_hi};
+            for (int i = 0; i < 8; ++i) f64(t + 8 * i, e[i]);
+        }
+        for (std::uint32_t a : {0x80000BA8u, 0x80000BB0u, 0x80000E68u, 0x80000E70u}) f64(a, 0.5);
+    }
+};
+
+void BM_MatrixProduct(benchmark::State& state) {
+    Machine m;
+    for (int k = 0; k < 12; ++k) {
+        m.f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
+        m.f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
+    }
+    for (auto _ : state) {
+        m.args({0x80200000u, 0x80200040u, 0x80200080u});
+        func_80013C14(m.rdram, &m.ctx);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MatrixProduct);
+
+void BM_VisibilitySphere(benchmark::State& state) {
+    Machine m;
+    m.trig();
+    m.f32(0x80000874u, -30000);
+    m.f32(0x80000878u, 30000);
+    m.f32(0x8000087Cu, static_cast<float>(M_PI / 360));
+    m.f32(0x80000890u, -1);
+    m.f32(0x80000894u, 1);
+    m.f32(0x8002E7DCu, 1);
+    m.word(0x8010C430u, 320);
+    m.word(0x8010C43Cu, 320);
+    m.f32(0x8010C438u, 1);
+    const std::uint32_t view = 0x80200000u;
+    m.word(view + 0x10, 4);
+    m.word(view + 0x14, 3);
+    m.f32(view + 0x20, 60);
+    m.f32(view + 0x24, 1);
+    m.f32(view + 0x28, 5000);
+    for (int k : {0, 4, 8}) m.f32(view + 0x2C + 4 * k, 1);
+    m.f32(0x80200100u, 3);
+    m.f32(0x80200104u, -2);
+    m.f32(0x80200108u, 40);
+    for (auto _ : state) {
+        m.args({view, 0, 0x80200100u, std::bit_cast<std::uint32_t>(1.5f), 0});
+        func_8001780C(m.rdram, &m.ctx);
+        benchmark::DoNotOptimize(m.ctx.r[mips::v0]);
+    }
+}
+BENCHMARK(BM_VisibilitySphere);
+
+void BM_Lighting32Vertices(benchmark::State& state) {
+    Machine m;
+    m.f32(0x80013130u, 1.0f / 4096);
+    m.f32(0x80013134u, 1);
+    m.f32(0x80013138u, 255);
+    const std::uint32_t material = 0x80200000u, holder = 0x80200010u, mesh = 0x80200020u;
+    const std::uint32_t lights = 0x80201000u, normals = 0x80202000u, positions = 0x80203000u;
+    m.f32(material + 0, 0.3f);
+    m.f32(material + 4, 0.8f);
+    m.f32(material + 8, 0.5f);
+    m.word(material + 0xC, 8u << 24);
+    m.word(holder + 4, lights);
+    m.word(mesh + 0x0C, 3);
+    m.word(mesh + 0x24, positions);
+    m.word(mesh + 0x28, normals);
+    // Ambient, directional, point light with a range.
+    m.word(lights, lights + 0x60);
+    m.word(lights + 0x60, lights + 0xC0);
+    m.word(lights + 0x08, 0u << 24);
+    m.word(lights + 0x68, 1u << 24);
+    m.word(lights + 0xC8, 2u << 24);
+    for (std::uint32_t l : {lights, lights + 0x60, lights + 0xC0})
+        for (int c = 0; c < 3; ++c) m.f32(l + 0x24 + 4 * c, 0.5f);
+    m.f32(lights + 0x60 + 0x4C, 1);
+    m.f32(lights + 0xC0 + 0x30, 1);
+    m.f32(lights + 0xC0 + 0x50, 100);
+    m.f32(lights + 0xC0 + 0x40, -10);
+    for (int i = 0; i < 32; ++i) {
+        float a = 0.2f * i;
+        m.f32(normals + 12 * i + 0, std::sin(a) * 0.6f);
+        m.f32(normals + 12 * i + 4, std::cos(a) * 0.6f);
+        m.f32(normals + 12 * i + 8, 0.8f);
+        m.f32(positions + 12 * i + 0, static_cast<float>(i));
+        mips::sh(m.rdram, addr(0x80204000u + 2 * i), i);
+        mips::sh(m.rdram, addr(0x80204100u + 2 * i), i);
+        m.word(0x80204200u + 4 * i, 0xC0804020u);
+    }
+    for (auto _ : state) {
+        for (int w = 0; w < 32; ++w) m.word(0x80105EF0u + 4 * w, 0);
+        for (int q = 0; q < 8; ++q) {
+            m.args({0x80205000u + 16 * q, 0x80204000u + 8 * q, 0x80204200u + 16 * q, 0x80204100u + 8 * q, 0x38,
+                    material, holder, mesh});
+            func_80013268(m.rdram, &m.ctx);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Lighting32Vertices);
+
+}  // namespace

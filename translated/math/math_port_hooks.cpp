@@ -1,0 +1,19 @@
+#include "math/math_port_hooks.h"
+
+#include <cstdlib>
+
+#include "vantor/translated.h"
+
+namespace tollan64 {
+
+std::atomic<float> widening_ratio{1.0f};
+
+void widen_cull_limit(std::uint8_t*, RegisterContext* ctx) {
+    static const bool switched_off = std::getenv("AESK_NO_CULL_WIDEN") != nullptr;
+    float ratio = widening_ratio.load(std::memory_order_relaxed);
+    if (ratio > 1.0f && !switched_off) {
+        mips::set_fpr_s(ctx, 2, mips::fpr_s(ctx, 2) * ratio);
+    }
+}
+
+}  // namespace tollan64

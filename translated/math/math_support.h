@@ -1,0 +1,68 @@
+#pragma once
+// Small pieces the translated float-math routines share: float words in
+// RDRAM, saved float registers, and the switch into the 64-bit FPU register
+// mode that the console's hand-written routines make.
+#include <bit>
+#include <cstdint>
+
+#include "support/routine_support.h"
+#include "vantor/context.h"
+#include "vantor/translated.h"
+
+namespace translated::math {
+
+using mips::gpr;
+using support::call_float;
+using support::Frame;
+using support::stack_arg;
+
+inline float load_f32(std::uint8_t* rdram, gpr address) {
+    return std::bit_cast<float>(mips::load_u32(rdram, address));
+}
+
+inline void store_f32(std::uint8_t* rdram, gpr address, float value) {
+    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
+}
+
+inline double load_f64(std::uint8_t* rdram, gpr address) {
+    return std::bit_cast<double>(mips::load_u64(rdram, address));
+}
+
+// A float constant of the game image at a literal address.
+inline float image_float(std::uint8_t* rdram, std::uint32_t address) {
+    return load_f32(rdram, mips::addr(address));
+}
+
+// A float argument that o32 passes in an integer register.
+inline float gpr_float(gpr value) {
+    return std::bit_cast<float>(mips::lo32(value));
+}
+
+// sdc1/ldc1 of the even registers first, first + 2, ... in the 32-bit mode,
+// where each even slot carries its odd partner.
+inline void save_fpr_pairs(std::uint8_t* rdram, RegisterContext* ctx, gpr address, int first, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+        mips::sdc1(rdram, ctx, first + 2 * i, address + 8 * i);
+    }
+}
+
+inline void restore_fpr_pairs(std::uint8_t* rdram, RegisterContext* ctx, gpr address, int first, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+        mips::ldc1(rdram, ctx, first + 2 * i, address + 8 * i);
+    }
+}
+
+// mfc0 Status, or in bit 26, mtc0: the odd registers become registers of
+// their own. Returns the word read, which the routine writes back (bit 26
+// cleared) before it returns.
+inline gpr enter_fpu64(RegisterContext* ctx) {
+    gpr status = vantor::cop0_status_read(ctx);
+    vantor::cop0_status_write(ctx, status | vantor::status_fr_bit);
+    return status;
+}
+
+inline void leave_fpu64(RegisterContext* ctx, gpr entry_status) {
+    vantor::cop0_status_write(ctx, entry_status & ~static_cast<gpr>(vantor::status_fr_bit));
+}
+
+}  // namespace translated::math

@@ -1,0 +1,68 @@
+#pragma once
+// Shared set-up of the float-math tests: plausible game-image constants for
+// the sine and cosine (Taylor coefficients, 1/pi, pi split into a float-sized
+// high part and the rest), float arguments and small vector records.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "math/math.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace math_test {
+
+inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+
+class MathTest : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        plant_circular(0x80000B60u);
+        plant_circular(0x80000E20u);
+        write_double(0x80000BA8u, 0.5);  // cosine rounding offset
+        write_double(0x80000BB0u, 0.5);  // cosine phase
+        write_double(0x80000E68u, 0.5);  // sine rounding offsets
+        write_double(0x80000E70u, 0.5);
+        write_u32(0x80000C30u, 0x7FBFFFFFu);  // quiet NaN result
+    }
+
+    // P1 to P4, 1/pi, pi high and low after the unread first entry.
+    void plant_circular(std::uint32_t table) {
+        const double pi_hi = static_cast<double>(static_cast<float>(M_PI));
+        const double entries[] = {1.0, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1.0 / M_PI, pi_hi, M_PI - pi_hi};
+        for (double e : entries) {
+            write_double(table, e);
+            table += 8;
+        }
+    }
+
+    // Bounds, reflection bases and Taylor coefficients of the arcsine.
+    void plant_arcsine() {
+        const float half_pi = static_cast<float>(M_PI / 2);
+        write_floats(0x800007E0u, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
+                                   -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
+    }
+
+    float call_f(GeneratedFunction* f, float x) {
+        ctx.f[12].fl = x;
+        call(f);
+        return ctx.f[0].fl;
+    }
+
+    float call_ff(GeneratedFunction* f, float x, float y) {
+        ctx.f[14].fl = y;
+        return call_f(f, x);
+    }
+
+    void write_floats(std::uint32_t address, std::initializer_list<float> values) {
+        for (float v : values) {
+            write_float(address, v);
+            address += 4;
+        }
+    }
+
+    bool fpu64_mode() const { return (ctx.status & vantor::status_fr_bit) != 0 || ctx.mips3_float_mode != 0; }
+};
+
+}  // namespace math_test

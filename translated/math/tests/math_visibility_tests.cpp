@@ -1,0 +1,161 @@
+// The view visibility test of points and spheres.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "math/tests/math_fixture.h"
+#include "math/math_port_hooks.h"
+
+namespace {
+
+using math_test::bits;
+
+constexpr std::uint32_t view = 0x80200000u, centre = 0x80200100u, depth = 0x80200110u, matrix = 0x80200200u;
+constexpr std::uint32_t render_state = 0x8010C430u;
+constexpr float fov = 60.0f;
+
+class Visibility : public math_test::MathTest {
+protected:
+    void SetUp() override {
+        MathTest::SetUp();
+        write_floats(0x80000874u, {-30000.0f, 30000.0f, static_cast<float>(M_PI / 360)});
+        write_double(0x80000880u, 4294967296.0);
+        write_double(0x80000888u, 4294967296.0);
+        write_floats(0x80000890u, {-1.0f, 1.0f, -30000.0f, 30000.0f, static_cast<float>(M_PI / 360)});
+        write_double(0x800008A8u, 4294967296.0);
+        write_double(0x800008B0u, 4294967296.0);
+        write_floats(0x800008B8u, {-1.0f, 1.0f});
+        write_floats(0x8002E7DCu, {1.0f, 0.0f, 0.0f});
+        // A 320-wide screen, no extra horizontal scale, limit 1; a 1:1 view.
+        write_u32(render_state + 0x00, 320);
+        write_u32(render_state + 0x0C, 320);
+        write_float(render_state + 0x08, 1.0f);
+        write_u32(view + 0x10, 1);
+        write_u32(view + 0x14, 1);
+        write_floats(view + 0x20, {fov, 0.5f, 1000.0f});
+        write_floats(view + 0x2C, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+        tollan64::widening_ratio = 1.0f;
+    }
+    void TearDown() override {
+        tollan64::widening_ratio = 1.0f;
+        MathTest::TearDown();
+    }
+
+    // With the cotangent cached as 1 for the view's field of view, the
+    // projection at depth 1 is the identity.
+    void cache_unit_cotangent() {
+        write_float(0x8002E7D4u, fov);
+        write_float(0x8002E7D8u, 1.0f);
+    }
+
+    bool visible(float x, float y, float z, float radius, std::uint32_t m = 0, std::uint32_t depth_out = 0) {
+        write_floats(centre, {x, y, z});
+        set_args({view, m, centre, bits(radius), depth_out});
+        std::uint64_t sp = ctx.r[mips::sp];
+        call(func_8001780C);
+        EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
+        EXPECT_TRUE(v0() == 0 || v0() == 1);
+        return v0() == 1;
+    }
+};
+
+TEST_F(Visibility, PointsInsideTheFrustumAreVisible) {
+    const double cot = 1.0 / std::tan(fov * M_PI / 360);
+    struct Case {
+        float x, y, z;
+    };
+    for (const Case& c : {Case{0, 0, 10}, Case{5, 5, 10}, Case{5.7f, 0, 10}, Case{5.8f, 0, 10}, Case{0, -5.8f, 10},
+                          Case{-5.7f, 5.7f, 10}, Case{0, 0, -1}, Case{0, 0, 0}, Case{0, 0, 999}, Case{0, 0, 1000},
+                          Case{40000, 0, 50000}}) {
+        bool expected = c.z > 0 && c.z < 1000 && std::fabs(c.x * cot / c.z) < 1 && std::fabs(c.y * cot / c.z) < 1 &&
+                        std::fabs(c.x) <= 30000 && std::fabs(c.z) <= 30000;
+        EXPECT_EQ(visible(c.x, c.y, c.z, 0.0f), expected) << c.x << ", " << c.y << ", " << c.z;
+    }
+}
+
+TEST_F(Visibility, TheCentreIsTakenThroughTheGivenMatrix) {
+    write_floats(matrix, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 50});
+    EXPECT_FALSE(visible(0, 0, -10, 0.0f));
+    EXPECT_TRUE(visible(0, 0, -10, 0.0f, matrix));
+}
+
+TEST_F(Visibility, CirclesTouchingTheRectangleAreNotVisible) {
+    cache_unit_cotangent();
+    struct Case {
+        float x, y, r;
+        bool expected;
+    };
+    const float more = 1.0001f;
+    const Case cases[] = {
+        {1.5f, 0, 0.5f, false},        {1.5f, 0, 0.5f * more, true},          // right
+        {-1.5f, 0, 0.5f, false},       {-1.5f, 0, 0.5f * more, true},         // left
+        {0, 1.5f, 0.5f, false},        {0, 1.5f, 0.5f * more, true},          // above
+        {0, -1.5f, 0.5f, false},       {0, -1.5f, 0.5f * more, true},         // below
+        {1.375f, 1.5f, 0.625f, false}, {1.375f, 1.5f, 0.625f * more, true},   // right, above
+        {1.375f, -1.5f, 0.625f, false}, {1.375f, -1.5f, 0.625f * more, true}, // right, below
+        {-1.375f, 1.5f, 0.625f, false}, {-1.375f, 1.5f, 0.625f * more, true}, // left, above
+        {-1.375f, -1.5f, 0.625f, false}, {-1.375f, -1.5f, 0.625f * more, true},
+        {0.2f, -0.3f, 0.1f, true},     {3.0f, 3.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(visible(c.x, c.y, 1.0f, c.r), c.expected) << c.x << ", " << c.y << " r " << c.r;
+}
+
+TEST_F(Visibility, TheRadiusIsScaledByTheMatrix) {
+    cache_unit_cotangent();
+    write_floats(matrix, {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0});
+    // (0.75, 0, 0.5) becomes (1.5, 0, 1), the radius 0.3 becomes 0.6.
+    EXPECT_TRUE(visible(0.75f, 0, 0.5f, 0.3f, matrix));
+    EXPECT_FALSE(visible(0.75f, 0, 0.5f, 0.25f, matrix));
+}
+
+TEST_F(Visibility, ANanRadiusTakesTheSphereTest) {
+    EXPECT_TRUE(visible(0, 0, 10, 0.0f));
+    EXPECT_FALSE(visible(0, 0, 10, std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST_F(Visibility, TheDepthOutputIsTheUnclampedCentreDepth) {
+    cache_unit_cotangent();
+    // Nearer than the near limit: projected at the near limit, reported as it is.
+    EXPECT_TRUE(visible(0.1f, 0, 0.25f, 0.5f, 0, depth));
+    EXPECT_EQ(read_float(depth), 0.25f);
+    EXPECT_FALSE(visible(0, 0, -3.0f, 0.0f, 0, depth));
+    EXPECT_EQ(read_float(depth), -3.0f);
+}
+
+TEST_F(Visibility, BothTestsShareTheCotangentCache) {
+    EXPECT_TRUE(visible(0, 0, 10, 1.0f));
+    const float h = static_cast<float>(M_PI / 360) * fov;
+    const float expected_cot = call_f(func_80025000, h) / call_f(func_8002B2E0, h);
+    EXPECT_EQ(read_float(0x8002E7D4u), fov);
+    EXPECT_EQ(bits(read_float(0x8002E7D8u)), bits(expected_cot));
+    // The point test's own multiplier would give a larger cotangent, under
+    // which this point lies outside; the cached one lets it in.
+    write_float(0x800008A0u, static_cast<float>(M_PI / 720));
+    EXPECT_TRUE(visible(5.0f, 0, 10, 0.0f));
+    EXPECT_EQ(bits(read_float(0x8002E7D8u)), bits(expected_cot));
+    write_float(view + 0x20, fov + 1);
+    EXPECT_FALSE(visible(5.0f, 0, 10, 0.0f)) << "a new field of view computes with the point multiplier";
+    EXPECT_EQ(read_float(0x8002E7D4u), fov + 1);
+}
+
+TEST_F(Visibility, WideningScalesTheHorizontalLimit) {
+    cache_unit_cotangent();
+    EXPECT_FALSE(visible(1.5f, 0, 1, 0.0f));
+    tollan64::widening_ratio = 2.0f;
+    EXPECT_TRUE(visible(1.5f, 0, 1, 0.0f));
+    EXPECT_FALSE(visible(2.5f, 0, 1, 0.0f));
+    EXPECT_FALSE(visible(0, 1.5f, 1, 0.0f)) << "only the horizontal limit widens";
+    EXPECT_TRUE(visible(2.4f, 0, 1, 0.45f));
+}
+
+TEST_F(Visibility, RenderStateWordsAreUnsigned) {
+    cache_unit_cotangent();
+    write_u32(render_state + 0x0C, 0xC0000000u);
+    write_u32(render_state + 0x00, 0x40000000u);
+    // A horizontal scale of 3, not -1.
+    EXPECT_TRUE(visible(2.5f, 0, 1, 0.0f));
+    EXPECT_FALSE(visible(-3.5f, 0, 1, 0.0f));
+}
+
+}  // namespace

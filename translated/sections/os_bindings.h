@@ -1,0 +1,12 @@
+#pragma once
+// The console OS routines the runtime replaces, bound at the addresses of the
+// routines they stand for (entries of size 0 in the main segment).
+#include <span>
+
+#include "sections/code_sections.h"
+
+namespace translated {
+
+std::span<const FunctionEntry> os_bindings_functions();
+
+}  // namespace translated

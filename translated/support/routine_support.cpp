@@ -1,0 +1,67 @@
+#include "support/routine_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vantor/os_routines.h"
+
+namespace translated::support {
+
+namespace {
+
+void set_args(RegisterContext* ctx, std::initializer_list<mips::gpr> args) {
+    int reg = mips::a0;
+    for (mips::gpr value : args) ctx->r[reg++] = value;
+}
+
+}  // namespace
+
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args) {
+    set_args(ctx, args);
+    fn(rdram, ctx);
+    return ctx->r[mips::v0];
+}
+
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words) {
+    mips::gpr slot = ctx->r[mips::sp] + 16;
+    for (mips::gpr word : stack_words) {
+        mips::sw(rdram, slot, word);
+        slot += 4;
+    }
+    return call(rdram, ctx, fn, args);
+}
+
+mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                       std::initializer_list<mips::gpr> args) {
+    set_args(ctx, args);
+    mips::call_by_address(rdram, ctx, mips::addr(vram));
+    return ctx->r[mips::v0];
+}
+
+void take_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue) {
+    call(rdram, ctx, osRecvMesg_vantor, {queue, 0, 1});
+}
+
+void release_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue) {
+    call(rdram, ctx, osSendMesg_vantor, {queue, 0, 0});
+}
+
+mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
+    osGetTime_vantor(rdram, ctx);
+    return ctx->r[mips::v1];
+}
+
+void stop(const char* routine, const char* what, std::uint32_t value) {
+    std::printf("[aesk] %s: %s 0x%08X\n", routine, what, value);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
+    if (!mips::in_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
+    return address;
+}
+
+}  // namespace translated::support

@@ -1,0 +1,94 @@
+#pragma once
+// What every group's routines share: their stack frames, calls with
+// arguments in a0..a3 and at sp+16 up, the game's one-token locks, words of
+// the game's fixed records by literal address, and the stop on a record the
+// game never makes.
+#include <cstdint>
+#include <initializer_list>
+
+#include "vantor/context.h"
+#include "vantor/translated.h"
+
+namespace translated::support {
+
+// A routine's own frame: sp moves down on entry and back on return, and
+// sp+16 up are the words it passes to its callees. A routine that calls
+// others keeps ra in its frame: given ra's slot, the frame stores ra there on
+// entry and loads it back on return.
+class Frame {
+public:
+    Frame(RegisterContext* ctx, std::int32_t size) : ctx_(ctx), size_(size) {
+        ctx_->r[mips::sp] = mips::addu(ctx_->r[mips::sp], -size_);
+    }
+    Frame(std::uint8_t* rdram, RegisterContext* ctx, std::int32_t size, std::int32_t ra_slot)
+        : Frame(ctx, size) {
+        rdram_ = rdram;
+        ra_slot_ = ra_slot;
+        mips::sw(rdram_, slot(ra_slot_), ctx_->r[mips::ra]);
+    }
+    ~Frame() {
+        if (rdram_ != nullptr) ctx_->r[mips::ra] = mips::lw(rdram_, slot(ra_slot_));
+        ctx_->r[mips::sp] = mips::addu(ctx_->r[mips::sp], size_);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    mips::gpr slot(std::int32_t offset) const { return ctx_->r[mips::sp] + offset; }
+
+private:
+    RegisterContext* ctx_;
+    std::int32_t size_;
+    std::uint8_t* rdram_ = nullptr;
+    std::int32_t ra_slot_ = 0;
+};
+
+// Words of the game's fixed records, by their literal addresses.
+inline std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) {
+    return mips::load_u32(rdram, mips::addr(address));
+}
+inline void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
+    mips::store_u32(rdram, mips::addr(address), value);
+}
+
+// The caller's word at sp+16+4*index: the fifth argument and those after it.
+inline mips::gpr stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int index) {
+    return mips::lw(rdram, ctx->r[mips::sp] + 16 + 4 * index);
+}
+
+// Calls fn with the given a0, a1, ... and returns v0.
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args);
+
+// The same with more words at sp+16 up, in the frame the caller has opened.
+mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+               std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words);
+
+// The same through the function lookup, for a routine known only by its
+// emulated address.
+mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                       std::initializer_list<mips::gpr> args);
+
+// Calls fn with x in f12 and returns f0, as the float routines take one float.
+inline float call_float(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, float x) {
+    mips::set_fpr_s(ctx, 12, x);
+    fn(rdram, ctx);
+    return mips::fpr_s(ctx, 0);
+}
+
+// The game's locks are message queues holding one token: taking one waits
+// for the token, releasing one puts it back.
+void take_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue);
+void release_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue);
+
+// The low 32 bits of the OS time, as the game keeps its start times and
+// intervals.
+mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx);
+
+// A record that leaves RDRAM or an id that names nothing: the game would
+// crash there, so the port stops with the place.
+[[noreturn]] void stop(const char* routine, const char* what, std::uint32_t value);
+
+// Stops unless the size bytes at address lie in RDRAM.
+mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
+
+}  // namespace translated::support

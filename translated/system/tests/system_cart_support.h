@@ -1,0 +1,78 @@
+#pragma once
+// A fixture cartridge image loaded as the running game's, for the system
+// group's reads: the image is made by the fixture writer, never by the code
+// under test.
+#include <stdlib.h>
+#include <xxhash.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "romfixture/romfixture.h"
+#include "system/tests/system_test_support.h"
+#include "system/system_dma.h"
+#include "vantor/game_registry.h"
+#include "vantor/rom.h"
+
+namespace system_test {
+
+using namespace translated::records;
+
+class CartTest : public SystemTest {
+protected:
+    static constexpr std::size_t image_size = 0x200000;
+
+    // Places files into the image before it is loaded; the rest is filler.
+    virtual void build(romfixture::ImageBuilder&) {}
+
+    void SetUp() override {
+        SystemTest::SetUp();
+        char pattern[] = "/tmp/aesk_system_cart_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        vantor::set_user_config_folder(dir_);
+        romfixture::ImageBuilder builder(image_size, "aeskyra", 11);
+        build(builder);
+        image = builder.bytes();
+        vantor::GameRegistration game;
+        game.game_id = "system.cart";
+        game.rom_hash = XXH3_64bits(image.data(), image.size());
+        vantor::add_game_entry(game);
+        ASSERT_TRUE(builder.write(vantor::stored_rom_path("system.cart").string()));
+        ASSERT_TRUE(vantor::load_stored_rom("system.cart"));
+    }
+
+    void TearDown() override {
+        SystemTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::vector<std::uint8_t> image_bytes(std::size_t offset, std::size_t size) const {
+        return std::vector<std::uint8_t>(image.begin() + offset, image.begin() + offset + size);
+    }
+
+    // The slot queues, the lock with its token and the chunk limit, as the
+    // file system's start-up leaves them.
+    void set_up_slots() {
+        using namespace translated::system;
+        for (std::uint32_t i = 0; i < dma_slot_count; ++i) {
+            call_v0(osCreateMesgQueue_vantor,
+                    {DmaSlots::queue + os_mesg_queue_size * i, DmaSlots::queue_buffer + 4 * i, 1});
+        }
+        call_v0(osCreateMesgQueue_vantor, {DmaSlots::lock, DmaSlots::lock_buffer, 1});
+        call_v0(osSendMesg_vantor, {DmaSlots::lock, 1, 0});
+        write_u32(DmaSlots::next_slot, 0);
+        write_u32(DmaSlots::free_count, dma_slot_count);
+        write_u8(DmaSlots::chunk_in_flight, 0);
+        write_u32(DmaSlots::chunk_limit, 0x4000);
+    }
+
+    std::vector<std::uint8_t> image;
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace system_test

@@ -1,0 +1,135 @@
+#pragma once
+// Save-data scenarios: the game's real controller thread owns the controller
+// bus while the save routines are not using it, the EEPROM reaches the save
+// writer, and the game's error callback is a test routine that logs each code
+// and answers from a table.
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "system/tests/system_cart_support.h"
+#include "frame/frame_controllers.h"
+#include "system/system_saves.h"
+#include "vantor/saves.h"
+#include "veskor/callbacks.h"
+#include "veskor/threads.h"
+
+namespace system_test {
+
+using namespace translated::records;
+
+inline constexpr std::uint32_t config_at = 0x80530000u;
+inline constexpr std::uint32_t label_at = 0x80530100u;
+inline constexpr std::uint32_t data_at = 0x80530200u;
+inline constexpr std::uint32_t back_at = 0x80530400u;
+inline constexpr std::uint32_t list_at = 0x80531000u;
+inline constexpr std::uint32_t game_code = 0x4E415345u;
+inline constexpr std::uint32_t company = 0x3459u;
+
+// What the host says is plugged into each port: 1 a standard controller,
+// 2 something else, 0 nothing.
+inline std::uint32_t port_kinds[4] = {1, 0, 0, 0};
+
+class SavesTest : public CartTest {
+protected:
+    void SetUp() override {
+        CartTest::SetUp();
+        port_kinds[0] = 1;
+        port_kinds[1] = port_kinds[2] = port_kinds[3] = 0;
+        veskor::InputCallbacks input;
+        input.describe_port = [](int port) -> std::uint64_t { return port_kinds[port]; };
+        veskor::store_input_callbacks(input);
+        vantor::set_running_save_type(1);  // a 512-byte EEPROM
+        vantor::begin_save_writer(rdram);
+    }
+    void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
+        veskor::store_input_callbacks({});
+        CartTest::TearDown();
+    }
+
+    // Runs body on a game thread once the controller thread has set up the
+    // serial-event queue and found the controllers, as the game's start does.
+    void run(std::function<void()> body) {
+        SystemTest::run([this, body = std::move(body)] {
+            namespace fr = translated::frame;
+            // Its stack ends where the port records begin.
+            const auto thread = static_cast<std::int32_t>(controller_thread);
+            veskor::make_thread(rdram, thread, 0, 0x80003540u, 0, PortRecord::table, 118);
+            veskor::launch_thread(rdram, thread);
+            body();
+        });
+    }
+
+    // The controller thread may run: its stop flag is clear and it is started.
+    bool bus_free() const {
+        namespace fr = translated::frame;
+        return read_u8(thread_stopped) == 0 &&
+               veskor::os_thread::state(rdram, static_cast<std::int32_t>(controller_thread)) != veskor::os_thread::state_stopped;
+    }
+    bool bus_held() const {
+        namespace fr = translated::frame;
+        return read_u8(thread_stopped) == 1 &&
+               veskor::os_thread::state(rdram, static_cast<std::int32_t>(controller_thread)) == veskor::os_thread::state_stopped;
+    }
+
+    // A callback that logs "cb <code>" and answers from the table (0 past
+    // it); each call made without the bus held is counted.
+    std::uint32_t callback(std::vector<std::uint32_t> answers, bool bus_expected = false) {
+        return entry([this, answers, bus_expected, n = std::size_t{0}](RegisterContext* c) mutable {
+            log("cb " + std::to_string(static_cast<std::uint32_t>(c->r[mips::a0])));
+            if (bus_expected && !bus_held()) ++calls_without_bus;
+            if (on_answer) on_answer(n);
+            c->r[mips::v0] = n < answers.size() ? answers[n++] : 0;
+        });
+    }
+
+    std::uint32_t init(std::uint32_t eeprom, std::uint32_t record, std::uint32_t slots, std::uint32_t cb) {
+        // The game name "AESKYRA" in its 16 bytes.
+        write_words(config_at, {game_code, eeprom, record, (company << 16) | slots, 0x4145534B, 0x59524100, 0, 0});
+        return call_v0(func_80006A68, {config_at, cb});
+    }
+
+    std::uint32_t write_slot(std::uint32_t medium, std::uint32_t controller, std::uint32_t slot, std::uint32_t length) {
+        set_args({medium, controller, slot, label_at});
+        set_stack_arg(0, data_at);
+        set_stack_arg(1, length);
+        call(func_80006EC8);
+        return v0();
+    }
+
+    std::uint32_t read_slot(std::uint32_t medium, std::uint32_t controller, std::uint32_t slot, std::uint32_t length) {
+        set_args({medium, controller, slot, back_at});
+        set_stack_arg(0, length);
+        call(func_80007064);
+        return v0();
+    }
+
+    void list_slots(std::uint32_t medium, std::uint32_t controller) {
+        call_v0(func_800071CC, {medium, controller, list_at});
+    }
+
+    std::vector<std::uint8_t> save_file() {
+        EXPECT_TRUE(vantor::flush_save_to_disk());
+        std::ifstream in(vantor::current_save_path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    int calls_without_bus = 0;
+    // Runs before the callback's n-th answer (from 0).
+    std::function<void(std::size_t)> on_answer;
+};
+
+inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+inline std::uint32_t zlib_adler(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) {
+    return static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), b.data() + at, static_cast<uInt>(n)));
+}
+
+}  // namespace system_test

@@ -1,0 +1,138 @@
+#pragma once
+// The game's video on the console OS services: a render context that keeps
+// every graphics task and screen update it is handed, the service threads
+// started and stopped around a test, and a VI mode table of our own in place
+// of the game image's.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "service_fakes.h"
+#include "system/tests/system_cart_support.h"
+#include "vantor/game_registry.h"
+#include "veskor/callbacks.h"
+#include "veskor/events.h"
+#include "veskor/graphics_config.h"
+#include "veskor/os_task.h"
+#include "veskor/vi.h"
+
+namespace video_test {
+
+// What the Gfx Thread handed the render context.
+struct Screen {
+    std::mutex mutex;
+    std::vector<veskor::ViRegisters> updates;
+    std::vector<std::uint32_t> task_data;  // data pointer of each graphics task
+};
+
+inline Screen& screen() {
+    static Screen s;
+    return s;
+}
+
+struct WatchedContext : veskor::testing::IdleContext {
+    bool update_config(const veskor::renderer::GraphicsConfig&, const veskor::renderer::GraphicsConfig&) override {
+        return false;
+    }
+    void send_dl(const OSTask* task) override {
+        std::lock_guard lock(screen().mutex);
+        screen().task_data.push_back(task->data_ptr);
+    }
+    void update_screen() override {
+        std::lock_guard lock(screen().mutex);
+        screen().updates.push_back(*veskor::current_vi_registers());
+    }
+};
+
+// A copy of what the render context has seen so far.
+inline std::vector<veskor::ViRegisters> updates() {
+    std::lock_guard lock(screen().mutex);
+    return screen().updates;
+}
+inline std::vector<std::uint32_t> tasks() {
+    std::lock_guard lock(screen().mutex);
+    return screen().task_data;
+}
+
+// Waits until done is true; false after the limit.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Waits until the screen updates satisfy done; false after the limit.
+inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::ViRegisters>&)>& done) {
+    return wait_until([&] { return done(updates()); });
+}
+
+// The mode every row of the table picks: the console's NTSC record as the
+// VI shows it before a game (our copy of its words).
+inline constexpr std::uint32_t ntsc_mode[20] = {
+    0x02000000, 0x0000311E, 0x00000140, 0x03E52239, 0x0000020D, 0x00000C15, 0x0C150C15, 0x006C02EC,
+    0x00000200, 0x00000000, 0x00000280, 0x00000400, 0x002501FF, 0x000E0204, 0x00000002, 0x00000280,
+    0x00000400, 0x002501FF, 0x000E0204, 0x00000002,
+};
+
+class VideoServiceTest : public system_test::CartTest {
+protected:
+    void SetUp() override {
+        CartTest::SetUp();
+        {
+            std::lock_guard lock(screen().mutex);
+            screen().updates.clear();
+            screen().task_data.clear();
+        }
+        veskor::RendererCallbacks renderer;
+        renderer.create_render_context = [](std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*,
+                                            veskor::HostWindowRef, std::uint8_t) {
+            out = std::make_unique<WatchedContext>();
+        };
+        veskor::store_renderer_callbacks(renderer);
+        // What the runtime leaves before the entry: NTSC, 8 MiB.
+        write_u32(0x80000300u, 1);
+        write_u32(0x80000318u, 0x00800000u);
+        plant_vi_modes();
+    }
+
+    void TearDown() override {
+        stop_services();
+        CartTest::TearDown();
+    }
+
+    void plant_vi_modes() {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            for (std::uint32_t i = 0; i < 20; ++i) write_u32(0x800302E0u + 80 * k + 4 * i, ntsc_mode[i]);
+        }
+        // Every row picks record 0; record 1 is there to show a wrong pick.
+        write_bytes(0x8002E79Cu, std::vector<std::uint8_t>(40, 0));
+        write_u32(0x800302E0u + 80 + 0x20, 0xBAD);
+        write_float(0x800007C8u, 1.0f);
+    }
+
+    void start_services() {
+        veskor::start_event_threads(rdram, {});
+        services_running_ = true;
+    }
+
+    void stop_services() {
+        if (!services_running_) return;
+        services_running_ = false;
+        vantor::request_exit();
+        veskor::signal_runtime_exit();
+        veskor::join_service_threads();
+    }
+
+private:
+    bool services_running_ = false;
+};
+
+}  // namespace video_test
