@@ -434,10 +434,10 @@ TEST_F(ControllerTest, ThreadPollsOncePerTickAndStopsAndStartsAgain) {
         motor_events.push_back(std::to_string(channel) + (on ? " on" : " off"));
     };
     veskor::store_input_callbacks(input);
-    vantor::bind_function_address(0x80003540u, func_80003540);
+    vantor::bind_function_address(controller_thread_entry, func_80003540);
     plant_pattern(100, {50}, {50});
     run([&] {
-        veskor::make_thread(rdram, mips::addr(controller_thread), 0, 0x80003540u, 0, controller_thread + 0x5B0,
+        veskor::make_thread(rdram, mips::addr(controller_thread), 0, controller_thread_entry, 0, controller_thread + 0x5B0,
                             118);
         veskor::launch_thread(rdram, mips::addr(controller_thread));
         set_args({1, area});

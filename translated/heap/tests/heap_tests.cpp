@@ -17,7 +17,7 @@ using namespace translated::heap;
 
 constexpr std::uint32_t arena_start = 0x80200000u;
 constexpr std::uint32_t arena_end = 0x80210000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 constexpr std::uint32_t ranges_at = 0x80180000u;
 
 struct Block {

@@ -31,7 +31,7 @@ constexpr std::uint32_t input = 0x80200000u;
 constexpr std::uint32_t output = 0x80600000u;
 constexpr std::uint32_t arena_start = 0x80800000u;
 constexpr std::uint32_t arena_end = 0x81000000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 
 // A zlib stream made by zlib.
 struct DeflateOptions {

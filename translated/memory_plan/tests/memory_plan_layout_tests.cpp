@@ -17,7 +17,7 @@ namespace {
 
 namespace mp = translated::memory_plan;
 
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 constexpr std::uint32_t range_record = 0x80180000u;
 constexpr std::uint32_t plan_heap_end_word = 0x80180010u;
 constexpr std::uint32_t mib = 0x100000u;

@@ -456,7 +456,7 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
         EXPECT_EQ(read_u8(render_at(RenderState::display_done_pending)), 1u);
     });
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, type)), 1u) << "the image's type is kept";
-    EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot)), 0x8007A010u);
+    EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot)), boot_microcode);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot_size)), 0xD0u);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode)), 0x80081000u);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_data)), 0x80082000u);

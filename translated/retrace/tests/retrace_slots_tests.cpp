@@ -94,7 +94,7 @@ protected:
 // ---- callback slots -------------------------------------------------------------
 
 TEST_F(RetraceSlotsTest, FifthRoutineIsRefusedAndTheFourStay) {
-    const std::vector<std::uint32_t> routines = {0x80003980u, 0x80001000u, 0x80003980u, 0x80002000u};
+    const std::vector<std::uint32_t> routines = {controller_tick_routine, 0x80001000u, controller_tick_routine, 0x80002000u};
     for (std::uint32_t r : routines) EXPECT_EQ(call_v0(func_80012AAC, {r}), 1u);
     EXPECT_EQ(slots(), routines) << "the same routine twice takes two slots";
     EXPECT_EQ(call_v0(func_80012AAC, {0x80005000u}), 0u);

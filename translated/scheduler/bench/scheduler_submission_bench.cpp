@@ -38,7 +38,7 @@ constexpr std::uint32_t frame_entry = 0x80100000u;
 constexpr std::uint32_t idle_entry = 0x80100010u;
 constexpr std::uint32_t frame_record = 0x80200000u;
 constexpr std::uint32_t idle_record = 0x80200200u;
-constexpr std::uint32_t scheduler_record = 0x8010F690u;
+constexpr std::uint32_t scheduler_record = scheduler_thread;
 
 std::int64_t cpu_now() {
     timespec t{};
@@ -104,7 +104,7 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     vantor::begin_game(game.game_id);
     vantor::bind_function_address(frame_entry, frame_stub);
     vantor::bind_function_address(idle_entry, idle_stub);
-    vantor::bind_function_address(0x80014564u, sp_scheduler_thread);
+    vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
     veskor::RendererCallbacks renderer;
     renderer.create_render_context = TimingContext::create;
     veskor::store_renderer_callbacks(renderer);
@@ -113,7 +113,7 @@ void BM_GraphicsSubmission(benchmark::State& state) {
 
     // A graphics task of the shape the frame code fills.
     mips::sw(rdram, addr(gfx_task), 1);
-    veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_record), 0, 0x80014564u, 0, 0x8010F090u, 0x7A);
+    veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_record), 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
     veskor::make_thread(rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x80600000u, 10);
     veskor::make_thread(rdram, static_cast<std::int32_t>(idle_record), 2, idle_entry, 0, 0x805F0000u, 1);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(idle_record));

@@ -84,8 +84,8 @@ std::vector<std::string> tasks_run() {
 
 class SchedulerTest : public veskor::testing::GameThreadTest {
 protected:
-    static constexpr std::uint32_t scheduler_record = 0x8010F690u;
-    static constexpr std::uint32_t dp_record = 0x8010EAD0u;
+    static constexpr std::uint32_t scheduler_record = scheduler_thread;
+    static constexpr std::uint32_t dp_record = dp_thread;
     static constexpr std::uint32_t gfx_a = 0x80400000u;
     static constexpr std::uint32_t gfx_b = 0x80400040u;
     static constexpr std::uint32_t audio_task = 0x80400080u;
@@ -99,8 +99,8 @@ protected:
         veskor::RspRoutines rsp;
         rsp.run_task = run_audio;
         veskor::store_rsp_routines(rsp);
-        vantor::bind_function_address(0x80014564u, sp_scheduler_thread);
-        vantor::bind_function_address(0x80016AD4u, thread_80016ad4_pri7a);
+        vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
+        vantor::bind_function_address(dp_thread_entry, thread_80016ad4_pri7a);
         vantor::bind_function_address(time_routine, time_stand_in);
         vantor::bind_function_address(since_mark_routine, since_mark_stand_in);
         plant_task(gfx_a, 1, 111);
@@ -129,9 +129,9 @@ protected:
     // first, as the video start-up starts them.
     void run(std::function<void()> body) {
         std::int32_t driver = make(1, 10, [this, body] {
-            veskor::make_thread(rdram, scheduler_record, 0, 0x80014564u, 0, 0x8010F090u, 0x7A);
+            veskor::make_thread(rdram, scheduler_record, 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
             veskor::launch_thread(rdram, scheduler_record);
-            veskor::make_thread(rdram, dp_record, 0, 0x80016AD4u, 0, 0x8010E920u, 0x7A);
+            veskor::make_thread(rdram, dp_record, 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
             veskor::launch_thread(rdram, dp_record);
             body();
             finish();
@@ -314,13 +314,13 @@ TEST_F(SchedulerTest, CompletionWithNothingRunningOnlyClearsBusy) {
         write_u8(RenderState::at(RenderState::rsp_busy), 1);
         write_u8(RenderState::at(RenderState::dl_pending), 1);
         const auto state = read_bytes(gfx_start_time, 0x18);
-        const auto render = read_bytes(0x8010C430u, 0x70);
+        const auto render = read_bytes(RenderState::address, 0x70);
         veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), sp_done_message, 0);
         EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 0u);
         EXPECT_EQ(read_bytes(gfx_start_time, 0x18), state);
         auto expected_render = render;
-        expected_render[RenderState::at(RenderState::rsp_busy) - 0x8010C430u] = 0;
-        EXPECT_EQ(read_bytes(0x8010C430u, 0x70), expected_render);
+        expected_render[RenderState::at(RenderState::rsp_busy) - RenderState::address] = 0;
+        EXPECT_EQ(read_bytes(RenderState::address, 0x70), expected_render);
         EXPECT_EQ(held(gfx_done_queue), 0u);
         EXPECT_EQ(held(audio_done_queue), 0u);
         EXPECT_TRUE(times_given.empty());
@@ -333,9 +333,9 @@ TEST_F(SchedulerTest, UnknownKindsAreIgnored) {
         constexpr std::uint32_t message = 0x80500200u;
         write_u8(message, 3);
         write_u32(message + 4, gfx_a);
-        const auto render = read_bytes(0x8010C430u, 0x70);
+        const auto render = read_bytes(RenderState::address, 0x70);
         veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), message, 0);
-        EXPECT_EQ(read_bytes(0x8010C430u, 0x70), render);
+        EXPECT_EQ(read_bytes(RenderState::address, 0x70), render);
         EXPECT_EQ(read_u32(gfx_waiting), 0u);
     });
     EXPECT_TRUE(tasks_run().empty());

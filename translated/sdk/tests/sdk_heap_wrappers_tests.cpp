@@ -16,7 +16,7 @@ using namespace translated::heap;
 
 constexpr std::uint32_t arena_start = 0x80200000u;
 constexpr std::uint32_t arena_end = 0x80210000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 
 // A main list over [arena_start, arena_end) with the framebuffer arena refused,
 // so that the wrappers' first request fails and the second one decides.

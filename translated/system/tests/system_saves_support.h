@@ -59,7 +59,7 @@ protected:
             namespace fr = translated::frame;
             // Its stack ends where the port records begin.
             const auto thread = static_cast<std::int32_t>(controller_thread);
-            veskor::make_thread(rdram, thread, 0, 0x80003540u, 0, PortRecord::table, 118);
+            veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
             veskor::launch_thread(rdram, thread);
             body();
         });

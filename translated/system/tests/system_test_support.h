@@ -19,7 +19,7 @@ using namespace translated::records;
 
 inline constexpr std::uint32_t arena_start = 0x80400000u;
 inline constexpr std::uint32_t arena_end = 0x804F0000u;
-inline constexpr std::uint32_t boot_config = 0x8002E4D0u;
+inline constexpr std::uint32_t boot_config = BootConfig::address;
 // Addresses where the tests' job entry routines are bound.
 inline constexpr std::uint32_t entry_base = 0x80101000u;
 
