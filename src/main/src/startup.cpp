@@ -167,7 +167,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     register_texture_pack_mods();
 
     if (start_flag) {
-        std::thread(start_monitor_thread_body).detach();
+        std::thread(start_monitor_thread_body, game_registrations.front().game_id).detach();
     }
 
     // No window yet: the runtime opens it through the graphics callbacks.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "port/blank_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
@@ -26,7 +27,7 @@
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 // What the runtime's start received, and what was in place when it did.
 struct Recorded {
@@ -252,6 +253,9 @@ TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
     EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
     EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
         << output;
+    if (GetParam().starts) {
+        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
@@ -302,6 +306,7 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
     }
     EXPECT_EQ(status, 0);
     ASSERT_EQ(start_lines.size(), 1u);
+    EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
     EXPECT_GT(start_lines[0], 1.5);
     EXPECT_LT(start_lines[0], 4.0);
     ASSERT_GE(reports.size(), 2u);

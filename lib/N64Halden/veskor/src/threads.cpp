@@ -25,9 +25,13 @@
 
 namespace veskor {
 
-// Spinning first lets a hand-over to a thread that is about to wait again
-// avoid a host wait most of the time.
-inline constexpr int run_semaphore_spins = 10000;
+// A game thread parks at once when it hands the processor over. Game
+// threads run one at a time, so the partner a spinning thread waits for is
+// the very thread it has just woken: on one core the spin only delays it,
+// and measured on two cores and unpinned, spins of 100 to 10000 turns
+// lost to parking at once as well (the threads bench compares the hand-over
+// with a bare semaphore ping-pong in the same run).
+inline constexpr int run_semaphore_spins = 0;
 
 struct UltraThreadContext {
     std::thread host;
