@@ -367,9 +367,9 @@ struct FsGlobals {
     static constexpr std::uint32_t loader_priority = 32;
     static constexpr std::uint32_t path_buffer_size = 256;
     static constexpr std::uint32_t component_buffer_size = 24;
-    // The console routine that the start-up calls to no effect, and its two areas.
-    static constexpr std::uint32_t empty_call_first = 0x801023B0;
-    static constexpr std::uint32_t empty_call_second = 0x80102390;
+    // The command queue and its buffer that the start-up hands osCreatePiManager.
+    static constexpr std::uint32_t pi_manager_queue = 0x801023B0;
+    static constexpr std::uint32_t pi_manager_buffer = 0x80102390;
 };
 
 // The saves' globals.

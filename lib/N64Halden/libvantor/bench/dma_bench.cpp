@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "aesk_testing/temp_folder.h"
 #include "aesk_bench/same_run.h"
+#include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
