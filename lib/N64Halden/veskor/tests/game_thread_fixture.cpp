@@ -1,7 +1,7 @@
 #include "game_thread_fixture.h"
 
 #include "aesk_testing/wait.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/sections.h"
 
 namespace veskor::testing {
@@ -24,7 +24,7 @@ void GameThreadTest::SetUp() {
     RdramTest::SetUp();
     vantor::GameRegistration game;
     game.game_id = test_game_id;
-    vantor::add_game_entry(game);
+    vantor::store_game_registration(game);
     vantor::begin_game(test_game_id);
     vantor::bind_function_address(body_entry, run_test_body);
     active_bodies = &bodies_;
