@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "boot/boot.h"
@@ -34,12 +37,22 @@ constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
 constexpr std::uint16_t pressed = 0x9000;  // A and start
 
+namespace rt = translated::records;
+using RingStates = std::array<std::uint8_t, rt::FramebufferRing::slots>;
+
 struct Drawn {
     std::vector<std::uint32_t> framebuffers;
+    // The ring's slot states just after each framebuffer was taken.
+    std::vector<RingStates> states;
     std::vector<std::uint32_t> buttons;
 };
 Drawn drawn;
 moodycamel::LightweightSemaphore frames_done;
+
+// Work the test hands the main routine once its frames are drawn, to read
+// game memory on the game side rather than while game threads write it.
+std::atomic<const std::function<void()>*> game_side_work{nullptr};
+moodycamel::LightweightSemaphore game_side_done;
 
 gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::initializer_list<gpr> args) {
     int reg = mips::a0;
@@ -93,6 +106,11 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     for (int i = 0; i < frame_count; ++i) {
         const gpr fb = call(rdram, ctx, func_8001649C, {0});
         drawn.framebuffers.push_back(mips::lo32(fb));
+        RingStates states{};
+        for (std::uint32_t slot = 0; slot < states.size(); ++slot) {
+            states[slot] = mips::lbu(rdram, addr(rt::FramebufferRing::address + rt::FramebufferRing::states + slot));
+        }
+        drawn.states.push_back(states);
         const std::uint32_t dl = display_lists + 0x100u * static_cast<std::uint32_t>(i) + 8;
         mips::store_u32(rdram, addr(display_list_word), dl);
         mips::store_u32(rdram, addr(gfx_task + 0x08), boot_microcode);
@@ -116,7 +134,13 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     frames_done.signal();
     // The game goes on; retraces keep coming.
-    for (;;) call(rdram, ctx, func_80016770, {});
+    for (;;) {
+        call(rdram, ctx, func_80016770, {});
+        if (const std::function<void()>* work = game_side_work.exchange(nullptr)) {
+            (*work)();
+            game_side_done.signal();
+        }
+    }
 }
 
 bool read_controller(int port, std::uint16_t* buttons, float* x, float* y) {
@@ -174,12 +198,29 @@ protected:
 
     std::uint32_t physical(std::uint32_t address) const { return address & 0x1FFFFFFFu; }
 
-    void check_thread(const char* name, std::uint32_t record, std::int32_t priority, bool stopped = false) {
-        SCOPED_TRACE(name);
-        const auto thread = static_cast<std::int32_t>(record);
-        EXPECT_EQ(veskor::os_thread::priority(rdram, thread), priority);
-        EXPECT_EQ(veskor::os_thread::state(rdram, thread) == veskor::os_thread::state_stopped, stopped);
+    // Runs work on the game's main thread between two of its retrace waits.
+    bool on_game_side(const std::function<void()>& work) {
+        game_side_work.store(&work);
+        if (game_side_done.wait(10'000'000)) return true;
+        // Not taken in time: withdraw it, unless it is running already.
+        if (game_side_work.exchange(nullptr) != nullptr) return false;
+        game_side_done.wait();
+        return true;
     }
+};
+
+struct ThreadCheck {
+    const char* name;
+    std::uint32_t record;
+    std::int32_t priority;
+    bool stopped;
+};
+
+const ThreadCheck game_threads[] = {
+    {"idle", 0x800FEE08u, 0, false},          {"main", 0x800FEFC0u, 9, true},
+    {"reset watcher", 0x800FF990u, 127, false}, {"controller", 0x80101B60u, 118, false},
+    {"scheduler", 0x8010F690u, 0x7A, false},  {"retrace", 0x8010E920u, 0x75, false},
+    {"DP", 0x8010EAD0u, 0x7A, false},
 };
 
 TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
@@ -195,10 +236,34 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),
                                  read_u32(MemoryPlanTable::framebuffer2)};
     ASSERT_NE(fb[2], 0u);
-    // The cleared first frame holds slot 0 on screen; the frames then go
-    // round the other slots as each flip frees the one shown before.
-    const std::vector<std::uint32_t> cycle = {fb[1], fb[2], fb[0], fb[1], fb[2], fb[0]};
-    EXPECT_EQ(drawn.framebuffers, cycle);
+    // The cleared first frame holds slot 0 on screen, so the first frame goes
+    // to slot 1. Which slot is free after that depends on how many retraces
+    // each frame took: a frame drawn within its two retraces waits behind the
+    // one on screen and the next frame takes the third slot, a slower one is
+    // shown at once and frees the slot before it. What holds either way is the
+    // ring's rule: each frame takes the lowest free slot, never one that is on
+    // screen or waits to be.
+    ASSERT_EQ(drawn.framebuffers.size(), static_cast<std::size_t>(frame_count));
+    ASSERT_EQ(drawn.states.size(), static_cast<std::size_t>(frame_count));
+    EXPECT_EQ(drawn.framebuffers[0], fb[1]);
+    for (int i = 0; i < frame_count; ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        const auto slot = static_cast<std::size_t>(std::find(fb, fb + 3, drawn.framebuffers[i]) - fb);
+        ASSERT_LT(slot, 3u) << "not a framebuffer of the plan";
+        const RingStates& states = drawn.states[i];
+        EXPECT_EQ(states[slot], rt::slot_acquired);
+        for (std::size_t other = 0; other < states.size(); ++other) {
+            if (other == slot) continue;
+            EXPECT_NE(states[other], rt::slot_acquired) << "slot " << other;
+            if (other < slot) {
+                EXPECT_NE(states[other], rt::slot_free) << "a lower slot was free: " << other;
+            }
+        }
+        if (i > 0) {
+            EXPECT_NE(drawn.framebuffers[i], drawn.framebuffers[i - 1]) << "the frame before still holds its slot";
+        }
+    }
+    const std::vector<std::uint32_t>& cycle = drawn.framebuffers;
 
     // Every task reached the render context, in order, with its display list.
     // The SP event goes out before the render context is done with a task, so
@@ -239,25 +304,39 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     // off (0x10 cleared) and gamma on (0x08).
     EXPECT_EQ(screen.status, 0x1300Eu);
 
-    // Each task's DP event reached the DP thread, which timed it.
-    EXPECT_NE(read_u32(gfx_duration), 0xFFFFFFFFu);
-
     // The controller thread polled the host's controller for the frames.
     EXPECT_EQ(drawn.buttons.back(), pressed);
 
-    check_thread("idle", idle_thread_record, 0);
-    check_thread("main", main_thread_record, 9, true);
-    check_thread("reset watcher", 0x800FF990u, 127);
-    check_thread("controller", controller_thread, 118);
-    check_thread("scheduler", scheduler_thread, 0x7A);
-    check_thread("retrace", 0x8010E920u, 0x75);
-    check_thread("DP", dp_thread, 0x7A);
-    std::uint32_t job = read_u32(job_list_head);
-    while (job != 0 && read_u32(job + GameJob::entry) != game_job_entry) {
-        job = read_u32(job + GameJob::next);
+    // The game threads go on writing their records, the DP timing and the
+    // job list: those are read on the game side.
+    std::uint32_t dp_time = 0, job = 0, job_id = 0, kept_id = 0;
+    std::vector<std::int32_t> priorities;
+    std::vector<bool> stopped;
+    ASSERT_TRUE(on_game_side([&] {
+        dp_time = read_u32(gfx_duration);
+        for (const ThreadCheck& t : game_threads) {
+            const auto thread = static_cast<std::int32_t>(t.record);
+            priorities.push_back(veskor::os_thread::priority(rdram, thread));
+            stopped.push_back(veskor::os_thread::state(rdram, thread) == veskor::os_thread::state_stopped);
+        }
+        job = read_u32(job_list_head);
+        while (job != 0 && read_u32(job + GameJob::entry) != game_job_entry) {
+            job = read_u32(job + GameJob::next);
+        }
+        if (job != 0) job_id = read_u32(job);
+        kept_id = read_u32(game_job_id);
+    })) << "the main routine stopped waiting for retraces";
+
+    // Each task's DP event reached the DP thread, which timed it.
+    EXPECT_NE(dp_time, 0xFFFFFFFFu);
+
+    for (std::size_t i = 0; i < std::size(game_threads); ++i) {
+        SCOPED_TRACE(game_threads[i].name);
+        EXPECT_EQ(priorities[i], game_threads[i].priority);
+        EXPECT_EQ(stopped[i], game_threads[i].stopped);
     }
     ASSERT_NE(job, 0u);
-    EXPECT_EQ(read_u32(game_job_id), read_u32(job)) << "the game job keeps its id";
+    EXPECT_EQ(kept_id, job_id) << "the game job keeps its id";
 }
 
 }  // namespace

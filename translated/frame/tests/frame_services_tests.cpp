@@ -3,10 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "frame/frame_controllers.h"
@@ -30,14 +28,17 @@ protected:
         return v0();
     }
 
-    // Polls RDRAM from the test thread until a game thread has written the
-    // byte, since a halted thread never hands control back.
-    bool wait_for_byte(std::uint32_t address, std::uint8_t value) {
-        return aesk_testing::wait_until([&] { return read_u8(address) == value; });
+    // Starts the scenario at `first` and waits until a game thread has
+    // written the byte: a halted or parked thread never hands control back,
+    // so a look-out reads it on the game side.
+    bool start_until_byte(std::int32_t first, std::uint32_t address, std::uint8_t value) {
+        return start_and_watch(first, [this, address, value] { return read_u8(address) == value; });
     }
 
-    // Runs the halt routine on a game thread with the format planted.
-    void halt_with(const std::string& format, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
+    // Runs the halt routine on a game thread with the format planted, until
+    // the byte at `address` is `value`.
+    bool halt_with(const std::string& format, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2,
+                   std::uint32_t address, std::uint8_t value) {
         // The formatted output reaches its output routine by address.
         vantor::bind_function_address(prout_sprintf_vram, proutSprintf);
         sdk_test::plant_format_image(rdram);
@@ -47,7 +48,7 @@ protected:
             call(func_80002D4C);
             ADD_FAILURE() << "the halt routine returned";
         });
-        start(thread);
+        return start_until_byte(thread, address, value);
     }
 };
 
@@ -165,9 +166,9 @@ TEST_F(FrameServicesTest, WaitTakesOneMessageFromItsQueue) {
 TEST_F(FrameServicesTest, HaltWritesTheMessageInTheOrderFirstThirdSecond) {
     write_bytes(halt_area, std::vector<std::uint8_t>(halt_area_size, 0xEE));
     write_cstring(0x80310000u, "disk");
-    halt_with("%s|%d|%d", 0x80310000u, 9, 7);
     const std::string message = "disk|7|9";
-    ASSERT_TRUE(wait_for_byte(halt_area + static_cast<std::uint32_t>(message.size()) - 1, '9'));
+    ASSERT_TRUE(halt_with("%s|%d|%d", 0x80310000u, 9, 7,
+                          halt_area + static_cast<std::uint32_t>(message.size()) - 1, '9'));
     EXPECT_EQ(read_cstring(halt_area), message);
     // Only the message and its terminator are touched.
     EXPECT_EQ(read_u8(halt_area + static_cast<std::uint32_t>(message.size()) + 1), 0xEEu);
@@ -180,9 +181,8 @@ TEST_F(FrameServicesTest, HaltCutsALongMessageAtTheCode) {
     std::string text(300, 'x');
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
     write_cstring(0x80310000u, text);
-    halt_with("%s", 0x80310000u, 0, 0);
     const std::uint32_t last = halt_area + halt_area_size - 1;
-    ASSERT_TRUE(wait_for_byte(last, static_cast<std::uint8_t>(text[halt_area_size - 1])));
+    ASSERT_TRUE(halt_with("%s", 0x80310000u, 0, 0, last, static_cast<std::uint8_t>(text[halt_area_size - 1])));
     std::vector<std::uint8_t> expected(text.begin(), text.begin() + halt_area_size);
     EXPECT_EQ(read_bytes(halt_area, halt_area_size), expected);
     EXPECT_EQ(read_u32(0x80000400u), 0x3C1A8000u);
@@ -216,8 +216,7 @@ TEST_P(ResetWatcherTest, MessageMarksTheResetSetsTheModeBlacksAndStopsRumble) {
         ADD_FAILURE() << "the watcher did not take over";
         finish();
     });
-    start(poster);
-    ASSERT_TRUE(wait_for_byte(rumble_off, 1));
+    ASSERT_TRUE(start_until_byte(poster, rumble_off, 1));
     EXPECT_EQ(trace, std::vector<std::string>{"waiting"});
     EXPECT_EQ(read_u8(reset_pending), 1u);
     const veskor::PendingViState after = veskor::pending_vi_state();
