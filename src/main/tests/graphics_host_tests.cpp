@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hostos/spawn.h"
 #include "hostos/thread.h"
@@ -170,6 +172,52 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
     const std::string errors = shell_testing::read_file(folder / "stderr.txt");
     EXPECT_EQ(errors.rfind("Failed to load controller mappings: ", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// Starts the program with its standard output and error going to files.
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& output_file, const std::filesystem::path& error_file) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+int wait_for_status(pid_t pid) {
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// The shell's view of the arguments, from the program itself: nothing else
+// runs, so no display is needed.
+TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const pid_t bad = spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(bad, 0);
+    EXPECT_EQ(wait_for_status(bad), 2);
+    EXPECT_EQ(shell_testing::read_file(folder / "err.txt"),
+              "AeskyraVantored: unknown argument \"game.z64\"; the arguments are --start and --show-console (see "
+              "--help)\n");
+    EXPECT_EQ(shell_testing::read_file(folder / "out.txt"), "");
+
+    const pid_t help = spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(help, 0);
+    EXPECT_EQ(wait_for_status(help), 0);
+    EXPECT_EQ(shell_testing::read_file(folder / "out.txt").rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0),
+              0u);
+    EXPECT_EQ(shell_testing::read_file(folder / "err.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
 }
 
 }  // namespace

@@ -189,8 +189,53 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
                          testing::Values(StartFlagRow{{"--start"}, true},
                                          StartFlagRow{{"--show-console", "--start"}, true},
                                          StartFlagRow{{"--start", "--show-console"}, true},
-                                         StartFlagRow{{"--START"}, false},
-                                         StartFlagRow{{"-start", "start"}, false}));
+                                         StartFlagRow{{"--show-console"}, false}));
+
+// An argument the program does not take, a file path among them, is named on
+// one line with the arguments it does take, and nothing starts.
+TEST_F(Startup, UnknownArgumentsAreNamedAndEndWithTheShellsStatusForBadArguments) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Row rows[] = {
+        {{"--START"}, "--START"},
+        {{"-start", "start"}, "-start"},
+        {{"/home/player/aeskyra.z64"}, "/home/player/aeskyra.z64"},
+        {{"--start", "--show-console", "--verbose"}, "--verbose"},
+        {{"--help", "--start=1"}, "--start=1"},
+        {{""}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(row.arguments), 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "AeskyraVantored: unknown argument \"" + row.named +
+                      "\"; the arguments are --start and --show-console (see --help)\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--start", "--help", "--show-console"}}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(arguments), 0);
+        const std::string usage = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(usage.rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0), 0u) << usage;
+        for (const char* flag : {"\n  --start ", "\n  --show-console ", "\n  --help, -h "}) {
+            EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+        }
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
 
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.
