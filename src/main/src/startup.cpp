@@ -27,10 +27,15 @@ namespace tollan64 {
 
 namespace {
 
-// XXH3-64 of the one supported game image. No image is at hand for this
-// build, so no hash is known: 0, which no real image has, so every image is
-// refused until the value is set.
-constexpr std::uint64_t supported_image_hash = 0;
+// XXH3-64 of the one supported game image: a build setting (AESK_IMAGE_HASH),
+// since the image cannot be shipped with the source. A build without it knows
+// no image and accepts none.
+#ifdef AESK_IMAGE_HASH
+constexpr std::uint64_t supported_image_hash = AESK_IMAGE_HASH;
+static_assert(supported_image_hash != vantor::no_rom_hash, "AESK_IMAGE_HASH must name an image");
+#else
+constexpr std::uint64_t supported_image_hash = vantor::no_rom_hash;
+#endif
 
 constexpr std::string_view program_name = "AeskyraVantored";
 
@@ -153,6 +158,10 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     vantor::set_user_config_folder(get_app_folder_path());
     for (const vantor::GameRegistration& game : game_registrations) {
         vantor::add_game_entry(game);
+        if (game.rom_hash == vantor::no_rom_hash) {
+            std::puts("[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, "
+                      "the XXH3-64 of the supported image (see README.md).");
+        }
     }
     register_ui_api_exports();
     translated::register_game_code_sections();

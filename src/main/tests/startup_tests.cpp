@@ -237,6 +237,30 @@ TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
     EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
 }
 
+// A build configured without the image's hash registers none and says so,
+// once; one with it registers that hash and says nothing.
+TEST_F(Startup, TheImageHashIsTheBuildSetting) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run({}), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string line =
+        "[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, the XXH3-64 of the "
+        "supported image (see README.md).\n";
+    std::size_t lines = 0;
+    for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+        ++lines;
+    }
+    const std::optional<vantor::GameRegistration> game = vantor::find_game_registration("aesk.n64.us.1.1");
+    ASSERT_TRUE(game.has_value());
+#ifdef AESK_IMAGE_HASH
+    EXPECT_EQ(game->rom_hash, AESK_IMAGE_HASH);
+    EXPECT_EQ(lines, 0u) << output;
+#else
+    EXPECT_EQ(game->rom_hash, vantor::no_rom_hash);
+    EXPECT_EQ(lines, 1u) << output;
+#endif
+}
+
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.
 TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
