@@ -198,6 +198,14 @@ int wait_for_status(pid_t pid) {
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The shell's view of the arguments, from the program itself: nothing else
 // runs, so no display is needed.
 TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
@@ -218,6 +226,50 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
               0u);
     EXPECT_EQ(shell_testing::read_file(folder / "err.txt"), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
+}
+
+// "--start" without a usable stored image: the failed start is reported once
+// and the program stays up, back at the launcher's idle state, until asked to
+// quit. A file the user put at the stored image's place is removed only with
+// a line that names it, and kept by a build that knows no image.
+TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
+    if (!has_display()) {
+        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
+    }
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path stored = folder / "AeskyraVantored" / "aesk.n64.us.1.1.z64";
+    std::filesystem::create_directories(stored.parent_path());
+    shell_testing::write_file(stored, "not a game image");
+
+    const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(pid, 0);
+    const std::string start_error = "Error opening stored ROM! Please restart this program.\n";
+    bool reported = false;
+    for (int i = 0; i < 300 && !reported; ++i) {
+        reported = shell_testing::read_file(folder / "err.txt").find(start_error) != std::string::npos;
+        if (!reported) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_NE(find_window(pid, 100), "") << "still up after the failed start";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for_status(pid), 0);
+
+    const std::string output = shell_testing::read_file(folder / "out.txt");
+    const std::string errors = shell_testing::read_file(folder / "err.txt");
+    EXPECT_EQ(count_of(output + errors, "Error opening stored ROM!"), 1u) << output << errors;
+    EXPECT_EQ(count_of(output, "[aesk] --start: starting the stored ROM\n"), 1u) << output;
+    const std::string removal = "Removing the stored ROM " + stored.string() + ": ";
+    if (count_of(output, "[aesk] This build accepts no game image") == 1) {
+        EXPECT_TRUE(std::filesystem::exists(stored)) << "a build that knows no image removes none";
+        EXPECT_EQ(count_of(errors, removal), 0u) << errors;
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(stored));
+        EXPECT_EQ(count_of(errors, removal + "it is not a game image"), 1u) << errors;
+    }
 }
 
 }  // namespace
