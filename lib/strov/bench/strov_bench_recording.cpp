@@ -1,30 +1,10 @@
 // Recording 10,000 draws with state changes between them: CPU time per draw,
-// heap allocations once warm (expected 0) and render passes begun per frame.
+// heap calls (malloc, calloc, realloc, free, the driver's included) per draw
+// once warm (expected 0) and render passes begun per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "aesk_bench/allocation_count.h"
 #include "strov_bench_support.h"
-
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-}
-
-static void *countedAllocation(size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void *operator new(size_t size) { return countedAllocation(size); }
-void *operator new[](size_t size) { return countedAllocation(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t) noexcept { std::free(p); }
 
 using namespace strov;
 
@@ -73,14 +53,17 @@ static void RecordDraws(benchmark::State &state) {
     uint64_t allocations = 0;
     uint64_t passes = 0;
     for (auto _ : state) {
-        const uint64_t before = allocationCount.load();
+        const uint64_t before = aesk_bench::allocation_calls();
         record();
-        allocations += allocationCount.load() - before;
+        allocations += aesk_bench::allocation_calls() - before;
         passes += vulkanList->renderPassesBegun;
     }
     state.SetItemsProcessed(state.iterations() * drawCount);
     state.counters["ns_per_draw"] = benchmark::Counter(double(state.iterations() * drawCount), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+    state.counters["heap_calls_per_draw"] = double(allocations) / double(state.iterations() * drawCount);
+    if (!aesk_bench::allocation_calls_counted()) {
+        state.SetLabel("heap calls not counted in this build");
+    }
     state.counters["render_passes_per_frame"] = double(passes) / double(state.iterations());
 }
 BENCHMARK(RecordDraws)->Unit(benchmark::kMillisecond);

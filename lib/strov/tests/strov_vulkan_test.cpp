@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "aesk_testing/host_guards.h"
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"
 #include "strov_validation.h"
@@ -83,6 +84,7 @@ struct Vertex {
 class StrovVulkan : public ::testing::Test {
 protected:
     void SetUp() override {
+        AESK_NEEDS_VULKAN_DEVICE();
         test::startValidation();
         renderInterface = CreateVulkanInterface();
         ASSERT_NE(renderInterface, nullptr);
@@ -544,6 +546,46 @@ TEST_F(StrovVulkanDrawing, LazyRenderPassRules) {
     EXPECT_EQ(vulkanList->activeRenderPass, VK_NULL_HANDLE) << "end closes the pass first";
     EXPECT_EQ(vulkanList->targetFramebuffer, nullptr);
     submitAndWait();
+}
+
+// The driver's command memory comes from the list's arena and is emptied
+// at each begin: reused many times, with every recording submitted and run,
+// the arena is handed back whole each time, stops asking the heap once warm,
+// and the last recording still draws what it says.
+TEST_F(StrovVulkanDrawing, CommandListReusedTenThousandTimesRecordsFromItsArena) {
+    auto target = device->createTexture(RenderTextureDesc::Texture2D(8, 8, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto pipeline = solidPipeline(RenderFormat::R8G8B8A8_UNORM);
+    const Vertex vertices[3] = {{-1, -1}, {3, -1}, {-1, 3}};
+    auto vertexBuffer = uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+    auto framebuffer = framebufferOver(target.get());
+    auto *vulkanList = static_cast<VulkanCommandList *>(list.get());
+    constexpr int reuses = 10000;
+    uint64_t heapAfterWarmUp = 0;
+    float color[4] = {0, 0, 0, 1};
+    for (int i = 0; i < reuses; i++) {
+        color[0] = float(i % 256) / 255.0f;
+        color[1] = float((i / 256) % 256) / 255.0f;
+        beginSolidPass(target.get(), framebuffer.get(), 8, pipeline.get(), color);
+        bindVertices(vertexBuffer.get());
+        // Now and then a long recording, so the arena grows past its first
+        // blocks and is emptied from any fill.
+        const int draws = i % 1000 == 999 ? 4000 : 1 + i % 7;
+        for (int draw = 0; draw < draws; draw++) {
+            list->drawInstanced(3, 1, 0, 0);
+        }
+        list->end();
+        submitAndWait();
+        if (i == 999) {
+            heapAfterWarmUp = vulkanList->arena->heapAllocations();
+        }
+    }
+    EXPECT_EQ(vulkanList->arenaRewinds, uint64_t(reuses)) << "every begin found the arena handed back";
+    EXPECT_EQ(vulkanList->arena->heapAllocations(), heapAfterWarmUp) << "no heap requests once warm";
+    const std::vector<uint8_t> pixels = readTexture(target.get(), 8, 8, 4);
+    const uint8_t expected[4] = {uint8_t((reuses - 1) % 256), uint8_t(((reuses - 1) / 256) % 256), 0, 255};
+    for (int c = 0; c < 4; c++) {
+        EXPECT_EQ(pixels[(3 * 8 + 5) * 4 + c], expected[c]) << "channel " << c;
+    }
 }
 
 TEST_F(StrovVulkanDrawing, MultisampledEdgeResolvesToAverage) {

@@ -11,6 +11,7 @@
 #include <hostos/spawn.h>
 #include <hostos/thread.h>
 
+#include "aesk_testing/temp_folder.h"
 #include "tarq/utilities.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST(Utf8ToWide, AgreesWithIconvOnValidAndInvalidSequences) {
         "\xE2\x28\xA1",       // second byte not a continuation
         "\xC3\xA9\xC3",
     };
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tarq_utf8_" + std::to_string(hostos::current_thread_id()));
+    aesk_testing::TempFolder folder("tarq_utf8");
+    const std::filesystem::path file = folder / "input.txt";
     for (const std::string &input : inputs) {
         SCOPED_TRACE(testing::PrintToString(input));
         std::ofstream(file, std::ios::binary) << input;
@@ -102,7 +103,6 @@ TEST(Utf8ToWide, AgreesWithIconvOnValidAndInvalidSequences) {
             }
         }
     }
-    std::filesystem::remove(file);
     EXPECT_EQ(Tarq::utf8ToWide(""), u"");
 }
 

@@ -1,5 +1,6 @@
 // Cost of one read of the game's controller state, with the default bindings
-// and 0, 1 or 4 of SDL's virtual game controllers open.
+// and 0, 1 or 4 of SDL's virtual game controllers open, and the heap calls
+// (malloc, calloc, realloc, free) a read makes: expected 0.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "../tests/virtual_controller.h"
+#include "aesk_bench/allocation_count.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
@@ -32,9 +34,15 @@ void ReadControllerState(benchmark::State& state) {
     std::uint16_t buttons = 0;
     float x = 0.0f;
     float y = 0.0f;
+    const std::uint64_t before = aesk_bench::allocation_calls();
     for (auto _ : state) {
         benchmark::DoNotOptimize(tollan64::get_n64_input(0, &buttons, &x, &y));
         benchmark::DoNotOptimize(x);
+    }
+    state.counters["heap_calls_per_read"] =
+        double(aesk_bench::allocation_calls() - before) / double(state.iterations());
+    if (!aesk_bench::allocation_calls_counted()) {
+        state.SetLabel("heap calls not counted in this build");
     }
     pads.clear();
     tollan64::pump_sdl_events_impl();

@@ -12,9 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hostos/environment.h"
 #include "shell/exit_error.h"
-#include "shell/port_services.h"
-#include "shell/settings.h"
+#include "shell/services.h"
+#include "ui/settings.h"
 
 namespace tollan64 {
 
@@ -103,12 +104,13 @@ void update_stats(const std::int16_t* samples, std::uint64_t count) {
     const double rms = stats.samples == 0 ? 0.0 : std::sqrt(stats.sum_of_squares / static_cast<double>(stats.samples));
     const double clipped_percent =
         stats.samples == 0 ? 0.0 : static_cast<double>(stats.clipped) * 100.0 / static_cast<double>(stats.samples);
+    const AudioBufferWaits waits = shell_port().take_audio_buffer_waits();
     std::printf(
         "[aesk] audio: %u buffers, %zu samples, rate %u Hz, peak %d, rms %.0f, clipped %.2f%%, sign changes/s %zu, "
         "underruns %u, skips %u, late buffer waits %u (timeouts %u)\n",
         stats.buffers, static_cast<std::size_t>(stats.samples), game_sample_rate.load(), stats.peak, rms,
         clipped_percent, static_cast<std::size_t>(stats.sign_changes), stats.underruns, stats.skips,
-        audio_buffer_late_waits.exchange(0), audio_buffer_wait_timeouts.exchange(0));
+        waits.late, waits.timeouts);
     const std::int32_t previous = stats.previous_sample;
     stats = AudioStats{};
     stats.previous_sample = previous;
@@ -198,7 +200,7 @@ std::uint32_t get_audio_frames_remaining() {
 }
 
 void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
-    wait_for_audio_buffer(samples);
+    shell_port().wait_for_audio_buffer(samples);
     std::lock_guard lock(converter_mutex);
     update_stats(samples, count);
 
@@ -234,7 +236,7 @@ void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
 
     if (first_buffer) {
         first_buffer = false;
-        if (std::getenv("AESK_AUDIO_DUMP") != nullptr) {
+        if (hostos::env_switch("AESK_AUDIO_DUMP")) {
             dump_in = std::fopen("aesk-audio-in.raw", "wb");
             dump_out = std::fopen("aesk-audio-out.raw", "wb");
         }

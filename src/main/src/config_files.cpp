@@ -8,7 +8,7 @@
 #include "shell/config_enums.h"
 #include "shell/graphics_config_file.h"
 #include "shell/program_folder.h"
-#include "shell/settings.h"
+#include "ui/settings.h"
 
 namespace tollan64 {
 

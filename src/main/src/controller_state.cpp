@@ -3,13 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "shell/input_devices.h"
-#include "shell/settings.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
+#include "ui/settings.h"
 
 namespace tollan64 {
 
@@ -38,7 +39,8 @@ constexpr ButtonBit button_bits[] = {
     {GameInput::C_LEFT, 0x0002},   {GameInput::C_RIGHT, 0x0001},
 };
 
-std::vector<InputField> bindings_of(GameInput input, InputDevice device) {
+// Both slots of an input, read on every controller read: kept off the heap.
+std::array<InputField, 2> bindings_of(GameInput input, InputDevice device) {
     const unsigned index = static_cast<unsigned>(input);
     return {get_input_binding(index, 0, device), get_input_binding(index, 1, device)};
 }
@@ -89,7 +91,7 @@ void poll_input() {
 }
 
 bool ui_captures_input() {
-    return vantorui::is_context_capturing_input();
+    return shell_ui().is_context_capturing_input();
 }
 
 float get_binding_value(InputField binding) {
@@ -112,11 +114,11 @@ bool is_binding_pressed(InputField binding) {
                                                                                        : value != 0.0f;
 }
 
-bool are_bindings_pressed(const std::vector<InputField>& bindings) {
+bool are_bindings_pressed(std::span<const InputField> bindings) {
     return std::any_of(bindings.begin(), bindings.end(), is_binding_pressed);
 }
 
-float get_bindings_value(const std::vector<InputField>& bindings) {
+float get_bindings_value(std::span<const InputField> bindings) {
     float sum = 0.0f;
     for (InputField binding : bindings) {
         sum += get_binding_value(binding);

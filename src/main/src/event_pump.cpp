@@ -7,8 +7,8 @@
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
 #include "shell/input_devices.h"
-#include "shell/settings.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
+#include "ui/settings.h"
 #include "vantor/game_registry.h"
 
 namespace tollan64 {
@@ -80,7 +80,7 @@ std::u16string utf8_to_utf16(const char* text) {
 }
 
 void forward(const SDL_Event& event) {
-    vantorui::queue_event(event);
+    shell_ui().queue_event(event);
 }
 
 void forward_unless_scanning(const SDL_Event& event) {
@@ -94,15 +94,15 @@ void handle_key_down(const SDL_Event& event) {
     const bool alt_return = scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & alt_modifiers) != 0;
     // A held key repeats; the game reads held keys itself, menus want the
     // repeats.
-    if (event.key.repeat != 0 && !vantorui::is_context_capturing_input()) {
+    if (event.key.repeat != 0 && !shell_ui().is_context_capturing_input()) {
         return;
     }
     if (scancode == SDL_SCANCODE_F11 || alt_return) {
-        toggle_fullscreen();
+        shell_ui().toggle_fullscreen();
     }
     if (get_input_scan_state()) {
         if (scancode == SDL_SCANCODE_ESCAPE) {
-            cancel_input_binding_scan();
+            shell_ui().cancel_input_binding_scan();
         } else if (input_scan_device() == scanning(InputDevice::Keyboard)) {
             capture_scanned_input(make_input_field(InputType::KeyboardKey, scancode));
         }
@@ -114,7 +114,7 @@ void handle_key_down(const SDL_Event& event) {
 }
 
 void capture_axis(const SDL_Event& event) {
-    if (is_menu_input(get_scanned_input_index())) {
+    if (is_menu_input(shell_ui().get_scanned_input_index())) {
         return;
     }
     const int axis = event.caxis.axis;
@@ -134,14 +134,14 @@ void capture_button(const SDL_Event& event) {
     for (std::size_t slot = 0; slot < 2; ++slot) {
         const InputField menu = get_input_binding(toggle_menu_input, slot, InputDevice::Controller);
         if (menu.input_type != static_cast<std::uint32_t>(InputType::None) && menu.input_id == button) {
-            cancel_input_binding_scan();
+            shell_ui().cancel_input_binding_scan();
             return;
         }
     }
     if (input_scan_device() != scanning(InputDevice::Controller)) {
         return;
     }
-    if (is_menu_input(get_scanned_input_index()) && is_dpad_button(button)) {
+    if (is_menu_input(shell_ui().get_scanned_input_index()) && is_dpad_button(button)) {
         return;
     }
     capture_scanned_input(make_input_field(InputType::ControllerButton, button));
@@ -156,8 +156,8 @@ int sdl_event_filter(void*, SDL_Event* event) {
             vantor::request_exit();
             return 1;
         }
-        open_quit_game_prompt();
-        vantorui::refresh_input_mode();
+        shell_ui().open_quit_game_prompt();
+        shell_ui().refresh_input_mode();
         break;
     case SDL_KEYDOWN:
         handle_key_down(*event);
@@ -195,7 +195,7 @@ int sdl_event_filter(void*, SDL_Event* event) {
         clear_dropped_files();
         break;
     case SDL_DROPCOMPLETE:
-        vantorui::drop_files(dropped_files);
+        shell_ui().drop_files(dropped_files);
         break;
     default:
         forward_unless_scanning(*event);
@@ -217,13 +217,13 @@ void pump_sdl_events_impl() {
     while (SDL_PollEvent(&event) != 0 && !quit_requested) {
         quit_requested = sdl_event_filter(nullptr, &event) == 1;
         const bool relative =
-            get_mouse_sensitivity() != 0 && !vantorui::is_context_capturing_input() && vantor::game_has_started();
+            get_mouse_sensitivity() != 0 && !shell_ui().is_context_capturing_input() && vantor::game_has_started();
         SDL_ShowCursor(!relative && cursor_allowed.load() ? SDL_ENABLE : SDL_DISABLE);
         SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     }
     if (!mod_menu_refreshed && vantor::game_has_started()) {
         mod_menu_refreshed = true;
-        refresh_mod_menu();
+        shell_ui().refresh_mod_menu();
     }
 }
 

@@ -52,11 +52,4 @@ void refresh_active_controllers() {
     }
 }
 
-void for_each_active_controller(const std::function<void(SDL_GameController*)>& visit) {
-    std::lock_guard lock(input_mutex);
-    for (SDL_GameController* controller : active_controllers) {
-        visit(controller);
-    }
-}
-
 }  // namespace tollan64

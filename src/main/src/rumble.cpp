@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "shell/input_devices.h"
-#include "shell/settings.h"
+#include "ui/settings.h"
 
 namespace tollan64 {
 

@@ -3,14 +3,12 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #include "hostos/process.h"
 #include "hostos/thread_sample.h"
-#include "shell/port_services.h"
+#include "shell/services.h"
 #include "shell/startup.h"
-#include "shell/ui_startup.h"
 #include "veskor/threads.h"
 
 namespace tollan64 {
@@ -22,27 +20,6 @@ constexpr auto sample_spacing = std::chrono::milliseconds(7);
 constexpr auto sample_timeout = std::chrono::milliseconds(100);
 // Instruction pointers this far past the image base count as the program's own.
 constexpr std::uintptr_t image_span = 0x10000000;
-
-// The record lies in RDRAM, whose 32-bit words are in host byte order: a
-// halfword at offset o is found at o XOR 2.
-std::int32_t record_word(const OSThread* record, std::int32_t offset) {
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof(value));
-    return value;
-}
-
-std::uint16_t record_half(const OSThread* record, std::int32_t offset) {
-    std::uint16_t value;
-    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + (offset ^ 2), sizeof(value));
-    return value;
-}
-
-veskor::UltraThreadContext* record_context(const OSThread* record) {
-    veskor::UltraThreadContext* context;
-    std::memcpy(&context, reinterpret_cast<const std::uint8_t*>(record) + veskor::os_thread::context_offset,
-                sizeof(context));
-    return context;
-}
 
 const char* state_name(std::uint16_t state) {
     static const char* const names[] = {"stopped", "queued", "running", "blocked"};
@@ -86,7 +63,8 @@ void append_pc_samples(std::string& line, const veskor::ThreadSlot& slot, const 
 
 std::string monitor_report() {
     std::string report;
-    append(report, "[aesk] monitor: gfx tasks %u, audio tasks %u\n", gfx_task_count.load(), audio_task_count.load());
+    const TaskCounts tasks = shell_port().task_counts();
+    append(report, "[aesk] monitor: gfx tasks %u, audio tasks %u\n", tasks.gfx, tasks.audio);
     veskor::ThreadRegistry& registry = veskor::thread_registry();
     const std::uint32_t count = std::min<std::uint32_t>(registry.count.load(), veskor::thread_registry_size);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -100,12 +78,11 @@ std::string monitor_report() {
         std::string line;
         append(line, "[aesk]   thread 0x%08X entry 0x%08X id %d pri %d: %s%s",
                static_cast<std::uint32_t>(slot.address.load()), slot.entry.load(),
-               record_word(record, veskor::os_thread::id_offset),
-               record_word(record, veskor::os_thread::priority_offset),
-               state_name(record_half(record, veskor::os_thread::state_offset)), wait_suffix(kind));
+               veskor::os_thread::id(record), veskor::os_thread::priority(record),
+               state_name(veskor::os_thread::state(record)), wait_suffix(kind));
         if (kind != veskor::wait_kind_none) {
             append(line, "0x%08X", static_cast<std::uint32_t>(queue));
-        } else if (veskor::UltraThreadContext* context = record_context(record);
+        } else if (veskor::UltraThreadContext* context = veskor::os_thread::context(record);
                    context != nullptr && slot.owner.load() == context && veskor::host_thread_handle(context) != 0) {
             append_pc_samples(line, slot, record, context);
         }
@@ -115,11 +92,11 @@ std::string monitor_report() {
     return report;
 }
 
-void start_monitor_thread_body() {
+void start_monitor_thread_body(std::string game_id) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::puts("[aesk] --start: starting the stored ROM");
-    vantor::begin_game(game_registrations.front().game_id);
-    vantorui::hide_all_contexts();
+    vantor::begin_game(game_id);
+    shell_ui().hide_all_contexts();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         // Every sample is taken before anything is written, so no sampled

@@ -12,11 +12,10 @@
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
-#include "shell/port_services.h"
 #include "shell/program_folder.h"
 #include "shell/rumble.h"
+#include "shell/services.h"
 #include "shell/start_monitor.h"
-#include "shell/ui_startup.h"
 #include "boot/boot.h"
 #include "sections/code_sections.h"
 #include "sdk/sdk_console.h"
@@ -94,16 +93,39 @@ void load_controller_mappings() {
     }
 }
 
+// The runtime and the mod system take plain functions: each hands its call to
+// the service installed for the run.
+veskor::RspUcodeFunction* get_rsp_microcode(const OSTask* task) {
+    return shell_port().get_rsp_microcode(task);
+}
+
+void create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t* rdram,
+                         veskor::HostWindowRef window, std::uint8_t developer_mode) {
+    shell_port().create_tarq_context(out, rdram, window, developer_mode);
+}
+
+void get_game_thread_name(std::string& out, const OSThread* thread) {
+    shell_port().get_game_thread_name(out, thread);
+}
+
+void message_box(const char* text) {
+    shell_ui().message_box(text);
+}
+
+void on_graphics_init() {
+    shell_ui().on_graphics_init();
+}
+
 void texture_pack_enable_callback(vantor::mods::ModContext& context, const vantor::mods::ModHandle& mod) {
-    enable_texture_pack(context, mod);
+    shell_port().enable_texture_pack(context, mod);
 }
 
 void texture_pack_disable_callback(vantor::mods::ModContext&, const vantor::mods::ModHandle& mod) {
-    disable_texture_pack(mod);
+    shell_port().disable_texture_pack(mod);
 }
 
 void texture_pack_reorder_callback(vantor::mods::ModContext&) {
-    queue_texture_pack_update();
+    shell_port().queue_texture_pack_update();
 }
 
 void register_texture_pack_mods() {
@@ -121,7 +143,9 @@ void register_texture_pack_mods() {
 
 const std::vector<vantor::GameRegistration> game_registrations = game_registrations_init();
 
-int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime) {
+int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
+                const ShellServices& services) {
+    install_shell_services(services);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     const ProgramArguments arguments = parse_arguments(argc, argv);
@@ -163,7 +187,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
                       "the XXH3-64 of the supported image (see README.md).");
         }
     }
-    register_ui_api_exports();
+    shell_ui().register_ui_api_exports();
     translated::register_game_code_sections();
     load_config();
 
@@ -181,13 +205,13 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
                                    .open_window = create_window,
                                    .pump_graphics_host = pump_sdl_events};
     const veskor::EventsCallbacks events{.after_vi_tick = vi_tick_callback, .after_renderer_ready = on_graphics_init};
-    const veskor::ErrorHandlingCallbacks errors{.show_message = vantorui::message_box};
+    const veskor::ErrorHandlingCallbacks errors{.show_message = message_box};
     const veskor::ThreadCallbacks threads{.name_for_thread = get_game_thread_name};
 
     register_texture_pack_mods();
 
     if (arguments.start) {
-        std::thread(start_monitor_thread_body).detach();
+        std::thread(start_monitor_thread_body, game_registrations.front().game_id).detach();
     }
 
     // No window yet: the runtime opens it through the graphics callbacks.

@@ -3,15 +3,16 @@
 #include <cstdlib>
 #include <functional>
 
+#include "aesk_testing/temp_folder.h"
 #include "shell/config_files.h"
-#include "shell/settings.h"
 #include "test_files.h"
+#include "ui/settings.h"
 
 namespace {
 
 using namespace tollan64;
 using shell_testing::read_file;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 using shell_testing::write_file;
 
 struct General {

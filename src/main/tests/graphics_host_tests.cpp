@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
 #include "hostos/spawn.h"
 #include "hostos/thread.h"
 #include "shell/exit_error.h"
@@ -26,39 +29,36 @@ extern char** environ;
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr const char* window_title = "Aeskyra - Vantored";
 
 // xwininfo's report of the window with our title that belongs to process
-// `pid`, once it is mapped (other tests may have a window of the same title).
-std::string find_window(pid_t pid, int attempts) {
+// `pid`, once it is mapped (other tests may have a window of the same title);
+// empty when none appears.
+std::string find_window(pid_t pid) {
     const std::string title = std::string("\"") + window_title + "\"";
     const std::string pid_line = "_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n";
-    for (int i = 0; i < attempts; ++i) {
+    std::string report;
+    aesk_testing::wait_until([&] {
+        SDL_PumpEvents();
         const std::string tree = hostos::run_program({"xwininfo", "-root", "-tree"}).standard_output;
         for (std::size_t at = tree.find(title); at != std::string::npos; at = tree.find(title, at + 1)) {
             const std::size_t line_start = tree.rfind('\n', at) + 1;
             std::string window_id;
             std::istringstream(tree.substr(line_start, at - line_start)) >> window_id;
             if (hostos::run_program({"xprop", "-id", window_id, "_NET_WM_PID"}).standard_output == pid_line) {
-                return hostos::run_program({"xwininfo", "-id", window_id}).standard_output;
+                report = hostos::run_program({"xwininfo", "-id", window_id}).standard_output;
+                return true;
             }
         }
-        SDL_PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-bool has_display() {
-    return std::getenv("DISPLAY") != nullptr;
+        return false;
+    });
+    return report;
 }
 
 TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     testing::internal::CaptureStdout();
     EXPECT_EQ(create_gfx(), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDL Video Driver: x11\n");
@@ -72,16 +72,14 @@ TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
     EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
     EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
 
-    const std::string info = find_window(getpid(), 50);
+    const std::string info = find_window(getpid());
     EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
     EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 960\n"), std::string::npos) << info;
 }
 
 TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     create_gfx();
     create_window(nullptr);
     pump_sdl_events(nullptr);
@@ -127,7 +125,7 @@ std::string run_until_window(const std::string& program, const std::filesystem::
         status = -1;
         return {};
     }
-    const std::string info = find_window(pid, 100);
+    const std::string info = find_window(pid);
     kill(pid, SIGTERM);
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -138,9 +136,7 @@ std::string run_until_window(const std::string& program, const std::filesystem::
 // The whole program: a fresh user data folder gets its four files, the window
 // opens, and the program ends normally when asked to quit.
 TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     TempFolder data_home;
     setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -156,9 +152,7 @@ TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
 
 // Without the mapping file beside it the program says so once and runs.
 TEST(Program, MissingControllerMappingsAreOneLineOnly) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     TempFolder folder;
     // Not the folder itself: its user data folder would be the program's copy.
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -233,9 +227,7 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
 // quit. A file the user put at the stored image's place is removed only with
 // a line that names it, and kept by a build that knows no image.
 TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     TempFolder folder;
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -246,15 +238,10 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
     const std::string start_error = "Error opening stored ROM! Please restart this program.\n";
-    bool reported = false;
-    for (int i = 0; i < 300 && !reported; ++i) {
-        reported = shell_testing::read_file(folder / "err.txt").find(start_error) != std::string::npos;
-        if (!reported) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    const bool reported = aesk_testing::wait_until(
+        [&] { return shell_testing::read_file(folder / "err.txt").find(start_error) != std::string::npos; });
     EXPECT_TRUE(reported);
-    EXPECT_NE(find_window(pid, 100), "") << "still up after the failed start";
+    EXPECT_NE(find_window(pid), "") << "still up after the failed start";
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for_status(pid), 0);
 

@@ -1,5 +1,5 @@
 #pragma once
-// A recording stand-in for the UI and its menus, shared by the input tests:
+// A recording UI in place of the UI and its menus, shared by the input tests:
 // what the input layer handed over, and the menu state it reads.
 #include <SDL.h>
 
@@ -21,5 +21,8 @@ struct FakeUi {
 };
 
 extern FakeUi fake_ui;
+
+// Makes the shell use the recording UI, which reads and writes fake_ui.
+void install_recording_ui();
 
 }  // namespace input_testing

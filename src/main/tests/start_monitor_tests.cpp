@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
-#include "shell/port_services.h"
+#include "port/blank_port.h"
+#include "shell/services.h"
 #include "shell/start_monitor.h"
 
 // The spinning game thread stays inside this one function.
@@ -42,9 +44,18 @@ std::string line_of(const std::string& report, std::int32_t address) {
 
 using StartMonitor = GameThreadTest;
 
+// The task counts come from the port layer the shell was given.
+class CountingPort final : public tollan64::BlankPort {
+public:
+    CountingPort() : BlankPort([] { return 0; }) {}
+    tollan64::TaskCounts task_counts() override { return {.gfx = 7, .audio = 3}; }
+};
+
 TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
-    tollan64::gfx_task_count = 7;
-    tollan64::audio_task_count = 3;
+    CountingPort port;
+    tollan64::ShellServices services = tollan64::default_shell_services();
+    services.port = &port;
+    tollan64::install_shell_services(services);
     const std::int32_t queue = make_queue(0, 4);
     receive_in_background(queue, 1);
     const std::string report = tollan64::monitor_report();
@@ -52,9 +63,16 @@ TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
     EXPECT_EQ(line_of(report, record(40)),
               "[aesk]   thread 0x80202800 entry 0x80100000 id 40 pri 10: queued, waiting to receive on 0x80300000")
         << report;
+    tollan64::install_shell_services(tollan64::default_shell_services());
 }
 
 TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitiser turns the loop's atomic load into a call into its
+    // runtime, a library outside the program, and the loop spends its time
+    // there: every sample reads "outside".
+    GTEST_SKIP() << "samples land in the thread sanitiser's runtime";
+#endif
     const hostos_testing::SymbolRange spin = hostos_testing::nm_symbol_range("monitor_test_spin");
     ASSERT_GT(spin.size, 0u);
     std::atomic<bool> spinning{false};
@@ -64,9 +82,7 @@ TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
         finish();
     });
     start(spinner);
-    while (!spinning) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return spinning.load(); }));
     const std::string line = line_of(tollan64::monitor_report(), spinner);
     stop = true;
     ASSERT_TRUE(wait_finished());

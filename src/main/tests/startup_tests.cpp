@@ -10,22 +10,24 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
+#include "port/blank_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
-#include "shell/port_services.h"
+#include "shell/input_bindings.h"
 #include "shell/rumble.h"
 #include "shell/startup.h"
-#include "shell/ui_startup.h"
 #include "test_files.h"
 #include "boot/boot.h"
+#include "ui/no_menu_ui.h"
 #include "vantor/mod_access.h"
 
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 // What the runtime's start received, and what was in place when it did.
 struct Recorded {
@@ -45,6 +47,49 @@ struct Recorded {
 } recorded;
 
 std::chrono::milliseconds runtime_run_time{0};
+
+// What reached the UI and the port layer that run_program was given.
+struct Seen {
+    std::vector<std::string> messages;
+    int graphics_inits = 0;
+    int export_registrations = 0;
+    bool config_existed_at_export_registration = false;
+    int render_contexts = 0;
+    int texture_pack_updates = 0;
+} seen;
+
+std::uint32_t watched_microcode(std::uint8_t*, std::uint32_t) {
+    return 0;
+}
+
+// The defaults, watched; everything else behaves as they do.
+class WatchingUi final : public vantorui::NoMenuUi {
+public:
+    WatchingUi() : NoMenuUi({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen}) {}
+    void message_box(const char* text) override { seen.messages.emplace_back(text); }
+    void on_graphics_init() override { ++seen.graphics_inits; }
+    void register_ui_api_exports() override {
+        ++seen.export_registrations;
+        seen.config_existed_at_export_registration =
+            std::filesystem::exists(vantor::user_config_folder() / "general.json");
+    }
+};
+
+class WatchingPort final : public BlankPort {
+public:
+    WatchingPort() : BlankPort([] { return 0; }) {}
+    veskor::RspUcodeFunction* get_rsp_microcode(const OSTask*) override { return watched_microcode; }
+    void create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t* rdram,
+                             veskor::HostWindowRef window, std::uint8_t developer_mode) override {
+        ++seen.render_contexts;
+        BlankPort::create_tarq_context(out, rdram, window, developer_mode);
+    }
+    void get_game_thread_name(std::string& out, const OSThread*) override { out = "watched"; }
+    void queue_texture_pack_update() override { ++seen.texture_pack_updates; }
+};
+
+WatchingUi watching_ui;
+WatchingPort watching_port;
 
 void record_start(const vantor::Version& version, veskor::HostWindowRef* window, const veskor::RspCallbacks* rsp,
                   const veskor::RendererCallbacks* renderer, const veskor::AudioCallbacks* audio,
@@ -81,7 +126,8 @@ protected:
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        return run_program(static_cast<int>(arguments.size()), argv.data(), version, record_start);
+        return run_program(static_cast<int>(arguments.size()), argv.data(), version, record_start,
+                           {.ui = &watching_ui, .port = &watching_port});
     }
 
     TempFolder data_home_;
@@ -95,8 +141,6 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(recorded.window.window, nullptr);
     EXPECT_EQ(recorded.window.thread_id, 0xFFFFFFFFu);
 
-    EXPECT_EQ(recorded.rsp.get_rsp_microcode, &get_rsp_microcode);
-    EXPECT_EQ(recorded.renderer.create_render_context, &create_tarq_context);
     EXPECT_EQ(recorded.renderer.api_display_name, nullptr);
     EXPECT_EQ(recorded.audio.push_samples, &queue_audio_samples);
     EXPECT_EQ(recorded.audio.host_frames_queued, &get_audio_frames_remaining);
@@ -109,9 +153,31 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(recorded.gfx.open_window, &create_window);
     EXPECT_EQ(recorded.gfx.pump_graphics_host, &pump_sdl_events);
     EXPECT_EQ(recorded.events.after_vi_tick, &vi_tick_callback);
-    EXPECT_EQ(recorded.events.after_renderer_ready, &on_graphics_init);
-    EXPECT_EQ(recorded.errors.show_message, &vantorui::message_box);
-    EXPECT_EQ(recorded.threads.name_for_thread, &get_game_thread_name);
+
+    // The callbacks of the neighbours' services reach the ones given.
+    OSTask task{};
+    task.type = 2;
+    ASSERT_NE(recorded.rsp.get_rsp_microcode, nullptr);
+    EXPECT_EQ(recorded.rsp.get_rsp_microcode(&task), &watched_microcode);
+    std::unique_ptr<veskor::renderer::RendererContext> context;
+    ASSERT_NE(recorded.renderer.create_render_context, nullptr);
+    recorded.renderer.create_render_context(context, nullptr, {}, 0);
+    EXPECT_EQ(seen.render_contexts, 1);
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->valid());
+    std::string name;
+    ASSERT_NE(recorded.threads.name_for_thread, nullptr);
+    recorded.threads.name_for_thread(name, nullptr);
+    EXPECT_EQ(name, "watched");
+    ASSERT_NE(recorded.errors.show_message, nullptr);
+    recorded.errors.show_message("shown");
+    EXPECT_EQ(seen.messages, std::vector<std::string>{"shown"});
+    ASSERT_NE(recorded.events.after_renderer_ready, nullptr);
+    recorded.events.after_renderer_ready();
+    EXPECT_EQ(seen.graphics_inits, 1);
+    // Once, before the configuration files were written.
+    EXPECT_EQ(seen.export_registrations, 1);
+    EXPECT_FALSE(seen.config_existed_at_export_registration);
 
     const std::optional<vantor::GameRegistration> game = vantor::find_game_registration("aesk.n64.us.1.1");
     ASSERT_TRUE(game.has_value());
@@ -136,6 +202,10 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
         EXPECT_EQ(content.content_filename, "tarq.json");
         EXPECT_TRUE(content.allow_runtime_toggle);
         EXPECT_TRUE(content.on_enabled && content.on_disabled && content.on_reordered);
+        if (content.on_reordered) {
+            content.on_reordered(mods);
+            EXPECT_EQ(seen.texture_pack_updates, 1);
+        }
     });
 
     // The user data folder and its files were in place before the runtime ran.
@@ -183,6 +253,9 @@ TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
     EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
     EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
         << output;
+    if (GetParam().starts) {
+        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
@@ -302,6 +375,7 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
     }
     EXPECT_EQ(status, 0);
     ASSERT_EQ(start_lines.size(), 1u);
+    EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
     EXPECT_GT(start_lines[0], 1.5);
     EXPECT_LT(start_lines[0], 4.0);
     ASSERT_GE(reports.size(), 2u);

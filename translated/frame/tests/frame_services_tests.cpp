@@ -6,12 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
-#include "vantor/translated.h"
 #include "vantor/sections.h"
+#include "vantor/translated.h"
 #include "veskor/queues.h"
 #include "veskor/timers.h"
 #include "veskor/vi.h"
@@ -30,12 +31,7 @@ protected:
     // Polls RDRAM from the test thread until a game thread has written the
     // byte, since a halted thread never hands control back.
     bool wait_for_byte(std::uint32_t address, std::uint8_t value) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (read_u8(address) == value) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return aesk_testing::wait_until([&] { return read_u8(address) == value; });
     }
 
     // Runs the halt routine on a game thread with the format planted.

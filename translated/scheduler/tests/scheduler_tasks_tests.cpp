@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "service_fakes.h"
 #include "scheduler/scheduler.h"
@@ -188,8 +189,7 @@ protected:
         return read_u32(queue + veskor::os_mesg_queue::valid_offset);
     }
     static bool wait_for_tasks(std::size_t count) {
-        for (int i = 0; i < 2000 && tasks_run().size() < count; ++i) std::this_thread::sleep_for(1ms);
-        return tasks_run().size() >= count;
+        return aesk_testing::wait_until([count] { return tasks_run().size() >= count; });
     }
 
     std::int32_t seen = 0;

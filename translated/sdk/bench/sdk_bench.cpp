@@ -1,5 +1,5 @@
 // sprintf_vantor against the host snprintf on one mixed line, and the SDK
-// copies against the host memmove on 64 KiB.
+// copies against the host memmove of the same 64 KiB in the same run.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -11,6 +11,7 @@
 #include "sdk/tests/sdk_format_image.h"
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
+#include "aesk_bench/same_run.h"
 #include "vantor/rdram.h"
 #include "vantor/translated.h"
 
@@ -72,33 +73,42 @@ void BM_HostSnprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_HostSnprintf);
 
-void run_copy(benchmark::State& state, GeneratedFunction* fn, bool source_first) {
+// 64 KiB between two RDRAM areas, beside the host memmove of the same bytes
+// at the same host addresses. `offset` is where both ends start within a word;
+// `skew` moves the source alone, off the shared offset.
+void compare_copy(benchmark::State& state, GeneratedFunction* fn, bool source_first, std::uint32_t offset,
+                  std::uint32_t skew = 0) {
     Machine m;
-    const std::uint32_t src = 0x80400000u, dst = 0x80420000u;
-    for (auto _ : state) {
-        m.ctx.r[mips::a0] = addr(source_first ? src : dst);
-        m.ctx.r[mips::a1] = addr(source_first ? dst : src);
-        m.ctx.r[mips::a2] = copy_size;
-        fn(m.rdram, &m.ctx);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * copy_size);
+    const std::uint32_t src = 0x80400000u + offset + skew, dst = 0x80420000u + offset;
+    constexpr int copies = 64;
+    aesk_bench::compare_with_reference(
+        state, "bytes_per_s", double(copies) * copy_size,
+        [&] {
+            for (int i = 0; i < copies; ++i) {
+                m.ctx.r[mips::a0] = addr(source_first ? src : dst);
+                m.ctx.r[mips::a1] = addr(source_first ? dst : src);
+                m.ctx.r[mips::a2] = copy_size;
+                fn(m.rdram, &m.ctx);
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (int i = 0; i < copies; ++i) {
+                std::memmove(mips::host_address(m.rdram, addr(dst)), mips::host_address(m.rdram, addr(src)), copy_size);
+                benchmark::ClobberMemory();
+            }
+        });
 }
 
-void BM_BcopyVantor64K(benchmark::State& state) { run_copy(state, bcopy_vantor, true); }
-void BM_MemcpyVantor64K(benchmark::State& state) { run_copy(state, memcpy_vantor, false); }
-BENCHMARK(BM_BcopyVantor64K);
-BENCHMARK(BM_MemcpyVantor64K);
-
-void BM_HostMemmove64K(benchmark::State& state) {
-    std::vector<std::uint8_t> src(copy_size, 1), dst(copy_size);
-    for (auto _ : state) {
-        std::memmove(dst.data(), src.data(), copy_size);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * copy_size);
-}
-BENCHMARK(BM_HostMemmove64K);
+void BM_BcopyVantor64K(benchmark::State& state) { compare_copy(state, bcopy_vantor, true, 0); }
+void BM_MemcpyVantor64K(benchmark::State& state) { compare_copy(state, memcpy_vantor, false, 0); }
+void BM_MemcpyVantor64KSharedOffset3(benchmark::State& state) { compare_copy(state, memcpy_vantor, false, 3); }
+// Ends at different offsets within a word keep the byte loop.
+void BM_MemcpyVantor64KOffsetsDiffer(benchmark::State& state) { compare_copy(state, memcpy_vantor, false, 0, 1); }
+BENCHMARK(BM_BcopyVantor64K)->Iterations(15);
+BENCHMARK(BM_MemcpyVantor64K)->Iterations(15);
+BENCHMARK(BM_MemcpyVantor64KSharedOffset3)->Iterations(15);
+BENCHMARK(BM_MemcpyVantor64KOffsetsDiffer)->Iterations(15);
 
 }  // namespace
 

@@ -88,6 +88,67 @@ TEST_F(SdkMemoryTest, BlockCopyEqualsAForwardByteCopy) {
     }
 }
 
+// The copies move whole words as blocks where source and destination share
+// their offset within a word. Every length up to 67 at every pair of offsets
+// within a word, the destination apart from, below, on and above the source,
+// must leave exactly the bytes of the byte-by-byte rules: memcpy's ascending
+// loop (repeating on overlap from above) and bcopy's memmove.
+TEST_F(SdkMemoryTest, CopiesAtEveryAlignmentAndOverlapEqualTheByteRules) {
+    constexpr std::uint32_t span = 256, base = 80;
+    std::vector<std::uint8_t> pattern(span);
+    for (std::uint32_t i = 0; i < span; ++i) pattern[i] = static_cast<std::uint8_t>(i * 29 + 7);
+    for (int shift : {-72, -8, -4, 0, 4, 8, 72}) {
+        for (std::uint32_t s = 0; s < 4; ++s) {
+            for (std::uint32_t t = 0; t < 4; ++t) {
+                for (std::uint32_t n = 0; n <= 67; ++n) {
+                    const std::uint32_t src = base + s, dst = base + static_cast<std::uint32_t>(shift) + t;
+                    std::vector<std::uint8_t> forward = pattern;
+                    for (std::uint32_t k = 0; k < n; ++k) forward[dst + k] = forward[src + k];
+                    write_bytes(region, pattern);
+                    set_args({region + dst, region + src, n});
+                    call(memcpy_vantor);
+                    ASSERT_EQ(read_bytes(region, span), forward) << "memcpy dst+" << dst << " src+" << src << " n=" << n;
+
+                    std::vector<std::uint8_t> moved = pattern;
+                    std::memmove(moved.data() + dst, moved.data() + src, n);
+                    write_bytes(region, pattern);
+                    set_args({region + src, region + dst, n});
+                    call(bcopy_vantor);
+                    ASSERT_EQ(read_bytes(region, span), moved) << "bcopy dst+" << dst << " src+" << src << " n=" << n;
+                    ASSERT_EQ(v0(), region + dst);
+                }
+            }
+        }
+    }
+}
+
+// Long runs: many blocks, overlap by a word, by a few words, by more than
+// the run, and by an odd distance.
+TEST_F(SdkMemoryTest, LongCopiesEqualTheByteRules) {
+    constexpr std::uint32_t span = 0x30000;
+    std::vector<std::uint8_t> pattern(span);
+    for (std::uint32_t i = 0; i < span; ++i) pattern[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const Move long_moves[] = {{0x10001, 0x1, 0x12345}, {0x1, 0x10001, 0x12345}, {0x8, 0x4, 0x20003},
+                               {0x4, 0x8, 0x20003},      {0x6, 0x1, 0x10000},    {0x20002, 0x2, 0x10001},
+                               {0x13, 0x3, 0x1FFF1}};
+    for (const Move& m : long_moves) {
+        SCOPED_TRACE(::testing::Message() << "dst+" << m.dst << " src+" << m.src << " n=" << m.count);
+        std::vector<std::uint8_t> forward = pattern;
+        for (std::uint32_t k = 0; k < m.count; ++k) forward[m.dst + k] = forward[m.src + k];
+        write_bytes(region, pattern);
+        set_args({region + m.dst, region + m.src, m.count});
+        call(memcpy_vantor);
+        EXPECT_EQ(read_bytes(region, span), forward);
+
+        std::vector<std::uint8_t> moved = pattern;
+        std::memmove(moved.data() + m.dst, moved.data() + m.src, m.count);
+        write_bytes(region, pattern);
+        set_args({region + m.src, region + m.dst, m.count});
+        call(bcopy_vantor);
+        EXPECT_EQ(read_bytes(region, span), moved);
+    }
+}
+
 TEST_F(SdkMemoryTest, OverlapOneByteUpDiffersBetweenTheTwoCopies) {
     write_bytes(region, {'a', 'b', 'c', 'd', 0});
     set_args({region + 1, region, 4});

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "service_fakes.h"
 #include "system/tests/system_cart_support.h"
 #include "vantor/game_registry.h"
@@ -59,15 +60,7 @@ inline std::vector<std::uint32_t> tasks() {
     return screen().task_data;
 }
 
-// Waits until done is true; false after the limit.
-inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
+using aesk_testing::wait_until;
 
 // Waits until the screen updates satisfy done; false after the limit.
 inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::ViRegisters>&)>& done) {

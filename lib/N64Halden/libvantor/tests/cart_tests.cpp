@@ -3,8 +3,10 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
@@ -12,12 +14,11 @@
 #include "vantor/saves.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "veskor/queues.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr std::uint32_t queue = 0x80300000u;
 constexpr std::uint32_t ring = 0x80300100u;
@@ -103,6 +104,59 @@ TEST_F(CartAccess, RomReadsAreClippedToTheImageAndRefusedOutsideRdram) {
     vantor::do_dma(rdram, static_cast<std::int32_t>(queue), 0x80100000u, 0xFFFFFF00u, 0xFFFFFFFFu, 0);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("PI DMA read refused"), std::string::npos);
     EXPECT_EQ(delivered_messages(), 1u) << "refused transfers complete nothing";
+}
+
+// Whole words move as blocks and only the edges byte by byte: every length
+// up to 67 at every pair of ROM and RDRAM offsets within a word lands exactly
+// the image's bytes and leaves the bytes beside them.
+TEST_F(CartAccess, RomCopiesAtEveryAlignmentLandExactlyTheImageBytes) {
+    constexpr std::uint32_t target = 0x80100000u, rom = 0x1000;
+    const std::vector<std::uint8_t> fill(80, 0xA5);
+    for (std::uint32_t rom_offset = 0; rom_offset < 4; ++rom_offset) {
+        for (std::uint32_t rdram_offset = 0; rdram_offset < 4; ++rdram_offset) {
+            for (std::uint32_t size = 0; size <= 67; ++size) {
+                write_bytes(target, fill);
+                ASSERT_TRUE(vantor::copy_rom_to_rdram(rdram, target + rdram_offset,
+                                                      0x10000000u + rom + rom_offset, size));
+                std::vector<std::uint8_t> expected = fill;
+                std::copy_n(image.begin() + rom + rom_offset, size, expected.begin() + rdram_offset);
+                ASSERT_EQ(read_bytes(target, 80), expected)
+                    << "rom+" << rom_offset << " rdram+" << rdram_offset << " size " << size;
+            }
+        }
+    }
+    // Past the end of the image the transfer reads zeros, from whatever offset.
+    const std::uint32_t end = 0x10000000u + static_cast<std::uint32_t>(image.size());
+    for (std::uint32_t before_end = 0; before_end < 8; ++before_end) {
+        for (std::uint32_t rdram_offset = 0; rdram_offset < 4; ++rdram_offset) {
+            for (std::uint32_t size = 0; size <= 67; ++size) {
+                write_bytes(target, fill);
+                vantor::do_dma(rdram, static_cast<std::int32_t>(queue), target + rdram_offset, end - before_end, size, 0);
+                std::vector<std::uint8_t> expected = fill;
+                for (std::uint32_t k = 0; k < size; ++k) {
+                    expected[rdram_offset + k] = k < before_end ? image[image.size() - before_end + k] : 0;
+                }
+                ASSERT_EQ(read_bytes(target, 80), expected)
+                    << before_end << " before the end, rdram+" << rdram_offset << " size " << size;
+            }
+        }
+    }
+}
+
+TEST_F(CartAccess, LongRomReadsAtUnalignedAddressesLandTheImageBytes) {
+    struct Case {
+        std::uint32_t rdram_address, rom_offset, size;
+    };
+    for (const Case& c : {Case{0x80100001u, 0x1002, 0x60000}, Case{0x80100003u, 0x1000, 0x10001},
+                          Case{0x80100002u, 0x1003, 0x1234F}, Case{0x80100000u, 0x1001, 0x10003}}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.rdram_address << " " << c.rom_offset);
+        write_u8(c.rdram_address - 1, 0x5A);
+        write_u8(c.rdram_address + c.size, 0x5A);
+        vantor::do_dma(rdram, static_cast<std::int32_t>(queue), c.rdram_address, 0x10000000u + c.rom_offset, c.size, 0);
+        EXPECT_EQ(read_bytes(c.rdram_address, c.size), image_bytes(c.rom_offset, c.size));
+        EXPECT_EQ(read_u8(c.rdram_address - 1), 0x5A);
+        EXPECT_EQ(read_u8(c.rdram_address + c.size), 0x5A);
+    }
 }
 
 TEST_F(CartAccess, UnknownRegionsOnlyWarn) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
 #include "vantor/testing/rdram_fixture.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 const char* const game_id = "test.n64.us.1.1";
 

@@ -1,11 +1,15 @@
-// Hand-over cost between game threads, measured against the bare semaphore
-// ping-pong it is built on, and the cost of a queue operation that switches
+// Hand-over cost between game threads, measured against a bare semaphore
+// ping-pong in the same run, and the cost of a queue operation that switches
 // nothing.
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include <semaphore.h>
+
+#include <atomic>
 #include <thread>
 
+#include "aesk_bench/same_run.h"
 #include "vantor/game_registry.h"
 #include "vantor/rdram.h"
 #include "vantor/sections.h"
@@ -16,7 +20,7 @@
 
 namespace {
 
-constexpr std::int64_t rounds = 200000;
+constexpr std::int64_t rounds = 20000;
 
 constexpr std::int32_t ping_thread = static_cast<std::int32_t>(0x80200000u);
 constexpr std::int32_t pong_thread = static_cast<std::int32_t>(0x80200100u);
@@ -85,46 +89,42 @@ void set_up_game_threads() {
 }
 
 // Two hand-overs per round: ping blocks on its queue and pong runs, then the
-// other way round.
+// other way round. Beside it in the same run, the reference: two host
+// threads handing over through a pair of POSIX semaphores.
 void BM_GameThreadPingPong(benchmark::State& state) {
     set_up_game_threads();
-    for (auto _ : state) {
-        veskor::post_message(rdram, ping_queue, 1, 0);
-        rounds_done.wait();
-    }
-    state.counters["handovers_per_s"] =
-        benchmark::Counter(static_cast<double>(2 * rounds * state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_GameThreadPingPong)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The primitive underneath: two host threads waking each other through two
-// spinning lightweight semaphores.
-void BM_RawSemaphorePingPong(benchmark::State& state) {
-    moodycamel::LightweightSemaphore to_pong{0, 10000};
-    moodycamel::LightweightSemaphore to_ping{0, 10000};
+    sem_t to_pong, to_ping;
+    sem_init(&to_pong, 0, 0);
+    sem_init(&to_ping, 0, 0);
     std::atomic<bool> stop{false};
     std::thread partner([&] {
         for (;;) {
-            to_pong.wait();
+            sem_wait(&to_pong);
             if (stop.load(std::memory_order_relaxed)) {
                 return;
             }
-            to_ping.signal();
+            sem_post(&to_ping);
         }
     });
-    for (auto _ : state) {
-        for (std::int64_t i = 0; i < rounds; ++i) {
-            to_pong.signal();
-            to_ping.wait();
-        }
-    }
+    aesk_bench::compare_with_reference(
+        state, "handovers_per_s", 2.0 * rounds,
+        [] {
+            veskor::post_message(rdram, ping_queue, 1, 0);
+            rounds_done.wait();
+        },
+        [&] {
+            for (std::int64_t i = 0; i < rounds; ++i) {
+                sem_post(&to_pong);
+                sem_wait(&to_ping);
+            }
+        });
     stop.store(true);
-    to_pong.signal();
+    sem_post(&to_pong);
     partner.join();
-    state.counters["handovers_per_s"] =
-        benchmark::Counter(static_cast<double>(2 * rounds * state.iterations()), benchmark::Counter::kIsRate);
+    sem_destroy(&to_pong);
+    sem_destroy(&to_ping);
 }
-BENCHMARK(BM_RawSemaphorePingPong)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameThreadPingPong)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A send and a receive on the running game side that wake nobody.
 void BM_QueueSendReceiveWithoutSwitch(benchmark::State& state) {

@@ -25,9 +25,13 @@
 
 namespace veskor {
 
-// Spinning first lets a hand-over to a thread that is about to wait again
-// avoid a host wait most of the time.
-inline constexpr int run_semaphore_spins = 10000;
+// A game thread parks at once when it hands the processor over. Game
+// threads run one at a time, so the partner a spinning thread waits for is
+// the very thread it has just woken: on one core the spin only delays it,
+// and measured on two cores and unpinned, spins of 100 to 10000 turns
+// lost to parking at once as well (the threads bench compares the hand-over
+// with a bare semaphore ping-pong in the same run).
+inline constexpr int run_semaphore_spins = 0;
 
 struct UltraThreadContext {
     std::thread host;
@@ -174,6 +178,21 @@ std::uint32_t initial_stack(std::uint8_t* rdram, std::int32_t thread) {
 }
 OSThread* host_record(std::uint8_t* rdram, std::int32_t thread) {
     return reinterpret_cast<OSThread*>(mips::host_address(rdram, record_field(thread, 0)));
+}
+
+std::int32_t priority(const OSThread* record) {
+    return host_record_word(record, priority_offset);
+}
+std::uint16_t state(const OSThread* record) {
+    return host_record_half(record, state_offset);
+}
+std::int32_t id(const OSThread* record) {
+    return host_record_word(record, id_offset);
+}
+UltraThreadContext* context(const OSThread* record) {
+    UltraThreadContext* value;
+    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + context_offset, sizeof(value));
+    return value;
 }
 
 }  // namespace os_thread
@@ -338,9 +357,7 @@ std::string make_game_thread_name(const OSThread* record) {
         name_for_thread(name, record);
         return name;
     }
-    std::int32_t id;
-    std::memcpy(&id, reinterpret_cast<const std::uint8_t*>(record) + os_thread::id_offset, sizeof(id));
-    return "Game Thread " + std::to_string(id);
+    return "Game Thread " + std::to_string(os_thread::id(record));
 }
 
 void name_host_thread(std::string_view name) {

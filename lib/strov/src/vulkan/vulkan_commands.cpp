@@ -218,13 +218,14 @@ VulkanFramebuffer::~VulkanFramebuffer() {
 
 // VulkanCommandList
 
-VulkanCommandList::VulkanCommandList(VulkanCommandQueue *queue) : commandQueue(queue) {
+VulkanCommandList::VulkanCommandList(VulkanCommandQueue *queue)
+    : commandQueue(queue), vkd(&queue->device->vkd), arena(std::make_unique<VulkanCommandArena>()) {
     VulkanDevice *device = queue->device;
     supportedStages = vktables::queueSupportedStages(device->queueFamilies[queue->familyIndex].flags);
     VkCommandPoolCreateInfo poolInfo = {VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     poolInfo.queueFamilyIndex = queue->familyIndex;
-    VkResult res = vkf.vkCreateCommandPool(device->vk, &poolInfo, nullptr, &commandPool);
+    VkResult res = vkd->vkCreateCommandPool(device->vk, &poolInfo, arena->callbacks(), &commandPool);
     if (res != VK_SUCCESS) {
         reportVulkanFailure("vkCreateCommandPool", res);
         commandPool = VK_NULL_HANDLE;
@@ -234,30 +235,35 @@ VulkanCommandList::VulkanCommandList(VulkanCommandQueue *queue) : commandQueue(q
     allocateInfo.commandPool = commandPool;
     allocateInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocateInfo.commandBufferCount = 1;
-    res = vkf.vkAllocateCommandBuffers(device->vk, &allocateInfo, &vk);
+    res = vkd->vkAllocateCommandBuffers(device->vk, &allocateInfo, &vk);
     if (res != VK_SUCCESS) {
         reportVulkanFailure("vkAllocateCommandBuffers", res);
         vk = VK_NULL_HANDLE;
+        return;
     }
+    arena->startServing();
 }
 
 VulkanCommandList::~VulkanCommandList() {
     VulkanDevice *device = commandQueue->device;
     if (vk != VK_NULL_HANDLE) {
-        vkf.vkFreeCommandBuffers(device->vk, commandPool, 1, &vk);
+        vkd->vkFreeCommandBuffers(device->vk, commandPool, 1, &vk);
     }
     if (commandPool != VK_NULL_HANDLE) {
-        vkf.vkDestroyCommandPool(device->vk, commandPool, nullptr);
+        vkd->vkDestroyCommandPool(device->vk, commandPool, arena->callbacks());
     }
 }
 
 void VulkanCommandList::begin() {
-    vkf.vkResetCommandBuffer(vk, 0);
+    vkd->vkResetCommandBuffer(vk, 0);
+    if (arena->rewind()) {
+        arenaRewinds++;
+    }
     widenedIndexBuffers.clear();
     renderPassesBegun = 0;
     VkCommandBufferBeginInfo info = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    const VkResult res = vkf.vkBeginCommandBuffer(vk, &info);
+    const VkResult res = vkd->vkBeginCommandBuffer(vk, &info);
     if (res != VK_SUCCESS) {
         reportVulkanFailure("vkBeginCommandBuffer", res);
     }
@@ -265,7 +271,7 @@ void VulkanCommandList::begin() {
 
 void VulkanCommandList::end() {
     endActiveRenderPass();
-    const VkResult res = vkf.vkEndCommandBuffer(vk);
+    const VkResult res = vkd->vkEndCommandBuffer(vk);
     if (res != VK_SUCCESS) {
         reportVulkanFailure("vkEndCommandBuffer", res);
         return;
@@ -284,14 +290,14 @@ void VulkanCommandList::checkActiveRenderPass() {
     info.renderPass = targetFramebuffer->renderPass;
     info.framebuffer = targetFramebuffer->vk;
     info.renderArea.extent = {targetFramebuffer->width, targetFramebuffer->height};
-    vkf.vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
+    vkd->vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
     activeRenderPass = targetFramebuffer->renderPass;
     renderPassesBegun++;
 }
 
 void VulkanCommandList::endActiveRenderPass() {
     if (activeRenderPass != VK_NULL_HANDLE) {
-        vkf.vkCmdEndRenderPass(vk);
+        vkd->vkCmdEndRenderPass(vk);
         activeRenderPass = VK_NULL_HANDLE;
     }
 }
@@ -351,11 +357,11 @@ void VulkanCommandList::barriers(uint32_t stages, const RenderBufferBarrier *buf
     if (vulkanBufferBarriers.empty() && vulkanImageBarriers.empty()) {
         return;
     }
-    vkf.vkCmdPipelineBarrier(vk, srcStageMask, dstStageMask, 0, 0, nullptr, uint32_t(vulkanBufferBarriers.size()),
+    vkd->vkCmdPipelineBarrier(vk, srcStageMask, dstStageMask, 0, 0, nullptr, uint32_t(vulkanBufferBarriers.size()),
                              vulkanBufferBarriers.data(), uint32_t(vulkanImageBarriers.size()), vulkanImageBarriers.data());
 }
 
-void VulkanCommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) { vkf.vkCmdDispatch(vk, x, y, z); }
+void VulkanCommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) { vkd->vkCmdDispatch(vk, x, y, z); }
 
 // No device here offers ray tracing.
 void VulkanCommandList::traceRays(uint32_t, uint32_t, uint32_t, RenderBufferReference, const RenderShaderBindingGroupsInfo &) {}
@@ -363,23 +369,23 @@ void VulkanCommandList::traceRays(uint32_t, uint32_t, uint32_t, RenderBufferRefe
 void VulkanCommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                                       uint32_t startInstanceLocation) {
     checkActiveRenderPass();
-    vkf.vkCmdDraw(vk, vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
+    vkd->vkCmdDraw(vk, vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
 }
 
 void VulkanCommandList::drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,
                                              int32_t baseVertexLocation, uint32_t startInstanceLocation) {
     checkActiveRenderPass();
-    vkf.vkCmdDrawIndexed(vk, indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation, startInstanceLocation);
+    vkd->vkCmdDrawIndexed(vk, indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation, startInstanceLocation);
 }
 
 void VulkanCommandList::setPipeline(const RenderPipeline *pipeline) {
     const auto *vulkanPipeline = static_cast<const VulkanPipeline *>(pipeline);
     switch (vulkanPipeline->type) {
     case VulkanPipeline::Type::Compute:
-        vkf.vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_COMPUTE, static_cast<const VulkanComputePipeline *>(pipeline)->vk);
+        vkd->vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_COMPUTE, static_cast<const VulkanComputePipeline *>(pipeline)->vk);
         break;
     case VulkanPipeline::Type::Graphics:
-        vkf.vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_GRAPHICS, static_cast<const VulkanGraphicsPipeline *>(pipeline)->vk);
+        vkd->vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_GRAPHICS, static_cast<const VulkanGraphicsPipeline *>(pipeline)->vk);
         break;
     default:
         break;
@@ -401,7 +407,7 @@ void VulkanCommandList::setRaytracingPipelineLayout(const RenderPipelineLayout *
 void VulkanCommandList::pushConstants(const VulkanPipelineLayout *layout, VkShaderStageFlags bindPointStages, uint32_t rangeIndex,
                                       const void *data, uint32_t offset, uint32_t size) {
     const VkPushConstantRange &range = layout->pushConstantRanges[rangeIndex];
-    vkf.vkCmdPushConstants(vk, layout->vk, range.stageFlags & bindPointStages, range.offset + offset,
+    vkd->vkCmdPushConstants(vk, layout->vk, range.stageFlags & bindPointStages, range.offset + offset,
                            size == 0 ? range.size : size, data);
 }
 
@@ -420,7 +426,7 @@ void VulkanCommandList::setRaytracingPushConstants(uint32_t rangeIndex, const vo
 void VulkanCommandList::bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout *layout,
                                           RenderDescriptorSet *descriptorSet, uint32_t setIndex) {
     const VkDescriptorSet set = static_cast<VulkanDescriptorSet *>(descriptorSet)->vk;
-    vkf.vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, setIndex, 1, &set, 0, nullptr);
+    vkd->vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, setIndex, 1, &set, 0, nullptr);
 }
 
 void VulkanCommandList::setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) {
@@ -464,7 +470,7 @@ void VulkanCommandList::setIndexBuffer(const RenderIndexBufferView *view) {
         offset = 0;
         widenedIndexBuffers.push_back(std::move(widened));
     }
-    vkf.vkCmdBindIndexBuffer(vk, handle, offset, indexType.type);
+    vkd->vkCmdBindIndexBuffer(vk, handle, offset, indexType.type);
 }
 
 void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexBufferView *views, uint32_t viewCount,
@@ -488,13 +494,13 @@ void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexB
         }
         offsets.push_back(views[i].buffer.offset);
     }
-    vkf.vkCmdBindVertexBuffers(vk, startSlot, viewCount, buffers.data(), offsets.data());
+    vkd->vkCmdBindVertexBuffers(vk, startSlot, viewCount, buffers.data(), offsets.data());
 }
 
 void VulkanCommandList::setViewports(const RenderViewport *viewports, uint32_t count) {
     // RenderViewport has VkViewport's layout.
     static_assert(sizeof(RenderViewport) == sizeof(VkViewport));
-    vkf.vkCmdSetViewport(vk, 0, count, reinterpret_cast<const VkViewport *>(viewports));
+    vkd->vkCmdSetViewport(vk, 0, count, reinterpret_cast<const VkViewport *>(viewports));
 }
 
 void VulkanCommandList::setScissors(const RenderRect *scissorRects, uint32_t count) {
@@ -504,7 +510,7 @@ void VulkanCommandList::setScissors(const RenderRect *scissorRects, uint32_t cou
         const RenderRect &rect = scissorRects[i];
         rects.push_back({{rect.left, rect.top}, {uint32_t(rect.right - rect.left), uint32_t(rect.bottom - rect.top)}});
     }
-    vkf.vkCmdSetScissor(vk, 0, count, rects.data());
+    vkd->vkCmdSetScissor(vk, 0, count, rects.data());
 }
 
 void VulkanCommandList::setFramebuffer(const RenderFramebuffer *framebuffer) {
@@ -513,7 +519,7 @@ void VulkanCommandList::setFramebuffer(const RenderFramebuffer *framebuffer) {
 }
 
 void VulkanCommandList::setDepthBias(float depthBias, float depthBiasClamp, float slopeScaledDepthBias) {
-    vkf.vkCmdSetDepthBias(vk, depthBias, depthBiasClamp, slopeScaledDepthBias);
+    vkd->vkCmdSetDepthBias(vk, depthBias, depthBiasClamp, slopeScaledDepthBias);
 }
 
 void VulkanCommandList::clearAttachment(const VkClearAttachment &attachment, const RenderRect *clearRects, uint32_t clearRectsCount) {
@@ -527,7 +533,7 @@ void VulkanCommandList::clearAttachment(const VkClearAttachment &attachment, con
         const RenderRect &rect = clearRects[i];
         rects.push_back({{{rect.left, rect.top}, {uint32_t(rect.right - rect.left), uint32_t(rect.bottom - rect.top)}}, 0, 1});
     }
-    vkf.vkCmdClearAttachments(vk, 1, &attachment, uint32_t(rects.size()), rects.data());
+    vkd->vkCmdClearAttachments(vk, 1, &attachment, uint32_t(rects.size()), rects.data());
 }
 
 void VulkanCommandList::clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
@@ -551,7 +557,7 @@ void VulkanCommandList::clearDepth(bool clearDepthValue, bool clearStencil, floa
 void VulkanCommandList::copyBufferRegion(RenderBufferReference dstBuffer, RenderBufferReference srcBuffer, uint64_t size) {
     endActiveRenderPass();
     const VkBufferCopy region = {srcBuffer.offset, dstBuffer.offset, size};
-    vkf.vkCmdCopyBuffer(vk, static_cast<const VulkanBuffer *>(srcBuffer.ref)->vk, static_cast<const VulkanBuffer *>(dstBuffer.ref)->vk,
+    vkd->vkCmdCopyBuffer(vk, static_cast<const VulkanBuffer *>(srcBuffer.ref)->vk, static_cast<const VulkanBuffer *>(dstBuffer.ref)->vk,
                         1, &region);
 }
 
@@ -573,7 +579,7 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation &dstLo
         region.imageSubresource = {barrierAspect(destination), dstLocation.subresource.index, dstLocation.subresource.arrayIndex, 1};
         region.imageOffset = {int32_t(dstX), int32_t(dstY), int32_t(dstZ)};
         region.imageExtent = {footprint.width, footprint.height, footprint.depth};
-        vkf.vkCmdCopyBufferToImage(vk, static_cast<const VulkanBuffer *>(srcLocation.buffer)->vk, destination->vk,
+        vkd->vkCmdCopyBufferToImage(vk, static_cast<const VulkanBuffer *>(srcLocation.buffer)->vk, destination->vk,
                                    currentLayout(destination), 1, &region);
         return;
     }
@@ -591,7 +597,7 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation &dstLo
             region.imageOffset = {srcBox->left, srcBox->top, srcBox->front};
         }
         region.imageExtent = {footprint.width, footprint.height, footprint.depth};
-        vkf.vkCmdCopyImageToBuffer(vk, source->vk, currentLayout(source), static_cast<const VulkanBuffer *>(dstLocation.buffer)->vk,
+        vkd->vkCmdCopyImageToBuffer(vk, source->vk, currentLayout(source), static_cast<const VulkanBuffer *>(dstLocation.buffer)->vk,
                                    1, &region);
         return;
     }
@@ -606,7 +612,7 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation &dstLo
     } else {
         region.extent = {source->desc.width, source->desc.height, source->desc.depth};
     }
-    vkf.vkCmdCopyImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination), 1, &region);
+    vkd->vkCmdCopyImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination), 1, &region);
 }
 
 void VulkanCommandList::copyTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) {
@@ -623,7 +629,7 @@ void VulkanCommandList::copyTexture(const RenderTexture *dstTexture, const Rende
                          std::max(1u, destination->desc.depth >> level)};
         regions.push_back(region);
     }
-    vkf.vkCmdCopyImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination), uint32_t(regions.size()),
+    vkd->vkCmdCopyImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination), uint32_t(regions.size()),
                        regions.data());
 }
 
@@ -651,16 +657,16 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture *dstTexture, ui
         }
         regions.push_back(region);
     }
-    vkf.vkCmdResolveImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination),
+    vkd->vkCmdResolveImage(vk, source->vk, currentLayout(source), destination->vk, currentLayout(destination),
                           uint32_t(regions.size()), regions.data());
 }
 
 void VulkanCommandList::resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) {
-    vkf.vkCmdResetQueryPool(vk, static_cast<const VulkanQueryPool *>(queryPool)->vk, queryFirstIndex, queryCount);
+    vkd->vkCmdResetQueryPool(vk, static_cast<const VulkanQueryPool *>(queryPool)->vk, queryFirstIndex, queryCount);
 }
 
 void VulkanCommandList::writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) {
-    vkf.vkCmdWriteTimestamp(vk, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, static_cast<const VulkanQueryPool *>(queryPool)->vk, queryIndex);
+    vkd->vkCmdWriteTimestamp(vk, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, static_cast<const VulkanQueryPool *>(queryPool)->vk, queryIndex);
 }
 
 } // namespace strov

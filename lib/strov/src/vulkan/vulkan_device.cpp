@@ -350,6 +350,7 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
         return;
     }
     vk = device;
+    loadVulkanDeviceFunctions(vk, vkd);
 
     for (uint32_t family : chosenFamilies) {
         for (uint32_t i = 0; i < queueFamilies[family].queues.size(); i++) {

@@ -34,4 +34,10 @@ void loadVulkanInstanceFunctions(VkInstance instance) {
 #undef STROV_VK_LOAD
 }
 
+void loadVulkanDeviceFunctions(VkDevice device, VulkanDeviceDispatch &table) {
+#define STROV_VK_LOAD(name) table.name = reinterpret_cast<PFN_##name>(vkf.vkGetDeviceProcAddr(device, #name));
+    STROV_VK_DEVICE_FUNCTIONS(STROV_VK_LOAD)
+#undef STROV_VK_LOAD
+}
+
 } // namespace strov

@@ -1,6 +1,7 @@
 // The process-wide table of Vulkan entry points. Nothing links against the
 // loader: it is opened at run time and every entry point comes through
-// vkGetInstanceProcAddr, so device calls go through the loader's dispatch.
+// vkGetInstanceProcAddr, so device calls through this table go through the
+// loader's dispatch; each device also keeps its own table (below).
 #pragma once
 
 #ifndef VK_NO_PROTOTYPES
@@ -138,11 +139,24 @@ struct VulkanDispatch {
 // The one table of the process.
 extern VulkanDispatch vkf;
 
+// A device's own entry points, straight from its driver (and the layers
+// enabled on it) through vkGetDeviceProcAddr: the hot paths, command
+// recording above all, call these and skip the loader's trampoline. An
+// entry the device does not offer stays null.
+struct VulkanDeviceDispatch {
+#define STROV_VK_DECLARE(name) PFN_##name name = nullptr;
+    STROV_VK_DEVICE_FUNCTIONS(STROV_VK_DECLARE)
+#undef STROV_VK_DECLARE
+};
+
 // Opens the loader library (once) and fills the global entry points.
 // Returns false when the library or vkGetInstanceProcAddr is missing.
 bool loadVulkanLoader();
 
 // Fills the instance- and device-level entry points from `instance`.
 void loadVulkanInstanceFunctions(VkInstance instance);
+
+// Fills `table` with `device`'s own entry points.
+void loadVulkanDeviceFunctions(VkDevice device, VulkanDeviceDispatch &table);
 
 } // namespace strov

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "vulkan_command_arena.h"
 #include "vulkan_dispatch.h"
 #include "vulkan_memory.h"
 #include "vulkan_tables.h"
@@ -67,6 +68,7 @@ struct VulkanSampler;
 
 struct VulkanDevice : RenderDevice {
     VkDevice vk = VK_NULL_HANDLE;
+    VulkanDeviceDispatch vkd;
     VulkanInterface *renderInterface = nullptr;
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
     VkPhysicalDeviceProperties physicalDeviceProperties = {};
@@ -404,6 +406,12 @@ struct VulkanCommandList : RenderCommandList {
     VkCommandBuffer vk = VK_NULL_HANDLE;
     VkCommandPool commandPool = VK_NULL_HANDLE;
     VulkanCommandQueue *commandQueue = nullptr;
+    // The device's own entry points.
+    const VulkanDeviceDispatch *vkd = nullptr;
+    // What the pool's driver allocates; emptied at each begin().
+    std::unique_ptr<VulkanCommandArena> arena;
+    // begin() calls that found the arena handed back whole and emptied it.
+    uint64_t arenaRewinds = 0;
     const VulkanFramebuffer *targetFramebuffer = nullptr;
     const VulkanPipelineLayout *activeComputePipelineLayout = nullptr;
     const VulkanPipelineLayout *activeGraphicsPipelineLayout = nullptr;

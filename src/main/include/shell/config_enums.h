@@ -4,7 +4,7 @@
 // entry exactly (case matters, a number never matches) reads as the first value.
 #include <nlohmann/json.hpp>
 
-#include "shell/settings.h"
+#include "ui/settings.h"
 #include "veskor/graphics_config.h"
 
 namespace vantor {

@@ -2,7 +2,7 @@
 // The console controller state the game reads: port 0 is made from every
 // bound keyboard key and every open game controller; ports 1 to 3 are empty.
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "shell/input_bindings.h"
 
@@ -21,8 +21,8 @@ bool ui_captures_input();
 // 0..1 for one binding; an axis counts as pressed from half travel on.
 float get_binding_value(InputField binding);
 bool is_binding_pressed(InputField binding);
-bool are_bindings_pressed(const std::vector<InputField>& bindings);
-float get_bindings_value(const std::vector<InputField>& bindings);
+bool are_bindings_pressed(std::span<const InputField> bindings);
+float get_bindings_value(std::span<const InputField> bindings);
 // The direction of a signed axis id summed over the controllers, 0..1.
 float get_controller_axis_value(int axis_id);
 // A square deadzone of the configured percentage, rescaled to full travel.

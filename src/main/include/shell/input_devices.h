@@ -4,7 +4,6 @@
 // VI thread's rumble walk the active list.
 #include <SDL.h>
 
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +24,15 @@ void add_controller(int device_index);
 void remove_controller(SDL_JoystickID instance_id);
 // Rebuilds active_controllers from the map.
 void refresh_active_controllers();
-// Calls `visit` for each active controller while holding input_mutex.
-void for_each_active_controller(const std::function<void(SDL_GameController*)>& visit);
+// Calls `visit` for each active controller while holding input_mutex. The
+// visitor is taken as it is, not as a std::function: a controller read walks
+// the list dozens of times and must not allocate.
+template <typename Visit>
+void for_each_active_controller(Visit&& visit) {
+    std::lock_guard lock(input_mutex);
+    for (SDL_GameController* controller : active_controllers) {
+        visit(controller);
+    }
+}
 
 }  // namespace tollan64

@@ -10,6 +10,7 @@
 
 #include "vantor/context.h"
 #include "vantor/game_registry.h"
+#include "shell/services.h"
 #include "vantor/runtime.h"
 
 namespace tollan64 {
@@ -30,9 +31,11 @@ extern const std::vector<vantor::GameRegistration> game_registrations;
 // The status for arguments the program does not take, as shells use it.
 inline constexpr int bad_arguments_status = 2;
 
-// The whole run: returns 0 after it or after "--help" printed the usage; 2
-// for an argument the program does not take and 1 when `version_text` is not
-// a version, both before anything is set up.
-int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime);
+// The whole run, with the UI and the port layer it is given (installed for
+// the rest of the process): returns 0 after it or after "--help" printed the
+// usage; 2 for an argument the program does not take and 1 when
+// `version_text` is not a version, both before anything else is set up.
+int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
+                const ShellServices& services);
 
 }  // namespace tollan64

@@ -58,6 +58,13 @@ std::uint32_t initial_stack(std::uint8_t* rdram, std::int32_t thread);
 
 // Host address of the record, as the registry and the naming callback see it.
 OSThread* host_record(std::uint8_t* rdram, std::int32_t thread);
+
+// The same fields read through that host address, for the callbacks and
+// diagnostics that are handed records rather than emulated addresses.
+std::int32_t priority(const OSThread* record);
+std::uint16_t state(const OSThread* record);
+std::int32_t id(const OSThread* record);
+UltraThreadContext* context(const OSThread* record);
 }  // namespace os_thread
 
 // What a registered thread is blocked on.

@@ -1,16 +1,15 @@
-// The settings menu keeps these options once it exists; until then this plain
-// store stands in. Weak, so the menu's own definitions take over without a
-// second edit here.
+// The plain store of the options: the settings menu will keep them once it
+// exists, and this file goes with its coming.
 #include <atomic>
 
-#include "shell/settings.h"
+#include "ui/settings.h"
 
-#define AESK_SETTING(type, getter, setter, initial)                       \
-    namespace {                                                            \
-    std::atomic<type> getter##_value{initial};                             \
-    }                                                                      \
-    [[gnu::weak]] type getter() { return getter##_value.load(); }          \
-    [[gnu::weak]] void setter(type value) { getter##_value.store(value); }
+#define AESK_SETTING(type, getter, setter, initial)         \
+    namespace {                                              \
+    std::atomic<type> getter##_value{initial};               \
+    }                                                        \
+    type getter() { return getter##_value.load(); }          \
+    void setter(type value) { getter##_value.store(value); }
 
 namespace tollan64 {
 
@@ -31,7 +30,7 @@ AESK_SETTING(int, get_main_volume, set_main_volume, 100)
 AESK_SETTING(int, get_bgm_volume, set_bgm_volume, 100)
 AESK_SETTING(bool, get_low_health_beeps_enabled, set_low_health_beeps_enabled, true)
 
-[[gnu::weak]] void reset_sound_settings() {
+void reset_sound_settings() {
     set_main_volume(100);
     set_bgm_volume(100);
     set_low_health_beeps_enabled(true);

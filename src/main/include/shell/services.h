@@ -1,0 +1,27 @@
+#pragma once
+// The neighbours' services that the shell calls: the UI with its menus, and
+// the game port layer. `run_program` installs the ones it is given; until
+// then, and for the shell's parts used on their own, the defaults serve.
+#include "port/port_services.h"
+#include "ui/ui_services.h"
+
+namespace tollan64 {
+
+struct ShellServices {
+    vantorui::UiServices* ui = nullptr;
+    PortServices* port = nullptr;
+};
+
+// The UI without menus and the blank port layer, wired to this shell's
+// window and input scan; they live as long as the process.
+ShellServices default_shell_services();
+
+// Both members must be set; the services must outlive every caller, the
+// runtime's threads among them.
+void install_shell_services(const ShellServices& services);
+
+// The services in use.
+vantorui::UiServices& shell_ui();
+PortServices& shell_port();
+
+}  // namespace tollan64

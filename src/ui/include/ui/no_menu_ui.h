@@ -1,0 +1,49 @@
+#pragma once
+// The UI as long as there are no menus: no menu captures input and no binding
+// is scanned, events the UI would take are dropped, and a close of the window
+// after the game started is taken as confirmed, since there is no prompt to
+// ask with. The error display is its line on standard output only: a modal
+// box raised by the runtime's start-up thread would hold that thread, and
+// with it the program's shutdown, until someone dismissed it. There is no
+// launcher to hide, nothing offered to mods and no settings menu to fill.
+#include "ui/ui_services.h"
+
+namespace vantorui {
+
+class NoMenuUi : public UiServices {
+public:
+    // The shell's own services that stand in for what the menus and the
+    // renderer would do.
+    struct ShellHooks {
+        // Ends the input layer's binding scan.
+        void (*stop_input_scan)();
+        // Asks the window to go to (or leave) full screen.
+        void (*set_window_fullscreen)(bool on);
+    };
+
+    explicit NoMenuUi(ShellHooks shell);
+
+    void queue_event(const SDL_Event& event) override;
+    bool is_context_capturing_input() override;
+    void refresh_input_mode() override;
+    void drop_files(const std::vector<std::u16string>& paths) override;
+    // Ends the program at once.
+    void open_quit_game_prompt() override;
+    // Without the renderer to follow the configuration, the window is asked
+    // directly.
+    void toggle_fullscreen() override;
+    int get_scanned_input_index() override;
+    void cancel_input_binding_scan() override;
+    void refresh_mod_menu() override;
+    // Shows nothing: the runtime's error display has already written the
+    // text to standard error, and a second copy would only repeat it.
+    void message_box(const char* text) override;
+    void hide_all_contexts() override;
+    void register_ui_api_exports() override;
+    void on_graphics_init() override;
+
+private:
+    ShellHooks shell_;
+};
+
+}  // namespace vantorui

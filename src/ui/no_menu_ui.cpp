@@ -1,0 +1,55 @@
+#include "ui/no_menu_ui.h"
+
+#include <cstdio>
+
+#include "vantor/game_registry.h"
+#include "veskor/graphics_config.h"
+
+namespace vantorui {
+
+NoMenuUi::NoMenuUi(ShellHooks shell) : shell_(shell) {}
+
+void NoMenuUi::queue_event(const SDL_Event&) {}
+
+bool NoMenuUi::is_context_capturing_input() {
+    return false;
+}
+
+void NoMenuUi::refresh_input_mode() {}
+
+void NoMenuUi::drop_files(const std::vector<std::u16string>&) {}
+
+void NoMenuUi::open_quit_game_prompt() {
+    vantor::request_exit();
+}
+
+void NoMenuUi::toggle_fullscreen() {
+    veskor::renderer::GraphicsConfig config = veskor::read_graphics_config();
+    const bool fullscreen = config.wm_option != veskor::renderer::WindowMode::Fullscreen;
+    config.wm_option = fullscreen ? veskor::renderer::WindowMode::Fullscreen : veskor::renderer::WindowMode::Windowed;
+    veskor::apply_graphics_config(config);
+    shell_.set_window_fullscreen(fullscreen);
+}
+
+int NoMenuUi::get_scanned_input_index() {
+    return -1;
+}
+
+void NoMenuUi::cancel_input_binding_scan() {
+    shell_.stop_input_scan();
+}
+
+void NoMenuUi::refresh_mod_menu() {}
+
+// Nothing to show: the runtime has already written the text to standard
+// error, and a modal box raised by its start-up thread would hold that
+// thread, and with it the program's shutdown, until someone dismissed it.
+void NoMenuUi::message_box(const char*) {}
+
+void NoMenuUi::hide_all_contexts() {}
+
+void NoMenuUi::register_ui_api_exports() {}
+
+void NoMenuUi::on_graphics_init() {}
+
+}  // namespace vantorui
