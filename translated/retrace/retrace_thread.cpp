@@ -84,7 +84,7 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, render_state(RenderState::submission_waiting), 0);
     call(rdram, ctx, func_80012CE0, {framebuffer, mips::lbu(rdram, addr(retrace_status)) ^ 1});
     func_80012D80(rdram, ctx);
-    os_stub_8002CC30(rdram, ctx);
+    osWritebackDCacheAll_vantor(rdram, ctx);
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot)), addr(boot_microcode));
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot_size)), boot_microcode_size);
     mips::sw(rdram, task_field(offsetof(OSTask, ucode)), mips::lw(rdram, addr(gfx_ucode_text)));

@@ -25,7 +25,7 @@ void set_byte(std::uint8_t* rdram, std::uint32_t address, std::uint8_t value) {
 
 // Every task goes to the RSP through the same two calls.
 void start_task(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
-    call(rdram, ctx, os_stub_8002B6E0, {task});
+    call(rdram, ctx, osSpTaskLoad_vantor, {task});
     call(rdram, ctx, osSpTaskStartGo_vantor, {task});
 }
 
@@ -60,7 +60,7 @@ void on_audio_message(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         start_task(rdram, ctx, task);
         return;
     }
-    call(rdram, ctx, os_stub_8002BA40, {});
+    call(rdram, ctx, osSpTaskYield_vantor, {});
     mips::sw(rdram, addr(sc::audio_waiting), task);
 }
 
@@ -81,7 +81,7 @@ void on_sp_done(std::uint8_t* rdram, RegisterContext* ctx) {
         // the answer is 0 and no restart is owed.
         gpr yielded;
         do {
-            yielded = call(rdram, ctx, os_return_zero_8002BA60, {addr(sc::gfx_task)});
+            yielded = call(rdram, ctx, osSpTaskYielded_vantor, {addr(sc::gfx_task)});
         } while (mips::sltu(yielded, 2) == 0);
         mips::sw(rdram, addr(sc::audio_start_time), call_address(rdram, ctx, sc::time_routine, {}));
         start_task(rdram, ctx, audio);

@@ -181,7 +181,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     }
     call(rdram, ctx, osCreateMesgQueue_vantor, {addr(DmaSlots::lock), addr(DmaSlots::lock_buffer), 1});
     call(rdram, ctx, osSendMesg_vantor, {addr(DmaSlots::lock), 1, 0});
-    call(rdram, ctx, os_stub_80029E50, {150, addr(0x801023B0), addr(0x80102390), 8});
+    call(rdram, ctx, osCreatePiManager_vantor, {150, addr(0x801023B0), addr(0x80102390), 8});
     for (std::uint32_t i = 0; i < FsArchive::count; ++i) mips::sb(rdram, archive_at(i) + FsArchive::mounted, 0);
     for (std::uint32_t h = 0; h < FsHandle::count; ++h) mips::sb(rdram, handle_at(h) + FsHandle::in_use, 0);
     const gpr config = mips::lw(rdram, addr(translated::heap::boot_config_pointer));

@@ -78,7 +78,7 @@ void set_option_bytes(std::uint8_t* rdram, const StartArguments& args) {
     // stops here instead of in the clear.
     support::checked("func_800148FC", fb, mips::lo32(size));
     support::call(rdram, ctx, memset_guess, {fb, 0, size});
-    support::call(rdram, ctx, os_stub_8002CBB0, {fb, size});
+    support::call(rdram, ctx, osWritebackDCache_vantor, {fb, size});
     support::call(rdram, ctx, func_800167B8, {});
     support::call(rdram, ctx, func_80016340, {});
 

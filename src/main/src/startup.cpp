@@ -8,6 +8,7 @@
 
 #include "hostos/clock.h"
 #include "hostos/image_lock.h"
+#include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
@@ -179,6 +180,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     open_audio_device(48000);
     load_controller_mappings();
 
+    tollan64::install_runtime_hooks();
     vantor::set_user_config_folder(get_app_folder_path());
     for (const vantor::GameRegistration& game : game_registrations) {
         vantor::add_game_entry(game);

@@ -29,15 +29,15 @@ TEST_F(OsRoutines, VirtualToPhysical) {
 TEST_F(OsRoutines, StubsAnswerOnlyInV0) {
     ctx.r[mips::v0] = 55;
     const RegisterContext before = ctx;
-    os_stub_80025E20(rdram, &ctx);
+    osInitialize_vantor(rdram, &ctx);
     EXPECT_EQ(std::memcmp(&before, &ctx, sizeof(ctx)), 0) << "a stub leaves v0 and everything else alone";
-    for (GeneratedFunction* one : {os_return_one_80027500, os_return_one_80029B70, os_return_one_unbound}) {
+    for (GeneratedFunction* one : {osPfsAllocateFile_vantor, osPfsFindFile_vantor, os_return_one_unbound}) {
         ctx.r[mips::v0] = 55;
         one(rdram, &ctx);
         EXPECT_EQ(ctx.r[mips::v0], 1);
     }
     ctx.r[mips::v0] = 55;
-    os_return_zero_8002BA60(rdram, &ctx);
+    osSpTaskYielded_vantor(rdram, &ctx);
     EXPECT_EQ(ctx.r[mips::v0], 0);
 }
 

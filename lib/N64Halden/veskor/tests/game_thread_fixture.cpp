@@ -1,6 +1,6 @@
 #include "game_thread_fixture.h"
 
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/sections.h"
 
 namespace veskor::testing {
@@ -23,7 +23,7 @@ void GameThreadTest::SetUp() {
     RdramTest::SetUp();
     vantor::GameRegistration game;
     game.game_id = test_game_id;
-    vantor::add_game_entry(game);
+    vantor::store_game_registration(game);
     vantor::begin_game(test_game_id);
     vantor::bind_function_address(body_entry, run_test_body);
     active_bodies = &bodies_;

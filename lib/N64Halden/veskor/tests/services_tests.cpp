@@ -15,7 +15,7 @@
 #include "game_thread_fixture.h"
 #include "hostos/clock.h"
 #include "service_fakes.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "veskor/events.h"
 
 namespace veskor::testing {
