@@ -7,6 +7,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::boot;
 namespace support = translated::support;
+using namespace translated::records;
 
 namespace translated::boot {
 
@@ -69,7 +70,7 @@ void create_and_start(std::uint8_t* rdram, RegisterContext* ctx, const ThreadPla
 [[gnu::noinline]] void func_80001440(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001440");
     (void)rdram;
-    ctx->r[mips::v0] = addr(boot_config);
+    ctx->r[mips::v0] = addr(BootConfig::address);
 }
 
 [[gnu::noinline]] void func_80003AB0(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -10,6 +10,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 

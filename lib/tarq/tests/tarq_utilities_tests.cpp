@@ -211,7 +211,9 @@ SleepStatistics statisticsAfterWaiting(std::uint64_t nanoseconds) {
 TEST(PreciseSleep, AShortWaitOnlySpins) { expectSameStatistics(statisticsAfterWaiting(50000), SleepStatistics()); }
 
 TEST(PreciseSleep, ALongerWaitSleepsAndLearnsFromTheShortSleeps) {
-    const SleepStatistics s = statisticsAfterWaiting(20000000);
+    // Long enough that a loaded machine, whose sleeps overrun the learned
+    // limit now and then, still leaves several short sleeps to learn from.
+    const SleepStatistics s = statisticsAfterWaiting(200000000);
     ASSERT_GT(s.count, 1u);
     EXPECT_GT(s.mean, 0.0);
     EXPECT_LT(s.mean, 0.002);

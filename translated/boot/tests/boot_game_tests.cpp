@@ -19,15 +19,16 @@
 #include "veskor/threads.h"
 #include "video/tests/video_service_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
 using mips::gpr;
 
-constexpr std::uint32_t rec = 0x8002E4D0u;
+constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t game_main = 0x80100F00u;
-constexpr std::uint32_t render_state = 0x8010C430u;
-constexpr std::uint32_t gfx_task = 0x8002E758u;
+constexpr std::uint32_t render_state = RenderState::address;
 constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
@@ -84,7 +85,7 @@ void time_now(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 void time_since_frame_mark(std::uint8_t* rdram, RegisterContext* ctx) {
     time_now(rdram, ctx);
-    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(0x8011AB10u)));
+    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(frame_mark)));
 }
 
 void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -93,19 +94,19 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
         const gpr fb = call(rdram, ctx, func_8001649C, {0});
         drawn.framebuffers.push_back(mips::lo32(fb));
         const std::uint32_t dl = display_lists + 0x100u * static_cast<std::uint32_t>(i) + 8;
-        mips::store_u32(rdram, addr(0x8010C0B0u), dl);
-        mips::store_u32(rdram, addr(gfx_task + 0x08), 0x8007A010u);
+        mips::store_u32(rdram, addr(display_list_word), dl);
+        mips::store_u32(rdram, addr(gfx_task + 0x08), boot_microcode);
         mips::store_u32(rdram, addr(gfx_task + 0x0C), 0xD0);
-        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(0x8002E750u)));
-        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(0x8002E754u)));
+        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(gfx_ucode_text)));
+        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(gfx_ucode_data)));
         mips::store_u32(rdram, addr(gfx_task + 0x30), dl - 8);
         mips::store_u32(rdram, addr(gfx_task + 0x34), 0);
         mips::sb(rdram, addr(render_state + 0x66), 1);
         mips::sb(rdram, addr(render_state + 0x65), 1);
-        mips::sb(rdram, addr(0x801046D0u), 1);
+        mips::sb(rdram, addr(frame_gfx_message), 1);
         mips::store_u32(rdram, addr(0x801046D4u), gfx_task);
-        call(rdram, ctx, osSendMesg_vantor, {addr(0x8010C010u), addr(0x801046D0u), 0});
-        call(rdram, ctx, osRecvMesg_vantor, {addr(0x8010C410u), 0, 1});
+        call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(frame_gfx_message), 0});
+        call(rdram, ctx, osRecvMesg_vantor, {addr(gfx_done_queue), 0, 1});
         mips::sb(rdram, addr(render_state + 0x66), 0);
         mips::sb(rdram, addr(render_state + 0x65), 0);
         call(rdram, ctx, func_800167B8, {});
@@ -137,17 +138,17 @@ protected:
         input.read_controller = read_controller;
         input.describe_port = describe_port;
         veskor::store_input_callbacks(input);
-        vantor::bind_function_address(0x80012310u, graphics_setup);
-        vantor::bind_function_address(0x8001E844u, first_resource);
+        vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
+        vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(game_main, draw_frames);
-        vantor::bind_function_address(0x8001E320u, time_now);
-        vantor::bind_function_address(0x8001E340u, time_since_frame_mark);
+        vantor::bind_function_address(time_routine, time_now);
+        vantor::bind_function_address(since_mark_routine, time_since_frame_mark);
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
         write_bytes(gfx_task, std::vector<std::uint8_t>(64, 0));
         write_u32(gfx_task + 0x00, 1);
-        write_u32(0x8002E750u, 0x80080000u);
-        write_u32(0x8002E754u, 0x80088000u);
+        write_u32(gfx_ucode_text, 0x80080000u);
+        write_u32(gfx_ucode_data, 0x80088000u);
     }
 
     void TearDown() override {
@@ -191,8 +192,8 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     ASSERT_TRUE(frames_done.wait(10'000'000)) << "the game's frames did not get through";
 
     namespace plan = translated::memory_plan;
-    const std::uint32_t fb[3] = {read_u32(plan::framebuffer0), read_u32(plan::framebuffer1),
-                                 read_u32(plan::framebuffer2)};
+    const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),
+                                 read_u32(MemoryPlanTable::framebuffer2)};
     ASSERT_NE(fb[2], 0u);
     // The cleared first frame holds slot 0 on screen; the frames then go
     // round the other slots as each flip frees the one shown before.
@@ -239,24 +240,24 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     EXPECT_EQ(screen.status, 0x1300Eu);
 
     // Each task's DP event reached the DP thread, which timed it.
-    EXPECT_NE(read_u32(0x8011A934u), 0xFFFFFFFFu);
+    EXPECT_NE(read_u32(gfx_duration), 0xFFFFFFFFu);
 
     // The controller thread polled the host's controller for the frames.
     EXPECT_EQ(drawn.buttons.back(), pressed);
 
-    check_thread("idle", 0x800FEE08u, 0);
-    check_thread("main", 0x800FEFC0u, 9, true);
+    check_thread("idle", idle_thread_record, 0);
+    check_thread("main", main_thread_record, 9, true);
     check_thread("reset watcher", 0x800FF990u, 127);
-    check_thread("controller", 0x80101B60u, 118);
-    check_thread("scheduler", 0x8010F690u, 0x7A);
+    check_thread("controller", controller_thread, 118);
+    check_thread("scheduler", scheduler_thread, 0x7A);
     check_thread("retrace", 0x8010E920u, 0x75);
-    check_thread("DP", 0x8010EAD0u, 0x7A);
-    std::uint32_t job = read_u32(translated::system::job_list_head);
-    while (job != 0 && read_u32(job + translated::system::GameJob::entry) != 0x80001450u) {
-        job = read_u32(job + translated::system::GameJob::next);
+    check_thread("DP", dp_thread, 0x7A);
+    std::uint32_t job = read_u32(job_list_head);
+    while (job != 0 && read_u32(job + GameJob::entry) != game_job_entry) {
+        job = read_u32(job + GameJob::next);
     }
     ASSERT_NE(job, 0u);
-    EXPECT_EQ(read_u32(0x800FFBF8u), read_u32(job)) << "the game job keeps its id";
+    EXPECT_EQ(read_u32(game_job_id), read_u32(job)) << "the game job keeps its id";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 namespace system_test {
 
+using namespace translated::records;
+
 class CartTest : public SystemTest {
 protected:
     static constexpr std::size_t image_size = 0x200000;

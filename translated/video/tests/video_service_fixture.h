@@ -24,6 +24,8 @@
 
 namespace video_test {
 
+using namespace translated::records;
+
 // What the Gfx Thread handed the render context.
 struct Screen {
     std::mutex mutex;
@@ -91,8 +93,8 @@ protected:
         };
         veskor::store_renderer_callbacks(renderer);
         // What the runtime leaves before the entry: NTSC, 8 MiB.
-        write_u32(0x80000300u, 1);
-        write_u32(0x80000318u, 0x00800000u);
+        write_u32(tv_standard, 1);
+        write_u32(memory_size_word, 0x00800000u);
         plant_vi_modes();
     }
 
@@ -103,12 +105,12 @@ protected:
 
     void plant_vi_modes() {
         for (std::uint32_t k = 0; k < 2; ++k) {
-            for (std::uint32_t i = 0; i < 20; ++i) write_u32(0x800302E0u + 80 * k + 4 * i, ntsc_mode[i]);
+            for (std::uint32_t i = 0; i < 20; ++i) write_u32(vi_mode_table + ViMode::size * k + 4 * i, ntsc_mode[i]);
         }
         // Every row picks record 0; record 1 is there to show a wrong pick.
-        write_bytes(0x8002E79Cu, std::vector<std::uint8_t>(40, 0));
-        write_u32(0x800302E0u + 80 + 0x20, 0xBAD);
-        write_float(0x800007C8u, 1.0f);
+        write_bytes(mode_rows, std::vector<std::uint8_t>(40, 0));
+        write_u32(vi_mode_table + ViMode::size + ViMode::x_scale, 0xBAD);
+        write_float(other_multiplier, 1.0f);
     }
 
     void start_services() {
