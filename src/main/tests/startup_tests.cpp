@@ -262,8 +262,77 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
                          testing::Values(StartFlagRow{{"--start"}, true},
                                          StartFlagRow{{"--show-console", "--start"}, true},
                                          StartFlagRow{{"--start", "--show-console"}, true},
-                                         StartFlagRow{{"--START"}, false},
-                                         StartFlagRow{{"-start", "start"}, false}));
+                                         StartFlagRow{{"--show-console"}, false}));
+
+// An argument the program does not take, a file path among them, is named on
+// one line with the arguments it does take, and nothing starts.
+TEST_F(Startup, UnknownArgumentsAreNamedAndEndWithTheShellsStatusForBadArguments) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Row rows[] = {
+        {{"--START"}, "--START"},
+        {{"-start", "start"}, "-start"},
+        {{"/home/player/aeskyra.z64"}, "/home/player/aeskyra.z64"},
+        {{"--start", "--show-console", "--verbose"}, "--verbose"},
+        {{"--help", "--start=1"}, "--start=1"},
+        {{""}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(row.arguments), 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "AeskyraVantored: unknown argument \"" + row.named +
+                      "\"; the arguments are --start and --show-console (see --help)\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--start", "--help", "--show-console"}}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(arguments), 0);
+        const std::string usage = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(usage.rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0), 0u) << usage;
+        for (const char* flag : {"\n  --start ", "\n  --show-console ", "\n  --help, -h "}) {
+            EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+        }
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+// A build configured without the image's hash registers none and says so,
+// once; one with it registers that hash and says nothing.
+TEST_F(Startup, TheImageHashIsTheBuildSetting) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run({}), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string line =
+        "[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, the XXH3-64 of the "
+        "supported image (see README.md).\n";
+    std::size_t lines = 0;
+    for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+        ++lines;
+    }
+    const std::optional<vantor::GameRegistration> game = vantor::find_game_registration("aesk.n64.us.1.1");
+    ASSERT_TRUE(game.has_value());
+#ifdef AESK_IMAGE_HASH
+    EXPECT_EQ(game->rom_hash, AESK_IMAGE_HASH);
+    EXPECT_EQ(lines, 0u) << output;
+#else
+    EXPECT_EQ(game->rom_hash, vantor::no_rom_hash);
+    EXPECT_EQ(lines, 1u) << output;
+#endif
+}
 
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.

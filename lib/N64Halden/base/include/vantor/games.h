@@ -12,8 +12,13 @@
 
 namespace vantor {
 
+// The image hash of a registration that knows no image (a build made without
+// the image's hash): it accepts no image, and a stored one is left in place,
+// since nothing can tell whether it is the right one.
+inline constexpr std::uint64_t no_rom_hash = 0;
+
 struct GameRegistration {
-    std::uint64_t rom_hash = 0;       // XXH3-64 of the whole byte-order-normalised image
+    std::uint64_t rom_hash = no_rom_hash;  // XXH3-64 of the whole byte-order-normalised image
     std::string internal_name;        // compared with the image header's name field
     std::string game_id;              // registry key; names the stored image and the default save
     std::string mod_game_id;          // empty: no mods, no announcement to the mod system
