@@ -27,13 +27,20 @@ install_missing_packages() {
   fi
 }
 
+# Configures (on the first run, or when CMake arguments are given) and builds.
+# CMake arguments are the function's own followed by AESK_CMAKE_ARGS, split at
+# spaces, e.g. AESK_CMAKE_ARGS="-DAESK_TSAN=ON".
 configure_and_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
+  local cmake_args=("$@")
+  local extra=()
+  read -r -a extra <<<"${AESK_CMAKE_ARGS:-}"
+  cmake_args+=("${extra[@]}")
   if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S "$top" -B "$build_dir" -G Ninja "$@"
-  elif (($#)); then
-    cmake -S "$top" -B "$build_dir" "$@"
+    cmake -S "$top" -B "$build_dir" -G Ninja "${cmake_args[@]}"
+  elif ((${#cmake_args[@]})); then
+    cmake -S "$top" -B "$build_dir" "${cmake_args[@]}"
   fi
   cmake --build "$build_dir" -j "$jobs"
 }

@@ -3,9 +3,11 @@
 #include <array>
 #include <mutex>
 
+#include "vantor/translated.h"
+
 namespace tollan64 {
 
-std::atomic<std::uint32_t> trace_switch{0};
+std::atomic<std::uint32_t>& trace_switch = vantor::function_trace_switch;
 
 namespace {
 

@@ -41,9 +41,10 @@ void NoMenuUi::cancel_input_binding_scan() {
 
 void NoMenuUi::refresh_mod_menu() {}
 
-void NoMenuUi::message_box(const char* text) {
-    std::printf("[ERROR] %s\n", text);
-}
+// Nothing to show: the runtime has already written the text to standard
+// error, and a modal box raised by its start-up thread would hold that
+// thread, and with it the program's shutdown, until someone dismissed it.
+void NoMenuUi::message_box(const char*) {}
 
 void NoMenuUi::hide_all_contexts() {}
 

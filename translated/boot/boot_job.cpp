@@ -8,6 +8,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::boot;
 namespace support = translated::support;
+using namespace translated::records;
 
 [[gnu::noinline]] void func_80001450(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001450");

@@ -13,6 +13,7 @@ using mips::gpr;
 using namespace translated::boot;
 namespace support = translated::support;
 namespace plan = translated::memory_plan;
+using namespace translated::records;
 
 namespace {
 
@@ -51,30 +52,30 @@ std::uint32_t rounded_size(std::uint8_t* rdram, gpr rec, std::uint32_t field) {
     const std::uint32_t flags = mips::load_u32(rdram, rec + BootConfig::flags);
 
     mips::sw(rdram, sp + 16, bits);
-    mips::sw(rdram, sp + 20, (flags & flag_no_depth_buffer) == 0 ? 1 : 0);
+    mips::sw(rdram, sp + 20, (flags & BootConfig::flag_no_depth_buffer) == 0 ? 1 : 0);
     const gpr wrote = support::call(rdram, ctx, func_800015B8, {addr(zero_data), sp + plan_word, width, height}) & 0xFF;
     if (wrote != 0) {
         support::call(rdram, ctx, func_80002550,
-                      {1, addr(zero_data), addr(heap_start), mips::lw(rdram, addr(plan::depth_buffer))});
+                      {1, addr(zero_data), addr(heap_start), mips::lw(rdram, addr(MemoryPlanTable::depth_buffer))});
     } else {
         support::call(rdram, ctx, func_80002550, {0, 0, addr(heap_start), mips::lw(rdram, sp + plan_word)});
     }
 
     if (support::call(rdram, ctx, func_80007330, {}) == 0) stay_parked(rdram);
-    if (support::call(rdram, ctx, fs_init_guess, {0, addr(0x80001E60)}) == 0) stay_parked(rdram);
+    if (support::call(rdram, ctx, fs_init_guess, {0, addr(fs_empty_routine)}) == 0) stay_parked(rdram);
     if (support::call(rdram, ctx, func_80003AB0, {}) == 0) stay_parked(rdram);
     support::call(rdram, ctx, func_80002E98, {});
 
     const std::uint32_t stack_args[] = {
         bits,
-        plan::table,
-        support::load(rdram, plan::depth_buffer),
-        support::load(rdram, plan::buffer_c),
+        MemoryPlanTable::address,
+        support::load(rdram, MemoryPlanTable::depth_buffer),
+        support::load(rdram, MemoryPlanTable::buffer_c),
         rounded_size(rdram, rec, BootConfig::size_c),
-        plan::buffer_a,
-        support::load(rdram, plan::buffer_d),
+        MemoryPlanTable::buffer_a,
+        support::load(rdram, MemoryPlanTable::buffer_d),
         rounded_size(rdram, rec, BootConfig::size_d),
-        support::load(rdram, plan::buffer_e),
+        support::load(rdram, MemoryPlanTable::buffer_e),
         rounded_size(rdram, rec, BootConfig::size_e),
         flags,
         mips::lo32(mips::lbu(rdram, rec + BootConfig::frame_interval)),
@@ -82,7 +83,7 @@ std::uint32_t rounded_size(std::uint8_t* rdram, gpr rec, std::uint32_t field) {
         mips::load_u16(rdram, rec + BootConfig::graphics_half_b),
     };
     for (std::uint32_t i = 0; i < std::size(stack_args); ++i) mips::store_u32(rdram, sp + 16 + 4 * i, stack_args[i]);
-    support::call_address(rdram, ctx, graphics_setup_routine,
+    support::call_address(rdram, ctx, first_graphics_setup_routine,
                           {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), top, bottom});
 
     if (mips::load_u32(rdram, rec + BootConfig::main_routine) != 0) {

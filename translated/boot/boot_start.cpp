@@ -7,6 +7,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::boot;
 namespace support = translated::support;
+using namespace translated::records;
 
 namespace translated::boot {
 
@@ -48,7 +49,7 @@ void create_and_start(std::uint8_t* rdram, RegisterContext* ctx, const ThreadPla
     mips::sw(rdram, sp + 0x10, ctx->r[mips::s0]);
     support::call(rdram, ctx, clear_mem, {addr(zero_data), zero_data_first_length});
     support::call(rdram, ctx, clear_mem, {addr(zero_data), zero_data_length});
-    os_stub_80025E20(rdram, ctx);
+    osInitialize_vantor(rdram, ctx);
     mips::sb(rdram, addr(reset_pending), 0);
     create_and_start(rdram, ctx, idle_plan);
     ctx->r[mips::ra] = mips::lw(rdram, sp + 0x14);
@@ -58,7 +59,7 @@ void create_and_start(std::uint8_t* rdram, RegisterContext* ctx, const ThreadPla
 [[gnu::noinline]] void idle_thread(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("idle_thread");
     support::Frame frame(ctx, 0x20);
-    support::call(rdram, ctx, os_stub_8002C1F0, {idle_thread_pause_argument});
+    support::call(rdram, ctx, osCreateViManager_vantor, {idle_thread_pause_argument});
     support::call(rdram, ctx, osViBlack_vantor, {1});
     create_and_start(rdram, ctx, main_plan);
     // The idle thread runs only when nothing else can.
@@ -69,7 +70,7 @@ void create_and_start(std::uint8_t* rdram, RegisterContext* ctx, const ThreadPla
 [[gnu::noinline]] void func_80001440(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001440");
     (void)rdram;
-    ctx->r[mips::v0] = addr(boot_config);
+    ctx->r[mips::v0] = addr(BootConfig::address);
 }
 
 [[gnu::noinline]] void func_80003AB0(std::uint8_t* rdram, RegisterContext* ctx) {

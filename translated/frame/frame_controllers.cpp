@@ -18,6 +18,7 @@ using translated::support::call;
 using translated::support::Frame;
 using translated::support::release_lock;
 using translated::support::take_lock;
+using namespace translated::records;
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::int32_t ra_slot = 0x10;
 gpr port_record(std::uint32_t port) { return addr(PortRecord::table + PortRecord::size * port); }
 
 bool port_present(std::uint8_t* rdram, std::uint32_t port) {
-    gpr error = mips::lbu(rdram, addr(StatusRecord::table + StatusRecord::size * port + StatusRecord::error));
+    gpr error = mips::lbu(rdram, addr(ControllerStatus::table + ControllerStatus::size * port + ControllerStatus::error));
     return error != error_no_response && error != error_absent;
 }
 
@@ -268,7 +269,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
     Frame frame(rdram, ctx, 0x20, ra_slot);
     call(rdram, ctx, osCreateMesgQueue_vantor, {addr(controller_events), addr(controller_event_buffer), 1});
     call(rdram, ctx, osSetEventMesg_vantor, {event_controller, addr(controller_events), 0});
-    call(rdram, ctx, osContInit_vantor, {addr(controller_events), addr(present_pattern), addr(StatusRecord::table)});
+    call(rdram, ctx, osContInit_vantor, {addr(controller_events), addr(present_pattern), addr(ControllerStatus::table)});
     call(rdram, ctx, osCreateMesgQueue_vantor, {addr(tick_queue), addr(tick_buffer), 1});
     for (;;) {
         call(rdram, ctx, osRecvMesg_vantor, {addr(tick_queue), 0, 1});
@@ -279,7 +280,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         osContStartQuery_vantor(rdram, ctx);
         call(rdram, ctx, osRecvMesg_vantor, {addr(controller_events), 0, 1});
         yield_to_peers_vantor(rdram, ctx);
-        ctx->r[mips::a0] = addr(StatusRecord::table);
+        ctx->r[mips::a0] = addr(ControllerStatus::table);
         osContGetQuery_vantor(rdram, ctx);
         ctx->r[mips::a0] = addr(controller_events);
         osContStartReadData_vantor(rdram, ctx);
@@ -325,7 +326,7 @@ void drive_motor(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t port, 
         for (std::uint32_t port = 0; port < port_count; ++port) {
             gpr pad = addr(PadRecord::table + PadRecord::size * port);
             gpr entry = area + PadCopy::size * port;
-            gpr type = mips::lhu(rdram, addr(StatusRecord::table + StatusRecord::size * port + StatusRecord::type));
+            gpr type = mips::lhu(rdram, addr(ControllerStatus::table + ControllerStatus::size * port + ControllerStatus::type));
             gpr error = mips::lbu(rdram, pad + PadRecord::error);
             if (port_present(rdram, port) && (type & 0x0001) != 0 && error != error_absent &&
                 error != error_no_response) {

@@ -14,6 +14,7 @@ using mips::gpr;
 namespace fr = translated::frame;
 using translated::support::call;
 using translated::support::Frame;
+using namespace translated::records;
 
 namespace {
 
@@ -29,7 +30,7 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
 [[gnu::noinline]] void func_80001D80(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001D80");
-    ctx->r[mips::v0] = mips::lbu(rdram, addr(fr::reset_pending));
+    ctx->r[mips::v0] = mips::lbu(rdram, addr(reset_pending));
 }
 
 // The runtime binds no queue to the pre-reset event, so in this system the
@@ -38,25 +39,25 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 [[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001D90");
     Frame frame(rdram, ctx, 0x18, 0x10);
-    ctx->r[mips::a0] = addr(fr::reset_queue);
-    ctx->r[mips::a1] = addr(fr::reset_buffer);
+    ctx->r[mips::a0] = addr(reset_queue);
+    ctx->r[mips::a1] = addr(reset_buffer);
     ctx->r[mips::a2] = 1;
     osCreateMesgQueue_vantor(rdram, ctx);
     ctx->r[mips::a0] = fr::event_pre_reset;
-    ctx->r[mips::a1] = addr(fr::reset_queue);
+    ctx->r[mips::a1] = addr(reset_queue);
     ctx->r[mips::a2] = 0;
     osSetEventMesg_vantor(rdram, ctx);
-    ctx->r[mips::a0] = addr(fr::reset_queue);
+    ctx->r[mips::a0] = addr(reset_queue);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = 1;
     osRecvMesg_vantor(rdram, ctx);
 
-    mips::sb(rdram, addr(fr::reset_pending), 1);
+    mips::sb(rdram, addr(reset_pending), 1);
     gpr mode = 0;
-    switch (mips::lw(rdram, addr(fr::tv_standard))) {
-        case 1: mode = addr(fr::vi_mode_standard1); break;
-        case 0: mode = addr(fr::vi_mode_standard0); break;
-        case 2: mode = addr(fr::vi_mode_standard2); break;
+    switch (mips::lw(rdram, addr(tv_standard))) {
+        case 1: mode = addr(vi_mode_standard1); break;
+        case 0: mode = addr(vi_mode_standard0); break;
+        case 2: mode = addr(vi_mode_standard2); break;
         default: break;
     }
     if (mode != 0) {
@@ -73,7 +74,7 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 [[gnu::noinline]] void func_80001E68(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001E68");
     Frame frame(rdram, ctx, 0x18, 0x10);
-    ctx->r[mips::a0] = addr(fr::wait_queue);
+    ctx->r[mips::a0] = addr(audio_done_queue);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = 1;
     osRecvMesg_vantor(rdram, ctx);
@@ -89,7 +90,7 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
     // The message takes the values in the order a0, a2, a1.
     ctx->r[mips::a0] = buffer;
-    ctx->r[mips::a1] = addr(fr::halt_format);
+    ctx->r[mips::a1] = addr(halt_format);
     ctx->r[mips::a2] = first;
     ctx->r[mips::a3] = third;
     mips::sw(rdram, frame.slot(16), second);
@@ -97,12 +98,12 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
     // The area ends at 0x80000400, where the code begins; a longer message is cut.
     gpr n = mips::addu(ctx->r[mips::v0], 1);
-    gpr count = mips::slt(n, fr::halt_area_size + 1) ? n : gpr{fr::halt_area_size};
-    ctx->r[mips::a0] = addr(fr::halt_area);
+    gpr count = mips::slt(n, halt_area_size + 1) ? n : gpr{halt_area_size};
+    ctx->r[mips::a0] = addr(halt_area);
     ctx->r[mips::a1] = 0;
     ctx->r[mips::a2] = count;
     memset_guess(rdram, ctx);
-    ctx->r[mips::a0] = addr(fr::halt_area);
+    ctx->r[mips::a0] = addr(halt_area);
     ctx->r[mips::a1] = buffer;
     ctx->r[mips::a2] = count;
     func_80007D50(rdram, ctx);
@@ -111,13 +112,13 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 
 [[gnu::noinline]] void func_80002DD0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002DD0");
-    gpr index = mips::lbu(rdram, addr(fr::tv_index));
-    mips::lwc1(rdram, ctx, 0, addr(index == 1 ? fr::frame_time_index1 : fr::frame_time_other));
+    gpr index = mips::lbu(rdram, addr(tv_index));
+    mips::lwc1(rdram, ctx, 0, addr(index == 1 ? frame_time_index1 : frame_time_other));
 }
 
 [[gnu::noinline]] void func_80002DFC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002DFC");
-    ctx->r[mips::v0] = mips::lbu(rdram, addr(fr::tv_index));
+    ctx->r[mips::v0] = mips::lbu(rdram, addr(tv_index));
 }
 
 [[gnu::noinline]] void func_80002E0C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -125,11 +126,11 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
     Frame frame(rdram, ctx, 0x18, 0x10);
     osGetTime_vantor(rdram, ctx);
     gpr now = ctx->r[mips::v1];
-    gpr delta = mips::subu(now, mips::lw(rdram, addr(fr::previous_count)));
-    mips::sw(rdram, addr(fr::previous_count), now);
+    gpr delta = mips::subu(now, mips::lw(rdram, addr(previous_count)));
+    mips::sw(rdram, addr(previous_count), now);
     mips::HiLo p = mips::multu(delta, 1000000000);
     std::uint64_t product = (static_cast<std::uint64_t>(mips::lo32(p.hi)) << 32) | mips::lo32(p.lo);
-    std::uint64_t q = divide_u64(rdram, ctx, product, mips::load_u64(rdram, addr(fr::elapsed_divisor)));
+    std::uint64_t q = divide_u64(rdram, ctx, product, mips::load_u64(rdram, addr(elapsed_divisor)));
     q = divide_u64(rdram, ctx, q, 1000);
     ctx->r[mips::v0] = mips::sx32(static_cast<std::uint32_t>(q));
 }
@@ -137,22 +138,22 @@ std::uint64_t divide_u64(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_
 [[gnu::noinline]] void func_80002E98(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002E98");
     (void)ctx;
-    switch (mips::lw(rdram, addr(fr::tv_standard))) {
-        case 1: mips::sb(rdram, addr(fr::tv_index), 0); break;
-        case 0: mips::sb(rdram, addr(fr::tv_index), 1); break;
-        case 2: mips::sb(rdram, addr(fr::tv_index), 2); break;
+    switch (mips::lw(rdram, addr(tv_standard))) {
+        case 1: mips::sb(rdram, addr(tv_index), 0); break;
+        case 0: mips::sb(rdram, addr(tv_index), 1); break;
+        case 2: mips::sb(rdram, addr(tv_index), 2); break;
         default: break;
     }
 }
 
 [[gnu::noinline]] void func_80003B60(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003B60");
-    gpr seed = mips::multu(mips::lw(rdram, addr(fr::random_seed)), addr(0xA8351D63)).lo;
-    mips::sw(rdram, addr(fr::random_seed), seed);
+    gpr seed = mips::multu(mips::lw(rdram, addr(random_seed)), addr(0xA8351D63)).lo;
+    mips::sw(rdram, addr(random_seed), seed);
     ctx->r[mips::v0] = mips::srl(seed, 6) & 0x7FFF;
 }
 
 [[gnu::noinline]] void func_80003B90(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80003B90");
-    mips::sw(rdram, addr(fr::random_seed), ctx->r[mips::a0]);
+    mips::sw(rdram, addr(random_seed), ctx->r[mips::a0]);
 }

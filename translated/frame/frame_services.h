@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "records/addresses.h"
+#include "records/vi_mode.h"
 #include "sections/code_sections.h"
 #include "vantor/context.h"
 
@@ -12,7 +14,7 @@
 [[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx);
 // v0 = the reset-pending byte.
 [[gnu::noinline]] void func_80001D80(std::uint8_t* rdram, RegisterContext* ctx);
-// Waits for one message on the queue at 0x8010C3F8; the message is dropped.
+// Waits for one message on audio_done_queue; the message is dropped.
 [[gnu::noinline]] void func_80001E68(std::uint8_t* rdram, RegisterContext* ctx);
 // Halt: a0, a1, a2 fill the halt message in low memory; never returns.
 [[gnu::noinline]] void func_80002D4C(std::uint8_t* rdram, RegisterContext* ctx);
@@ -35,26 +37,7 @@ std::span<const FunctionEntry> frame_functions();
 
 namespace frame {
 
-// Game data of these services.
-inline constexpr std::uint32_t reset_pending = 0x8010C0BC;          // byte
-inline constexpr std::uint32_t tv_index = 0x80101B10;               // byte
-inline constexpr std::uint32_t tv_standard = 0x80000300;            // u32, written by the runtime
-inline constexpr std::uint32_t halt_area = 0x8000031C;
-inline constexpr std::uint32_t halt_area_size = 228;                // up to 0x80000400
-inline constexpr std::uint32_t halt_format = 0x80000440;            // text of the game image
-inline constexpr std::uint32_t frame_time_other = 0x80000450;       // float
-inline constexpr std::uint32_t frame_time_index1 = 0x80000454;      // float
-inline constexpr std::uint32_t previous_count = 0x8002E5B0;         // u32
-inline constexpr std::uint32_t elapsed_divisor = 0x800300A0;        // u64, high word first
-inline constexpr std::uint32_t random_seed = 0x80003BA0;            // u32
-inline constexpr std::uint32_t wait_queue = 0x8010C3F8;             // OSMesgQueue
-inline constexpr std::uint32_t reset_queue = 0x800FFBC8;            // OSMesgQueue, capacity 1
-inline constexpr std::uint32_t reset_buffer = 0x800FF188;
 inline constexpr std::uint32_t event_pre_reset = 14;
-// Video-mode records of the game image for standards 1, 0 and 2.
-inline constexpr std::uint32_t vi_mode_standard1 = 0x800302E0;
-inline constexpr std::uint32_t vi_mode_standard0 = 0x80030740;
-inline constexpr std::uint32_t vi_mode_standard2 = 0x80030BA0;
 
 // The halt routine's stack frame: outgoing arguments, the message buffer,
 // the saved return address.

@@ -14,6 +14,7 @@ using mips::lo32;
 using mips::subu;
 using namespace translated::heap;
 namespace support = translated::support;
+using namespace translated::records;
 
 namespace {
 
@@ -62,13 +63,13 @@ bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end)
 
 // A held lock is lost: the queue starts over with its one token.
 void create_lock(std::uint8_t* rdram, RegisterContext* ctx) {
-    support::call(rdram, ctx, osCreateMesgQueue_vantor, {addr(lock_queue), addr(lock_buffer), 1});
-    support::release_lock(rdram, ctx, addr(lock_queue));
+    support::call(rdram, ctx, osCreateMesgQueue_vantor, {addr(heap_lock_queue), addr(heap_lock_buffer), 1});
+    support::release_lock(rdram, ctx, addr(heap_lock_queue));
 }
 
 gpr boot_flags(std::uint8_t* rdram, const char* routine) {
     gpr config = mips::lw(rdram, addr(boot_config_pointer));
-    gpr word = config + boot_flags_offset;
+    gpr word = config + BootConfig::flags;
     if (!mips::in_rdram(word, 4)) {
         std::printf("[aesk] %s: boot configuration pointer 0x%08X lies outside RDRAM\n", routine, lo32(config));
         std::fflush(stdout);
@@ -139,10 +140,10 @@ void move_end(std::uint8_t* rdram, const char* routine, gpr first, std::uint32_t
 }
 
 void store_plan(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::sw(rdram, addr(ranges_word), ctx->r[mips::a1]);
-    mips::sw(rdram, addr(range_count_word), ctx->r[mips::a0]);
-    mips::sw(rdram, addr(start_word), ctx->r[mips::a2]);
-    mips::sw(rdram, addr(end_word), ctx->r[mips::a3]);
+    mips::sw(rdram, addr(heap_ranges), ctx->r[mips::a1]);
+    mips::sw(rdram, addr(heap_range_count), ctx->r[mips::a0]);
+    mips::sw(rdram, addr(heap_start_word), ctx->r[mips::a2]);
+    mips::sw(rdram, addr(heap_end_word), ctx->r[mips::a3]);
 }
 
 // addiu sp around a call that passes words at sp+16 and up.
@@ -165,11 +166,11 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     store_plan(rdram, ctx);
     create_lock(rdram, ctx);
     write_header(rdram, checked("func_80002550", start), flag_free, end - lo32(start) - 2 * HeapBlock::header_size);
-    mips::sw(rdram, addr(main_head), start);
+    mips::sw(rdram, addr(heap_main_head), start);
     write_header(rdram, checked("func_80002550", addr(end - HeapBlock::header_size)), flag_end, 0);
     reserve_ranges(rdram, "func_80002550", start, count, ranges);
-    mips::sw(rdram, addr(second_head), 0);
-    mips::sw(rdram, addr(third_head), 0);
+    mips::sw(rdram, addr(heap_second_head), 0);
+    mips::sw(rdram, addr(heap_third_head), 0);
 }
 
 [[gnu::noinline]] void func_800020C0(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -180,16 +181,16 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
         ctx->r[mips::v0] = 0;
         return;
     }
-    support::take_lock(rdram, ctx, addr(lock_queue));
+    support::take_lock(rdram, ctx, addr(heap_lock_queue));
     request = (request + 15) & ~15u;
 
     gpr lists[2] = {0, 0};
     if ((option & option_third_arena) != 0) {
         func_80001F90(rdram, ctx);
-        lists[0] = mips::lw(rdram, addr(third_head));
+        lists[0] = mips::lw(rdram, addr(heap_third_head));
     } else {
-        gpr main = mips::lw(rdram, addr(main_head));
-        gpr second = mips::lw(rdram, addr(second_head));
+        gpr main = mips::lw(rdram, addr(heap_main_head));
+        gpr second = mips::lw(rdram, addr(heap_second_head));
         if (second == 0) {
             lists[0] = main;
         } else if ((option & option_second_first) != 0) {
@@ -227,7 +228,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
         }
         result = addu(taken, HeapBlock::header_size);
     }
-    support::release_lock(rdram, ctx, addr(lock_queue));
+    support::release_lock(rdram, ctx, addr(heap_lock_queue));
     ctx->r[mips::v0] = result;
 }
 
@@ -235,10 +236,10 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     mips::prologue("func_8000227C");
     const gpr body = ctx->r[mips::a0];
     if (lo32(body) == 0) return;
-    support::take_lock(rdram, ctx, addr(lock_queue));
+    support::take_lock(rdram, ctx, addr(heap_lock_queue));
     const gpr h = subu(body, HeapBlock::header_size);
-    const gpr heads[3] = {mips::lw(rdram, addr(main_head)), mips::lw(rdram, addr(second_head)),
-                          mips::lw(rdram, addr(third_head))};
+    const gpr heads[3] = {mips::lw(rdram, addr(heap_main_head)), mips::lw(rdram, addr(heap_second_head)),
+                          mips::lw(rdram, addr(heap_third_head))};
     bool done = false;
     for (gpr head : heads) {
         if (head == 0 || done) continue;
@@ -254,7 +255,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
             prev = b;
         }
     }
-    support::release_lock(rdram, ctx, addr(lock_queue));
+    support::release_lock(rdram, ctx, addr(heap_lock_queue));
 }
 
 [[gnu::noinline]] void func_80002708(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -267,7 +268,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
 
     // Every release may merge into its predecessor, so each search starts
     // again at the head; released blocks are free and are not met again.
-    const gpr head = mips::lw(rdram, addr(main_head));
+    const gpr head = mips::lw(rdram, addr(heap_main_head));
     for (bool released = head != 0; released;) {
         released = false;
         gpr prev = 0;
@@ -312,56 +313,56 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     const std::uint32_t start = lo32(ctx->r[mips::a0]);
     const std::uint32_t size = lo32(ctx->r[mips::a1]);
     if (start == 0 || size == 0) {
-        mips::sw(rdram, addr(second_head), 0);
+        mips::sw(rdram, addr(heap_second_head), 0);
     } else {
-        build_arena(rdram, ctx, second_head, 0, 0, start, start + size);
+        build_arena(rdram, ctx, heap_second_head, 0, 0, start, start + size);
     }
     ctx->r[mips::v0] = 1;
 }
 
 [[gnu::noinline]] void func_80001F90(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80001F90");
-    if (mips::lw(rdram, addr(third_head)) != 0) return;
-    if (mips::lbu(rdram, addr(third_arena_blocked_byte)) != 0) return;
+    if (mips::lw(rdram, addr(heap_third_head)) != 0) return;
+    if (mips::lbu(rdram, addr(RenderState::at(RenderState::pre_frame))) != 0) return;
     const gpr flags = boot_flags(rdram, "func_80001F90");
-    if ((flags & boot_flag_no_third_arena) != 0) return;
+    if ((flags & BootConfig::flag_single_framebuffer) != 0) return;
 
     support::call_address(rdram, ctx, free_framebuffer_routine, {});
     const std::uint32_t framebuffer = lo32(ctx->r[mips::v0]);
     support::call_address(rdram, ctx, framebuffer_size_routine, {});
     std::uint32_t size = lo32(ctx->r[mips::v0]);
-    if ((flags & boot_flag_whole_framebuffer_arena) != 0) {
-        build_arena(rdram, ctx, third_head, 0, 0, framebuffer, framebuffer + size);
+    if ((flags & BootConfig::flag_no_depth_buffer) != 0) {
+        build_arena(rdram, ctx, heap_third_head, 0, 0, framebuffer, framebuffer + size);
         return;
     }
     // The range above the framebuffer up to the plan's heap end lives in this
     // routine's frame while the arena is built.
     support::Frame frame(ctx, call_frame_size);
     const gpr range = frame.slot(24);
-    const std::uint32_t plan_end = mips::load_u32(rdram, addr(plan_heap_end));
+    const std::uint32_t plan_end = mips::load_u32(rdram, addr(MemoryPlanTable::depth_buffer));
     mips::store_u32(rdram, range + ReservedRange::start, framebuffer + size);
     mips::store_u32(rdram, range + ReservedRange::size, plan_end - (framebuffer + size));
     support::call_address(rdram, ctx, framebuffer_size_routine, {});
     size = lo32(ctx->r[mips::v0]);
     if (mips::load_u32(rdram, range + ReservedRange::size) == 0) {
-        build_arena(rdram, ctx, third_head, 0, 0, framebuffer, framebuffer + size);
+        build_arena(rdram, ctx, heap_third_head, 0, 0, framebuffer, framebuffer + size);
     } else {
-        build_arena(rdram, ctx, third_head, 1, range, framebuffer, size + plan_end);
+        build_arena(rdram, ctx, heap_third_head, 1, range, framebuffer, size + plan_end);
     }
 }
 
 [[gnu::noinline]] void func_80002D40(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002D40");
     (void)ctx;
-    mips::sw(rdram, addr(third_head), 0);
+    mips::sw(rdram, addr(heap_third_head), 0);
 }
 
 [[gnu::noinline]] void func_80002A48(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002A48");
     std::uint32_t largest = 0;
-    const gpr main = mips::lw(rdram, addr(main_head));
+    const gpr main = mips::lw(rdram, addr(heap_main_head));
     if (main != 0) {
-        for (gpr head : {main, mips::lw(rdram, addr(second_head))}) {
+        for (gpr head : {main, mips::lw(rdram, addr(heap_second_head))}) {
             if (head == 0) continue;
             for (gpr b = checked("func_80002A48", head); !is_end(rdram, b); b = step(rdram, "func_80002A48", b)) {
                 if ((flags_of(rdram, b) & flag_free) != 0 && size_of(rdram, b) > largest) largest = size_of(rdram, b);
@@ -373,7 +374,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
 
 [[gnu::noinline]] void func_80002B44(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80002B44");
-    if ((boot_flags(rdram, "func_80002B44") & boot_flag_4mib) != 0) {
+    if ((boot_flags(rdram, "func_80002B44") & BootConfig::flag_4mib) != 0) {
         ctx->r[mips::v0] = 0x400000;
     } else {
         ctx->r[mips::v0] = mips::lw(rdram, addr(memory_size_word));

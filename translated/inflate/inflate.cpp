@@ -2,6 +2,7 @@
 #include "sdk/sdk_routines.h"
 
 using namespace translated::inflate;
+using namespace translated::records;
 
 namespace {
 

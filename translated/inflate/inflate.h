@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "records/addresses.h"
+#include "records/inflate.h"
 #include "sections/code_sections.h"
 
 // ---- stream entry points ----------------------------------------------------
@@ -90,35 +92,6 @@ inline constexpr std::int32_t version_error = -6;
 // What the table builder says of a code that leaves patterns unused.
 inline constexpr std::int32_t incomplete_code = -5;
 
-// The caller's stream record.
-struct InflateStream {
-    static constexpr std::uint32_t next_in = 0x00;
-    static constexpr std::uint32_t avail_in = 0x04;
-    static constexpr std::uint32_t total_in = 0x08;
-    static constexpr std::uint32_t next_out = 0x0C;
-    static constexpr std::uint32_t avail_out = 0x10;
-    static constexpr std::uint32_t total_out = 0x14;
-    static constexpr std::uint32_t message = 0x18;
-    static constexpr std::uint32_t state = 0x1C;
-    static constexpr std::uint32_t alloc_routine = 0x20;
-    static constexpr std::uint32_t release_routine = 0x24;
-    static constexpr std::uint32_t opaque = 0x28;
-    static constexpr std::uint32_t data_type = 0x2C;
-    static constexpr std::uint32_t check = 0x30;
-    static constexpr std::uint32_t record_size = 56;
-};
-
-// The top-level decoder state.
-struct InflateState {
-    static constexpr std::uint32_t mode = 0x00;
-    static constexpr std::uint32_t method = 0x04;  // also the output's Adler-32 after the last block, and the resync marker count
-    static constexpr std::uint32_t expected = 0x08;
-    static constexpr std::uint32_t raw = 0x0C;
-    static constexpr std::uint32_t window_bits = 0x10;
-    static constexpr std::uint32_t blocks = 0x14;
-    static constexpr std::uint32_t record_size = 24;
-};
-
 enum InflateMode : std::uint32_t {
     mode_method = 0,
     mode_flag = 1,
@@ -136,26 +109,6 @@ enum InflateMode : std::uint32_t {
     mode_bad = 13,
 };
 
-// The block decoder's record.
-struct BlockState {
-    static constexpr std::uint32_t mode = 0x00;
-    static constexpr std::uint32_t sub = 0x04;    // stored bytes left / table sizes / literal chain
-    static constexpr std::uint32_t index = 0x08;  // next code length / distance chain
-    static constexpr std::uint32_t lengths = 0x0C;  // code-length array / code state
-    static constexpr std::uint32_t length_width = 0x10;
-    static constexpr std::uint32_t length_table = 0x14;
-    static constexpr std::uint32_t last = 0x18;
-    static constexpr std::uint32_t bit_count = 0x1C;
-    static constexpr std::uint32_t bit_buffer = 0x20;
-    static constexpr std::uint32_t window = 0x24;
-    static constexpr std::uint32_t window_end = 0x28;
-    static constexpr std::uint32_t read = 0x2C;
-    static constexpr std::uint32_t write = 0x30;
-    static constexpr std::uint32_t check_routine = 0x34;
-    static constexpr std::uint32_t check = 0x38;
-    static constexpr std::uint32_t record_size = 60;
-};
-
 enum BlockMode : std::uint32_t {
     block_type = 0,
     block_lens = 1,
@@ -167,19 +120,6 @@ enum BlockMode : std::uint32_t {
     block_dry = 7,
     block_done = 8,
     block_bad = 9,
-};
-
-// The code decoder's record, one per compressed block.
-struct CodeState {
-    static constexpr std::uint32_t mode = 0x00;
-    static constexpr std::uint32_t length = 0x04;
-    static constexpr std::uint32_t sub = 0x08;   // table / literal / extra bits
-    static constexpr std::uint32_t need = 0x0C;  // index width / distance
-    static constexpr std::uint32_t literal_width = 0x10;  // byte
-    static constexpr std::uint32_t distance_width = 0x11;  // byte
-    static constexpr std::uint32_t literal_table = 0x14;
-    static constexpr std::uint32_t distance_table = 0x18;
-    static constexpr std::uint32_t record_size = 28;
 };
 
 enum CodeMode : std::uint32_t {
@@ -195,41 +135,12 @@ enum CodeMode : std::uint32_t {
     code_bad = 9,
 };
 
-// One table entry.
-struct HuffEntry {
-    static constexpr std::uint32_t operation = 0x0;  // byte
-    static constexpr std::uint32_t bits = 0x1;       // byte
-    static constexpr std::uint32_t base = 0x4;
-    static constexpr std::uint32_t size = 8;
-};
-
+// Operations of a HuffEntry.
 inline constexpr std::uint32_t op_literal = 0;
 inline constexpr std::uint32_t op_base = 0x10;      // with the extra-bit count in the low four bits
 inline constexpr std::uint32_t op_no_link = 0x40;
 inline constexpr std::uint32_t op_end_of_block = 0x20;
 inline constexpr std::uint32_t op_invalid = 0xC0;
-
-// Game-image tables and the fixed tables' pool.
-inline constexpr std::uint32_t length_order = 0x8002FD90;     // 19 u32
-inline constexpr std::uint32_t length_bases = 0x8002FDE4;     // 31 u32
-inline constexpr std::uint32_t length_extra = 0x8002FE60;     // 31 u32
-inline constexpr std::uint32_t distance_bases = 0x8002FEDC;   // 30 u32
-inline constexpr std::uint32_t distance_extra = 0x8002FF54;   // 30 u32
-inline constexpr std::uint32_t fixed_built = 0x8002FFCC;
-inline constexpr std::uint32_t bit_masks = 0x8002FFD0;        // 17 u32
-inline constexpr std::uint32_t fixed_pool = 0x8011DB30;
-inline constexpr std::uint32_t fixed_pool_entries = 530;
-inline constexpr std::uint32_t fixed_literal_width = 0x8011EBC0;
-inline constexpr std::uint32_t fixed_distance_width = 0x8011EBC4;
-inline constexpr std::uint32_t fixed_literal_table = 0x8011EBC8;
-inline constexpr std::uint32_t fixed_distance_table = 0x8011EBCC;
-inline constexpr std::uint32_t game_version_text = 0x80000474;
-
-// Routines named by address in the decoder's records.
-inline constexpr std::uint32_t adler32_routine = 0x80020B80;
-inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;
-inline constexpr std::uint32_t default_release_routine = 0x80023EC4;
-inline constexpr std::uint32_t pool_alloc_routine = 0x80023CB8;
 
 }  // namespace inflate
 }  // namespace translated

@@ -1,6 +1,7 @@
 #include "inflate/inflate_internal.h"
 
 using namespace translated::inflate;
+using namespace translated::records;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 namespace translated::inflate {
 
+using namespace records;
+
 using mips::addr;
 using mips::addu;
 using mips::gpr;

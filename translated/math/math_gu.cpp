@@ -5,25 +5,9 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
-
-constexpr std::uint32_t ident_one = 0x80000C40u;
-constexpr std::uint32_t ident_scale = 0x80000C44u;
-constexpr std::uint32_t ident_f_one = 0x80000C48u;
-constexpr std::uint32_t f2l_scale = 0x80000C4Cu;
-constexpr std::uint32_t l2f_scale = 0x80000C50u;
-constexpr std::uint32_t translate_one = 0x80000D90u;
-constexpr std::uint32_t scale_f_one = 0x80000D94u;
-
-// Each perspective routine carries its own copy.
-struct PerspectiveConstants {
-    std::uint32_t degrees_to_radians, half_angle, element_23, sum_threshold, norm_numerator, unsigned_bias;
-};
-constexpr PerspectiveConstants perspective_f_constants{0x80000C88u, 0x80000C90u, 0x80000C94u,
-                                                       0x80000C98u, 0x80000CA0u, 0x80000CA8u};
-constexpr PerspectiveConstants perspective_constants{0x80000C60u, 0x80000C68u, 0x80000C6Cu,
-                                                     0x80000C70u, 0x80000C78u, 0x80000C80u};
 
 gpr element(gpr matrix, int row, int column) { return matrix + mtx44f::element(row, column); }
 

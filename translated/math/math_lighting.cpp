@@ -7,12 +7,9 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
-
-constexpr std::uint32_t s16_scale = 0x80013130u;
-constexpr std::uint32_t light_limit = 0x80013134u;
-constexpr std::uint32_t colour_maximum = 0x80013138u;
 
 // Registers of the helpers' interface.
 constexpr int f_scale = 23;

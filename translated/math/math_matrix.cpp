@@ -6,6 +6,7 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
 

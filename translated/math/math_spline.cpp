@@ -4,10 +4,10 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
 
-constexpr std::uint32_t weight_coefficients = 0x80013144u;  // C0 to C4
 
 constexpr int frame_size = 56;
 constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;

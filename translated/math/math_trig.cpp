@@ -8,19 +8,9 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
-
-// Where each routine's constants lie in the game image.
-struct CircularConstants {
-    std::uint32_t p1, p2, p3, p4, inv_pi, pi_hi, pi_lo, large_result, round_add, round_sub;
-};
-constexpr CircularConstants cosine_constants{0x80000B68u, 0x80000B70u, 0x80000B78u, 0x80000B80u, 0x80000B88u,
-                                             0x80000B90u, 0x80000B98u, 0x80000BA0u, 0x80000BA8u, 0x80000BA8u};
-constexpr CircularConstants sine_constants{0x80000E28u, 0x80000E30u, 0x80000E38u, 0x80000E40u, 0x80000E48u,
-                                           0x80000E50u, 0x80000E58u, 0x80000E60u, 0x80000E68u, 0x80000E70u};
-constexpr std::uint32_t cosine_phase = 0x80000BB0u;
-constexpr std::uint32_t quiet_nan_result = 0x80000C30u;
 
 // Bits 22 to 30 of the argument: twice the biased exponent plus the top mantissa bit.
 constexpr std::uint32_t class_tiny = 230, class_unreduced = 255, class_large = 310;
@@ -137,37 +127,37 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
 [[gnu::noinline]] void func_80016CE0(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80016CE0");
     float x = fpr_s(ctx, 12);
-    if (x > image_float(rdram, 0x800007E0u)) {
-        set_f0(ctx, image_float(rdram, 0x800007E4u));
+    if (x > image_float(rdram, asin_constants::upper_bound)) {
+        set_f0(ctx, image_float(rdram, asin_constants::upper_result));
         return;
     }
-    if (x < image_float(rdram, 0x800007E8u)) {
-        set_f0(ctx, image_float(rdram, 0x800007ECu));
+    if (x < image_float(rdram, asin_constants::lower_bound)) {
+        set_f0(ctx, image_float(rdram, asin_constants::lower_result));
         return;
     }
-    bool direct = image_float(rdram, 0x800007F4u) < x && x < image_float(rdram, 0x800007F0u);
+    bool direct = image_float(rdram, asin_constants::direct_lower) < x && x < image_float(rdram, asin_constants::direct_upper);
     float y = x;
     if (!direct) {
-        y = x < 0.0f ? -sqrt_s(image_float(rdram, 0x800007F8u) - x * x) : sqrt_s(image_float(rdram, 0x800007FCu) - x * x);
+        y = x < 0.0f ? -sqrt_s(image_float(rdram, asin_constants::radicand_negative) - x * x) : sqrt_s(image_float(rdram, asin_constants::radicand_positive) - x * x);
     }
     float p = y;
-    if (!(image_float(rdram, 0x80000804u) < y && y < image_float(rdram, 0x80000800u))) {
+    if (!(image_float(rdram, asin_constants::small_lower) < y && y < image_float(rdram, asin_constants::small_upper))) {
         float y2 = y * y;
         float y3 = y * y2;
         float y5 = y2 * y3;
         float y7 = y2 * y5;
         float y9 = y2 * y7;
-        p = image_float(rdram, 0x80000808u) * y3 + y;
-        p = p + image_float(rdram, 0x8000080Cu) * y5;
-        p = p + image_float(rdram, 0x80000810u) * y7;
-        p = p + image_float(rdram, 0x80000814u) * y9;
+        p = image_float(rdram, asin_constants::coefficient_y3) * y3 + y;
+        p = p + image_float(rdram, asin_constants::coefficient_y5) * y5;
+        p = p + image_float(rdram, asin_constants::coefficient_y7) * y7;
+        p = p + image_float(rdram, asin_constants::coefficient_y9) * y9;
     }
     // The routine leaves its working argument in f12.
     set_fpr_s(ctx, 12, y);
     if (direct) {
         set_f0(ctx, p);
     } else {
-        set_f0(ctx, (x < 0.0f ? image_float(rdram, 0x80000818u) : image_float(rdram, 0x8000081Cu)) - p);
+        set_f0(ctx, (x < 0.0f ? image_float(rdram, asin_constants::reflection_negative) : image_float(rdram, asin_constants::reflection_positive)) - p);
     }
 }
 
@@ -175,7 +165,7 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
     prologue("func_80017DE4");
     const Frame frame(rdram, ctx, 24, 16);
     func_80016CE0(rdram, ctx);
-    set_f0(ctx, image_float(rdram, 0x800008C0u) - fpr_s(ctx, 0));
+    set_f0(ctx, image_float(rdram, acos_base) - fpr_s(ctx, 0));
 }
 
 [[gnu::noinline]] void func_80016E8C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -197,14 +187,14 @@ void wrapped_call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
     float result;
     if (cvt_d_s(std::fabs(s)) > cvt_d_s(std::fabs(c))) {
         if (c_non_negative) {
-            result = s_non_negative ? asin_of(c) : image_float(rdram, 0x80000820u) - asin_of(c);
+            result = s_non_negative ? asin_of(c) : image_float(rdram, angle_constants::sine_larger_sin_negative) - asin_of(c);
         } else {
-            result = s_non_negative ? image_float(rdram, 0x80000824u) - asin_of(-c) : image_float(rdram, 0x80000828u) + asin_of(-c);
+            result = s_non_negative ? image_float(rdram, angle_constants::sine_larger_cos_negative) - asin_of(-c) : image_float(rdram, angle_constants::sine_larger_both_negative) + asin_of(-c);
         }
     } else if (c_non_negative) {
-        result = s_non_negative ? image_float(rdram, 0x8000082Cu) - asin_of(s) : image_float(rdram, 0x80000830u) + asin_of(-s);
+        result = s_non_negative ? image_float(rdram, angle_constants::cosine_larger_both_positive) - asin_of(s) : image_float(rdram, angle_constants::cosine_larger_sin_negative) + asin_of(-s);
     } else {
-        result = s_non_negative ? image_float(rdram, 0x80000834u) + asin_of(s) : image_float(rdram, 0x80000838u) - asin_of(-s);
+        result = s_non_negative ? image_float(rdram, angle_constants::cosine_larger_cos_negative) + asin_of(s) : image_float(rdram, angle_constants::cosine_larger_both_negative) - asin_of(-s);
     }
     set_f0(ctx, result);
 }

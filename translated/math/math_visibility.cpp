@@ -7,17 +7,9 @@
 
 using namespace mips;
 using namespace translated::math;
+using namespace translated::records;
 
 namespace {
-
-// The point and sphere tests each carry their own copy of these.
-struct TestConstants {
-    std::uint32_t box_low, box_high, fov_multiplier, unsigned_fix_u, unsigned_fix_w;
-};
-constexpr TestConstants point_constants{0x80000898u, 0x8000089Cu, 0x800008A0u, 0x800008A8u, 0x800008B0u};
-constexpr TestConstants sphere_constants{0x80000874u, 0x80000878u, 0x8000087Cu, 0x80000880u, 0x80000888u};
-constexpr std::uint32_t point_screen_low = 0x800008B8u, point_screen_high = 0x800008BCu;
-constexpr std::uint32_t sphere_screen_bottom = 0x80000890u, sphere_screen_top = 0x80000894u;
 
 constexpr int frame_size = 80;
 constexpr int frame_centre = 16;  // the view-space centre P
@@ -34,10 +26,10 @@ float unsigned_to_float(std::uint8_t* rdram, std::uint32_t word, std::uint32_t c
 }
 
 // A: the render state's ratio (+0x0C over +0x00) times the view's aspect term.
-float aspect(std::uint8_t* rdram, gpr view, const TestConstants& k) {
-    gpr rs = addr(game_render_state::address);
-    float u = unsigned_to_float(rdram, load_u32(rdram, rs + game_render_state::horizontal_scale_num), k.unsigned_fix_u);
-    float w = unsigned_to_float(rdram, load_u32(rdram, rs + game_render_state::width), k.unsigned_fix_w);
+float aspect(std::uint8_t* rdram, gpr view, const VisibilityConstants& k) {
+    gpr rs = addr(RenderState::address);
+    float u = unsigned_to_float(rdram, load_u32(rdram, rs + RenderState::full_frame_height), k.unsigned_fix_u);
+    float w = unsigned_to_float(rdram, load_u32(rdram, rs + RenderState::width), k.unsigned_fix_w);
     float ratio = cvt_s_w(load_u32(rdram, view + view_record::aspect_numerator)) /
                   cvt_s_w(load_u32(rdram, view + view_record::aspect_denominator));
     return u / w * ratio;
@@ -45,7 +37,7 @@ float aspect(std::uint8_t* rdram, gpr view, const TestConstants& k) {
 
 // The projection multiplier cot / z; the cotangent is cached by field of view,
 // whichever test computed it.
-float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, const TestConstants& k) {
+float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, const VisibilityConstants& k) {
     float fov = load_f32(rdram, view + view_record::field_of_view);
     if (fov != load_f32(rdram, addr(visibility_cache::field_of_view))) {
         store_f32(rdram, addr(visibility_cache::field_of_view), fov);
@@ -61,7 +53,7 @@ float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, c
 
 // The horizontal limit, through the port's widening hook in f2.
 float horizontal_limit(std::uint8_t* rdram, RegisterContext* ctx, float a) {
-    lwc1(rdram, ctx, 2, addr(game_render_state::address) + game_render_state::horizontal_limit);
+    lwc1(rdram, ctx, 2, addr(RenderState::address) + RenderState::aspect_scale);
     tollan64::widen_cull_limit(rdram, ctx);
     return a * fpr_s(ctx, 2);
 }
@@ -69,7 +61,7 @@ float horizontal_limit(std::uint8_t* rdram, RegisterContext* ctx, float a) {
 bool outside_box(float low, float high, float v) { return v < low || v > high; }
 
 bool point_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr centre) {
-    const TestConstants& k = point_constants;
+    const VisibilityConstants& k = point_constants;
     float x = load_f32(rdram, centre + vec3::x);
     float y = load_f32(rdram, centre + vec3::y);
     float z = load_f32(rdram, centre + vec3::z);
@@ -92,7 +84,7 @@ bool point_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr cent
 }
 
 bool sphere_visible(std::uint8_t* rdram, RegisterContext* ctx, gpr view, gpr m, gpr frame, float r) {
-    const TestConstants& k = sphere_constants;
+    const VisibilityConstants& k = sphere_constants;
     gpr centre = frame + frame_centre;
     ctx->r[a0] = m;
     ctx->r[a1] = addr(visibility_cache::probe);

@@ -6,6 +6,7 @@ using mips::addr;
 using mips::gpr;
 using translated::support::checked;
 using namespace translated::retrace;
+using namespace translated::records;
 
 namespace {
 

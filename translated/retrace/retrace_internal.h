@@ -1,6 +1,5 @@
 #pragma once
-// What the retrace group's files share: the scheduler's records the retrace
-// thread submits through, and the ring's fields by slot.
+// What the retrace group's files share: the ring's fields by slot.
 #include <cstdint>
 
 #include "support/routine_support.h"
@@ -10,15 +9,7 @@
 
 namespace translated::retrace {
 
-// The scheduler's records the deferred submission fills and sends.
-using scheduler::gfx_duration;
-using scheduler::gfx_task;
-using scheduler::gfx_ucode_data;
-using scheduler::gfx_ucode_text;
-using scheduler::kind_gfx;
-using scheduler::retrace_gfx_message;
-using scheduler::scheduler_queue;
-using scheduler::SchedulerMessage;
+using namespace records;
 
 // One slot's fields of the framebuffer ring.
 inline mips::gpr ring_field(std::uint32_t offset, std::uint32_t slot, std::uint32_t width) {

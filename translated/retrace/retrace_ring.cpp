@@ -9,6 +9,7 @@ using mips::gpr;
 using translated::support::call;
 using translated::support::Frame;
 using namespace translated::retrace;
+using namespace translated::records;
 
 [[gnu::noinline]] void func_8001649C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8001649C");

@@ -5,16 +5,17 @@
 using mips::addr;
 using mips::gpr;
 using namespace translated::retrace;
+using namespace translated::records;
 
 namespace {
 
-gpr callback_slot(std::uint32_t index) { return addr(callback_slots + 4 * index); }
+gpr callback_slot(std::uint32_t index) { return addr(RenderState::at(RenderState::callbacks) + 4 * index); }
 
 }  // namespace
 
 [[gnu::noinline]] void func_80012AAC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80012AAC");
-    for (std::uint32_t index = 0; index < callback_count; ++index) {
+    for (std::uint32_t index = 0; index < RenderState::callback_count; ++index) {
         if (mips::lw(rdram, callback_slot(index)) == 0) {
             mips::sw(rdram, callback_slot(index), ctx->r[mips::a0]);
             ctx->r[mips::v0] = 1;
@@ -27,7 +28,7 @@ gpr callback_slot(std::uint32_t index) { return addr(callback_slots + 4 * index)
 [[gnu::noinline]] void func_80012AE4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80012AE4");
     const gpr routine = ctx->r[mips::a0];
-    for (std::uint32_t index = 0; index < callback_count; ++index) {
+    for (std::uint32_t index = 0; index < RenderState::callback_count; ++index) {
         if (mips::lw(rdram, callback_slot(index)) == routine) {
             mips::sw(rdram, callback_slot(index), 0);
             ctx->r[mips::v0] = routine;
@@ -39,15 +40,15 @@ gpr callback_slot(std::uint32_t index) { return addr(callback_slots + 4 * index)
 
 [[gnu::noinline]] void func_80012B18(std::uint8_t* rdram, RegisterContext*) {
     mips::prologue("func_80012B18");
-    for (std::uint32_t index = callback_count; index-- > 0;) mips::sw(rdram, callback_slot(index), 0);
+    for (std::uint32_t index = RenderState::callback_count; index-- > 0;) mips::sw(rdram, callback_slot(index), 0);
 }
 
 [[gnu::noinline]] void func_80012D80(std::uint8_t* rdram, RegisterContext*) {
     mips::prologue("func_80012D80");
-    const gpr previous = mips::lw(rdram, addr(previous_retrace));
+    const gpr previous = mips::lw(rdram, addr(RenderState::at(RenderState::previous_retrace)));
     const gpr now = mips::lw(rdram, addr(retrace_time));
-    mips::sw(rdram, addr(retrace_interval), previous == -1 ? 0 : mips::subu(now, previous));
-    mips::sw(rdram, addr(previous_retrace), now);
+    mips::sw(rdram, addr(RenderState::at(RenderState::retrace_interval)), previous == -1 ? 0 : mips::subu(now, previous));
+    mips::sw(rdram, addr(RenderState::at(RenderState::previous_retrace)), now);
 }
 
 [[gnu::noinline]] void func_80012CE0(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -16,6 +16,7 @@ using translated::support::call;
 using translated::support::Frame;
 using translated::support::os_time_low;
 using namespace translated::retrace;
+using namespace translated::records;
 
 namespace {
 
@@ -64,9 +65,9 @@ void request_next_flip(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, addr(callbacks_start), os_time_low(rdram, ctx));
-    for (std::uint32_t index = 0; index < callback_count; ++index) {
+    for (std::uint32_t index = 0; index < RenderState::callback_count; ++index) {
         // Read at its turn: a callback may change the slots after it.
-        const gpr routine = mips::lw(rdram, addr(callback_slots + 4 * index));
+        const gpr routine = mips::lw(rdram, addr(RenderState::at(RenderState::callbacks) + 4 * index));
         if (routine != 0) mips::call_by_address(rdram, ctx, routine);
     }
     mips::sw(rdram, addr(callbacks_ticks), mips::subu(os_time_low(rdram, ctx), mips::lw(rdram, addr(callbacks_start))));
@@ -84,7 +85,7 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, render_state(RenderState::submission_waiting), 0);
     call(rdram, ctx, func_80012CE0, {framebuffer, mips::lbu(rdram, addr(retrace_status)) ^ 1});
     func_80012D80(rdram, ctx);
-    os_stub_8002CC30(rdram, ctx);
+    osWritebackDCacheAll_vantor(rdram, ctx);
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot)), addr(boot_microcode));
     mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot_size)), boot_microcode_size);
     mips::sw(rdram, task_field(offsetof(OSTask, ucode)), mips::lw(rdram, addr(gfx_ucode_text)));
@@ -93,8 +94,8 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, task_field(offsetof(OSTask, data_size)), 0);
     call(rdram, ctx, set_vi_feature_flags, {submission_vi_features});
     mips::sb(rdram, render_state(RenderState::task_submitted), 1);
-    mips::sb(rdram, render_state(RenderState::dp_done_wanted), 1);
-    mips::sb(rdram, addr(retrace_gfx_message + SchedulerMessage::kind), kind_gfx);
+    mips::sb(rdram, render_state(RenderState::display_done_pending), 1);
+    mips::sb(rdram, addr(retrace_gfx_message + SchedulerMessage::kind), SchedulerMessage::kind_gfx);
     mips::sw(rdram, addr(retrace_gfx_message + SchedulerMessage::task), addr(gfx_task));
     call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(retrace_gfx_message), 0});
 }

@@ -6,6 +6,7 @@
 using mips::addr;
 using mips::gpr;
 using namespace translated::sdk;
+using namespace translated::records;
 
 namespace {
 
@@ -20,7 +21,7 @@ void put_bytes(std::uint8_t* rdram, gpr at, std::initializer_list<gpr> bytes) {
 // the 4-byte record head and the end mark after the 8 data bytes.
 gpr eeprom_command(std::uint8_t* rdram, gpr sent, gpr received, gpr command, gpr block_number) {
     gpr block = addr(eeprom_block);
-    mips::sw(rdram, block + pif_status_offset, pif_execute);
+    mips::sw(rdram, block + PifBlock::status, pif_execute);
     for (std::uint32_t i = 0; i < eeprom_channels; ++i) mips::sb(rdram, block + i, 0);
     gpr record = block + eeprom_channels;
     put_bytes(rdram, record, {sent, received, command, block_number & 0xFF});
@@ -77,8 +78,8 @@ void pi_register_write(std::uint32_t, std::uint32_t) {}
 [[gnu::noinline]] void func_80024E98(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80024E98");
     gpr block = addr(controller_block);
-    for (std::uint32_t i = 0; i < pif_command_bytes; i += 4) mips::sw(rdram, block + i, 0);
-    mips::sw(rdram, block + pif_status_offset, pif_execute);
+    for (std::uint32_t i = 0; i < PifBlock::command_bytes; i += 4) mips::sw(rdram, block + i, 0);
+    mips::sw(rdram, block + PifBlock::status, pif_execute);
     status_requests(rdram, block, ctx->r[mips::a0]);
 }
 
@@ -86,7 +87,7 @@ void pi_register_write(std::uint32_t, std::uint32_t) {}
     mips::prologue("func_80029580");
     gpr block = addr(request_block);
     mips::sb(rdram, addr(last_controller_command), ctx->r[mips::a0]);
-    mips::sw(rdram, block + pif_status_offset, pif_execute);
+    mips::sw(rdram, block + PifBlock::status, pif_execute);
     status_requests(rdram, block, ctx->r[mips::a0]);
 }
 

@@ -4,6 +4,9 @@
 // calls but the function lookup can reach; and the game's entry address.
 #include <cstdint>
 
+#include "records/addresses.h"
+#include "records/controller.h"
+#include "records/sdk_records.h"
 #include "vantor/context.h"
 
 // PIF command blocks.
@@ -38,57 +41,17 @@ std::uint64_t game_entry_vram();
 
 namespace sdk {
 
-// A PIF command block: 60 command bytes, then the status word.
-inline constexpr std::uint32_t pif_status_offset = 0x3C;
-inline constexpr std::uint32_t pif_command_bytes = 60;
 inline constexpr std::uint32_t pif_execute = 1;
 inline constexpr std::uint32_t pif_end_of_commands = 0xFE;
-
-inline constexpr std::uint32_t eeprom_block = 0x8011EBD0;
 inline constexpr std::uint32_t eeprom_channels = 4;  // one zero byte per channel before the record
 inline constexpr std::uint32_t eeprom_data_bytes = 8;
-inline constexpr std::uint32_t controller_block = 0x8011EC50;
-inline constexpr std::uint32_t controller_port_count = 0x8011EC4C;  // byte
-inline constexpr std::uint32_t request_block = 0x8011F060;
-inline constexpr std::uint32_t last_controller_command = 0x8011EC90;  // byte
-
-// Controller request record, 8 bytes; the short form used per channel lacks the first byte.
-struct ControllerRequest {
-    static constexpr std::uint32_t size = 8;
-    static constexpr std::uint32_t receive = 2;  // top two bits report errors
-    static constexpr std::uint32_t type_low = 4;
-    static constexpr std::uint32_t type_high = 5;
-    static constexpr std::uint32_t status = 6;
-};
-
-// Controller status record, 4 bytes, caller memory.
-struct ControllerStatus {
-    static constexpr std::uint32_t size = 4;
-    static constexpr std::uint32_t type = 0;  // u16
-    static constexpr std::uint32_t status = 2;
-    static constexpr std::uint32_t error = 3;
-};
 
 // Controller-pack records.
-inline constexpr std::uint32_t pack_first_usable_page = 0x60;  // u32 of the pack record
 inline constexpr std::uint32_t inode_pages = 128;
 inline constexpr std::uint32_t inode_end_of_file = 1;
 inline constexpr std::uint32_t inode_free = 3;
 inline constexpr std::uint32_t id_checksum_halfwords = 14;
 
-// Cartridge-interface handles and their fields.
-inline constexpr std::uint32_t pi_handle_domain1 = 0x80120270;
-inline constexpr std::uint32_t pi_handle_domain2 = 0x801202E8;
-struct PiHandle {
-    static constexpr std::uint32_t latency = 5;
-    static constexpr std::uint32_t page_size = 6;
-    static constexpr std::uint32_t release = 7;
-    static constexpr std::uint32_t pulse_width = 8;
-    static constexpr std::uint32_t domain = 9;
-    static constexpr std::uint32_t base = 0x0C;  // u32 base address
-};
-// Address of the handle whose timing is set, per domain.
-inline constexpr std::uint32_t pi_current_handles = 0x80030100;
 // Cartridge-interface registers.
 inline constexpr std::uint32_t pi_dram_address = 0xA4600000;
 inline constexpr std::uint32_t pi_cart_address = 0xA4600004;
@@ -100,9 +63,7 @@ inline constexpr std::uint32_t pi_status_busy = 0x3;
 inline constexpr std::uint32_t pi_domain1_registers = 0xA4600014;
 inline constexpr std::uint32_t pi_domain2_registers = 0xA4600024;
 
-inline constexpr std::uint32_t running_thread_word = 0x80030140;
 inline constexpr std::uint32_t thread_priority = 4;
-inline constexpr std::uint32_t hw_interrupt_routine_word = 0x800301C0;
 
 inline constexpr std::uint64_t entry_vram = 0xFFFFFFFF80000400ull;
 

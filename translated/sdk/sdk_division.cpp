@@ -3,8 +3,7 @@
 #include "vantor/translated.h"
 
 using mips::gpr;
-using translated::sdk::DivResult;
-using translated::sdk::LongDivResult;
+using namespace translated::records;
 
 namespace {
 
@@ -45,10 +44,10 @@ void return_pair(RegisterContext* ctx, gpr value) {
     gpr sp = ctx->r[mips::sp];
     mips::HiLo d = mips::div(num, den);
     if (mips::lo32(den) == 0) {
-        mips::break_at(translated::sdk::ldiv_break_zero);
+        mips::break_at(ldiv_break_zero);
     }
     if (mips::lo32(den) == 0xFFFFFFFFu && mips::lo32(num) == 0x80000000u) {
-        mips::break_at(translated::sdk::ldiv_break_overflow);
+        mips::break_at(ldiv_break_overflow);
     }
     gpr quot = d.lo;
     gpr rem = mips::subu(num, mips::mult(den, quot).lo);

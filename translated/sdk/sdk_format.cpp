@@ -7,6 +7,8 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::sdk;
 
+using namespace translated::records;
+
 namespace {
 
 using Field = FormatField;
@@ -378,8 +380,8 @@ private:
         mips::sw(rdram, sp + 16, 0);
         mips::sw(rdram, sp + 20, base);
         lldiv_vantor(rdram, ctx);
-        value = mips::ld(rdram, record + translated::sdk::LongDivResult::quotient);
-        gpr remainder = mips::lw(rdram, record + translated::sdk::LongDivResult::remainder + 4);
+        value = mips::ld(rdram, record + LongDivResult::quotient);
+        gpr remainder = mips::lw(rdram, record + LongDivResult::remainder + 4);
         --position;
         mips::sb(rdram, buffer + position, mips::lbu(rdram, digits + remainder));
     }

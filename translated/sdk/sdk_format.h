@@ -5,6 +5,8 @@
 // ten and the nan/inf texts are game-image data read from RDRAM.
 #include <cstdint>
 
+#include "records/addresses.h"
+#include "records/format_field.h"
 #include "vantor/context.h"
 #include "vantor/translated.h"
 
@@ -27,23 +29,6 @@
 
 namespace translated::sdk {
 
-// The state of one conversion, in _Printf's frame.
-struct FormatField {
-    static constexpr std::uint32_t value = 0x00;  // 64-bit integer or double, high word first
-    static constexpr std::uint32_t text = 0x08;   // address of the main text
-    static constexpr std::uint32_t prefix_length = 0x0C;
-    static constexpr std::uint32_t prefix_zeros = 0x10;
-    static constexpr std::uint32_t text_length = 0x14;
-    static constexpr std::uint32_t text_zeros = 0x18;
-    static constexpr std::uint32_t tail_length = 0x1C;
-    static constexpr std::uint32_t tail_zeros = 0x20;
-    static constexpr std::uint32_t precision = 0x24;  // -1 when none is given
-    static constexpr std::uint32_t width = 0x28;
-    static constexpr std::uint32_t count = 0x2C;      // characters produced so far
-    static constexpr std::uint32_t flags = 0x30;
-    static constexpr std::uint32_t qualifier = 0x34;  // byte: 0, 'h', 'l' or 'L' (for ll)
-};
-
 inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
     return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
 }
@@ -58,25 +43,7 @@ inline constexpr std::uint32_t flag_left = 4;
 inline constexpr std::uint32_t flag_alternate = 8;
 inline constexpr std::uint32_t flag_zero_pad = 16;
 
-// Game-image tables of the formatted output.
-inline constexpr std::uint32_t flag_characters = 0x800010E0;
-inline constexpr std::uint32_t flag_values = 0x800010E8;
-inline constexpr std::uint32_t qualifier_characters = 0x80001100;
-inline constexpr std::uint32_t padding_spaces = 0x80031460;
-inline constexpr std::uint32_t padding_zeros = 0x80031484;
 inline constexpr std::uint32_t padding_piece = 32;  // longest run taken from a padding text
-inline constexpr std::uint32_t lower_digits = 0x800314B0;
-inline constexpr std::uint32_t upper_digits = 0x800314C4;
-
-// Game-image data of the float conversion.
-inline constexpr std::uint32_t powers_of_ten = 0x80001260;  // doubles, entry i: 10^(2^i)
-inline constexpr std::uint32_t nan_text = 0x800012A8;
-inline constexpr std::uint32_t inf_text = 0x800012AC;
-inline constexpr std::uint32_t double_one = 0x800012B0;
-inline constexpr std::uint32_t double_1e8 = 0x800012B8;
-inline constexpr std::uint32_t zero_digit_text = 0x800012C0;
-
-inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;
 
 // Frames.
 inline constexpr std::uint32_t sprintf_frame = 24;

@@ -8,6 +8,8 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::sdk;
 
+using namespace translated::records;
+
 namespace {
 
 using Field = FormatField;

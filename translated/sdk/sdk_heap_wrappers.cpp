@@ -4,6 +4,7 @@
 
 using mips::gpr;
 using namespace translated::sdk;
+using namespace translated::records;
 
 namespace {
 

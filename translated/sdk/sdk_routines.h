@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "records/addresses.h"
+#include "records/sdk_records.h"
 #include "sections/code_sections.h"
 
 // ---- memory and strings -----------------------------------------------------
@@ -65,30 +67,10 @@ std::span<const FunctionEntry> sdk_functions();
 
 namespace sdk {
 
-// Filled by ldiv_vantor.
 // Option words the heap wrappers allocate with, in this order.
 inline constexpr std::uint32_t wrapper_first_option = 4;
 inline constexpr std::uint32_t wrapper_second_option = 8;
 inline constexpr std::uint32_t wrapper_frame = 24;
-
-struct DivResult {
-    static constexpr std::uint32_t quotient = 0x0;
-    static constexpr std::uint32_t remainder = 0x4;
-    static constexpr std::uint32_t frame_size = 8;
-};
-
-// Filled by lldiv_vantor; both values high word first.
-struct LongDivResult {
-    static constexpr std::uint32_t quotient = 0x0;
-    static constexpr std::uint32_t remainder = 0x8;
-    static constexpr std::uint32_t frame_size = 56;
-    static constexpr std::uint32_t frame_record = 16;  // where the record is assembled
-    static constexpr std::uint32_t frame_saves = 32;   // s0..s4, then ra
-};
-
-// Break sites of ldiv_vantor's argument checks.
-inline constexpr std::uint32_t ldiv_break_zero = 0x8002E09C;
-inline constexpr std::uint32_t ldiv_break_overflow = 0x8002E0B4;
 
 }  // namespace sdk
 }  // namespace translated

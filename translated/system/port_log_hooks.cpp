@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "records/game_job.h"
 #include "vantor/translated.h"
 
 namespace tollan64 {
@@ -29,7 +30,7 @@ void log_job_poll(std::uint8_t*, RegisterContext* ctx) {
     if (!due(last_job_poll)) return;
     const std::uint32_t record = mips::lo32(ctx->r[mips::s0]);
     std::fprintf(stderr, "[aesk] job poll: id 0x%08X record 0x%08X queue 0x%08X\n", mips::lo32(ctx->r[mips::a0]),
-                 record, record == 0 ? 0u : record + 464);
+                 record, record == 0 ? 0u : record + translated::records::GameJob::queue);
 }
 
 void log_dma_enqueue(std::uint8_t*, RegisterContext* ctx) {

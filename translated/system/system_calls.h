@@ -3,11 +3,15 @@
 // job look-up and the wait for a job's reply.
 #include <cstdint>
 
+#include "records/addresses.h"
+#include "records/game_job.h"
 #include "support/routine_support.h"
 #include "vantor/context.h"
 #include "vantor/translated.h"
 
 namespace translated::system {
+
+using namespace records;
 
 using support::call;
 using support::checked;

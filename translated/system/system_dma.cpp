@@ -10,6 +10,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 
@@ -49,7 +50,7 @@ void start_chunk(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, 
     const std::uint32_t destination = slot_load(rdram, DmaSlots::destination, slot) + done;
     const std::uint32_t chunk = slot_load(rdram, DmaSlots::chunk, slot);
     mips::sb(rdram, addr(DmaSlots::chunk_in_flight), 0);
-    call(rdram, ctx, os_stub_8002CBB0, {mips::sx32(destination), mips::sx32(chunk)});
+    call(rdram, ctx, osWritebackDCache_vantor, {mips::sx32(destination), mips::sx32(chunk)});
     start_dma(rdram, ctx, frame, addr(DmaSlots::io_message + os_io_mesg_size * slot), 0,
               slot_load(rdram, DmaSlots::cartridge, slot) + done, destination, chunk, slot_queue(slot));
     mips::sb(rdram, addr(DmaSlots::chunk_in_flight), 1);
@@ -60,7 +61,7 @@ void start_chunk(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, 
 bool chunk_completed(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, std::uint32_t slot) {
     const std::uint32_t chunk = slot_load(rdram, DmaSlots::chunk, slot);
     const std::uint32_t done = slot_load(rdram, DmaSlots::done, slot);
-    call(rdram, ctx, os_stub_80026090,
+    call(rdram, ctx, osInvalDCache_vantor,
          {mips::sx32(slot_load(rdram, DmaSlots::destination, slot) + done), mips::sx32(chunk)});
     const std::uint32_t left = slot_load(rdram, DmaSlots::left, slot) - chunk;
     slot_store(rdram, DmaSlots::left, slot, left);

@@ -11,6 +11,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 
@@ -181,13 +182,13 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     }
     call(rdram, ctx, osCreateMesgQueue_vantor, {addr(DmaSlots::lock), addr(DmaSlots::lock_buffer), 1});
     call(rdram, ctx, osSendMesg_vantor, {addr(DmaSlots::lock), 1, 0});
-    call(rdram, ctx, os_stub_80029E50, {150, addr(0x801023B0), addr(0x80102390), 8});
+    call(rdram, ctx, osCreatePiManager_vantor, {150, addr(FsGlobals::pi_manager_queue), addr(FsGlobals::pi_manager_buffer), 8});
     for (std::uint32_t i = 0; i < FsArchive::count; ++i) mips::sb(rdram, archive_at(i) + FsArchive::mounted, 0);
     for (std::uint32_t h = 0; h < FsHandle::count; ++h) mips::sb(rdram, handle_at(h) + FsHandle::in_use, 0);
-    const gpr config = mips::lw(rdram, addr(translated::heap::boot_config_pointer));
+    const gpr config = mips::lw(rdram, addr(boot_config_pointer));
     gpr block = 0;
     std::uint32_t size = 0;
-    if (mips::lbu(rdram, checked("fs_init_guess", config + FsGlobals::boot_cache_byte, 1)) != 0) {
+    if (mips::lbu(rdram, checked("fs_init_guess", config + BootConfig::fs_cache, 1)) != 0) {
         store(rdram, FsGlobals::requested_cache_size, cache);
         if (cache != 0) {
             size = cache;
@@ -210,7 +211,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     call(rdram, ctx, func_80005F80, {});
     const gpr id = call(rdram, ctx, func_80007358,
                         {FsGlobals::loader_capacity, FsGlobals::loader_stack, FsGlobals::loader_priority,
-                         addr(0x80004A90)});
+                         addr(fs_loader_entry)});
     mips::sw(rdram, addr(FsGlobals::loader_id), id);
     call(rdram, ctx, func_800074CC, {id});
     ctx->r[mips::v0] = 1;
@@ -226,21 +227,21 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
         ctx->r[mips::v0] = 0;
         return;
     }
-    const gpr end = mips::addu(block, size - 16);
-    checked("func_80005AB0", block, 16);
-    checked("func_80005AB0", end, 16);
-    mips::sw(rdram, addr(record), block);
-    mips::sw(rdram, addr(record + 4), end);
-    store(rdram, record + 8, size - 16);
-    store(rdram, record + 12, size - 54);
-    mips::sw(rdram, block, end);
-    mips::sw(rdram, block + 4, 0);
-    mips::sw(rdram, block + 8, mips::sx32(size - 16));
-    mips::sw(rdram, block + 12, 0);
-    mips::sw(rdram, end, 0);
-    mips::sw(rdram, end + 4, block);
-    mips::sw(rdram, end + 8, 0);
-    mips::sw(rdram, end + 12, 0);
+    const gpr end = mips::addu(block, size - FsCacheHeader::header_size);
+    checked("func_80005AB0", block, FsCacheHeader::header_size);
+    checked("func_80005AB0", end, FsCacheHeader::header_size);
+    mips::sw(rdram, addr(record + FsCacheRecord::block), block);
+    mips::sw(rdram, addr(record + FsCacheRecord::end_header), end);
+    store(rdram, record + FsCacheRecord::free_size, size - FsCacheHeader::header_size);
+    store(rdram, record + FsCacheRecord::size_less_54, size - 54);
+    mips::sw(rdram, block + FsCacheHeader::next, end);
+    mips::sw(rdram, block + FsCacheHeader::previous, 0);
+    mips::sw(rdram, block + FsCacheHeader::size, mips::sx32(size - FsCacheHeader::header_size));
+    mips::sw(rdram, block + FsCacheHeader::spare, 0);
+    mips::sw(rdram, end + FsCacheHeader::next, 0);
+    mips::sw(rdram, end + FsCacheHeader::previous, block);
+    mips::sw(rdram, end + FsCacheHeader::size, 0);
+    mips::sw(rdram, end + FsCacheHeader::spare, 0);
     ctx->r[mips::v0] = 1;
 }
 
@@ -354,7 +355,7 @@ bool process(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr 
     ctx->r[mips::v0] = 0;
     if (!mounted(rdram, i)) return;
     const gpr archive = archive_at(i);
-    const gpr separator = addr(FsGlobals::separator_text);
+    const gpr separator = addr(path_separator_text);
     std::uint32_t length = 0;
     if (!append_text(rdram, "func_8000413C", path_buffer, length, FsGlobals::path_buffer_size,
                      archive + FsArchive::base_path)) {

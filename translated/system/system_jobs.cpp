@@ -9,6 +9,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 
@@ -266,7 +267,7 @@ gpr await_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     mips::sw(rdram, addr(periodic_stack_block), block);
     mips::sw(rdram, frame.slot(16), mips::addu(block, periodic_stack_used));
     mips::sw(rdram, frame.slot(20), periodic_priority);
-    call(rdram, ctx, osCreateThread_vantor, {addr(periodic_thread), 0, addr(0x80007BAC), 0});
+    call(rdram, ctx, osCreateThread_vantor, {addr(periodic_thread), 0, addr(periodic_thread_entry), 0});
     call(rdram, ctx, osStartThread_vantor, {addr(periodic_thread)});
     mips::sw(rdram, addr(periodic_routine), routine);
     mips::sw(rdram, addr(periodic_interval), mips::sx32(interval));

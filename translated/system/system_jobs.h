@@ -4,6 +4,8 @@
 // and the sender's reply queue; and the periodic timer thread.
 #include <cstdint>
 
+#include "records/addresses.h"
+#include "records/game_job.h"
 #include "vantor/context.h"
 
 // v0 = 1: empties the job list and the serial counter.
@@ -41,58 +43,17 @@
 
 namespace translated::system {
 
-// The job record at the start of its heap block.
-struct GameJob {
-    static constexpr std::uint32_t id = 0x000;            // u32
-    static constexpr std::uint32_t priority = 0x004;      // byte
-    static constexpr std::uint32_t state = 0x005;         // byte
-    static constexpr std::uint32_t capacity = 0x006;      // u16
-    static constexpr std::uint32_t stack_top = 0x008;     // u32
-    static constexpr std::uint32_t stack_bottom = 0x00C;  // u32
-    static constexpr std::uint32_t stack_size = 0x010;    // u32, rounded up to 8
-    static constexpr std::uint32_t entry = 0x014;         // u32
-    static constexpr std::uint32_t next = 0x018;          // u32
-    static constexpr std::uint32_t buffer = 0x01C;        // u32
-    static constexpr std::uint32_t thread = 0x020;        // OSThread
-    static constexpr std::uint32_t queue = 0x1D0;         // OSMesgQueue
-    static constexpr std::uint32_t receive_slot = 0x1E8;  // u32
-    static constexpr std::uint32_t record_size = 0x1F0;   // the message buffer follows
-    // Block bytes beyond the record, the buffer and the rounded-down stack.
-    static constexpr std::uint32_t slack = 32;
-};
-
 inline constexpr std::uint32_t job_state_destroyed = 0;
 inline constexpr std::uint32_t job_state_created = 1;
 inline constexpr std::uint32_t job_state_started = 2;
 inline constexpr std::uint32_t job_block_options = 0x81;
 inline constexpr std::uint32_t stack_guard = 0xCDCDCDCD;
 
-// The header of every message between jobs; owned by the sender.
-struct JobMessage {
-    static constexpr std::uint32_t code = 0x0;         // u16
-    static constexpr std::uint32_t serial = 0x2;       // u16
-    static constexpr std::uint32_t flags = 0x4;        // byte
-    static constexpr std::uint32_t reply_queue = 0x8;  // u32
-    static constexpr std::uint32_t result = 0xC;       // u32
-    static constexpr std::uint32_t header_size = 0x10;
-};
-
 inline constexpr std::uint32_t message_flag_waits = 0x80;
 inline constexpr std::uint32_t message_flag_answered = 0x40;
 inline constexpr std::uint32_t send_option_retry = 0x1;
 
-inline constexpr std::uint32_t job_list_head = 0x801044C0;
-inline constexpr std::uint32_t job_id_counter = 0x801044C4;
-inline constexpr std::uint32_t job_serial_counter = 0x801044C8;  // u16
-
 // The periodic timer thread.
-inline constexpr std::uint32_t periodic_routine = 0x801044D0;
-inline constexpr std::uint32_t periodic_stack_block = 0x801044D4;
-inline constexpr std::uint32_t periodic_interval = 0x801044D8;
-inline constexpr std::uint32_t periodic_timer = 0x801044E0;
-inline constexpr std::uint32_t periodic_queue = 0x80104500;
-inline constexpr std::uint32_t periodic_queue_buffer = 0x80104518;
-inline constexpr std::uint32_t periodic_thread = 0x80104520;
 inline constexpr std::uint32_t periodic_stack_block_size = 8192;
 inline constexpr std::uint32_t periodic_stack_used = 1024;
 inline constexpr std::uint32_t periodic_priority = 20;

@@ -9,6 +9,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr std::int32_t list_frame = 40;
         mips::sw(rdram, list + SegmentList::count, 1);
         mips::sw(rdram, list + SegmentList::zero_start, mips::sx32(o.zero_start));
         mips::sw(rdram, list + SegmentList::zero_size, mips::sx32(o.zero_size));
-        for (GeneratedFunction* flush : {os_stub_80026140, os_stub_8002CC30, os_stub_80026090}) {
+        for (GeneratedFunction* flush : {osInvalICache_vantor, osWritebackDCacheAll_vantor, osInvalDCache_vantor}) {
             call(rdram, ctx, flush, {addr(overlay_area), overlay_flush_size});
         }
         call(rdram, ctx, dma_segment_list_guess, {list});

@@ -8,7 +8,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
-using translated::inflate::InflateStream;
+using namespace translated::records;
 
 namespace {
 
@@ -136,7 +136,7 @@ void set_up_compressed(std::uint8_t* rdram, RegisterContext* ctx, const Read& r)
     set_word(rdram, r.stream, InflateStream::alloc_routine, 0);
     set_word(rdram, r.stream, InflateStream::release_routine, 0);
     set_word(rdram, r.stream, InflateStream::opaque, 0);
-    call(rdram, ctx, func_8002104C, {r.stream, addr(FsGlobals::version_text), InflateStream::record_size});
+    call(rdram, ctx, func_8002104C, {r.stream, addr(game_version_text), InflateStream::record_size});
 }
 
 // stuck: the decoder asked for input and produced nothing.

@@ -12,11 +12,12 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::system;
+using namespace translated::records;
 
 namespace {
 
 constexpr std::int32_t frame_size = 64;
-constexpr std::uint32_t eeprom_block = 8;
+constexpr std::uint32_t eeprom_block_bytes = 8;
 
 std::uint32_t config_word(std::uint8_t* rdram, std::uint32_t field) { return load(rdram, SaveGlobals::config + field); }
 std::uint32_t slot_count(std::uint8_t* rdram) {
@@ -65,7 +66,7 @@ gpr eeprom_transfer(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction
 }
 
 std::uint32_t slot_block(std::uint8_t* rdram, std::uint32_t slot) {
-    return (slot * slot_size(rdram) + SaveGlobals::signature_size) / eeprom_block;
+    return (slot * slot_size(rdram) + SaveSignature::size) / eeprom_block_bytes;
 }
 
 void copy_bytes(std::uint8_t* rdram, RegisterContext* ctx, gpr from, gpr to, std::uint32_t count) {
@@ -92,7 +93,7 @@ std::uint32_t medium_of(std::uint8_t* rdram, const char* routine, gpr medium) {
 
 // Data that would run past the slot buffer would overwrite the heap behind it.
 void check_room(std::uint8_t* rdram, const char* routine, std::uint32_t length) {
-    if (std::uint64_t{length} > std::uint64_t{config_word(rdram, SaveConfig::record_size)} + SaveGlobals::slot_room) {
+    if (std::uint64_t{length} > std::uint64_t{config_word(rdram, SaveConfig::record_size)} + slot_room) {
         stop(routine, "save data longer than the slot buffer:", length);
     }
 }
@@ -110,7 +111,7 @@ std::uint32_t present_bits(std::uint8_t* rdram) {
 }
 
 gpr status_of(std::uint8_t* rdram, std::uint32_t controller) {
-    return mips::lw(rdram, addr(SaveGlobals::statuses_word)) + 4 * controller;
+    return mips::lw(rdram, addr(SaveGlobals::statuses_word)) + ControllerStatus::size * controller;
 }
 
 // After a no-pack answer the controllers are asked again: one that no longer
@@ -186,11 +187,11 @@ constexpr std::int32_t pak_frame_size = 0x38;
     mips::sb(rdram, addr(SaveGlobals::initialised), 1);
     store(rdram, SaveGlobals::serial_queue_word, SaveGlobals::serial_queue);
     store(rdram, SaveGlobals::presence_word, SaveGlobals::presence);
-    store(rdram, SaveGlobals::statuses_word, SaveGlobals::statuses);
+    store(rdram, SaveGlobals::statuses_word, ControllerStatus::table);
     const std::uint32_t record = config_word(rdram, SaveConfig::record_size);
     store(rdram, SaveGlobals::slot_size, record + SaveSlot::header_size);
     mips::sw(rdram, addr(SaveGlobals::slot_buffer),
-             call(rdram, ctx, func_800020C0, {mips::sx32(record + SaveGlobals::slot_buffer_extra), 0x81}));
+             call(rdram, ctx, func_800020C0, {mips::sx32(record + slot_buffer_extra), 0x81}));
     const std::uint32_t eeprom_size = config_word(rdram, SaveConfig::eeprom_size);
     store(rdram, SaveGlobals::medium, eeprom_size != 0 ? medium_eeprom : medium_pak);
     take_bus(rdram, ctx);
@@ -209,25 +210,28 @@ constexpr std::int32_t pak_frame_size = 0x38;
     }
     // The signature, in this frame.
     const gpr signature = frame.slot(24);
-    mips::sw(rdram, signature + 0x04, mips::sx32(0xF5F5F5F5));
-    mips::sw(rdram, signature + 0x08, mips::sx32(0x47535953));
-    mips::sw(rdram, signature + 0x0C, mips::sx32(0xAAAAAAAA));
-    mips::sw(rdram, signature + 0x14, mips::sx32(0x47414D45));
-    mips::sw(rdram, signature + 0x18, mips::sx32(((record & 0xFFFF) << 16) + slot_count(rdram)));
-    mips::sw(rdram, signature + 0x1C, mips::sx32(0x55555555));
-    mips::sw(rdram, signature + 0x00, mips::sx32(adler(rdram, ctx, signature + 0x04, 12)));
-    mips::sw(rdram, signature + 0x10, mips::sx32(adler(rdram, ctx, signature + 0x14, 12)));
+    using Sig = SaveSignature;
+    mips::sw(rdram, signature + Sig::first_marker, mips::sx32(0xF5F5F5F5));
+    mips::sw(rdram, signature + Sig::system_tag, mips::sx32(0x47535953));  // GSYS
+    mips::sw(rdram, signature + Sig::second_marker, mips::sx32(0xAAAAAAAA));
+    mips::sw(rdram, signature + Sig::game_tag, mips::sx32(0x47414D45));  // GAME
+    mips::sw(rdram, signature + Sig::layout, mips::sx32(((record & 0xFFFF) << 16) + slot_count(rdram)));
+    mips::sw(rdram, signature + Sig::third_marker, mips::sx32(0x55555555));
+    mips::sw(rdram, signature + Sig::first_check,
+             mips::sx32(adler(rdram, ctx, signature + Sig::first_marker, Sig::checked_bytes)));
+    mips::sw(rdram, signature + Sig::second_check,
+             mips::sx32(adler(rdram, ctx, signature + Sig::game_tag, Sig::checked_bytes)));
     for (;;) {
         take_bus(rdram, ctx);
         const gpr failed = eeprom_transfer(rdram, ctx, osEepromLongRead_vantor, 0, addr(SaveGlobals::signature_read),
-                                           SaveGlobals::signature_size);
+                                           SaveSignature::size);
         give_bus(rdram, ctx);
         if (failed != 0) {
             if (ask(rdram, ctx, save_transfer_failed) == answer_again) continue;
             fall_back_to_pak(rdram);
             return;
         }
-        if (call(rdram, ctx, bcmp_vantor, {addr(SaveGlobals::signature_read), signature, SaveGlobals::signature_size}) ==
+        if (call(rdram, ctx, bcmp_vantor, {addr(SaveGlobals::signature_read), signature, SaveSignature::size}) ==
             0) {
             mips::sb(rdram, addr(SaveGlobals::not_ready), 0);
             ctx->r[mips::v0] = 1;
@@ -237,7 +241,7 @@ constexpr std::int32_t pak_frame_size = 0x38;
         if (answer == answer_again) continue;
         if (answer != answer_format) return;
         // Counted wide, so a huge slot count cannot wrap into a fit.
-        const std::uint64_t needed = std::uint64_t{slot_count(rdram)} * slot_size(rdram) + SaveGlobals::signature_size;
+        const std::uint64_t needed = std::uint64_t{slot_count(rdram)} * slot_size(rdram) + SaveSignature::size;
         if (needed > eeprom_size) {
             ask(rdram, ctx, save_layout_too_big);
             return;
@@ -245,12 +249,12 @@ constexpr std::int32_t pak_frame_size = 0x38;
         const gpr image = call(rdram, ctx, func_800020C0, {mips::sx32(eeprom_size), 8});
         zero_bytes(rdram, ctx, image, eeprom_size);
         for (std::uint32_t i = 0; i < slot_count(rdram); ++i) {
-            seal(rdram, ctx, image + SaveGlobals::signature_size + i * slot_size(rdram));
+            seal(rdram, ctx, image + SaveSignature::size + i * slot_size(rdram));
         }
         for (;;) {
             take_bus(rdram, ctx);
             const gpr whole = eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, 0, image, eeprom_size);
-            const gpr head = eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, 0, signature, SaveGlobals::signature_size);
+            const gpr head = eeprom_transfer(rdram, ctx, osEepromLongWrite_vantor, 0, signature, SaveSignature::size);
             give_bus(rdram, ctx);
             if (whole == 0 && head == 0) break;
             if (ask(rdram, ctx, save_transfer_failed) == answer_again) continue;

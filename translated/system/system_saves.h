@@ -7,6 +7,9 @@
 // giving up.
 #include <cstdint>
 
+#include "records/addresses.h"
+#include "records/controller.h"
+#include "records/saves.h"
 #include "vantor/context.h"
 
 // a0 SaveConfig, a1 error callback; v0 = 1 ready, 0 not.
@@ -32,47 +35,9 @@
 
 namespace translated::system {
 
-struct SaveConfig {
-    static constexpr std::uint32_t game_code = 0x00;
-    static constexpr std::uint32_t eeprom_size = 0x04;
-    static constexpr std::uint32_t record_size = 0x08;
-    static constexpr std::uint32_t company = 0x0C;     // u16
-    static constexpr std::uint32_t slot_count = 0x0E;  // u16
-    static constexpr std::uint32_t game_name = 0x10;
-    static constexpr std::uint32_t size = 32;
-};
-
-struct SaveSlot {
-    static constexpr std::uint32_t data_check = 0x00;
-    static constexpr std::uint32_t label_check = 0x04;
-    static constexpr std::uint32_t label = 0x08;
-    static constexpr std::uint32_t label_size = 16;
-    static constexpr std::uint32_t data = 0x18;
-    static constexpr std::uint32_t header_size = 24;
-};
-
-struct SaveGlobals {
-    static constexpr std::uint32_t config = 0x801042B0;
-    static constexpr std::uint32_t serial_queue_word = 0x801042D0;
-    static constexpr std::uint32_t presence_word = 0x801042D4;
-    static constexpr std::uint32_t statuses_word = 0x801042D8;
-    static constexpr std::uint32_t eeprom_present = 0x801042DC;  // byte
-    static constexpr std::uint32_t not_ready = 0x801042DD;       // byte
-    static constexpr std::uint32_t callback = 0x801042E0;
-    static constexpr std::uint32_t signature_read = 0x801042F0;
-    static constexpr std::uint32_t medium = 0x80104310;
-    static constexpr std::uint32_t slot_buffer = 0x80104314;
-    static constexpr std::uint32_t slot_size = 0x80104318;
-    static constexpr std::uint32_t initialised = 0x8010431C;  // byte
-    static constexpr std::uint32_t serial_queue = 0x80102360;
-    static constexpr std::uint32_t presence = 0x80102388;
-    static constexpr std::uint32_t statuses = 0x80102378;
-    static constexpr std::uint32_t pak_records = 0x80104320;  // one per controller
-    static constexpr std::uint32_t signature_size = 32;
-    static constexpr std::uint32_t slot_buffer_extra = 280;
-    // Bytes of data the slot buffer holds beyond the record size.
-    static constexpr std::uint32_t slot_room = slot_buffer_extra - SaveSlot::header_size;
-};
+// Bytes of the slot buffer beyond the record size, and of data it holds beyond it.
+inline constexpr std::uint32_t slot_buffer_extra = 280;
+inline constexpr std::uint32_t slot_room = slot_buffer_extra - records::SaveSlot::header_size;
 
 // A slot's file on the controller pak.
 struct PakFile {
@@ -90,15 +55,7 @@ struct PakFrame {
     static constexpr std::int32_t file_number = 0x2C;
 };
 
-// The console's controller-pak routines, bound at their addresses.
-inline constexpr std::uint32_t pak_allocate_file = 0x80027500;
-inline constexpr std::uint32_t pak_delete_file = 0x800285E0;
-inline constexpr std::uint32_t pak_find_file = 0x800287F0;
-inline constexpr std::uint32_t pak_init = 0x80028B10;
-inline constexpr std::uint32_t pak_read_write_file = 0x800296D0;
-inline constexpr std::uint32_t pak_repair = 0x80029B70;
-
-// Their answers.
+// The answers of the console's controller-pak routines.
 inline constexpr std::uint32_t pak_ok = 0;
 inline constexpr std::uint32_t pak_no_pack = 1;
 inline constexpr std::uint32_t pak_new_pack = 2;

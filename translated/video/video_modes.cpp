@@ -10,6 +10,7 @@ using mips::gpr;
 using translated::support::load;
 using translated::support::store;
 using namespace translated::video;
+using namespace translated::records;
 
 namespace {
 
@@ -38,7 +39,7 @@ std::uint32_t moved_v_start(std::uint32_t v_start, std::int32_t first, std::int3
 }
 
 std::uint32_t selected_slot(std::uint8_t* rdram) {
-    return vi_mode_select(flag(rdram, mode_variant_on), flag(rdram, single_framebuffer_on), flag(rdram, second_group_on));
+    return vi_mode_select(flag(rdram, RenderState::at(RenderState::mode_variant_on)), flag(rdram, RenderState::at(RenderState::single_framebuffer_on)), flag(rdram, RenderState::at(RenderState::second_group_on)));
 }
 
 // The features an option request switches, in the order they are applied:
@@ -50,9 +51,9 @@ struct Feature {
     std::uint32_t off;
 };
 constexpr Feature features[] = {
-    {option_gamma, gamma_on, feature_gamma_on, feature_gamma_off},
-    {option_dither, dither_filter_on, feature_dither_on, feature_dither_off},
-    {option_divot, divot_on, feature_divot_on, feature_divot_off},
+    {option_gamma, RenderState::at(RenderState::gamma_on), feature_gamma_on, feature_gamma_off},
+    {option_dither, RenderState::at(RenderState::dither_filter_on), feature_dither_on, feature_dither_off},
+    {option_divot, RenderState::at(RenderState::divot_on), feature_divot_on, feature_divot_off},
 };
 
 // The source rows of R0 to R3 per case, as indices of the ten rows.
@@ -174,7 +175,7 @@ void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArgume
     if (!args.interlaced && w > 320) {
         for (std::uint32_t r : {0u, 2u}) {
             const gpr control = out + ViMode::size * r + ViMode::control;
-            mips::store_u32(rdram, control, mips::load_u32(rdram, control) & ~control_wide_bit);
+            mips::store_u32(rdram, control, mips::load_u32(rdram, control) & ~ViMode::control_wide_bit);
         }
     }
 }
@@ -188,10 +189,10 @@ void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArgume
     const std::uint32_t clear = load(rdram, vi_option_clear);
     const std::uint32_t either = set | clear;
 
-    if (clear & option_variant) mips::sb(rdram, addr(mode_variant_on), 0);
-    if (clear & option_second_group) mips::sb(rdram, addr(second_group_on), 0);
-    if (set & option_variant) mips::sb(rdram, addr(mode_variant_on), 1);
-    if (set & option_second_group) mips::sb(rdram, addr(second_group_on), 1);
+    if (clear & option_variant) mips::sb(rdram, addr(RenderState::at(RenderState::mode_variant_on)), 0);
+    if (clear & option_second_group) mips::sb(rdram, addr(RenderState::at(RenderState::second_group_on)), 0);
+    if (set & option_variant) mips::sb(rdram, addr(RenderState::at(RenderState::mode_variant_on)), 1);
+    if (set & option_second_group) mips::sb(rdram, addr(RenderState::at(RenderState::second_group_on)), 1);
 
     // A new mode resets the features to the mode's own, so the ones no
     // request touches are put back as they were.

@@ -12,7 +12,8 @@ using namespace translated::video;
 namespace support = translated::support;
 namespace rt = translated::retrace;
 namespace sc = translated::scheduler;
-using Ring = translated::retrace::FramebufferRing;
+using namespace translated::records;
+using Ring = FramebufferRing;
 
 namespace {
 
@@ -21,15 +22,15 @@ constexpr std::int32_t records_at = 0x18;
 
 // The threads of the first call, in the order they start.
 constexpr translated::boot::ThreadPlan video_threads[] = {
-    {rt::retrace_thread, rt::retrace_thread_entry, rt::retrace_thread_stack, rt::retrace_thread_priority},
-    {sc::scheduler_thread, sc::scheduler_thread_entry, sc::scheduler_thread_stack, sc::thread_priority},
-    {sc::dp_thread, sc::dp_thread_entry, sc::dp_thread_stack, sc::thread_priority},
+    {retrace_thread, retrace_thread_entry, retrace_thread_stack, rt::retrace_thread_priority},
+    {scheduler_thread, scheduler_thread_entry, scheduler_thread_stack, sc::thread_priority},
+    {dp_thread, dp_thread_entry, dp_thread_stack, sc::thread_priority},
 };
 
 void set_ring(std::uint8_t* rdram, const StartArguments& args) {
     const gpr list = support::checked("func_800148FC", mips::sx32(args.framebuffers), 12);
     const gpr ring = addr(Ring::address);
-    for (std::uint32_t i = 0; i < Ring::slots; ++i) mips::sb(rdram, ring + Ring::states + i, rt::slot_free);
+    for (std::uint32_t i = 0; i < Ring::slots; ++i) mips::sb(rdram, ring + Ring::states + i, slot_free);
     const std::uint32_t first = mips::load_u32(rdram, list);
     const std::uint32_t third = mips::load_u32(rdram, list + 8);
     mips::store_u32(rdram, ring + Ring::framebuffers, first);
@@ -41,13 +42,13 @@ void set_ring(std::uint8_t* rdram, const StartArguments& args) {
 }
 
 void set_option_bytes(std::uint8_t* rdram, const StartArguments& args) {
-    mips::sb(rdram, addr(mode_variant_on), args.variant);
-    mips::sb(rdram, addr(interlaced_on), args.interlaced);
-    mips::sb(rdram, addr(single_framebuffer_on), args.single_framebuffer);
-    mips::sb(rdram, addr(second_group_on), args.second_group);
-    mips::sb(rdram, addr(dither_filter_on), args.dither_filter);
-    mips::sb(rdram, addr(divot_on), args.divot);
-    mips::sb(rdram, addr(gamma_on), args.gamma);
+    mips::sb(rdram, addr(RenderState::at(RenderState::mode_variant_on)), args.variant);
+    mips::sb(rdram, addr(RenderState::at(RenderState::interlaced_on)), args.interlaced);
+    mips::sb(rdram, addr(RenderState::at(RenderState::single_framebuffer_on)), args.single_framebuffer);
+    mips::sb(rdram, addr(RenderState::at(RenderState::second_group_on)), args.second_group);
+    mips::sb(rdram, addr(RenderState::at(RenderState::dither_filter_on)), args.dither_filter);
+    mips::sb(rdram, addr(RenderState::at(RenderState::divot_on)), args.divot);
+    mips::sb(rdram, addr(RenderState::at(RenderState::gamma_on)), args.gamma);
 }
 
 }  // namespace
@@ -59,8 +60,8 @@ void set_option_bytes(std::uint8_t* rdram, const StartArguments& args) {
     const gpr sp = ctx->r[mips::sp];
 
     set_ring(rdram, args);
-    support::call(rdram, ctx, osCreateMesgQueue_vantor, {addr(rt::ring_lock_queue), addr(rt::ring_lock_buffer), 1});
-    support::call(rdram, ctx, osSendMesg_vantor, {addr(rt::ring_lock_queue), 0, 0});
+    support::call(rdram, ctx, osCreateMesgQueue_vantor, {addr(ring_lock_queue), addr(ring_lock_buffer), 1});
+    support::call(rdram, ctx, osSendMesg_vantor, {addr(ring_lock_queue), 0, 0});
 
     if (!args.threads_running) {
         support::call(rdram, ctx, func_80012B18, {});
@@ -78,7 +79,7 @@ void set_option_bytes(std::uint8_t* rdram, const StartArguments& args) {
     // stops here instead of in the clear.
     support::checked("func_800148FC", fb, mips::lo32(size));
     support::call(rdram, ctx, memset_guess, {fb, 0, size});
-    support::call(rdram, ctx, os_stub_8002CBB0, {fb, size});
+    support::call(rdram, ctx, osWritebackDCache_vantor, {fb, size});
     support::call(rdram, ctx, func_800167B8, {});
     support::call(rdram, ctx, func_80016340, {});
 

@@ -4,8 +4,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
+
+#include "hostos/environment.h"
 
 namespace hostos {
 
@@ -58,18 +59,18 @@ void on_x_io_exit(Display*, void*) {
 }  // namespace
 
 bool find_display(std::string& why) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && *wayland != '\0') {
+    const std::optional<std::string> wayland = environment_value("WAYLAND_DISPLAY");
+    if (wayland && !wayland->empty()) {
         return true;
     }
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
+    const std::optional<std::string> name = environment_value("DISPLAY");
+    if (!name || name->empty()) {
         why = "DISPLAY is not set and no Wayland session is named (WAYLAND_DISPLAY)";
         return false;
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        why = std::string("no X server answers at DISPLAY=") + name;
+        why = "no X server answers at DISPLAY=" + *name;
         return false;
     }
     XCloseDisplay(display);

@@ -1,20 +1,21 @@
 #include "hostos/paths.h"
 
-#include <cstdlib>
 #include <system_error>
+
+#include "hostos/environment.h"
 
 namespace hostos {
 
 namespace fs = std::filesystem;
 
 fs::path local_app_data_folder() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        return fs::path(data_home);
+    const auto data_home = environment_value("XDG_DATA_HOME");
+    if (data_home && !data_home->empty() && data_home->front() == '/') {
+        return fs::path(*data_home);
     }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return fs::path(home) / ".local" / "share";
+    const auto home = environment_value("HOME");
+    if (home && !home->empty()) {
+        return fs::path(*home) / ".local" / "share";
     }
     return {};
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_zenity.h"
+#include "aesk_testing/fake_zenity.h"
 #include "hostos/file_dialog.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(FileDialog, EachKindAndFilterReachesZenityAsItsOwnArguments) {
                                                       "--file-filter=A/B | *.bin"}},
     };
     for (const Case& c : cases) {
-        hostos_testing::FakeZenity zenity;
+        aesk_testing::FakeZenity zenity;
         zenity.cancel();
         EXPECT_EQ(hostos::run_file_dialog(c.kind, c.filters).outcome, FileDialogOutcome::Cancelled);
         // The recorded lines split the newline separator in two.
@@ -43,7 +43,7 @@ TEST(FileDialog, EachKindAndFilterReachesZenityAsItsOwnArguments) {
 
 TEST(FileDialog, ChosenPathsComeBackWhole) {
     const std::string odd = "/tmp/my \"odd\" game's image $(rm -rf x) `y` | z.z64";
-    hostos_testing::FakeZenity zenity;
+    aesk_testing::FakeZenity zenity;
     for (FileDialogKind kind : {FileDialogKind::OpenFile, FileDialogKind::Directory, FileDialogKind::Save}) {
         zenity.choose({odd});
         const hostos::FileDialogResult result = hostos::run_file_dialog(kind);
@@ -58,7 +58,7 @@ TEST(FileDialog, ChosenPathsComeBackWhole) {
 }
 
 TEST(FileDialog, CancelFailureAndEmptyAnswersGiveNoPaths) {
-    hostos_testing::FakeZenity zenity;
+    aesk_testing::FakeZenity zenity;
     struct Case {
         const char* what;
         std::function<void()> arrange;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "aesk_testing/temp_folder.h"
 #include "hostos/clock.h"
 #include "hostos/file.h"
 #include "hostos/memory.h"
@@ -157,8 +158,8 @@ TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
 
 TEST(HostFile, SyncAcceptsFilesAndDirectoriesOfTheRightKindOnly) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("hostos_sync_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    aesk_testing::TempFolder folder("hostos_sync");
+    const fs::path dir = folder.path();
     fs::path file = dir / "data";
     std::ofstream(file) << "x";
     EXPECT_TRUE(hostos::sync_file(file));
@@ -166,7 +167,6 @@ TEST(HostFile, SyncAcceptsFilesAndDirectoriesOfTheRightKindOnly) {
     EXPECT_FALSE(hostos::sync_file(dir / "missing"));
     EXPECT_FALSE(hostos::sync_directory(file)) << "a plain file is not a directory";
     EXPECT_FALSE(hostos::sync_directory(dir / "missing"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "hostos/image_lock.h"
 #include "hostos/process.h"
+#include "hostos/thread.h"
 #include "hostos/thread_sample.h"
 #include "process_probes.h"
 
@@ -70,13 +73,19 @@ TEST(HostThreadSample, ASpinningThreadIsSampledInsideItsFunction) {
     std::atomic<bool> started{false};
     std::atomic<bool> stop{false};
     std::thread spinner(hostos_test_spin, &started, &stop);
-    while (!started) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return started.load(); }));
     const std::uintptr_t base = hostos::executable_base();
     for (int i = 0; i < 3; ++i) {
         const auto ip = hostos::sample_instruction_pointer(spinner.native_handle(), std::chrono::seconds(5));
         ASSERT_TRUE(ip.has_value());
+#if defined(__SANITIZE_THREAD__)
+        // Under the thread sanitiser the loop's atomic load is a call into its
+        // runtime, where the loop spends most of its time; a sample that lands
+        // there is inside the spinning thread all the same.
+        if (mapping_of(*ip).find("libtsan") != std::string::npos) {
+            continue;
+        }
+#endif
         EXPECT_GE(*ip - base, spin.start);
         EXPECT_LT(*ip - base, spin.start + spin.size);
     }
@@ -88,16 +97,15 @@ TEST(HostThreadSample, AWaitingThreadAnswersFromTheSystemLibrary) {
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
-    std::atomic<bool> waiting{false};
+    std::atomic<pid_t> waiter_id{0};
     std::thread waiter([&] {
         std::unique_lock lock(mutex);
-        waiting = true;
+        waiter_id = static_cast<pid_t>(hostos::current_thread_id());
         wake.wait(lock, [&] { return done; });
     });
-    while (!waiting) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return waiter_id.load() != 0; }));
+    // Asleep in the kernel, that is inside the wait's system call.
+    ASSERT_TRUE(aesk_testing::wait_until_waiting(waiter_id));
     const auto ip = hostos::sample_instruction_pointer(waiter.native_handle(), std::chrono::seconds(5));
     ASSERT_TRUE(ip.has_value());
     EXPECT_NE(mapping_of(*ip).find("libc"), std::string::npos) << mapping_of(*ip);

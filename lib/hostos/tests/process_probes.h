@@ -36,9 +36,9 @@ inline SymbolRange nm_symbol_range(const std::string& name) {
     return {};
 }
 
-// The address sanitiser replaces mlock with a call that locks nothing, so
-// locked memory can be checked only without it.
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitisers replace mlock with a call that locks
+// nothing, so locked memory can be checked only without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool mlock_takes_effect = false;
 #else
 inline constexpr bool mlock_takes_effect = true;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "aesk_testing/host_guards.h"
 #include "strov_present_frames.h"
 #include "strov_validation.h"
 #include "vulkan/vulkan_objects.h"
@@ -22,9 +23,8 @@ constexpr uint32_t WindowHeight = 120;
 class StrovSwapChain : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-        }
+        AESK_NEEDS_DISPLAY();
+        AESK_NEEDS_VULKAN_DEVICE();
         x11 = std::make_unique<fixtures::X11Window>(WindowWidth, WindowHeight);
         ASSERT_NE(x11->display, nullptr) << "no X server at " << std::getenv("DISPLAY");
         display = x11->display;

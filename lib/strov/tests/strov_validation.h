@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -27,8 +29,22 @@ inline VKAPI_ATTR VkBool32 VKAPI_CALL onValidationMessage(VkDebugUtilsMessageSev
     return VK_FALSE;
 }
 
+// Lavapipe keeps a few allocations for the life of the process, reached from
+// its own globals, and the loader unloads the driver when the instance goes.
+// At exit the leak checker then finds those blocks unreferenced and reports
+// them from "<unknown module>", which no suppression can single out. Opened
+// once more here with RTLD_NODELETE, the driver stays mapped until the
+// process ends, its globals still reach the blocks, and nothing is reported.
+inline void keepDriverLoadedForLeakReports() {
+#if defined(__SANITIZE_ADDRESS__)
+    static void *const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    (void)driver;
+#endif
+}
+
 // Call before CreateVulkanInterface.
 inline void startValidation() {
+    keepDriverLoadedForLeakReports();
     {
         std::lock_guard lock(validationMutex);
         validationErrors.clear();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "aesk_testing/host_guards.h"
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"
 #include "strov_validation.h"
@@ -83,6 +84,7 @@ struct Vertex {
 class StrovVulkan : public ::testing::Test {
 protected:
     void SetUp() override {
+        AESK_NEEDS_VULKAN_DEVICE();
         test::startValidation();
         renderInterface = CreateVulkanInterface();
         ASSERT_NE(renderInterface, nullptr);

@@ -3,12 +3,12 @@
 // Bool, Status) would otherwise reach them.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "aesk_testing/wait.h"
 
 namespace strov::fixtures {
 
@@ -22,12 +22,8 @@ struct X11Window {
         // An X server started without -noreset resets when its last client
         // leaves and refuses connections meanwhile: a program starting just
         // as another one ends tries again.
-        for (int attempt = 0; attempt < 100 && display == nullptr; attempt++) {
-            display = XOpenDisplay(nullptr);
-            if (display == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+        aesk_testing::wait_until([this] { return (display = XOpenDisplay(nullptr)) != nullptr; },
+                                 std::chrono::seconds(2));
         if (display == nullptr) {
             return;
         }

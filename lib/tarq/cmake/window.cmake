@@ -11,6 +11,3 @@ aesk_add_test(tarq_application_window_tests SOURCES tests/tarq_application_windo
 target_sources(tarq_app PRIVATE src/file_dialog.cpp)
 
 aesk_add_test(tarq_file_dialog_tests SOURCES tests/tarq_file_dialog_tests.cpp LIBS tarq_app)
-if(TARGET tarq_file_dialog_tests)
-  target_include_directories(tarq_file_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/hostos/tests)
-endif()

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "aesk_testing/host_guards.h"
 #include "tarq/application.h"
 #include "tarq_application_deviceless.h"
 
@@ -47,6 +48,9 @@ class APIChoiceTest : public testing::TestWithParam<APIChoiceCase> {};
 
 TEST_P(APIChoiceTest, CreatesInterfaceAndDeviceWithOneFallbackForAutomatic) {
     const APIChoiceCase &c = GetParam();
+    if (c.vulkan == Factory::Real) {
+        AESK_NEEDS_VULKAN_DEVICE();
+    }
     int d3d12Calls = 0;
     int vulkanCalls = 0;
     // Real is the host's own factory for that API; this host has no D3D12.

@@ -22,12 +22,16 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "strov_validation.h"
 #include "tarq/application.h"
-#include "tarq/frame_pipeline.h"
-#include "tarq/render_hooks.h"
 #include "tarq/developer_overlay.h"
+#include "tarq/frame_pipeline.h"
 #include "tarq/interpreter.h"
+#include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/state.h"
@@ -135,32 +139,16 @@ inline void countInterruptCheck() { interruptChecks++; }
 // The renderer's threads alive now, in the order they were made (thread ids
 // grow with each new thread), by the names the host keeps (15 characters).
 inline std::vector<std::string> tarqThreads() {
-    std::vector<std::pair<long, std::string>> threads;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name.rfind("Tarq ", 0) == 0) {
-            threads.emplace_back(std::stol(entry.path().filename().string()), name);
-        }
-    }
-    std::sort(threads.begin(), threads.end());
     std::vector<std::string> names;
-    for (auto &thread : threads) {
-        names.push_back(std::move(thread.second));
+    for (const aesk_testing::ProcessThread &thread : aesk_testing::process_threads()) {
+        if (thread.name.rfind("Tarq ", 0) == 0) {
+            names.push_back(thread.name);
+        }
     }
     return names;
 }
 
-// Waits (bounded) for a condition that other threads bring about.
-inline bool eventually(const std::function<bool()> &condition) {
-    for (int i = 0; i < 1000; i++) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using aesk_testing::wait_until;
 
 class ApplicationTest : public testing::Test {
 protected:
@@ -168,9 +156,8 @@ protected:
     static constexpr int WindowHeight = 64;
 
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-        }
+        AESK_NEEDS_DISPLAY();
+        AESK_NEEDS_VULKAN_DEVICE();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("tarq application test", 0, 0, WindowWidth, WindowHeight,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -182,13 +169,6 @@ protected:
         xWindow = info.info.x11.window;
         x11::prepareWindow(xDisplay, xWindow);
         pumpEvents();
-
-        // Parameterised test names hold a '/'.
-        std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(testName.begin(), testName.end(), '/', '_');
-        userFolder = std::filesystem::path(testing::TempDir()) /
-                     ("tarq-app-" + std::to_string(::getpid()) + "-" + testName);
-        std::filesystem::remove_all(userFolder);
 
         hookLog.reset();
         interruptChecks = 0;
@@ -206,9 +186,6 @@ protected:
         SDL_Quit();
         if (validating) {
             strov::test::expectNoValidationErrors();
-        }
-        if (!userFolder.empty()) {
-            std::filesystem::remove_all(userFolder);
         }
     }
 
@@ -281,7 +258,9 @@ protected:
     SDL_Window *window = nullptr;
     Display *xDisplay = nullptr;
     Window xWindow = 0;
-    std::filesystem::path userFolder;
+    // Made by the Application itself, inside a folder of the test's own.
+    aesk_testing::TempFolder userFolderParent{"tarq_app"};
+    const std::filesystem::path userFolder = userFolderParent / "user";
     std::array<std::uint8_t, 64> romHeader = {};
     std::vector<std::uint8_t> rdram = std::vector<std::uint8_t>(1 << 20);
     std::vector<std::uint8_t> dmem = std::vector<std::uint8_t>(4096);

@@ -44,7 +44,7 @@ TEST_F(ApplicationFramesTest, ANewWindowSizeIsPresentedAtThatSize) {
     SDL_SetWindowSize(window, 160, 120);
     pumpEvents();
     x11::sync(xDisplay);
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(wait_until([&] {
         frame();
         return app->swapChain->getWidth() == 160 && app->swapChain->getHeight() == 120;
     })) << app->swapChain->getWidth() << "x" << app->swapChain->getHeight();
@@ -54,7 +54,7 @@ TEST_F(ApplicationFramesTest, ANewWindowSizeIsPresentedAtThatSize) {
     // Smaller again, down to a single pixel.
     SDL_SetWindowSize(window, 1, 1);
     pumpEvents();
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(wait_until([&] {
         frame();
         return app->swapChain->getWidth() == 1 && app->swapChain->getHeight() == 1;
     }));
@@ -75,7 +75,7 @@ TEST_F(ApplicationFramesTest, AHiddenWindowKeepsTheFramesGoingAndShowsThemAgainA
     pumpEvents();
     x11::prepareWindow(xDisplay, xWindow);
     ASSERT_EQ(windowPixel(0, 0), 0xFFFFFFu);
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(wait_until([&] {
         frame();
         return windowPixel(0, 0) == HookPixel;
     }));
@@ -123,7 +123,7 @@ TEST_F(ApplicationFramesTest, BorderlessFullScreenInAndOutThroughTheWindow) {
     EXPECT_EQ(afterY, y);
     EXPECT_EQ(width, WindowWidth);
     EXPECT_EQ(height, WindowHeight);
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(wait_until([&] {
         frame();
         return app->swapChain->getWidth() == std::uint32_t(WindowWidth);
     }));

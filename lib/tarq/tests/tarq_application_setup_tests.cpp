@@ -73,7 +73,7 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream Wor");
     expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
     // Each thread names itself once it runs.
-    EXPECT_TRUE(eventually([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());
+    EXPECT_TRUE(wait_until([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());
     EXPECT_EQ(app->rasterShaderCache->uberThreadCount(), counts.uberShaderThreads);
 
     // The UI's init hook ran on the finished device, before any thread.
@@ -493,7 +493,7 @@ TEST_F(ApplicationTest, EndJoinsTheThreadsBeforeTheStateAndReleasesEverythingOnc
     app->end();
     EXPECT_EQ(hookLog.deinitCalls, 1);
     EXPECT_TRUE(hookLog.queuesGoneAtDeinit);
-    EXPECT_TRUE(eventually([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
+    EXPECT_TRUE(wait_until([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
     EXPECT_EQ(app->state, nullptr);
     EXPECT_EQ(app->device, nullptr);
     EXPECT_EQ(app->swapChain, nullptr);
@@ -524,7 +524,7 @@ TEST_F(ApplicationTest, DestructionWithoutEndStillStopsTheThreadsFirst) {
     frame();
     app.reset();
     EXPECT_EQ(hookLog.deinitCalls, 1);
-    EXPECT_TRUE(eventually([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
+    EXPECT_TRUE(wait_until([] { return tarqThreads().empty(); })) << testing::PrintToString(tarqThreads());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <hostos/spawn.h>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/wait.h"
 #include "tarq/application_window.h"
 
 namespace {
@@ -94,25 +96,18 @@ XGeometry xGeometry(unsigned long window) {
     return geometry;
 }
 
-// Pumps SDL until `done` holds; X answers asynchronously. Gives up after a
-// generous bound so a broken window fails the test instead of hanging it.
+// Pumps SDL until `done` holds; X answers asynchronously.
 bool pumpUntil(const std::function<bool()> &done) {
-    for (int i = 0; i < 400; ++i) {
+    return aesk_testing::wait_until([&] {
         SDL_PumpEvents();
-        if (done()) {
-            return true;
-        }
-        SDL_Delay(5);
-    }
-    return false;
+        return done();
+    });
 }
 
 class ApplicationWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-        }
+        AESK_NEEDS_DISPLAY();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "preset_test_support.h"
 
 using namespace Tarq;
@@ -58,9 +59,8 @@ std::vector<uint8_t> keyImage(const DrawCallKey &key) {
 }
 
 uint64_t xxhsumH3(const std::vector<uint8_t> &bytes) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("tarq_key_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                  "_" + std::to_string(reinterpret_cast<uintptr_t>(&bytes)) + ".bin");
+    aesk_testing::TempFolder folder("tarq_key");
+    const std::filesystem::path file = folder / "key.bin";
     {
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -72,7 +72,6 @@ uint64_t xxhsumH3(const std::vector<uint8_t> &bytes) {
     if (pipe != nullptr) {
         pclose(pipe);
     }
-    std::filesystem::remove(file);
     EXPECT_TRUE(gotLine) << "xxhsum (package xxhash) did not run";
     const char *equals = std::strstr(line, "= ");
     EXPECT_NE(equals, nullptr) << line;

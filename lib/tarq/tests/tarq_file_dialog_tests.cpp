@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_zenity.h"
+#include "aesk_testing/fake_zenity.h"
+#include "aesk_testing/wait.h"
 #include "tarq/file_dialog.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(TarqFileDialog, FiltersReachTheDialogInTheirOrderAsPatterns) {
          {"--file-selection", "--directory"}},
     };
     for (const Case &c : cases) {
-        hostos_testing::FakeZenity zenity;
+        aesk_testing::FakeZenity zenity;
         zenity.choose({"/chosen/file name.bin"});
         EXPECT_EQ(c.open(c.filters), std::filesystem::path("/chosen/file name.bin")) << c.what;
         EXPECT_EQ(zenity.arguments(), c.arguments) << c.what;
@@ -45,7 +46,7 @@ TEST(TarqFileDialog, FiltersReachTheDialogInTheirOrderAsPatterns) {
 }
 
 TEST(TarqFileDialog, CancelledOrFailedDialogsGiveAnEmptyPath) {
-    hostos_testing::FakeZenity zenity;
+    aesk_testing::FakeZenity zenity;
     for (bool cancel : {true, false}) {
         if (cancel) {
             zenity.cancel();
@@ -60,7 +61,7 @@ TEST(TarqFileDialog, CancelledOrFailedDialogsGiveAnEmptyPath) {
 }
 
 TEST(TarqFileDialog, TheOpenFlagIsSetExactlyWhileTheDialogRuns) {
-    hostos_testing::FakeZenity zenity;
+    aesk_testing::FakeZenity zenity;
     zenity.choose({"/textures"});
     zenity.hold();
     FileDialog::initialize();
@@ -72,9 +73,7 @@ TEST(TarqFileDialog, TheOpenFlagIsSetExactlyWhileTheDialogRuns) {
         done = true;
     });
     // The fake dialog says when it is up, and stays up until released.
-    while (!zenity.started() && !done) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return zenity.started() || done; }));
     EXPECT_FALSE(done) << "the dialog ended before it was released";
     EXPECT_TRUE(FileDialog::isOpen);
     zenity.release();

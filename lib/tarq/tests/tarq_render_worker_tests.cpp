@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "aesk_testing/host_guards.h"
 #include "strov_validation.h"
 #include "tarq/render_worker.h"
 #include "vulkan/vulkan_objects.h"
@@ -15,6 +16,7 @@ using strov::RenderCommandListType;
 class TarqRenderWorker : public ::testing::Test {
 protected:
     void SetUp() override {
+        AESK_NEEDS_VULKAN_DEVICE();
         strov::test::startValidation();
         renderInterface = strov::CreateVulkanInterface();
         ASSERT_NE(renderInterface, nullptr);

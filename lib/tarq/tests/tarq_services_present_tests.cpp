@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "aesk_testing/host_guards.h"
 #include "strov_validation.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/render_hooks.h"
@@ -37,9 +38,8 @@ void clearToHookColor(strov::RenderCommandList *commandList, strov::RenderFrameb
 class TarqServicesPresent : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-        }
+        AESK_NEEDS_DISPLAY();
+        AESK_NEEDS_VULKAN_DEVICE();
         setRenderHooks(nullptr, nullptr, nullptr);
         hookCalls = 0;
         x11 = std::make_unique<strov::fixtures::X11Window>(WindowWidth, WindowHeight);

@@ -6,6 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
+#include "hostos/thread.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"
@@ -166,17 +170,46 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
     EXPECT_FALSE(shared.frames[0].multisamplingChanged);
 }
 
+// The workload thread is held inside its first workload (on the
+// configuration mutex this test holds) with 99 more waiting: destroying the
+// queue must wait for that thread to end, and must not work through the rest.
 TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThreads) {
     auto workloads = std::make_unique<WorkloadQueue>();
     auto presents = std::make_unique<PresentQueue>();
-    workloads->setup({});
+    workloads->setup({.sharedResources = &shared});
     presents->setup({});
+    shared.frames[0].multisamplingChanged = true;
+    shared.frames[1].multisamplingChanged = true;
+    std::unique_lock held(shared.configurationMutex);
     for (uint64_t i = 1; i <= 100; i++) {
         workloads->submit({i, {}});
         presents->submit({i, i, {}});
     }
-    workloads.reset();
+    // Named once it runs; then held by the configuration mutex.
+    ASSERT_TRUE(aesk_testing::wait_until([] {
+        const std::vector<pid_t> named = aesk_testing::threads_named("Tarq Workload");
+        return named.size() == 1 && aesk_testing::thread_is_waiting(named[0]);
+    }));
+
+    std::atomic<bool> destroyed = false;
+    std::atomic<pid_t> destroyer = 0;
+    std::thread destroying([&] {
+        destroyer = pid_t(hostos::current_thread_id());
+        workloads.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return destroyed || (destroyer != 0 && aesk_testing::thread_is_waiting(destroyer)); }));
+    EXPECT_FALSE(destroyed) << "the destructor returned while its thread was still inside a workload";
+    held.unlock();
+    destroying.join();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(shared.frames[1].multisamplingChanged) << "the held workload finished";
+    EXPECT_TRUE(shared.frames[0].multisamplingChanged) << "workload 2 was dropped, not run";
     presents.reset();
+    // A joined thread leaves the kernel's list a moment after it ended.
+    for (const char *name : {"Tarq Workload", "Tarq Idle", "Tarq Present"}) {
+        EXPECT_TRUE(aesk_testing::wait_until([&] { return aesk_testing::threads_named(name).empty(); })) << name;
+    }
 }
 
 TEST(TarqServicesInterpreter, RawRDPBuffersAndDisplayListsAreKeptApart) {
@@ -200,6 +233,7 @@ TEST(TarqServicesInterpreter, RawRDPBuffersAndDisplayListsAreKeptApart) {
 }
 
 TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) {
+    AESK_NEEDS_VULKAN_DEVICE();
     std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
     ASSERT_NE(renderInterface, nullptr);
     std::unique_ptr<strov::RenderDevice> device = renderInterface->createDevice("");

@@ -9,16 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
-#include "tarq_services_support.h"
 
 using namespace Tarq;
-using Tarq::testing::awaitThreadCount;
-using Tarq::testing::threadsNamed;
+using aesk_testing::threads_named;
 
 namespace {
+
+// Threads name themselves once they run and leave the task list only after
+// they have exited, so their count is waited for until it settles on `count`.
+size_t awaitThreadCount(const std::string &name, size_t count) {
+    aesk_testing::wait_until([&] { return threads_named(name).size() == count; });
+    return threads_named(name).size();
+}
 
 struct ThreadCase {
     const char *label;
@@ -73,22 +80,18 @@ TEST(TarqServicesThreads, NamedWhileTheOwnerLivesAndJoinedWithIt) {
 TEST(TarqServicesThreads, QueuesStartNoThreadBeforeSetup) {
     WorkloadQueue workloadQueue;
     PresentQueue presentQueue;
-    EXPECT_TRUE(threadsNamed("Tarq Workload").empty());
-    EXPECT_TRUE(threadsNamed("Tarq Idle").empty());
-    EXPECT_TRUE(threadsNamed("Tarq Present").empty());
+    EXPECT_TRUE(threads_named("Tarq Workload").empty());
+    EXPECT_TRUE(threads_named("Tarq Idle").empty());
+    EXPECT_TRUE(threads_named("Tarq Present").empty());
 }
 
 TEST(TarqServicesThreads, ShaderWorkersRunAtIdlePriority) {
     RasterShaderCache cache(2, 1);
     ASSERT_EQ(awaitThreadCount("Tarq Shader", 2), 2u);
-    for (pid_t id : threadsNamed("Tarq Shader")) {
+    for (pid_t id : threads_named("Tarq Shader")) {
         // The name is set before the priority: wait for the policy too.
-        int policy = sched_getscheduler(id);
-        for (int attempt = 0; attempt < 10000 && policy != SCHED_IDLE; attempt++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            policy = sched_getscheduler(id);
-        }
-        EXPECT_EQ(policy, SCHED_IDLE) << "thread " << id;
+        aesk_testing::wait_until([id] { return sched_getscheduler(id) == SCHED_IDLE; });
+        EXPECT_EQ(sched_getscheduler(id), SCHED_IDLE) << "thread " << id;
     }
 }
 

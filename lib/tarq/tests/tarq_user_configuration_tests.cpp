@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "aesk_testing/temp_folder.h"
 #include "tarq/user_configuration.h"
 
 namespace {
@@ -264,21 +265,15 @@ TEST(UserConfiguration, SampleCountsAndApiChoice) {
 
 class UserFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("tarq_user_folder_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        paths.set(root / "share" / "tarq");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void SetUp() override { paths.set(root / "share" / "tarq"); }
 
     std::string fileText() const {
         std::ifstream stream(paths.userConfigPath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(stream), {});
     }
 
-    std::filesystem::path root;
+    aesk_testing::TempFolder folder{"tarq_user_folder"};
+    const std::filesystem::path root = folder.path();
     Tarq::UserPaths paths;
 };
 

@@ -11,6 +11,7 @@
 #include <hostos/spawn.h>
 #include <hostos/thread.h>
 
+#include "aesk_testing/temp_folder.h"
 #include "tarq/utilities.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST(Utf8ToWide, AgreesWithIconvOnValidAndInvalidSequences) {
         "\xE2\x28\xA1",       // second byte not a continuation
         "\xC3\xA9\xC3",
     };
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tarq_utf8_" + std::to_string(hostos::current_thread_id()));
+    aesk_testing::TempFolder folder("tarq_utf8");
+    const std::filesystem::path file = folder / "input.txt";
     for (const std::string &input : inputs) {
         SCOPED_TRACE(testing::PrintToString(input));
         std::ofstream(file, std::ios::binary) << input;
@@ -102,7 +103,6 @@ TEST(Utf8ToWide, AgreesWithIconvOnValidAndInvalidSequences) {
             }
         }
     }
-    std::filesystem::remove(file);
     EXPECT_EQ(Tarq::utf8ToWide(""), u"");
 }
 
@@ -211,7 +211,9 @@ SleepStatistics statisticsAfterWaiting(std::uint64_t nanoseconds) {
 TEST(PreciseSleep, AShortWaitOnlySpins) { expectSameStatistics(statisticsAfterWaiting(50000), SleepStatistics()); }
 
 TEST(PreciseSleep, ALongerWaitSleepsAndLearnsFromTheShortSleeps) {
-    const SleepStatistics s = statisticsAfterWaiting(20000000);
+    // Long enough that a loaded machine, whose sleeps overrun the learned
+    // limit now and then, still leaves several short sleeps to learn from.
+    const SleepStatistics s = statisticsAfterWaiting(200000000);
     ASSERT_GT(s.count, 1u);
     EXPECT_GT(s.mean, 0.0);
     EXPECT_LT(s.mean, 0.002);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostos/clock.h"
+#include "hostos/environment.h"
 #include "hostos/sound.h"
 #include "shell/services.h"
 #include "ui/settings.h"
@@ -371,7 +372,7 @@ void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
 
     if (first_buffer) {
         first_buffer = false;
-        if (std::getenv("AESK_AUDIO_DUMP") != nullptr) {
+        if (hostos::env_switch("AESK_AUDIO_DUMP")) {
             dump_in = std::fopen("aesk-audio-in.raw", "wb");
             dump_out = std::fopen("aesk-audio-out.raw", "wb");
         }

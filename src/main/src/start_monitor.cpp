@@ -92,10 +92,10 @@ std::string monitor_report() {
     return report;
 }
 
-void start_monitor_thread_body() {
+void start_monitor_thread_body(std::string game_id) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::puts("[aesk] --start: starting the stored ROM");
-    vantor::begin_game(game_registrations.front().game_id);
+    vantor::begin_game(game_id);
     shell_ui().hide_all_contexts();
     for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "hostos/clock.h"
 #include "hostos/display.h"
+#include "hostos/environment.h"
 #include "hostos/image_lock.h"
+#include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
@@ -28,10 +31,17 @@ namespace tollan64 {
 
 namespace {
 
-// XXH3-64 of the one supported game image. No image is at hand for this
-// build, so no hash is known: 0, which no real image has, so every image is
-// refused until the value is set.
-constexpr std::uint64_t supported_image_hash = 0;
+// XXH3-64 of the one supported game image: a build setting (AESK_IMAGE_HASH),
+// since the image cannot be shipped with the source. A build without it knows
+// no image and accepts none.
+#ifdef AESK_IMAGE_HASH
+constexpr std::uint64_t supported_image_hash = AESK_IMAGE_HASH;
+static_assert(supported_image_hash != vantor::no_rom_hash, "AESK_IMAGE_HASH must name an image");
+#else
+constexpr std::uint64_t supported_image_hash = vantor::no_rom_hash;
+#endif
+
+constexpr std::string_view program_name = "AeskyraVantored";
 
 std::vector<vantor::GameRegistration> game_registrations_init() {
     vantor::GameRegistration game;
@@ -53,9 +63,8 @@ std::vector<vantor::GameRegistration> game_registrations_init() {
 // other than the two window systems is the user's choice (e.g. "offscreen"
 // for a run without a display) and is not second-guessed.
 bool display_found() {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0' && std::strcmp(chosen, "x11") != 0 &&
-        std::strcmp(chosen, "wayland") != 0) {
+    const std::optional<std::string> chosen = hostos::environment_value("SDL_VIDEODRIVER");
+    if (chosen && !chosen->empty() && *chosen != "x11" && *chosen != "wayland") {
         return true;
     }
     std::string why;
@@ -66,13 +75,37 @@ bool display_found() {
     return false;
 }
 
-bool has_argument(int argc, char** argv, const char* flag) {
+struct ProgramArguments {
+    bool start = false;
+    bool help = false;
+    // The first argument that is none of the program's, if any.
+    std::optional<std::string> unknown;
+};
+
+// Flags count in any position and only in their exact spelling.
+ProgramArguments parse_arguments(int argc, char** argv) {
+    ProgramArguments arguments;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) == 0) {
-            return true;
+        const std::string_view argument = argv[i];
+        if (argument == "--start") {
+            arguments.start = true;
+        } else if (argument == "--help" || argument == "-h") {
+            arguments.help = true;
+        } else if (argument != "--show-console" && !arguments.unknown) {
+            arguments.unknown = std::string(argument);
         }
     }
-    return false;
+    return arguments;
+}
+
+void print_usage() {
+    std::printf(
+        "Usage: %.*s [--start] [--show-console]\n"
+        "  --start         start the stored game image 2 s after start-up, without the launcher,\n"
+        "                  then print the state of the game's threads every 3 s\n"
+        "  --show-console  accepted and ignored: the output goes where the program was started from\n"
+        "  --help, -h      print this text and exit\n",
+        static_cast<int>(program_name.size()), program_name.data());
 }
 
 void load_controller_mappings() {
@@ -137,7 +170,16 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     install_shell_services(services);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    const bool start_flag = has_argument(argc, argv, "--start");
+    const ProgramArguments arguments = parse_arguments(argc, argv);
+    if (arguments.unknown) {
+        std::fprintf(stderr, "%.*s: unknown argument \"%s\"; the arguments are --start and --show-console (see --help)\n",
+                     static_cast<int>(program_name.size()), program_name.data(), arguments.unknown->c_str());
+        return bad_arguments_status;
+    }
+    if (arguments.help) {
+        print_usage();
+        return 0;
+    }
 
     vantor::Version version;
     if (!vantor::Version::from_string(version_text, version)) {
@@ -159,9 +201,14 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
 
     load_controller_mappings();
 
+    tollan64::install_runtime_hooks();
     vantor::set_user_config_folder(get_app_folder_path());
     for (const vantor::GameRegistration& game : game_registrations) {
         vantor::add_game_entry(game);
+        if (game.rom_hash == vantor::no_rom_hash) {
+            std::puts("[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, "
+                      "the XXH3-64 of the supported image (see README.md).");
+        }
     }
     shell_ui().register_ui_api_exports();
     translated::register_game_code_sections();
@@ -189,8 +236,8 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
 
     register_texture_pack_mods();
 
-    if (start_flag) {
-        std::thread(start_monitor_thread_body).detach();
+    if (arguments.start) {
+        std::thread(start_monitor_thread_body, game_registrations.front().game_id).detach();
     }
 
     // No window yet: the runtime opens it through the graphics callbacks.

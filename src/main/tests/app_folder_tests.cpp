@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "aesk_testing/temp_folder.h"
 #include "hostos/paths.h"
 #include "shell/config_files.h"
 #include "shell/program_folder.h"
@@ -12,7 +13,7 @@
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 using shell_testing::write_file;
 
 TEST(ProgramFolder, IsTheExecutablesFolderWhateverTheWorkingDirectory) {

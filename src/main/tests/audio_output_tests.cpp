@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
 #include "test_files.h"
@@ -19,7 +21,7 @@ namespace {
 
 using namespace tollan64;
 using shell_testing::read_file;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr std::uint32_t frame_bytes = 8;
 
@@ -89,6 +91,8 @@ TEST(AudioOutput, LongQueueThinsTheOutputAndStatisticsReportIt) {
     buffer[6] = -32768;  // an even index: it counts for the sign changes too
     testing::internal::CaptureStdout();
     queue_audio_samples(buffer.data(), buffer.size());  // empty queue: an underrun
+    // The report period began inside that call, on the steady clock.
+    const auto period_began_by = std::chrono::steady_clock::now();
     queue_silence_ms(150);
     const std::uint32_t before = queued();
     queue_audio_samples(buffer.data(), buffer.size());
@@ -97,7 +101,9 @@ TEST(AudioOutput, LongQueueThinsTheOutputAndStatisticsReportIt) {
     const std::uint32_t before_quarter = queued();
     queue_audio_samples(buffer.data(), buffer.size());
     EXPECT_EQ(queued() - before_quarter, 1600u) << "every fourth frame from 200 ms on";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    // The statistics are printed by the first buffer after a whole second.
+    aesk_testing::wait_until(
+        [&] { return std::chrono::steady_clock::now() - period_began_by > std::chrono::seconds(1); });
     std::int16_t none = 0;
     queue_audio_samples(&none, 0);
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -162,11 +168,15 @@ TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
         }
         queue_audio_samples(buffer.data(), buffer.size());
     }
+    // The driver writes every byte it takes from the queue, and silence
+    // after: once the file is as long as the queue was, all of it is there.
+    const std::uintmax_t queued_bytes = queued();
     SDL_PauseAudioDevice(audio_device_id(), 0);
-    for (int i = 0; i < 300 && queued() > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(dump, ignored);
+        return !ignored && size >= queued_bytes;
+    }));
     SDL_CloseAudioDevice(audio_device_id());
 
     const std::string stat =

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "aesk_testing/temp_folder.h"
 #include "shell/config_files.h"
 #include "test_files.h"
 #include "ui/settings.h"
@@ -11,7 +12,7 @@ namespace {
 
 using namespace tollan64;
 using shell_testing::read_file;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 using shell_testing::write_file;
 
 struct General {

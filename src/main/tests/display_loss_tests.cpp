@@ -12,12 +12,11 @@
 #include <unistd.h>
 #include <xxhash.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
 #include "romfixture/romfixture.h"
 #include "shell/startup.h"
 #include "test_files.h"
@@ -32,24 +31,13 @@ namespace {
 
 using namespace tollan64;
 using shell_testing::read_file;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
+using aesk_testing::wait_until;
 
 constexpr const char* test_game = "display.loss.test";
 constexpr std::uint32_t save_word_address = 0x80100000u;
 constexpr std::uint32_t save_word = 0x5A17E0C3u;
 constexpr int volume_set_while_running = 37;
-
-// Polls `done` until it holds or `limit` passes; true when it held.
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A private X server; the server itself says when it is ready by writing
 // its display number to the pipe (-displayfd).

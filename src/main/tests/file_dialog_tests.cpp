@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_zenity.h"
+#include "aesk_testing/fake_zenity.h"
 #include "shell/program_folder.h"
 
 namespace {
@@ -19,7 +19,7 @@ protected:
         return lines;
     }
 
-    hostos_testing::FakeZenity zenity;
+    aesk_testing::FakeZenity zenity;
 };
 
 TEST_F(FileDialogs, CancelAndFailureGiveFalseAndNoPath) {

@@ -11,8 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
 #include "hostos/spawn.h"
 #include "hostos/thread.h"
 #include "shell/exit_error.h"
@@ -24,39 +29,36 @@ extern char** environ;
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr const char* window_title = "Aeskyra - Vantored";
 
 // xwininfo's report of the window with our title that belongs to process
-// `pid`, once it is mapped (other tests may have a window of the same title).
-std::string find_window(pid_t pid, int attempts) {
+// `pid`, once it is mapped (other tests may have a window of the same title);
+// empty when none appears.
+std::string find_window(pid_t pid) {
     const std::string title = std::string("\"") + window_title + "\"";
     const std::string pid_line = "_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n";
-    for (int i = 0; i < attempts; ++i) {
+    std::string report;
+    aesk_testing::wait_until([&] {
+        SDL_PumpEvents();
         const std::string tree = hostos::run_program({"xwininfo", "-root", "-tree"}).standard_output;
         for (std::size_t at = tree.find(title); at != std::string::npos; at = tree.find(title, at + 1)) {
             const std::size_t line_start = tree.rfind('\n', at) + 1;
             std::string window_id;
             std::istringstream(tree.substr(line_start, at - line_start)) >> window_id;
             if (hostos::run_program({"xprop", "-id", window_id, "_NET_WM_PID"}).standard_output == pid_line) {
-                return hostos::run_program({"xwininfo", "-id", window_id}).standard_output;
+                report = hostos::run_program({"xwininfo", "-id", window_id}).standard_output;
+                return true;
             }
         }
-        SDL_PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-bool has_display() {
-    return std::getenv("DISPLAY") != nullptr;
+        return false;
+    });
+    return report;
 }
 
 TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     testing::internal::CaptureStdout();
     EXPECT_EQ(create_gfx(), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDL Video Driver: x11\n");
@@ -70,16 +72,14 @@ TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
     EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
     EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
 
-    const std::string info = find_window(getpid(), 50);
+    const std::string info = find_window(getpid());
     EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
     EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 960\n"), std::string::npos) << info;
 }
 
 TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     create_gfx();
     create_window(nullptr);
     pump_sdl_events(nullptr);
@@ -125,7 +125,7 @@ std::string run_until_window(const std::string& program, const std::filesystem::
         status = -1;
         return {};
     }
-    const std::string info = find_window(pid, 100);
+    const std::string info = find_window(pid);
     kill(pid, SIGTERM);
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -136,9 +136,7 @@ std::string run_until_window(const std::string& program, const std::filesystem::
 // The whole program: a fresh user data folder gets its four files, the window
 // opens, and the program ends normally when asked to quit.
 TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     TempFolder data_home;
     setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -154,9 +152,7 @@ TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
 
 // Without the mapping file beside it the program says so once and runs.
 TEST(Program, MissingControllerMappingsAreOneLineOnly) {
-    if (!has_display()) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     TempFolder folder;
     // Not the folder itself: its user data folder would be the program's copy.
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -170,6 +166,97 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
     const std::string errors = shell_testing::read_file(folder / "stderr.txt");
     EXPECT_EQ(errors.rfind("Failed to load controller mappings: ", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// Starts the program with its standard output and error going to files.
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& output_file, const std::filesystem::path& error_file) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+int wait_for_status(pid_t pid) {
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The shell's view of the arguments, from the program itself: nothing else
+// runs, so no display is needed.
+TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const pid_t bad = spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(bad, 0);
+    EXPECT_EQ(wait_for_status(bad), 2);
+    EXPECT_EQ(shell_testing::read_file(folder / "err.txt"),
+              "AeskyraVantored: unknown argument \"game.z64\"; the arguments are --start and --show-console (see "
+              "--help)\n");
+    EXPECT_EQ(shell_testing::read_file(folder / "out.txt"), "");
+
+    const pid_t help = spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(help, 0);
+    EXPECT_EQ(wait_for_status(help), 0);
+    EXPECT_EQ(shell_testing::read_file(folder / "out.txt").rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0),
+              0u);
+    EXPECT_EQ(shell_testing::read_file(folder / "err.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
+}
+
+// "--start" without a usable stored image: the failed start is reported once
+// and the program stays up, back at the launcher's idle state, until asked to
+// quit. A file the user put at the stored image's place is removed only with
+// a line that names it, and kept by a build that knows no image.
+TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
+    AESK_NEEDS_DISPLAY();
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path stored = folder / "AeskyraVantored" / "aesk.n64.us.1.1.z64";
+    std::filesystem::create_directories(stored.parent_path());
+    shell_testing::write_file(stored, "not a game image");
+
+    const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(pid, 0);
+    const std::string start_error = "Error opening stored ROM! Please restart this program.\n";
+    const bool reported = aesk_testing::wait_until(
+        [&] { return shell_testing::read_file(folder / "err.txt").find(start_error) != std::string::npos; });
+    EXPECT_TRUE(reported);
+    EXPECT_NE(find_window(pid), "") << "still up after the failed start";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for_status(pid), 0);
+
+    const std::string output = shell_testing::read_file(folder / "out.txt");
+    const std::string errors = shell_testing::read_file(folder / "err.txt");
+    EXPECT_EQ(count_of(output + errors, "Error opening stored ROM!"), 1u) << output << errors;
+    EXPECT_EQ(count_of(output, "[aesk] --start: starting the stored ROM\n"), 1u) << output;
+    const std::string removal = "Removing the stored ROM " + stored.string() + ": ";
+    if (count_of(output, "[aesk] This build accepts no game image") == 1) {
+        EXPECT_TRUE(std::filesystem::exists(stored)) << "a build that knows no image removes none";
+        EXPECT_EQ(count_of(errors, removal), 0u) << errors;
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(stored));
+        EXPECT_EQ(count_of(errors, removal + "it is not a game image"), 1u) << errors;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "aesk_testing/host_guards.h"
 #include "input_fakes.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
@@ -290,9 +291,7 @@ struct CursorCase {
 
 // Needs a window: SDL's cursor and relative mode live in the video subsystem.
 TEST_F(Input, CursorAndRelativeModeFollowTheGameTheMenusAndTheSensitivity) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "needs an X server; test.sh starts Xvfb";
-    }
+    AESK_NEEDS_DISPLAY();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("input test", 0, 0, 320, 200, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();

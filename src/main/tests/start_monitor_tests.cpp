@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
@@ -66,6 +67,12 @@ TEST_F(StartMonitor, AThreadBlockedInAReceiveNamesItsQueueAndIsNotSampled) {
 }
 
 TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitiser turns the loop's atomic load into a call into its
+    // runtime, a library outside the program, and the loop spends its time
+    // there: every sample reads "outside".
+    GTEST_SKIP() << "samples land in the thread sanitiser's runtime";
+#endif
     const hostos_testing::SymbolRange spin = hostos_testing::nm_symbol_range("monitor_test_spin");
     ASSERT_GT(spin.size, 0u);
     std::atomic<bool> spinning{false};
@@ -75,9 +82,7 @@ TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
         finish();
     });
     start(spinner);
-    while (!spinning) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return spinning.load(); }));
     const std::string line = line_of(tollan64::monitor_report(), spinner);
     stop = true;
     ASSERT_TRUE(wait_finished());

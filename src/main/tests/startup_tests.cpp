@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
 #include "port/blank_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
@@ -26,7 +28,7 @@
 namespace {
 
 using namespace tollan64;
-using shell_testing::TempFolder;
+using aesk_testing::TempFolder;
 
 // What the runtime's start received, and what was in place when it did.
 struct Recorded {
@@ -230,14 +232,6 @@ TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
     EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
 }
 
-std::size_t thread_count() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
-}
-
 // Without a window system SDL would fall back to a driver that shows
 // nothing, and the program would run unseen: it stops first, leaving no file
 // and no thread behind.
@@ -255,12 +249,12 @@ TEST_F(Startup, NoDisplayIsOneLineAndItsOwnStatusBeforeAnythingStarts) {
         } else {
             unsetenv("DISPLAY");
         }
-        const std::size_t threads_before = thread_count();
+        const std::size_t threads_before = aesk_testing::process_threads().size();
         testing::internal::CaptureStderr();
         EXPECT_EQ(run({}), exit_status_no_display) << row.why;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "[aesk] No display found: " + row.why + ". The program needs a window and stops.\n");
-        EXPECT_EQ(thread_count(), threads_before) << row.why;
+        EXPECT_EQ(aesk_testing::process_threads().size(), threads_before) << row.why;
     }
     EXPECT_EQ(recorded.calls, 0);
     EXPECT_TRUE(std::filesystem::is_empty(data_home_.path())) << "nothing in the user folder";
@@ -293,14 +287,86 @@ TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
     EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
     EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
         << output;
+    if (GetParam().starts) {
+        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
                          testing::Values(StartFlagRow{{"--start"}, true},
                                          StartFlagRow{{"--show-console", "--start"}, true},
                                          StartFlagRow{{"--start", "--show-console"}, true},
-                                         StartFlagRow{{"--START"}, false},
-                                         StartFlagRow{{"-start", "start"}, false}));
+                                         StartFlagRow{{"--show-console"}, false}));
+
+// An argument the program does not take, a file path among them, is named on
+// one line with the arguments it does take, and nothing starts.
+TEST_F(Startup, UnknownArgumentsAreNamedAndEndWithTheShellsStatusForBadArguments) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Row rows[] = {
+        {{"--START"}, "--START"},
+        {{"-start", "start"}, "-start"},
+        {{"/home/player/aeskyra.z64"}, "/home/player/aeskyra.z64"},
+        {{"--start", "--show-console", "--verbose"}, "--verbose"},
+        {{"--help", "--start=1"}, "--start=1"},
+        {{""}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(row.arguments), 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "AeskyraVantored: unknown argument \"" + row.named +
+                      "\"; the arguments are --start and --show-console (see --help)\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--start", "--help", "--show-console"}}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(arguments), 0);
+        const std::string usage = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(usage.rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0), 0u) << usage;
+        for (const char* flag : {"\n  --start ", "\n  --show-console ", "\n  --help, -h "}) {
+            EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+        }
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
+}
+
+// A build configured without the image's hash registers none and says so,
+// once; one with it registers that hash and says nothing.
+TEST_F(Startup, TheImageHashIsTheBuildSetting) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run({}), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string line =
+        "[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, the XXH3-64 of the "
+        "supported image (see README.md).\n";
+    std::size_t lines = 0;
+    for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+        ++lines;
+    }
+    const std::optional<vantor::GameRegistration> game = vantor::find_game_registration("aesk.n64.us.1.1");
+    ASSERT_TRUE(game.has_value());
+#ifdef AESK_IMAGE_HASH
+    EXPECT_EQ(game->rom_hash, AESK_IMAGE_HASH);
+    EXPECT_EQ(lines, 0u) << output;
+#else
+    EXPECT_EQ(game->rom_hash, vantor::no_rom_hash);
+    EXPECT_EQ(lines, 1u) << output;
+#endif
+}
 
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.
@@ -343,6 +409,7 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
     }
     EXPECT_EQ(status, 0);
     ASSERT_EQ(start_lines.size(), 1u);
+    EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
     EXPECT_GT(start_lines[0], 1.5);
     EXPECT_LT(start_lines[0], 4.0);
     ASSERT_GE(reports.size(), 2u);

@@ -1,7 +1,6 @@
 #pragma once
-// Small file helpers of the shell's tests: a private folder per test, whole
-// files in and out, and Python's json module as the reference formatter.
-#include <cstdlib>
+// Small file helpers of the shell's tests: whole files in and out, and
+// Python's json module as the reference formatter.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,28 +9,6 @@
 #include "hostos/spawn.h"
 
 namespace shell_testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "aesk-shell-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -19,12 +19,15 @@ vantorui::NoMenuUi make_ui() {
                                .set_window_fullscreen = [](bool on) { window_requests.push_back(on); }});
 }
 
-TEST(NoMenuUi, TheErrorDisplayIsItsLineOnStandardOutput) {
+// The runtime writes every error to standard error before it calls the
+// display; without a box to show, the display adds no second copy.
+TEST(NoMenuUi, TheErrorDisplayAddsNothingToTheRuntimesLine) {
     vantorui::NoMenuUi ui = make_ui();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ui.message_box("Error opening stored ROM! Please restart this program.");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[ERROR] Error opening stored ROM! Please restart this program.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(NoMenuUi, FullScreenFlipsTheLiveConfigurationAndAsksTheWindow) {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "boot/boot.h"
@@ -19,26 +22,37 @@
 #include "veskor/threads.h"
 #include "video/tests/video_service_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
 using mips::gpr;
 
-constexpr std::uint32_t rec = 0x8002E4D0u;
+constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t game_main = 0x80100F00u;
-constexpr std::uint32_t render_state = 0x8010C430u;
-constexpr std::uint32_t gfx_task = 0x8002E758u;
+constexpr std::uint32_t render_state = RenderState::address;
 constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
 constexpr std::uint16_t pressed = 0x9000;  // A and start
 
+namespace rt = translated::records;
+using RingStates = std::array<std::uint8_t, rt::FramebufferRing::slots>;
+
 struct Drawn {
     std::vector<std::uint32_t> framebuffers;
+    // The ring's slot states just after each framebuffer was taken.
+    std::vector<RingStates> states;
     std::vector<std::uint32_t> buttons;
 };
 Drawn drawn;
 moodycamel::LightweightSemaphore frames_done;
+
+// Work the test hands the main routine once its frames are drawn, to read
+// game memory on the game side rather than while game threads write it.
+std::atomic<const std::function<void()>*> game_side_work{nullptr};
+moodycamel::LightweightSemaphore game_side_done;
 
 gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::initializer_list<gpr> args) {
     int reg = mips::a0;
@@ -84,7 +98,7 @@ void time_now(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 void time_since_frame_mark(std::uint8_t* rdram, RegisterContext* ctx) {
     time_now(rdram, ctx);
-    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(0x8011AB10u)));
+    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(frame_mark)));
 }
 
 void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -92,20 +106,25 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     for (int i = 0; i < frame_count; ++i) {
         const gpr fb = call(rdram, ctx, func_8001649C, {0});
         drawn.framebuffers.push_back(mips::lo32(fb));
+        RingStates states{};
+        for (std::uint32_t slot = 0; slot < states.size(); ++slot) {
+            states[slot] = mips::lbu(rdram, addr(rt::FramebufferRing::address + rt::FramebufferRing::states + slot));
+        }
+        drawn.states.push_back(states);
         const std::uint32_t dl = display_lists + 0x100u * static_cast<std::uint32_t>(i) + 8;
-        mips::store_u32(rdram, addr(0x8010C0B0u), dl);
-        mips::store_u32(rdram, addr(gfx_task + 0x08), 0x8007A010u);
+        mips::store_u32(rdram, addr(display_list_word), dl);
+        mips::store_u32(rdram, addr(gfx_task + 0x08), boot_microcode);
         mips::store_u32(rdram, addr(gfx_task + 0x0C), 0xD0);
-        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(0x8002E750u)));
-        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(0x8002E754u)));
+        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(gfx_ucode_text)));
+        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(gfx_ucode_data)));
         mips::store_u32(rdram, addr(gfx_task + 0x30), dl - 8);
         mips::store_u32(rdram, addr(gfx_task + 0x34), 0);
         mips::sb(rdram, addr(render_state + 0x66), 1);
         mips::sb(rdram, addr(render_state + 0x65), 1);
-        mips::sb(rdram, addr(0x801046D0u), 1);
+        mips::sb(rdram, addr(frame_gfx_message), 1);
         mips::store_u32(rdram, addr(0x801046D4u), gfx_task);
-        call(rdram, ctx, osSendMesg_vantor, {addr(0x8010C010u), addr(0x801046D0u), 0});
-        call(rdram, ctx, osRecvMesg_vantor, {addr(0x8010C410u), 0, 1});
+        call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(frame_gfx_message), 0});
+        call(rdram, ctx, osRecvMesg_vantor, {addr(gfx_done_queue), 0, 1});
         mips::sb(rdram, addr(render_state + 0x66), 0);
         mips::sb(rdram, addr(render_state + 0x65), 0);
         call(rdram, ctx, func_800167B8, {});
@@ -115,7 +134,13 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     frames_done.signal();
     // The game goes on; retraces keep coming.
-    for (;;) call(rdram, ctx, func_80016770, {});
+    for (;;) {
+        call(rdram, ctx, func_80016770, {});
+        if (const std::function<void()>* work = game_side_work.exchange(nullptr)) {
+            (*work)();
+            game_side_done.signal();
+        }
+    }
 }
 
 bool read_controller(int port, std::uint16_t* buttons, float* x, float* y) {
@@ -137,17 +162,17 @@ protected:
         input.read_controller = read_controller;
         input.describe_port = describe_port;
         veskor::store_input_callbacks(input);
-        vantor::bind_function_address(0x80012310u, graphics_setup);
-        vantor::bind_function_address(0x8001E844u, first_resource);
+        vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
+        vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(game_main, draw_frames);
-        vantor::bind_function_address(0x8001E320u, time_now);
-        vantor::bind_function_address(0x8001E340u, time_since_frame_mark);
+        vantor::bind_function_address(time_routine, time_now);
+        vantor::bind_function_address(since_mark_routine, time_since_frame_mark);
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
         write_bytes(gfx_task, std::vector<std::uint8_t>(64, 0));
         write_u32(gfx_task + 0x00, 1);
-        write_u32(0x8002E750u, 0x80080000u);
-        write_u32(0x8002E754u, 0x80088000u);
+        write_u32(gfx_ucode_text, 0x80080000u);
+        write_u32(gfx_ucode_data, 0x80088000u);
     }
 
     void TearDown() override {
@@ -173,12 +198,29 @@ protected:
 
     std::uint32_t physical(std::uint32_t address) const { return address & 0x1FFFFFFFu; }
 
-    void check_thread(const char* name, std::uint32_t record, std::int32_t priority, bool stopped = false) {
-        SCOPED_TRACE(name);
-        const auto thread = static_cast<std::int32_t>(record);
-        EXPECT_EQ(veskor::os_thread::priority(rdram, thread), priority);
-        EXPECT_EQ(veskor::os_thread::state(rdram, thread) == veskor::os_thread::state_stopped, stopped);
+    // Runs work on the game's main thread between two of its retrace waits.
+    bool on_game_side(const std::function<void()>& work) {
+        game_side_work.store(&work);
+        if (game_side_done.wait(10'000'000)) return true;
+        // Not taken in time: withdraw it, unless it is running already.
+        if (game_side_work.exchange(nullptr) != nullptr) return false;
+        game_side_done.wait();
+        return true;
     }
+};
+
+struct ThreadCheck {
+    const char* name;
+    std::uint32_t record;
+    std::int32_t priority;
+    bool stopped;
+};
+
+const ThreadCheck game_threads[] = {
+    {"idle", 0x800FEE08u, 0, false},          {"main", 0x800FEFC0u, 9, true},
+    {"reset watcher", 0x800FF990u, 127, false}, {"controller", 0x80101B60u, 118, false},
+    {"scheduler", 0x8010F690u, 0x7A, false},  {"retrace", 0x8010E920u, 0x75, false},
+    {"DP", 0x8010EAD0u, 0x7A, false},
 };
 
 TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
@@ -191,13 +233,37 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     ASSERT_TRUE(frames_done.wait(10'000'000)) << "the game's frames did not get through";
 
     namespace plan = translated::memory_plan;
-    const std::uint32_t fb[3] = {read_u32(plan::framebuffer0), read_u32(plan::framebuffer1),
-                                 read_u32(plan::framebuffer2)};
+    const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),
+                                 read_u32(MemoryPlanTable::framebuffer2)};
     ASSERT_NE(fb[2], 0u);
-    // The cleared first frame holds slot 0 on screen; the frames then go
-    // round the other slots as each flip frees the one shown before.
-    const std::vector<std::uint32_t> cycle = {fb[1], fb[2], fb[0], fb[1], fb[2], fb[0]};
-    EXPECT_EQ(drawn.framebuffers, cycle);
+    // The cleared first frame holds slot 0 on screen, so the first frame goes
+    // to slot 1. Which slot is free after that depends on how many retraces
+    // each frame took: a frame drawn within its two retraces waits behind the
+    // one on screen and the next frame takes the third slot, a slower one is
+    // shown at once and frees the slot before it. What holds either way is the
+    // ring's rule: each frame takes the lowest free slot, never one that is on
+    // screen or waits to be.
+    ASSERT_EQ(drawn.framebuffers.size(), static_cast<std::size_t>(frame_count));
+    ASSERT_EQ(drawn.states.size(), static_cast<std::size_t>(frame_count));
+    EXPECT_EQ(drawn.framebuffers[0], fb[1]);
+    for (int i = 0; i < frame_count; ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        const auto slot = static_cast<std::size_t>(std::find(fb, fb + 3, drawn.framebuffers[i]) - fb);
+        ASSERT_LT(slot, 3u) << "not a framebuffer of the plan";
+        const RingStates& states = drawn.states[i];
+        EXPECT_EQ(states[slot], rt::slot_acquired);
+        for (std::size_t other = 0; other < states.size(); ++other) {
+            if (other == slot) continue;
+            EXPECT_NE(states[other], rt::slot_acquired) << "slot " << other;
+            if (other < slot) {
+                EXPECT_NE(states[other], rt::slot_free) << "a lower slot was free: " << other;
+            }
+        }
+        if (i > 0) {
+            EXPECT_NE(drawn.framebuffers[i], drawn.framebuffers[i - 1]) << "the frame before still holds its slot";
+        }
+    }
+    const std::vector<std::uint32_t>& cycle = drawn.framebuffers;
 
     // Every task reached the render context, in order, with its display list.
     // The SP event goes out before the render context is done with a task, so
@@ -238,25 +304,39 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     // off (0x10 cleared) and gamma on (0x08).
     EXPECT_EQ(screen.status, 0x1300Eu);
 
-    // Each task's DP event reached the DP thread, which timed it.
-    EXPECT_NE(read_u32(0x8011A934u), 0xFFFFFFFFu);
-
     // The controller thread polled the host's controller for the frames.
     EXPECT_EQ(drawn.buttons.back(), pressed);
 
-    check_thread("idle", 0x800FEE08u, 0);
-    check_thread("main", 0x800FEFC0u, 9, true);
-    check_thread("reset watcher", 0x800FF990u, 127);
-    check_thread("controller", 0x80101B60u, 118);
-    check_thread("scheduler", 0x8010F690u, 0x7A);
-    check_thread("retrace", 0x8010E920u, 0x75);
-    check_thread("DP", 0x8010EAD0u, 0x7A);
-    std::uint32_t job = read_u32(translated::system::job_list_head);
-    while (job != 0 && read_u32(job + translated::system::GameJob::entry) != 0x80001450u) {
-        job = read_u32(job + translated::system::GameJob::next);
+    // The game threads go on writing their records, the DP timing and the
+    // job list: those are read on the game side.
+    std::uint32_t dp_time = 0, job = 0, job_id = 0, kept_id = 0;
+    std::vector<std::int32_t> priorities;
+    std::vector<bool> stopped;
+    ASSERT_TRUE(on_game_side([&] {
+        dp_time = read_u32(gfx_duration);
+        for (const ThreadCheck& t : game_threads) {
+            const auto thread = static_cast<std::int32_t>(t.record);
+            priorities.push_back(veskor::os_thread::priority(rdram, thread));
+            stopped.push_back(veskor::os_thread::state(rdram, thread) == veskor::os_thread::state_stopped);
+        }
+        job = read_u32(job_list_head);
+        while (job != 0 && read_u32(job + GameJob::entry) != game_job_entry) {
+            job = read_u32(job + GameJob::next);
+        }
+        if (job != 0) job_id = read_u32(job);
+        kept_id = read_u32(game_job_id);
+    })) << "the main routine stopped waiting for retraces";
+
+    // Each task's DP event reached the DP thread, which timed it.
+    EXPECT_NE(dp_time, 0xFFFFFFFFu);
+
+    for (std::size_t i = 0; i < std::size(game_threads); ++i) {
+        SCOPED_TRACE(game_threads[i].name);
+        EXPECT_EQ(priorities[i], game_threads[i].priority);
+        EXPECT_EQ(stopped[i], game_threads[i].stopped);
     }
     ASSERT_NE(job, 0u);
-    EXPECT_EQ(read_u32(0x800FFBF8u), read_u32(job)) << "the game job keeps its id";
+    EXPECT_EQ(kept_id, job_id) << "the game job keeps its id";
 }
 
 }  // namespace

@@ -14,16 +14,17 @@
 #include "system/system_jobs.h"
 #include "veskor/threads.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
 
-constexpr std::uint32_t rec = 0x8002E4D0u;
+constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t game_main = 0x80100F00u;
 constexpr std::uint32_t periodic = 0x80100F40u;
-constexpr std::uint32_t main_record = 0x800FEFC0u;
+constexpr std::uint32_t main_record = main_thread_record;
 constexpr std::uint32_t done_queue = 0x80520000u;
-constexpr std::uint32_t audio_running = 0x800FEE00u;
 
 std::vector<std::string> calls;
 std::uint32_t audio_answer = 0;
@@ -67,9 +68,9 @@ protected:
     void SetUp() override {
         SystemTest::SetUp();
         calls.clear();
-        vantor::bind_function_address(0x8001E844u, first_resource);
-        vantor::bind_function_address(0x8008D8B0u, audio_settings);
-        vantor::bind_function_address(0x80087100u, audio_start);
+        vantor::bind_function_address(first_resource_routine, first_resource);
+        vantor::bind_function_address(audio_settings_routine, audio_settings);
+        vantor::bind_function_address(audio_start_routine, audio_start);
         vantor::bind_function_address(game_main, main_routine);
         vantor::bind_function_address(0x80100F80u, main_stand_in);
         write_u32(rec + 0x04, game_main);
@@ -91,7 +92,7 @@ protected:
         run([&] {
             veskor::make_thread(rdram, static_cast<std::int32_t>(main_record), 0, 0x80100F80u, 0, 0x80107FA0u, 9);
             veskor::launch_thread(rdram, static_cast<std::int32_t>(main_record));
-            const std::uint32_t id = call_v0(func_80007358, {8, 0x2000, 10, 0x80001450u});
+            const std::uint32_t id = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
             job = job_record(id);
             call_v0(func_800074CC, {id});
             call_v0(osRecvMesg_vantor, {done_queue, 0, 1});
@@ -115,12 +116,12 @@ TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
     }
     expected.push_back("main " + hex(job));
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(read_u32(0x800FFBF8u), id);
+    EXPECT_EQ(read_u32(game_job_id), id);
     EXPECT_EQ(read_u8(audio_running), GetParam().running ? 1u : 0u);
     EXPECT_EQ(veskor::os_thread::state(rdram, static_cast<std::int32_t>(main_record)), veskor::os_thread::state_stopped);
-    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x80101B60u)), 118) << "controller thread";
-    EXPECT_EQ(read_u32(translated::system::periodic_routine), periodic);
-    EXPECT_EQ(read_u32(translated::system::periodic_interval), 16u * 46875u);
+    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(controller_thread)), 118) << "controller thread";
+    EXPECT_EQ(read_u32(periodic_routine), periodic);
+    EXPECT_EQ(read_u32(periodic_interval), 16u * 46875u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
@@ -131,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
 TEST_F(GameJobTest, NoPeriodicRoutineStartsNoTimerThread) {
     write_u32(rec + 0x08, 0);
     run_job();
-    EXPECT_EQ(read_u32(translated::system::periodic_routine), 0u);
-    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(translated::system::periodic_thread)), 0);
+    EXPECT_EQ(read_u32(periodic_routine), 0u);
+    EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(periodic_thread)), 0);
 }
 
 }  // namespace

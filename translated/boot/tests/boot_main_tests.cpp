@@ -10,10 +10,12 @@
 #include "system/system_jobs.h"
 #include "veskor/threads.h"
 
+using namespace translated::records;
+
 namespace {
 
-constexpr std::uint32_t rec = 0x8002E4D0u;
-constexpr std::uint32_t main_record = 0x800FEFC0u;
+constexpr std::uint32_t rec = BootConfig::address;
+constexpr std::uint32_t main_record = main_thread_record;
 constexpr std::uint32_t game_main = 0x80100F00u;
 
 // What the stand-in of the graphics set-up received: a0..a3, then the
@@ -41,11 +43,11 @@ protected:
         CartTest::SetUp();
         graphics_args.clear();
         jobs_entered.clear();
-        vantor::bind_function_address(0x80012310u, graphics_setup);
-        vantor::bind_function_address(0x80001450u, game_job);
+        vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
+        vantor::bind_function_address(game_job_entry, game_job);
         // What the runtime leaves before the entry: NTSC, 8 MiB.
-        write_u32(0x80000300u, 1);
-        write_u32(0x80000318u, 0x00800000u);
+        write_u32(tv_standard, 1);
+        write_u32(memory_size_word, 0x00800000u);
         write_record(16);
     }
 
@@ -73,7 +75,7 @@ protected:
     // processor, so the scenario ends by stopping every game thread; the main
     // thread has nothing left to block on after the graphics set-up.
     void run_main(bool job_expected) {
-        veskor::make_thread(rdram, static_cast<std::int32_t>(main_record), 0, 0x80001844u, 0, 0x80107FA0u, 9);
+        veskor::make_thread(rdram, static_cast<std::int32_t>(main_record), 0, main_thread_entry, 0, main_thread_stack, 9);
         start(static_cast<std::int32_t>(main_record));
         ASSERT_TRUE(graphics_reached.wait(10'000'000));
         if (job_expected) {
@@ -84,9 +86,9 @@ protected:
 
     std::uint32_t jobs_with_entry(std::uint32_t entry) const {
         std::uint32_t count = 0;
-        for (std::uint32_t job = read_u32(translated::system::job_list_head); job != 0;
-             job = read_u32(job + translated::system::GameJob::next)) {
-            if (read_u32(job + translated::system::GameJob::entry) == entry) ++count;
+        for (std::uint32_t job = read_u32(job_list_head); job != 0;
+             job = read_u32(job + GameJob::next)) {
+            if (read_u32(job + GameJob::entry) == entry) ++count;
         }
         return count;
     }
@@ -106,7 +108,7 @@ TEST_P(BitsPerPixel, ReachPlanAndGraphicsSetUp) {
     write_record(GetParam().in_record);
     run_main(true);
     namespace plan = translated::memory_plan;
-    const std::uint32_t fb0 = read_u32(plan::framebuffer0), fb1 = read_u32(plan::framebuffer1);
+    const std::uint32_t fb0 = read_u32(MemoryPlanTable::framebuffer0), fb1 = read_u32(MemoryPlanTable::framebuffer1);
     EXPECT_EQ(fb0 - fb1, 320u * 240u * GetParam().bytes_per_pixel) << "framebuffer size of the plan";
     ASSERT_EQ(graphics_args.size(), 18u);
     EXPECT_EQ(graphics_args[4], GetParam().passed);
@@ -118,37 +120,37 @@ INSTANTIATE_TEST_SUITE_P(Record, BitsPerPixel,
 TEST_F(MainThreadTest, GraphicsSetUpGetsTheRecordAndThePlan) {
     run_main(true);
     namespace plan = translated::memory_plan;
-    EXPECT_EQ(read_u32(0x801018A0u), rec);
+    EXPECT_EQ(read_u32(boot_config_pointer), rec);
     const std::vector<std::uint32_t> expected = {
-        320, 240, 8, 6, 16, 0x80107FC8u,
-        read_u32(plan::depth_buffer), read_u32(plan::buffer_c), 0x1010, 0x80107FE0u,
-        read_u32(plan::buffer_d), 0x3010, read_u32(plan::buffer_e), 0x2010,
+        320, 240, 8, 6, 16, MemoryPlanTable::address,
+        read_u32(MemoryPlanTable::depth_buffer), read_u32(MemoryPlanTable::buffer_c), 0x1010, MemoryPlanTable::buffer_a,
+        read_u32(MemoryPlanTable::buffer_d), 0x3010, read_u32(MemoryPlanTable::buffer_e), 0x2010,
         0x1C, 2, 0x1234, 0xFFFE,
     };
     EXPECT_EQ(graphics_args, expected);
-    EXPECT_NE(read_u32(plan::depth_buffer), 0u) << "bit 0x200 clear: a depth buffer is planned";
-    EXPECT_EQ(read_u32(0x8002E5C0u), 1u);
+    EXPECT_NE(read_u32(MemoryPlanTable::depth_buffer), 0u) << "bit 0x200 clear: a depth buffer is planned";
+    EXPECT_EQ(read_u32(step_done), 1u);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x800FF990u)), 127) << "reset watcher";
-    EXPECT_EQ(read_u32(0x800FF170u + 0x10), 1u) << "the main queue holds one message";
-    EXPECT_EQ(read_u32(0x800FF170u + 0x14), 0x800FFBC0u);
+    EXPECT_EQ(read_u32(main_queue + 0x10), 1u) << "the main queue holds one message";
+    EXPECT_EQ(read_u32(main_queue + 0x14), main_queue_buffer);
 }
 
 TEST_F(MainThreadTest, TheGameJobStartsWithItsRecord) {
     run_main(true);
-    EXPECT_EQ(jobs_with_entry(0x80001450u), 1u);
+    EXPECT_EQ(jobs_with_entry(game_job_entry), 1u);
     ASSERT_EQ(jobs_entered.size(), 1u);
     const std::uint32_t job = jobs_entered[0];
-    EXPECT_EQ(read_u32(job + translated::system::GameJob::entry), 0x80001450u);
-    EXPECT_EQ(read_u8(job + translated::system::GameJob::priority), 10u);
-    EXPECT_EQ(read_u16(job + translated::system::GameJob::capacity), 8u);
-    EXPECT_EQ(read_u32(job + translated::system::GameJob::stack_size), 0x2000u);
+    EXPECT_EQ(read_u32(job + GameJob::entry), game_job_entry);
+    EXPECT_EQ(read_u8(job + GameJob::priority), 10u);
+    EXPECT_EQ(read_u16(job + GameJob::capacity), 8u);
+    EXPECT_EQ(read_u32(job + GameJob::stack_size), 0x2000u);
 }
 
 TEST_F(MainThreadTest, NoMainRoutineMeansNoGameJob) {
     write_u32(rec + 0x04, 0);
     run_main(false);
     ASSERT_EQ(graphics_args.size(), 18u) << "start-up still reaches the graphics set-up";
-    EXPECT_EQ(jobs_with_entry(0x80001450u), 0u);
+    EXPECT_EQ(jobs_with_entry(game_job_entry), 0u);
     EXPECT_TRUE(jobs_entered.empty());
 }
 
@@ -160,7 +162,7 @@ TEST_F(MainThreadTest, ARecordWithoutDisplayValuesPassesZeros) {
     EXPECT_EQ(std::vector<std::uint32_t>(graphics_args.begin(), graphics_args.begin() + 5),
               (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
     namespace plan = translated::memory_plan;
-    EXPECT_EQ(read_u32(plan::depth_buffer), 0x80800000u) << "no depth buffer: it sits at the top, size 0";
+    EXPECT_EQ(read_u32(MemoryPlanTable::depth_buffer), 0x80800000u) << "no depth buffer: it sits at the top, size 0";
 }
 
 }  // namespace

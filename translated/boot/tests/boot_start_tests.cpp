@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 constexpr std::uint32_t area = 0x80400000u;
 
 using ClearMemTest = vantor::testing::RdramTest;
@@ -42,18 +44,18 @@ TEST_F(ClearMemTest, ARangeLeavingRdramStopsWithItsPlace) {
 
 TEST_F(ClearMemTest, SmallAnswers) {
     call(func_80001440);
-    EXPECT_EQ(ctx.r[mips::v0], mips::addr(0x8002E4D0u));
+    EXPECT_EQ(ctx.r[mips::v0], mips::addr(BootConfig::address));
     call(func_80001E60);
     EXPECT_EQ(ctx.r[mips::v0], 0);
     call(func_80003AB0);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_EQ(read_u32(0x8002E5C0u), 1u);
+    EXPECT_EQ(read_u32(step_done), 1u);
 }
 
 // ---- entry, boot and the idle thread, on real game threads ----------------------
 
-constexpr std::uint32_t idle_record = 0x800FEE08u;
-constexpr std::uint32_t main_record = 0x800FEFC0u;
+constexpr std::uint32_t idle_record = idle_thread_record;
+constexpr std::uint32_t main_record = main_thread_record;
 
 struct Seen {
     std::uint32_t sp = 0;
@@ -84,7 +86,7 @@ protected:
     void enter() {
         ctx.r[mips::sp] = 0;
         call(vantor_entrypoint);
-        EXPECT_EQ(ctx.r[mips::sp], mips::addr(0x803FFFF0u)) << "the entry's stack after boot returned";
+        EXPECT_EQ(ctx.r[mips::sp], mips::addr(initial_stack)) << "the entry's stack after boot returned";
         ASSERT_TRUE(wait_finished());
     }
 
@@ -93,26 +95,26 @@ protected:
 };
 
 TEST_F(BootTest, EntryClearsTheZeroDataAndStartsTheIdleThread) {
-    vantor::bind_function_address(0x80001F1Cu, next_thread);
-    write_u32(0x800FEDF0u, 0x11111111u);
-    write_u8(0x8010C0BCu, 1);                 // the reset-pending byte
+    vantor::bind_function_address(idle_thread_entry, next_thread);
+    write_u32(zero_data, 0x11111111u);
+    write_u8(reset_pending, 1);                 // the reset-pending byte
     write_u32(0x80145D8Cu, 0x22222222u);      // last zero-data word
-    write_u32(0x80145D90u, 0x33333333u);      // the heap's first word is not data
+    write_u32(heap_start, 0x33333333u);      // the heap's first word is not data
     write_u32(0x800FEDECu, 0x44444444u);
     enter();
-    EXPECT_EQ(read_u32(0x800FEDF0u), 0u);
-    EXPECT_EQ(read_u8(0x8010C0BCu), 0u);
+    EXPECT_EQ(read_u32(zero_data), 0u);
+    EXPECT_EQ(read_u8(reset_pending), 0u);
     EXPECT_EQ(read_u32(0x80145D8Cu), 0u);
-    EXPECT_EQ(read_u32(0x80145D90u), 0x33333333u);
+    EXPECT_EQ(read_u32(heap_start), 0x33333333u);
     EXPECT_EQ(read_u32(0x800FEDECu), 0x44444444u);
     EXPECT_EQ(seen.own_priority, 10);
-    EXPECT_EQ(seen.sp, 0x80101AC8u - 16) << "a thread starts 16 bytes below its stack top";
+    EXPECT_EQ(seen.sp, idle_thread_stack - 16) << "a thread starts 16 bytes below its stack top";
     EXPECT_EQ(veskor::os_thread::id(rdram, static_cast<std::int32_t>(idle_record)), 0);
 }
 
 TEST_F(BootTest, IdleThreadBlacksTheScreenStartsMainAndDropsToZero) {
-    vantor::bind_function_address(0x80001F1Cu, idle_thread);
-    vantor::bind_function_address(0x80001844u, next_thread);
+    vantor::bind_function_address(idle_thread_entry, idle_thread);
+    vantor::bind_function_address(main_thread_entry, next_thread);
     enter();
     EXPECT_EQ(seen.own_priority, 9);
     EXPECT_EQ(seen.idle_priority, 0) << "main runs only once the idle thread has dropped";

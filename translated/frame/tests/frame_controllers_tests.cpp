@@ -15,10 +15,11 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 
+using namespace translated::records;
+
 namespace {
 
 namespace fr = translated::frame;
-using fr::PortRecord;
 
 // What the host's rumble output saw, in order.
 std::vector<std::string> motor_events;
@@ -41,11 +42,11 @@ protected:
         };
         veskor::store_input_callbacks(input);
         // The lock with its token, a frame time of 1 and a blend constant of 1.
-        write_words(fr::controller_lock, {0, 0, 1, 0, 1, fr::controller_lock + 0x18});
-        write_u8(fr::tv_index, 0);
-        write_float(fr::frame_time_other, 1.0f);
-        write_float(fr::blend_constant, 1.0f);
-        for (std::uint32_t port = 0; port < fr::port_count; ++port) set_status(port, 0x0005, 0);
+        write_words(controller_lock, {0, 0, 1, 0, 1, controller_lock + 0x18});
+        write_u8(tv_index, 0);
+        write_float(frame_time_other, 1.0f);
+        write_float(blend_constant, 1.0f);
+        for (std::uint32_t port = 0; port < port_count; ++port) set_status(port, 0x0005, 0);
     }
 
     void TearDown() override {
@@ -54,9 +55,9 @@ protected:
     }
 
     void set_status(std::uint32_t port, std::uint16_t type, std::uint8_t error) {
-        std::uint32_t status = fr::StatusRecord::table + fr::StatusRecord::size * port;
-        write_u16(status + fr::StatusRecord::type, type);
-        write_u8(status + fr::StatusRecord::error, error);
+        std::uint32_t status = ControllerStatus::table + ControllerStatus::size * port;
+        write_u16(status + ControllerStatus::type, type);
+        write_u8(status + ControllerStatus::error, error);
     }
 
     void plant_pattern(std::uint16_t length, std::vector<std::uint16_t> ons, std::vector<std::uint16_t> offs) {
@@ -91,7 +92,7 @@ protected:
     std::int32_t pattern_id(std::uint32_t port) {
         return static_cast<std::int32_t>(read_u32(port_record(port) + PortRecord::pattern_id));
     }
-    bool lock_free() { return read_u32(fr::controller_lock + veskor::os_mesg_queue::valid_offset) == 1; }
+    bool lock_free() { return read_u32(controller_lock + veskor::os_mesg_queue::valid_offset) == 1; }
 };
 
 // ---- pad copy -----------------------------------------------------------------
@@ -104,7 +105,7 @@ TEST_F(ControllerTest, PadCopyKeepsOnlyPortsThatDeliveredData) {
         set_status(2, 0x0000, 0);
         const std::uint8_t pad_errors[4] = {0, 0, 0, 4};
         for (std::uint32_t port = 0; port < 4; ++port) {
-            std::uint32_t pad = fr::PadRecord::table + fr::PadRecord::size * port;
+            std::uint32_t pad = PadRecord::table + PadRecord::size * port;
             write_u16(pad, static_cast<std::uint16_t>(0x9000 + port));
             write_u8(pad + 2, static_cast<std::uint8_t>(0x10 + port));
             write_u8(pad + 3, static_cast<std::uint8_t>(0xF0 - port));
@@ -114,7 +115,7 @@ TEST_F(ControllerTest, PadCopyKeepsOnlyPortsThatDeliveredData) {
         set_args({0x101, area});  // only the low byte chooses
         call(func_80003834);
         EXPECT_EQ(v0(), 1u);
-        EXPECT_EQ(read_u32(fr::pad_copy_area), area);
+        EXPECT_EQ(read_u32(pad_copy_area), area);
         for (std::uint32_t port = 0; port < 4; ++port) EXPECT_EQ(read_u8(area + 6 * port + 4), 0u);
 
         call(func_80003724);
@@ -138,7 +139,7 @@ TEST_F(ControllerTest, AreaIsSetOnlyByOneAndCopyNeedsAnArea) {
         set_args({2, area});
         call(func_80003834);
         EXPECT_EQ(v0(), 0u);
-        EXPECT_EQ(read_u32(fr::pad_copy_area), 0u);
+        EXPECT_EQ(read_u32(pad_copy_area), 0u);
         call(func_80003724);
         EXPECT_EQ(v0(), 1u);
         EXPECT_EQ(read_bytes(area, 24), std::vector<std::uint8_t>(24, 0xAA));
@@ -164,7 +165,7 @@ TEST_F(ControllerTest, PatternIdsCountAndSkipMinusOne) {
         plant_pattern(10, {1}, {1});
         for (const IdCase& c : id_cases) {
             SCOPED_TRACE(::testing::Message() << "counter " << c.counter);
-            write_u32(fr::next_pattern_id, c.counter);
+            write_u32(next_pattern_id, c.counter);
             EXPECT_EQ(start_pattern(1), c.first);
             EXPECT_EQ(start_pattern(2), c.second);
             EXPECT_EQ(pattern_id(1), c.first);
@@ -214,7 +215,7 @@ TEST_F(ControllerTest, RumbleOffStopsEverythingAndRefusesNewPatterns) {
         step();
         ASSERT_EQ(motor_events, std::vector<std::string>{"0 on"});
         call(func_8000338C);
-        EXPECT_EQ(read_u8(fr::rumble_off), 1u);
+        EXPECT_EQ(read_u8(rumble_off), 1u);
         // Every motor found is switched off, not only the running one.
         EXPECT_EQ(motor_events, (std::vector<std::string>{"0 on", "0 off", "1 off", "2 off", "3 off"}));
         EXPECT_EQ(port_byte(0, PortRecord::pattern_active), 0u);
@@ -222,13 +223,13 @@ TEST_F(ControllerTest, RumbleOffStopsEverythingAndRefusesNewPatterns) {
         EXPECT_EQ(pattern_id(0), -1);
 
         std::vector<std::uint8_t> before = read_bytes(PortRecord::table, PortRecord::size * 4);
-        std::uint32_t counter = read_u32(fr::next_pattern_id);
+        std::uint32_t counter = read_u32(next_pattern_id);
         EXPECT_EQ(start_pattern(0), -1);
         set_args({static_cast<std::uint32_t>(id)});
         call(func_800032D8);
         EXPECT_EQ(v0(), 0u);
         EXPECT_EQ(read_bytes(PortRecord::table, PortRecord::size * 4), before);
-        EXPECT_EQ(read_u32(fr::next_pattern_id), counter);
+        EXPECT_EQ(read_u32(next_pattern_id), counter);
     });
 }
 
@@ -254,7 +255,7 @@ TEST_F(ControllerTest, PortQueriesRefusePortsOfFourOrMore) {
             EXPECT_EQ(v0(), 0u);
             EXPECT_EQ(start_pattern(port), -1);
         }
-        EXPECT_EQ(read_u8(fr::rumble_off), 0u);
+        EXPECT_EQ(read_u8(rumble_off), 0u);
     });
 }
 
@@ -301,7 +302,7 @@ TEST_F(ControllerTest, OnAndOffLengthsBlendBetweenPoints) {
     run([&] {
         for (const Blend& b : blends) {
             SCOPED_TRACE(::testing::Message() << "constant " << b.constant);
-            write_float(fr::blend_constant, b.constant);
+            write_float(blend_constant, b.constant);
             plant_pattern(4, {4, 2}, {2, 6});
             start_pattern(1);
             for (int i = 0; i < 3; ++i) {
@@ -316,8 +317,8 @@ TEST_F(ControllerTest, OnAndOffLengthsBlendBetweenPoints) {
 
 TEST_F(ControllerTest, FrameTimeOfTheStandardAdvancesThePattern) {
     run([&] {
-        write_u8(fr::tv_index, 1);
-        write_float(fr::frame_time_index1, 0.25f);
+        write_u8(tv_index, 1);
+        write_float(frame_time_index1, 0.25f);
         plant_pattern(4, {2}, {1});
         start_pattern(0);
         step();
@@ -405,14 +406,14 @@ TEST_F(ControllerTest, PatternOutsideRdramStopsWithAMessage) {
 
 TEST_F(ControllerTest, TickIsOneMessageAndNoneWhileStopped) {
     run([&] {
-        write_words(fr::tick_queue, {0, 0, 0, 0, 1, fr::tick_buffer});
+        write_words(tick_queue, {0, 0, 0, 0, 1, tick_buffer});
         call(func_80003980);
         call(func_80003980);
-        EXPECT_EQ(read_u32(fr::tick_queue + veskor::os_mesg_queue::valid_offset), 1u) << "the second is dropped";
-        write_words(fr::tick_queue, {0, 0, 0, 0, 1, fr::tick_buffer});
-        write_u8(fr::thread_stopped, 1);
+        EXPECT_EQ(read_u32(tick_queue + veskor::os_mesg_queue::valid_offset), 1u) << "the second is dropped";
+        write_words(tick_queue, {0, 0, 0, 0, 1, tick_buffer});
+        write_u8(thread_stopped, 1);
         call(func_80003980);
-        EXPECT_EQ(read_u32(fr::tick_queue + veskor::os_mesg_queue::valid_offset), 0u);
+        EXPECT_EQ(read_u32(tick_queue + veskor::os_mesg_queue::valid_offset), 0u);
     });
 }
 
@@ -433,21 +434,21 @@ TEST_F(ControllerTest, ThreadPollsOncePerTickAndStopsAndStartsAgain) {
         motor_events.push_back(std::to_string(channel) + (on ? " on" : " off"));
     };
     veskor::store_input_callbacks(input);
-    vantor::bind_function_address(0x80003540u, func_80003540);
+    vantor::bind_function_address(controller_thread_entry, func_80003540);
     plant_pattern(100, {50}, {50});
     run([&] {
-        veskor::make_thread(rdram, mips::addr(fr::controller_thread), 0, 0x80003540u, 0, fr::controller_thread + 0x5B0,
+        veskor::make_thread(rdram, mips::addr(controller_thread), 0, controller_thread_entry, 0, controller_thread + 0x5B0,
                             118);
-        veskor::launch_thread(rdram, mips::addr(fr::controller_thread));
+        veskor::launch_thread(rdram, mips::addr(controller_thread));
         set_args({1, area});
         call(func_80003834);
         start_pattern(0);
         EXPECT_TRUE(motor_events.empty());
 
         call(func_80003980);
-        EXPECT_EQ(read_u8(fr::present_pattern), 1u);
+        EXPECT_EQ(read_u8(present_pattern), 1u);
         EXPECT_EQ(motor_events, std::vector<std::string>{"0 on"});
-        EXPECT_EQ(read_u8(fr::poll_in_progress), 0u);
+        EXPECT_EQ(read_u8(poll_in_progress), 0u);
         EXPECT_TRUE(lock_free());
         call(func_80003724);
         EXPECT_EQ(read_u16(area), 0x1234u);
@@ -457,11 +458,11 @@ TEST_F(ControllerTest, ThreadPollsOncePerTickAndStopsAndStartsAgain) {
         for (std::uint32_t port = 1; port < 4; ++port) EXPECT_EQ(read_u8(area + 6 * port + 4), 0u) << port;
 
         call(func_800039B4);
-        EXPECT_EQ(read_u8(fr::thread_stopped), 1u);
+        EXPECT_EQ(read_u8(thread_stopped), 1u);
         call(func_80003980);
-        EXPECT_EQ(read_u32(fr::tick_queue + veskor::os_mesg_queue::valid_offset), 0u);
+        EXPECT_EQ(read_u32(tick_queue + veskor::os_mesg_queue::valid_offset), 0u);
         call(func_80003A10);
-        EXPECT_EQ(read_u8(fr::thread_stopped), 0u);
+        EXPECT_EQ(read_u8(thread_stopped), 0u);
         call(func_80003980);
         EXPECT_FLOAT_EQ(read_float(port_record(0) + PortRecord::position), 2.0f) << "a second poll";
     });
@@ -482,49 +483,49 @@ TEST_F(ControllerTest, StartUpStartsTheThreadAndRegistersItsTick) {
         return true;
     };
     veskor::store_input_callbacks(input);
-    vantor::bind_function_address(fr::controller_thread_entry, func_80003540);
-    vantor::bind_function_address(fr::controller_tick_routine, func_80003980);
-    write_u8(fr::rumble_off, 1);
-    write_u8(fr::thread_stopped, 1);
-    write_u8(fr::poll_in_progress, 1);
-    write_u32(fr::next_pattern_id, 5);
-    write_u32(fr::pad_copy_area, area);
-    write_words(fr::controller_lock, {0, 0, 0, 0, 1, fr::controller_lock + 0x18});
+    vantor::bind_function_address(controller_thread_entry, func_80003540);
+    vantor::bind_function_address(controller_tick_routine, func_80003980);
+    write_u8(rumble_off, 1);
+    write_u8(thread_stopped, 1);
+    write_u8(poll_in_progress, 1);
+    write_u32(next_pattern_id, 5);
+    write_u32(pad_copy_area, area);
+    write_words(controller_lock, {0, 0, 0, 0, 1, controller_lock + 0x18});
     for (std::uint32_t port = 0; port < 4; ++port) {
         for (std::uint32_t offset : {PortRecord::motor_present, PortRecord::detection_done, PortRecord::pattern_active}) {
             write_u8(port_record(port) + offset, 1);
         }
     }
     const std::uint32_t other_callback = 0x80001234u;
-    write_u32(translated::retrace::callback_slots, other_callback);
+    write_u32(RenderState::at(RenderState::callbacks), other_callback);
     std::uint32_t callback = 0;
     run([&] {
         call(func_80003A38);
-        EXPECT_EQ(read_u8(fr::rumble_off), 0u);
-        EXPECT_EQ(read_u8(fr::thread_stopped), 0u);
-        EXPECT_EQ(read_u8(fr::poll_in_progress), 0u);
-        EXPECT_EQ(read_u32(fr::next_pattern_id), 0u);
-        EXPECT_EQ(read_u32(fr::pad_copy_area), 0u);
-        EXPECT_EQ(read_u32(fr::controller_lock + veskor::os_mesg_queue::capacity_offset), 1u);
-        EXPECT_EQ(read_u32(fr::controller_lock + veskor::os_mesg_queue::buffer_offset), fr::controller_lock_buffer);
+        EXPECT_EQ(read_u8(rumble_off), 0u);
+        EXPECT_EQ(read_u8(thread_stopped), 0u);
+        EXPECT_EQ(read_u8(poll_in_progress), 0u);
+        EXPECT_EQ(read_u32(next_pattern_id), 0u);
+        EXPECT_EQ(read_u32(pad_copy_area), 0u);
+        EXPECT_EQ(read_u32(controller_lock + veskor::os_mesg_queue::capacity_offset), 1u);
+        EXPECT_EQ(read_u32(controller_lock + veskor::os_mesg_queue::buffer_offset), controller_lock_buffer);
         EXPECT_TRUE(lock_free());
         for (std::uint32_t port = 0; port < 4; ++port) {
             SCOPED_TRACE(::testing::Message() << "port " << port);
-            EXPECT_EQ(read_u8(fr::PadRecord::table + fr::PadRecord::size * port + fr::PadRecord::error), 8u);
+            EXPECT_EQ(read_u8(PadRecord::table + PadRecord::size * port + PadRecord::error), 8u);
             EXPECT_EQ(port_byte(port, PortRecord::motor_present), 0u);
             EXPECT_EQ(port_byte(port, PortRecord::detection_done), 0u);
             EXPECT_EQ(port_byte(port, PortRecord::pattern_active), 0u);
         }
-        EXPECT_EQ(read_u32(fr::controller_thread + veskor::os_thread::priority_offset), 118u);
-        EXPECT_EQ(read_u8(fr::present_pattern), 1u) << "the thread ran up to its first wait";
-        EXPECT_EQ(read_u32(translated::retrace::callback_slots), other_callback);
-        callback = read_u32(translated::retrace::callback_slots + 4);
-        ASSERT_EQ(callback, fr::controller_tick_routine);
+        EXPECT_EQ(read_u32(controller_thread + veskor::os_thread::priority_offset), 118u);
+        EXPECT_EQ(read_u8(present_pattern), 1u) << "the thread ran up to its first wait";
+        EXPECT_EQ(read_u32(RenderState::at(RenderState::callbacks)), other_callback);
+        callback = read_u32(RenderState::at(RenderState::callbacks) + 4);
+        ASSERT_EQ(callback, controller_tick_routine);
 
         // One retrace's call of the callback is one poll.
         mips::call_by_address(rdram, &ctx, mips::addr(callback));
-        EXPECT_EQ(read_u16(fr::PadRecord::table), 0x4321u);
-        EXPECT_EQ(read_u8(fr::PadRecord::table + fr::PadRecord::error), 0u);
+        EXPECT_EQ(read_u16(PadRecord::table), 0x4321u);
+        EXPECT_EQ(read_u8(PadRecord::table + PadRecord::error), 0u);
     });
 }
 

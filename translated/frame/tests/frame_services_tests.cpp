@@ -3,18 +3,19 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game_thread_fixture.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
-#include "vantor/translated.h"
 #include "vantor/sections.h"
+#include "vantor/translated.h"
 #include "veskor/queues.h"
 #include "veskor/timers.h"
 #include "veskor/vi.h"
+
+using namespace translated::records;
 
 namespace {
 
@@ -27,43 +28,41 @@ protected:
         return v0();
     }
 
-    // Polls RDRAM from the test thread until a game thread has written the
-    // byte, since a halted thread never hands control back.
-    bool wait_for_byte(std::uint32_t address, std::uint8_t value) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (read_u8(address) == value) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+    // Starts the scenario at `first` and waits until a game thread has
+    // written the byte: a halted or parked thread never hands control back,
+    // so a look-out reads it on the game side.
+    bool start_until_byte(std::int32_t first, std::uint32_t address, std::uint8_t value) {
+        return start_and_watch(first, [this, address, value] { return read_u8(address) == value; });
     }
 
-    // Runs the halt routine on a game thread with the format planted.
-    void halt_with(const std::string& format, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
+    // Runs the halt routine on a game thread with the format planted, until
+    // the byte at `address` is `value`.
+    bool halt_with(const std::string& format, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2,
+                   std::uint32_t address, std::uint8_t value) {
         // The formatted output reaches its output routine by address.
-        vantor::bind_function_address(translated::sdk::prout_sprintf_vram, proutSprintf);
+        vantor::bind_function_address(prout_sprintf_vram, proutSprintf);
         sdk_test::plant_format_image(rdram);
-        write_cstring(fr::halt_format, format);
+        write_cstring(halt_format, format);
         std::int32_t thread = make(1, 10, [this, a0, a1, a2] {
             set_args({a0, a1, a2});
             call(func_80002D4C);
             ADD_FAILURE() << "the halt routine returned";
         });
-        start(thread);
+        return start_until_byte(thread, address, value);
     }
 };
 
 TEST_F(FrameServicesTest, SeedOneGivesTheGameFirstNumber) {
-    write_u32(fr::random_seed, 1);
+    write_u32(random_seed, 1);
     EXPECT_EQ(next_random(), 0x5475u);
-    EXPECT_EQ(read_u32(fr::random_seed), 0xA8351D63u);
+    EXPECT_EQ(read_u32(random_seed), 0xA8351D63u);
 }
 
 TEST_F(FrameServicesTest, SeedZeroStaysZero) {
     set_args({0});
     call(func_80003B90);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(next_random(), 0u);
-    EXPECT_EQ(read_u32(fr::random_seed), 0u);
+    EXPECT_EQ(read_u32(random_seed), 0u);
 }
 
 TEST_F(FrameServicesTest, NumbersAreBitsSixToTwentyOfTheSeedSequence) {
@@ -76,13 +75,13 @@ TEST_F(FrameServicesTest, NumbersAreBitsSixToTwentyOfTheSeedSequence) {
         EXPECT_EQ(number, (seed >> 6) & 0x7FFFu) << "step " << i;
         EXPECT_LE(number, 0x7FFFu);
     }
-    EXPECT_EQ(read_u32(fr::random_seed), seed);
+    EXPECT_EQ(read_u32(random_seed), seed);
 }
 
 TEST_F(FrameServicesTest, ResetPendingIsTheByteAlone) {
-    write_u32(fr::reset_pending & ~3u, 0xFFFFFFFFu);
+    write_u32(reset_pending & ~3u, 0xFFFFFFFFu);
     for (std::uint8_t value : {0, 1}) {
-        write_u8(fr::reset_pending, value);
+        write_u8(reset_pending, value);
         call(func_80001D80);
         EXPECT_EQ(v0(), value);
     }
@@ -96,21 +95,21 @@ struct Standard {
 
 // Standard 3 is none the game knows: the index keeps its old value.
 const Standard standards[] = {
-    {1, 0, fr::frame_time_other},
-    {0, 1, fr::frame_time_index1},
-    {2, 2, fr::frame_time_other},
-    {3, 0x55, fr::frame_time_other},
+    {1, 0, frame_time_other},
+    {0, 1, frame_time_index1},
+    {2, 2, frame_time_other},
+    {3, 0x55, frame_time_other},
 };
 
 TEST_F(FrameServicesTest, StandardSetsTheIndexAndTheFrameTime) {
-    write_float(fr::frame_time_other, 0.5f);
-    write_float(fr::frame_time_index1, 0.75f);
+    write_float(frame_time_other, 0.5f);
+    write_float(frame_time_index1, 0.75f);
     for (const Standard& s : standards) {
         SCOPED_TRACE(::testing::Message() << "standard " << s.standard);
-        write_u8(fr::tv_index, 0x55);
-        write_u32(fr::tv_standard, s.standard);
+        write_u8(tv_index, 0x55);
+        write_u32(tv_standard, s.standard);
         call(func_80002E98);
-        EXPECT_EQ(read_u8(fr::tv_index), s.index);
+        EXPECT_EQ(read_u8(tv_index), s.index);
         call(func_80002DFC);
         EXPECT_EQ(v0(), s.index);
         mips::set_fpr_s(&ctx, 0, -1.0f);
@@ -124,9 +123,9 @@ TEST_F(FrameServicesTest, StandardSetsTheIndexAndTheFrameTime) {
 // is the count rate, and must lie between the values at the two bracketing reads.
 TEST_F(FrameServicesTest, ElapsedTimeAcrossTheCountWrap) {
     constexpr std::uint32_t before_wrap = 0x10000;
-    write_u32(fr::previous_count, 0u - before_wrap);
-    write_u32(fr::elapsed_divisor, 0);
-    write_u32(fr::elapsed_divisor + 4, static_cast<std::uint32_t>(veskor::ticks_per_second));
+    write_u32(previous_count, 0u - before_wrap);
+    write_u32(elapsed_divisor, 0);
+    write_u32(elapsed_divisor + 4, static_cast<std::uint32_t>(veskor::ticks_per_second));
     auto micros = [](std::uint64_t d) { return d * 1000000000ull / veskor::ticks_per_second / 1000; };
     std::uint32_t low = veskor::tick_count32();
     call(func_80002E0C);
@@ -134,12 +133,12 @@ TEST_F(FrameServicesTest, ElapsedTimeAcrossTheCountWrap) {
     ASSERT_LT(low, 0xF0000000u) << "the count itself is near its wrap";
     EXPECT_GE(v0(), micros(std::uint64_t{low} + before_wrap));
     EXPECT_LE(v0(), micros(std::uint64_t{high} + before_wrap));
-    EXPECT_GE(read_u32(fr::previous_count), low);
-    EXPECT_LE(read_u32(fr::previous_count), high);
+    EXPECT_GE(read_u32(previous_count), low);
+    EXPECT_LE(read_u32(previous_count), high);
 }
 
 TEST_F(FrameServicesTest, WaitTakesOneMessageFromItsQueue) {
-    write_words(fr::wait_queue, {0, 0, 0, 0, 2, 0x80310000u});
+    write_words(audio_done_queue, {0, 0, 0, 0, 2, 0x80310000u});
     std::int32_t waiter = make(1, 20, [this] {
         log("wait");
         call(func_80001E68);
@@ -148,8 +147,8 @@ TEST_F(FrameServicesTest, WaitTakesOneMessageFromItsQueue) {
     });
     std::int32_t sender = make(2, 10, [this] {
         log("send");
-        veskor::post_message(rdram, mips::addr(fr::wait_queue), 7, 0);
-        veskor::post_message(rdram, mips::addr(fr::wait_queue), 8, 0);
+        veskor::post_message(rdram, mips::addr(audio_done_queue), 7, 0);
+        veskor::post_message(rdram, mips::addr(audio_done_queue), 8, 0);
         ADD_FAILURE() << "the waiter did not take the first message";
         finish();
     });
@@ -161,32 +160,31 @@ TEST_F(FrameServicesTest, WaitTakesOneMessageFromItsQueue) {
     start(starter);
     ASSERT_TRUE(wait_finished());
     EXPECT_EQ(trace, (std::vector<std::string>{"wait", "send", "woken"}));
-    EXPECT_EQ(read_u32(fr::wait_queue + veskor::os_mesg_queue::valid_offset), 0u);
+    EXPECT_EQ(read_u32(audio_done_queue + veskor::os_mesg_queue::valid_offset), 0u);
 }
 
 TEST_F(FrameServicesTest, HaltWritesTheMessageInTheOrderFirstThirdSecond) {
-    write_bytes(fr::halt_area, std::vector<std::uint8_t>(fr::halt_area_size, 0xEE));
+    write_bytes(halt_area, std::vector<std::uint8_t>(halt_area_size, 0xEE));
     write_cstring(0x80310000u, "disk");
-    halt_with("%s|%d|%d", 0x80310000u, 9, 7);
     const std::string message = "disk|7|9";
-    ASSERT_TRUE(wait_for_byte(fr::halt_area + static_cast<std::uint32_t>(message.size()) - 1, '9'));
-    EXPECT_EQ(read_cstring(fr::halt_area), message);
+    ASSERT_TRUE(halt_with("%s|%d|%d", 0x80310000u, 9, 7,
+                          halt_area + static_cast<std::uint32_t>(message.size()) - 1, '9'));
+    EXPECT_EQ(read_cstring(halt_area), message);
     // Only the message and its terminator are touched.
-    EXPECT_EQ(read_u8(fr::halt_area + static_cast<std::uint32_t>(message.size()) + 1), 0xEEu);
+    EXPECT_EQ(read_u8(halt_area + static_cast<std::uint32_t>(message.size()) + 1), 0xEEu);
 }
 
 TEST_F(FrameServicesTest, HaltCutsALongMessageAtTheCode) {
-    write_bytes(fr::halt_area, std::vector<std::uint8_t>(fr::halt_area_size, 0xEE));
+    write_bytes(halt_area, std::vector<std::uint8_t>(halt_area_size, 0xEE));
     write_u32(0x80000400u, 0x3C1A8000u);
     write_u32(0x80000404u, 0x275A0000u);
     std::string text(300, 'x');
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
     write_cstring(0x80310000u, text);
-    halt_with("%s", 0x80310000u, 0, 0);
-    const std::uint32_t last = fr::halt_area + fr::halt_area_size - 1;
-    ASSERT_TRUE(wait_for_byte(last, static_cast<std::uint8_t>(text[fr::halt_area_size - 1])));
-    std::vector<std::uint8_t> expected(text.begin(), text.begin() + fr::halt_area_size);
-    EXPECT_EQ(read_bytes(fr::halt_area, fr::halt_area_size), expected);
+    const std::uint32_t last = halt_area + halt_area_size - 1;
+    ASSERT_TRUE(halt_with("%s", 0x80310000u, 0, 0, last, static_cast<std::uint8_t>(text[halt_area_size - 1])));
+    std::vector<std::uint8_t> expected(text.begin(), text.begin() + halt_area_size);
+    EXPECT_EQ(read_bytes(halt_area, halt_area_size), expected);
     EXPECT_EQ(read_u32(0x80000400u), 0x3C1A8000u);
     EXPECT_EQ(read_u32(0x80000404u), 0x275A0000u);
 }
@@ -205,7 +203,7 @@ class ResetWatcherTest : public FrameServicesTest, public ::testing::WithParamIn
 // its last effect, rumble off, from outside.
 TEST_P(ResetWatcherTest, MessageMarksTheResetSetsTheModeBlacksAndStopsRumble) {
     const ResetCase c = GetParam();
-    write_u32(fr::tv_standard, c.standard);
+    write_u32(tv_standard, c.standard);
     const veskor::PendingViState before = veskor::pending_vi_state();
     std::int32_t watcher = make(1, 127, [this] {
         call(func_80001D90);
@@ -213,15 +211,14 @@ TEST_P(ResetWatcherTest, MessageMarksTheResetSetsTheModeBlacksAndStopsRumble) {
     });
     std::int32_t poster = make(2, 10, [this, watcher] {
         veskor::launch_thread(rdram, watcher);
-        log(read_u8(fr::reset_pending) == 0 ? "waiting" : "early");
-        veskor::post_message(rdram, mips::addr(fr::reset_queue), 0, 0);
+        log(read_u8(reset_pending) == 0 ? "waiting" : "early");
+        veskor::post_message(rdram, mips::addr(reset_queue), 0, 0);
         ADD_FAILURE() << "the watcher did not take over";
         finish();
     });
-    start(poster);
-    ASSERT_TRUE(wait_for_byte(fr::rumble_off, 1));
+    ASSERT_TRUE(start_until_byte(poster, rumble_off, 1));
     EXPECT_EQ(trace, std::vector<std::string>{"waiting"});
-    EXPECT_EQ(read_u8(fr::reset_pending), 1u);
+    EXPECT_EQ(read_u8(reset_pending), 1u);
     const veskor::PendingViState after = veskor::pending_vi_state();
     if (c.mode != 0) {
         EXPECT_EQ(after.mode, mips::host_address(rdram, mips::addr(c.mode)));
@@ -232,7 +229,7 @@ TEST_P(ResetWatcherTest, MessageMarksTheResetSetsTheModeBlacksAndStopsRumble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Standards, ResetWatcherTest,
-                         ::testing::Values(ResetCase{1, fr::vi_mode_standard1}, ResetCase{0, fr::vi_mode_standard0},
-                                           ResetCase{2, fr::vi_mode_standard2}, ResetCase{3, 0}));
+                         ::testing::Values(ResetCase{1, vi_mode_standard1}, ResetCase{0, vi_mode_standard0},
+                                           ResetCase{2, vi_mode_standard2}, ResetCase{3, 0}));
 
 }  // namespace

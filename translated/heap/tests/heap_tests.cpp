@@ -9,13 +9,15 @@
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::heap;
 
-constexpr std::uint32_t heap_start = 0x80200000u;
-constexpr std::uint32_t heap_end = 0x80210000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t arena_start = 0x80200000u;
+constexpr std::uint32_t arena_end = 0x80210000u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 constexpr std::uint32_t ranges_at = 0x80180000u;
 
 struct Block {
@@ -33,7 +35,7 @@ protected:
         write_u32(boot_config_pointer, boot_config);
     }
 
-    void init(std::uint32_t start = heap_start, std::uint32_t end = heap_end,
+    void init(std::uint32_t start = arena_start, std::uint32_t end = arena_end,
               std::initializer_list<std::uint32_t> ranges = {}) {
         write_words(ranges_at, ranges);
         set_args({static_cast<std::uint32_t>(ranges.size() / 2), ranges_at, start, end});
@@ -53,7 +55,7 @@ protected:
         EXPECT_EQ(lock_tokens(), 1u) << "the lock is given back";
     }
 
-    std::uint32_t lock_tokens() const { return read_u32(lock_queue + heap_test::queue_valid); }
+    std::uint32_t lock_tokens() const { return read_u32(heap_lock_queue + heap_test::queue_valid); }
 
     Block block(std::uint32_t header) const {
         return {header, read_u16(header + HeapBlock::flags), read_u16(header + HeapBlock::tag),
@@ -84,19 +86,19 @@ protected:
 
 TEST_F(GameHeapTest, InitialisationMakesOneFreeBlockAndTheEndMarker) {
     init();
-    auto blocks = walk(heap_start);
+    auto blocks = walk(arena_start);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].flags, flag_free);
-    EXPECT_EQ(blocks[0].size, heap_end - heap_start - 32);
-    EXPECT_EQ(blocks[1].header, heap_end - 16);
+    EXPECT_EQ(blocks[0].size, arena_end - arena_start - 32);
+    EXPECT_EQ(blocks[1].header, arena_end - 16);
     EXPECT_EQ(blocks[1].flags, flag_end);
-    EXPECT_EQ(read_u32(main_head), heap_start);
-    EXPECT_EQ(read_u32(start_word), heap_start);
-    EXPECT_EQ(read_u32(end_word), heap_end);
-    EXPECT_EQ(read_u32(second_head), 0u);
-    EXPECT_EQ(read_u32(third_head), 0u);
+    EXPECT_EQ(read_u32(heap_main_head), arena_start);
+    EXPECT_EQ(read_u32(heap_start_word), arena_start);
+    EXPECT_EQ(read_u32(heap_end_word), arena_end);
+    EXPECT_EQ(read_u32(heap_second_head), 0u);
+    EXPECT_EQ(read_u32(heap_third_head), 0u);
     EXPECT_EQ(lock_tokens(), 1u);
-    EXPECT_EQ(read_u32(lock_queue + heap_test::queue_buffer), lock_buffer);
+    EXPECT_EQ(read_u32(heap_lock_queue + heap_test::queue_buffer), heap_lock_buffer);
 }
 
 TEST_F(GameHeapTest, RequestsRoundUpAndSplitOnlyWithRoomForAHeaderAndSixteen) {
@@ -109,19 +111,19 @@ TEST_F(GameHeapTest, RequestsRoundUpAndSplitOnlyWithRoomForAHeaderAndSixteen) {
     const Case cases[] = {{1, 16, 16}, {16, 16, 16}, {17, 48, 0}, {32, 48, 0}, {33, 48, 0}, {48, 48, 0}, {49, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
-        init(heap_start, heap_start + 16 + 48 + 16);
+        init(arena_start, arena_start + 16 + 48 + 16);
         std::uint32_t body = alloc(c.request, 0x1200);
         if (c.body == 0) {
             EXPECT_EQ(body, 0u);
-            EXPECT_EQ(block(heap_start).flags, flag_free);
+            EXPECT_EQ(block(arena_start).flags, flag_free);
             continue;
         }
-        ASSERT_EQ(body, heap_start + 16);
-        Block b = block(heap_start);
+        ASSERT_EQ(body, arena_start + 16);
+        Block b = block(arena_start);
         EXPECT_EQ(b.flags, flag_used);
         EXPECT_EQ(b.tag, 0x1200);
         EXPECT_EQ(b.size, c.body);
-        auto blocks = walk(heap_start);
+        auto blocks = walk(arena_start);
         if (c.rest_size != 0) {
             ASSERT_EQ(blocks.size(), 3u);
             EXPECT_EQ(blocks[1].flags, flag_free);
@@ -134,7 +136,7 @@ TEST_F(GameHeapTest, RequestsRoundUpAndSplitOnlyWithRoomForAHeaderAndSixteen) {
 
 TEST_F(GameHeapTest, SizeZeroReturnsZeroWithoutTakingTheLock) {
     init();
-    write_u32(lock_queue + heap_test::queue_valid, 0);  // as if another thread held it
+    write_u32(heap_lock_queue + heap_test::queue_valid, 0);  // as if another thread held it
     set_args({0, 0});
     call(func_800020C0);
     EXPECT_EQ(v0(), 0u);
@@ -151,7 +153,7 @@ TEST_F(GameHeapTest, FreeBetweenTwoFreeNeighboursLeavesOneBlock) {
     EXPECT_EQ(merged.flags, flag_free);
     EXPECT_EQ(merged.size, 32u + 64 + 48 + 32);
     EXPECT_EQ(merged.header + 16 + merged.size, d - 16) << "the merged block ends at d";
-    expect_tiles(heap_start, heap_end);
+    expect_tiles(arena_start, arena_end);
 }
 
 TEST_F(GameHeapTest, FreeingAnUnknownAddressOrTwiceChangesNothing) {
@@ -159,15 +161,15 @@ TEST_F(GameHeapTest, FreeingAnUnknownAddressOrTwiceChangesNothing) {
     std::uint32_t a = alloc(32);
     alloc(32);
     release(a);
-    auto before = read_bytes(heap_start, 0x100);
+    auto before = read_bytes(arena_start, 0x100);
     release(a);
     release(a + 8);
-    release(heap_end + 0x100);
-    EXPECT_EQ(read_bytes(heap_start, 0x100), before);
+    release(arena_end + 0x100);
+    EXPECT_EQ(read_bytes(arena_start, 0x100), before);
 }
 
 TEST_F(GameHeapTest, LastFitTakesTheHighestFittingBlockUnlessKeptOnReset) {
-    init(heap_start, heap_start + 0x400);
+    init(arena_start, arena_start + 0x400);
     std::uint32_t hole1 = alloc(64), keep1 = alloc(16), hole2 = alloc(64), keep2 = alloc(16);
     std::uint32_t rest = alloc(0x400 - 32 - 4 * 16 - 64 - 16 - 64 - 16);  // the tail
     ASSERT_NE(rest, 0u);
@@ -181,62 +183,62 @@ TEST_F(GameHeapTest, LastFitTakesTheHighestFittingBlockUnlessKeptOnReset) {
 }
 
 TEST_F(GameHeapTest, SecondArenaIsSearchedAfterTheMainListOrFirstOnRequest) {
-    init(heap_start, heap_start + 0x100);
-    EXPECT_EQ(alloc(16, option_second_first), heap_start + 16) << "no second arena: the main list";
+    init(arena_start, arena_start + 0x100);
+    EXPECT_EQ(alloc(16, option_second_first), arena_start + 16) << "no second arena: the main list";
     constexpr std::uint32_t second = 0x80300000u;
     set_args({second, 0x200});
     call(func_80002AC8);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_EQ(read_u32(second_head), second);
+    EXPECT_EQ(read_u32(heap_second_head), second);
     expect_tiles(second, second + 0x200);
     EXPECT_EQ(alloc(16, option_second_first), second + 16);
     std::uint32_t from_main = alloc(16);
-    EXPECT_LT(from_main, heap_start + 0x100);
+    EXPECT_LT(from_main, arena_start + 0x100);
     EXPECT_EQ(alloc(0x100), second + 48) << "a request the main list cannot hold";
     release(second + 16);
     EXPECT_EQ(block(second).flags, flag_free);
 
     set_args({second, 0});
     call(func_80002AC8);
-    EXPECT_EQ(read_u32(second_head), 0u);
+    EXPECT_EQ(read_u32(heap_second_head), 0u);
 }
 
 TEST_F(GameHeapTest, ReservedRangesBecomeFixedBlocksThatFreeDoesNotRelease) {
     // Sizes 0x40 and 0x28 (rounded to 0x30), and a range just past the second.
-    init(heap_start, heap_end, {heap_start + 0x1010, 0x40, heap_start + 0x2010, 0x28, heap_start + 0x2060, 0x50});
-    Block first = block(heap_start + 0x1000);
+    init(arena_start, arena_end, {arena_start + 0x1010, 0x40, arena_start + 0x2010, 0x28, arena_start + 0x2060, 0x50});
+    Block first = block(arena_start + 0x1000);
     EXPECT_EQ(first.flags, flag_used | flag_fixed);
     EXPECT_EQ(first.size, 0x40u);
-    EXPECT_EQ(block(heap_start).size, 0x1000u - 16) << "the free block before keeps its part";
-    EXPECT_EQ(block(heap_start + 0x1050).flags, flag_free);
-    EXPECT_EQ(block(heap_start + 0x2000).size, 0x30u);
-    EXPECT_EQ(block(heap_start + 0x2040).size, 0u) << "a free block of zero body between the second and third";
-    expect_tiles(heap_start, heap_end);
+    EXPECT_EQ(block(arena_start).size, 0x1000u - 16) << "the free block before keeps its part";
+    EXPECT_EQ(block(arena_start + 0x1050).flags, flag_free);
+    EXPECT_EQ(block(arena_start + 0x2000).size, 0x30u);
+    EXPECT_EQ(block(arena_start + 0x2040).size, 0u) << "a free block of zero body between the second and third";
+    expect_tiles(arena_start, arena_end);
 
-    release(heap_start + 0x1010);
-    EXPECT_EQ(block(heap_start + 0x1000).flags, flag_used | flag_fixed);
+    release(arena_start + 0x1010);
+    EXPECT_EQ(block(arena_start + 0x1000).flags, flag_used | flag_fixed);
 }
 
 TEST_F(GameHeapTest, SlackOfAtMost32BytesIsAbsorbedByTheFixedBlock) {
-    init(heap_start, heap_start + 0x100, {heap_start + 0x50, 0x88});
+    init(arena_start, arena_start + 0x100, {arena_start + 0x50, 0x88});
     // The fixed block at 0x40 runs to the end marker at 0xF0: 0xA0 of body for a 0x90 range.
-    EXPECT_EQ(block(heap_start + 0x40).size, 0xA0u);
-    expect_tiles(heap_start, heap_start + 0x100);
+    EXPECT_EQ(block(arena_start + 0x40).size, 0xA0u);
+    expect_tiles(arena_start, arena_start + 0x100);
 }
 
 TEST_F(GameHeapTest, ResetFreesAllButKeptBlocksAndMovesTheEnd) {
-    init(heap_start, heap_end, {heap_start + 0x1010, 0x40});
+    init(arena_start, arena_end, {arena_start + 0x1010, 0x40});
     std::uint32_t a = alloc(32);
     std::uint32_t kept = alloc(32, option_keep_on_reset);
     std::uint32_t b = alloc(32);
-    ASSERT_LT(b, heap_start + 0x1000);
-    constexpr std::uint32_t new_end = heap_end + 0x1000;
+    ASSERT_LT(b, arena_start + 0x1000);
+    constexpr std::uint32_t new_end = arena_end + 0x1000;
     write_words(ranges_at, {});
-    set_args({0, ranges_at, heap_start, new_end});
+    set_args({0, ranges_at, arena_start, new_end});
     call(func_80002708);
     EXPECT_EQ(lock_tokens(), 1u);
-    EXPECT_EQ(read_u32(end_word), new_end);
-    auto blocks = walk(heap_start);
+    EXPECT_EQ(read_u32(heap_end_word), new_end);
+    auto blocks = walk(arena_start);
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].header, a - 16);
     EXPECT_EQ(blocks[0].flags, flag_free);
@@ -248,9 +250,9 @@ TEST_F(GameHeapTest, ResetFreesAllButKeptBlocksAndMovesTheEnd) {
 
 TEST_F(GameHeapTest, ThirdArenaIsRefusedByTheBootFlag) {
     init();
-    write_u32(boot_config + boot_flags_offset, boot_flag_no_third_arena);
+    write_u32(boot_config + BootConfig::flags, BootConfig::flag_single_framebuffer);
     EXPECT_EQ(alloc(16, option_third_arena), 0u);
-    EXPECT_EQ(read_u32(third_head), 0u);
+    EXPECT_EQ(read_u32(heap_third_head), 0u);
 }
 
 constexpr std::uint32_t framebuffer = 0x80380000u;
@@ -263,21 +265,21 @@ TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
     vantor::bind_function_address(free_framebuffer_routine, free_framebuffer_stand_in);
     vantor::bind_function_address(framebuffer_size_routine, framebuffer_size_stand_in);
     init();
-    write_u32(boot_config + boot_flags_offset, boot_flag_whole_framebuffer_arena);
+    write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_depth_buffer);
     std::uint32_t body = alloc(64, option_third_arena);
     EXPECT_EQ(body, framebuffer + 16);
-    EXPECT_EQ(read_u32(third_head), framebuffer);
+    EXPECT_EQ(read_u32(heap_third_head), framebuffer);
     expect_tiles(framebuffer, framebuffer + framebuffer_size);
     EXPECT_EQ(lock_tokens(), 1u);
     release(body);
     EXPECT_EQ(block(framebuffer).flags, flag_free);
     call(func_80002D40);
-    EXPECT_EQ(read_u32(third_head), 0u);
+    EXPECT_EQ(read_u32(heap_third_head), 0u);
 
     // Without the whole-framebuffer flag the memory above it, up to the plan's
     // heap end, joins the arena as a reserved range.
-    write_u32(boot_config + boot_flags_offset, 0);
-    write_u32(plan_heap_end, framebuffer + framebuffer_size + 0x1000);
+    write_u32(boot_config + BootConfig::flags, 0);
+    write_u32(MemoryPlanTable::depth_buffer, framebuffer + framebuffer_size + 0x1000);
     alloc(64, option_third_arena);
     Block fixed = block(framebuffer + framebuffer_size - 16);
     EXPECT_EQ(fixed.flags, flag_used | flag_fixed);
@@ -287,7 +289,7 @@ TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
 TEST_F(GameHeapTest, LargestFreeBlockAndMemorySize) {
     call(func_80002A48);
     EXPECT_EQ(v0(), 0u) << "no heap yet";
-    init(heap_start, heap_start + 0x400);
+    init(arena_start, arena_start + 0x400);
     std::uint32_t a = alloc(0x100);
     alloc(0x10);
     release(a);
@@ -301,16 +303,16 @@ TEST_F(GameHeapTest, LargestFreeBlockAndMemorySize) {
     write_u32(memory_size_word, 0x800000);
     call(func_80002B44);
     EXPECT_EQ(v0(), 0x800000u);
-    write_u32(boot_config + boot_flags_offset, boot_flag_4mib);
+    write_u32(boot_config + BootConfig::flags, BootConfig::flag_4mib);
     call(func_80002B44);
     EXPECT_EQ(v0(), 0x400000u);
 }
 
 TEST_F(GameHeapTest, ABrokenListStopsWithTheRoutineAndTheBlock) {
-    init(heap_start, heap_start + 0x100);
+    init(arena_start, arena_start + 0x100);
     // A used block whose next header would be itself again.
-    write_u16(heap_start + HeapBlock::flags, flag_used);
-    write_u32(heap_start + HeapBlock::size, 0xFFFFFFF0u);
+    write_u16(arena_start + HeapBlock::flags, flag_used);
+    write_u32(arena_start + HeapBlock::size, 0xFFFFFFF0u);
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
@@ -320,7 +322,7 @@ TEST_F(GameHeapTest, ABrokenListStopsWithTheRoutineAndTheBlock) {
 }
 
 TEST_F(GameHeapTest, RandomAllocationAndFreeKeepTheListWhole) {
-    init(heap_start, heap_end, {heap_start + 0x4010, 0x100});
+    init(arena_start, arena_end, {arena_start + 0x4010, 0x100});
     std::mt19937 rng(7);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> live;  // body, size asked
     for (int round = 0; round < 600; ++round) {
@@ -335,8 +337,8 @@ TEST_F(GameHeapTest, RandomAllocationAndFreeKeepTheListWhole) {
             release(live[i].first);
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        auto blocks = walk(heap_start);
-        ASSERT_EQ(blocks.back().header, heap_end - 16) << "round " << round;
+        auto blocks = walk(arena_start);
+        ASSERT_EQ(blocks.back().header, arena_end - 16) << "round " << round;
         for (std::size_t j = 0; j + 1 < blocks.size(); ++j) {
             bool free_pair = (blocks[j].flags == flag_free) && (blocks[j + 1].flags == flag_free);
             if (!do_alloc) {

@@ -14,6 +14,8 @@
 #include "vantor/sections.h"
 #include "vantor/translated.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;

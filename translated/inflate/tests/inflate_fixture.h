@@ -21,15 +21,17 @@
 
 namespace inflate_test {
 
+using namespace translated::records;
+
 using namespace translated::inflate;
 
 constexpr std::uint32_t stream = 0x80180000u;
 constexpr std::uint32_t version = 0x80180100u;
 constexpr std::uint32_t input = 0x80200000u;
 constexpr std::uint32_t output = 0x80600000u;
-constexpr std::uint32_t heap_start = 0x80800000u;
-constexpr std::uint32_t heap_end = 0x81000000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t arena_start = 0x80800000u;
+constexpr std::uint32_t arena_end = 0x81000000u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 
 // A zlib stream made by zlib.
 struct DeflateOptions {
@@ -115,9 +117,9 @@ protected:
         plant_tables();
         write_cstring(version, "f1.0.4");
         // The boot flag keeps the allocations out of a framebuffer arena.
-        write_u32(translated::heap::boot_config_pointer, boot_config);
-        write_u32(boot_config + translated::heap::boot_flags_offset, translated::heap::boot_flag_no_third_arena);
-        set_args({0, 0, heap_start, heap_end});
+        write_u32(boot_config_pointer, boot_config);
+        write_u32(boot_config + BootConfig::flags, BootConfig::flag_single_framebuffer);
+        set_args({0, 0, arena_start, arena_end});
         call(func_80002550);
     }
 

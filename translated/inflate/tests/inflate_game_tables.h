@@ -8,6 +8,8 @@
 
 namespace inflate_test {
 
+using namespace translated::records;
+
 struct GameTable {
     std::uint32_t address;
     std::vector<std::uint32_t> words;

@@ -27,7 +27,7 @@ TEST_F(InflateTest, EveryLevelDecodesByteExactlyWithTheCheckWordFollowing) {
         EXPECT_EQ(end(), ok);
         EXPECT_EQ(field(InflateStream::state), 0u);
         call(func_80002A48);
-        EXPECT_EQ(v0(), heap_end - heap_start - 32) << "the default routines gave every heap block back";
+        EXPECT_EQ(v0(), arena_end - arena_start - 32) << "the default routines gave every heap block back";
     }
 }
 

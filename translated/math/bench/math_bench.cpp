@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 using mips::addr;
 
 struct Machine {
@@ -48,7 +50,7 @@ struct Machine {
             const double e[] = {1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1 / M_PI, pi_hi, M_PI - pi_hi};
             for (int i = 0; i < 8; ++i) f64(t + 8 * i, e[i]);
         }
-        for (std::uint32_t a : {0x80000BA8u, 0x80000BB0u, 0x80000E68u, 0x80000E70u}) f64(a, 0.5);
+        for (std::uint32_t a : {cosine_constants.round_add, cosine_phase, sine_constants.round_add, sine_constants.round_sub}) f64(a, 0.5);
     }
 };
 
@@ -74,8 +76,8 @@ void BM_VisibilitySphere(benchmark::State& state) {
     m.f32(0x8000087Cu, static_cast<float>(M_PI / 360));
     m.f32(0x80000890u, -1);
     m.f32(0x80000894u, 1);
-    m.f32(0x8002E7DCu, 1);
-    m.word(0x8010C430u, 320);
+    m.f32(visibility_cache::probe, 1);
+    m.word(RenderState::address, 320);
     m.word(0x8010C43Cu, 320);
     m.f32(0x8010C438u, 1);
     const std::uint32_t view = 0x80200000u;
@@ -98,9 +100,9 @@ BENCHMARK(BM_VisibilitySphere);
 
 void BM_Lighting32Vertices(benchmark::State& state) {
     Machine m;
-    m.f32(0x80013130u, 1.0f / 4096);
-    m.f32(0x80013134u, 1);
-    m.f32(0x80013138u, 255);
+    m.f32(s16_scale, 1.0f / 4096);
+    m.f32(light_limit, 1);
+    m.f32(colour_maximum, 255);
     const std::uint32_t material = 0x80200000u, holder = 0x80200010u, mesh = 0x80200020u;
     const std::uint32_t lights = 0x80201000u, normals = 0x80202000u, positions = 0x80203000u;
     m.f32(material + 0, 0.3f);
@@ -134,7 +136,7 @@ void BM_Lighting32Vertices(benchmark::State& state) {
         m.word(0x80204200u + 4 * i, 0xC0804020u);
     }
     for (auto _ : state) {
-        for (int w = 0; w < 32; ++w) m.word(0x80105EF0u + 4 * w, 0);
+        for (int w = 0; w < 32; ++w) m.word(light_cache::validity + 4 * w, 0);
         for (int q = 0; q < 8; ++q) {
             m.args({0x80205000u + 16 * q, 0x80204000u + 8 * q, 0x80204200u + 16 * q, 0x80204100u + 8 * q, 0x38,
                     material, holder, mesh});

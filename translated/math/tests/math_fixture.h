@@ -11,6 +11,8 @@
 
 namespace math_test {
 
+using namespace translated::records;
+
 inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
@@ -20,11 +22,11 @@ protected:
         RdramTest::SetUp();
         plant_circular(0x80000B60u);
         plant_circular(0x80000E20u);
-        write_double(0x80000BA8u, 0.5);  // cosine rounding offset
-        write_double(0x80000BB0u, 0.5);  // cosine phase
-        write_double(0x80000E68u, 0.5);  // sine rounding offsets
-        write_double(0x80000E70u, 0.5);
-        write_u32(0x80000C30u, 0x7FBFFFFFu);  // quiet NaN result
+        write_double(cosine_constants.round_add, 0.5);
+        write_double(cosine_phase, 0.5);
+        write_double(sine_constants.round_add, 0.5);
+        write_double(sine_constants.round_sub, 0.5);
+        write_u32(quiet_nan_result, 0x7FBFFFFFu);
     }
 
     // P1 to P4, 1/pi, pi high and low after the unread first entry.
@@ -40,7 +42,7 @@ protected:
     // Bounds, reflection bases and Taylor coefficients of the arcsine.
     void plant_arcsine() {
         const float half_pi = static_cast<float>(M_PI / 2);
-        write_floats(0x800007E0u, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
+        write_floats(asin_constants::upper_bound, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
                                    -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
     }
 

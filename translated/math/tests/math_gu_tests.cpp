@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 using math_test::bits;
 
 constexpr std::uint32_t mat_a = 0x80200000u, mat_b = 0x80200100u, mat_c = 0x80200200u, fixed = 0x80200300u;
@@ -17,9 +19,9 @@ class SdkMatrix : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(0x80000C40u, {1.0f, 65536.0f, 1.0f, 65536.0f, 1.0f / 65536});
-        write_float(0x80000D90u, 1.0f);
-        write_float(0x80000D94u, 1.0f);
+        write_floats(ident_one, {1.0f, 65536.0f, 1.0f, 65536.0f, 1.0f / 65536});
+        write_float(translate_one, 1.0f);
+        write_float(scale_f_one, 1.0f);
         for (std::uint32_t base : {0x80000C60u, 0x80000C88u}) {
             write_double(base, M_PI / 180);
             write_float(base + 8, 0.5f);

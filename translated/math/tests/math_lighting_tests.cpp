@@ -8,56 +8,61 @@
 namespace {
 
 using math_test::bits;
+using namespace translated::records;
 
 constexpr std::uint32_t out = 0x80200000u, position_indices = 0x80200010u, colours = 0x80200020u;
 constexpr std::uint32_t normal_indices = 0x80200040u, material = 0x80200050u, holder = 0x80200060u;
 constexpr std::uint32_t mesh = 0x80200070u, positions = 0x80201000u, normals = 0x80202000u;
 constexpr std::uint32_t light_a = 0x80203000u, light_b = 0x80203100u, light_c = 0x80203200u;
-constexpr std::uint32_t cache = 0x8010F860u, validity = 0x80105EF0u;
+constexpr std::uint32_t cache = light_cache::entries, validity = light_cache::validity;
 
 constexpr float colour_max = 255.0f;
+
+constexpr std::uint32_t entry(std::uint32_t index) { return cache + light_cache::entry_size * index; }
 
 class Lighting : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(0x80013130u, {1.0f / 4096, 1.0f, colour_max});
+        write_floats(s16_scale, {1.0f / 4096, 1.0f, colour_max});  // and light_limit, colour_maximum
         set_material(0.25f, 1.0f, 0.0f, 4);
-        write_u32(mesh + 0x0C, 3);  // float positions and normals
-        write_u32(mesh + 0x10, 0);
-        write_u32(mesh + 0x24, positions);
-        write_u32(mesh + 0x28, normals);
-        write_u32(holder + 4, 0);
+        write_u32(mesh + lit_mesh_record::flags, lit_mesh_record::float_positions | lit_mesh_record::float_normals);
+        write_u32(mesh + lit_mesh_record::second_lights, 0);
+        write_u32(mesh + lit_mesh_record::positions, positions);
+        write_u32(mesh + lit_mesh_record::normals, normals);
+        write_u32(holder + light_list_holder::head, 0);
         write_bytes(colours, "\xC8\x64\x32\x80\x10\x20\x30\x40\xF0\xF0\xF0\xF0\x01\x02\x03\x04", 16);
     }
 
     void set_material(float ka, float kd, float ks, std::uint8_t n) {
-        write_floats(material, {ka, kd, ks});
-        write_u32(material + 0x0C, 0);
-        write_u8(material + 0x0C, n);
+        write_float(material + lighting_material::ka, ka);
+        write_float(material + lighting_material::kd, kd);
+        write_float(material + lighting_material::ks, ks);
+        write_u32(material + lighting_material::shininess, 0);
+        write_u8(material + lighting_material::shininess, n);
     }
 
     void light(std::uint32_t at, std::uint32_t next, std::uint8_t kind, float r, float g, float b) {
-        for (int w = 0; w < 0x54 / 4; ++w) write_u32(at + 4 * w, 0);
-        write_u32(at, next);
-        write_u8(at + 8, kind);
-        write_floats(at + 0x24, {r, g, b});
+        for (int w = 0; w < (light_record::range + 4) / 4; ++w) write_u32(at + 4 * w, 0);
+        write_u32(at + light_record::next, next);
+        write_u8(at + light_record::kind, kind);
+        write_floats(at + light_record::colour, {r, g, b});
     }
 
     void directional(std::uint32_t at, std::uint32_t next, float r, float g, float b, float dx, float dy, float dz) {
-        light(at, next, 1, r, g, b);
-        write_floats(at + 0x44, {dx, dy, dz});
+        light(at, next, light_record::directional, r, g, b);
+        write_floats(at + light_record::direction, {dx, dy, dz});
     }
 
     void point(std::uint32_t at, std::uint32_t next, float colour, float x, float y, float z, float range_switch,
                float range) {
-        light(at, next, 2, colour, colour, colour);
-        write_floats(at + 0x38, {x, y, z});
-        write_float(at + 0x30, range_switch);
-        write_float(at + 0x50, range);
+        light(at, next, light_record::point, colour, colour, colour);
+        write_floats(at + light_record::position, {x, y, z});
+        write_float(at + light_record::range_switch, range_switch);
+        write_float(at + light_record::range, range);
     }
 
-    void normal(std::uint32_t index, float x, float y, float z) { write_floats(normals + 12 * index, {x, y, z}); }
+    void normal(std::uint32_t index, float x, float y, float z) { write_floats(normals + vec3::size * index, {x, y, z}); }
 
     void run(std::uint32_t flags) {
         set_args({out, position_indices, colours, normal_indices, flags, material, holder, mesh});
@@ -79,7 +84,7 @@ int expected_channel(int input, double diffuse, double ambient, double specular,
 TEST_F(Lighting, AmbientAndDirectionalLightsOneVertex) {
     light(light_a, light_b, 0, 0.4f, 0.2f, 0.1f);
     directional(light_b, 0, 0.5f, 0.5f, 1.0f, 0.0f, 0.6f, 0.8f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     normal(7, 0.0f, 0.0f, 1.0f);
     write_u16(normal_indices, 7);
     run(0);
@@ -89,27 +94,27 @@ TEST_F(Lighting, AmbientAndDirectionalLightsOneVertex) {
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(read_u8(out + c), expected_channel(in[c], d[c], a[c], 0, 1.0, 0.25, 0, 1.0), 1) << c;
     EXPECT_EQ(read_u8(out + 3), 0x80);
-    EXPECT_EQ(read_u16(cache + 44 * 7 + 0x28), 7);
-    EXPECT_EQ(read_float(cache + 44 * 7 + 0x24), 4.0f);
+    EXPECT_EQ(read_u16(entry(7) + light_cache::normal_index), 7);
+    EXPECT_EQ(read_float(entry(7) + light_cache::shininess), 4.0f);
     EXPECT_EQ(read_u32(validity), 1u << 7);
 }
 
 TEST_F(Lighting, BothListsAreWalkedAndBackFacingLightsSkipped) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, -1.0f);
     directional(light_b, 0, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + 4, light_a);
-    write_u32(mesh + 0x10, light_b);
+    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(mesh + lit_mesh_record::second_lights, light_b);
     normal(3, 0.0f, 0.0f, 1.0f);
     write_u16(normal_indices, 3);
     run(0);
-    EXPECT_EQ(read_float(cache + 44 * 3 + 0), 0.5f);
+    EXPECT_EQ(read_float(entry(3) + light_cache::diffuse), 0.5f);
     EXPECT_NEAR(read_u8(out), 0xC8 * 0.5, 1);
 }
 
 TEST_F(Lighting, ALightSumAboveTheLimitLeavesTheInputUnscaled) {
-    write_float(0x80013134u, 2.0f);
+    write_float(light_limit, 2.0f);
     light(light_a, 0, 0, 3.0f, 1.5f, 0.5f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     set_material(1.0f, 1.0f, 0.0f, 1);
     run(0);
     EXPECT_EQ(read_u8(out + 0), 0xC8) << "3 is above the limit 2";
@@ -130,61 +135,61 @@ TEST_F(Lighting, ALightSumAboveTheLimitLeavesTheInputUnscaled) {
 
 TEST_F(Lighting, SpecularTermFollowsTheGamesFalloff) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     normal(0, 0.0f, 0.6f, 0.8f);
     set_material(0.0f, 0.5f, 0.25f, 8);
     run(0);
     const double t = 0.8, n = 8;
     const double h = t / ((n - n * t) + t);
-    EXPECT_NEAR(read_float(cache + 0x18), h, 1e-6);
+    EXPECT_NEAR(read_float(entry(0) + light_cache::specular), h, 1e-6);
     EXPECT_NEAR(read_u8(out), expected_channel(0xC8, t, 0, h, 0.5, 0.0, 0.25, 1.0), 1);
 }
 
 TEST_F(Lighting, PointLightsWithAndWithoutRange) {
     normal(0, 0.0f, 0.0f, 1.0f);
     write_u16(position_indices, 2);
-    write_floats(positions + 24, {0.0f, 0.0f, 0.0f});
+    write_floats(positions + 2 * vec3::size, {0.0f, 0.0f, 0.0f});
     set_material(0.0f, 1.0f, 0.5f, 2);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     // Unlimited, far away straight above: diffuse weight 1 x t, specular weight the light limit.
-    write_float(0x80013134u, 0.75f);
+    write_float(light_limit, 0.75f);
     point(light_a, 0, 0.5f, 0.0f, 0.0f, -300.0f, 0.0f, 0.0f);
     run(0);
     const double t = 1.0;
     const double h = t / ((2 - 2 * t) + t);
-    EXPECT_NEAR(read_float(cache + 0x00), 0.5 * t, 1e-6);
-    EXPECT_NEAR(read_float(cache + 0x18), 0.5 * h * 0.75, 1e-6);
+    EXPECT_NEAR(read_float(entry(0) + light_cache::diffuse), 0.5 * t, 1e-6);
+    EXPECT_NEAR(read_float(entry(0) + light_cache::specular), 0.5 * h * 0.75, 1e-6);
     // With a range: beyond it the light is skipped, within it weighted by (range - d) / range.
     point(light_a, 0, 0.5f, 0.0f, 0.0f, -3.0f, 1.0f, 2.0f);
     write_u32(validity, 0);
     run(0);
-    EXPECT_EQ(read_float(cache + 0x00), 0.0f);
+    EXPECT_EQ(read_float(entry(0) + light_cache::diffuse), 0.0f);
     point(light_a, 0, 0.5f, 0.0f, 0.0f, -3.0f, 1.0f, 4.0f);
     write_u32(validity, 0);
     run(0);
-    EXPECT_NEAR(read_float(cache + 0x00), 0.5 * 0.25, 1e-6);
-    EXPECT_NEAR(read_float(cache + 0x18), 0.5 * h * 0.25, 1e-6);
+    EXPECT_NEAR(read_float(entry(0) + light_cache::diffuse), 0.5 * 0.25, 1e-6);
+    EXPECT_NEAR(read_float(entry(0) + light_cache::specular), 0.5 * h * 0.25, 1e-6);
 }
 
 TEST_F(Lighting, EqualLowTenBitsEvictEachOther) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     normal(5, 0.0f, 0.0f, 1.0f);
     normal(5 + 1024, 0.0f, 0.0f, 0.5f);
     auto lit = [&](std::uint16_t index) {
         write_u16(normal_indices, index);
         run(0);
-        return read_float(cache + 44 * 5);
+        return read_float(entry(5) + light_cache::diffuse);
     };
     EXPECT_EQ(lit(5), 1.0f);
     EXPECT_EQ(lit(5 + 1024), 0.5f);
-    EXPECT_EQ(read_u16(cache + 44 * 5 + 0x28), 5 + 1024);
+    EXPECT_EQ(read_u16(entry(5) + light_cache::normal_index), 5 + 1024);
     EXPECT_EQ(lit(5), 1.0f);
 }
 
 TEST_F(Lighting, CachedSumsServeUntilTheShininessChanges) {
     light(light_a, 0, 0, 0.5f, 0.5f, 0.5f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     set_material(1.0f, 1.0f, 0.0f, 4);
     run(0);
     EXPECT_EQ(read_u8(out), 100);
@@ -203,16 +208,16 @@ TEST_F(Lighting, CachedSumsServeUntilTheShininessChanges) {
 }
 
 TEST_F(Lighting, PerVertexColoursShareOneNormalAndItsFirstLitSlot) {
-    write_float(0x80013134u, 10.0f);
+    write_float(light_limit, 10.0f);
     normal(0, 0.0f, 0.0f, 1.0f);
     point(light_a, 0, 1.0f, 0.0f, 0.0f, -10.0f, 1.0f, 20.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     write_u16(position_indices + 0, 0);
     write_u16(position_indices + 2, 1);
     write_u16(position_indices + 4, 2);
     write_floats(positions, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 9.0f, 0.0f, 0.0f, 5.0f});
     set_material(0.0f, 1.0f, 0.0f, 1);
-    run(0x10);
+    run(lighting_flags::per_vertex_colour);
     // The last vertex is lit first (distance 15, weight 0.25) and the others reuse its sums.
     EXPECT_NEAR(read_float(cache), 0.25, 1e-6);
     const std::uint8_t in[3][4] = {{0xC8, 0x64, 0x32, 0x80}, {0x10, 0x20, 0x30, 0x40}, {0xF0, 0xF0, 0xF0, 0xF0}};
@@ -225,14 +230,14 @@ TEST_F(Lighting, PerVertexColoursShareOneNormalAndItsFirstLitSlot) {
 
 TEST_F(Lighting, PerVertexNormalsOfAQuad) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     const float z[4] = {1.0f, 0.5f, 0.25f, 0.0f};
     for (int v = 0; v < 4; ++v) {
         normal(10 + v, 0.0f, 0.0f, z[v]);
         write_u16(normal_indices + 2 * v, 10 + v);
     }
     set_material(0.0f, 1.0f, 0.0f, 1);
-    run(0x28);
+    run(lighting_flags::per_vertex_normal | lighting_flags::quad);
     for (int v = 0; v < 4; ++v) {
         EXPECT_EQ(read_u8(out + 4 * v), std::lrint(0xC8 * z[v])) << v;  // one colour for all
         EXPECT_EQ(read_u8(out + 4 * v + 3), 0x80);
@@ -240,29 +245,29 @@ TEST_F(Lighting, PerVertexNormalsOfAQuad) {
 }
 
 TEST_F(Lighting, ShortNormalsAndPositionsAreScaled) {
-    write_u32(mesh + 0x0C, 0);
+    write_u32(mesh + lit_mesh_record::flags, 0);
     write_u16(normals + 8 * 2 + 4, 4096);  // z = 1 after the 1/4096 scale
     write_u16(position_indices, 1);
     write_u16(positions + 8 + 4, static_cast<std::uint16_t>(-8192));  // z = -2
     write_u16(normal_indices, 2);
     point(light_a, 0, 1.0f, 0.0f, 0.0f, -6.0f, 1.0f, 8.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     set_material(0.0f, 1.0f, 0.0f, 1);
     run(0);
-    EXPECT_NEAR(read_float(cache + 44 * 2), 0.5, 1e-6);
+    EXPECT_NEAR(read_float(entry(2) + light_cache::diffuse), 0.5, 1e-6);
 }
 
 TEST_F(Lighting, RegistersAndTheFpuModeAreRestored) {
     // One light of each kind, so that every helper runs.
-    light(light_a, light_b, 0, 0.5f, 0.5f, 0.5f);
+    light(light_a, light_b, light_record::ambient, 0.5f, 0.5f, 0.5f);
     directional(light_b, light_c, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f);
     point(light_c, 0, 0.5f, 0.0f, 0.0f, -3.0f, 0.0f, 0.0f);
     normal(0, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + 4, light_a);
+    write_u32(holder + light_list_holder::head, light_a);
     for (int r = 20; r < 32; r += 2) ctx.f[r].u64 = 0x0102030405060708ull * r;
     for (int r = mips::s0; r <= mips::s4; ++r) ctx.r[r] = 0x100 + r;
     std::uint64_t sp = ctx.r[mips::sp];
-    run(0x38);
+    run(lighting_flags::quad | lighting_flags::per_vertex_colour | lighting_flags::per_vertex_normal);
     EXPECT_FALSE(fpu64_mode());
     for (int r = 20; r < 32; r += 2) EXPECT_EQ(ctx.f[r].u64, 0x0102030405060708ull * r);
     for (int r = mips::s0; r <= mips::s4; ++r) EXPECT_EQ(ctx.r[r], 0x100 + r);

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 using math_test::bits;
 
 constexpr std::uint32_t spline = 0x80200000u, points = 0x80200100u, knots = 0x80200200u, out = 0x80200300u;
@@ -17,7 +19,7 @@ class Spline : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(0x80013144u, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f});
+        write_floats(weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f});
     }
 
     // N control points on a curve, knots at the given parameters.

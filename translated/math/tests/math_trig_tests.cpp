@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 using math_test::bits;
 using math_test::from_bits;
 
@@ -109,8 +111,8 @@ protected:
         const float pi = static_cast<float>(M_PI);
         plant_arcsine();
         // Base angles of the two-argument angle: negative angles come out negative.
-        write_floats(0x80000820u, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
-        write_float(0x800008C0u, half_pi);
+        write_floats(angle_constants::sine_larger_sin_negative, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
+        write_float(acos_base, half_pi);
     }
 };
 
@@ -123,8 +125,8 @@ TEST_F(InverseTrig, ArcsineFollowsHostMath) {
 }
 
 TEST_F(InverseTrig, ArcsineOutsideTheDomainGivesTheBoundResults) {
-    write_float(0x800007E4u, 9.0f);
-    write_float(0x800007ECu, -9.0f);
+    write_float(asin_constants::upper_result, 9.0f);
+    write_float(asin_constants::lower_result, -9.0f);
     EXPECT_EQ(call_f(func_80016CE0, std::nextafter(1.0f, 2.0f)), 9.0f);
     EXPECT_EQ(call_f(func_80016CE0, -2.0f), -9.0f);
     // The bounds themselves are tested strictly and go on to the reflection.
@@ -135,8 +137,8 @@ TEST_F(InverseTrig, ArcsineOutsideTheDomainGivesTheBoundResults) {
 
 TEST_F(InverseTrig, ArcsineReflectsFromTheDirectRangeBoundOn) {
     // Reflection bases raised by 1 show which path a value took.
-    write_float(0x8000081Cu, static_cast<float>(M_PI / 2) + 1.0f);
-    write_float(0x80000818u, static_cast<float>(-M_PI / 2) - 1.0f);
+    write_float(asin_constants::reflection_positive, static_cast<float>(M_PI / 2) + 1.0f);
+    write_float(asin_constants::reflection_negative, static_cast<float>(-M_PI / 2) - 1.0f);
     float bound = 0.7071f;
     EXPECT_NEAR(call_f(func_80016CE0, bound), std::asin(static_cast<double>(bound)) + 1.0, 1e-3);
     float inside = std::nextafter(bound, 0.0f);

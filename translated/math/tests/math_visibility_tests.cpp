@@ -9,10 +9,12 @@
 
 namespace {
 
+using namespace translated::records;
+
 using math_test::bits;
 
 constexpr std::uint32_t view = 0x80200000u, centre = 0x80200100u, depth = 0x80200110u, matrix = 0x80200200u;
-constexpr std::uint32_t render_state = 0x8010C430u;
+constexpr std::uint32_t render_state = RenderState::address;
 constexpr float fov = 60.0f;
 
 class Visibility : public math_test::MathTest {
@@ -26,7 +28,7 @@ protected:
         write_double(0x800008A8u, 4294967296.0);
         write_double(0x800008B0u, 4294967296.0);
         write_floats(0x800008B8u, {-1.0f, 1.0f});
-        write_floats(0x8002E7DCu, {1.0f, 0.0f, 0.0f});
+        write_floats(visibility_cache::probe, {1.0f, 0.0f, 0.0f});
         // A 320-wide screen, no extra horizontal scale, limit 1; a 1:1 view.
         write_u32(render_state + 0x00, 320);
         write_u32(render_state + 0x0C, 320);
@@ -45,8 +47,8 @@ protected:
     // With the cotangent cached as 1 for the view's field of view, the
     // projection at depth 1 is the identity.
     void cache_unit_cotangent() {
-        write_float(0x8002E7D4u, fov);
-        write_float(0x8002E7D8u, 1.0f);
+        write_float(visibility_cache::field_of_view, fov);
+        write_float(visibility_cache::cotangent, 1.0f);
     }
 
     bool visible(float x, float y, float z, float radius, std::uint32_t m = 0, std::uint32_t depth_out = 0) {
@@ -127,16 +129,16 @@ TEST_F(Visibility, BothTestsShareTheCotangentCache) {
     EXPECT_TRUE(visible(0, 0, 10, 1.0f));
     const float h = static_cast<float>(M_PI / 360) * fov;
     const float expected_cot = call_f(func_80025000, h) / call_f(func_8002B2E0, h);
-    EXPECT_EQ(read_float(0x8002E7D4u), fov);
-    EXPECT_EQ(bits(read_float(0x8002E7D8u)), bits(expected_cot));
+    EXPECT_EQ(read_float(visibility_cache::field_of_view), fov);
+    EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
     // The point test's own multiplier would give a larger cotangent, under
     // which this point lies outside; the cached one lets it in.
     write_float(0x800008A0u, static_cast<float>(M_PI / 720));
     EXPECT_TRUE(visible(5.0f, 0, 10, 0.0f));
-    EXPECT_EQ(bits(read_float(0x8002E7D8u)), bits(expected_cot));
+    EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
     write_float(view + 0x20, fov + 1);
     EXPECT_FALSE(visible(5.0f, 0, 10, 0.0f)) << "a new field of view computes with the point multiplier";
-    EXPECT_EQ(read_float(0x8002E7D4u), fov + 1);
+    EXPECT_EQ(read_float(visibility_cache::field_of_view), fov + 1);
 }
 
 TEST_F(Visibility, WideningScalesTheHorizontalLimit) {

@@ -11,14 +11,15 @@
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 namespace mp = translated::memory_plan;
-using mp::BootConfig;
 
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 constexpr std::uint32_t range_record = 0x80180000u;
-constexpr std::uint32_t heap_end_word = 0x80180010u;
+constexpr std::uint32_t plan_heap_end_word = 0x80180010u;
 constexpr std::uint32_t mib = 0x100000u;
 
 // Buffer sizes of the boot configuration: A and B are 0x40 units of 64
@@ -39,10 +40,10 @@ class MemoryPlanTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        write_u32(mp::boot_config_pointer, boot_config);
-        write_u32(mp::memory_size_word, 8 * mib);
+        write_u32(boot_config_pointer, boot_config);
+        write_u32(memory_size_word, 8 * mib);
         set_buffers(pair_units, c_given, e_given, d_given);
-        write_u32(heap_end_word, 0xDEADBEEF);
+        write_u32(plan_heap_end_word, 0xDEADBEEF);
         write_words(range_record, {0xDEADBEEF, 0xDEADBEEF});
     }
 
@@ -54,13 +55,13 @@ protected:
     }
 
     Plan plan(std::uint32_t width, std::uint32_t height, std::uint32_t bits, std::uint32_t depth_flag = 1) {
-        set_args({range_record, heap_end_word, width, height, bits, depth_flag});
+        set_args({range_record, plan_heap_end_word, width, height, bits, depth_flag});
         call(func_800015B8);
-        return {read_u32(mp::framebuffer0), read_u32(mp::framebuffer1), read_u32(mp::framebuffer2),
-                read_u32(mp::depth_buffer),  read_u32(mp::buffer_a),     read_u32(mp::buffer_b),
-                read_u32(mp::buffer_c),      read_u32(mp::buffer_d),     read_u32(mp::buffer_e),
+        return {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1), read_u32(MemoryPlanTable::framebuffer2),
+                read_u32(MemoryPlanTable::depth_buffer),  read_u32(MemoryPlanTable::buffer_a),     read_u32(MemoryPlanTable::buffer_b),
+                read_u32(MemoryPlanTable::buffer_c),      read_u32(MemoryPlanTable::buffer_d),     read_u32(MemoryPlanTable::buffer_e),
                 v0() & 0xFF,                 read_u32(range_record),     read_u32(range_record + 4),
-                read_u32(heap_end_word)};
+                read_u32(plan_heap_end_word)};
     }
 };
 
@@ -109,12 +110,12 @@ TEST_F(MemoryPlanTest, DepthBufferOnTopAndBuffersInTheTopMegabyte) {
     EXPECT_EQ(p.result, 1u);
     EXPECT_EQ(p.range_start, p.fb1);
     EXPECT_EQ(p.range_size, p.e + e_bytes - p.fb1) << "from the lowest framebuffer to the used end of the gap";
-    EXPECT_EQ(read_u32(heap_end_word), 0xDEADBEEFu) << "no heap end with a range";
+    EXPECT_EQ(read_u32(plan_heap_end_word), 0xDEADBEEFu) << "no heap end with a range";
     expect_sound(p, 0x80800000u, 153600, 153600, {pair_bytes, pair_bytes, c_bytes, d_bytes, e_bytes}, false);
 }
 
 TEST_F(MemoryPlanTest, ForbiddenGapPutsEverythingBelowTheDepthBuffer) {
-    write_u32(boot_config + BootConfig::flags, mp::flag_no_top_gap);
+    write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_top_gap);
     Plan p = plan(320, 240, 16);
     EXPECT_EQ(p.depth, 0x807DA800u);
     EXPECT_EQ(p.fb0, 0x807B5000u);
@@ -175,7 +176,7 @@ TEST_P(MemoryPlanDisplays, PlacesFramebuffersAndStaysSound) {
     const Display& d = GetParam();
     write_u32(boot_config + BootConfig::flags, d.flags);
     write_u8(boot_config + BootConfig::third_framebuffer, d.third);
-    write_u32(mp::memory_size_word, d.memory);
+    write_u32(memory_size_word, d.memory);
     Plan p = plan(d.width, d.height, d.bits, d.depth_flag);
     EXPECT_EQ(p.depth, d.top - d.depth_bytes);
     EXPECT_EQ(p.fb0, d.fb0);
@@ -183,7 +184,7 @@ TEST_P(MemoryPlanDisplays, PlacesFramebuffersAndStaysSound) {
     EXPECT_EQ(p.fb2, d.third != 0 ? d.fb0 - 2 * d.fb_bytes : 0u);
     EXPECT_EQ(p.result, d.in_gap ? 1u : 0u);
     EXPECT_EQ(p.a == d.top - mib, d.in_gap);
-    bool single = (d.flags & mp::flag_single_framebuffer) != 0;
+    bool single = (d.flags & BootConfig::flag_single_framebuffer) != 0;
     if (!d.in_gap) {
         // Buffers hang below the floor: the first framebuffer when single,
         // else the lowest one.
@@ -200,15 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
         Display{"bits24", 320, 240, 24, 1, 0, 0, 8 * mib, 0x80800000u, 307200, 153600, 0x806B5000u, true},
         Display{"bits32", 320, 240, 32, 1, 0, 0, 8 * mib, 0x80800000u, 307200, 153600, 0x806B5000u, true},
         // 4 MiB caps the top whatever the memory-size word says.
-        Display{"cap4mib", 320, 240, 16, 1, mp::flag_4mib, 0, 8 * mib, 0x80400000u, 153600, 153600, 0x802DA800u,
+        Display{"cap4mib", 320, 240, 16, 1, BootConfig::flag_4mib, 0, 8 * mib, 0x80400000u, 153600, 153600, 0x802DA800u,
                 true},
         Display{"memory4mib", 320, 240, 16, 1, 0, 0, 4 * mib, 0x80400000u, 153600, 153600, 0x802DA800u, true},
         Display{"third", 320, 240, 16, 1, 0, 1, 8 * mib, 0x80800000u, 153600, 153600, 0x806DA800u, true},
-        Display{"thirdNoGap", 320, 240, 16, 1, mp::flag_no_top_gap, 1, 8 * mib, 0x80800000u, 153600, 153600,
+        Display{"thirdNoGap", 320, 240, 16, 1, BootConfig::flag_no_top_gap, 1, 8 * mib, 0x80800000u, 153600, 153600,
                 0x807B5000u, false},
-        Display{"singleNoGap", 320, 240, 16, 1, mp::flag_single_framebuffer | mp::flag_no_top_gap, 0, 8 * mib,
+        Display{"singleNoGap", 320, 240, 16, 1, BootConfig::flag_single_framebuffer | BootConfig::flag_no_top_gap, 0, 8 * mib,
                 0x80800000u, 153600, 153600, 0x807B5000u, false},
-        Display{"singleGap", 320, 240, 16, 1, mp::flag_single_framebuffer, 0, 8 * mib, 0x80800000u, 153600, 153600,
+        Display{"singleGap", 320, 240, 16, 1, BootConfig::flag_single_framebuffer, 0, 8 * mib, 0x80800000u, 153600, 153600,
                 0x806DA800u, true},
         // No depth buffer: no gap either; only the low byte of the flag counts.
         Display{"noDepth", 320, 240, 16, 0x100, 0, 0, 8 * mib, 0x80800000u, 153600, 0, 0x807DA800u, false},
@@ -260,15 +261,15 @@ protected:
         MemoryPlanTest::SetUp();
         recorded = {};
         heap_test::use_game_side_queues();
-        vantor::bind_function_address(mp::audio_stop_routine, audio_stop_stand_in);
-        vantor::bind_function_address(mp::graphics_setup_routine, setup_stand_in);
-        vantor::bind_function_address(mp::audio_restart_routine, restart_stand_in);
-        write_u8(mp::audio_running, 1);
+        vantor::bind_function_address(audio_stop_routine, audio_stop_stand_in);
+        vantor::bind_function_address(graphics_setup_after_switch_routine, setup_stand_in);
+        vantor::bind_function_address(audio_restart_routine, restart_stand_in);
+        write_u8(audio_running, 1);
         // The configuration as start-up left it; the switch records over it.
         write_bytes(boot_config + BootConfig::display_mode, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x03, 0x00});
         write_bytes(boot_config + BootConfig::audio, std::vector<std::uint8_t>(16, 0x22));
         // A heap as start-up made it, with one block that survives a reset.
-        set_args({0, 0, mp::heap_start, old_heap_end});
+        set_args({0, 0, heap_start, old_heap_end});
         call(func_80002550);
         set_args({0x100, translated::heap::option_keep_on_reset});
         call(func_800020C0);
@@ -303,11 +304,11 @@ TEST_F(DisplayModeSwitchTest, ForwardsThePlanToTheGraphicsSetUp) {
     EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::sp]), sp) << "the frame is closed";
     EXPECT_EQ(recorded.audio_stops, 1);
     // 24 bits became 32: 4-byte framebuffers below the gap.
-    EXPECT_EQ(read_u32(mp::framebuffer0), 0x806B5000u);
+    EXPECT_EQ(read_u32(MemoryPlanTable::framebuffer0), 0x806B5000u);
     const std::vector<std::uint32_t> expected{
         320, 240, 0x10, 0x20,  // width, height, margins
-        32, mp::table, read_u32(mp::depth_buffer), read_u32(mp::buffer_c), c_bytes, mp::buffer_a,
-        read_u32(mp::buffer_d), d_bytes, read_u32(mp::buffer_e), e_bytes,
+        32, MemoryPlanTable::address, read_u32(MemoryPlanTable::depth_buffer), read_u32(MemoryPlanTable::buffer_c), c_bytes, MemoryPlanTable::buffer_a,
+        read_u32(MemoryPlanTable::buffer_d), d_bytes, read_u32(MemoryPlanTable::buffer_e), e_bytes,
         0,     // the block's flag word
         0x02,  // the graphics byte
         0xAA, 0xBB};
@@ -321,25 +322,25 @@ TEST_F(DisplayModeSwitchTest, HeapIsResetUpToTheNewPlan) {
     namespace hp = translated::heap;
     // The gap was used, so the heap runs to the depth buffer and the range
     // from the lowest framebuffer up is one fixed block.
-    const std::uint32_t end = read_u32(mp::depth_buffer);
-    EXPECT_EQ(read_u32(hp::end_word), end);
-    EXPECT_EQ(read_u32(hp::range_count_word), 1u);
-    EXPECT_EQ(read_u32(hp::ranges_word), mp::switch_ranges);
-    EXPECT_EQ(read_u32(mp::switch_ranges), read_u32(mp::framebuffer1));
+    const std::uint32_t end = read_u32(MemoryPlanTable::depth_buffer);
+    EXPECT_EQ(read_u32(heap_end_word), end);
+    EXPECT_EQ(read_u32(heap_range_count), 1u);
+    EXPECT_EQ(read_u32(heap_ranges), switch_ranges);
+    EXPECT_EQ(read_u32(switch_ranges), read_u32(MemoryPlanTable::framebuffer1));
     EXPECT_EQ(read_u16(end - 16), hp::flag_end);
-    const std::uint32_t fixed = read_u32(mp::switch_ranges) - 16;
-    EXPECT_EQ(read_u16(fixed + hp::HeapBlock::flags), hp::flag_used | hp::flag_fixed);
+    const std::uint32_t fixed = read_u32(switch_ranges) - 16;
+    EXPECT_EQ(read_u16(fixed + HeapBlock::flags), hp::flag_used | hp::flag_fixed);
     EXPECT_EQ(read_u16(kept - 16), hp::flag_used) << "a block tagged to survive stays";
     EXPECT_EQ(read_u16(dropped - 16), hp::flag_free) << "an untagged block is released";
 }
 
 TEST_F(DisplayModeSwitchTest, WithoutGapTheHeapEndsAtTheFloor) {
-    write_u32(buffers_at + mp::BufferBlock::flags, mp::flag_no_depth_buffer);
+    write_u32(buffers_at + BufferBlock::flags, BootConfig::flag_no_depth_buffer);
     ASSERT_EQ(run_switch(), 1u);
-    EXPECT_EQ(read_u32(mp::depth_buffer), 0x80800000u) << "no depth buffer";
-    EXPECT_EQ(read_u32(translated::heap::range_count_word), 0u);
-    EXPECT_EQ(read_u32(translated::heap::end_word), read_u32(mp::buffer_e)) << "the lowest buffer";
-    EXPECT_EQ(recorded.setup_args[14], mp::flag_no_depth_buffer);
+    EXPECT_EQ(read_u32(MemoryPlanTable::depth_buffer), 0x80800000u) << "no depth buffer";
+    EXPECT_EQ(read_u32(heap_range_count), 0u);
+    EXPECT_EQ(read_u32(heap_end_word), read_u32(MemoryPlanTable::buffer_e)) << "the lowest buffer";
+    EXPECT_EQ(recorded.setup_args[14], BootConfig::flag_no_depth_buffer);
 }
 
 struct SwitchCase {
@@ -360,8 +361,8 @@ TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
     const SwitchCase& c = GetParam();
     recorded.setup_answer = c.setup_answer;
     recorded.restart_answer = c.restart_answer;
-    write_u8(mp::audio_running, c.audio_running);
-    write_u8(audio_at + mp::AudioBlock::channels, c.channels);
+    write_u8(audio_running, c.audio_running);
+    write_u8(audio_at + AudioBlock::channels, c.channels);
     const auto old_mode = config(BootConfig::display_mode, 10);
     const auto old_audio = config(BootConfig::audio, 16);
     write_words(boot_config + BootConfig::buffers, {1, 2, 3, 4, 5, 6, 7});
@@ -397,7 +398,7 @@ TEST_F(DisplayModeSwitchTest, RecordOutsideRdramStopsWithItsAddress) {
 }
 
 TEST_F(MemoryPlanTest, MissingBootConfigurationStops) {
-    write_u32(mp::boot_config_pointer, 0);
+    write_u32(boot_config_pointer, 0);
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
@@ -409,11 +410,11 @@ TEST_F(MemoryPlanTest, MissingBootConfigurationStops) {
 TEST_F(DisplayModeSwitchTest, LaterPlanUsesTheRecordedBuffers) {
     // A switch that changes the buffer sizes while audio is off: the next
     // switch plans with the sizes the graphics set-up was given.
-    write_u8(mp::audio_running, 0);
-    write_u32(buffers_at + mp::BufferBlock::pair_units, 2 * pair_units);
+    write_u8(audio_running, 0);
+    write_u32(buffers_at + BufferBlock::pair_units, 2 * pair_units);
     ASSERT_EQ(run_switch(), 1u);
     ASSERT_EQ(run_switch(), 1u);
-    EXPECT_EQ(read_u32(mp::buffer_b) - read_u32(mp::buffer_a), 2 * pair_bytes);
+    EXPECT_EQ(read_u32(MemoryPlanTable::buffer_b) - read_u32(MemoryPlanTable::buffer_a), 2 * pair_bytes);
 }
 
 }  // namespace

@@ -18,18 +18,14 @@
 #include "veskor/queues.h"
 #include "veskor/vi.h"
 
+using namespace translated::records;
+
 namespace {
 
 namespace rt = translated::retrace;
-using rt::FramebufferRing;
-using rt::RenderState;
 
 constexpr std::uint32_t framebuffers[3] = {0x80380000u, 0x80390000u, 0x803A0000u};
-using translated::scheduler::gfx_duration;
-using translated::scheduler::gfx_task;
-using translated::scheduler::scheduler_buffer;
-using translated::scheduler::scheduler_queue;
-constexpr std::uint32_t retrace_message = translated::scheduler::retrace_gfx_message;
+constexpr std::uint32_t retrace_message = retrace_gfx_message;
 // Where the tests' retrace callbacks are bound.
 constexpr std::uint32_t callback_a = 0x80104000u;
 constexpr std::uint32_t callback_b = 0x80104010u;
@@ -54,8 +50,8 @@ protected:
         vantor::bind_function_address(callback_b, callback_b_stand_in);
         init_ring(3, 1);
         // The ring lock with its token, and the scheduler's queue.
-        write_words(rt::ring_lock_queue, {0, 0, 1, 0, 1, rt::ring_lock_buffer});
-        write_u32(rt::ring_lock_buffer, 0);
+        write_words(ring_lock_queue, {0, 0, 1, 0, 1, ring_lock_buffer});
+        write_u32(ring_lock_buffer, 0);
         write_words(scheduler_queue, {0, 0, 0, 0, 8, scheduler_buffer});
         write_u32(gfx_duration, 0xFFFFFFFFu);
     }
@@ -69,7 +65,7 @@ protected:
     void init_ring(std::uint32_t slots, std::uint8_t interval) {
         for (std::uint32_t i = 0; i < 3; ++i) {
             write_u32(ring_at(FramebufferRing::framebuffers + 4 * i), i < slots ? framebuffers[i] : 0);
-            write_u8(state_at(i), rt::slot_free);
+            write_u8(state_at(i), slot_free);
         }
         write_u8(ring_at(FramebufferRing::slot_count), static_cast<std::uint8_t>(slots));
         write_u8(ring_at(FramebufferRing::frame_interval), interval);
@@ -97,17 +93,17 @@ protected:
     // From the body: the retrace thread, as video start-up makes it. It runs
     // at once and waits for the first retrace.
     void start_retrace_thread() {
-        set_args({rt::retrace_thread, 0, rt::retrace_thread_entry, 0, rt::retrace_thread_stack,
+        set_args({retrace_thread, 0, retrace_thread_entry, 0, retrace_thread_stack,
                   rt::retrace_thread_priority});
         call(osCreateThread_vantor);
-        set_args({rt::retrace_thread});
+        set_args({retrace_thread});
         call(osStartThread_vantor);
     }
 
     // From the body: one retrace. The retrace thread outranks the body, so the
     // whole retrace is done when the send returns.
     void retrace() {
-        set_args({rt::retrace_queue, 0, 1});
+        set_args({retrace_queue, 0, 1});
         call(osSendMesg_vantor);
     }
 
@@ -130,7 +126,7 @@ protected:
     // The pacer's calls need a context of their own.
     RegisterContext& pacer_ctx() {
         pacer_context.r[mips::sp] = mips::addr(0x80480000u);
-        pacer_context.r[mips::a0] = mips::addr(rt::retrace_queue);
+        pacer_context.r[mips::a0] = mips::addr(retrace_queue);
         pacer_context.r[mips::a1] = 0;
         pacer_context.r[mips::a2] = 1;
         return pacer_context;
@@ -162,20 +158,20 @@ TEST_F(RetraceRingTest, TwoSlotRingNeverUsesTheThirdSlot) {
     init_ring(2, 1);
     run([&] {
         write_u32(render_at(RenderState::frame_number), 41);
-        write_u32(translated::heap::third_head, 0x80400000u);
+        write_u32(heap_third_head, 0x80400000u);
         EXPECT_EQ(call_v0(func_8001649C, {1}), framebuffers[0]);
-        EXPECT_EQ(read_u32(translated::heap::third_head), 0u) << "the heap's framebuffer arena is given up";
+        EXPECT_EQ(read_u32(heap_third_head), 0u) << "the heap's framebuffer arena is given up";
         write_u32(render_at(RenderState::frame_number), 42);
         EXPECT_EQ(call_v0(func_8001649C, {0x101}), framebuffers[1]) << "only the low byte is the mode";
         EXPECT_EQ(call_v0(func_8001649C, {1}), 0u);
-        EXPECT_EQ(read_u8(state_at(2)), rt::slot_free);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_acquired, rt::slot_acquired}));
+        EXPECT_EQ(read_u8(state_at(2)), slot_free);
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_acquired, slot_acquired}));
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::frame_numbers)), 41u);
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::frame_numbers + 4)), 42u);
 
         // Drawn marks only the first acquired slot.
         call(func_800167B8);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_drawn, rt::slot_acquired}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_drawn, slot_acquired}));
     });
 }
 
@@ -217,12 +213,12 @@ TEST_F(RetraceRingTest, FirstPresentFlipsAtOnceAndStatisticsWaitForTwoFlips) {
     run([&] {
         start_retrace_thread();
         EXPECT_EQ(show_frame(), framebuffers[0]);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_flip_requested, 0, 0}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_flip_requested, 0, 0}));
         EXPECT_EQ(shown(), framebuffers[0]);
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::gfx_times)), 0u) << "no graphics time yet";
 
         retrace();
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_on_screen, 0, 0}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_on_screen, 0, 0}));
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 0u);
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::flip_ticks)), 0xFFFFFFFFu);
         EXPECT_EQ(statistics(), (std::vector<std::uint32_t>{0, 0, 0}));
@@ -231,9 +227,9 @@ TEST_F(RetraceRingTest, FirstPresentFlipsAtOnceAndStatisticsWaitForTwoFlips) {
         write_u32(render_at(RenderState::frame_number), 77);
         write_u32(gfx_duration, 1234);
         EXPECT_EQ(show_frame(), framebuffers[1]);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_on_screen, rt::slot_flip_requested, 0}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_on_screen, slot_flip_requested, 0}));
         retrace();
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, rt::slot_on_screen, 0}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, slot_on_screen, 0}));
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::flip_ticks)),
                   read_u32(ring_at(FramebufferRing::flip_time)) - first_flip);
         std::vector<std::uint32_t> stats = statistics();
@@ -258,22 +254,22 @@ TEST_F(RetraceRingTest, FrameIntervalKeepsAFrameOnScreen) {
             init_ring(3, c.interval);
             show_frame();
             retrace();
-            ASSERT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_on_screen, 0, 0}));
+            ASSERT_EQ(states(), (std::vector<std::uint8_t>{slot_on_screen, 0, 0}));
             const std::uint32_t second = show_frame();
             int waited = 0;
-            while (read_u8(state_at(1)) != rt::slot_flip_requested && waited < 5) {
-                EXPECT_EQ(read_u8(state_at(1)), rt::slot_presented);
+            while (read_u8(state_at(1)) != slot_flip_requested && waited < 5) {
+                EXPECT_EQ(read_u8(state_at(1)), slot_presented);
                 EXPECT_EQ(shown(), framebuffers[0]);
                 retrace();
                 ++waited;
             }
             EXPECT_EQ(waited, c.retraces_before_flip);
             EXPECT_EQ(shown(), second);
-            EXPECT_EQ(read_u8(state_at(0)), rt::slot_on_screen) << "until the flip takes effect";
+            EXPECT_EQ(read_u8(state_at(0)), slot_on_screen) << "until the flip takes effect";
             retrace();
-            EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, rt::slot_on_screen, 0}));
+            EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, slot_on_screen, 0}));
             retrace();  // nothing left to flip
-            EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, rt::slot_on_screen, 0}));
+            EXPECT_EQ(states(), (std::vector<std::uint8_t>{0, slot_on_screen, 0}));
         }
     });
 }
@@ -290,13 +286,13 @@ TEST_F(RetraceRingTest, FrameThatWaitedLongestGoesFirst) {
         start_retrace_thread();
         for (const OrderCase& c : order_cases) {
             SCOPED_TRACE(::testing::Message() << "ages " << c.age1 << " " << c.age2);
-            set_states({rt::slot_on_screen, rt::slot_presented, rt::slot_presented});
+            set_states({slot_on_screen, slot_presented, slot_presented});
             write_u16(age_at(1), c.age1);
             write_u16(age_at(2), c.age2);
             retrace();
             const std::uint32_t other = 3 - c.chosen;
-            EXPECT_EQ(read_u8(state_at(c.chosen)), rt::slot_flip_requested);
-            EXPECT_EQ(read_u8(state_at(other)), rt::slot_presented);
+            EXPECT_EQ(read_u8(state_at(c.chosen)), slot_flip_requested);
+            EXPECT_EQ(read_u8(state_at(other)), slot_presented);
             EXPECT_EQ(shown(), framebuffers[c.chosen]);
             EXPECT_EQ(read_u16(age_at(1)), static_cast<std::uint16_t>(c.age1 + 1));
             EXPECT_EQ(read_u16(age_at(2)), static_cast<std::uint16_t>(c.age2 + 1));
@@ -306,18 +302,18 @@ TEST_F(RetraceRingTest, FrameThatWaitedLongestGoesFirst) {
 
 TEST_F(RetraceRingTest, PresentWaitsBehindARequestedFlip) {
     run([&] {
-        set_states({rt::slot_flip_requested, rt::slot_drawn, 0});
+        set_states({slot_flip_requested, slot_drawn, 0});
         write_u16(age_at(1), 9);
         write_u32(gfx_duration, 500);
         call(func_80016340);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_flip_requested, rt::slot_presented, 0}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_flip_requested, slot_presented, 0}));
         EXPECT_EQ(read_u16(age_at(1)), 0u);
         EXPECT_EQ(read_u32(ring_at(FramebufferRing::gfx_times + 4)), 500u);
         EXPECT_EQ(shown(), 0u) << "no swap";
         // Nothing drawn: nothing changes, and the lock is free again either way.
         call(func_80016340);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_flip_requested, rt::slot_presented, 0}));
-        EXPECT_EQ(held_messages(static_cast<std::int32_t>(rt::ring_lock_queue)), std::vector<std::uint32_t>{0});
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_flip_requested, slot_presented, 0}));
+        EXPECT_EQ(held_messages(static_cast<std::int32_t>(ring_lock_queue)), std::vector<std::uint32_t>{0});
     });
 }
 
@@ -329,35 +325,35 @@ TEST_F(RetraceRingTest, ResetPendingSkipsRetraces) {
         call_v0(func_80012AAC, {callback_a});
         write_u8(ring_at(FramebufferRing::since_flip), 3);
         // A request for the video code's option step, which applies and clears it.
-        write_u32(translated::video::vi_option_set, translated::video::option_gamma);
-        write_u8(rt::reset_pending, 1);
+        write_u32(vi_option_set, translated::video::option_gamma);
+        write_u8(reset_pending, 1);
         retrace();
         retrace();
         EXPECT_TRUE(trace.empty()) << "no callback";
-        EXPECT_EQ(read_u32(translated::video::vi_option_set), translated::video::option_gamma) << "no option step";
+        EXPECT_EQ(read_u32(vi_option_set), translated::video::option_gamma) << "no option step";
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 3u);
-        EXPECT_EQ(read_u32(rt::retrace_time), 0u);
-        write_u8(rt::reset_pending, 0);
+        EXPECT_EQ(read_u32(retrace_time), 0u);
+        write_u8(reset_pending, 0);
         retrace();
         EXPECT_EQ(trace, (std::vector<std::string>{"A"}));
-        EXPECT_EQ(read_u32(translated::video::vi_option_set), 0u);
+        EXPECT_EQ(read_u32(vi_option_set), 0u);
         EXPECT_EQ(read_u8(ring_at(FramebufferRing::since_flip)), 4u);
-        EXPECT_NE(read_u32(rt::retrace_time), 0u);
+        EXPECT_NE(read_u32(retrace_time), 0u);
     });
 }
 
 TEST_F(RetraceRingTest, CallbacksRunInSlotOrderThroughTheLookup) {
     run([&] {
         start_retrace_thread();
-        write_u8(rt::retrace_status, 0x55);
+        write_u8(retrace_status, 0x55);
         for (std::uint32_t routine : {callback_b, callback_a, callback_b}) call_v0(func_80012AAC, {routine});
-        write_u32(rt::callbacks_start, 0);
+        write_u32(callbacks_start, 0);
         retrace();
         EXPECT_EQ(trace, (std::vector<std::string>{"B", "A", "B"}));
-        EXPECT_NE(read_u32(rt::callbacks_start), 0u);
-        EXPECT_EQ(read_u8(rt::retrace_status), 0u) << "the port's hook clears it";
+        EXPECT_NE(read_u32(callbacks_start), 0u);
+        EXPECT_EQ(read_u8(retrace_status), 0u) << "the port's hook clears it";
         EXPECT_EQ(call_v0(func_800168CC, {}), 1u);
-        EXPECT_EQ(held_messages(static_cast<std::int32_t>(rt::ring_lock_queue)), std::vector<std::uint32_t>{0})
+        EXPECT_EQ(held_messages(static_cast<std::int32_t>(ring_lock_queue)), std::vector<std::uint32_t>{0})
             << "the ring lock is given back";
         call_v0(func_80012AE4, {callback_a});
         trace.clear();
@@ -374,7 +370,7 @@ TEST_F(RetraceRingTest, WaitForARetraceTakesOne) {
         start_pacer();
         call(func_80016770);
         EXPECT_EQ(retraces, 1);
-        EXPECT_EQ(read_u8(rt::retrace_waiter_flag), 0u);
+        EXPECT_EQ(read_u8(retrace_waiter_flag), 0u);
         call(func_80016770);
         EXPECT_EQ(retraces, 2);
     });
@@ -387,8 +383,8 @@ struct WaitCase {
 };
 
 const WaitCase wait_cases[] = {
-    {"FirstFreeFramebuffer", func_80016C20, rt::slot_free},
-    {"AcquireThatWaits", func_8001649C, rt::slot_acquired},
+    {"FirstFreeFramebuffer", func_80016C20, slot_free},
+    {"AcquireThatWaits", func_8001649C, slot_acquired},
 };
 
 class FramebufferWaitTest : public RetraceRingTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -397,14 +393,14 @@ TEST_P(FramebufferWaitTest, LastsUntilAFlipFreesASlot) {
     const WaitCase& c = GetParam();
     init_ring(2, 1);
     run([&] {
-        set_states({rt::slot_on_screen, rt::slot_presented});
+        set_states({slot_on_screen, slot_presented});
         start_retrace_thread();
         start_pacer();
         // The presented frame is flipped at the first retrace and takes
         // effect at the second, which frees the slot shown before.
         EXPECT_EQ(call_v0(c.routine, {0}), framebuffers[0]);
         EXPECT_EQ(retraces, 2);
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{c.state_after, rt::slot_on_screen}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{c.state_after, slot_on_screen}));
     });
 }
 
@@ -416,18 +412,18 @@ INSTANTIATE_TEST_SUITE_P(Routines, FramebufferWaitTest, ::testing::ValuesIn(wait
 TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
     const std::uint32_t command = 0x80200000u;
     init_ring(2, 1);
-    write_u16(rt::address_patch_count, 1);
-    write_u32(rt::address_patch_table, command);
-    write_u16(rt::selector_patch_count, 1);
-    write_u32(rt::selector_patch_table, command + 8);
+    write_u16(address_patch_count, 1);
+    write_u32(address_patch_table, command);
+    write_u16(selector_patch_count, 1);
+    write_u32(selector_patch_table, command + 8);
     write_words(command, {0xFF000000u, 0, 0xFD000000u, 0x03001234u});
-    write_u32(translated::scheduler::gfx_ucode_text, 0x80081000u);
-    write_u32(translated::scheduler::gfx_ucode_data, 0x80082000u);
-    write_u32(rt::display_list_word, 0x80201008u);
+    write_u32(gfx_ucode_text, 0x80081000u);
+    write_u32(gfx_ucode_data, 0x80082000u);
+    write_u32(display_list_word, 0x80201008u);
     write_u32(gfx_task, 1);
-    write_u32(rt::previous_retrace, 0xFFFFFFFFu);
+    write_u32(RenderState::at(RenderState::previous_retrace), 0xFFFFFFFFu);
     run([&] {
-        set_states({rt::slot_on_screen, rt::slot_presented});
+        set_states({slot_on_screen, slot_presented});
         start_retrace_thread();
         start_pacer();
         call(func_80016820);
@@ -447,20 +443,20 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
         EXPECT_EQ(read_u8(render_at(RenderState::submission_outstanding)), 0u);
 
         // The frame is drawn into the slot the submission took.
-        EXPECT_EQ(states(), (std::vector<std::uint8_t>{rt::slot_acquired, rt::slot_on_screen}));
+        EXPECT_EQ(states(), (std::vector<std::uint8_t>{slot_acquired, slot_on_screen}));
         EXPECT_EQ(read_u32(command + 4), framebuffers[0]);
         EXPECT_EQ(read_u32(command + 12), 0x02001234u) << "status byte 0 selects 2";
-        EXPECT_EQ(read_u32(rt::previous_retrace), read_u32(rt::retrace_time));
-        EXPECT_EQ(read_u32(rt::retrace_interval), 0u) << "the first one after start-up";
+        EXPECT_EQ(read_u32(RenderState::at(RenderState::previous_retrace)), read_u32(retrace_time));
+        EXPECT_EQ(read_u32(RenderState::at(RenderState::retrace_interval)), 0u) << "the first one after start-up";
 
         EXPECT_EQ(read_u8(retrace_message), 1u);
         EXPECT_EQ(read_u32(retrace_message + 4), gfx_task);
         EXPECT_EQ(held_messages(static_cast<std::int32_t>(scheduler_queue)), std::vector<std::uint32_t>{retrace_message});
         EXPECT_EQ(read_u8(render_at(RenderState::task_submitted)), 1u);
-        EXPECT_EQ(read_u8(render_at(RenderState::dp_done_wanted)), 1u);
+        EXPECT_EQ(read_u8(render_at(RenderState::display_done_pending)), 1u);
     });
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, type)), 1u) << "the image's type is kept";
-    EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot)), 0x8007A010u);
+    EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot)), boot_microcode);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_boot_size)), 0xD0u);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode)), 0x80081000u);
     EXPECT_EQ(read_u32(gfx_task + offsetof(OSTask, ucode_data)), 0x80082000u);
@@ -478,8 +474,8 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
 TEST_F(RetraceRingTest, FramesReachTheViOnItsOwnRetraces) {
     constexpr std::uint32_t mode = 0x80510000u;  // an all-zero VI mode record
     auto wait_until_on_screen = [&](std::uint32_t slot) {
-        for (int i = 0; i < 100 && read_u8(state_at(slot)) != rt::slot_on_screen; ++i) call(func_80016770);
-        EXPECT_EQ(read_u8(state_at(slot)), rt::slot_on_screen) << "slot " << slot;
+        for (int i = 0; i < 100 && read_u8(state_at(slot)) != slot_on_screen; ++i) call(func_80016770);
+        EXPECT_EQ(read_u8(state_at(slot)), slot_on_screen) << "slot " << slot;
     };
     start(make(1, 10, [&] {
         start_retrace_thread();
@@ -493,7 +489,7 @@ TEST_F(RetraceRingTest, FramesReachTheViOnItsOwnRetraces) {
         wait_until_on_screen(0);
         EXPECT_EQ(show_frame(), framebuffers[1]);
         wait_until_on_screen(1);
-        EXPECT_EQ(read_u8(state_at(0)), rt::slot_free);
+        EXPECT_EQ(read_u8(state_at(0)), slot_free);
         finish();
     }));
     bool done = false;

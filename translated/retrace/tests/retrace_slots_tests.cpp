@@ -8,10 +8,11 @@
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 namespace rt = translated::retrace;
-using rt::DisplayListBlock;
 
 // What the stand-ins of the graphics code were asked, in order.
 std::vector<std::string> calls;
@@ -41,7 +42,7 @@ void recycle_blocks(std::uint8_t*, RegisterContext* ctx) {
 void vertex_flush(std::uint8_t* rdram, RegisterContext* ctx) {
     calls.push_back("flush " + std::to_string(mips::lo32(ctx->r[mips::a0]) - 0x80300000u) + " flags " +
                     std::to_string(mips::lo32(ctx->r[mips::a1])));
-    mips::sb(rdram, mips::addr(rt::vertex_count), 0);
+    mips::sb(rdram, mips::addr(vertex_count), 0);
     ctx->r[mips::v0] = mips::addr(flush_result);
 }
 
@@ -50,15 +51,15 @@ protected:
     void SetUp() override {
         RdramTest::SetUp();
         calls.clear();
-        vantor::bind_function_address(rt::stream_a.allocator, stream_a_allocator);
-        vantor::bind_function_address(rt::stream_b.allocator, stream_b_allocator);
-        vantor::bind_function_address(rt::recycle_blocks_routine, recycle_blocks);
-        vantor::bind_function_address(rt::vertex_flush_routine, vertex_flush);
+        vantor::bind_function_address(stream_a.allocator, stream_a_allocator);
+        vantor::bind_function_address(stream_b.allocator, stream_b_allocator);
+        vantor::bind_function_address(recycle_blocks_routine, recycle_blocks);
+        vantor::bind_function_address(vertex_flush_routine, vertex_flush);
     }
 
     std::vector<std::uint32_t> slots() const {
         std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < rt::callback_count; ++i) out.push_back(read_u32(rt::callback_slots + 4 * i));
+        for (std::uint32_t i = 0; i < RenderState::callback_count; ++i) out.push_back(read_u32(RenderState::at(RenderState::callbacks) + 4 * i));
         return out;
     }
 
@@ -80,7 +81,7 @@ protected:
     std::vector<std::uint32_t> free_list() const {
         std::vector<std::uint32_t> out;
         std::uint32_t previous = 0;
-        for (std::uint32_t block = read_u32(rt::free_blocks); block != 0 && out.size() < 16;
+        for (std::uint32_t block = read_u32(free_blocks); block != 0 && out.size() < 16;
              block = read_u32(block + DisplayListBlock::next)) {
             EXPECT_EQ(read_u32(block + DisplayListBlock::previous), previous) << std::hex << block;
             out.push_back(block);
@@ -93,7 +94,7 @@ protected:
 // ---- callback slots -------------------------------------------------------------
 
 TEST_F(RetraceSlotsTest, FifthRoutineIsRefusedAndTheFourStay) {
-    const std::vector<std::uint32_t> routines = {0x80003980u, 0x80001000u, 0x80003980u, 0x80002000u};
+    const std::vector<std::uint32_t> routines = {controller_tick_routine, 0x80001000u, controller_tick_routine, 0x80002000u};
     for (std::uint32_t r : routines) EXPECT_EQ(call_v0(func_80012AAC, {r}), 1u);
     EXPECT_EQ(slots(), routines) << "the same routine twice takes two slots";
     EXPECT_EQ(call_v0(func_80012AAC, {0x80005000u}), 0u);
@@ -130,12 +131,12 @@ const IntervalCase interval_cases[] = {
 TEST_F(RetraceSlotsTest, IntervalIsTheDifferenceToThePreviousRetrace) {
     for (const IntervalCase& c : interval_cases) {
         SCOPED_TRACE(::testing::Message() << "previous " << c.previous << " now " << c.now);
-        write_u32(rt::retrace_interval, 0xDEADBEEFu);
-        write_u32(rt::previous_retrace, c.previous);
-        write_u32(rt::retrace_time, c.now);
+        write_u32(RenderState::at(RenderState::retrace_interval), 0xDEADBEEFu);
+        write_u32(RenderState::at(RenderState::previous_retrace), c.previous);
+        write_u32(retrace_time, c.now);
         call(func_80012D80);
-        EXPECT_EQ(read_u32(rt::retrace_interval), c.interval);
-        EXPECT_EQ(read_u32(rt::previous_retrace), c.now);
+        EXPECT_EQ(read_u32(RenderState::at(RenderState::retrace_interval)), c.interval);
+        EXPECT_EQ(read_u32(RenderState::at(RenderState::previous_retrace)), c.now);
     }
 }
 
@@ -144,10 +145,10 @@ TEST_F(RetraceSlotsTest, IntervalIsTheDifferenceToThePreviousRetrace) {
 TEST_F(RetraceSlotsTest, PatchingWritesTheAddressAndTheSelectorBits) {
     const std::uint32_t commands = 0x80200000u;
     // Two address commands; three selector commands, one beyond the count.
-    write_u16(rt::address_patch_count, 2);
-    write_words(rt::address_patch_table, {commands, commands + 0x10, commands + 0x20});
-    write_u16(rt::selector_patch_count, 2);
-    write_words(rt::selector_patch_table, {commands + 0x30, commands + 0x40, commands + 0x50});
+    write_u16(address_patch_count, 2);
+    write_words(address_patch_table, {commands, commands + 0x10, commands + 0x20});
+    write_u16(selector_patch_count, 2);
+    write_words(selector_patch_table, {commands + 0x30, commands + 0x40, commands + 0x50});
     for (std::uint32_t i = 0; i < 6; ++i) write_words(commands + 0x10 * i, {0xFD100000u, 0xFFFFFFFFu});
     write_u32(commands + 0x44, 0x00ABCDEFu);
 
@@ -173,8 +174,8 @@ TEST_F(RetraceSlotsTest, PatchingWritesTheAddressAndTheSelectorBits) {
 
 TEST_F(RetraceSlotsTest, PatchingWithBothCountsZeroWritesNothing) {
     // Table entries that point at nothing usable: with count 0 none is read.
-    write_words(rt::address_patch_table, {0x00000010u});
-    write_words(rt::selector_patch_table, {0x00000010u});
+    write_words(address_patch_table, {0x00000010u});
+    write_words(selector_patch_table, {0x00000010u});
     std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x120000);
     set_args({0x80380000u, 1});
     call(func_80012CE0);
@@ -182,8 +183,8 @@ TEST_F(RetraceSlotsTest, PatchingWithBothCountsZeroWritesNothing) {
 }
 
 TEST_F(RetraceSlotsTest, PatchAddressOutsideRdramStopsWithAMessage) {
-    write_u16(rt::address_patch_count, 1);
-    write_words(rt::address_patch_table, {0x00000010u});
+    write_u16(address_patch_count, 1);
+    write_words(address_patch_table, {0x00000010u});
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
@@ -199,7 +200,7 @@ TEST_F(RetraceSlotsTest, ChainGoesInFrontOfTheFreeListAndIsCounted) {
     call(func_80012B88);
     EXPECT_EQ(v0(), 0u);
     chain({0x80200000u, 0x80200200u});
-    write_u32(rt::free_blocks, 0x80200000u);
+    write_u32(free_blocks, 0x80200000u);
     chain({0x80201000u, 0x80201400u, 0x80201800u});
     write_u32(0x80201000u + DisplayListBlock::previous, 0x80209999u);  // a stale back link
     set_args({0x80201000u});
@@ -216,13 +217,13 @@ TEST_F(RetraceSlotsTest, ChainGoesInFrontOfTheFreeListAndIsCounted) {
 
 TEST_F(RetraceSlotsTest, TakingABlockUnlinksTheHead) {
     chain({0x80200000u, 0x80200200u});
-    write_u32(rt::free_blocks, 0x80200000u);
+    write_u32(free_blocks, 0x80200000u);
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0x80200000u);
     EXPECT_EQ(free_list(), std::vector<std::uint32_t>{0x80200200u});
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0x80200200u);
-    EXPECT_EQ(read_u32(rt::free_blocks), 0u);
+    EXPECT_EQ(read_u32(free_blocks), 0u);
     EXPECT_TRUE(calls.empty()) << "nothing recycled while blocks were free";
 }
 
@@ -237,40 +238,40 @@ TEST_F(RetraceSlotsTest, EmptyFreeListRecyclesFirst) {
     EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
 
     // Nothing to recycle either: no block, and the list stays empty.
-    write_u32(rt::free_blocks, 0);
+    write_u32(free_blocks, 0);
     recycled_chain = 0;
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0u);
-    EXPECT_EQ(read_u32(rt::free_blocks), 0u);
+    EXPECT_EQ(read_u32(free_blocks), 0u);
 }
 
 // ---- word streams --------------------------------------------------------------------------
 
 TEST_F(RetraceSlotsTest, StreamAppendsNeedBitThirty) {
     const std::uint32_t data = 0x80210008u;
-    write_u32(rt::stream_a.block, data);
-    write_u32(rt::stream_b.block, data + 0x200);
+    write_u32(stream_a.block, data);
+    write_u32(stream_b.block, data + 0x200);
     for (std::uint32_t flags : {0u, 0xBFFFFFFFu}) {
         for (GeneratedFunction* fn : {func_80012DC0, func_80012EBC}) call_v0(fn, {flags, 0x1234});
         for (GeneratedFunction* fn : {func_80012E44, func_80012F40}) call_v0(fn, {flags});
         call_v0(func_80012C3C, {0x123456, flags, 7});
     }
-    EXPECT_EQ(read_u8(rt::stream_a.count), 0u);
-    EXPECT_EQ(read_u8(rt::stream_b.count), 0u);
+    EXPECT_EQ(read_u8(stream_a.count), 0u);
+    EXPECT_EQ(read_u8(stream_b.count), 0u);
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(RetraceSlotsTest, StreamAWordsGoToConsecutivePlaces) {
     const std::uint32_t data = 0x80210008u;
-    write_u32(rt::stream_a.block, data);
-    write_u8(rt::stream_a.count, 3);
+    write_u32(stream_a.block, data);
+    write_u8(stream_a.count, 3);
     write_u32(data + 16, 0xFFFFFFFFu);
     const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
     call_v0(func_80012DC0, {0x40000000u, 0xAAAA0001u});
     call_v0(func_80012EBC, {0xC0000000u, 0xAAAA0002u});
     call_v0(func_80012E44, {0x40000000u});
     call_v0(func_80012F40, {0x40000000u});
-    EXPECT_EQ(read_u8(rt::stream_a.count), 7u);
+    EXPECT_EQ(read_u8(stream_a.count), 7u);
     EXPECT_EQ(read_u32(data + 12), 0xAAAA0001u);
     EXPECT_EQ(read_u32(data + 16), 0xAAAA0002u);
     EXPECT_EQ(read_u32(data + 20), 0u);
@@ -282,33 +283,33 @@ TEST_F(RetraceSlotsTest, StreamAWordsGoToConsecutivePlaces) {
 TEST_F(RetraceSlotsTest, FullStreamTakesANewBlockBeforeWriting) {
     const std::uint32_t old_data = 0x80210008u;
     const std::uint32_t new_data = 0x80220008u;
-    write_u32(rt::stream_a.block, old_data);
-    write_u8(rt::stream_a.count, 63);
+    write_u32(stream_a.block, old_data);
+    write_u8(stream_a.count, 63);
     next_stream_a_block = new_data;
     call_v0(func_80012DC0, {0x40000000u, 0x11111111u});
     EXPECT_EQ(read_u32(old_data + 252), 0x11111111u) << "the 64th word";
-    EXPECT_EQ(read_u8(rt::stream_a.count), 64u);
+    EXPECT_EQ(read_u8(stream_a.count), 64u);
     EXPECT_TRUE(calls.empty());
     call_v0(func_80012DC0, {0x40000000u, 0x22222222u});
     EXPECT_EQ(calls, std::vector<std::string>{"alloc A"});
-    EXPECT_EQ(read_u32(rt::stream_a.block), new_data);
+    EXPECT_EQ(read_u32(stream_a.block), new_data);
     EXPECT_EQ(read_u32(new_data), 0x22222222u);
-    EXPECT_EQ(read_u8(rt::stream_a.count), 1u);
+    EXPECT_EQ(read_u8(stream_a.count), 1u);
     EXPECT_EQ(read_u32(old_data + 256), 0u) << "nothing past the old block";
 }
 
 TEST_F(RetraceSlotsTest, StreamBCarriesTheTagInTheTopByte) {
     const std::uint32_t new_data = 0x80230008u;
-    write_u32(rt::stream_b.block, 0x80210008u);
-    write_u8(rt::stream_b.count, 64);
+    write_u32(stream_b.block, 0x80210008u);
+    write_u8(stream_b.count, 64);
     next_stream_b_block = new_data;
     call_v0(func_80012C3C, {0xFF123456u, 0x40000000u, 0x1AB});
     call_v0(func_80012C3C, {0x00000001u, 0x40000000u, 0x02});
     EXPECT_EQ(calls, std::vector<std::string>{"alloc B"});
     EXPECT_EQ(read_u32(new_data), 0xAB123456u) << "tag above 8 bits shifts out";
     EXPECT_EQ(read_u32(new_data + 4), 0x02000001u);
-    EXPECT_EQ(read_u8(rt::stream_b.count), 2u);
-    EXPECT_EQ(read_u8(rt::stream_a.count), 0u);
+    EXPECT_EQ(read_u8(stream_b.count), 2u);
+    EXPECT_EQ(read_u8(stream_a.count), 0u);
 }
 
 // ---- vertex reservation -----------------------------------------------------------------------
@@ -333,18 +334,18 @@ const ReserveCase reserve_cases[] = {
 
 TEST_F(RetraceSlotsTest, VertexReservationFillsTheIndexRecord) {
     const std::uint32_t base = 0x80240000u, record = 0x80250000u, result = 0x80250010u, list = 0x80300040u;
-    write_u32(rt::vertex_base, base);
+    write_u32(vertex_base, base);
     flush_result = 0x80300100u;
     for (const ReserveCase& c : reserve_cases) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count_before << " added " << c.added);
         calls.clear();
-        write_u8(rt::vertex_count, static_cast<std::uint8_t>(c.count_before));
+        write_u8(vertex_count, static_cast<std::uint8_t>(c.count_before));
         set_args({list, record, c.added, result, 0x40000005u});
         const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
         call(func_80012FB8);
         EXPECT_EQ(read_bytes(record, 4), c.index);
         EXPECT_EQ(read_u32(result), base + 4 * c.slot);
-        EXPECT_EQ(read_u8(rt::vertex_count), c.count_after);
+        EXPECT_EQ(read_u8(vertex_count), c.count_after);
         EXPECT_EQ(v0(), c.flushes ? flush_result : list);
         EXPECT_EQ(calls, c.flushes ? std::vector<std::string>{"flush 64 flags 1073741829"}
                                    : std::vector<std::string>{});

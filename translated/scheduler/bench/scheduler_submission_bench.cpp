@@ -27,6 +27,8 @@
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;
@@ -36,7 +38,7 @@ constexpr std::uint32_t frame_entry = 0x80100000u;
 constexpr std::uint32_t idle_entry = 0x80100010u;
 constexpr std::uint32_t frame_record = 0x80200000u;
 constexpr std::uint32_t idle_record = 0x80200200u;
-constexpr std::uint32_t scheduler_record = 0x8010F690u;
+constexpr std::uint32_t scheduler_record = scheduler_thread;
 
 std::int64_t cpu_now() {
     timespec t{};
@@ -75,13 +77,13 @@ void frame_stub(std::uint8_t* rdram, RegisterContext* ctx) {
         if (!running) veskor::park_forever(rdram);
         sent_wall = wall_now();
         sent_cpu = cpu_now();
-        mips::sb(rdram, addr(sc::frame_gfx_message + sc::SchedulerMessage::kind), sc::kind_gfx);
-        mips::sw(rdram, addr(sc::frame_gfx_message + sc::SchedulerMessage::task), addr(sc::gfx_task));
-        ctx->r[mips::a0] = addr(sc::scheduler_queue);
-        ctx->r[mips::a1] = addr(sc::frame_gfx_message);
+        mips::sb(rdram, addr(frame_gfx_message + SchedulerMessage::kind), SchedulerMessage::kind_gfx);
+        mips::sw(rdram, addr(frame_gfx_message + SchedulerMessage::task), addr(gfx_task));
+        ctx->r[mips::a0] = addr(scheduler_queue);
+        ctx->r[mips::a1] = addr(frame_gfx_message);
         ctx->r[mips::a2] = 0;
         osSendMesg_vantor(rdram, ctx);
-        ctx->r[mips::a0] = addr(sc::gfx_done_queue);
+        ctx->r[mips::a0] = addr(gfx_done_queue);
         ctx->r[mips::a1] = 0;
         ctx->r[mips::a2] = 1;
         osRecvMesg_vantor(rdram, ctx);
@@ -102,7 +104,7 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     vantor::begin_game(game.game_id);
     vantor::bind_function_address(frame_entry, frame_stub);
     vantor::bind_function_address(idle_entry, idle_stub);
-    vantor::bind_function_address(0x80014564u, sp_scheduler_thread);
+    vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
     veskor::RendererCallbacks renderer;
     renderer.create_render_context = TimingContext::create;
     veskor::store_renderer_callbacks(renderer);
@@ -110,8 +112,8 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     veskor::start_event_threads(rdram, {});
 
     // A graphics task of the shape the frame code fills.
-    mips::sw(rdram, addr(sc::gfx_task), 1);
-    veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_record), 0, 0x80014564u, 0, 0x8010F090u, 0x7A);
+    mips::sw(rdram, addr(gfx_task), 1);
+    veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_record), 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
     veskor::make_thread(rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x80600000u, 10);
     veskor::make_thread(rdram, static_cast<std::int32_t>(idle_record), 2, idle_entry, 0, 0x805F0000u, 1);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(idle_record));

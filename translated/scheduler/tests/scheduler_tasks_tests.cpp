@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "service_fakes.h"
 #include "scheduler/scheduler.h"
@@ -22,6 +23,8 @@
 #include "veskor/events.h"
 #include "veskor/queues.h"
 #include "veskor/timers.h"
+
+using namespace translated::records;
 
 namespace {
 
@@ -68,7 +71,7 @@ void time_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void since_mark_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     osGetTime_vantor(rdram, ctx);
-    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v1], mips::lw(rdram, mips::addr(sc::frame_mark)));
+    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v1], mips::lw(rdram, mips::addr(frame_mark)));
     marks_given.push_back(mips::lo32(ctx->r[mips::v0]));
 }
 
@@ -82,8 +85,8 @@ std::vector<std::string> tasks_run() {
 
 class SchedulerTest : public veskor::testing::GameThreadTest {
 protected:
-    static constexpr std::uint32_t scheduler_record = 0x8010F690u;
-    static constexpr std::uint32_t dp_record = 0x8010EAD0u;
+    static constexpr std::uint32_t scheduler_record = scheduler_thread;
+    static constexpr std::uint32_t dp_record = dp_thread;
     static constexpr std::uint32_t gfx_a = 0x80400000u;
     static constexpr std::uint32_t gfx_b = 0x80400040u;
     static constexpr std::uint32_t audio_task = 0x80400080u;
@@ -97,10 +100,10 @@ protected:
         veskor::RspRoutines rsp;
         rsp.run_task = run_audio;
         veskor::store_rsp_routines(rsp);
-        vantor::bind_function_address(0x80014564u, sp_scheduler_thread);
-        vantor::bind_function_address(0x80016AD4u, thread_80016ad4_pri7a);
-        vantor::bind_function_address(sc::time_routine, time_stand_in);
-        vantor::bind_function_address(sc::since_mark_routine, since_mark_stand_in);
+        vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
+        vantor::bind_function_address(dp_thread_entry, thread_80016ad4_pri7a);
+        vantor::bind_function_address(time_routine, time_stand_in);
+        vantor::bind_function_address(since_mark_routine, since_mark_stand_in);
         plant_task(gfx_a, 1, 111);
         plant_task(gfx_b, 1, 222);
         plant_task(audio_task, 2, 7);
@@ -127,9 +130,9 @@ protected:
     // first, as the video start-up starts them.
     void run(std::function<void()> body) {
         std::int32_t driver = make(1, 10, [this, body] {
-            veskor::make_thread(rdram, scheduler_record, 0, 0x80014564u, 0, 0x8010F090u, 0x7A);
+            veskor::make_thread(rdram, scheduler_record, 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
             veskor::launch_thread(rdram, scheduler_record);
-            veskor::make_thread(rdram, dp_record, 0, 0x80016AD4u, 0, 0x8010E920u, 0x7A);
+            veskor::make_thread(rdram, dp_record, 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
             veskor::launch_thread(rdram, dp_record);
             body();
             finish();
@@ -157,8 +160,8 @@ protected:
         veskor::launch_thread(rdram, watcher);
     }
     void watch_done_queues() {
-        watch(3, sc::gfx_done_queue, "gfx done");
-        watch(4, sc::audio_done_queue, "audio done");
+        watch(3, gfx_done_queue, "gfx done");
+        watch(4, audio_done_queue, "audio done");
     }
 
     // Waits on the driver until the watchers have seen count messages.
@@ -167,9 +170,9 @@ protected:
     }
 
     void send_gfx(std::uint32_t message, std::uint32_t task) {
-        write_u8(message + sc::SchedulerMessage::kind, sc::kind_gfx);
-        write_u32(message + sc::SchedulerMessage::task, task);
-        veskor::post_message(rdram, static_cast<std::int32_t>(sc::scheduler_queue), message, 0);
+        write_u8(message + SchedulerMessage::kind, SchedulerMessage::kind_gfx);
+        write_u32(message + SchedulerMessage::task, task);
+        veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), message, 0);
     }
     void send_audio(std::uint32_t task) {
         set_args({task});
@@ -188,31 +191,30 @@ protected:
         return read_u32(queue + veskor::os_mesg_queue::valid_offset);
     }
     static bool wait_for_tasks(std::size_t count) {
-        for (int i = 0; i < 2000 && tasks_run().size() < count; ++i) std::this_thread::sleep_for(1ms);
-        return tasks_run().size() >= count;
+        return aesk_testing::wait_until([count] { return tasks_run().size() >= count; });
     }
 
     std::int32_t seen = 0;
 };
 
 TEST_F(SchedulerTest, StartUpCreatesItsQueuesAndClearsItsState) {
-    write_u32(sc::gfx_waiting, 0x1234);
-    write_u32(sc::audio_waiting, 0x1234);
-    write_u8(sc::gfx_done_owed, 1);
-    write_u8(sc::audio_in_flight, 1);
+    write_u32(gfx_waiting, 0x1234);
+    write_u32(audio_waiting, 0x1234);
+    write_u8(gfx_done_owed, 1);
+    write_u8(RenderState::at(RenderState::audio_in_flight), 1);
     run([&] {
-        EXPECT_EQ(read_u32(sc::scheduler_queue + veskor::os_mesg_queue::capacity_offset), sc::scheduler_capacity);
-        EXPECT_EQ(read_u32(sc::scheduler_queue + veskor::os_mesg_queue::buffer_offset), sc::scheduler_buffer);
-        EXPECT_EQ(read_u32(sc::gfx_done_queue + veskor::os_mesg_queue::buffer_offset), sc::gfx_done_buffer);
-        EXPECT_EQ(read_u32(sc::audio_done_queue + veskor::os_mesg_queue::buffer_offset), sc::audio_done_buffer);
-        EXPECT_EQ(read_u32(sc::dp_queue + veskor::os_mesg_queue::buffer_offset), sc::dp_buffer);
-        EXPECT_EQ(read_u32(sc::dp_done_queue + veskor::os_mesg_queue::capacity_offset), 1u);
-        EXPECT_EQ(read_u8(sc::sp_done_message), sc::kind_sp_done);
-        EXPECT_EQ(read_u32(sc::gfx_waiting), 0u);
-        EXPECT_EQ(read_u32(sc::audio_waiting), 0u);
-        EXPECT_EQ(read_u8(sc::gfx_done_owed), 0u);
-        EXPECT_EQ(read_u8(sc::audio_in_flight), 0u);
-        EXPECT_EQ(read_u32(sc::gfx_duration), 0xFFFFFFFFu);
+        EXPECT_EQ(read_u32(scheduler_queue + veskor::os_mesg_queue::capacity_offset), sc::scheduler_capacity);
+        EXPECT_EQ(read_u32(scheduler_queue + veskor::os_mesg_queue::buffer_offset), scheduler_buffer);
+        EXPECT_EQ(read_u32(gfx_done_queue + veskor::os_mesg_queue::buffer_offset), gfx_done_buffer);
+        EXPECT_EQ(read_u32(audio_done_queue + veskor::os_mesg_queue::buffer_offset), audio_done_buffer);
+        EXPECT_EQ(read_u32(dp_queue + veskor::os_mesg_queue::buffer_offset), dp_buffer);
+        EXPECT_EQ(read_u32(dp_done_queue + veskor::os_mesg_queue::capacity_offset), 1u);
+        EXPECT_EQ(read_u8(sp_done_message), SchedulerMessage::kind_sp_done);
+        EXPECT_EQ(read_u32(gfx_waiting), 0u);
+        EXPECT_EQ(read_u32(audio_waiting), 0u);
+        EXPECT_EQ(read_u8(gfx_done_owed), 0u);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::audio_in_flight)), 0u);
+        EXPECT_EQ(read_u32(gfx_duration), 0xFFFFFFFFu);
     });
 }
 
@@ -220,40 +222,40 @@ TEST_F(SchedulerTest, TwoGraphicsTasksDuringAudioOnlyTheSecondRuns) {
     run([&] {
         watch_done_queues();
         send_audio(audio_task);
-        send_gfx(sc::frame_gfx_message, gfx_a);
-        send_gfx(sc::retrace_gfx_message, gfx_b);
-        EXPECT_EQ(read_u32(sc::gfx_waiting), gfx_b);
+        send_gfx(frame_gfx_message, gfx_a);
+        send_gfx(retrace_gfx_message, gfx_b);
+        EXPECT_EQ(read_u32(gfx_waiting), gfx_b);
         audio_gate.signal();
         await_seen(2);
     });
     EXPECT_EQ(trace, (std::vector<std::string>{"audio done", "gfx done"}));
     ASSERT_TRUE(wait_for_tasks(2));
     EXPECT_EQ(tasks_run(), (std::vector<std::string>{"audio 7", "task 222"}));
-    EXPECT_EQ(read_u32(sc::gfx_running), gfx_b);
-    EXPECT_EQ(read_u32(sc::gfx_waiting), 0u);
-    EXPECT_EQ(read_u8(sc::rsp_busy), 0u);
+    EXPECT_EQ(read_u32(gfx_running), gfx_b);
+    EXPECT_EQ(read_u32(gfx_waiting), 0u);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 0u);
 }
 
 TEST_F(SchedulerTest, AudioDuringGraphicsRunsNextAndPostsGraphicsDoneFirst) {
     run([&] {
         watch_done_queues();
         hold_gfx();
-        send_gfx(sc::frame_gfx_message, gfx_a);
+        send_gfx(frame_gfx_message, gfx_a);
         send_audio(audio_task);
-        EXPECT_EQ(read_u32(sc::audio_waiting), audio_task);
-        EXPECT_EQ(read_u8(sc::audio_in_flight), 1u);
+        EXPECT_EQ(read_u32(audio_waiting), audio_task);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::audio_in_flight)), 1u);
         // The graphics task's completion starts the audio task and posts nothing.
-        watch(5, sc::dp_done_queue, "dp done");
-        write_u8(sc::dp_wanted, 1);
+        watch(5, dp_done_queue, "dp done");
+        write_u8(RenderState::at(RenderState::display_done_pending), 1);
         screen_gate.signal();
         await_seen(1);
         EXPECT_EQ(trace, (std::vector<std::string>{"dp done"}));
-        EXPECT_EQ(read_u32(sc::audio_waiting), 0u);
-        EXPECT_EQ(read_u8(sc::completion_ends), sc::ends_queued);
-        EXPECT_EQ(read_u8(sc::rsp_busy), 1u);
+        EXPECT_EQ(read_u32(audio_waiting), 0u);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::completion_ends)), sc::ends_queued);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 1u);
         // A graphics task that comes meanwhile waits for the audio task.
-        send_gfx(sc::retrace_gfx_message, gfx_b);
-        EXPECT_EQ(read_u32(sc::gfx_waiting), gfx_b);
+        send_gfx(retrace_gfx_message, gfx_b);
+        EXPECT_EQ(read_u32(gfx_waiting), gfx_b);
         audio_gate.signal();
         await_seen(4);
     });
@@ -275,8 +277,8 @@ TEST_F(SchedulerTest, AudioOnAnIdleRspPostsOnlyAudioDoneAndItsDuration) {
     run([&] {
         watch_done_queues();
         send_audio(audio_task);
-        EXPECT_EQ(read_u8(sc::completion_ends), sc::ends_idle_audio);
-        EXPECT_EQ(read_u8(sc::rsp_busy), 1u);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::completion_ends)), sc::ends_idle_audio);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 1u);
         audio_gate.signal();
         await_seen(1);
         // A message that was not the last would show in the trace.
@@ -284,11 +286,11 @@ TEST_F(SchedulerTest, AudioOnAnIdleRspPostsOnlyAudioDoneAndItsDuration) {
     });
     EXPECT_EQ(trace, (std::vector<std::string>{"audio done"}));
     ASSERT_EQ(times_given.size(), 2u);
-    EXPECT_EQ(read_u32(sc::audio_start_time), times_given[0]);
-    EXPECT_EQ(read_u32(sc::audio_duration), times_given[1] - times_given[0]);
-    EXPECT_EQ(read_u8(sc::completion_ends), sc::ends_queued);
-    EXPECT_EQ(read_u8(sc::audio_in_flight), 0u);
-    EXPECT_EQ(read_u8(sc::rsp_busy), 0u);
+    EXPECT_EQ(read_u32(audio_start_time), times_given[0]);
+    EXPECT_EQ(read_u32(audio_duration), times_given[1] - times_given[0]);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::completion_ends)), sc::ends_queued);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::audio_in_flight)), 0u);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 0u);
     EXPECT_EQ(tasks_run(), (std::vector<std::string>{"audio 7"}));
 }
 
@@ -298,7 +300,7 @@ TEST_F(SchedulerTest, SecondAudioWhileOneIsInFlightIsDropped) {
         send_audio(audio_task);
         plant_task(audio_task + 0x40, 2, 8);
         send_audio(audio_task + 0x40);
-        EXPECT_EQ(read_u32(sc::audio_waiting), 0u);
+        EXPECT_EQ(read_u32(audio_waiting), 0u);
         audio_gate.signal();
         await_seen(1);
         veskor::yield_to_peers(rdram);
@@ -309,18 +311,18 @@ TEST_F(SchedulerTest, SecondAudioWhileOneIsInFlightIsDropped) {
 
 TEST_F(SchedulerTest, CompletionWithNothingRunningOnlyClearsBusy) {
     run([&] {
-        write_u8(sc::rsp_busy, 1);
-        write_u8(sc::dl_pending, 1);
-        const auto state = read_bytes(sc::gfx_start_time, 0x18);
-        const auto render = read_bytes(0x8010C430u, 0x70);
-        veskor::post_message(rdram, static_cast<std::int32_t>(sc::scheduler_queue), sc::sp_done_message, 0);
-        EXPECT_EQ(read_u8(sc::rsp_busy), 0u);
-        EXPECT_EQ(read_bytes(sc::gfx_start_time, 0x18), state);
+        write_u8(RenderState::at(RenderState::rsp_busy), 1);
+        write_u8(RenderState::at(RenderState::dl_pending), 1);
+        const auto state = read_bytes(gfx_start_time, 0x18);
+        const auto render = read_bytes(RenderState::address, 0x70);
+        veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), sp_done_message, 0);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 0u);
+        EXPECT_EQ(read_bytes(gfx_start_time, 0x18), state);
         auto expected_render = render;
-        expected_render[sc::rsp_busy - 0x8010C430u] = 0;
-        EXPECT_EQ(read_bytes(0x8010C430u, 0x70), expected_render);
-        EXPECT_EQ(held(sc::gfx_done_queue), 0u);
-        EXPECT_EQ(held(sc::audio_done_queue), 0u);
+        expected_render[RenderState::at(RenderState::rsp_busy) - RenderState::address] = 0;
+        EXPECT_EQ(read_bytes(RenderState::address, 0x70), expected_render);
+        EXPECT_EQ(held(gfx_done_queue), 0u);
+        EXPECT_EQ(held(audio_done_queue), 0u);
         EXPECT_TRUE(times_given.empty());
     });
     EXPECT_TRUE(tasks_run().empty());
@@ -331,10 +333,10 @@ TEST_F(SchedulerTest, UnknownKindsAreIgnored) {
         constexpr std::uint32_t message = 0x80500200u;
         write_u8(message, 3);
         write_u32(message + 4, gfx_a);
-        const auto render = read_bytes(0x8010C430u, 0x70);
-        veskor::post_message(rdram, static_cast<std::int32_t>(sc::scheduler_queue), message, 0);
-        EXPECT_EQ(read_bytes(0x8010C430u, 0x70), render);
-        EXPECT_EQ(read_u32(sc::gfx_waiting), 0u);
+        const auto render = read_bytes(RenderState::address, 0x70);
+        veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), message, 0);
+        EXPECT_EQ(read_bytes(RenderState::address, 0x70), render);
+        EXPECT_EQ(read_u32(gfx_waiting), 0u);
     });
     EXPECT_TRUE(tasks_run().empty());
 }
@@ -352,22 +354,22 @@ TEST_P(SchedulerDpEvent, StoresBothDurationsAndPostsOnlyWhenWanted) {
     constexpr std::uint32_t start = 0x40000000u, mark = 0x50000000u;
     std::uint32_t before = 0, after = 0;
     run([&] {
-        write_u8(sc::dp_wanted, GetParam().wanted);
-        write_u8(sc::dl_pending, 1);
-        write_u32(sc::gfx_start_time, start);
-        write_u32(sc::frame_mark, mark);
+        write_u8(RenderState::at(RenderState::display_done_pending), GetParam().wanted);
+        write_u8(RenderState::at(RenderState::dl_pending), 1);
+        write_u32(gfx_start_time, start);
+        write_u32(frame_mark, mark);
         before = veskor::tick_count32();
         // The DP thread is above the driver: it handles the event before
         // the send returns.
-        veskor::post_message(rdram, static_cast<std::int32_t>(sc::dp_queue), 0, 0);
+        veskor::post_message(rdram, static_cast<std::int32_t>(dp_queue), 0, 0);
         after = veskor::tick_count32();
-        EXPECT_EQ(held(sc::dp_done_queue), GetParam().posted);
+        EXPECT_EQ(held(dp_done_queue), GetParam().posted);
     });
-    EXPECT_EQ(read_u8(sc::dl_pending), 0u);
-    const std::uint32_t at = read_u32(sc::gfx_duration) + start;
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::dl_pending)), 0u);
+    const std::uint32_t at = read_u32(gfx_duration) + start;
     EXPECT_LE(at - before, after - before) << "duration measured from the start word to the event";
     ASSERT_EQ(marks_given.size(), 1u);
-    EXPECT_EQ(read_u32(sc::dp_since_frame_mark), marks_given[0]);
+    EXPECT_EQ(read_u32(dp_since_frame_mark), marks_given[0]);
     EXPECT_LE(marks_given[0] + mark - before, after - before);
 }
 
@@ -378,20 +380,20 @@ INSTANTIATE_TEST_SUITE_P(Wanted, SchedulerDpEvent,
 TEST_F(SchedulerTest, GraphicsDurationStaysUnknownUntilTheFirstDpEvent) {
     std::uint32_t before = 0, after = 0;
     run([&] {
-        watch(5, sc::dp_done_queue, "dp done");
-        write_u8(sc::dp_wanted, 1);
+        watch(5, dp_done_queue, "dp done");
+        write_u8(RenderState::at(RenderState::display_done_pending), 1);
         hold_gfx();
         before = veskor::tick_count32();
-        send_gfx(sc::frame_gfx_message, gfx_a);
-        EXPECT_EQ(read_u32(sc::gfx_running), gfx_a);
-        EXPECT_EQ(read_u32(sc::gfx_duration), 0xFFFFFFFFu) << "started, no DP event yet";
-        const std::uint32_t started = read_u32(sc::gfx_start_time);
+        send_gfx(frame_gfx_message, gfx_a);
+        EXPECT_EQ(read_u32(gfx_running), gfx_a);
+        EXPECT_EQ(read_u32(gfx_duration), 0xFFFFFFFFu) << "started, no DP event yet";
+        const std::uint32_t started = read_u32(gfx_start_time);
         EXPECT_LE(started - before, veskor::tick_count32() - before);
         screen_gate.signal();
         await_seen(1);
         after = veskor::tick_count32();
-        const std::uint32_t at = read_u32(sc::gfx_duration) + started;
-        EXPECT_NE(read_u32(sc::gfx_duration), 0xFFFFFFFFu);
+        const std::uint32_t at = read_u32(gfx_duration) + started;
+        EXPECT_NE(read_u32(gfx_duration), 0xFFFFFFFFu);
         EXPECT_LE(at - started, after - started);
     });
     EXPECT_EQ(trace, (std::vector<std::string>{"dp done"}));
@@ -399,18 +401,18 @@ TEST_F(SchedulerTest, GraphicsDurationStaysUnknownUntilTheFirstDpEvent) {
 
 TEST_F(SchedulerTest, FullAudioDoneQueueDoesNotStallTheScheduler) {
     run([&] {
-        watch(3, sc::gfx_done_queue, "gfx done");
+        watch(3, gfx_done_queue, "gfx done");
         // Nobody has taken the last audio-done message.
-        veskor::post_message(rdram, static_cast<std::int32_t>(sc::audio_done_queue), 0x77, 0);
+        veskor::post_message(rdram, static_cast<std::int32_t>(audio_done_queue), 0x77, 0);
         send_audio(audio_task);
         audio_gate.signal();
         // The next graphics task is handled at once or after the audio
         // completion; either way only a scheduler still running posts its done.
-        send_gfx(sc::frame_gfx_message, gfx_a);
+        send_gfx(frame_gfx_message, gfx_a);
         await_seen(1);
-        EXPECT_EQ(held(sc::audio_done_queue), 1u);
-        EXPECT_EQ(read_u32(read_u32(sc::audio_done_queue + veskor::os_mesg_queue::buffer_offset)), 0x77u);
-        EXPECT_EQ(read_u8(sc::audio_in_flight), 0u);
+        EXPECT_EQ(held(audio_done_queue), 1u);
+        EXPECT_EQ(read_u32(read_u32(audio_done_queue + veskor::os_mesg_queue::buffer_offset)), 0x77u);
+        EXPECT_EQ(read_u8(RenderState::at(RenderState::audio_in_flight)), 0u);
     });
     EXPECT_EQ(trace, (std::vector<std::string>{"gfx done"}));
 }
@@ -418,8 +420,8 @@ TEST_F(SchedulerTest, FullAudioDoneQueueDoesNotStallTheScheduler) {
 TEST_F(SchedulerTest, MicrocodeChoiceFillsBothWords) {
     set_args({0x80123450u, 0x80123460u});
     call(set_gfx_ucode);
-    EXPECT_EQ(read_u32(sc::gfx_ucode_text), 0x80123450u);
-    EXPECT_EQ(read_u32(sc::gfx_ucode_data), 0x80123460u);
+    EXPECT_EQ(read_u32(gfx_ucode_text), 0x80123450u);
+    EXPECT_EQ(read_u32(gfx_ucode_data), 0x80123460u);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "vantor/rdram.h"
 #include "vantor/translated.h"
 
+using namespace translated::records;
+
 namespace {
 
 using mips::addr;

@@ -7,6 +7,8 @@
 #include "sdk/sdk_console.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::sdk;
@@ -38,7 +40,7 @@ TEST_F(SdkConsoleTest, EepromBlocks) {
     call(func_8002462C);
     Bytes expected = {0, 0, 0, 0, 0x02, 0x08, 0x04, 0x07, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xFE};
     EXPECT_EQ(read_bytes(eeprom_block, 17), expected);
-    EXPECT_EQ(read_u32(eeprom_block + pif_status_offset), 1u);
+    EXPECT_EQ(read_u32(eeprom_block + PifBlock::status), 1u);
 
     write_bytes(outputs, Bytes{1, 2, 3, 4, 5, 6, 7, 8});
     set_args({0x3F, outputs});
@@ -59,7 +61,7 @@ TEST_F(SdkConsoleTest, StatusRequestBlocks) {
     expected.resize(60, 0);
     EXPECT_EQ(read_bytes(controller_block, 60), expected);
     EXPECT_EQ(read_u8(0x8011EC70), 0xFE);
-    EXPECT_EQ(read_u32(controller_block + pif_status_offset), 1u);
+    EXPECT_EQ(read_u32(controller_block + PifBlock::status), 1u);
 
     mark_block(request_block);
     write_u8(controller_port_count, 2);
@@ -72,7 +74,7 @@ TEST_F(SdkConsoleTest, StatusRequestBlocks) {
     expected.resize(60, 0xEE);
     EXPECT_EQ(read_bytes(request_block, 60), expected) << "the rest of the block is not cleared";
     EXPECT_EQ(read_u8(last_controller_command), 0x01);
-    EXPECT_EQ(read_u32(request_block + pif_status_offset), 1u);
+    EXPECT_EQ(read_u32(request_block + PifBlock::status), 1u);
 }
 
 TEST_F(SdkConsoleTest, ControllerAnswers) {

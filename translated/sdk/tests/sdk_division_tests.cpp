@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace translated::records;
+
 class SdkDivisionTest : public vantor::testing::RdramTest {
 protected:
     static constexpr std::uint32_t record = 0x80300000u;

@@ -17,6 +17,8 @@
 
 namespace sdk_test {
 
+using namespace translated::records;
+
 inline void put_cstring(std::uint8_t* rdram, std::uint32_t address, const std::string& text) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         mips::sb(rdram, mips::addr(address + static_cast<std::uint32_t>(i)), text.c_str()[i]);

@@ -13,6 +13,8 @@
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::sdk;

@@ -8,15 +8,17 @@
 #include "sdk/sdk_routines.h"
 #include "vantor/testing/rdram_fixture.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::heap;
 
-constexpr std::uint32_t heap_start = 0x80200000u;
-constexpr std::uint32_t heap_end = 0x80210000u;
-constexpr std::uint32_t boot_config = 0x8002E4D0u;
+constexpr std::uint32_t arena_start = 0x80200000u;
+constexpr std::uint32_t arena_end = 0x80210000u;
+constexpr std::uint32_t boot_config = BootConfig::address;
 
-// A main list over [heap_start, heap_end) with the framebuffer arena refused,
+// A main list over [arena_start, arena_end) with the framebuffer arena refused,
 // so that the wrappers' first request fails and the second one decides.
 class SdkHeapWrapperTest : public vantor::testing::RdramTest {
 protected:
@@ -24,10 +26,10 @@ protected:
         RdramTest::SetUp();
         heap_test::bind_lock_stand_ins();
         write_u32(boot_config_pointer, boot_config);
-        write_u32(boot_config + boot_flags_offset, boot_flag_no_third_arena);
-        std::vector<std::uint8_t> garbage(heap_end - heap_start, 0xA5);
-        write_bytes(heap_start, garbage);
-        set_args({0, 0, heap_start, heap_end});
+        write_u32(boot_config + BootConfig::flags, BootConfig::flag_single_framebuffer);
+        std::vector<std::uint8_t> garbage(arena_end - arena_start, 0xA5);
+        write_bytes(arena_start, garbage);
+        set_args({0, 0, arena_start, arena_end});
         call(func_80002550);
     }
 
@@ -36,7 +38,7 @@ protected:
         return v0();
     }
 
-    std::uint32_t lock_tokens() const { return read_u32(lock_queue + heap_test::queue_valid); }
+    std::uint32_t lock_tokens() const { return read_u32(heap_lock_queue + heap_test::queue_valid); }
 };
 
 TEST_F(SdkHeapWrapperTest, AllocationFallsBackToTheLastFitOfTheMainList) {

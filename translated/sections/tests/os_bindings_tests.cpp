@@ -11,7 +11,7 @@ TEST(OsBindings, ReplacementsAreFoundAtTheAddressesTheyReplace) {
     vantor::reset_section_tables();
     vantor::load_sections(0x1000, 0x80000400, 0x100000);
     EXPECT_EQ(vantor::get_function(0x8002C500), osVirtualToPhysical_vantor);
-    EXPECT_EQ(vantor::get_function(0x80027500), os_return_one_80027500);
+    EXPECT_EQ(vantor::get_function(0x80027500), osPfsAllocateFile_vantor);
     EXPECT_EQ(vantor::get_function(0x8002BAE0), osStartThread_vantor);
     for (const vantor::OsRoutineBinding& b : vantor::os_routine_bindings()) {
         EXPECT_EQ(vantor::get_function(b.address), b.function) << std::hex << b.address;

@@ -69,7 +69,7 @@ private:
     void begin(std::function<void(GameSession&)> setup) {
         SetUp();
         start(make(1, 10, [this, setup = std::move(setup)] {
-            set_args({0, 0, system_test::heap_start, system_test::heap_end});
+            set_args({0, 0, system_test::arena_start, system_test::arena_end});
             call(func_80002550);
             call(func_80007330);
             setup(*this);

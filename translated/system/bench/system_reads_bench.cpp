@@ -12,6 +12,8 @@
 #include "system/bench/system_bench_session.h"
 #include "system/system_files.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::system;
@@ -53,8 +55,8 @@ system_bench::GameSession& session() {
         [](system_bench::GameSession& s) {
             // The game-image texts and tables that the file system and the
             // decoder read.
-            s.write_cstring(FsGlobals::separator_text, "/");
-            s.write_cstring(FsGlobals::version_text, "f1.0.4");
+            s.write_cstring(path_separator_text, "/");
+            s.write_cstring(game_version_text, "f1.0.4");
             for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
                 for (std::size_t i = 0; i < t.words.size(); ++i) {
                     s.write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);

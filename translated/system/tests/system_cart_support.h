@@ -2,13 +2,12 @@
 // A fixture cartridge image loaded as the running game's, for the system
 // group's reads: the image is made by the fixture writer, never by the code
 // under test.
-#include <stdlib.h>
 #include <xxhash.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "system/tests/system_test_support.h"
 #include "system/system_dma.h"
@@ -16,6 +15,8 @@
 #include "vantor/rom.h"
 
 namespace system_test {
+
+using namespace translated::records;
 
 class CartTest : public SystemTest {
 protected:
@@ -26,10 +27,7 @@ protected:
 
     void SetUp() override {
         SystemTest::SetUp();
-        char pattern[] = "/tmp/aesk_system_cart_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        vantor::set_user_config_folder(dir_);
+        vantor::set_user_config_folder(folder_.path());
         romfixture::ImageBuilder builder(image_size, "aeskyra", 11);
         build(builder);
         image = builder.bytes();
@@ -39,12 +37,6 @@ protected:
         vantor::add_game_entry(game);
         ASSERT_TRUE(builder.write(vantor::stored_rom_path("system.cart").string()));
         ASSERT_TRUE(vantor::load_stored_rom("system.cart"));
-    }
-
-    void TearDown() override {
-        SystemTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::vector<std::uint8_t> image_bytes(std::size_t offset, std::size_t size) const {
@@ -70,7 +62,7 @@ protected:
     std::vector<std::uint8_t> image;
 
 private:
-    std::filesystem::path dir_;
+    aesk_testing::TempFolder folder_{"system_cart"};
 };
 
 }  // namespace system_test

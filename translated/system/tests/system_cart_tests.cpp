@@ -7,6 +7,8 @@
 #include "system/system_dma.h"
 #include "system/system_jobs.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::system;
@@ -204,8 +206,8 @@ protected:
     // On the test thread: the game-image texts the file system reads, the
     // file system's start-up and a job whose queue receives the answers.
     void start_files() {
-        write_cstring(FsGlobals::separator_text, "/");
-        write_cstring(FsGlobals::version_text, "f1.0.4");
+        write_cstring(path_separator_text, "/");
+        write_cstring(game_version_text, "f1.0.4");
         for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
             for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
         }

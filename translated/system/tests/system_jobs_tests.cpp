@@ -7,6 +7,8 @@
 #include "heap/heap.h"
 #include "system/system_jobs.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::system;
@@ -46,8 +48,8 @@ TEST_F(JobsTest, CreationLaysTheRecordOutInItsBlockAndAppendsAtTheTail) {
         const std::uint32_t capacity = shapes[i].capacity & 0xFFFF;
         const std::uint32_t size = (shapes[i].stack & ~7u) + 32 + 4 * capacity + 496;
         EXPECT_EQ(read_u32(job + GameJob::id), ids[i]);
-        EXPECT_GE(read_u32(job - 16 + translated::heap::HeapBlock::size), size);
-        EXPECT_EQ(read_u16(job - 16 + translated::heap::HeapBlock::tag), 0x81u);
+        EXPECT_GE(read_u32(job - 16 + HeapBlock::size), size);
+        EXPECT_EQ(read_u16(job - 16 + HeapBlock::tag), 0x81u);
         EXPECT_EQ(read_u8(job + GameJob::priority), shapes[i].priority & 0xFF);
         EXPECT_EQ(read_u8(job + GameJob::state), job_state_created);
         EXPECT_EQ(read_u16(job + GameJob::capacity), capacity);
@@ -226,7 +228,7 @@ TEST_F(JobsTest, PeriodicThreadCallsTheRoutineAtTheInterval) {
     EXPECT_EQ(read_u32(periodic_routine), system_test::entry_base);
     EXPECT_EQ(read_u32(periodic_interval), 2 * count_ticks_per_ms);
     const std::uint32_t block = read_u32(periodic_stack_block);
-    EXPECT_GE(read_u32(block - 16 + translated::heap::HeapBlock::size), periodic_stack_block_size);
+    EXPECT_GE(read_u32(block - 16 + HeapBlock::size), periodic_stack_block_size);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(periodic_thread)), 20);
 }
 

@@ -12,6 +12,8 @@
 #include "system/tests/system_saves_support.h"
 #include "vantor/sections.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::system;

@@ -19,6 +19,8 @@
 
 namespace system_test {
 
+using namespace translated::records;
+
 inline constexpr std::uint32_t config_at = 0x80530000u;
 inline constexpr std::uint32_t label_at = 0x80530100u;
 inline constexpr std::uint32_t data_at = 0x80530200u;
@@ -56,8 +58,8 @@ protected:
         SystemTest::run([this, body = std::move(body)] {
             namespace fr = translated::frame;
             // Its stack ends where the port records begin.
-            const auto thread = static_cast<std::int32_t>(fr::controller_thread);
-            veskor::make_thread(rdram, thread, 0, 0x80003540u, 0, fr::PortRecord::table, 118);
+            const auto thread = static_cast<std::int32_t>(controller_thread);
+            veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
             veskor::launch_thread(rdram, thread);
             body();
         });
@@ -66,13 +68,13 @@ protected:
     // The controller thread may run: its stop flag is clear and it is started.
     bool bus_free() const {
         namespace fr = translated::frame;
-        return read_u8(fr::thread_stopped) == 0 &&
-               veskor::os_thread::state(rdram, static_cast<std::int32_t>(fr::controller_thread)) != veskor::os_thread::state_stopped;
+        return read_u8(thread_stopped) == 0 &&
+               veskor::os_thread::state(rdram, static_cast<std::int32_t>(controller_thread)) != veskor::os_thread::state_stopped;
     }
     bool bus_held() const {
         namespace fr = translated::frame;
-        return read_u8(fr::thread_stopped) == 1 &&
-               veskor::os_thread::state(rdram, static_cast<std::int32_t>(fr::controller_thread)) == veskor::os_thread::state_stopped;
+        return read_u8(thread_stopped) == 1 &&
+               veskor::os_thread::state(rdram, static_cast<std::int32_t>(controller_thread)) == veskor::os_thread::state_stopped;
     }
 
     // A callback that logs "cb <code>" and answers from the table (0 past

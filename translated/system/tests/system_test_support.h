@@ -15,9 +15,11 @@
 
 namespace system_test {
 
-inline constexpr std::uint32_t heap_start = 0x80400000u;
-inline constexpr std::uint32_t heap_end = 0x804F0000u;
-inline constexpr std::uint32_t boot_config = 0x8002E4D0u;
+using namespace translated::records;
+
+inline constexpr std::uint32_t arena_start = 0x80400000u;
+inline constexpr std::uint32_t arena_end = 0x804F0000u;
+inline constexpr std::uint32_t boot_config = BootConfig::address;
 // Addresses where the tests' job entry routines are bound.
 inline constexpr std::uint32_t entry_base = 0x80101000u;
 
@@ -26,9 +28,9 @@ protected:
     void SetUp() override {
         GameThreadTest::SetUp();
         translated::testing::bind_main_segment();
-        write_u32(translated::heap::boot_config_pointer, boot_config);
+        write_u32(boot_config_pointer, boot_config);
         // No heap arena inside a framebuffer: no framebuffers here.
-        write_u32(boot_config + translated::heap::boot_flags_offset, translated::heap::boot_flag_no_third_arena);
+        write_u32(boot_config + BootConfig::flags, BootConfig::flag_single_framebuffer);
         entries().clear();
         entries().reserve(16);
     }
@@ -37,7 +39,7 @@ protected:
     // list are set up, and waits for it to end.
     void run(std::function<void()> body, std::int32_t priority = 10) {
         start(make(1, priority, [this, body = std::move(body)] {
-            set_args({0, 0, heap_start, heap_end});
+            set_args({0, 0, arena_start, arena_end});
             call(func_80002550);
             call(func_80007330);
             body();
@@ -66,8 +68,8 @@ protected:
     }
 
     std::uint32_t job_record(std::uint32_t id) const {
-        for (std::uint32_t job = read_u32(translated::system::job_list_head); job != 0;
-             job = read_u32(job + translated::system::GameJob::next)) {
+        for (std::uint32_t job = read_u32(job_list_head); job != 0;
+             job = read_u32(job + GameJob::next)) {
             if (read_u32(job) == id) return job;
         }
         ADD_FAILURE() << "no job " << id;

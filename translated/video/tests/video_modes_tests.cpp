@@ -11,13 +11,15 @@
 #include "vantor/testing/rdram_fixture.h"
 #include "veskor/vi.h"
 
+using namespace translated::records;
+
 namespace {
 
 using namespace translated::video;
 
 constexpr std::uint32_t out = 0x80400000u;
-constexpr std::uint32_t tv_code = 0x80101B10u;
-constexpr std::uint32_t table = 0x800302E0u;
+constexpr std::uint32_t tv_code = tv_index;
+constexpr std::uint32_t table = vi_mode_table;
 constexpr std::uint32_t record_count = 30;
 
 // A game image's mode table of our own: record k has k in every word that
@@ -27,24 +29,24 @@ protected:
     void SetUp() override {
         RdramTest::SetUp();
         for (std::uint32_t k = 0; k < record_count; ++k) {
-            const std::uint32_t r = table + 80 * k;
-            for (std::uint32_t offset = 0; offset < 80; offset += 4) write_u32(r + offset, 0xC0DE0000u | k << 8 | offset);
-            write_u32(r + 0x04, 0x3300u | k);  // control, bit 0x100 set
-            write_u32(r + 0x2C, (0x0100u + k) << 16 | 0x0400);
-            write_u32(r + 0x40, (0x0200u + k) << 16 | 0x0400);
-            write_u32(r + 0x30, (0x0025u + k) << 16 | 0x01FF);
-            write_u32(r + 0x44, (0x0023u + k) << 16 | 0x01FD);
+            const std::uint32_t r = table + ViMode::size * k;
+            for (std::uint32_t offset = 0; offset < ViMode::size; offset += 4) write_u32(r + offset, 0xC0DE0000u | k << 8 | offset);
+            write_u32(r + ViMode::control, 0x3300u | k);  // control, bit 0x100 set
+            write_u32(r + ViMode::y_scale, (0x0100u + k) << 16 | 0x0400);
+            write_u32(r + ViMode::y_scale2, (0x0200u + k) << 16 | 0x0400);
+            write_u32(r + ViMode::v_start, (0x0025u + k) << 16 | 0x01FF);
+            write_u32(r + ViMode::v_start2, (0x0023u + k) << 16 | 0x01FD);
         }
         // Row i picks record 10 x code + i.
         for (std::uint32_t row = 0; row < 10; ++row) {
-            for (std::uint32_t code = 0; code < 4; ++code) write_u8(0x8002E79Cu + 4 * row + code, static_cast<std::uint8_t>(10 * code + row));
+            for (std::uint32_t code = 0; code < 4; ++code) write_u8(mode_rows + mode_row_size * row + code, static_cast<std::uint8_t>(10 * code + row));
         }
-        write_float(0x800007C0u, 0.75f);  // PAL y-scale multiplier
-        write_float(0x800007C4u, 1.5f);   // PAL line multiplier
-        write_float(0x800007C8u, 0.9f);   // every other standard
+        write_float(pal_y_scale_multiplier, 0.75f);
+        write_float(pal_line_multiplier, 1.5f);
+        write_float(other_multiplier, 0.9f);
     }
 
-    std::uint32_t source(std::uint32_t k, std::uint32_t offset) const { return read_u32(table + 80 * k + offset); }
+    std::uint32_t source(std::uint32_t k, std::uint32_t offset) const { return read_u32(table + ViMode::size * k + offset); }
 };
 
 struct ModeCase {
@@ -116,17 +118,17 @@ TEST_P(ModeBuild, RecordsFitThePictureAndKeepTheRest) {
     for (std::uint32_t r = 0; r < 4; ++r) {
         SCOPED_TRACE("R" + std::to_string(r));
         const std::uint32_t k = c.records[r];
-        const std::uint32_t mode = out + 80 * r;
+        const std::uint32_t mode = out + ViMode::size * r;
         const bool cleared = c.wide_bit_cleared && (r == 0 || r == 2);
-        EXPECT_EQ(read_u32(mode + 0x04), source(k, 0x04) & (cleared ? ~0x100u : ~0u));
-        EXPECT_EQ(read_u32(mode + 0x08), c.width_word);
-        EXPECT_EQ(read_u32(mode + 0x20), c.x_scale);
-        EXPECT_EQ(read_u32(mode + 0x28), c.origin);
-        EXPECT_EQ(read_u32(mode + 0x3C), c.origin2);
+        EXPECT_EQ(read_u32(mode + ViMode::control), source(k, ViMode::control) & (cleared ? ~0x100u : ~0u));
+        EXPECT_EQ(read_u32(mode + ViMode::width), c.width_word);
+        EXPECT_EQ(read_u32(mode + ViMode::x_scale), c.x_scale);
+        EXPECT_EQ(read_u32(mode + ViMode::origin), c.origin);
+        EXPECT_EQ(read_u32(mode + ViMode::origin2), c.origin2);
         const std::uint32_t keep = c.interlaced ? 0xFFFF0000u : 0;
-        EXPECT_EQ(read_u32(mode + 0x2C), (source(k, 0x2C) & keep) | c.y);
-        EXPECT_EQ(read_u32(mode + 0x40), (source(k, 0x40) & keep) | c.y);
-        for (std::uint32_t field : {0x30u, 0x44u}) {
+        EXPECT_EQ(read_u32(mode + ViMode::y_scale), (source(k, ViMode::y_scale) & keep) | c.y);
+        EXPECT_EQ(read_u32(mode + ViMode::y_scale2), (source(k, ViMode::y_scale2) & keep) | c.y);
+        for (std::uint32_t field : {ViMode::v_start, ViMode::v_start2}) {
             const std::uint32_t src = source(k, field);
             const std::uint32_t first = ((src >> 16) + static_cast<std::uint32_t>(c.first_move)) & 0xFFFF;
             const std::uint32_t end = ((src & 0xFFFF) + static_cast<std::uint32_t>(c.end_move)) & 0xFFFF;
@@ -200,15 +202,14 @@ TEST_F(ViModeTest, MarginsJustBelowTheLimitStillBuild) {
     args.bottom = 119;
     build_vi_modes(rdram, &ctx, args, static_cast<std::int32_t>(out));
     // divisor 1: q = 245760, y = trunc(0.9 x 245760) = 221184 = 0x36000, low half kept.
-    EXPECT_EQ(read_u32(out + 0x2C), 0x6000u);
+    EXPECT_EQ(read_u32(out + ViMode::y_scale), 0x6000u);
 }
 
 // ---- slot choice, option step and blanking -------------------------------------
 
-constexpr std::uint32_t slots = 0x8011A950u;
-constexpr std::uint32_t option_set = 0x8011AA90u;
-constexpr std::uint32_t option_clear = 0x8011AA94u;
-constexpr std::uint32_t state = 0x8010C430u;
+constexpr std::uint32_t slots = vi_mode_slots;
+constexpr std::uint32_t option_set = vi_option_set;
+constexpr std::uint32_t option_clear = vi_option_clear;
 
 struct SelectCase {
     bool variant, single, second;
@@ -222,7 +223,7 @@ TEST(ViModeSelect, SecondGroupNeedsTwoFramebuffers) {
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.variant << c.single << c.second);
-        EXPECT_EQ(vi_mode_select(c.variant, c.single, c.second), slots + 80 * c.slot);
+        EXPECT_EQ(vi_mode_select(c.variant, c.single, c.second), slots + ViMode::size * c.slot);
     }
 }
 
@@ -235,22 +236,22 @@ protected:
         // Slot r has control word 0x3200 | r: dither-filter bits 0x300 and no
         // gamma, divot or filter bits of its own.
         for (std::uint32_t r = 0; r < 4; ++r) {
-            write_u32(slots + 80 * r + 0x04, 0x3200u | r);
-            write_u32(slots + 80 * r + 0x30, 0x002501FFu);
-            write_u32(slots + 80 * r + 0x44, 0x002301FDu);
+            write_u32(slots + ViMode::size * r + ViMode::control, 0x3200u | r);
+            write_u32(slots + ViMode::size * r + ViMode::v_start, 0x002501FFu);
+            write_u32(slots + ViMode::size * r + ViMode::v_start2, 0x002301FDu);
         }
-        write_u32(other_mode + 0x04, 0xABC0u);
+        write_u32(other_mode + ViMode::control, 0xABC0u);
         set_args({other_mode});
         call(osViSetMode_vantor);
     }
 
     void options(std::uint8_t variant, std::uint8_t second, std::uint8_t gamma, std::uint8_t dither, std::uint8_t divot) {
-        write_u8(state + 0x2A, variant);
-        write_u8(state + 0x2C, 0);
-        write_u8(state + 0x2D, second);
-        write_u8(state + 0x30, gamma);
-        write_u8(state + 0x2E, dither);
-        write_u8(state + 0x2F, divot);
+        write_u8(RenderState::at(RenderState::mode_variant_on), variant);
+        write_u8(RenderState::at(RenderState::single_framebuffer_on), 0);
+        write_u8(RenderState::at(RenderState::second_group_on), second);
+        write_u8(RenderState::at(RenderState::gamma_on), gamma);
+        write_u8(RenderState::at(RenderState::dither_filter_on), dither);
+        write_u8(RenderState::at(RenderState::divot_on), divot);
     }
 
     void step(std::uint32_t set, std::uint32_t clear) {
@@ -264,8 +265,8 @@ protected:
     }
     std::uint32_t control() const { return veskor::pending_vi_state().control; }
     std::vector<std::uint8_t> bytes() const {
-        return {read_u8(state + 0x2A), read_u8(state + 0x2D), read_u8(state + 0x30), read_u8(state + 0x2E),
-                read_u8(state + 0x2F)};
+        return {read_u8(RenderState::at(RenderState::mode_variant_on)), read_u8(RenderState::at(RenderState::second_group_on)), read_u8(RenderState::at(RenderState::gamma_on)), read_u8(RenderState::at(RenderState::dither_filter_on)),
+                read_u8(RenderState::at(RenderState::divot_on))};
     }
 };
 
@@ -286,9 +287,9 @@ struct BothCase {
 
 TEST_F(OptionStepTest, ABitInBothWordsEndsOn) {
     const BothCase cases[] = {
-        {"gamma", 0x02, 0x08, 0x30},
-        {"dither filter", 0x04, 0x10000, 0x2E},
-        {"divot", 0x10, 0x10, 0x2F},
+        {"gamma", 0x02, 0x08, RenderState::gamma_on},
+        {"dither filter", 0x04, 0x10000, RenderState::dither_filter_on},
+        {"divot", 0x10, 0x10, RenderState::divot_on},
     };
     for (const BothCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +298,7 @@ TEST_F(OptionStepTest, ABitInBothWordsEndsOn) {
         call(osViSetMode_vantor);
         step(c.bit, c.bit);
         EXPECT_EQ(control() & c.control_bits, c.control_bits) << "the on call came last";
-        EXPECT_EQ(read_u8(state + c.byte_offset), 1u);
+        EXPECT_EQ(read_u8(RenderState::at(c.byte_offset)), 1u);
         EXPECT_EQ(mode_address(), other_mode) << "no mode change without a mode bit";
         EXPECT_EQ(read_u32(option_set), 0u);
         EXPECT_EQ(read_u32(option_clear), 0u);
@@ -316,7 +317,7 @@ TEST_F(OptionStepTest, ModeChangeReappliesTheUntouchedFeatures) {
     // second group and the variant on and asks for divot off.
     options(0, 0, 1, 0, 1);
     step(0x01 | 0x08, 0x10);
-    EXPECT_EQ(mode_address(), slots + 80 * 2) << "variant and second group choose R2";
+    EXPECT_EQ(mode_address(), slots + ViMode::size * 2) << "variant and second group choose R2";
     // Gamma and the filter come back from the stored bytes; divot follows the request.
     EXPECT_EQ(control(), (0x3200u | 2) | 0x08);
     EXPECT_EQ(bytes(), (std::vector<std::uint8_t>{1, 1, 1, 0, 0}));
@@ -325,7 +326,7 @@ TEST_F(OptionStepTest, ModeChangeReappliesTheUntouchedFeatures) {
     // features; the filter on leaves none of the bits 0x300.
     options(1, 1, 0, 1, 1);
     step(0, 0x01 | 0x08);
-    EXPECT_EQ(mode_address(), slots + 80 * 1);
+    EXPECT_EQ(mode_address(), slots + ViMode::size * 1);
     EXPECT_EQ(control(), ((0x3200u | 1) & ~0x10300u) | 0x10000u | 0x10);
     EXPECT_EQ(bytes(), (std::vector<std::uint8_t>{0, 0, 0, 1, 1}));
 }
@@ -348,13 +349,13 @@ TEST_F(OptionStepTest, RequestWordsAreReplacedNotMerged) {
 
 TEST_F(OptionStepTest, BlankingShowsACopyWithNoLinesAndLeavesTheSlots) {
     options(0, 1, 0, 0, 0);  // R3
-    const std::vector<std::uint8_t> before = read_bytes(slots, 320);
+    const std::vector<std::uint8_t> before = read_bytes(slots, slot_count * ViMode::size);
     call(func_80016918);
-    EXPECT_EQ(mode_address(), 0x8011A890u);
-    EXPECT_EQ(read_u32(0x8011A890u + 0x04), 0x3203u);
-    EXPECT_EQ(read_u32(0x8011A890u + 0x30), 0x00250025u);
-    EXPECT_EQ(read_u32(0x8011A890u + 0x44), 0x00230023u);
-    EXPECT_EQ(read_bytes(slots, 320), before);
+    EXPECT_EQ(mode_address(), blank_mode);
+    EXPECT_EQ(read_u32(blank_mode + ViMode::control), 0x3203u);
+    EXPECT_EQ(read_u32(blank_mode + ViMode::v_start), 0x00250025u);
+    EXPECT_EQ(read_u32(blank_mode + ViMode::v_start2), 0x00230023u);
+    EXPECT_EQ(read_bytes(slots, slot_count * ViMode::size), before);
 }
 
 }  // namespace

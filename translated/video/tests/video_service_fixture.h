@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "service_fakes.h"
 #include "system/tests/system_cart_support.h"
 #include "vantor/game_registry.h"
@@ -22,6 +23,8 @@
 #include "veskor/vi.h"
 
 namespace video_test {
+
+using namespace translated::records;
 
 // What the Gfx Thread handed the render context.
 struct Screen {
@@ -59,15 +62,7 @@ inline std::vector<std::uint32_t> tasks() {
     return screen().task_data;
 }
 
-// Waits until done is true; false after the limit.
-inline bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
+using aesk_testing::wait_until;
 
 // Waits until the screen updates satisfy done; false after the limit.
 inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::ViRegisters>&)>& done) {
@@ -98,8 +93,8 @@ protected:
         };
         veskor::store_renderer_callbacks(renderer);
         // What the runtime leaves before the entry: NTSC, 8 MiB.
-        write_u32(0x80000300u, 1);
-        write_u32(0x80000318u, 0x00800000u);
+        write_u32(tv_standard, 1);
+        write_u32(memory_size_word, 0x00800000u);
         plant_vi_modes();
     }
 
@@ -110,12 +105,12 @@ protected:
 
     void plant_vi_modes() {
         for (std::uint32_t k = 0; k < 2; ++k) {
-            for (std::uint32_t i = 0; i < 20; ++i) write_u32(0x800302E0u + 80 * k + 4 * i, ntsc_mode[i]);
+            for (std::uint32_t i = 0; i < 20; ++i) write_u32(vi_mode_table + ViMode::size * k + 4 * i, ntsc_mode[i]);
         }
         // Every row picks record 0; record 1 is there to show a wrong pick.
-        write_bytes(0x8002E79Cu, std::vector<std::uint8_t>(40, 0));
-        write_u32(0x800302E0u + 80 + 0x20, 0xBAD);
-        write_float(0x800007C8u, 1.0f);
+        write_bytes(mode_rows, std::vector<std::uint8_t>(40, 0));
+        write_u32(vi_mode_table + ViMode::size + ViMode::x_scale, 0xBAD);
+        write_float(other_multiplier, 1.0f);
     }
 
     void start_services() {

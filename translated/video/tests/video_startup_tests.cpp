@@ -13,13 +13,15 @@
 
 namespace {
 
+using namespace translated::records;
+
 constexpr std::uint32_t list = 0x80400000u;
 constexpr std::uint32_t fb0 = 0x80600000u;
 constexpr std::uint32_t fb1 = 0x80640000u;
 constexpr std::uint32_t fb2 = 0x80680000u;
-constexpr std::uint32_t ring = 0x8011AA98u;
-constexpr std::uint32_t slots = 0x8011A950u;
-constexpr std::uint32_t lock_queue = 0x8011A910u;
+constexpr std::uint32_t ring = FramebufferRing::address;
+constexpr std::uint32_t slots = vi_mode_slots;
+constexpr std::uint32_t lock_queue = ring_lock_queue;
 
 struct Start {
     std::int16_t width = 320, height = 240;
@@ -37,7 +39,7 @@ protected:
     void SetUp() override {
         VideoServiceTest::SetUp();
         // The DP thread reads the frame code's clock.
-        vantor::bind_function_address(0x8001E340u, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; });
+        vantor::bind_function_address(since_mark_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; });
         start_services();
     }
 
@@ -99,8 +101,8 @@ TEST_F(VideoStartTest, FirstCallStartsTheThreadsAndShowsAClearedFrame) {
         std::uint32_t record, stack_top;
         std::int32_t priority;
     };
-    for (const Thread& t : {Thread{"retrace", 0x8010E920u, 0x8010E520u, 0x75}, Thread{"scheduler", 0x8010F690u, 0x8010F090u, 0x7A},
-                            Thread{"DP", 0x8010EAD0u, 0x8010E920u, 0x7A}}) {
+    for (const Thread& t : {Thread{"retrace", retrace_thread, retrace_thread_stack, 0x75}, Thread{"scheduler", scheduler_thread, scheduler_thread_stack, 0x7A},
+                            Thread{"DP", dp_thread, dp_thread_stack, 0x7A}}) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(priority(t.record), t.priority);
         EXPECT_EQ(veskor::os_thread::id(rdram, static_cast<std::int32_t>(t.record)), 0);
@@ -141,7 +143,7 @@ TEST_F(VideoStartTest, LaterCallKeepsTheThreadsAndRebuildsTheRing) {
         set_args({0x8010E920u, 0x60});
         call(osSetThreadPri_vantor);
         call(func_800169F0);
-        EXPECT_EQ(veskor::pending_vi_state().mode, rdram + (0x8011A890u - 0x80000000u)) << "blanked";
+        EXPECT_EQ(veskor::pending_vi_state().mode, rdram + (blank_mode - 0x80000000u)) << "blanked";
         call(func_800169D8);
         start_video({.width = 640, .height = 240, .single = true, .third = 0, .interval = 1, .threads_running = true});
     });

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "../tests/temp_folder.h"
 #include "aesk_bench/same_run.h"
+#include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
@@ -24,7 +24,7 @@ constexpr std::uint32_t queue = 0x80300000u;
 constexpr std::uint32_t ring = 0x80300100u;
 
 struct Cartridge {
-    vantor::testing::TempFolder folder{"vantor_dma_bench"};
+    aesk_testing::TempFolder folder{"vantor_dma_bench"};
     std::uint8_t* rdram = vantor::reserve_rdram();
     std::vector<std::uint8_t> image;
 

@@ -1,6 +1,7 @@
 #include "vantor/os_routines.h"
 
-#include "port/input_hook.h"
+#include <atomic>
+
 #include "vantor/cart.h"
 #include "vantor/translated.h"
 #include "veskor/audio.h"
@@ -16,6 +17,8 @@ using mips::v0;
 
 
 namespace {
+
+std::atomic<GeneratedFunction*> input_tick_hook{nullptr};
 
 void set_v0(RegisterContext* ctx, std::int64_t value) {
     ctx->r[v0] = value;
@@ -91,7 +94,9 @@ void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sb(rdram, record + 3, pads[i].stick_y);
         mips::sb(rdram, record + 4, 0);
     }
-    tollan64::input_tick_hook(rdram, ctx);
+    if (GeneratedFunction* hook = input_tick_hook.load(std::memory_order_acquire)) {
+        hook(rdram, ctx);
+    }
 }
 
 void osContInit_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -201,27 +206,27 @@ void yield_to_peers_vantor(std::uint8_t* rdram, RegisterContext*) {
     veskor::yield_to_peers(rdram);
 }
 
-void os_stub_80025E20(std::uint8_t*, RegisterContext*) {}
-void os_stub_80026050(std::uint8_t*, RegisterContext*) {}
-void os_stub_80026074(std::uint8_t*, RegisterContext*) {}
-void os_stub_80026090(std::uint8_t*, RegisterContext*) {}
-void os_stub_80026140(std::uint8_t*, RegisterContext*) {}
-void os_stub_80029E50(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002B6E0(std::uint8_t*, RegisterContext*) {}
+void osInitialize_vantor(std::uint8_t*, RegisterContext*) {}
+void osDisableInt_vantor(std::uint8_t*, RegisterContext*) {}
+void osRestoreInt_vantor(std::uint8_t*, RegisterContext*) {}
+void osInvalDCache_vantor(std::uint8_t*, RegisterContext*) {}
+void osInvalICache_vantor(std::uint8_t*, RegisterContext*) {}
+void osCreatePiManager_vantor(std::uint8_t*, RegisterContext*) {}
+void osSpTaskLoad_vantor(std::uint8_t*, RegisterContext*) {}
 void os_stub_8002B9F0(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002BA40(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002C1F0(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002CBB0(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002CC30(std::uint8_t*, RegisterContext*) {}
+void osSpTaskYield_vantor(std::uint8_t*, RegisterContext*) {}
+void osCreateViManager_vantor(std::uint8_t*, RegisterContext*) {}
+void osWritebackDCache_vantor(std::uint8_t*, RegisterContext*) {}
+void osWritebackDCacheAll_vantor(std::uint8_t*, RegisterContext*) {}
 
-void os_return_one_80027500(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_one_800285E0(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_one_800287F0(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_one_80028B10(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_one_800296D0(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_one_80029B70(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void os_return_zero_8002AF90(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
-void os_return_zero_8002BA60(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
+void osPfsAllocateFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsDeleteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsFreeBlocks_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsInitPak_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsReadWriteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsFindFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osSetIntMask_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
+void osSpTaskYielded_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
 void os_return_one_unbound(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 
 void osVirtualToPhysical_vantor(std::uint8_t*, RegisterContext* ctx) {
@@ -234,11 +239,8 @@ void set_vi_feature_flags(std::uint8_t*, RegisterContext*) {}
 
 namespace vantor {
 
-std::uint32_t virtual_to_physical(std::uint32_t address) {
-    if (address >= 0x80000000u && address <= 0xBFFFFFFFu) {
-        return address & 0x1FFFFFFFu;
-    }
-    return address;
+void install_input_tick_hook(GeneratedFunction* hook) {
+    input_tick_hook.store(hook, std::memory_order_release);
 }
 
 namespace {
@@ -261,44 +263,44 @@ const OsRoutineBinding bindings[] = {
     {osDestroyThread_vantor, 0x80025250},
     {osGetTime_vantor, 0x80025D30},
     {osGetCount_vantor, 0x80025DB0},
-    {os_stub_80025E20, 0x80025E20},
-    {os_stub_80026050, 0x80026050},
-    {os_stub_80026074, 0x80026074},
-    {os_stub_80026090, 0x80026090},
-    {os_stub_80026140, 0x80026140},
+    {osInitialize_vantor, 0x80025E20},
+    {osDisableInt_vantor, 0x80026050},
+    {osRestoreInt_vantor, 0x80026074},
+    {osInvalDCache_vantor, 0x80026090},
+    {osInvalICache_vantor, 0x80026140},
     {osJamMesg_vantor, 0x800261C0},
     {osMotorAccess_vantor, 0x80026300},
     {osMotorInit_vantor, 0x80026440},
-    {os_return_one_80027500, 0x80027500},
-    {os_return_one_800285E0, 0x800285E0},
-    {os_return_one_800287F0, 0x800287F0},
-    {os_return_one_80028B10, 0x80028B10},
-    {os_return_one_800296D0, 0x800296D0},
-    {os_return_one_80029B70, 0x80029B70},
+    {osPfsAllocateFile_vantor, 0x80027500},
+    {osPfsDeleteFile_vantor, 0x800285E0},
+    {osPfsFreeBlocks_vantor, 0x800287F0},
+    {osPfsInitPak_vantor, 0x80028B10},
+    {osPfsReadWriteFile_vantor, 0x800296D0},
+    {osPfsFindFile_vantor, 0x80029B70},
     {osPiStartDma_vantor, 0x80029D70},
-    {os_stub_80029E50, 0x80029E50},
+    {osCreatePiManager_vantor, 0x80029E50},
     {osRecvMesg_vantor, 0x8002AB90},
     {osSendMesg_vantor, 0x8002ADF0},
     {osSetEventMesg_vantor, 0x8002AF30},
-    {os_return_zero_8002AF90, 0x8002AF90},
+    {osSetIntMask_vantor, 0x8002AF90},
     {osSetThreadPri_vantor, 0x8002B0A0},
     {osSetTimer_vantor, 0x8002B160},
-    {os_stub_8002B6E0, 0x8002B6E0},
+    {osSpTaskLoad_vantor, 0x8002B6E0},
     {osSpTaskStartGo_vantor, 0x8002B898},
     {os_stub_8002B9F0, 0x8002B9F0},
-    {os_stub_8002BA40, 0x8002BA40},
-    {os_return_zero_8002BA60, 0x8002BA60},
+    {osSpTaskYield_vantor, 0x8002BA40},
+    {osSpTaskYielded_vantor, 0x8002BA60},
     {osStartThread_vantor, 0x8002BAE0},
     {osStopThread_vantor, 0x8002BBF0},
     {osViBlack_vantor, 0x8002C080},
-    {os_stub_8002C1F0, 0x8002C1F0},
+    {osCreateViManager_vantor, 0x8002C1F0},
     {osVirtualToPhysical_vantor, 0x8002C500},
     {osViSetEvent_vantor, 0x8002C620},
     {osViSetMode_vantor, 0x8002C680},
     {osViSetSpecialFeatures_vantor, 0x8002C6D0},
     {osViSwapBuffer_vantor, 0x8002C830},
-    {os_stub_8002CBB0, 0x8002CBB0},
-    {os_stub_8002CC30, 0x8002CC30},
+    {osWritebackDCache_vantor, 0x8002CBB0},
+    {osWritebackDCacheAll_vantor, 0x8002CC30},
 };
 
 }  // namespace

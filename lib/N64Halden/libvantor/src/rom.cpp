@@ -62,10 +62,35 @@ bool header_name_matches(const std::vector<std::uint8_t>& image, const std::stri
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
+// Why the stored image's bytes are refused.
+std::string refusal_reason(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::uint64_t expected) {
+    if (bytes.empty()) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec) {
+            return "it cannot be read (" + ec.message() + ")";
+        }
+        if (size == 0) {
+            return "it is empty";
+        }
+        return size > max_rom_file_size ? "it is larger than any cartridge image" : "it cannot be read";
+    }
+    if (bytes.size() < 4 || byte_order_of(bytes) != ByteOrder::cartridge) {
+        return "it is not a game image in cartridge byte order (.z64, first bytes 80 37 12 40)";
+    }
+    char text[96];
+    std::snprintf(text, sizeof(text), "its XXH3-64 hash is %016llx, this build accepts %016llx",
+                  static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())),
+                  static_cast<unsigned long long>(expected));
+    return text;
+}
+
 // A stored image that no longer matches is removed so the launcher asks for
-// it again. A removal that fails is reported, never thrown: this runs on the
+// it again; the user may have put it there, so the line says which file went
+// and why. A removal that fails is reported, never thrown: this runs on the
 // main thread at start and on the Game Start Thread, where nothing catches.
-void discard_stored_rom(const fs::path& path) {
+void discard_stored_rom(const fs::path& path, const std::string& reason) {
+    std::fprintf(stderr, "Removing the stored ROM %s: %s\n", path.c_str(), reason.c_str());
     std::error_code ec;
     fs::remove(path, ec);
     if (ec) {
@@ -74,14 +99,19 @@ void discard_stored_rom(const fs::path& path) {
 }
 
 // The stored image's bytes when they match the registration, else empty
-// (after removing a mismatching file).
+// (after removing a mismatching file). A registration that knows no image
+// matches nothing and removes nothing.
 std::vector<std::uint8_t> read_matching_stored_rom(const GameRegistration& registration) {
-    fs::path path = stored_rom_path(registration.game_id);
+    const fs::path path = stored_rom_path(registration.game_id);
+    std::error_code ec;
+    if (registration.rom_hash == no_rom_hash || !fs::exists(fs::symlink_status(path, ec))) {
+        return {};
+    }
     std::vector<std::uint8_t> bytes = read_file_bytes(path);
     if (!bytes.empty() && rom_hash_matches(bytes, registration.rom_hash)) {
         return bytes;
     }
-    discard_stored_rom(path);
+    discard_stored_rom(path, refusal_reason(path, bytes, registration.rom_hash));
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace vantor {
 
@@ -14,6 +16,16 @@ veskor::RspCallbacks lookup;
 // leaves it for the microcode.
 constexpr std::uint32_t dmem_task_offset = 0xFC0;
 constexpr std::uint32_t dmem_data_size = 0xF80;
+
+std::mutex reported_mutex;
+std::set<std::uint32_t> reported_types;
+
+void report_missing_microcode_once(std::uint32_t type) {
+    std::lock_guard lock(reported_mutex);
+    if (reported_types.insert(type).second) {
+        std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", type);
+    }
+}
 
 }  // namespace
 
@@ -30,8 +42,11 @@ void init_rsp_tables() {}
 bool run_rsp_task(std::uint8_t* rdram, const OSTask* task) {
     veskor::RspUcodeFunction* ucode = lookup.get_rsp_microcode ? lookup.get_rsp_microcode(task) : nullptr;
     if (ucode == nullptr) {
-        std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", task->type);
-        return false;
+        // Until a microcode exists for the type (the audio microcode is still
+        // to come), the task counts as done so that the game is not held up
+        // waiting for its completion.
+        report_missing_microcode_once(task->type);
+        return true;
     }
     // Both memories keep the same word order, so whole words copy unchanged.
     std::memcpy(dmem + dmem_task_offset, task, sizeof(OSTask));

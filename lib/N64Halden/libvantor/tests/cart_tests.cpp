@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
@@ -13,12 +14,11 @@
 #include "vantor/saves.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "veskor/queues.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr std::uint32_t queue = 0x80300000u;
 constexpr std::uint32_t ring = 0x80300100u;

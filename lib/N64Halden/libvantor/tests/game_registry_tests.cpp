@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
+#include "hostos/thread.h"
 #include "vantor/game_registry.h"
 
 namespace {
@@ -61,11 +64,14 @@ TEST(GameState, QuitBeforeAnyStartCannotBeRevived) {
 
 TEST(GameState, QuitWakesAWaiterPromptly) {
     std::atomic<bool> woke{false};
+    std::atomic<pid_t> waiter_id{0};
     std::thread waiter([&] {
+        waiter_id = static_cast<pid_t>(hostos::current_thread_id());
         vantor::wait_while_game_state(vantor::game_state_idle);
         woke = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return waiter_id.load() != 0; }));
+    EXPECT_TRUE(aesk_testing::wait_until_waiting(waiter_id)) << "the idle state keeps the waiter waiting";
     EXPECT_FALSE(woke);
     auto before = std::chrono::steady_clock::now();
     vantor::request_exit();

@@ -2,20 +2,26 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "N64Vantor/live_translator.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
+#include "hostos/thread.h"
 #include "vantor/game_registry.h"
 #include "vantor/mod_access.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 class ModAccess : public ::testing::Test {
 protected:
@@ -105,14 +111,33 @@ TEST(ModErrorTexts, UnknownCodesNameTheirNumber) {
               "Unknown mod loading error 78");
 }
 
+// The other thread's call is made while this thread is inside one: it must
+// wait (asleep on the mod mutex) until this call ends, then be answered.
 TEST(ModMutex, CallsFromOtherThreadsAreSerialisedNotRefused) {
+    std::mutex order_mutex;
+    std::vector<std::string> order;
+    auto note = [&](const char* what) {
+        std::lock_guard lock(order_mutex);
+        order.emplace_back(what);
+    };
     std::thread other;
+    std::atomic<pid_t> other_id{0};
     vantor::with_mod_context("test", [&](vantor::mods::ModContext&) {
-        other = std::thread([] { EXPECT_FALSE(vantor::mod_enabled("x")); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        other = std::thread([&] {
+            other_id = static_cast<pid_t>(hostos::current_thread_id());
+            EXPECT_FALSE(vantor::mod_enabled("x"));
+            note("other call answered");
+        });
+        EXPECT_TRUE(aesk_testing::wait_until([&] { return other_id.load() != 0; }));
+        EXPECT_TRUE(aesk_testing::wait_until([&] {
+            std::lock_guard lock(order_mutex);
+            return !order.empty() || aesk_testing::thread_is_waiting(other_id);
+        }));
+        note("first call ended");
         return 0;
     });
     other.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"first call ended", "other call answered"}));
     EXPECT_FALSE(vantor::mod_auto_enabled("x")) << "the mutex is free again";
 }
 

@@ -29,15 +29,15 @@ TEST_F(OsRoutines, VirtualToPhysical) {
 TEST_F(OsRoutines, StubsAnswerOnlyInV0) {
     ctx.r[mips::v0] = 55;
     const RegisterContext before = ctx;
-    os_stub_80025E20(rdram, &ctx);
+    osInitialize_vantor(rdram, &ctx);
     EXPECT_EQ(std::memcmp(&before, &ctx, sizeof(ctx)), 0) << "a stub leaves v0 and everything else alone";
-    for (GeneratedFunction* one : {os_return_one_80027500, os_return_one_80029B70, os_return_one_unbound}) {
+    for (GeneratedFunction* one : {osPfsAllocateFile_vantor, osPfsFindFile_vantor, os_return_one_unbound}) {
         ctx.r[mips::v0] = 55;
         one(rdram, &ctx);
         EXPECT_EQ(ctx.r[mips::v0], 1);
     }
     ctx.r[mips::v0] = 55;
-    os_return_zero_8002BA60(rdram, &ctx);
+    osSpTaskYielded_vantor(rdram, &ctx);
     EXPECT_EQ(ctx.r[mips::v0], 0);
 }
 
@@ -101,14 +101,28 @@ TEST_F(OsRoutines, SetTimerTakesItsSixtyFourBitArgumentsFromRegistersAndStack) {
     EXPECT_EQ(read_u32(timer + 0x1C), 0x99u);
 }
 
+// The time is the 64-bit tick count, high word in v0 and low word in v1,
+// each sign-extended as 32-bit results are; the count is its low word,
+// zero-extended. Both lie between the tick counts read around the call.
 TEST_F(OsRoutines, TimeRoutinesSplitAndExtendAsTheGameExpects) {
+    std::uint64_t before = veskor::tick_count64();
     call(osGetTime_vantor);
-    std::uint64_t ticks = (static_cast<std::uint64_t>(ctx.r[mips::v0]) << 32) | mips::lo32(ctx.r[mips::v1]);
-    EXPECT_EQ(ctx.r[mips::v0], mips::sx32(static_cast<std::uint32_t>(ticks >> 32)));
-    EXPECT_EQ(ctx.r[mips::v1], mips::sx32(static_cast<std::uint32_t>(ticks)));
+    std::uint64_t after = veskor::tick_count64();
+    const std::int64_t high = ctx.r[mips::v0];
+    const std::int64_t low = ctx.r[mips::v1];
+    EXPECT_EQ(high, mips::sx32(mips::lo32(high))) << "a sign-extended word";
+    EXPECT_EQ(low, mips::sx32(mips::lo32(low))) << "a sign-extended word";
+    const std::uint64_t time = (static_cast<std::uint64_t>(mips::lo32(high)) << 32) | mips::lo32(low);
+    EXPECT_GE(time, before);
+    EXPECT_LE(time, after);
+
+    before = veskor::tick_count64();
     call(osGetCount_vantor);
-    EXPECT_GE(ctx.r[mips::v0], 0);
-    EXPECT_LE(ctx.r[mips::v0], 0xFFFFFFFFll) << "the count is zero-extended";
+    after = veskor::tick_count64();
+    EXPECT_GE(ctx.r[mips::v0], 0) << "the count is zero-extended";
+    EXPECT_GE(ctx.r[mips::v0], static_cast<std::int64_t>(mips::lo32(before)));
+    EXPECT_LE(ctx.r[mips::v0], static_cast<std::int64_t>(mips::lo32(after)))
+        << "the count wraps only after 91 s of the program";
 }
 
 TEST_F(OsRoutines, AiFrequencyAnswersTheRequestedRate) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
 #include "vantor/testing/rdram_fixture.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 const char* const game_id = "test.n64.us.1.1";
 
@@ -163,6 +163,75 @@ TEST_F(StoredRom, StartCheckKeepsAMatchingCopyAndDeletesAChangedOne) {
     EXPECT_FALSE(fs::exists(stored()));
     EXPECT_FALSE(vantor::stored_rom_ok(game_id));
     EXPECT_FALSE(vantor::load_stored_rom(game_id));
+}
+
+// The user may have put the file there: it goes only with a line that names
+// it and says why, the hashes as `xxhsum -H3` prints them.
+TEST_F(StoredRom, ARefusedStoredImageIsRemovedWithALineNamingItAndWhy) {
+    const fs::path changed = dir / "changed.z64";
+    std::vector<std::uint8_t> bytes = file_bytes(image);
+    bytes[0x5000] ^= 0x01;
+    write_file(changed, bytes);
+    const fs::path swapped = dir / "swapped.v64";
+    run("dd if=" + image.string() + " of=" + swapped.string() + " conv=swab status=none");
+    char hashes[80];
+    std::snprintf(hashes, sizeof(hashes), "its XXH3-64 hash is %016llx, this build accepts %016llx",
+                  static_cast<unsigned long long>(xxh3_of(changed)), static_cast<unsigned long long>(xxh3_of(image)));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"one byte changed", file_bytes(changed), hashes},
+        {"byte-pair swapped", file_bytes(swapped),
+         "it is not a game image in cartridge byte order (.z64, first bytes 80 37 12 40)"},
+        {"shorter than a word", {0x80, 0x37}, "it is not a game image in cartridge byte order (.z64, first bytes 80 37 12 40)"},
+        {"empty", {}, "it is empty"},
+    };
+    const vantor::GameRegistration game = *vantor::find_game_registration(game_id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(stored(), c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(vantor::check_stored_rom(game));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Removing the stored ROM " + stored().string() + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(stored()));
+    }
+    write_file(stored(), file_bytes(changed));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(vantor::load_stored_rom(game_id));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Removing the stored ROM " + stored().string() + ": " + hashes + "\n");
+    EXPECT_FALSE(fs::exists(stored()));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(vantor::check_stored_rom(game));
+    EXPECT_FALSE(vantor::load_stored_rom(game_id));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file, nothing removed, nothing to say";
+}
+
+// A build made without the image's hash cannot tell a right image from a
+// wrong one: it accepts none and removes none.
+TEST_F(StoredRom, ARegistrationThatKnowsNoImageAcceptsNoneAndRemovesNone) {
+    const char* const unhashed = "unhashed.n64.us.1.1";
+    vantor::GameRegistration game;
+    game.game_id = unhashed;
+    game.internal_name = "aeskyra";
+    ASSERT_EQ(game.rom_hash, vantor::no_rom_hash) << "a registration knows no image until it is given a hash";
+    vantor::add_game_entry(game);
+    const fs::path placed = vantor::stored_rom_path(unhashed);
+    fs::copy_file(image, placed);
+
+    testing::internal::CaptureStderr();
+    vantor::check_stored_roms();
+    EXPECT_FALSE(vantor::stored_rom_ok(unhashed));
+    EXPECT_FALSE(vantor::load_stored_rom(unhashed));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(file_bytes(placed), file_bytes(image));
+    EXPECT_EQ(vantor::store_chosen_rom(image, unhashed), vantor::rom_other_version);
+    EXPECT_TRUE(vantor::rom_image_span().empty());
 }
 
 TEST_F(StoredRom, StartCheckRecordsAValidCopy) {

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "game_thread_fixture.h"
+#include "service_fakes.h"
+#include "vantor/games.h"
 #include "vantor/rsp.h"
 #include "vantor/testing/rdram_fixture.h"
+#include "veskor/events.h"
 
 namespace {
 
@@ -45,12 +49,16 @@ TEST_F(RspTasks, RunLoadsTheTaskAndItsDataIntoDmem) {
     }
 }
 
-TEST_F(RspTasks, UnknownTaskTypeLeavesDmemAlone) {
+TEST_F(RspTasks, TaskWithoutMicrocodeCountsAsDoneAndIsReportedOncePerType) {
     write_u32(task_address, 7);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(vantor::run_rsp_task(rdram, task()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No registered RSP ucode for 7 (returned `nullptr`)\n");
-    EXPECT_EQ(vantor::rsp_dmem()[0xFC0], 0x55);
+    EXPECT_TRUE(vantor::run_rsp_task(rdram, task()));
+    EXPECT_TRUE(vantor::run_rsp_task(rdram, task()));
+    write_u32(task_address, 9);
+    EXPECT_TRUE(vantor::run_rsp_task(rdram, task()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "No registered RSP ucode for 7 (returned `nullptr`)\nNo registered RSP ucode for 9 (returned `nullptr`)\n");
+    EXPECT_EQ(vantor::rsp_dmem()[0xFC0], 0x55) << "nothing ran, so DMEM is untouched";
 }
 
 TEST_F(RspTasks, UnexpectedExitReasonFails) {
@@ -59,6 +67,33 @@ TEST_F(RspTasks, UnexpectedExitReasonFails) {
     EXPECT_FALSE(vantor::run_rsp_task(rdram, task()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "RSP ucode 2 exited unexpectedly. exit_reason: 3\n");
     exit_reason = 1;
+}
+
+// The runtime's task routines in the console OS services, with a picker that
+// knows no microcode yet: the game's audio tasks still complete.
+class TasksWithoutMicrocode : public veskor::testing::GameThreadTest {};
+
+TEST_F(TasksWithoutMicrocode, CompleteAsIfRunSoTheGameGoesOn) {
+    veskor::testing::RecordedContext::install();
+    vantor::store_microcode_lookup({[](const OSTask*) -> veskor::RspUcodeFunction* { return nullptr; }});
+    veskor::store_rsp_routines(vantor::rsp_routine_set());
+    std::int32_t queue = make_queue(0, 8);
+    veskor::bind_event_queue(veskor::event_sp, queue, 0x51);
+    constexpr std::uint32_t tasks[] = {0x80400000u, 0x80400040u};
+    for (std::uint32_t t : tasks) write_words(t, {2, 0, 0, 0, 0x80001000u, 0x1000, 0x80300000u, 0x800});
+    testing::internal::CaptureStderr();
+    veskor::start_event_threads(rdram, {});
+    receive_in_background(queue, 2);
+    for (std::uint32_t t : tasks) veskor::dispatch_rsp_task(rdram, static_cast<std::int32_t>(t));
+    ASSERT_TRUE(wait_finished()) << "the game saw no completion";
+    vantor::request_exit();
+    veskor::signal_runtime_exit();
+    veskor::join_service_threads();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace, (std::vector<std::string>{"81", "81"})) << "one SP completion per task";
+    const std::string line = "No registered RSP ucode for 2 (returned `nullptr`)\n";
+    ASSERT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(report.find(line, report.find(line) + 1), std::string::npos) << "reported once: " << report;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "hostos/thread.h"
 #include "romfixture/romfixture.h"
 #include "service_fakes.h"
@@ -32,12 +33,11 @@
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 constexpr std::int64_t entry_address = static_cast<std::int64_t>(0xFFFFFFFF80000400ull);
 constexpr std::uint32_t entry_vram = 0x80000400u;

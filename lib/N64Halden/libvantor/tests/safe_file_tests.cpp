@@ -11,13 +11,13 @@
 #include <random>
 #include <string>
 
+#include "aesk_testing/temp_folder.h"
 #include "vantor/safe_file.h"
-#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
 
 class SafeFileTest : public ::testing::Test {
 protected:

@@ -15,17 +15,21 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "hostos/process.h"
 #include "vantor/game_registry.h"
 #include "vantor/safe_file.h"
 #include "vantor/saves.h"
 #include "vantor/testing/rdram_fixture.h"
-#include "temp_folder.h"
+#include "veskor/callbacks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantor::testing::TempFolder;
+using aesk_testing::TempFolder;
+using aesk_testing::wait_until;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -37,25 +41,14 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Polls until `done` holds; false after a limit generous enough for a busy
-// host, where every write waits for the disk.
-template <typename Done>
-bool eventually(Done done) {
-    const Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (Clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
+// The pause after which the writer writes what was stored.
+constexpr Clock::duration write_pause = milliseconds(10);
 
 // Records when a file is renamed into place in a folder: each one is a
 // completed write through safe file writing.
 class CommitWatch {
 public:
-    CommitWatch(const fs::path& folder, std::string file) : name_(std::move(file)) {
+    CommitWatch(const fs::path& folder, std::string file) : folder_(folder), name_(std::move(file)) {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
         thread_ = std::thread([this] { run(); });
@@ -70,6 +63,18 @@ public:
         return commits_;
     }
 
+    // Every rename that happened before the call has been seen once this
+    // returns: a marker renamed now comes after them in the event stream.
+    bool catch_up() {
+        const std::string marker = "marker" + std::to_string(++markers_);
+        std::ofstream(folder_ / (marker + ".new")).put('m');
+        fs::rename(folder_ / (marker + ".new"), folder_ / marker);
+        return wait_until([&] {
+            std::lock_guard lock(mutex_);
+            return seen_marker_ == marker;
+        });
+    }
+
 private:
     void run() {
         alignas(inotify_event) char events[4096];
@@ -81,15 +86,22 @@ private:
             ssize_t n = read(fd_, events, sizeof(events));
             for (ssize_t i = 0; i < n;) {
                 auto* e = reinterpret_cast<inotify_event*>(events + i);
-                if (e->len > 0 && name_ == e->name) {
+                if (e->len > 0) {
                     std::lock_guard lock(mutex_);
-                    commits_.push_back(Clock::now());
+                    if (name_ == e->name) {
+                        commits_.push_back(Clock::now());
+                    } else if (std::string(e->name).rfind("marker", 0) == 0) {
+                        seen_marker_ = e->name;
+                    }
                 }
                 i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
         }
     }
+    fs::path folder_;
     std::string name_;
+    int markers_ = 0;
+    std::string seen_marker_;
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -121,6 +133,37 @@ protected:
     void store_byte(std::uint32_t offset, std::uint8_t value) {
         write_u8(buffer, value);
         ASSERT_TRUE(vantor::save_memory_store(rdram, buffer, offset, 1));
+    }
+
+    // Every store made so far has been through the writer: a switch to the
+    // same file returns once the writer has finished the cycle it is in.
+    void writer_caught_up() { ASSERT_TRUE(vantor::switch_save_file("", game_id)); }
+
+    // Stores one byte, and when it was handed over: not before `before`,
+    // not after `after`.
+    struct TimedStore {
+        Clock::time_point before, after;
+    };
+    TimedStore timed_store(std::uint32_t offset, std::uint8_t value) {
+        TimedStore store;
+        store.before = Clock::now();
+        store_byte(offset, value);
+        store.after = Clock::now();
+        return store;
+    }
+
+    // Pauses between stores that could have been long enough for the writer
+    // to write in between: the writer's pause starts when it takes a store,
+    // never before the store began, so only where the next store ended at
+    // least a pause after this one began.
+    static int pauses_the_writer_may_have_seen(const std::vector<TimedStore>& stores) {
+        int pauses = 0;
+        for (std::size_t i = 1; i < stores.size(); ++i) {
+            if (stores[i].after - stores[i - 1].before >= write_pause) {
+                ++pauses;
+            }
+        }
+        return pauses;
     }
 
     fs::path saves() const { return dir / "saves"; }
@@ -159,54 +202,57 @@ TEST_F(SaveStorage, LargestTypeStartsAsZerosAndWritesItsFullSize) {
     ASSERT_TRUE(vantor::save_memory_load(rdram, buffer, 32764, 4));
     EXPECT_EQ(read_u32(buffer), 0u) << "an absent file reads as zeros";
     store_byte(100, 0xAB);
-    ASSERT_TRUE(eventually([&] { return fs::exists(default_file()); }));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(default_file()); }));
     std::vector<std::uint8_t> bytes = file_bytes(default_file());
     ASSERT_EQ(bytes.size(), 32768u);
     EXPECT_EQ(bytes[100], 0xAB);
 }
 
+// The stores come about 1 ms apart. Should the host hold this thread up for
+// a whole pause somewhere between two of them, the writer may rightly write
+// there too: the count allows exactly the pauses the measured stores leave.
 TEST_F(SaveStorage, StoresPausingUnder10msAreWrittenOnce) {
     start(1);
     CommitWatch watch(saves(), "save.test.bin");
-    Clock::time_point last = Clock::now();
-    Clock::duration longest_gap{};
+    std::vector<TimedStore> stores;
     for (int i = 0; i < 3; ++i) {
-        Clock::time_point now = Clock::now();
-        longest_gap = std::max(longest_gap, now - last);
-        last = now;
-        store_byte(i, static_cast<std::uint8_t>(i + 1));
-        std::this_thread::sleep_for(milliseconds(1));
+        if (i > 0) {
+            std::this_thread::sleep_for(milliseconds(1));  // the game's own spacing, well under the pause
+        }
+        stores.push_back(timed_store(i, static_cast<std::uint8_t>(i + 1)));
     }
-    if (longest_gap >= milliseconds(8)) {
-        GTEST_SKIP() << "the host was too busy to store 1 ms apart";
-    }
-    ASSERT_TRUE(eventually([&] { return !watch.commits().empty(); }));
-    std::this_thread::sleep_for(milliseconds(100));  // room for a wrong second write
-    std::vector<Clock::time_point> commits = watch.commits();
-    ASSERT_EQ(commits.size(), 1u);
-    EXPECT_GE(commits[0] - last, milliseconds(8)) << "the write waits for the pause";
+    ASSERT_TRUE(wait_until([&] { return !watch.commits().empty(); }));
+    writer_caught_up();
+    ASSERT_TRUE(watch.catch_up());
+    const std::vector<Clock::time_point> commits = watch.commits();
+    const int pauses = pauses_the_writer_may_have_seen(stores);
+    EXPECT_GE(commits.size(), 1u);
+    EXPECT_LE(commits.size(), 1u + pauses) << "stores under the pause apart share one write";
+    EXPECT_GE(commits.back() - stores.back().before, write_pause) << "the write waits for the pause";
     std::vector<std::uint8_t> bytes = file_bytes(default_file());
     ASSERT_EQ(bytes.size(), 512u);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[2], 3);
 }
 
+// As above, a pause the host forced on the burst may add a write.
 TEST_F(SaveStorage, LongBurstIsWrittenAfter129StoresAndAfterItsPause) {
     start(2);
     CommitWatch watch(saves(), "save.test.bin");
-    Clock::time_point first = Clock::now();
+    std::vector<TimedStore> stores;
     for (int i = 0; i < 200; ++i) {
-        store_byte(i, static_cast<std::uint8_t>(i));
+        stores.push_back(timed_store(i, static_cast<std::uint8_t>(i)));
     }
-    Clock::time_point last = Clock::now();
-    if (last - first >= milliseconds(8)) {
-        GTEST_SKIP() << "the host was too busy to store in one burst";
+    ASSERT_TRUE(wait_until([&] { return watch.commits().size() >= 2; }));
+    writer_caught_up();
+    ASSERT_TRUE(watch.catch_up());
+    const std::vector<Clock::time_point> commits = watch.commits();
+    const int pauses = pauses_the_writer_may_have_seen(stores);
+    EXPECT_LE(commits.size(), 2u + pauses) << "one write for the first 129 stores, one after the pause";
+    if (pauses == 0) {
+        EXPECT_EQ(commits.size(), 2u);
+        EXPECT_GE(commits.back() - stores.back().before, write_pause) << "the rest waits for the pause";
     }
-    ASSERT_TRUE(eventually([&] { return watch.commits().size() >= 2; }));
-    std::this_thread::sleep_for(milliseconds(100));
-    std::vector<Clock::time_point> commits = watch.commits();
-    ASSERT_EQ(commits.size(), 2u);
-    EXPECT_GE(commits[1] - last, milliseconds(8));
     EXPECT_EQ(file_bytes(default_file())[199], 199);
 }
 
@@ -226,7 +272,7 @@ TEST_F(SaveStorage, SwitchWritesPendingStoresToTheOldFileThenLoadsTheNewOne) {
     EXPECT_EQ(read_bytes(buffer, 8), (std::vector<std::uint8_t>{0x5C, 0x5C, 0x5C, 0x5C, 0, 0, 0, 0}));
 
     store_byte(0, 0x11);
-    EXPECT_TRUE(eventually([&] { return file_bytes(saves() / "mymod" / "profile.bin").at(0) == 0x11; }));
+    EXPECT_TRUE(wait_until([&] { return file_bytes(saves() / "mymod" / "profile.bin").at(0) == 0x11; }));
     EXPECT_EQ(file_bytes(default_file())[0], 0) << "later stores go to the new file only";
 }
 
@@ -246,7 +292,11 @@ TEST_F(SaveStorage, SwitchRefusesNamesThatLeaveTheSavesFolder) {
 
 TEST_F(SaveStorage, ExitEndsAnIdleWriterPromptlyAndWritesLateStores) {
     start(1);
-    std::this_thread::sleep_for(milliseconds(30));
+    // The writer is this process's one other thread; idle, it waits for stores.
+    std::vector<aesk_testing::ProcessThread> threads = aesk_testing::process_threads();
+    ASSERT_EQ(threads.size(), 2u);
+    const pid_t writer = threads[0].id == getpid() ? threads[1].id : threads[0].id;
+    ASSERT_TRUE(aesk_testing::wait_until_waiting(writer));
     store_byte(3, 0x33);
     Clock::time_point before = Clock::now();
     vantor::request_exit();
@@ -280,18 +330,24 @@ TEST_F(SaveStorage, LoadFallsBackToTheBackup) {
     EXPECT_EQ(read_bytes(buffer, 6), (std::vector<std::uint8_t>{'B', 'A', 'C', 'K', 'U', 'P'}));
 }
 
+std::atomic<int> messages_shown{0};
+void count_message(const char*) { messages_shown.fetch_add(1); }
+
 TEST_F(SaveStorage, FailedWriteTellsThePlayerAndIsRetriedByTheNextStore) {
+    veskor::store_error_callbacks({count_message});
     start(1);
     fs::create_directories(vantor::temp_path_for(default_file()) / "in the way");
     ::testing::internal::CaptureStderr();
     store_byte(0, 0x01);
-    std::this_thread::sleep_for(milliseconds(300));  // a refused open does not wait for the disk
+    // The player is told through the installed message display too.
+    const bool shown = wait_until([] { return messages_shown.load() > 0; });
     std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shown) << said;
     EXPECT_NE(said.find("Failed to write to the save file."), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(default_file()));
     fs::remove_all(vantor::temp_path_for(default_file()));
     store_byte(1, 0x02);
-    ASSERT_TRUE(eventually([&] { return fs::exists(default_file()); }));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(default_file()); }));
     std::vector<std::uint8_t> bytes = file_bytes(default_file());
     ASSERT_EQ(bytes.size(), 512u);
     EXPECT_EQ(bytes[0], 0x01);

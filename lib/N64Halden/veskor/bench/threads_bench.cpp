@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "aesk_bench/same_run.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/rdram.h"
 #include "vantor/sections.h"
 #include "vantor/translated.h"
@@ -74,7 +74,7 @@ void set_up_game_threads() {
     rdram = vantor::reserve_rdram();
     vantor::GameRegistration game;
     game.game_id = "veskor.bench";
-    vantor::add_game_entry(game);
+    vantor::store_game_registration(game);
     vantor::begin_game(game.game_id);
     vantor::bind_function_address(ping_entry, ping);
     vantor::bind_function_address(pong_entry, pong);

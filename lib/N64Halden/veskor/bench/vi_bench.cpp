@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hostos/clock.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/rdram.h"
 #include "veskor/callbacks.h"
 #include "veskor/vi.h"

@@ -11,7 +11,7 @@
 #include "veskor/events.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/translated.h"
 
 namespace veskor {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "hostos/process.h"
+#include "vantor/fatal.h"
 #include "veskor/errors.h"
 
 namespace veskor {
@@ -78,8 +78,7 @@ void show_error_message(const char* text) {
 }
 
 void error_exit(const char* file, int line, const char* function, int status) {
-    std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
-    hostos::quick_exit(status);
+    vantor::fatal_exit(file, line, function, status);
 }
 
 std::string api_display_name(std::int32_t api) {

@@ -15,7 +15,7 @@
 
 #include "hostos/thread.h"
 #include "vantor/context.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "record_field.h"
 #include "vantor/translated.h"
 #include "veskor/callbacks.h"

@@ -11,8 +11,7 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
-#include "vantor/game_registry.h"
-#include "vantor/os_routines.h"
+#include "vantor/games.h"
 #include "vantor/translated.h"
 
 namespace veskor {

@@ -60,6 +60,7 @@ bool accept_task(std::uint8_t*, const OSTask* task) { return task->type == 2; }
 std::uint32_t frames_queued() { return 12; }
 
 TEST(CallbackSets, InstallKeepsEverySetButGfx) {
+    veskor::call_rsp_init();  // nothing installed yet: there is nothing to call
     veskor::RspRoutines rsp{count_init, accept_task};
     veskor::AudioCallbacks audio;
     audio.host_frames_queued = frames_queued;
@@ -74,11 +75,14 @@ TEST(CallbackSets, InstallKeepsEverySetButGfx) {
     EXPECT_FALSE(veskor::call_rsp_run_task(nullptr, &task));
     EXPECT_EQ(veskor::audio_callbacks().host_frames_queued(), 12u);
     EXPECT_EQ(veskor::input_callbacks().read_controller, nullptr);
-}
 
-TEST(CallbackSets, RspInitIsOptional) {
+    // A later set without an initialiser replaces the earlier one's: the
+    // initialiser is optional, and the old one is not called again.
+    veskor::install_callback_sets({nullptr, accept_task}, {}, audio, {}, gfx, {}, {}, {});
     veskor::call_rsp_init();
-    SUCCEED();
+    EXPECT_EQ(init_calls, 1);
+    task.type = 2;
+    EXPECT_TRUE(veskor::call_rsp_run_task(nullptr, &task));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game_thread_fixture.h"
 
-#include "vantor/game_registry.h"
+#include "aesk_testing/wait.h"
+#include "vantor/games.h"
 #include "vantor/sections.h"
 
 namespace veskor::testing {
@@ -23,7 +24,7 @@ void GameThreadTest::SetUp() {
     RdramTest::SetUp();
     vantor::GameRegistration game;
     game.game_id = test_game_id;
-    vantor::add_game_entry(game);
+    vantor::store_game_registration(game);
     vantor::begin_game(test_game_id);
     vantor::bind_function_address(body_entry, run_test_body);
     active_bodies = &bodies_;
@@ -71,6 +72,26 @@ bool GameThreadTest::wait_finished(std::chrono::seconds limit) {
 void GameThreadTest::finish() {
     finished.signal();
     park_forever(rdram);
+}
+
+bool GameThreadTest::start_and_watch(std::int32_t first, std::function<bool()> seen) {
+    constexpr int lookout_index = 60;
+    constexpr std::int32_t lookout_priority = 255;
+    const std::int32_t wake = make_queue(lookout_index, 1);
+    const std::int32_t lookout = make(lookout_index, lookout_priority, [this, first, wake, seen = std::move(seen)] {
+        // Outranked by the look-out, the scenario runs once it waits.
+        launch_thread(rdram, first);
+        do {
+            take_message(rdram, wake, 0, 1);
+        } while (!seen());
+        seen_.signal();
+        park_forever(rdram);
+    });
+    start(lookout);
+    return aesk_testing::wait_until([&] {
+        post_message(rdram, wake, 0, 0);
+        return seen_.tryWait();
+    });
 }
 
 void GameThreadTest::end_or_finish() {

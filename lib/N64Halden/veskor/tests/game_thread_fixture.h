@@ -62,6 +62,15 @@ public:
     // once the receiver waits and the idle thread parks.
     void receive_in_background(std::int32_t queue, int count);
 
+    // For a scenario whose threads never finish (they halt or park): starts
+    // it at `first` behind a look-out of the highest priority, and returns
+    // once `seen` held. The look-out asks `seen` on the game side, so between
+    // two steps of the game threads, whenever a host message wakes it; the
+    // test thread keeps sending those until it answers. Afterwards the game
+    // side stays parked in the look-out, so the test may read game memory
+    // and the trace. False after the time limit.
+    bool start_and_watch(std::int32_t first, std::function<bool()> seen);
+
     void log(std::string line) { trace.push_back(std::move(line)); }
 
     std::vector<std::string> trace;
@@ -69,6 +78,7 @@ public:
 
 private:
     std::vector<std::function<void()>> bodies_;
+    moodycamel::LightweightSemaphore seen_;
 };
 
 }  // namespace veskor::testing

@@ -3,15 +3,19 @@
 // thread, delivers them itself and reads the queue in RDRAM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
+#include "hostos/clock.h"
 #include "service_fakes.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "veskor/events.h"
 
 namespace veskor::testing {
@@ -30,11 +34,7 @@ protected:
     // Messages now held by a queue, oldest first.
 
     static bool wait_for_log(std::size_t entries) {
-        for (int i = 0; i < 2000; ++i) {
-            if (RecordedContext::snapshot().size() >= entries) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return aesk_testing::wait_until([entries] { return RecordedContext::snapshot().size() >= entries; });
     }
 
     std::int32_t plant_task(int index, std::uint32_t type, std::uint32_t data) {
@@ -131,7 +131,7 @@ TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
     bind_event_queue(event_sp, queue, 0x51);
     start_event_threads(rdram, {});
     dispatch_rsp_task(rdram, plant_task(0, 2, 7));
-    for (int i = 0; i < 2000 && held_messages(queue).empty(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return !held_messages(queue).empty(); }));
     stop();
     EXPECT_EQ(ran, (std::vector<std::uint32_t>{7}));
     EXPECT_EQ(held_messages(queue), (std::vector<std::uint32_t>{0x51}));
@@ -141,6 +141,7 @@ TEST_F(ServiceThreads, RejectedTaskIsFatal) {
     RspRoutines routines;
     routines.run_task = [](std::uint8_t*, const OSTask*) { return false; };
     store_rsp_routines(routines);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             start_event_threads(rdram, {});
@@ -163,6 +164,7 @@ TEST_P(RendererStartFailure, ShowsWhyAndEnds) {
     RecordedContext::is_valid = false;
     RecordedContext::result = GetParam().result;
     RecordedContext::api = GetParam().api;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start_event_threads(rdram, {}), ::testing::ExitedWithCode(1), GetParam().expected);
 }
 
@@ -190,22 +192,47 @@ namespace {
 // a game.
 class ViBeforeAGame : public vantor::testing::RdramTest {};
 
+// When each tick came, on the clock of the time base.
+constexpr int ticks_watched = 60;
+std::array<std::uint64_t, ticks_watched> tick_times{};
 std::atomic<int> vi_ticks{0};
 
+// Ticks are due at whole 60ths of a second after the time base (less than
+// a microsecond early, as the VI thread rounds them). Against the measured
+// tick times: ticks never come faster than the due times pass, and they
+// come just after them; a host too busy to wake the thread in time may make
+// it skip a due time, but a quarter of them would be a thread running slow.
 TEST_F(ViBeforeAGame, ThreadTicksAtSixtyHertz) {
     EventsCallbacks events;
-    events.after_vi_tick = [] { vi_ticks.fetch_add(1); };
+    events.after_vi_tick = [] {
+        const int tick = vi_ticks.load();
+        if (tick < ticks_watched) {
+            tick_times[static_cast<std::size_t>(tick)] = hostos::perf_counter() - time_base();
+        }
+        vi_ticks.store(tick + 1);
+    };
     store_events_callbacks(events);
     start_vi_thread(rdram);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int start = vi_ticks.load();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    int ticks = vi_ticks.load() - start;
+    const bool watched = aesk_testing::wait_until([] { return vi_ticks.load() >= ticks_watched; });
     vantor::request_exit();
     join_vi_thread();
-    // 120 expected; the window is wide so a loaded two-core machine passes.
-    EXPECT_GE(ticks, 100);
-    EXPECT_LE(ticks, 140);
+    ASSERT_TRUE(watched);
+
+    // The due time a tick at `at` (ns after the time base) follows, and how
+    // long after it the tick came.
+    auto due = [](std::uint64_t at) { return (at + 1000) * 60 / 1'000'000'000; };
+    auto late = [](std::uint64_t at) { return (at + 1000) * 60 % 1'000'000'000 / 60; };
+    std::vector<std::uint64_t> lateness;
+    for (std::uint64_t at : tick_times) {
+        lateness.push_back(late(at));
+    }
+    const std::uint64_t due_times = due(tick_times.back()) - due(tick_times.front());
+    EXPECT_LE(static_cast<std::uint64_t>(ticks_watched - 1), due_times + 2) << "faster than 60 Hz";
+    EXPECT_GE(static_cast<std::uint64_t>(ticks_watched - 1), due_times * 3 / 4) << due_times << " due times passed";
+    std::sort(lateness.begin(), lateness.end());
+    // Sleeps end on whole milliseconds, so an idle host wakes the thread up
+    // to a millisecond late; most ticks must be that close to their time.
+    EXPECT_LT(lateness[lateness.size() / 2], 4'000'000u) << "ticks are not aligned to the due times";
 }
 
 TEST_F(ViBeforeAGame, BuiltInModeShowsTwoFramebuffers) {

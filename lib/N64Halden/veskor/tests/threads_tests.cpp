@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "hostos/thread.h"
 #include "veskor/callbacks.h"
@@ -18,14 +19,8 @@ using namespace os_thread;
 // Polls until the registry slot of a record is cleared, i.e. its host thread
 // has passed its last step.
 bool wait_slot_cleared(int slot) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread_registry().slots[static_cast<std::size_t>(slot)].record.load() != nullptr) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return aesk_testing::wait_until(
+        [slot] { return thread_registry().slots[static_cast<std::size_t>(slot)].record.load() == nullptr; });
 }
 
 struct Scenario {

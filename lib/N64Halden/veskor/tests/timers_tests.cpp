@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "game_thread_fixture.h"
 #include "veskor/timer_actions.h"
 
@@ -41,7 +43,26 @@ TEST(TimeBase, CountRegisterIsTheLowHalfAndWrapsAfterTwoToTheThirtyTwoTicks) {
     std::uint32_t low = tick_count32();
     std::uint64_t full = tick_count64();
     EXPECT_LT(static_cast<std::uint32_t>(full) - low, ticks_per_second);
-    EXPECT_GE(elapsed_since_time_base(), 0);
+}
+
+// The time base runs on the host's steady clock, in nanoseconds, and the
+// tick count follows it: each read lies between the clock readings taken
+// around it.
+TEST(TimeBase, ElapsedTimeAndTicksFollowTheSteadyClock) {
+    using Clock = std::chrono::steady_clock;
+    const auto first_before = Clock::now();
+    const std::int64_t first = elapsed_since_time_base();
+    const auto first_after = Clock::now();
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return Clock::now() - first_after >= std::chrono::milliseconds(5); }));
+    const auto second_before = Clock::now();
+    const std::int64_t second = elapsed_since_time_base();
+    const std::uint64_t ticks = tick_count64();
+    const std::int64_t third = elapsed_since_time_base();
+    const auto second_after = Clock::now();
+    EXPECT_GE(second - first, std::chrono::nanoseconds(second_before - first_after).count());
+    EXPECT_LE(second - first, std::chrono::nanoseconds(second_after - first_before).count());
+    EXPECT_GE(ticks, ticks_from_nanoseconds(second));
+    EXPECT_LE(ticks, ticks_from_nanoseconds(third));
 }
 
 TEST(TimeBase, SleepToAPastTimeReturnsAtOnce) {
@@ -75,7 +96,13 @@ TEST_F(Timers, TimerArmedDuringAWaitFiresFirst) {
     launch_timer_thread(rdram);
     auto armed_at = std::chrono::steady_clock::now();
     arm_timer(rdram, timer_record(0), ticks_in(std::chrono::milliseconds(60'000)), 0, queue, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The Timer Thread has taken the long timer and waits for it to fire.
+    pid_t timer_thread = 0;
+    ASSERT_TRUE(aesk_testing::wait_until([&] {
+        const std::vector<pid_t> named = aesk_testing::threads_named("Timer Thread");
+        timer_thread = named.empty() ? 0 : named.front();
+        return timer_thread != 0 && aesk_testing::thread_is_waiting(timer_thread);
+    }));
     arm_timer(rdram, timer_record(1), ticks_in(std::chrono::milliseconds(20)), 0, queue, 2);
     ASSERT_TRUE(wait_finished());
     EXPECT_LT(std::chrono::steady_clock::now() - armed_at, std::chrono::seconds(10));

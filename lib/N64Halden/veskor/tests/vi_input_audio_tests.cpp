@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game_thread_fixture.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "veskor/audio.h"
 #include "veskor/callbacks.h"
 #include "veskor/events.h"

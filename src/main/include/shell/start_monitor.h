@@ -10,8 +10,10 @@ namespace tollan64 {
 // host thread gets three samples of where that host thread executes.
 std::string monitor_report();
 
-// Body of the detached monitor thread: starts the first registered game after
-// 2 s, then prints a report every 3 s until the process ends.
-[[noreturn]] void start_monitor_thread_body();
+// Body of the detached monitor thread: starts the game `game_id` after 2 s,
+// then prints a report every 3 s until the process ends. The id is the
+// thread's own copy: the thread outlives run_program, and the registration
+// list it came from is destroyed when the process exits.
+[[noreturn]] void start_monitor_thread_body(std::string game_id);
 
 }  // namespace tollan64

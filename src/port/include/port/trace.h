@@ -9,10 +9,12 @@
 
 namespace tollan64 {
 
-extern std::atomic<std::uint32_t> trace_switch;
+// The runtime's switch, which the prologue of every translated function tests.
+extern std::atomic<std::uint32_t>& trace_switch;
 
-// Called by the prologue of every translated function while tracing is on.
-// name is the function's own static name text.
+// Called by the prologue of every translated function while tracing is on,
+// once install_runtime_hooks has run. name is the function's own static name
+// text.
 void trace_function_call(const char* name);
 
 // The ring's entries, oldest first; null entries were never written.

@@ -35,7 +35,8 @@ public:
     int get_scanned_input_index() override;
     void cancel_input_binding_scan() override;
     void refresh_mod_menu() override;
-    // Prints "[ERROR] <text>".
+    // Shows nothing: the runtime's error display has already written the
+    // text to standard error, and a second copy would only repeat it.
     void message_box(const char* text) override;
     void hide_all_contexts() override;
     void register_ui_api_exports() override;

@@ -7,30 +7,39 @@
 #include <span>
 
 #include "vantor/context.h"
+#include "vantor/rdram.h"
 
-// Routines that stand for OS code with no effect in this system.
-void os_stub_80025E20(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_80026050(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_80026074(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_80026090(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_80026140(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_80029E50(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_8002B6E0(std::uint8_t* rdram, RegisterContext* ctx);
+// Routines that stand for OS code with no effect in this system: start-up of
+// the OS and its device managers, interrupt masking around short critical
+// sections (one game thread runs at a time), cache maintenance (there is no
+// cache) and the RSP task load and yield request (tasks run on the host).
+void osInitialize_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osDisableInt_vantor(std::uint8_t* rdram, RegisterContext* ctx);  // __osDisableInt
+void osRestoreInt_vantor(std::uint8_t* rdram, RegisterContext* ctx);  // __osRestoreInt
+void osInvalDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osInvalICache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osCreatePiManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSpTaskLoad_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+// Bound between the task start and the yield request; nothing in the game's
+// translated code calls it.
 void os_stub_8002B9F0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_8002BA40(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_8002C1F0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_8002CBB0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_stub_8002CC30(std::uint8_t* rdram, RegisterContext* ctx);
+void osSpTaskYield_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osCreateViManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osWritebackDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osWritebackDCacheAll_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 
-// Routines whose only effect is their answer in v0.
-void os_return_one_80027500(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_one_800285E0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_one_800287F0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_one_80028B10(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_one_800296D0(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_one_80029B70(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_zero_8002AF90(std::uint8_t* rdram, RegisterContext* ctx);
-void os_return_zero_8002BA60(std::uint8_t* rdram, RegisterContext* ctx);
+// Routines whose only effect is their answer in v0. No controller pak is
+// emulated, so every pak routine answers "no pak" (1); the interrupt mask
+// reads as all off and a graphics task never yields (0).
+void osPfsAllocateFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsDeleteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsFreeBlocks_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsInitPak_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsReadWriteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsFindFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSetIntMask_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osSpTaskYielded_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+// Answers 1 and stands for no address: for translated code that calls it by name.
 void os_return_one_unbound(std::uint8_t* rdram, RegisterContext* ctx);
 
 // Routines served by the console OS services.
@@ -70,8 +79,10 @@ void set_vi_feature_flags(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace vantor {
 
-// Physical address of a KSEG0/KSEG1 address; other addresses pass unchanged.
-std::uint32_t virtual_to_physical(std::uint32_t address);
+// Runs after the controller read routine has written the game's pad records
+// (a0 holds their address), so that the port layer can record or replay input
+// over them. Installed at start-up; without one the records pass unchanged.
+void install_input_tick_hook(GeneratedFunction* hook);
 
 struct OsRoutineBinding {
     GeneratedFunction* function;

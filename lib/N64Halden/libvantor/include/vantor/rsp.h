@@ -18,6 +18,9 @@ void store_microcode_lookup(const veskor::RspCallbacks& callbacks);
 
 // The routine set handed to the console OS services.
 void init_rsp_tables();
+// Runs a task through the microcode the picker names for it. A task whose type
+// has no microcode is completed without running, and the first such task of
+// each type is reported; false only when a microcode stopped unexpectedly.
 bool run_rsp_task(std::uint8_t* rdram, const OSTask* task);
 veskor::RspRoutines rsp_routine_set();
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "vantor/sections.h"
@@ -149,6 +151,63 @@ TEST(Sections, PatchRegistryIsEmpty) {
     EXPECT_TRUE(vantor::get_patch_section_relocs(0).empty());
     EXPECT_TRUE(vantor::patch_bytes_span().empty());
     EXPECT_TRUE(vantor::map_function_pointers().empty());
+}
+
+TEST(Sections, BindingsAtAnyAddressAreFoundAsBound) {
+    TestTable table;
+    const struct {
+        std::uint32_t address;
+        GeneratedFunction* function;
+    } cases[] = {{0x80001002u, fn<50>}, {0x00000010u, fn<51>}, {0xFFFFFFFCu, fn<52>}, {0x80002000u, nullptr}};
+    for (const auto& c : cases) vantor::bind_function_address(c.address, c.function);
+    for (const auto& c : cases) EXPECT_EQ(vantor::get_function(c.address), c.function) << std::hex << c.address;
+}
+
+TEST(SectionsDeathTest, ResetForgetsTheFunctionsOfEarlierStarts) {
+    TestTable table;
+    vantor::load_sections(0x1000, 0x80000400, 0x100000);
+    vantor::bind_function_address(0x81000000, fn<98>);
+    vantor::reset_section_tables();
+    EXPECT_EXIT(vantor::get_function(0x80000400), testing::ExitedWithCode(1), "Failed to find function at 0x80000400");
+    EXPECT_EXIT(vantor::get_function(0x81000000), testing::ExitedWithCode(1), "Failed to find function at 0x81000000");
+}
+
+// Game threads call through the lookup while the overlay loader swaps the
+// shared overlay area and mod code binds new addresses.
+TEST(Sections, LookupsStayRightWhileOverlaysSwap) {
+    TestTable table;
+    vantor::load_sections(0x1000, 0x80000400, 0x100000);
+    vantor::bind_function_address(0x80F00000, fn<97>);
+    const struct {
+        std::uint32_t rom, size;
+    } overlays[] = {{0x96CE0, 0x671E0}, {0xFDEC0, 0x287A0}, {0x126660, 0xB840}};
+    std::atomic<bool> swapping{true};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 3; ++c) {
+        callers.emplace_back([&] {
+            do {
+                if (vantor::get_function(0x80000400) != fn<0> || vantor::get_function(0x80000410) != fn<1> ||
+                    vantor::get_function(0x80095400) != fn<2> || vantor::get_function(0x80F00000) != fn<97>) {
+                    wrong.fetch_add(1);
+                }
+            } while (swapping.load());
+        });
+    }
+    std::thread loader([&] {
+        for (std::uint32_t i = 0; i < 3000; ++i) {
+            vantor::unload_sections(0x800960E0, 0x671E0);
+            vantor::load_sections(overlays[i % 3].rom, 0x800960E0, overlays[i % 3].size);
+            vantor::bind_function_address(0x81000000u + 4 * i, fn<96>);
+        }
+        swapping = false;
+    });
+    loader.join();
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(vantor::get_function(0x800960E0 + 0xC70), fn<30>) << "the last swap placed overlay 2";
+    EXPECT_EQ(vantor::get_function(0x81000000u + 4 * 2999), fn<96>);
+    EXPECT_EQ(vantor::loaded_section_count(), 2u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vantor/context.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/sections.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "vantor/translated.h"
@@ -93,7 +93,7 @@ TEST_F(ThreadEntry, RunsTheLookedUpFunctionWithAFreshContext) {
     vantor::GameRegistration game;
     game.game_id = "test.game";
     game.thread_hook = thread_hook;
-    vantor::add_game_entry(game);
+    vantor::store_game_registration(game);
     vantor::begin_game("test.game");
     vantor::bind_function_address(0x80001000u, thread_body);
     vantor::call_thread_entry(rdram, 0x80001000u, 0x80200000u, 0x1234u);

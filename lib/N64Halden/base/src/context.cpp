@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "hostos/process.h"
-#include "vantor/game_registry.h"
+#include "vantor/games.h"
 #include "vantor/sections.h"
 
 namespace vantor {

@@ -16,4 +16,12 @@ std::uint8_t* reserve_rdram();
 // Returns the whole reservation to the host.
 bool release_rdram(std::uint8_t* rdram);
 
+// Physical address of a KSEG0/KSEG1 address; other addresses pass unchanged.
+constexpr std::uint32_t virtual_to_physical(std::uint32_t address) {
+    if (address >= 0x80000000u && address <= 0xBFFFFFFFu) {
+        return address & 0x1FFFFFFFu;
+    }
+    return address;
+}
+
 }  // namespace vantor

@@ -1,7 +1,10 @@
 #include "vantor/sections.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "hostos/process.h"
@@ -14,6 +17,26 @@ struct LoadedSection {
     std::uint32_t load;
     std::size_t position;
 };
+
+// The lookup that calls through registers take, beside the authoritative map:
+// a two-level table over every 4-byte aligned 32-bit address. A lookup is two
+// loads and never waits, however often another thread swaps overlays; a
+// miss, an unaligned address or a null binding falls back to the map.
+constexpr unsigned slot_bits = 14;
+constexpr std::size_t page_count = std::size_t{1} << (30 - slot_bits);
+
+struct LookupPage {
+    std::atomic<GeneratedFunction*> slots[std::size_t{1} << slot_bits] = {};
+};
+
+std::atomic<LookupPage*> lookup_pages[page_count] = {};
+
+std::size_t page_of(std::uint32_t address) { return address >> (slot_bits + 2); }
+std::size_t slot_of(std::uint32_t address) { return (address >> 2) & ((std::size_t{1} << slot_bits) - 1); }
+
+// Everything below is changed under this mutex only. Pages, once made, stay
+// for the life of the process: a lookup may still be reading one.
+std::mutex tables_mutex;
 
 struct Tables {
     CodeSectionRecord* sections = nullptr;
@@ -31,7 +54,60 @@ Tables& tables() {
     return t;
 }
 
+void publish(std::uint32_t address, GeneratedFunction* function) {
+    if ((address & 3) != 0) {
+        return;
+    }
+    std::atomic<LookupPage*>& entry = lookup_pages[page_of(address)];
+    LookupPage* page = entry.load(std::memory_order_relaxed);
+    if (page == nullptr) {
+        if (function == nullptr) {
+            return;
+        }
+        page = new LookupPage;
+        entry.store(page, std::memory_order_release);
+    }
+    page->slots[slot_of(address)].store(function, std::memory_order_release);
+}
+
+void set_function(Tables& t, std::uint32_t address, GeneratedFunction* function) {
+    t.functions[address] = function;
+    publish(address, function);
+}
+
+void erase_function(Tables& t, std::uint32_t address) {
+    t.functions.erase(address);
+    publish(address, nullptr);
+}
+
 const std::unordered_map<std::uint32_t, std::uint16_t> empty_vram_map;
+
+[[noreturn]] void function_missing(std::uint32_t address) {
+    std::fprintf(stderr, "Failed to find function at 0x%08X\n", address);
+    std::uintptr_t frames[12];
+    std::size_t n = hostos::capture_stack(frames, 12, 0);
+    const std::uintptr_t base = hostos::executable_base();
+    std::fputs("  host stack:", stderr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (frames[i] >= base && frames[i] < base + 0x10000000u) {
+            std::fprintf(stderr, " exe+0x%llX", static_cast<unsigned long long>(frames[i] - base));
+        }
+    }
+    std::fputc('\n', stderr);
+    hostos::quick_exit(1);
+}
+
+[[gnu::noinline]] GeneratedFunction* get_function_slow(std::uint32_t address) {
+    {
+        std::lock_guard lock(tables_mutex);
+        Tables& t = tables();
+        auto it = t.functions.find(address);
+        if (it != t.functions.end()) {
+            return it->second;
+        }
+    }
+    function_missing(address);
+}
 
 const SectionFunctionRecord* find_entry(const CodeSectionRecord& section, std::uint32_t offset) {
     if (offset >= section.size) {
@@ -48,6 +124,7 @@ const SectionFunctionRecord* find_entry(const CodeSectionRecord& section, std::u
 }  // namespace
 
 void set_code_sections(SectionList sections, OverlayIndexList overlays) {
+    std::lock_guard lock(tables_mutex);
     Tables& t = tables();
     t.sections = sections.records;
     t.section_count = sections.count;
@@ -56,7 +133,11 @@ void set_code_sections(SectionList sections, OverlayIndexList overlays) {
 }
 
 void reset_section_tables() {
+    std::lock_guard lock(tables_mutex);
     Tables& t = tables();
+    for (const auto& [address, function] : t.functions) {
+        publish(address, nullptr);
+    }
     t.functions.clear();
     // Pairs left from an earlier game start name loads that no longer exist.
     t.loaded.clear();
@@ -74,6 +155,7 @@ void reset_section_tables() {
 }
 
 void load_sections(std::uint32_t rom, std::uint32_t ram, std::uint32_t size) {
+    std::lock_guard lock(tables_mutex);
     Tables& t = tables();
     CodeSectionRecord* begin = t.sections;
     CodeSectionRecord* end_all = t.sections + t.section_count;
@@ -85,7 +167,7 @@ void load_sections(std::uint32_t rom, std::uint32_t ram, std::uint32_t size) {
     for (CodeSectionRecord* s = first; s < last; ++s) {
         std::uint32_t load = ram + (s->rom - rom);
         for (std::size_t i = 0; i < s->function_count; ++i) {
-            t.functions[load + s->functions[i].offset] = s->functions[i].function;
+            set_function(t, load + s->functions[i].offset, s->functions[i].function);
         }
         t.loaded.push_back({load, static_cast<std::size_t>(s - begin)});
         if (s->index < t.load_addresses.size()) {
@@ -95,6 +177,7 @@ void load_sections(std::uint32_t rom, std::uint32_t ram, std::uint32_t size) {
 }
 
 void unload_sections(std::uint32_t ram, std::uint32_t size) {
+    std::lock_guard lock(tables_mutex);
     Tables& t = tables();
     const std::uint64_t range_begin = ram;
     const std::uint64_t range_end = range_begin + size;
@@ -115,7 +198,7 @@ void unload_sections(std::uint32_t ram, std::uint32_t size) {
             hostos::quick_exit(1);
         }
         for (std::size_t f = 0; f < s.function_count; ++f) {
-            t.functions.erase(pair.load + s.functions[f].offset);
+            erase_function(t, pair.load + s.functions[f].offset);
         }
         if (s.index < t.load_addresses.size()) {
             t.load_addresses[s.index] = s.vram;
@@ -125,27 +208,19 @@ void unload_sections(std::uint32_t ram, std::uint32_t size) {
 }
 
 GeneratedFunction* get_function(std::uint32_t address) {
-    Tables& t = tables();
-    auto it = t.functions.find(address);
-    if (it != t.functions.end()) {
-        return it->second;
-    }
-    std::fprintf(stderr, "Failed to find function at 0x%08X\n", address);
-    std::uintptr_t frames[12];
-    std::size_t n = hostos::capture_stack(frames, 12, 0);
-    const std::uintptr_t base = hostos::executable_base();
-    std::fputs("  host stack:", stderr);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (frames[i] >= base && frames[i] < base + 0x10000000u) {
-            std::fprintf(stderr, " exe+0x%llX", static_cast<unsigned long long>(frames[i] - base));
+    if (LookupPage* page = lookup_pages[page_of(address)].load(std::memory_order_acquire)) [[likely]] {
+        if (GeneratedFunction* function = page->slots[slot_of(address)].load(std::memory_order_acquire)) [[likely]] {
+            if ((address & 3) == 0) [[likely]] {
+                return function;
+            }
         }
     }
-    std::fputc('\n', stderr);
-    hostos::quick_exit(1);
+    return get_function_slow(address);
 }
 
 void bind_function_address(std::uint32_t address, GeneratedFunction* function) {
-    tables().functions[address] = function;
+    std::lock_guard lock(tables_mutex);
+    set_function(tables(), address, function);
 }
 
 bool find_section_function(std::size_t position, std::uint32_t offset, SectionFunctionRecord* out) {
@@ -196,11 +271,13 @@ std::span<const RelocRecord> get_section_relocs(std::size_t position) {
 }
 
 std::uint32_t get_section_load_address(std::size_t index) {
+    std::lock_guard lock(tables_mutex);
     Tables& t = tables();
     return index < t.load_addresses.size() ? t.load_addresses[index] : 0;
 }
 
 std::size_t loaded_section_count() {
+    std::lock_guard lock(tables_mutex);
     return tables().loaded.size();
 }
 

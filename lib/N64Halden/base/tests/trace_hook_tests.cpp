@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vantor/translated.h"
+
+namespace {
+
+std::vector<std::string> traced;
+void record_call(const char* name) { traced.emplace_back(name); }
+
+TEST(FunctionTrace, PrologueReachesTheInstalledHookOnlyWhileTheSwitchIsOn) {
+    mips::prologue("before_install");
+    vantor::function_trace_switch = 1;
+    mips::prologue("switch_on_without_hook");
+    vantor::install_function_trace_hook(record_call);
+    mips::prologue("func_80025000");
+    vantor::function_trace_switch = 2;
+    mips::prologue("func_80025100");
+    vantor::function_trace_switch = 0;
+    mips::prologue("after_switch_off");
+    EXPECT_EQ(traced, (std::vector<std::string>{"func_80025000", "func_80025100"}));
+}
+
+}  // namespace

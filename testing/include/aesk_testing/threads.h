@@ -1,0 +1,34 @@
+#pragma once
+// The test process's own threads as the kernel reports them: their names
+// (cut to 15 characters, as the host keeps them) and whether they are
+// asleep in a wait.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace aesk_testing {
+
+struct ProcessThread {
+    pid_t id = 0;
+    std::string name;
+    // The kernel's one-letter state: 'R' running or ready, 'S' asleep in a
+    // wait (a futex, a timer, a read), 'D' in the disk, 'Z'/'X' leaving.
+    char state = '?';
+};
+
+// Every thread of this process, oldest first (thread ids grow).
+std::vector<ProcessThread> process_threads();
+
+// The ids of the threads called exactly `name`, oldest first.
+std::vector<pid_t> threads_named(const std::string& name);
+
+// Whether thread `id` of this process is asleep in a wait now; false when
+// it runs, is ready to, or has gone.
+bool thread_is_waiting(pid_t id);
+
+// Waits (bounded) until thread `id` is asleep in a wait: after a thread
+// was seen to head for a blocking call, this tells that it is inside it.
+bool wait_until_waiting(pid_t id);
+
+}  // namespace aesk_testing

@@ -1,0 +1,78 @@
+#include "aesk_testing/host_probes.h"
+
+#define VK_NO_PROTOTYPES
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <vulkan/vulkan.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace aesk_testing {
+
+std::string display_missing() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return "DISPLAY is not set";
+    }
+    // A local display ":N" (or ":N.S") is the server's socket N; other forms
+    // name a server elsewhere, which only a connection could check.
+    if (display[0] != ':') {
+        return {};
+    }
+    const std::string number(display + 1, std::strcspn(display + 1, "."));
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    struct stat info;
+    if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
+        return std::string("no X server at DISPLAY=") + display + " (" + socket + " is missing)";
+    }
+    return {};
+}
+
+namespace {
+
+std::string probe_vulkan_device() {
+    // Never closed, and its instance never destroyed: unloading the driver
+    // in the middle of a test would take its own allocations with it, out of
+    // the leak checker's sight.
+    void* loader = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (loader == nullptr) {
+        return "libvulkan.so.1 does not load";
+    }
+    auto get_instance_proc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(loader, "vkGetInstanceProcAddr"));
+    if (get_instance_proc == nullptr) {
+        return "libvulkan.so.1 has no vkGetInstanceProcAddr";
+    }
+    auto create_instance = reinterpret_cast<PFN_vkCreateInstance>(get_instance_proc(nullptr, "vkCreateInstance"));
+    VkApplicationInfo application = {};
+    application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+    application.apiVersion = VK_API_VERSION_1_0;
+    VkInstanceCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pApplicationInfo = &application;
+    static VkInstance instance = VK_NULL_HANDLE;
+    if (create_instance == nullptr || create_instance(&info, nullptr, &instance) != VK_SUCCESS) {
+        return "no Vulkan instance could be made";
+    }
+    auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
+        get_instance_proc(instance, "vkEnumeratePhysicalDevices"));
+    std::uint32_t count = 0;
+    if (enumerate == nullptr || enumerate(instance, &count, nullptr) != VK_SUCCESS || count == 0) {
+        return "the Vulkan loader finds no device";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string vulkan_device_missing() {
+    static const std::string why = probe_vulkan_device();
+    return why;
+}
+
+bool switch_on(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace aesk_testing

@@ -1,0 +1,67 @@
+#include "aesk_testing/threads.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "aesk_testing/wait.h"
+
+namespace aesk_testing {
+
+namespace {
+
+const std::filesystem::path tasks = "/proc/self/task";
+
+// The state letter follows the name in parentheses, which may itself hold
+// spaces and parentheses: it is read after the last ')'.
+char state_of(const std::filesystem::path& task) {
+    std::ifstream stat(task / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return '?';
+    }
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) {
+        return '?';
+    }
+    return line[close + 2];
+}
+
+}  // namespace
+
+std::vector<ProcessThread> process_threads() {
+    std::vector<ProcessThread> threads;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ignored)) {
+        ProcessThread thread;
+        std::istringstream(entry.path().filename().string()) >> thread.id;
+        std::ifstream comm(entry.path() / "comm");
+        if (thread.id == 0 || !std::getline(comm, thread.name)) {
+            continue;  // gone while the folder was read
+        }
+        thread.state = state_of(entry.path());
+        threads.push_back(std::move(thread));
+    }
+    std::sort(threads.begin(), threads.end(),
+              [](const ProcessThread& a, const ProcessThread& b) { return a.id < b.id; });
+    return threads;
+}
+
+std::vector<pid_t> threads_named(const std::string& name) {
+    std::vector<pid_t> ids;
+    for (const ProcessThread& thread : process_threads()) {
+        if (thread.name == name) {
+            ids.push_back(thread.id);
+        }
+    }
+    return ids;
+}
+
+bool thread_is_waiting(pid_t id) { return state_of(tasks / std::to_string(id)) == 'S'; }
+
+bool wait_until_waiting(pid_t id) {
+    return wait_until([id] { return thread_is_waiting(id); });
+}
+
+}  // namespace aesk_testing

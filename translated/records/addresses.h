@@ -1,0 +1,395 @@
+#pragma once
+// The game's fixed addresses of single words, bytes, queues, threads and
+// game-image data, and of the routines reached by address, each named once.
+// Records with fields of their own have a header each beside this one; blocks
+// of globals that one service owns are grouped at the end of this table.
+#include <cstdint>
+
+namespace translated::records {
+
+// ---- low memory and start-up ----------------------------------------------------
+
+inline constexpr std::uint32_t tv_standard = 0x80000300;       // u32, written by the runtime
+inline constexpr std::uint32_t memory_size_word = 0x80000318;  // u32, written by the runtime
+inline constexpr std::uint32_t halt_area = 0x8000031C;         // the halt message, up to the code at 0x80000400
+inline constexpr std::uint32_t halt_area_size = 228;
+inline constexpr std::uint32_t initial_stack = 0x803FFFF0;
+inline constexpr std::uint32_t top_4mib = 0x80400000;
+
+// The zero-initialised data that boot clears, in two pieces.
+inline constexpr std::uint32_t zero_data = 0x800FEDF0;
+inline constexpr std::uint32_t zero_data_first_length = 0x2286B;
+inline constexpr std::uint32_t zero_data_length = 0x46FA0;
+
+inline constexpr std::uint32_t heap_start = 0x80145D90;              // first byte of the game heap
+inline constexpr std::uint32_t boot_config_pointer = 0x801018A0;     // u32: the boot configuration's address
+inline constexpr std::uint32_t reset_pending = 0x8010C0BC;           // byte: the console's pre-reset event arrived
+inline constexpr std::uint32_t main_queue = 0x800FF170;              // OSMesgQueue, capacity 1
+inline constexpr std::uint32_t main_queue_buffer = 0x800FFBC0;
+inline constexpr std::uint32_t game_job_id = 0x800FFBF8;             // u32
+inline constexpr std::uint32_t audio_running = 0x800FEE00;           // byte, 1 while the game's audio runs
+inline constexpr std::uint32_t step_done = 0x8002E5C0;               // u32, set by func_80003AB0
+inline constexpr std::uint32_t audio_settings_record = 0x8002E590;
+inline constexpr std::uint32_t switch_ranges = 0x800FEDF8;           // the range record the display-mode switch plans into
+
+// Threads that start-up makes: records, entries, stack tops.
+inline constexpr std::uint32_t idle_thread_record = 0x800FEE08;
+inline constexpr std::uint32_t idle_thread_entry = 0x80001F1C;
+inline constexpr std::uint32_t idle_thread_stack = 0x80101AC8;
+inline constexpr std::uint32_t main_thread_record = 0x800FEFC0;
+inline constexpr std::uint32_t main_thread_entry = 0x80001844;
+inline constexpr std::uint32_t main_thread_stack = 0x80107FA0;  // free_blocks lies at its top
+inline constexpr std::uint32_t reset_watcher_record = 0x800FF990;
+inline constexpr std::uint32_t reset_watcher_entry = 0x80001D90;
+inline constexpr std::uint32_t reset_watcher_stack = reset_watcher_record;  // grows down below its record
+inline constexpr std::uint32_t game_job_entry = 0x80001450;
+
+// ---- small services of the system layer -------------------------------------------
+
+inline constexpr std::uint32_t tv_index = 0x80101B10;           // byte
+inline constexpr std::uint32_t halt_format = 0x80000440;        // text of the game image
+inline constexpr std::uint32_t frame_time_other = 0x80000450;   // float
+inline constexpr std::uint32_t frame_time_index1 = 0x80000454;  // float
+inline constexpr std::uint32_t previous_count = 0x8002E5B0;     // u32
+inline constexpr std::uint32_t elapsed_divisor = 0x800300A0;    // u64, high word first
+inline constexpr std::uint32_t random_seed = 0x80003BA0;        // u32
+inline constexpr std::uint32_t reset_queue = 0x800FFBC8;        // OSMesgQueue, capacity 1
+inline constexpr std::uint32_t reset_buffer = 0x800FF188;
+
+// ---- the heap ------------------------------------------------------------------------
+
+inline constexpr std::uint32_t heap_lock_queue = 0x80101AD0;  // OSMesgQueue holding one token
+inline constexpr std::uint32_t heap_lock_buffer = 0x80101AE8;
+inline constexpr std::uint32_t heap_third_head = 0x80101AEC;
+inline constexpr std::uint32_t heap_second_head = 0x80101AF0;
+inline constexpr std::uint32_t heap_ranges = 0x80101AF8;      // u32 address of the reserved ranges
+inline constexpr std::uint32_t heap_range_count = 0x80101AFC;
+inline constexpr std::uint32_t heap_start_word = 0x80101B00;
+inline constexpr std::uint32_t heap_end_word = 0x80101B04;
+inline constexpr std::uint32_t heap_main_head = 0x80101B08;
+
+// ---- controllers and rumble --------------------------------------------------------
+
+inline constexpr std::uint32_t controller_event_buffer = 0x80101B38;
+inline constexpr std::uint32_t tick_queue = 0x80101B40;
+inline constexpr std::uint32_t tick_buffer = 0x80101B58;
+inline constexpr std::uint32_t controller_thread = 0x80101B60;
+inline constexpr std::uint32_t controller_thread_entry = 0x80003540;
+inline constexpr std::uint32_t controller_thread_stack = 0x80102110;  // the port records begin at its top
+inline constexpr std::uint32_t controller_tick_routine = 0x80003980;
+inline constexpr std::uint32_t rumble_off = 0x80102330;        // byte
+inline constexpr std::uint32_t poll_in_progress = 0x80102331;  // byte
+inline constexpr std::uint32_t thread_stopped = 0x80102332;    // byte
+inline constexpr std::uint32_t next_pattern_id = 0x80102334;   // s32
+inline constexpr std::uint32_t pad_copy_area = 0x80102338;     // u32, 0 = none
+inline constexpr std::uint32_t controller_lock = 0x80102340;   // OSMesgQueue
+inline constexpr std::uint32_t controller_lock_buffer = 0x80102358;
+inline constexpr std::uint32_t controller_events = 0x80102360;  // OSMesgQueue of the serial interface
+inline constexpr std::uint32_t present_pattern = 0x80102388;    // byte: the presence bits of the ports
+inline constexpr std::uint32_t blend_constant = 0x80000460;     // float of the game image
+
+// ---- display lists, the retrace thread and the framebuffer ring -----------------------
+
+// Commands whose second word receives an address.
+inline constexpr std::uint32_t address_patch_count = 0x800FFBC6;  // u16
+inline constexpr std::uint32_t address_patch_table = 0x800FFC00;  // u32 addresses
+// Commands whose second word carries the buffer selector in bits 24-25.
+inline constexpr std::uint32_t selector_patch_count = 0x800FF18C;  // u16
+inline constexpr std::uint32_t selector_patch_table = 0x800FFB40;  // u32 addresses
+
+inline constexpr std::uint32_t free_blocks = 0x80107FA0;   // u32: head of the free display-list blocks
+inline constexpr std::uint32_t vertex_base = 0x8010C02C;   // u32
+inline constexpr std::uint32_t vertex_count = 0x8010C030;  // byte
+
+inline constexpr std::uint32_t retrace_time = 0x8011AAD8;         // u32
+inline constexpr std::uint32_t callbacks_ticks = 0x8011AADC;      // u32
+inline constexpr std::uint32_t callbacks_start = 0x8011AAE0;      // u32
+inline constexpr std::uint32_t retrace_status = 0x8011A92C;       // byte
+inline constexpr std::uint32_t retrace_waiter_flag = 0x8002E798;  // byte
+inline constexpr std::uint32_t display_list_word = 0x8010C0B0;    // u32
+
+// Message queues of the retrace thread: address, buffer; each holds one message.
+inline constexpr std::uint32_t retrace_queue = 0x80105F78;
+inline constexpr std::uint32_t retrace_buffer = 0x8010C0C0;
+inline constexpr std::uint32_t retrace_notify_queue = 0x8011A8F0;
+inline constexpr std::uint32_t retrace_notify_buffer = 0x8011A908;
+inline constexpr std::uint32_t ring_lock_queue = 0x8011A910;
+inline constexpr std::uint32_t ring_lock_buffer = 0x8011A928;
+
+inline constexpr std::uint32_t retrace_thread = 0x8010E920;
+inline constexpr std::uint32_t retrace_thread_entry = 0x80014260;
+inline constexpr std::uint32_t retrace_thread_stack = 0x8010E520;
+
+// The microcode of the deferred graphics submission.
+inline constexpr std::uint32_t boot_microcode = 0x8007A010;
+inline constexpr std::uint32_t boot_microcode_size = 0xD0;
+
+// ---- the scheduler -------------------------------------------------------------------
+
+inline constexpr std::uint32_t scheduler_thread = 0x8010F690;
+inline constexpr std::uint32_t scheduler_thread_entry = 0x80014564;
+inline constexpr std::uint32_t scheduler_thread_stack = 0x8010F090;
+inline constexpr std::uint32_t dp_thread = 0x8010EAD0;
+inline constexpr std::uint32_t dp_thread_entry = 0x80016AD4;
+inline constexpr std::uint32_t dp_thread_stack = retrace_thread;  // its top is where the retrace thread's record begins
+
+// The four fixed scheduler messages, rewritten in place for every submission.
+inline constexpr std::uint32_t sp_done_message = 0x8011A870;      // bound to the SP event
+inline constexpr std::uint32_t audio_message = 0x8011A880;        // filled by func_80016BA0
+inline constexpr std::uint32_t retrace_gfx_message = 0x8011A8E0;  // filled by the retrace thread
+inline constexpr std::uint32_t frame_gfx_message = 0x801046D0;    // filled by the frame code
+
+// Queues and their buffers.
+inline constexpr std::uint32_t scheduler_queue = 0x8010C010;
+inline constexpr std::uint32_t scheduler_buffer = 0x8010C4C8;
+inline constexpr std::uint32_t gfx_done_queue = 0x8010C410;
+inline constexpr std::uint32_t gfx_done_buffer = 0x80105F74;
+// Message 0 when an audio task has finished; func_80001E68 waits on it.
+inline constexpr std::uint32_t audio_done_queue = 0x8010C3F8;
+inline constexpr std::uint32_t audio_done_buffer = 0x8011A860;
+inline constexpr std::uint32_t dp_queue = 0x8010BFF8;
+inline constexpr std::uint32_t dp_buffer = 0x8010C428;
+inline constexpr std::uint32_t dp_done_queue = 0x8010C3E0;
+inline constexpr std::uint32_t dp_done_buffer = 0x8010F85C;
+
+// The graphics task record and the two words that choose its microcode.
+inline constexpr std::uint32_t gfx_task = 0x8002E758;
+inline constexpr std::uint32_t gfx_ucode_text = 0x8002E750;
+inline constexpr std::uint32_t gfx_ucode_data = 0x8002E754;
+
+// Scheduler state words.
+inline constexpr std::uint32_t gfx_start_time = 0x8011A930;       // u32, low OS time
+inline constexpr std::uint32_t gfx_duration = 0x8011A934;         // s32, -1 until the first DP event
+inline constexpr std::uint32_t gfx_running = 0x8011A938;          // u32 address
+inline constexpr std::uint32_t gfx_waiting = 0x8011A93C;          // u32 address, 0 = none
+inline constexpr std::uint32_t audio_waiting = 0x8011A940;        // u32 address, 0 = none
+inline constexpr std::uint32_t gfx_done_owed = 0x8011A944;        // byte
+inline constexpr std::uint32_t audio_start_time = 0x8011A878;     // u32
+inline constexpr std::uint32_t audio_duration = 0x8011AAE8;       // u32
+inline constexpr std::uint32_t dp_since_frame_mark = 0x8011AAE4;  // u32
+inline constexpr std::uint32_t frame_mark = 0x8011AB10;           // u32, written by the frame code
+
+// ---- video -----------------------------------------------------------------------------
+
+// Mode slots R0 to R3 and the blanking copy.
+inline constexpr std::uint32_t vi_mode_slots = 0x8011A950;
+inline constexpr std::uint32_t blank_mode = 0x8011A890;
+// The console's table of OSViMode records in the game image; the rows of four
+// index bytes (one per TV standard) that pick records from it.
+inline constexpr std::uint32_t vi_mode_table = 0x800302E0;
+inline constexpr std::uint32_t mode_rows = 0x8002E79C;  // ten rows of 4 bytes
+// Floats of the game image: the y-scale and line multipliers of the PAL
+// code, and the one multiplier of every other code.
+inline constexpr std::uint32_t pal_y_scale_multiplier = 0x800007C0;
+inline constexpr std::uint32_t pal_line_multiplier = 0x800007C4;
+inline constexpr std::uint32_t other_multiplier = 0x800007C8;
+// Option request words.
+inline constexpr std::uint32_t vi_option_set = 0x8011AA90;
+inline constexpr std::uint32_t vi_option_clear = 0x8011AA94;
+
+// ---- the console SDK -------------------------------------------------------------------------
+
+inline constexpr std::uint32_t eeprom_block = 0x8011EBD0;
+inline constexpr std::uint32_t controller_block = 0x8011EC50;
+inline constexpr std::uint32_t controller_port_count = 0x8011EC4C;  // byte
+inline constexpr std::uint32_t request_block = 0x8011F060;
+inline constexpr std::uint32_t last_controller_command = 0x8011EC90;  // byte
+inline constexpr std::uint32_t pi_handle_domain1 = 0x80120270;
+inline constexpr std::uint32_t pi_handle_domain2 = 0x801202E8;
+inline constexpr std::uint32_t pi_current_handles = 0x80030100;  // the handle whose timing is set, per domain
+inline constexpr std::uint32_t running_thread_word = 0x80030140;
+inline constexpr std::uint32_t hw_interrupt_routine_word = 0x800301C0;
+
+// Game-image tables of the formatted output.
+inline constexpr std::uint32_t flag_characters = 0x800010E0;
+inline constexpr std::uint32_t flag_values = 0x800010E8;
+inline constexpr std::uint32_t qualifier_characters = 0x80001100;
+inline constexpr std::uint32_t padding_spaces = 0x80031460;
+inline constexpr std::uint32_t padding_zeros = 0x80031484;
+inline constexpr std::uint32_t lower_digits = 0x800314B0;
+inline constexpr std::uint32_t upper_digits = 0x800314C4;
+// Game-image data of the float conversion.
+inline constexpr std::uint32_t powers_of_ten = 0x80001260;  // doubles, entry i: 10^(2^i)
+inline constexpr std::uint32_t nan_text = 0x800012A8;
+inline constexpr std::uint32_t inf_text = 0x800012AC;
+inline constexpr std::uint32_t double_one = 0x800012B0;
+inline constexpr std::uint32_t double_1e8 = 0x800012B8;
+inline constexpr std::uint32_t zero_digit_text = 0x800012C0;
+
+// Break sites of ldiv_vantor's argument checks.
+inline constexpr std::uint32_t ldiv_break_zero = 0x8002E09C;
+inline constexpr std::uint32_t ldiv_break_overflow = 0x8002E0B4;
+
+// ---- the zlib decoder ----------------------------------------------------------------------
+
+// Game-image tables and the fixed tables' pool.
+inline constexpr std::uint32_t length_order = 0x8002FD90;    // 19 u32
+inline constexpr std::uint32_t length_bases = 0x8002FDE4;    // 31 u32
+inline constexpr std::uint32_t length_extra = 0x8002FE60;    // 31 u32
+inline constexpr std::uint32_t distance_bases = 0x8002FEDC;  // 30 u32
+inline constexpr std::uint32_t distance_extra = 0x8002FF54;  // 30 u32
+inline constexpr std::uint32_t fixed_built = 0x8002FFCC;
+inline constexpr std::uint32_t bit_masks = 0x8002FFD0;  // 17 u32
+inline constexpr std::uint32_t fixed_pool = 0x8011DB30;
+inline constexpr std::uint32_t fixed_pool_entries = 530;
+inline constexpr std::uint32_t fixed_literal_width = 0x8011EBC0;
+inline constexpr std::uint32_t fixed_distance_width = 0x8011EBC4;
+inline constexpr std::uint32_t fixed_literal_table = 0x8011EBC8;
+inline constexpr std::uint32_t fixed_distance_table = 0x8011EBCC;
+// The version text that the file loader hands the decoder, and the path separator before it.
+inline constexpr std::uint32_t path_separator_text = 0x80000470;
+inline constexpr std::uint32_t game_version_text = 0x80000474;
+
+// ---- jobs -----------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t job_list_head = 0x801044C0;
+inline constexpr std::uint32_t job_id_counter = 0x801044C4;
+inline constexpr std::uint32_t job_serial_counter = 0x801044C8;  // u16
+// The periodic timer thread.
+inline constexpr std::uint32_t periodic_routine = 0x801044D0;
+inline constexpr std::uint32_t periodic_stack_block = 0x801044D4;
+inline constexpr std::uint32_t periodic_interval = 0x801044D8;
+inline constexpr std::uint32_t periodic_timer = 0x801044E0;
+inline constexpr std::uint32_t periodic_queue = 0x80104500;
+inline constexpr std::uint32_t periodic_queue_buffer = 0x80104518;
+inline constexpr std::uint32_t periodic_thread = 0x80104520;
+inline constexpr std::uint32_t periodic_thread_entry = 0x80007BAC;
+
+// ---- overlays -------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t current_overlay = 0x8002E520;
+inline constexpr std::uint32_t overlay_area = 0x800960E0;
+inline constexpr std::uint32_t overlay_flush_size = 0xAFCB0;
+
+// ---- routines reached by address ------------------------------------------------------------
+
+inline constexpr std::uint32_t first_graphics_setup_routine = 0x80012310;  // the set-up main_thread runs
+inline constexpr std::uint32_t graphics_setup_after_switch_routine = 0x800124FC;
+inline constexpr std::uint32_t first_resource_routine = 0x8001E844;
+inline constexpr std::uint32_t audio_settings_routine = 0x8008D8B0;
+inline constexpr std::uint32_t audio_start_routine = 0x80087100;
+inline constexpr std::uint32_t audio_stop_routine = 0x800872EC;
+inline constexpr std::uint32_t audio_restart_routine = 0x80087214;
+inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60, v0 = 0
+inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
+inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
+inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
+inline constexpr std::uint32_t recycle_blocks_routine = 0x8001C560;
+inline constexpr std::uint32_t vertex_flush_routine = 0x8000A9D0;
+inline constexpr std::uint32_t stream_a_allocator = 0x80008580;
+inline constexpr std::uint32_t stream_b_allocator = 0x80008634;
+inline constexpr std::uint32_t time_routine = 0x8001E320;        // the low OS time
+inline constexpr std::uint32_t since_mark_routine = 0x8001E340;  // ticks since the frame mark
+inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;
+inline constexpr std::uint32_t adler32_routine = 0x80020B80;
+inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;
+inline constexpr std::uint32_t default_release_routine = 0x80023EC4;
+inline constexpr std::uint32_t pool_alloc_routine = 0x80023CB8;
+// The console's controller-pak routines.
+inline constexpr std::uint32_t pak_allocate_file = 0x80027500;
+inline constexpr std::uint32_t pak_delete_file = 0x800285E0;
+inline constexpr std::uint32_t pak_find_file = 0x800287F0;
+inline constexpr std::uint32_t pak_init = 0x80028B10;
+inline constexpr std::uint32_t pak_read_write_file = 0x800296D0;
+inline constexpr std::uint32_t pak_repair = 0x80029B70;
+// Where a division by a zero divisor reaches the break in the video start-up.
+inline constexpr std::uint32_t progressive_divide_break = 0x80014D10;
+inline constexpr std::uint32_t interlaced_divide_break = 0x80014F3C;
+
+// ---- blocks of globals, one service each ------------------------------------------------------
+
+// The memory plan's table of addresses that the graphics code reads.
+struct MemoryPlanTable {
+    static constexpr std::uint32_t address = 0x80107FC8;
+    static constexpr std::uint32_t framebuffer0 = 0x80107FC8;
+    static constexpr std::uint32_t framebuffer1 = 0x80107FCC;
+    static constexpr std::uint32_t framebuffer2 = 0x80107FD0;  // 0 = no third framebuffer
+    static constexpr std::uint32_t depth_buffer = 0x80107FD4;  // also the heap end with a reserved range
+    static constexpr std::uint32_t buffer_c = 0x80107FD8;
+    static constexpr std::uint32_t buffer_e = 0x80107FDC;
+    static constexpr std::uint32_t buffer_a = 0x80107FE0;  // A and B are a pair
+    static constexpr std::uint32_t buffer_b = 0x80107FE4;
+    static constexpr std::uint32_t buffer_d = 0x80107FE8;
+};
+
+// The cartridge transfer slots: slot i's records are arrays indexed by the slot.
+struct DmaSlots {
+    static constexpr std::uint32_t io_message = 0x801023D0;    // OSIoMesg, 24 bytes each
+    static constexpr std::uint32_t queue_buffer = 0x80102490;  // u32 each
+    static constexpr std::uint32_t queue = 0x801024B0;         // OSMesgQueue, 24 bytes each
+    static constexpr std::uint32_t lock_buffer = 0x80102570;
+    static constexpr std::uint32_t lock = 0x80102580;  // OSMesgQueue holding one token
+    static constexpr std::uint32_t next_slot = 0x80102598;
+    static constexpr std::uint32_t free_count = 0x8010259C;
+    static constexpr std::uint32_t destination = 0x801025A0;
+    static constexpr std::uint32_t total = 0x801025C0;
+    static constexpr std::uint32_t cartridge = 0x801025E0;
+    static constexpr std::uint32_t done = 0x80102600;
+    static constexpr std::uint32_t left = 0x80102620;
+    static constexpr std::uint32_t chunk = 0x80102640;
+    static constexpr std::uint32_t chunk_in_flight = 0x80102660;  // byte
+    static constexpr std::uint32_t chunk_limit = 0x80102E44;
+};
+
+// The DMA service.
+struct DmaService {
+    static constexpr std::uint32_t io_message = 0x80102E60;
+    static constexpr std::uint32_t queue_buffer = 0x80102E78;
+    static constexpr std::uint32_t queue = 0x80102E80;
+    static constexpr std::uint32_t ring = 0x80102EA0;  // DmaRequest entries
+    static constexpr std::uint32_t ring_size = 256;
+    static constexpr std::uint32_t read_index = 0x801042A0;
+    static constexpr std::uint32_t write_index = 0x801042A4;
+    static constexpr std::uint32_t busy = 0x801042A8;
+    static constexpr std::uint32_t job_id = 0x801042AC;
+    static constexpr std::uint32_t job_capacity = 4;
+    static constexpr std::uint32_t job_stack = 512;
+    static constexpr std::uint32_t job_priority = 120;
+};
+
+// The file system's globals.
+struct FsGlobals {
+    static constexpr std::uint32_t header_block = 0x80102664;
+    static constexpr std::uint32_t header_count = 0x80102930;
+    static constexpr std::uint32_t table_base = 0x80102934;
+    static constexpr std::uint32_t cache_size = 0x80102938;
+    static constexpr std::uint32_t requested_cache_size = 0x8010293C;
+    static constexpr std::uint32_t cache_block = 0x80102940;
+    static constexpr std::uint32_t loader_id = 0x80102944;
+    static constexpr std::uint32_t current_slot = 0x80102E30;
+    static constexpr std::uint32_t slot_write = 0x80102E34;
+    static constexpr std::uint32_t request_write = 0x80102E38;
+    static constexpr std::uint32_t free_slots = 0x80102E3C;
+    static constexpr std::uint32_t free_requests = 0x80102E40;
+    static constexpr std::uint32_t cache_record = 0x80102E50;  // an FsCacheRecord
+    static constexpr std::uint32_t loader_capacity = 8;
+    static constexpr std::uint32_t loader_stack = 8192;
+    static constexpr std::uint32_t loader_priority = 32;
+    static constexpr std::uint32_t path_buffer_size = 256;
+    static constexpr std::uint32_t component_buffer_size = 24;
+    // The command queue and its buffer that the start-up hands osCreatePiManager.
+    static constexpr std::uint32_t pi_manager_queue = 0x801023B0;
+    static constexpr std::uint32_t pi_manager_buffer = 0x80102390;
+};
+
+// The saves' globals.
+struct SaveGlobals {
+    static constexpr std::uint32_t config = 0x801042B0;
+    static constexpr std::uint32_t serial_queue_word = 0x801042D0;
+    static constexpr std::uint32_t presence_word = 0x801042D4;
+    static constexpr std::uint32_t statuses_word = 0x801042D8;
+    static constexpr std::uint32_t eeprom_present = 0x801042DC;  // byte
+    static constexpr std::uint32_t not_ready = 0x801042DD;       // byte
+    static constexpr std::uint32_t callback = 0x801042E0;
+    static constexpr std::uint32_t signature_read = 0x801042F0;
+    static constexpr std::uint32_t medium = 0x80104310;
+    static constexpr std::uint32_t slot_buffer = 0x80104314;
+    static constexpr std::uint32_t slot_size = 0x80104318;
+    static constexpr std::uint32_t initialised = 0x8010431C;  // byte
+    static constexpr std::uint32_t pak_records = 0x80104320;  // one per controller
+    // The controller code's records that the saves borrow.
+    static constexpr std::uint32_t serial_queue = controller_events;
+    static constexpr std::uint32_t presence = present_pattern;
+};
+
+}  // namespace translated::records

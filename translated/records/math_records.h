@@ -1,0 +1,111 @@
+#pragma once
+// The records of the game's float math: the SDK's 4x4 float and fixed-point
+// matrices, the engine's 4x3 matrix, vectors and quaternions, the view
+// record, the lighting records and cache, and the spline record.
+#include <cstdint>
+
+namespace translated::records {
+
+// The SDK's 4x4 float matrix: row-major, points are row vectors.
+namespace mtx44f {
+inline constexpr int size = 64;
+constexpr int element(int row, int column) { return 16 * row + 4 * column; }
+}  // namespace mtx44f
+
+// The console's s15.16 matrix: the word at integer_word(i, k) holds the
+// integer halves of elements (i, 2k) and (i, 2k + 1), fraction_word the
+// fractions in the same arrangement.
+namespace mtx_fixed {
+inline constexpr int size = 64;
+constexpr int integer_word(int row, int pair) { return 8 * row + 4 * pair; }
+constexpr int fraction_word(int row, int pair) { return 0x20 + 8 * row + 4 * pair; }
+}  // namespace mtx_fixed
+
+// The engine's 4x3 float matrix: Rij is element 3i + j, the translation is
+// elements 9 to 11; a point p maps to p'i = Ri0 p0 + Ri1 p1 + Ri2 p2 + Ti.
+namespace mtx43 {
+inline constexpr int size = 48;
+constexpr int element(int k) { return 4 * k; }
+constexpr int rotation(int i, int j) { return 4 * (3 * i + j); }
+constexpr int translation(int i) { return 4 * (9 + i); }
+}  // namespace mtx43
+
+namespace vec3 {
+inline constexpr int size = 12;
+inline constexpr int x = 0x0, y = 0x4, z = 0x8;
+constexpr int component(int i) { return 4 * i; }
+}  // namespace vec3
+
+// (w, x, y, z), w the scalar part.
+namespace quat {
+inline constexpr int size = 16;
+inline constexpr int w = 0x0, x = 0x4, y = 0x8, z = 0xC;
+}  // namespace quat
+
+namespace view_record {
+inline constexpr int aspect_numerator = 0x10;    // s32
+inline constexpr int aspect_denominator = 0x14;  // s32
+inline constexpr int field_of_view = 0x20;
+inline constexpr int near_limit = 0x24;
+inline constexpr int far_limit = 0x28;
+inline constexpr int matrix = 0x2C;  // 4x3 float matrix
+}  // namespace view_record
+
+// The visibility test's cotangent cache and the probe that measures a matrix's scale.
+namespace visibility_cache {
+inline constexpr std::uint32_t field_of_view = 0x8002E7D4u;
+inline constexpr std::uint32_t cotangent = 0x8002E7D8u;
+inline constexpr std::uint32_t probe = 0x8002E7DCu;
+}  // namespace visibility_cache
+
+namespace lit_mesh_record {
+inline constexpr int flags = 0x0C;  // bit 0 float positions, bit 1 float normals
+inline constexpr int second_lights = 0x10;
+inline constexpr int positions = 0x24;
+inline constexpr int normals = 0x28;
+inline constexpr std::uint32_t float_positions = 1u, float_normals = 2u;
+}  // namespace lit_mesh_record
+
+namespace lighting_material {
+inline constexpr int ka = 0x00, kd = 0x04, ks = 0x08;
+inline constexpr int shininess = 0x0C;  // byte
+}  // namespace lighting_material
+
+// The record whose word +4 heads the first light list.
+namespace light_list_holder {
+inline constexpr int head = 0x04;
+}
+
+namespace light_record {
+inline constexpr int next = 0x00;
+inline constexpr int kind = 0x08;    // byte
+inline constexpr int colour = 0x24;  // r, g, b floats
+inline constexpr int range_switch = 0x30;
+inline constexpr int position = 0x38;
+inline constexpr int direction = 0x44;
+inline constexpr int range = 0x50;
+inline constexpr std::uint32_t ambient = 0, directional = 1, point = 2;
+}  // namespace light_record
+
+namespace light_cache {
+inline constexpr std::uint32_t entries = 0x8010F860u;
+inline constexpr std::uint32_t validity = 0x80105EF0u;  // 32 words, one bit per entry
+inline constexpr int entry_count = 1024;
+inline constexpr int entry_size = 44;
+inline constexpr int diffuse = 0x00, ambient = 0x0C, specular = 0x18;  // r, g, b floats each
+inline constexpr int shininess = 0x24;
+inline constexpr int normal_index = 0x28;  // u16
+}  // namespace light_cache
+
+// Per-vertex lighting flags (the fifth argument).
+namespace lighting_flags {
+inline constexpr std::uint32_t quad = 0x08, per_vertex_colour = 0x10, per_vertex_normal = 0x20;
+}
+
+namespace spline_record {
+inline constexpr int count = 0x00;   // s32 control points
+inline constexpr int points = 0x04;  // 12-byte (x, y, z) entries
+inline constexpr int knots = 0x08;   // count - 2 floats
+}  // namespace spline_record
+
+}  // namespace translated::records
