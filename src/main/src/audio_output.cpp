@@ -10,10 +10,13 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "hostos/environment.h"
 #include "shell/exit_error.h"
+#include "hostos/clock.h"
+#include "hostos/sound.h"
 #include "shell/services.h"
 #include "ui/settings.h"
 
@@ -40,8 +43,10 @@ struct AudioStats {
 };
 
 std::atomic<SDL_AudioDeviceID> audio_device{0};
-// The game thread may change the game's rate while the AI thread converts:
-// the rates are atomic, and the converter is rebuilt and used under one mutex.
+// The game thread may change the game's rate while the AI thread converts,
+// and the configuration may change the driver meanwhile: the rates are
+// atomic, and the converter and the output are rebuilt and used under one
+// mutex.
 std::atomic<std::uint32_t> output_sample_rate{48000};
 std::atomic<std::uint32_t> game_sample_rate{48000};
 
@@ -54,6 +59,121 @@ AudioStats stats;
 bool first_buffer = true;
 std::FILE* dump_in = nullptr;
 std::FILE* dump_out = nullptr;
+
+// The driver the configuration asks for ("" leaves the choice to SDL) and
+// the one SDL's audio was last started with by this file (none when it was
+// started outside or not at all).
+std::string configured_driver;
+bool opened_once = false;
+bool started_here = false;
+std::string started_for;
+bool sound_libraries_quiet = false;
+
+// Without a device the output still goes somewhere: it is taken at the
+// device's rate as a device would play it, so the queue that paces the
+// game's audio thread drains as before and the game's timing stays the same.
+std::uint64_t (*silent_clock)() = hostos::perf_counter;
+struct SilentOutput {
+    std::uint64_t start_ns = 0;  // when the frames now waiting began to play
+    std::uint64_t frames = 0;    // frames queued since then
+};
+SilentOutput silent;
+
+// Caller holds converter_mutex.
+std::uint64_t silent_frames_waiting(std::uint64_t now) {
+    const auto elapsed = static_cast<unsigned __int128>(now > silent.start_ns ? now - silent.start_ns : 0);
+    const auto played = static_cast<std::uint64_t>(elapsed * output_sample_rate.load() / 1'000'000'000u);
+    return played >= silent.frames ? 0 : silent.frames - played;
+}
+
+// Bytes still waiting to be played. Caller holds converter_mutex.
+std::uint64_t queued_bytes() {
+    const SDL_AudioDeviceID device = audio_device.load();
+    if (device != 0) {
+        return SDL_GetQueuedAudioSize(device);
+    }
+    return silent_frames_waiting(silent_clock()) * bytes_per_frame;
+}
+
+// Caller holds converter_mutex.
+void queue_output(const float* region, std::uint32_t length) {
+    const SDL_AudioDeviceID device = audio_device.load();
+    if (device != 0) {
+        SDL_QueueAudio(device, region, length);  // the result is ignored
+        return;
+    }
+    const std::uint64_t now = silent_clock();
+    if (silent_frames_waiting(now) == 0) {
+        silent = {now, 0};  // an empty queue starts playing what comes next at once
+    }
+    silent.frames += length / bytes_per_frame;
+}
+
+// Starts SDL's audio with the configured driver when it runs another one (or
+// none), then opens the default playback device. False with SDL's reason
+// when either fails. Caller holds converter_mutex.
+bool open_output(unsigned rate, std::string& why) {
+    if (const SDL_AudioDeviceID device = audio_device.exchange(0)) {
+        SDL_CloseAudioDevice(device);
+    }
+    silent = {};
+    const bool running = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    const char* current = running ? SDL_GetCurrentAudioDriver() : nullptr;
+    const bool driver_fits = started_here ? started_for == configured_driver
+                                          : configured_driver.empty() ||
+                                                (current != nullptr && configured_driver == current);
+    if (!running || !driver_fits) {
+        while (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (!sound_libraries_quiet) {
+            hostos::quiet_sound_library_messages();
+            sound_libraries_quiet = true;
+        }
+        // Without a configured driver SDL_AUDIODRIVER from the environment
+        // applies, else SDL's first driver that starts.
+        if (configured_driver.empty()) {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        } else {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, configured_driver.c_str(), SDL_HINT_OVERRIDE);
+        }
+        started_here = true;
+        started_for = configured_driver;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            why = SDL_GetError();
+            return false;
+        }
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_F32LSB;
+    want.channels = channels;
+    want.samples = 256;
+    want.callback = nullptr;  // queue mode
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    audio_device.store(device);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+// One line either way when the outcome is news: a failure always is (each
+// attempt follows a start or a change of driver), a success only after the
+// program ran without sound. Caller holds converter_mutex.
+void open_and_report(unsigned rate) {
+    const bool was_silent = opened_once && audio_device.load() == 0;
+    opened_once = true;
+    std::string why;
+    if (!open_output(rate, why)) {
+        std::fprintf(stderr, "[aesk] No sound: the audio device could not be opened (%s); the game goes on without sound.\n",
+                     why.c_str());
+    } else if (was_silent) {
+        std::fprintf(stderr, "[aesk] Sound: the audio device is open (driver %s).\n", SDL_GetCurrentAudioDriver());
+    }
+}
 
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -77,7 +197,7 @@ void update_stats(const std::int16_t* samples, std::uint64_t count) {
     if (first_buffer) {
         stats.last_print_ns = now_ns();
     }
-    if (SDL_GetQueuedAudioSize(audio_device.load()) == 0) {
+    if (queued_bytes() == 0) {
         ++stats.underruns;
     }
     ++stats.buffers;
@@ -121,7 +241,7 @@ void update_stats(const std::int16_t* samples, std::uint64_t count) {
 // already queued, so latency stays bounded without ever clearing the queue.
 // Returns the region's new length in bytes. Caller holds converter_mutex.
 std::uint32_t thin_output(float* region, std::uint32_t length) {
-    const std::uint64_t queued = SDL_GetQueuedAudioSize(audio_device.load());
+    const std::uint64_t queued = queued_bytes();
     // The queue holds frames at the device's rate, so its duration is measured
     // at that rate; at the game's rate a 32000 Hz game would thin from 67 ms.
     const std::uint64_t w = ((queued / bytes_per_frame) * 1'000'000 / output_sample_rate.load()) / 100'000;
@@ -161,21 +281,36 @@ void dump_buffers(const std::int16_t* samples, std::uint64_t count, const float*
 }  // namespace
 
 void open_audio_device(unsigned rate) {
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(rate);
-    want.format = AUDIO_F32LSB;
-    want.channels = channels;
-    want.samples = 256;
-    want.callback = nullptr;  // queue mode
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0) {
-        exit_error("SDL error opening audio device: %s\n", SDL_GetError());
-    }
-    audio_device.store(device);
-    SDL_PauseAudioDevice(device, 0);
     std::lock_guard lock(converter_mutex);
     output_sample_rate.store(rate);
+    open_and_report(rate);
     rebuild_converter();
+}
+
+void set_audio_driver(const std::string& name) {
+    std::lock_guard lock(converter_mutex);
+    if (name == configured_driver) {
+        return;
+    }
+    configured_driver = name;
+    if (opened_once) {
+        open_and_report(output_sample_rate.load());
+    }
+}
+
+std::string audio_driver() {
+    std::lock_guard lock(converter_mutex);
+    return configured_driver;
+}
+
+std::uint32_t queued_output_bytes() {
+    std::lock_guard lock(converter_mutex);
+    return static_cast<std::uint32_t>(queued_bytes());
+}
+
+void set_silent_output_clock(std::uint64_t (*now_ns)()) {
+    std::lock_guard lock(converter_mutex);
+    silent_clock = now_ns != nullptr ? now_ns : hostos::perf_counter;
 }
 
 void set_audio_frequency(unsigned rate) {
@@ -188,7 +323,9 @@ void set_audio_frequency(unsigned rate) {
 }
 
 std::uint32_t get_audio_frames_remaining() {
-    const std::uint64_t queued = SDL_GetQueuedAudioSize(audio_device.load());
+    std::unique_lock lock(converter_mutex);
+    const std::uint64_t queued = queued_bytes();
+    lock.unlock();
     const std::uint64_t game_rate = game_sample_rate.load();
     const std::uint64_t t = queued * game_rate * 2 / output_sample_rate.load();
     const std::uint64_t h = t >> 1;
@@ -232,7 +369,7 @@ void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
     float* region = data + k;
     std::uint32_t length = converted > 8 * k ? converted - 8 * k : 0;
     length = thin_output(region, length);
-    SDL_QueueAudio(audio_device.load(), region, length);
+    queue_output(region, length);
 
     if (first_buffer) {
         first_buffer = false;

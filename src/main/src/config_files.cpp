@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "hostos/paths.h"
+#include "shell/audio_output.h"
 #include "shell/config_enums.h"
 #include "shell/graphics_config_file.h"
 #include "shell/program_folder.h"
@@ -231,6 +232,7 @@ bool load_sound_config(const fs::path& path) {
     set_main_volume(int_option(document, "main_volume", get_main_volume(), 0, percent_max));
     set_bgm_volume(int_option(document, "bgm_volume", get_bgm_volume(), 0, percent_max));
     set_low_health_beeps_enabled(json_bool(find_member(document, "low_health_beeps")).value_or(get_low_health_beeps_enabled()));
+    set_audio_driver(json_string(find_member(document, "audio_driver")).value_or(""));
     return true;
 }
 
@@ -239,6 +241,10 @@ bool save_sound_config(const fs::path& path) {
     document["main_volume"] = get_main_volume();
     document["bgm_volume"] = get_bgm_volume();
     document["low_health_beeps"] = get_low_health_beeps_enabled();
+    // Only a driver that was asked for is written: without one SDL chooses.
+    if (const std::string driver = audio_driver(); !driver.empty()) {
+        document["audio_driver"] = driver;
+    }
     return save_json_file(path, document);
 }
 

@@ -187,6 +187,9 @@ int sdl_event_filter(void*, SDL_Event* event) {
         break;
     case SDL_CONTROLLERSENSORUPDATE:
         break;
+    case SDL_SYSWMEVENT:
+        note_window_system_event(*event->syswm.msg);
+        break;
     case SDL_DROPFILE:
         dropped_files.push_back(utf8_to_utf16(event->drop.file));
         SDL_free(event->drop.file);

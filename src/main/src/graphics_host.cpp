@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdio>
 
+#include "hostos/display.h"
 #include "hostos/thread.h"
 #include "shell/exit_error.h"
+#include "vantor/game_registry.h"
 
 namespace tollan64 {
 
@@ -23,6 +25,22 @@ std::atomic<int> window_width{0};
 std::atomic<int> window_height{0};
 std::atomic<bool> window_fullscreen{false};
 std::atomic<int> window_refresh_rate{0};
+
+// Main thread only until the runtime has ended.
+bool display_lost = false;
+
+// The window or the connection to the window system is gone: a quit, so the
+// runtime ends its threads and the save writer writes what is pending.
+// Nothing is asked of SDL's video any more.
+void check_display() {
+    if (hostos::display_loss() == hostos::DisplayLoss::none) {
+        return;
+    }
+    display_lost = true;
+    std::fprintf(stderr, "[aesk] The display is gone: %s. The program quits; saves and settings are written.\n",
+                 hostos::display_loss_text().c_str());
+    vantor::request_exit();
+}
 
 void carry_out_requests() {
     const int fullscreen = fullscreen_request.exchange(no_request);
@@ -74,11 +92,19 @@ veskor::HostWindowRef create_window(veskor::GraphicsHostHandle) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(main_window, &info) != SDL_TRUE) {
         std::fprintf(stderr, "Failed to get window system information: %s\n", SDL_GetError());
+    } else if (info.subsystem == SDL_SYSWM_X11) {
+        // A window destroyed by another client shows only as an X event, so
+        // SDL is asked to pass the window system's events on.
+        hostos::watch_x11_display(info.info.x11.display, info.info.x11.window);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     return {main_window, hostos::current_thread_id()};
 }
 
 void pump_sdl_events(veskor::GraphicsHostHandle) {
+    if (display_lost) {
+        return;
+    }
     if (main_window != nullptr) {
         carry_out_requests();
     }
@@ -86,6 +112,17 @@ void pump_sdl_events(veskor::GraphicsHostHandle) {
     if (main_window != nullptr) {
         publish_window_state();
     }
+    check_display();
+}
+
+void note_window_system_event(const SDL_SysWMmsg& message) {
+    if (message.subsystem == SDL_SYSWM_X11) {
+        hostos::note_x11_event(&message.msg.x11.event);
+    }
+}
+
+bool display_was_lost() {
+    return display_lost;
 }
 
 void request_window_fullscreen(bool on) {

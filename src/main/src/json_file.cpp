@@ -101,4 +101,11 @@ std::optional<bool> json_bool(const json* value) {
     return value->get<bool>();
 }
 
+std::optional<std::string> json_string(const json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
 }  // namespace tollan64

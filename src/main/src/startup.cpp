@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <optional>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "hostos/clock.h"
+#include "hostos/display.h"
+#include "hostos/environment.h"
 #include "hostos/image_lock.h"
 #include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
@@ -52,6 +56,23 @@ std::vector<vantor::GameRegistration> game_registrations_init() {
     game.entry_address = static_cast<std::int64_t>(translated::game_entry_vram());
     game.entry_function = vantor_entrypoint;
     return {game};
+}
+
+// SDL falls back to its invisible drivers when no window system answers, and
+// the program would run unseen. A video driver chosen through SDL_VIDEODRIVER
+// other than the two window systems is the user's choice (e.g. "offscreen"
+// for a run without a display) and is not second-guessed.
+bool display_found() {
+    const std::optional<std::string> chosen = hostos::environment_value("SDL_VIDEODRIVER");
+    if (chosen && !chosen->empty() && *chosen != "x11" && *chosen != "wayland") {
+        return true;
+    }
+    std::string why;
+    if (hostos::find_display(why)) {
+        return true;
+    }
+    std::fprintf(stderr, "[aesk] No display found: %s. The program needs a window and stops.\n", why.c_str());
+    return false;
 }
 
 struct ProgramArguments {
@@ -165,6 +186,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
         veskor::show_error_message(("Invalid version string: " + std::string(version_text)).c_str());
         return 1;
     }
+    if (!display_found()) {
+        return exit_status_no_display;
+    }
 
     hostos::ExecutableLock executable;
     if (!hostos::lock_executable_image(executable)) {
@@ -175,9 +199,6 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     // terminal has one already, and the streams are the terminal's, so there
     // is nothing to open here.
 
-    // SDL picks the audio driver itself (or takes SDL_AUDIODRIVER from outside).
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
-    open_audio_device(48000);
     load_controller_mappings();
 
     tollan64::install_runtime_hooks();
@@ -192,6 +213,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     shell_ui().register_ui_api_exports();
     translated::register_game_code_sections();
     load_config();
+    // After the configuration, which may name the audio driver; without one
+    // SDL picks it (or takes SDL_AUDIODRIVER from outside).
+    open_audio_device(48000);
 
     const veskor::RspCallbacks rsp{.get_rsp_microcode = get_rsp_microcode};
     const veskor::RendererCallbacks renderer{.create_render_context = create_tarq_context,
@@ -221,6 +245,11 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     start_runtime(version, &window, &rsp, &renderer, &audio, &input, &gfx, &events, &errors, &threads);
 
     hostos::unlock_executable_image(executable);
+    if (display_was_lost()) {
+        // Settings changed in a menu that could not be closed any more.
+        save_config();
+        return exit_status_display_lost;
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "shell/audio_output.h"
+#include "shell/config_files.h"
 #include "test_files.h"
 #include "ui/settings.h"
 
@@ -196,14 +198,64 @@ TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
 
 namespace {
 
-TEST(AudioOutput, NoDeviceIsFatal) {
-    EXPECT_EXIT(
-        {
-            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-            SDL_InitSubSystem(SDL_INIT_AUDIO);
-            open_audio_device(48000);
-        },
-        testing::ExitedWithCode(1), "SDL error opening audio device: .*\nExiting with exit status '1'");
+std::atomic<std::uint64_t> fake_now_ns{5'000'000'000};
+std::uint64_t fake_clock() {
+    return fake_now_ns.load();
+}
+
+// A machine without sound: one line with SDL's reason, then the output is
+// taken at the device's rate by the host clock, as a device would play it, so
+// the queue that paces the game drains as before. The configuration naming a
+// driver that starts brings the device back.
+TEST(AudioOutput, WithoutADeviceTheOutputDrainsAtTheDeviceRateUntilADriverOpens) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    set_silent_output_clock(fake_clock);
+    testing::internal::CaptureStderr();
+    open_audio_device(48000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[aesk] No sound: the audio device could not be opened (Audio target 'no-such-driver' not "
+              "available); the game goes on without sound.\n");
+    EXPECT_EQ(audio_device_id(), 0u);
+
+    std::vector<std::int16_t> buffer(1600, 1000);  // 800 frames
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(queued_output_bytes(), 6400u);
+    struct Step {
+        std::uint64_t advance_us;
+        std::uint32_t waiting_bytes;
+    };
+    for (const Step step : {Step{5'000, (800 - 240) * frame_bytes}, Step{10'000, (800 - 720) * frame_bytes},
+                            Step{1'999, 0}, Step{100'000, 0}}) {
+        fake_now_ns += step.advance_us * 1000;
+        EXPECT_EQ(queued_output_bytes(), step.waiting_bytes) << step.advance_us;
+    }
+    // Played out long ago: the next buffer starts at once, not in the past.
+    for (int i = 0; i < 6; ++i) {
+        queue_audio_samples(buffer.data(), buffer.size());
+    }
+    EXPECT_EQ(queued_output_bytes(), 4800 * frame_bytes);
+    EXPECT_EQ(get_audio_frames_remaining(), 4000u) << "the runtime sees the queue a device would have";
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(queued_output_bytes(), 5200 * frame_bytes) << "100 ms waiting thin the output as on a device";
+
+    TempFolder folder;
+    shell_testing::write_file(folder / "sound.json", R"({"main_volume": 100, "audio_driver": "dummy"})");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load_sound_config(folder / "sound.json"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[aesk] Sound: the audio device is open (driver dummy).\n");
+    ASSERT_NE(audio_device_id(), 0u);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    SDL_PauseAudioDevice(audio_device_id(), 1);
+    queue_audio_samples(buffer.data(), buffer.size());
+    EXPECT_EQ(SDL_GetQueuedAudioSize(audio_device_id()), 6400u);
+
+    // The same name again changes nothing; the file keeps the choice.
+    load_sound_config(folder / "sound.json");
+    EXPECT_EQ(SDL_GetQueuedAudioSize(audio_device_id()), 6400u);
+    ASSERT_TRUE(save_sound_config(folder / "saved.json"));
+    EXPECT_NE(read_file(folder / "saved.json").find("\"audio_driver\": \"dummy\""), std::string::npos)
+        << read_file(folder / "saved.json");
+    set_silent_output_clock(nullptr);
 }
 
 // A game thread changes the rate while the AI thread converts: every buffer

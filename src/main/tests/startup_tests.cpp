@@ -231,6 +231,47 @@ TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
     EXPECT_FALSE(std::filesystem::exists(data_home_ / "AeskyraVantored"));
 }
 
+std::size_t thread_count() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// Without a window system SDL would fall back to a driver that shows
+// nothing, and the program would run unseen: it stops first, leaving no file
+// and no thread behind.
+TEST_F(Startup, NoDisplayIsOneLineAndItsOwnStatusBeforeAnythingStarts) {
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    struct Row {
+        const char* display;  // null: unset
+        std::string why;
+    };
+    for (const Row& row : {Row{nullptr, "DISPLAY is not set and no Wayland session is named (WAYLAND_DISPLAY)"},
+                           Row{":4711", "no X server answers at DISPLAY=:4711"}}) {
+        if (row.display != nullptr) {
+            setenv("DISPLAY", row.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        const std::size_t threads_before = thread_count();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({}), exit_status_no_display) << row.why;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[aesk] No display found: " + row.why + ". The program needs a window and stops.\n");
+        EXPECT_EQ(thread_count(), threads_before) << row.why;
+    }
+    EXPECT_EQ(recorded.calls, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(data_home_.path())) << "nothing in the user folder";
+
+    // A driver chosen for a run without a window is the user's to choose.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(recorded.calls, 1);
+}
+
 // Each row in a process of its own: the monitor, once started, runs on.
 struct StartFlagRow {
     std::vector<std::string> arguments;

@@ -7,12 +7,29 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tollan64 {
 
-// Opens the default playback device at `rate`; the program cannot run
-// without it, so failure ends the process.
+// Opens the default playback device at `rate` with the configured driver.
+// When no device opens, one line says so and why, and the output is taken
+// silently at `rate` by the host clock, as if played, so the game's pacing
+// is unchanged.
 void open_audio_device(unsigned rate);
+
+// The SDL audio driver the configuration asks for; "" leaves the choice to
+// SDL (SDL_AUDIODRIVER from the environment, else its first driver that
+// starts). A different name, once the device was first opened, opens it
+// anew with that driver, which also brings sound back after a failure.
+void set_audio_driver(const std::string& name);
+std::string audio_driver();
+
+// Bytes still waiting to be played, on the device or in the silent output.
+std::uint32_t queued_output_bytes();
+
+// The clock in nanoseconds that paces the silent output; null restores the
+// host's monotonic clock. Tests pass their own.
+void set_silent_output_clock(std::uint64_t (*now_ns)());
 
 // One finished game buffer: `count` 16-bit values, two per frame, right
 // channel first (emulated memory swaps halfwords within each word).

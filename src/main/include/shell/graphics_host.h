@@ -23,7 +23,16 @@ veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
 
 // One turn of the event pump: carries out the window requests of other
 // threads, runs the input layer's pump, then publishes the window's state.
+// When the window or the display connection was lost, says so in one line
+// and asks the runtime to quit; later turns do nothing.
 void pump_sdl_events(veskor::GraphicsHostHandle handle);
+
+// A window-system event that SDL passed on (SDL_SYSWMEVENT; SDL.h declares
+// the record, SDL_syswm.h defines it).
+void note_window_system_event(const SDL_SysWMmsg& message);
+
+// True once the pump found the display lost; read after the runtime ended.
+bool display_was_lost();
 
 // SDL's video calls are not thread-safe on X11, so other threads (the
 // renderer's) never touch the window: they ask, and the main thread's next

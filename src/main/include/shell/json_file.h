@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -39,5 +40,8 @@ std::optional<std::int32_t> json_int32(const json* value);
 
 // Only a JSON boolean is a boolean.
 std::optional<bool> json_bool(const json* value);
+
+// Only a JSON string is a string.
+std::optional<std::string> json_string(const json* value);
 
 }  // namespace tollan64

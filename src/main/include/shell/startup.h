@@ -30,11 +30,18 @@ extern const std::vector<vantor::GameRegistration> game_registrations;
 
 // The status for arguments the program does not take, as shells use it.
 inline constexpr int bad_arguments_status = 2;
+// Exit statuses that tell the shell how a run ended other than normally.
+inline constexpr int exit_status_no_display = 3;     // nothing was started
+inline constexpr int exit_status_display_lost = 4;   // an orderly quit, saves and settings written
 
 // The whole run, with the UI and the port layer it is given (installed for
 // the rest of the process): returns 0 after it or after "--help" printed the
 // usage; 2 for an argument the program does not take and 1 when
 // `version_text` is not a version, both before anything else is set up.
+// Without a display to open the window on, one line says so and the status is
+// exit_status_no_display, before any file or thread exists; when the window or
+// its display is lost while running, the program quits in order and returns
+// exit_status_display_lost.
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
                 const ShellServices& services);
 
