@@ -29,4 +29,4 @@ export SDL_AUDIODRIVER=dummy
 export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1
 
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+ctest --output-on-failure -j "${AESK_JOBS:-$(nproc 2>/dev/null || echo 2)}" "$@"

@@ -32,7 +32,7 @@ install_missing_packages() {
 # spaces, e.g. AESK_CMAKE_ARGS="-DAESK_TSAN=ON".
 configure_and_build() {
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${AESK_JOBS:-$(nproc 2>/dev/null || echo 2)}
   local cmake_args=("$@")
   local extra=()
   read -r -a extra <<<"${AESK_CMAKE_ARGS:-}"
