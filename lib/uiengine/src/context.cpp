@@ -6,6 +6,7 @@
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "uiengine/log.h"
+#include "uiengine/style_sheet.h"
 
 namespace uiengine {
 
@@ -76,7 +77,19 @@ ElementDocument* Context::load_document_from_memory(std::string_view rml, std::s
     }
     if (head != nullptr) {
         for (const auto& c : head->children()) {
-            if (c->tag() == "title") {
+            if (c->tag() == "link") {
+                const std::string* type = c->get_attribute("type");
+                const std::string* href = c->get_attribute("href");
+                if (type == nullptr || *type != "text/rcss" || href == nullptr) continue;
+                // Relative to the document's own folder; a sheet that cannot
+                // be read is reported and the document goes on without it.
+                const std::filesystem::path base = std::filesystem::path(std::string(source_name)).parent_path();
+                if (auto sheet = StyleSheet::load(base / *href)) document->add_style_sheet(std::move(sheet));
+            } else if (c->tag() == "style") {
+                std::string text;
+                for (const auto& t : c->children()) text += t->text();
+                document->add_style_sheet(StyleSheet::parse(text, std::string(source_name) + " <style>"));
+            } else if (c->tag() == "title") {
                 std::string title;
                 for (const auto& t : c->children()) title += t->text();
                 document->title_ = title;

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <array>
+
 #include "uiengine/document.h"
+#include "uiengine/style_sheet.h"
 
 namespace uiengine {
 namespace {
@@ -37,15 +41,38 @@ bool paint_only(PropertyId id) {
 void StyleEngine::update(ElementDocument& document) {
     document.style_dirty_ = false;
     bool layout_changed = false;
+    // Every rule of the default sheet and then the document's sheets, in
+    // source order; the position breaks ties of specificity.
+    std::vector<const StyleRule*> rules;
+    for (const StyleRule& r : StyleSheet::defaults()->rules()) rules.push_back(&r);
+    for (const auto& sheet : document.sheets_) {
+        for (const StyleRule& r : sheet->rules()) rules.push_back(&r);
+    }
+    std::vector<std::size_t> matched;
+    std::array<const Property*, property_count> from_sheets;
     std::vector<Element*> pending = {&document};
     while (!pending.empty()) {
         Element* e = pending.back();
         pending.pop_back();
         const Element* parent = e->parent_;
+        from_sheets.fill(nullptr);
+        if (!e->is_text()) {
+            matched.clear();
+            for (std::size_t r = 0; r < rules.size(); ++r) {
+                if (rules[r]->selector.matches(*e)) matched.push_back(r);
+            }
+            std::stable_sort(matched.begin(), matched.end(), [&](std::size_t a, std::size_t b) {
+                return rules[a]->selector.specificity < rules[b]->selector.specificity;
+            });
+            for (std::size_t r : matched) {
+                for (const auto& [id, p] : rules[r]->declarations) from_sheets[static_cast<std::size_t>(id)] = &p;
+            }
+        }
         for (std::size_t i = 0; i < property_count; ++i) {
             const PropertyId id = static_cast<PropertyId>(i);
             const PropertyDefinition& d = definition(id);
             const Property* chosen = e->local_property(id);
+            if (chosen == nullptr) chosen = from_sheets[i];
             Property value;
             if (chosen != nullptr) {
                 value = *chosen;

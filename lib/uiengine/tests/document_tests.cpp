@@ -38,6 +38,7 @@ TEST(Documents, FileBuildsTheTreeWithEveryAttributeAsText) {
     aesk_testing::TempFolder folder("rml");
     const auto path = folder / "config_menu.rml";
     std::ofstream(path) << menu_rml;
+    std::ofstream(folder / "vantor.rcss") << ".row { color: blue; }";
     Context context("main", 1920, 1080);
     LogCapture log;
     ElementDocument* doc = context.load_document(path);
@@ -223,7 +224,7 @@ TEST(Properties, SetByIdOrNameAndReadBackLocalInheritedOrInitial) {
 }
 
 // Mutated documents never fault the reader: each gives a document or
-// exactly one line.
+// exactly one error line (a document may come with warnings of its sheets).
 TEST(Documents, MutatedDocumentsGiveADocumentOrOneLine) {
     std::mt19937 random(45);
     const std::string base = menu_rml;
@@ -242,7 +243,10 @@ TEST(Documents, MutatedDocumentsGiveADocumentOrOneLine) {
         Context context("main", 640, 480);
         LogCapture log;
         ElementDocument* doc = context.load_document_from_memory(text, "fuzz.rml");
-        ASSERT_EQ(log.lines.size(), doc == nullptr ? 1u : 0u) << text;
+        ASSERT_EQ(log.errors, doc == nullptr ? 1 : 0) << text;
+        if (doc == nullptr) {
+            ASSERT_EQ(log.lines.size(), 1u) << text;
+        }
         if (doc != nullptr) context.update();
     }
 }

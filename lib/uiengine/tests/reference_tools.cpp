@@ -58,6 +58,7 @@ std::vector<std::string> chromium_arguments(const aesk_testing::TempFolder& prof
             "--disable-sync",
             "--hide-scrollbars",
             "--force-device-scale-factor=1",
+            "--log-level=3",
             "--user-data-dir=" + profile.path().string()};
 }
 
