@@ -299,43 +299,4 @@ Element* Element::get_element_by_id(std::string_view id) {
     return nullptr;
 }
 
-namespace {
-void update_context_of(Element& e) {
-    if (Context* c = e.context()) c->update();
-}
-}  // namespace
-
-float Element::absolute_left() {
-    update_context_of(*this);
-    return box_.left;
-}
-
-float Element::absolute_top() {
-    update_context_of(*this);
-    return box_.top;
-}
-
-float Element::client_width() {
-    update_context_of(*this);
-    return std::max(0.0f, box_.width - box_.border[1] - box_.border[3]);
-}
-
-float Element::client_height() {
-    update_context_of(*this);
-    return std::max(0.0f, box_.height - box_.border[0] - box_.border[2]);
-}
-
-float Element::scroll_range_x() const {
-    return std::max(0.0f, box_.scroll_width - (box_.width - box_.border[1] - box_.border[3]));
-}
-
-float Element::scroll_range_y() const {
-    return std::max(0.0f, box_.scroll_height - (box_.height - box_.border[0] - box_.border[2]));
-}
-
-void Element::set_scroll(float left, float top) {
-    scroll_left_ = std::clamp(left, 0.0f, scroll_range_x());
-    scroll_top_ = std::clamp(top, 0.0f, scroll_range_y());
-}
-
 }  // namespace uiengine

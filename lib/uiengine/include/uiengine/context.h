@@ -1,6 +1,5 @@
 #pragma once
-// A context: a window-sized space holding documents, updated (styles, then
-// layout) and painted as one unit. It is not thread-safe by itself: whoever
+// A context: a window-sized space holding documents, updated as one unit. It is not thread-safe by itself: whoever
 // mutates, lays out or paints holds its lock (it is a BasicLockable), and
 // nothing a context touches lies outside it.
 #include <filesystem>
@@ -13,8 +12,6 @@
 #include "uiengine/document.h"
 
 namespace uiengine {
-
-class RenderInterface;
 
 class Context {
 public:
@@ -42,13 +39,8 @@ public:
         return index < documents_.size() ? documents_[index].get() : nullptr;
     }
 
-    // Brings styles and layout of every document up to date.
+    // Brings the styles of every document up to date.
     void update();
-    // Paints every visible document, in order, after updating.
-    void render(RenderInterface& render);
-    // Layout passes run since the context was made: a paint-only change must
-    // not add one.
-    std::uint64_t layout_passes() const { return layout_passes_; }
 
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
@@ -61,7 +53,6 @@ private:
     int width_;
     int height_;
     std::vector<std::unique_ptr<ElementDocument>> documents_;
-    std::uint64_t layout_passes_ = 0;
     std::recursive_mutex mutex_;
 };
 

@@ -34,7 +34,9 @@ public:
     std::unique_ptr<Element> create_element(std::string_view tag) const;
     std::unique_ptr<Element> create_text(std::string text) const;
 
-    // Whether styles or layout wait for the next update.
+    // Whether styles wait for the next update, and whether a change since
+    // the last layout touched a value that layout reads (colour and opacity
+    // do not).
     bool style_dirty() const { return style_dirty_; }
     bool layout_dirty() const { return layout_dirty_; }
 
@@ -42,7 +44,6 @@ private:
     friend class Element;
     friend class Context;
     friend class StyleEngine;
-    friend class LayoutEngine;
 
     Context* context_;
     std::string title_;

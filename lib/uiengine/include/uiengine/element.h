@@ -1,7 +1,7 @@
 #pragma once
 // One element of a document: a tag with attributes, owned children, local
 // properties (inline style and values set from code) and, once the context
-// has updated, its computed values and its boxes.
+// has updated, its computed values.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,17 +17,6 @@ namespace uiengine {
 
 class Context;
 class ElementDocument;
-
-// The boxes of an element from the last layout, in context pixels. The
-// border box's top left corner is `left`, `top` relative to the context.
-struct LayoutBox {
-    float left = 0, top = 0;
-    float width = 0, height = 0;  // border box
-    std::array<float, 4> border = {};   // top, right, bottom, left
-    std::array<float, 4> padding = {};  // top, right, bottom, left
-    float scroll_width = 0, scroll_height = 0;  // the padding box's content extent
-    bool laid_out = false;
-};
 
 // Pseudo-classes a sheet can select on; the interaction layer sets them.
 enum class PseudoClass : std::uint8_t { Hover = 1, Focus = 2, Active = 4, Checked = 8, Disabled = 16 };
@@ -105,24 +94,9 @@ public:
 
     Element* get_element_by_id(std::string_view id);
 
-    // Geometry of the last layout; the context updates first.
-    const LayoutBox& box() const { return box_; }
-    float absolute_left();
-    float absolute_top();
-    float client_width();   // padding box without scrollbars
-    float client_height();
-    float scroll_left() const { return scroll_left_; }
-    float scroll_top() const { return scroll_top_; }
-    // Clamped to the scroll range of the last layout.
-    void set_scroll(float left, float top);
-    float scroll_range_x() const;
-    float scroll_range_y() const;
-
 private:
     friend class ElementDocument;
     friend class StyleEngine;
-    friend class LayoutEngine;
-    friend class Painter;
 
     void attach(Element* parent);
     void set_document_recursive(ElementDocument* document);
@@ -140,8 +114,6 @@ private:
     std::vector<std::unique_ptr<Element>> children_;
     PropertyMap local_;
     std::array<Property, property_count> computed_;
-    LayoutBox box_;
-    float scroll_left_ = 0, scroll_top_ = 0;
 };
 
 // Builds the element of a registered tag; tags without a factory get a
