@@ -2,7 +2,8 @@
 # pipeline, shaders, textures and inspector: the objects, threads, ids and
 # waits the application sets up, drives and shuts down, with the work behind
 # them still to come.
-add_library(tarq_shaders src/shaders/shader_library.cpp)
+add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_library.cpp
+  src/shaders/shader_descriptor_sets.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app)
 
@@ -25,6 +26,7 @@ target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_co
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
+aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
 
 if(AESK_TESTS)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/sampler_library.h"
 
 namespace Tarq {
 
@@ -28,6 +29,8 @@ strov::RenderMultisampling generateMultisamplingPattern(uint32_t sampleCount, bo
 
 class ShaderLibrary {
 public:
+    SamplerLibrary linearSamplers;
+    SamplerLibrary nearestSamplers;
     bool usesHDR = false;
     bool usesHardwareResolve = false;
     bool commonShadersReady = false;
