@@ -8,8 +8,17 @@ find_package(ZLIB REQUIRED)
 
 add_library(tarq_packs
   src/packs/file_system_directory.cpp
+  src/packs/file_system_zip.cpp
 )
 target_include_directories(tarq_packs PUBLIC include)
 target_link_libraries(tarq_packs PUBLIC hostos PRIVATE PkgConfig::TARQ_LIBZIP PkgConfig::TARQ_ZSTD ZLIB::ZLIB)
 
 aesk_add_test(tarq_file_system_directory_tests SOURCES tests/tarq_file_system_directory_tests.cpp LIBS tarq_packs)
+aesk_add_test(tarq_file_system_zip_tests SOURCES tests/tarq_file_system_zip_tests.cpp LIBS tarq_packs)
+if(TARGET tarq_file_system_zip_tests)
+  target_compile_definitions(tarq_file_system_zip_tests PRIVATE
+    AESK_ZIP_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/make_zip_fixtures.py")
+endif()
+
+aesk_add_fuzz_target(tarq_zip_fuzz SOURCES tests/packs/zip_fuzz.cpp LIBS tarq_packs
+  SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/zip_seeds)
