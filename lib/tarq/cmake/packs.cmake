@@ -9,9 +9,10 @@ find_package(ZLIB REQUIRED)
 add_library(tarq_packs
   src/packs/file_system_directory.cpp
   src/packs/file_system_zip.cpp
+  src/packs/replacement_database.cpp
 )
 target_include_directories(tarq_packs PUBLIC include)
-target_link_libraries(tarq_packs PUBLIC hostos PRIVATE PkgConfig::TARQ_LIBZIP PkgConfig::TARQ_ZSTD ZLIB::ZLIB)
+target_link_libraries(tarq_packs PUBLIC hostos nlohmann_json::nlohmann_json PRIVATE PkgConfig::TARQ_LIBZIP PkgConfig::TARQ_ZSTD ZLIB::ZLIB)
 
 aesk_add_test(tarq_file_system_directory_tests SOURCES tests/tarq_file_system_directory_tests.cpp LIBS tarq_packs)
 aesk_add_test(tarq_file_system_zip_tests SOURCES tests/tarq_file_system_zip_tests.cpp LIBS tarq_packs)
@@ -22,3 +23,4 @@ endif()
 
 aesk_add_fuzz_target(tarq_zip_fuzz SOURCES tests/packs/zip_fuzz.cpp LIBS tarq_packs
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/zip_seeds)
+aesk_add_test(tarq_replacement_database_tests SOURCES tests/tarq_replacement_database_tests.cpp LIBS tarq_packs)
