@@ -24,3 +24,5 @@ endif()
 aesk_add_fuzz_target(tarq_zip_fuzz SOURCES tests/packs/zip_fuzz.cpp LIBS tarq_packs
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/zip_seeds)
 aesk_add_test(tarq_replacement_database_tests SOURCES tests/tarq_replacement_database_tests.cpp LIBS tarq_packs)
+aesk_add_fuzz_target(tarq_database_fuzz SOURCES tests/packs/database_fuzz.cpp LIBS tarq_packs
+  SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/database_seeds)
