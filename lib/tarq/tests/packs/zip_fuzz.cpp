@@ -40,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto it = files->begin(); !it->equals(*end); it->increment()) {
         const std::string& name = it->value();
         uint64_t entrySize = files->getSize(name);
-        if (entrySize > (uint64_t(64) << 20)) {
+        // Large claims are only asked for with a small buffer, which must
+        // fail: filling big buffers would slow every run down.
+        if (entrySize > (uint64_t(1) << 20)) {
+            uint8_t small[16];
+            if (files->load(name, small, sizeof(small))) {
+                __builtin_trap();
+            }
             continue;
         }
         buffer.assign(entrySize + 1, 0);
