@@ -26,3 +26,4 @@ aesk_add_fuzz_target(tarq_zip_fuzz SOURCES tests/packs/zip_fuzz.cpp LIBS tarq_pa
 aesk_add_test(tarq_replacement_database_tests SOURCES tests/tarq_replacement_database_tests.cpp LIBS tarq_packs)
 aesk_add_fuzz_target(tarq_database_fuzz SOURCES tests/packs/database_fuzz.cpp LIBS tarq_packs
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/database_seeds)
+aesk_add_bench(tarq_packs_bench SOURCES bench/tarq_packs_bench.cpp LIBS tarq_packs PkgConfig::TARQ_LIBZIP PkgConfig::TARQ_ZSTD ZLIB::ZLIB)
