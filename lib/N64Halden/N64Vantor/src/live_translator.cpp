@@ -1,19 +1,16 @@
 #include "N64Vantor/live_translator.h"
 
-namespace N64Vantor {
+#include "N64Vantor/decoder.h"
 
-DecoderOptions& decoder_options() {
-    static DecoderOptions options;
-    return options;
-}
+namespace N64Vantor {
 
 void live_translator_init() {
     DecoderOptions& options = decoder_options();
-    options.pseudo_move = 0;
-    options.pseudo_b = 0;
-    options.pseudo_beqz = 0;
-    options.pseudo_bnez = 0;
-    options.pseudo_negu = 0;
+    options.pseudo_beqz = false;
+    options.pseudo_bnez = false;
+    options.pseudo_move = false;
+    options.pseudo_not = false;
+    options.pseudo_bal = false;
 }
 
 }  // namespace N64Vantor

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "N64Vantor/live_translator.h"
+#include "N64Vantor/decoder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
@@ -38,7 +38,7 @@ protected:
 TEST_F(ModAccess, PreparationResetsTheDecoderAndCreatesTheFolders) {
     N64Vantor::decoder_options() = N64Vantor::DecoderOptions{};  // every switch on
     vantor::prepare_mod_folders();
-    EXPECT_EQ(N64Vantor::decoder_options().pseudo_move, 0);
+    EXPECT_EQ(N64Vantor::Instruction(0x00801025, 0).id(), N64Vantor::InstrId::or_) << "or v0,a0,zero is no move";
     EXPECT_TRUE(fs::is_directory(dir / "user data" / "mods"));
     EXPECT_TRUE(fs::is_directory(dir / "user data" / "mod_config"));
     EXPECT_EQ(vantor::mods_folder_path(), dir / "user data" / "mods");
