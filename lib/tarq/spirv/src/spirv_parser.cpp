@@ -169,7 +169,9 @@ bool SpirvSpecializer::parse(const uint32_t *words, size_t byteSize) {
     phis_.clear();
     edges_.clear();
     switchConstant_ = none;
-    return indexInstructions(words, byteSize) && buildGraph() && sort();
+    parsed_ = false;
+    parsed_ = indexInstructions(words, byteSize) && buildGraph() && sort();
+    return parsed_;
 }
 
 bool SpirvSpecializer::indexInstructions(const uint32_t *words, size_t byteSize) {

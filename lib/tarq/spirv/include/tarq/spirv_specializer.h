@@ -2,9 +2,16 @@
 // A SPIR-V template: a module read once and indexed (its instructions and
 // result ids, specialisation constants, decorations and OpPhi instructions,
 // the dependency graph between instructions and an evaluation order), from
-// which specialised modules are then made. Only the subset of SPIR-V that the
-// renderer's shaders use is accepted. Once `parse` has returned the template
-// is only read, so any number of threads may specialise from it at once.
+// which specialised modules are then made: the specialisation constants
+// become ordinary constants and, when optimising, the 32-bit integer and
+// boolean work on them is folded, branches and switches on known values
+// become jumps, and what can no longer run or is no longer used goes.
+//
+// Only the subset of SPIR-V that the renderer's shaders use is accepted.
+// Once `parse` has returned the template is only read, so any number of
+// threads may specialise from it at once; each thread keeps its own working
+// state, so after its first call on the largest template a call allocates
+// nothing (given an output list that has held such a module before).
 //
 // Failures print one line, untagged, to standard error and return false.
 #include <cstddef>
@@ -44,8 +51,19 @@ public:
         bool literalIsString = false;
     };
 
+    struct SpecConstant {
+        uint32_t specId = 0;
+        // The literal words of the value: one for a 32-bit constant.
+        std::vector<uint32_t> values;
+    };
+
     // The words are kept, not copied: they must outlive the template.
     bool parse(const uint32_t *words, size_t byteSize);
+
+    // Writes the specialised module to `output`, replacing its contents. On
+    // failure `output` holds a partly edited copy that is no module; the
+    // template stays as it was and serves the next call.
+    bool specialize(const SpecConstant *constants, uint32_t count, std::vector<uint32_t> &output, bool optimize) const;
 
     static IdOperandLayout idOperandLayout(uint32_t opcode);
 
@@ -63,10 +81,24 @@ public:
     uint32_t switchConstant() const { return switchConstant_; }
 
 private:
+    struct Work;
+
     bool indexInstructions(const uint32_t *words, size_t byteSize);
     bool buildGraph();
     bool sort();
     void addEdge(uint32_t from, uint32_t to);
+
+    bool evaluate(Work &work, std::vector<uint32_t> &output) const;
+    void foldBranch(Work &work, std::vector<uint32_t> &output, uint32_t index, uint32_t value) const;
+    void foldSwitch(Work &work, std::vector<uint32_t> &output, uint32_t index, uint32_t value) const;
+    bool resolvePhi(Work &work, std::vector<uint32_t> &output, uint32_t index) const;
+    bool parentBranchesTo(const std::vector<uint32_t> &output, uint32_t parent, uint32_t block) const;
+    void releaseUses(Work &work, std::vector<uint32_t> &output, std::vector<uint32_t> &ids) const;
+    void dropBlockReference(Work &work, std::vector<uint32_t> &output, uint32_t label) const;
+    void removeInstruction(std::vector<uint32_t> &output, uint32_t index) const;
+    bool isRemoved(const std::vector<uint32_t> &output, uint32_t index) const {
+        return output[instructions_[index].wordIndex] == none;
+    }
 
     const uint32_t *moduleWords_ = nullptr;
     uint64_t wordCount_ = 0;
@@ -80,6 +112,7 @@ private:
     std::vector<uint32_t> phis_;
     std::vector<GraphEdge> edges_;
     uint32_t switchConstant_ = none;
+    bool parsed_ = false;
 };
 
 } // namespace Tarq
