@@ -55,6 +55,11 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
     work.remainingInDegree.assign(inDegree_.begin(), inDegree_.end());
     work.useCount.assign(outDegree_.begin(), outDegree_.end());
     output.assign(moduleWords_, moduleWords_ + wordCount_);
+    // A folded switch reads switchConstant, possibly after every other use
+    // of it went: held by one use from the start, it is never removed.
+    if (switchConstant_ != none) {
+        ++work.useCount[resultDefiners_[switchConstant_]];
+    }
 
     for (uint32_t c = 0; c < count; ++c) {
         const SpecConstant &constant = constants[c];

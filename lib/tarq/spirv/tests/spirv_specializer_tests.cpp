@@ -194,6 +194,13 @@ const SpecializeRow specializeRows[] = {
          EXPECT_EQ(std::vector<uint32_t>(phi[0].words.begin() + 3, phi[0].words.end()),
                    (std::vector<uint32_t>{phi[0].words[3], names.at("v")}));
      }},
+    {"FoldedSwitchKeepsItsConstant", "switch_after_branch", {{4, {0}}}, true, "",
+     [](const Template &t, const std::vector<uint32_t> &out) {
+         const auto switches = withOpcode(out, spv::OpSwitch);
+         ASSERT_EQ(switches.size(), 1u);
+         EXPECT_EQ(switches[0].words, (std::vector<uint32_t>{0x000300FB, t.names().at("first"), t.names().at("hit")}));
+         EXPECT_TRUE(defines(out, t.names().at("first")));
+     }},
 };
 
 class SpirvSpecialize : public ::testing::TestWithParam<size_t> {};
