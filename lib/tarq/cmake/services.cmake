@@ -14,9 +14,9 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp)
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_app tarq_workers tarq_inspector)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
@@ -24,6 +24,7 @@ target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_co
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
+aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
 
