@@ -55,6 +55,13 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
     work.remainingInDegree.assign(inDegree_.begin(), inDegree_.end());
     work.useCount.assign(outDegree_.begin(), outDegree_.end());
     output.assign(moduleWords_, moduleWords_ + wordCount_);
+    // Every id pushed on a worklist is a use along one edge, a folded
+    // condition or the switch constant, and each instruction goes once: with
+    // room for all of them, no later call on this template grows a list.
+    const size_t worklist = edges_.size() + instructions_.size() + 1;
+    for (std::vector<uint32_t> *list : {&work.released, &work.phiDropped, &work.blocks, &work.blockOperands}) {
+        list->reserve(worklist);
+    }
     // A folded switch reads switchConstant, possibly after every other use
     // of it went: held by one use from the start, it is never removed.
     if (switchConstant_ != none) {
