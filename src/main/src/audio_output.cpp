@@ -229,7 +229,7 @@ void update_stats(const std::int16_t* samples, std::uint64_t count) {
         "underruns %u, skips %u, late buffer waits %u (timeouts %u)\n",
         stats.buffers, static_cast<std::size_t>(stats.samples), game_sample_rate.load(), stats.peak, rms,
         clipped_percent, static_cast<std::size_t>(stats.sign_changes), stats.underruns, stats.skips,
-        waits.late, waits.timeouts);
+        waits.late_buffer_waits, waits.late_buffer_timeouts);
     const std::int32_t previous = stats.previous_sample;
     stats = AudioStats{};
     stats.previous_sample = previous;
