@@ -8,6 +8,7 @@
 #include "hostos/clock.h"
 #include "hostos/environment.h"
 #include "records/audio.h"
+#include "rsp/aspKv.h"
 #include "vantor/rdram.h"
 #include "vantor/rsp.h"
 #include "veskor/threads.h"
@@ -61,11 +62,6 @@ std::uint32_t rdram_u32(const std::uint8_t* rdram, std::uint32_t physical_addres
     std::uint32_t value;
     std::memcpy(&value, rdram + physical_address, 4);
     return value;
-}
-
-// Until the translated audio microcode lands, tasks finish without mixing.
-std::uint32_t finish_audio_task_unmixed(std::uint8_t*, std::uint32_t) {
-    return 1;
 }
 
 }  // namespace
@@ -192,7 +188,7 @@ void AudioTaskRunner::wait_for_audio_buffer(const void* samples) {
 }
 
 AudioTaskRunner& audio_task_runner() {
-    static AudioTaskRunner runner(steady_audio_clock(), finish_audio_task_unmixed, "aesk-audio-tasks.raw");
+    static AudioTaskRunner runner(steady_audio_clock(), rsp::aspKv, "aesk-audio-tasks.raw");
     return runner;
 }
 
