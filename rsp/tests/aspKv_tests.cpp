@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -185,6 +187,72 @@ TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
         }
         set_task(rng() % 4 == 0 ? rng() : base, rng() % 4 == 0 ? rng() : 1 + rng() % 8);
         ASSERT_EQ(run(), 1u) << task;
+    }
+}
+
+// The voice stage on its own, as the dispatcher reaches it: samples from
+// DMEM 0xD5A on, the four parameter words' halves in r9 to r17.
+class VoiceStage : public AspKv {
+protected:
+    AspKvMachine m{nullptr, vantor::rsp_dmem()};
+
+    void prepare(std::uint32_t pitch, std::uint32_t fraction, std::uint32_t left_from, std::uint32_t left_to) {
+        std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+        m.r[4] = 0x260;
+        m.sb(0x260 + 0x3E, 1);  // one lead-in sample
+        m.sh(0xD5A, 0x800);  // below 0xA00, clear of the mix buffers
+        m.r[12] = pitch;
+        m.r[13] = fraction;
+        m.r[14] = left_from;
+        m.r[15] = left_to;
+        m.r[16] = m.r[17] = 0x7FFF;
+        m.r[9] = 0x7FFF;  // dry
+    }
+    static std::int32_t vmulf(std::int32_t a, std::int32_t b) {
+        return std::clamp((2 * a * b + 0x8000) >> 16, -32768, 32767);
+    }
+};
+
+TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {
+    prepare(0x8000, 0, 0, 0x7FFF);
+    for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 0x4000);
+    voice_mix_stage(m);
+    // The ramp moves from its start to its target over the 192 samples.
+    for (const std::int32_t i : {0, 95, 191}) {
+        const std::int32_t volume = 0x7FFF * (i + 1) / 192;
+        EXPECT_EQ(m.lh(0x300 + 2 * i), vmulf(vmulf(0x4000, volume), 0x7FFF)) << i;
+    }
+    EXPECT_EQ(m.lh(0x300 + 2 * 191), vmulf(vmulf(0x4000, 0x7FFF), 0x7FFF));
+}
+
+TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
+    for (const double pitch : {0.5, 1.0, 1.5}) {
+        std::vector<std::int16_t> out;
+        double position = 1.0;
+        for (int frame = 0; frame < 60; ++frame) {
+            const auto base = static_cast<std::int64_t>(position);
+            const auto fraction = static_cast<std::uint32_t>((position - static_cast<double>(base)) * 65536.0);
+            prepare(static_cast<std::uint32_t>(pitch * 32768.0), fraction, 0x7FFF, 0x7FFF);
+            for (std::int64_t n = 0; n < 300; ++n) {
+                const double t = static_cast<double>(base - 1 + n) / 32000.0;
+                m.sh(0x800 + 2 * static_cast<std::uint32_t>(n),
+                     static_cast<std::uint32_t>(std::lround(12000.0 * std::sin(2 * M_PI * 1000.0 * t))));
+            }
+            voice_mix_stage(m);
+            for (std::uint32_t i = 0; i < 192; ++i) out.push_back(m.lh(0x300 + 2 * i));
+            position += 192 * pitch;
+        }
+        // Frequency from the rising zero crossings between the first and last.
+        int first = -1, last = -1, crossings = 0;
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            if (out[i - 1] < 0 && out[i] >= 0) {
+                if (first < 0) first = static_cast<int>(i);
+                last = static_cast<int>(i);
+                ++crossings;
+            }
+        }
+        const double frequency = (crossings - 1) * 32000.0 / (last - first);
+        EXPECT_NEAR(frequency, 1000.0 * pitch, 10.0 * pitch) << pitch;
     }
 }
 
