@@ -62,3 +62,49 @@ function(aesk_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Fuzz targets. Each is one LLVMFuzzerTestOneInput entry point. In an ordinary
+# build it links a small driver that feeds it every seed file once, and that
+# run is a CTest entry, so a seed that once crashed stays a regression test.
+# With AESK_FUZZ (clang only; tools/fuzz.sh sets it up) the whole tree gets
+# coverage instrumentation and the targets link libFuzzer.
+option(AESK_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+if(AESK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "AESK_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(aesk_fuzz_targets)
+  set_property(GLOBAL PROPERTY AESK_FUZZ_LIST "")
+endif()
+
+# Called once after every directory: tools/fuzz.sh reads one line per target,
+# the program and its seed folders separated by ':'.
+function(aesk_write_fuzz_list)
+  if(NOT AESK_FUZZ)
+    return()
+  endif()
+  get_property(list GLOBAL PROPERTY AESK_FUZZ_LIST)
+  string(JOIN "\n" content ${list})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${content}\n")
+endfunction()
+
+# aesk_add_fuzz_target(name SOURCES ... LIBS ... SEEDS dir...): the seed
+# folders are the corpus a fuzz run starts from.
+function(aesk_add_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(AESK_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(aesk_fuzz_targets ${name})
+    # tools/fuzz.sh reads one line per target: program, then its seed folders.
+    string(JOIN ":" seeds ${F_SEEDS})
+    set_property(GLOBAL APPEND PROPERTY AESK_FUZZ_LIST "$<TARGET_FILE:${name}>\t${seeds}")
+  elseif(AESK_TESTS)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS} aesk_fuzz_replay)
+    add_test(NAME ${name}.seeds COMMAND ${name} ${F_SEEDS})
+  endif()
+endfunction()
