@@ -1,16 +1,13 @@
 #include "port/blank_port.h"
 
-#include <cstdio>
+#include "port/audio_tasks.h"
 
 #include "veskor/graphics_config.h"
 #include "veskor/renderer_context.h"
-#include "veskor/threads.h"
 
 namespace tollan64 {
 
 namespace {
-
-constexpr std::uint32_t audio_task_type = 2;
 
 // Accepts every task and every setting and shows nothing.
 class BlankRenderContext final : public veskor::renderer::RendererContext {
@@ -43,13 +40,8 @@ private:
 
 BlankPort::BlankPort(WindowRefreshRate window_refresh_rate) : window_refresh_rate_(window_refresh_rate) {}
 
-// Audio tasks would run the translated audio microcode, which is not written
-// yet: they get none either, only without the message.
 veskor::RspUcodeFunction* BlankPort::get_rsp_microcode(const OSTask* task) {
-    if (task->type != audio_task_type) {
-        std::printf("[aesk] unknown RSP task type: %u\n", task->type);
-    }
-    return nullptr;
+    return ::tollan64::get_rsp_microcode(task);
 }
 
 void BlankPort::create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*,
@@ -58,22 +50,26 @@ void BlankPort::create_tarq_context(std::unique_ptr<veskor::renderer::RendererCo
 }
 
 void BlankPort::get_game_thread_name(std::string& out, const OSThread* thread) {
-    out = "[Game] " + std::to_string(veskor::os_thread::id(thread)) + " pri " +
-          std::to_string(veskor::os_thread::priority(thread));
+    ::tollan64::get_game_thread_name(out, thread);
 }
 
 void BlankPort::enable_texture_pack(vantor::mods::ModContext&, const vantor::mods::ModHandle&) {}
 void BlankPort::disable_texture_pack(const vantor::mods::ModHandle&) {}
 void BlankPort::queue_texture_pack_update() {}
 
-void BlankPort::wait_for_audio_buffer(const void*) {}
-
-AudioBufferWaits BlankPort::take_audio_buffer_waits() {
-    return {};
+void BlankPort::wait_for_audio_buffer(const void* samples) {
+    ::tollan64::wait_for_audio_buffer(samples);
 }
 
+AudioBufferWaits BlankPort::take_audio_buffer_waits() {
+    AudioTaskRunner& runner = audio_task_runner();
+    return {.late_buffer_waits = runner.late_buffer_waits.exchange(0),
+            .late_buffer_timeouts = runner.late_buffer_timeouts.exchange(0)};
+}
+
+// Graphics tasks go to a renderer, which there is none of yet.
 TaskCounts BlankPort::task_counts() {
-    return {};
+    return {.gfx = 0, .audio = audio_task_runner().audio_task_count.load()};
 }
 
 }  // namespace tollan64

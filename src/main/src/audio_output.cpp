@@ -1,7 +1,6 @@
 #include "shell/audio_output.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -25,7 +24,6 @@ namespace {
 
 constexpr int channels = 2;
 constexpr std::uint32_t bytes_per_frame = channels * sizeof(float);
-constexpr std::size_t history_floats = 8;  // the last 4 stereo frames
 constexpr std::uint64_t print_interval_ns = 999'999'999;
 
 struct AudioStats {
@@ -44,16 +42,19 @@ struct AudioStats {
 std::atomic<SDL_AudioDeviceID> audio_device{0};
 // The game thread may change the game's rate while the AI thread converts,
 // and the configuration may change the driver meanwhile: the rates are
-// atomic, and the converter and the output are rebuilt and used under one
+// atomic, and the stream and the output are rebuilt and used under one
 // mutex.
 std::atomic<std::uint32_t> output_sample_rate{48000};
 std::atomic<std::uint32_t> game_sample_rate{48000};
 
 std::mutex converter_mutex;
-SDL_AudioCVT audio_converter{};
-std::uint32_t history_output_frames = 4;
-std::array<float, history_floats> history_samples{};
-std::vector<float> conversion_buffer;
+// The resampler keeps its filter state from buffer to buffer, so buffers
+// join without seams and every input frame goes out once. SDL_ConvertAudio
+// would allocate on every call; the stream allocates only while its buffers
+// grow.
+SDL_AudioStream* audio_stream = nullptr;
+std::vector<float> scaled_input;  // only grows
+std::vector<float> stream_output;  // only grows
 AudioStats stats;
 bool first_buffer = true;
 std::FILE* dump_in = nullptr;
@@ -183,12 +184,14 @@ std::int64_t now_ns() {
 void rebuild_converter() {
     const int game_rate = static_cast<int>(game_sample_rate.load());
     const int output_rate = static_cast<int>(output_sample_rate.load());
-    if (SDL_BuildAudioCVT(&audio_converter, AUDIO_F32LSB, channels, game_rate, AUDIO_F32LSB, channels, output_rate) <
-        0) {
+    if (audio_stream != nullptr) {
+        SDL_FreeAudioStream(audio_stream);
+    }
+    audio_stream = SDL_NewAudioStream(AUDIO_F32LSB, channels, game_rate, AUDIO_F32LSB, channels, output_rate);
+    if (audio_stream == nullptr) {
         std::printf("Error creating SDL audio converter: %s\n", SDL_GetError());
         throw std::runtime_error("Error creating SDL audio converter");
     }
-    history_output_frames = static_cast<std::uint32_t>(output_rate) * 4 / static_cast<std::uint32_t>(game_rate);
 }
 
 // Caller holds converter_mutex.
@@ -229,7 +232,7 @@ void update_stats(const std::int16_t* samples, std::uint64_t count) {
         "underruns %u, skips %u, late buffer waits %u (timeouts %u)\n",
         stats.buffers, static_cast<std::size_t>(stats.samples), game_sample_rate.load(), stats.peak, rms,
         clipped_percent, static_cast<std::size_t>(stats.sign_changes), stats.underruns, stats.skips,
-        waits.late, waits.timeouts);
+        waits.late_buffer_waits, waits.late_buffer_timeouts);
     const std::int32_t previous = stats.previous_sample;
     stats = AudioStats{};
     stats.previous_sample = previous;
@@ -340,33 +343,33 @@ void queue_audio_samples(const std::int16_t* samples, std::uint64_t count) {
     std::lock_guard lock(converter_mutex);
     update_stats(samples, count);
 
-    const std::size_t n = static_cast<std::size_t>(count) + history_floats;
-    const std::size_t needed = std::max(n, n * static_cast<std::size_t>(std::max(audio_converter.len_mult, 1)));
-    if (conversion_buffer.size() < needed) {
-        conversion_buffer.resize(needed);
+    if (scaled_input.size() < count) {
+        scaled_input.resize(count);
     }
-    float* data = conversion_buffer.data();
-    std::copy(history_samples.begin(), history_samples.end(), data);
+    float* data = scaled_input.data();
     const float scale = static_cast<float>(get_main_volume()) / 100.0f;
     constexpr float to_float = 1.0f / 65536.0f;  // full scale becomes +-0.5
     for (std::uint64_t j = 0; j + 1 < count; j += 2) {
-        data[history_floats + j] = samples[j + 1] * to_float * scale;
-        data[history_floats + j + 1] = samples[j] * to_float * scale;
+        data[j] = samples[j + 1] * to_float * scale;
+        data[j + 1] = samples[j] * to_float * scale;
     }
-    std::copy(data + count, data + count + history_floats, history_samples.begin());
-
-    audio_converter.buf = reinterpret_cast<Uint8*>(data);
-    audio_converter.len = static_cast<int>(n * sizeof(float));
-    if (SDL_ConvertAudio(&audio_converter) < 0) {
+    const int input_bytes = static_cast<int>((count & ~std::uint64_t{1}) * sizeof(float));
+    if (input_bytes > 0 && SDL_AudioStreamPut(audio_stream, data, input_bytes) < 0) {
         std::printf("Error using SDL audio converter: %s\n", SDL_GetError());
         throw std::runtime_error("Error using SDL audio converter");
     }
-    // Two input frames' worth stays out at each end: the front belongs to the
-    // previous call, the back to the next, so every frame goes out once.
-    const std::uint32_t k = history_output_frames;
-    const std::uint32_t converted = static_cast<std::uint32_t>(audio_converter.len_cvt);
-    float* region = data + k;
-    std::uint32_t length = converted > 8 * k ? converted - 8 * k : 0;
+    const int available = SDL_AudioStreamAvailable(audio_stream);
+    const std::size_t available_floats = static_cast<std::size_t>(available) / sizeof(float);
+    if (stream_output.size() < available_floats) {
+        stream_output.resize(available_floats);
+    }
+    float* region = stream_output.data();
+    const int got = available > 0 ? SDL_AudioStreamGet(audio_stream, region, available) : 0;
+    if (got < 0) {
+        std::printf("Error using SDL audio converter: %s\n", SDL_GetError());
+        throw std::runtime_error("Error using SDL audio converter");
+    }
+    std::uint32_t length = static_cast<std::uint32_t>(got) - static_cast<std::uint32_t>(got) % bytes_per_frame;
     length = thin_output(region, length);
     queue_output(region, length);
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -44,7 +45,7 @@ void queue_silence_ms(unsigned ms) {
     ASSERT_EQ(SDL_QueueAudio(audio_device_id(), silence.data(), static_cast<Uint32>(silence.size() * sizeof(float))), 0);
 }
 
-TEST(AudioOutput, BuffersAtEqualRatesQueueEveryFrameOnceTwoFramesLate) {
+TEST(AudioOutput, BuffersAtEqualRatesQueueEveryFrameOnceInOrder) {
     TempFolder cwd;
     std::filesystem::current_path(cwd.path());
     setenv("AESK_AUDIO_DUMP", "1", 1);
@@ -64,8 +65,9 @@ TEST(AudioOutput, BuffersAtEqualRatesQueueEveryFrameOnceTwoFramesLate) {
     queue_audio_samples(&none, 0);
     EXPECT_EQ(queued(), 12800u) << "an empty buffer queues nothing";
 
-    // The output dump holds what was queued: two silent frames, then the
-    // input frames in order, left first (the odd index), scaled by 2^-16.
+    // The output dump holds what was queued: the input frames in order, left
+    // first (the odd index), scaled by 2^-16, and the next buffer straight
+    // after the last frame of the one before.
     const std::string out = read_file(cwd / "aesk-audio-out.raw");
     ASSERT_EQ(out.size(), 3 * 4 + 6400u + 6400u);
     std::uint32_t length = 0;
@@ -73,15 +75,13 @@ TEST(AudioOutput, BuffersAtEqualRatesQueueEveryFrameOnceTwoFramesLate) {
     EXPECT_EQ(length, 6400u);
     std::vector<float> frames(1600);
     std::memcpy(frames.data(), out.data() + 4, 6400);
-    EXPECT_EQ(frames[0], 0.0f);
-    EXPECT_EQ(frames[3], 0.0f);
-    for (std::size_t f = 0; f < 798; ++f) {
-        ASSERT_EQ(frames[4 + 2 * f], first[2 * f + 1] / 65536.0f) << f;
-        ASSERT_EQ(frames[5 + 2 * f], first[2 * f] / 65536.0f) << f;
+    for (std::size_t f = 0; f < 800; ++f) {
+        ASSERT_EQ(frames[2 * f], first[2 * f + 1] / 65536.0f) << f;
+        ASSERT_EQ(frames[2 * f + 1], first[2 * f] / 65536.0f) << f;
     }
     std::memcpy(frames.data(), out.data() + 4 + 6400 + 4, 8);
-    EXPECT_EQ(frames[0], first[1597] / 65536.0f) << "the last two frames of a buffer lead the next one";
-    EXPECT_EQ(frames[1], first[1596] / 65536.0f);
+    EXPECT_EQ(frames[0], second[1] / 65536.0f) << "the next buffer follows at once";
+    EXPECT_EQ(frames[1], second[0] / 65536.0f);
     EXPECT_EQ(read_file(cwd / "aesk-audio-in.raw").size(), (8 + 2 * 1600) * 2 + 8u);
 }
 
@@ -141,12 +141,10 @@ TEST(AudioOutput, VolumeScalesFromTheNextBuffer) {
     set_main_volume(50);
     queue_audio_samples(buffer.data(), buffer.size());
     const std::string out = read_file(cwd / "aesk-audio-out.raw");
-    // Second record: the two history frames keep volume 100, the rest is halved.
+    // Second record: every frame of the second buffer is halved.
     std::vector<float> second(16);
     std::memcpy(second.data(), out.data() + 4 + 64 + 4, 64);
-    EXPECT_EQ(second[0], 32767 / 65536.0f);
-    EXPECT_EQ(second[3], 32767 / 65536.0f);
-    EXPECT_EQ(second[4], 32767 / 65536.0f * 0.5f);
+    for (const float value : second) EXPECT_EQ(value, 32767 / 65536.0f * 0.5f);
 }
 
 // The disk driver writes what the device plays; sox measures it. 100 ms of a
@@ -168,6 +166,10 @@ TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
         }
         queue_audio_samples(buffer.data(), buffer.size());
     }
+    // The resampler holds back the last few milliseconds until more input
+    // comes; a silent buffer after the tone brings them out.
+    std::fill(buffer.begin(), buffer.end(), 0);
+    queue_audio_samples(buffer.data(), buffer.size());
     // The driver writes every byte it takes from the queue, and silence
     // after: once the file is as long as the queue was, all of it is there.
     const std::uintmax_t queued_bytes = queued();
@@ -192,6 +194,78 @@ TEST(AudioOutput, ResamplesTheGamesRateToTheDevicesRate) {
     };
     EXPECT_NEAR(value_of("Length (seconds)"), 0.0999, 0.003) << stat;
     EXPECT_NEAR(value_of("Rough   frequency"), 1000.0, 40.0) << stat;
+}
+
+// The stream carries its resampler's state from buffer to buffer: a 32 kHz
+// sine given in 1600-value buffers comes out as one SDL_ConvertAudio of the
+// whole signal would make it, once aligned for the stream's delay.
+TEST(AudioOutput, ResamplingBufferByBufferMatchesOneConversionOfTheWhole) {
+    TempFolder cwd;
+    std::filesystem::current_path(cwd.path());
+    setenv("AESK_AUDIO_DUMP", "1", 1);
+    open_paused("dummy");
+    set_main_volume(100);
+    set_audio_frequency(32000);
+    constexpr int buffers = 24;
+    std::vector<std::int16_t> signal(1600 * buffers);
+    for (std::size_t f = 0; f < signal.size() / 2; ++f) {
+        signal[2 * f] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(2 * M_PI * 440.0 * f / 32000.0)));
+        signal[2 * f + 1] = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * 1250.0 * f / 32000.0)));
+    }
+    for (int b = 0; b < buffers; ++b) {
+        queue_audio_samples(signal.data() + 1600 * b, 1600);
+        SDL_ClearQueuedAudio(audio_device_id());  // no thinning
+    }
+    const std::string dump = read_file(cwd / "aesk-audio-out.raw");
+    std::vector<float> streamed;
+    for (std::size_t at = 0; at + 4 <= dump.size();) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, dump.data() + at, 4);
+        const std::size_t old = streamed.size();
+        streamed.resize(old + length / 4);
+        std::memcpy(streamed.data() + old, dump.data() + at + 4, length);
+        at += 4 + length;
+    }
+
+    std::vector<float> whole(signal.size());
+    for (std::size_t j = 0; j < signal.size(); j += 2) {
+        whole[j] = signal[j + 1] / 65536.0f;
+        whole[j + 1] = signal[j] / 65536.0f;
+    }
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, AUDIO_F32LSB, 2, 32000, AUDIO_F32LSB, 2, 48000), 0);
+    std::vector<float> converted(whole.size() * static_cast<std::size_t>(cvt.len_mult));
+    std::copy(whole.begin(), whole.end(), converted.begin());
+    cvt.buf = reinterpret_cast<Uint8*>(converted.data());
+    cvt.len = static_cast<int>(whole.size() * sizeof(float));
+    ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
+    converted.resize(static_cast<std::size_t>(cvt.len_cvt) / sizeof(float));
+
+    // Every input frame went out once: 1.5 output frames each, less the
+    // lead-in the stream still holds.
+    const std::size_t streamed_frames = streamed.size() / 2, whole_frames = converted.size() / 2;
+    ASSERT_GT(streamed_frames, whole_frames - 1000);
+    ASSERT_LE(streamed_frames, whole_frames);
+    // The alignment with the least error, then every frame within the
+    // tolerance, away from the two ends where the conversions differ in
+    // what they assume lies beyond the signal.
+    std::size_t best_shift = 0;
+    double best_error = 1e9;
+    for (std::size_t shift = 0; shift < 1000; ++shift) {
+        double error = 0;
+        for (std::size_t f = 2000; f < 2200; ++f) error += std::abs(streamed[2 * f] - converted[2 * (f + shift)]);
+        if (error < best_error) {
+            best_error = error;
+            best_shift = shift;
+        }
+    }
+    constexpr float tolerance = 1e-4f;  // of full scale (0.5)
+    float worst = 0;
+    for (std::size_t f = 1000; f + best_shift + 1000 < whole_frames && f < streamed_frames; ++f) {
+        worst = std::max(worst, std::abs(streamed[2 * f] - converted[2 * (f + best_shift)]));
+        worst = std::max(worst, std::abs(streamed[2 * f + 1] - converted[2 * (f + best_shift) + 1]));
+    }
+    EXPECT_LE(worst, tolerance) << "aligned by " << best_shift << " frames";
 }
 
 }  // namespace
@@ -274,8 +348,10 @@ TEST(AudioOutput, RateChangesWhileConvertingStayConsistent) {
         queue_audio_samples(buffer.data(), buffer.size());
         const std::uint32_t bytes = queued();
         EXPECT_EQ(bytes % frame_bytes, 0u);
-        EXPECT_GE(bytes, 6400u - 8 * frame_bytes);
-        EXPECT_LE(bytes, 9600u + 8 * frame_bytes);
+        // A stream built for a new rate holds back its filter's lead-in
+        // (at 32000 Hz 768 of the first 1200 frames) from its first buffer.
+        EXPECT_GE(bytes, 400u * frame_bytes);
+        EXPECT_LE(bytes, 9600u);
     }
     done.store(true);
     game.join();

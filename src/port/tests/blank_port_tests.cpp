@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/audio_tasks.h"
 #include "port/blank_port.h"
 #include "veskor/graphics_config.h"
 #include "veskor/threads.h"
@@ -37,15 +38,15 @@ TEST(BlankPort, NamesGameThreadsAfterTheirIdAndPriority) {
     }
 }
 
-TEST(BlankPort, GivesNoMicrocodeAndNamesEveryTaskButAnAudioTask) {
+TEST(BlankPort, RunsAudioTasksAndNamesEveryOtherTaskOnStandardError) {
     BlankPort port([] { return 0; });
     for (const std::uint32_t type : {1u, 2u, 3u, 4u, 0xFFFFFFFFu}) {
         OSTask task{};
         task.type = type;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(port.get_rsp_microcode(&task), nullptr) << type;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port.get_rsp_microcode(&task), type == 2 ? &tollan64::run_audio_task : nullptr) << type;
         const std::string expected = type == 2 ? "" : "[aesk] unknown RSP task type: " + std::to_string(type) + "\n";
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     }
 }
 

@@ -16,8 +16,8 @@ namespace tollan64 {
 
 // Buffers that were late, and waits for them that timed out.
 struct AudioBufferWaits {
-    std::uint32_t late = 0;
-    std::uint32_t timeouts = 0;
+    std::uint32_t late_buffer_waits = 0;
+    std::uint32_t late_buffer_timeouts = 0;
 };
 
 // Graphics tasks handed to the renderer and audio tasks run.

@@ -1,0 +1,717 @@
+// The game's audio microcode as one native routine. The program walks the
+// task's voice records as the microcode does: each label below is the IMEM
+// address of the code it stands for, direct branches go straight to their
+// label, and every jump through a register passes the dispatcher, which
+// knows exactly the addresses such a jump can reach.
+//
+// Four stages carry arithmetic of the game's own (slot, table, voice and
+// effect stages). Their bodies follow the public description of the
+// console's standard audio microcode: the table stage is its ADPCM decoder
+// (codebook predictor, frames of 8-sample groups), the voice stages its
+// resampler (four-tap filter, pitch fraction) and envelope mixer (volume
+// ramps, dry and wet sends), the effect stage its delay-line taps with a
+// one-pole filter. The game's microcode may differ there; each stage is one
+// function, so a correction touches only it.
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "aspKv_machine.h"
+#include "rsp/aspKv.h"
+#include "vantor/rsp.h"
+
+namespace tollan64::rsp {
+
+namespace {
+
+// DMEM layout of this microcode.
+constexpr std::uint32_t task_data_address = 0xFF0;
+constexpr std::uint32_t task_record_count = 0xFF4;
+constexpr std::uint32_t record_header = 0x250;
+constexpr std::uint32_t entry_buffers[2] = {0x260, 0x2B0};
+constexpr std::uint32_t left_mix = 0x300;
+constexpr std::uint32_t right_mix = 0x480;
+constexpr std::uint32_t slot_bytes = 0x600;
+constexpr std::uint32_t second_pair = 0x600;
+constexpr std::uint32_t effect_block = 0x600;
+constexpr std::uint32_t effect_output = 0x650;
+constexpr std::uint32_t delay_samples = 0x7D0;
+constexpr std::uint32_t output_frames = 0x600;
+constexpr std::uint32_t source_end = 0xA00;
+constexpr std::uint32_t staging = 0xB40;
+constexpr std::uint32_t mixer_state = 0xBC0;
+constexpr std::uint32_t mixer_buffer = 0xBD0;
+constexpr std::uint32_t entry_counter = 0xD58;
+constexpr std::uint32_t entry_toggle = 0xD59;
+constexpr std::uint32_t sample_start = 0xD5A;
+constexpr std::uint32_t record_address = 0xD5C;
+constexpr std::uint32_t effect_send = 0xD60;
+constexpr std::uint32_t table = 0xEE0;
+constexpr std::uint32_t stage_constants = 0x230;
+
+constexpr std::uint32_t record_size = 2576;
+constexpr std::uint32_t entry_size = 80;
+constexpr std::uint32_t entries_per_record = 32;
+constexpr std::uint32_t frame_samples = 192;
+constexpr std::uint32_t block_bytes = 17;  // table path: header byte + 32 four-bit codes
+
+// Register roles of the program.
+enum : unsigned {
+    rec = 1,        // current record's RDRAM address
+    records = 2,    // records still to walk
+    entry = 4,      // DMEM address of the entry being processed
+    index = 5,      // entry number within the record
+    param = 6,      // the parameter word handed to the voice routine
+    blocks = 7,     // table path: blocks decoded
+    table_ready = 8,
+    hi = 9,         // the voice routine's results: high and low half
+    lo = 10,
+    control = 11,
+    pitch = 12,
+    fraction = 13,
+    left_from = 14,
+    left_to = 15,
+    right_from = 16,
+    right_to = 17,
+    tap = 18,
+    tap_offset = 19,
+    piece_dmem = 20,
+    piece_1 = 21,
+    piece_1_length = 22,
+    piece_2 = 23,
+    piece_2_length = 24,
+    pair = 25,
+    history_2 = 26,
+    history_1 = 27,
+    ra = 31,
+};
+
+std::int32_t clamp16(std::int64_t v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<std::int32_t>(v);
+}
+
+std::uint32_t slot_area(const AspKvMachine& m) {
+    return m.lw(record_header + 8);
+}
+
+// VADD on eight samples at `into` with those at `add`, saturating; CTC2 of
+// zero to VCO first, so no carry comes in.
+void add_saturating(AspKvMachine& m, std::uint32_t into, std::uint32_t add) {
+    m.vu.vco_carry = {};
+    m.vu.vco_ne = {};
+    m.lqv(1, into);
+    m.lqv(2, add);
+    vu::vadd(m.vu, 1, 1, 2, 0);
+    m.sqv(1, into);
+}
+
+void set_lanes(AspKvMachine& m, unsigned reg, const std::int32_t values[8]) {
+    for (unsigned i = 0; i < 8; ++i) {
+        m.vu.vr[reg].set_element(i, static_cast<std::uint16_t>(values[i]));
+    }
+}
+
+void broadcast(AspKvMachine& m, unsigned reg, std::uint32_t value) {
+    for (unsigned i = 0; i < 8; ++i) {
+        m.vu.vr[reg].set_element(i, static_cast<std::uint16_t>(value));
+    }
+}
+
+// Copies the pieces the fetch registers name to piece_dmem: the first, and
+// the second straight behind it when its length is not 0.
+void fetch_pieces(AspKvMachine& m) {
+    if (m.r[piece_1_length] == 0) {
+        return;
+    }
+    m.dma_mem = m.r[piece_dmem];
+    m.dma_dram = m.r[piece_1];
+    m.dma_read(m.r[piece_1_length] - 1);
+    if (m.r[piece_2_length] != 0) {
+        m.dma_mem = m.r[piece_dmem] + m.r[piece_1_length];
+        m.dma_dram = m.r[piece_2];
+        m.dma_read(m.r[piece_2_length] - 1);
+    }
+}
+
+void set_pair(AspKvMachine& m, std::uint32_t dmem, std::uint32_t entry_offset) {
+    m.r[piece_dmem] = dmem;
+    m.r[piece_1] = m.lw(m.r[entry] + entry_offset);
+    m.r[piece_2] = m.lw(m.r[entry] + entry_offset + 4);
+    m.r[piece_1_length] = m.lhu(m.r[entry] + entry_offset + 8);
+    m.r[piece_2_length] = m.lhu(m.r[entry] + entry_offset + 10);
+}
+
+// Line pieces of the effect stage: `samples` 16-bit samples between DMEM and
+// the delay line from sample `position`, wrapping at the line's end.
+void line_transfer(AspKvMachine& m, std::uint32_t dmem, std::uint32_t line, std::uint32_t length,
+                   std::uint32_t position, bool to_line) {
+    std::uint32_t done = 0;
+    while (done < frame_samples) {
+        const std::uint32_t piece = std::min(frame_samples - done, length - position);
+        m.dma_mem = dmem + 2 * done;
+        m.dma_dram = line + 2 * position;
+        if (to_line) {
+            m.dma_write(2 * piece - 1);
+        } else {
+            m.dma_read(2 * piece - 1);
+        }
+        done += piece;
+        position = 0;
+    }
+}
+
+void print_unhandled(const AspKvMachine& m, std::uint32_t target) {
+    std::printf("Unhandled jump target 0x%04X in microcode aspKv, coming from [%s:%d]\n", target, __FILE_NAME__,
+                m.jump_line);
+    std::printf("Register dump: ");
+    for (int i = 0; i < 32; ++i) {
+        char name[4];
+        std::snprintf(name, sizeof(name), "r%d", i);
+        std::printf("%-3s = %08X", name, m.r[i]);
+        if (i % 8 == 7) {
+            std::printf("\n");
+            if (i != 31) std::printf("               ");
+        } else {
+            std::printf(" ");
+        }
+    }
+}
+
+bool in_switch(std::uint32_t target) {
+    switch (target) {
+        case 0x10C4: case 0x10D8: case 0x10E0: case 0x10E8: case 0x1104: case 0x110C: case 0x1114:
+        case 0x112C: case 0x1164: case 0x116C: case 0x1174: case 0x1184: case 0x1194: case 0x119C:
+        case 0x11A4: case 0x11C8: case 0x11D0: case 0x11E0: case 0x11F8: case 0x123C: case 0x1268:
+        case 0x1270: case 0x12C8: case 0x12D0: case 0x12E0: case 0x12F0: case 0x1328: case 0x1368:
+        case 0x14E8: case 0x14F8: case 0x158C: case 0x15B0: case 0x15D4: case 0x15F8: case 0x1910:
+        case 0x1D54: case 0x1D74: case 0x1DC4: case 0x1DD8: case 0x1DE8: case 0x1E0C: case 0x1E20:
+        case 0x1F04:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void AspKvMachine::dma_read(std::uint32_t length_value) {
+    if (length_value == 0xFFFFFFFFu) {
+        return;
+    }
+    const std::uint32_t base = dma_dram & 0xFFFFF8u;
+    for (std::uint64_t j = 0; j <= length_value; ++j) {
+        sb(dma_mem + static_cast<std::uint32_t>(j), rdram[(base + j) ^ 3]);
+    }
+}
+
+void AspKvMachine::dma_write(std::uint32_t length_value) {
+    if (length_value == 0xFFFFFFFFu) {
+        return;
+    }
+    const std::uint32_t base = dma_dram & 0xFFFFF8u;
+    for (std::uint64_t j = 0; j <= length_value; ++j) {
+        rdram[(base + j) ^ 3] = lbu(dma_mem + static_cast<std::uint32_t>(j));
+    }
+}
+
+void slot_stage(AspKvMachine& m) {
+    // The two multipliers are elements 0 and 1 of the constants' register.
+    m.lqv(30, stage_constants);
+    const std::int64_t first = static_cast<std::int16_t>(m.vu.vr[30].element(0));
+    const std::int64_t second = static_cast<std::int16_t>(m.vu.vr[30].element(1));
+    const std::uint32_t mask = m.lw(record_header + 4);
+    for (unsigned v = 0; v < 4; ++v) {
+        const std::int64_t value =
+            static_cast<std::int32_t>(std::uint32_t{m.lhu(mixer_state + 2 * v)} << 16 | m.lhu(mixer_state + 8 + 2 * v));
+        std::int64_t sum = value * first;
+        for (unsigned k = 0; k < 32; ++k) {
+            if (mask & (1u << k)) {
+                sum += std::int64_t{m.lh(slot_bytes + 8 * k + 2 * v)} * first;
+            }
+        }
+        const auto result = static_cast<std::uint32_t>(((sum >> 15) * second) >> 15);
+        m.sh(mixer_state + 2 * v, result >> 16);
+        m.sh(mixer_state + 8 + 2 * v, result);
+    }
+}
+
+void table_stage(AspKvMachine& m) {
+    const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
+    const std::uint32_t output = m.lhu(sample_start);
+    std::uint32_t source = source_end;
+    if (m.r[pair] == 1) {
+        source += block_bytes * (m.lbu(m.r[entry] + 0x3E) >> 5);
+    }
+    const std::uint32_t data_end = source_end + m.r[piece_1_length] + m.r[piece_2_length];
+    std::int32_t previous_2 = static_cast<std::int32_t>(m.r[history_2]);
+    std::int32_t previous_1 = static_cast<std::int32_t>(m.r[history_1]);
+    for (; m.r[blocks] < wanted && source + block_bytes <= data_end; source += block_bytes, ++m.r[blocks]) {
+        const std::uint32_t header = m.lbu(source);
+        const std::uint32_t book = table + 32 * (header >> 4);
+        const unsigned shift = header & 15;
+        std::int32_t coefficients[2][8];
+        for (unsigned i = 0; i < 8; ++i) {
+            coefficients[0][i] = m.lh(book + 2 * i);
+            coefficients[1][i] = m.lh(book + 16 + 2 * i);
+        }
+        for (unsigned group = 0; group < 4; ++group) {
+            std::int32_t residual[8];
+            for (unsigned j = 0; j < 8; ++j) {
+                const std::uint32_t byte = m.lbu(source + 1 + 4 * group + j / 2);
+                const std::int32_t code = static_cast<std::int32_t>((j & 1) ? byte & 15 : byte >> 4);
+                residual[j] = ((code ^ 8) - 8) * (1 << shift);
+            }
+            std::int32_t samples[8];
+            for (unsigned i = 0; i < 8; ++i) {
+                std::int64_t acc = std::int64_t{coefficients[0][i]} * previous_2 +
+                                   std::int64_t{coefficients[1][i]} * previous_1 + std::int64_t{residual[i]} * 2048;
+                for (unsigned j = 0; j < i; ++j) {
+                    acc += std::int64_t{coefficients[1][i - j - 1]} * residual[j];
+                }
+                samples[i] = clamp16(acc >> 11);
+            }
+            set_lanes(m, 3, samples);
+            m.sqv(3, output + 64 * m.r[blocks] + 16 * group);
+            previous_2 = samples[6];
+            previous_1 = samples[7];
+        }
+    }
+    m.r[history_2] = static_cast<std::uint32_t>(previous_2);
+    m.r[history_1] = static_cast<std::uint32_t>(previous_1);
+}
+
+void resampling_taps(std::uint32_t fraction, std::int32_t taps[4]) {
+    // Catmull-Rom weights of the samples before, at, after and two after the
+    // position, in Q15, for the fraction in Q16.
+    const std::int64_t t = fraction & 0xFFFF;
+    const std::int64_t t2 = (t * t) >> 16;
+    const std::int64_t t3 = (t2 * t) >> 16;
+    taps[0] = static_cast<std::int32_t>((-t3 + 2 * t2 - t) >> 2);
+    taps[1] = static_cast<std::int32_t>((3 * t3 - 5 * t2 + 2 * 65536) >> 2);
+    taps[2] = static_cast<std::int32_t>((-3 * t3 + 4 * t2 + t) >> 2);
+    taps[3] = static_cast<std::int32_t>((t3 - t2) >> 2);
+}
+
+void voice_mix_stage(AspKvMachine& m) {
+    const std::uint32_t start = m.lhu(sample_start);
+    const bool table_path = m.lbu(m.r[entry] + 0x3C) != 0;
+    const std::uint32_t lead = m.lbu(m.r[entry] + 0x3E) & (table_path ? 0x1F : 0xFF);
+    const std::uint64_t step = std::uint64_t{m.r[pitch] & 0xFFFF} * 2;  // Q1.15 pitch as a Q16 step
+    const std::uint64_t first = (std::uint64_t{lead} << 16) + (m.r[fraction] & 0xFFFF);
+    const auto volume = [](std::uint32_t from, std::uint32_t to, std::uint32_t i) {
+        const std::int32_t a = static_cast<std::int16_t>(from), b = static_cast<std::int16_t>(to);
+        return a + (b - a) * static_cast<std::int32_t>(i + 1) / static_cast<std::int32_t>(frame_samples);
+    };
+    broadcast(m, 20, m.r[hi]);              // dry
+    broadcast(m, 21, m.r[lo]);              // wet
+    broadcast(m, 22, m.r[control] >> 16);   // mixer-state send
+    for (std::uint32_t s = 0; s < frame_samples / 8; ++s) {
+        std::int32_t samples[8], left[8], right[8];
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            const std::uint32_t i = 8 * s + lane;
+            const std::uint64_t position = first + step * i;
+            const auto whole = static_cast<std::uint32_t>(position >> 16);
+            std::int32_t taps[4];
+            resampling_taps(static_cast<std::uint32_t>(position), taps);
+            std::int64_t acc = 0;
+            for (unsigned k = 0; k < 4; ++k) {
+                acc += std::int64_t{taps[k]} * m.lh(start + 2 * (whole + k - 1));
+            }
+            samples[lane] = clamp16(acc >> 15);
+            left[lane] = volume(m.r[left_from], m.r[left_to], i);
+            right[lane] = volume(m.r[right_from], m.r[right_to], i);
+        }
+        set_lanes(m, 3, samples);
+        set_lanes(m, 4, left);
+        set_lanes(m, 5, right);
+        vu::vmulf(m.vu, 6, 3, 4, 0);    // left voice
+        vu::vmulf(m.vu, 7, 3, 5, 0);    // right voice
+        vu::vmulf(m.vu, 8, 6, 20, 0);   // dry left
+        vu::vmulf(m.vu, 9, 7, 20, 0);   // dry right
+        vu::vmulf(m.vu, 10, 6, 21, 0);  // wet from both sides
+        vu::vmulf(m.vu, 11, 7, 21, 0);
+        vu::vmulf(m.vu, 12, 3, 22, 0);  // mixer-state send
+        m.vu.vco_carry = {};
+        m.vu.vco_ne = {};
+        vu::vadd(m.vu, 10, 10, 11, 0);
+        const std::uint32_t offset = 16 * s;
+        for (const auto& [buffer, reg] : {std::pair{left_mix, 8u}, std::pair{right_mix, 9u},
+                                          std::pair{effect_send, 10u}, std::pair{mixer_buffer, 12u}}) {
+            m.lqv(13, buffer + offset);
+            m.vu.vco_carry = {};
+            m.vu.vco_ne = {};
+            vu::vadd(m.vu, 13, 13, reg, 0);
+            m.sqv(13, buffer + offset);
+        }
+    }
+}
+
+void effect_tap_stage(AspKvMachine& m) {
+    const std::int32_t gain = m.lh(effect_block + m.r[tap_offset] + 4);
+    const std::int32_t coefficient = m.lh(effect_block + m.r[tap_offset] + 6);
+    std::int32_t filtered = 0;
+    for (std::uint32_t i = 0; i < frame_samples; ++i) {
+        const std::int32_t x = m.lh(delay_samples + 2 * i);
+        filtered = clamp16(filtered + ((std::int64_t{coefficient} * (x - filtered)) >> 15));
+        const std::int32_t out = static_cast<std::int32_t>((std::int64_t{filtered} * gain) >> 15);
+        m.sh(effect_output + 2 * i, static_cast<std::uint32_t>(clamp16(std::int64_t{m.lh(effect_output + 2 * i)} + out)));
+    }
+}
+
+std::uint32_t AspKvMachine::run(std::uint32_t pc) {
+    AspKvMachine& m = *this;
+    // A jump through a register: only the low 12 bits of the target count.
+    std::uint32_t target = 0;
+#define JUMP_REGISTER(reg)                                   \
+    do {                                                     \
+        target = m.r[reg];                                   \
+        m.jump_line = __LINE__;                              \
+        pc = (target & 0xFFF) | 0x1000;                      \
+        if (!in_switch(pc)) {                                \
+            print_unhandled(m, target);                      \
+            return 3;                                        \
+        }                                                    \
+    } while (0)
+    for (;;) {
+        switch (pc) {
+            case 0x10C4:  // the task's mixer state, once
+                m.dma_mem = mixer_state;
+                m.dma_dram = slot_area(m) + 256;
+                m.dma_read(407);
+                pc = 0x10D8;
+                break;
+            case 0x10D8:  // a record starts
+                m.sw(record_address, m.r[rec]);
+                m.sb(entry_counter, 0);
+                m.sb(entry_toggle, 0);
+                for (std::uint32_t a = left_mix; a < right_mix + 384; a += 2) m.sh(a, 0);
+                for (std::uint32_t a = effect_send; a < effect_send + 384; a += 2) m.sh(a, 0);
+                m.dma_mem = slot_bytes;
+                m.dma_dram = slot_area(m);
+                m.dma_read(255);
+                m.r[ra] = 0x10E0;
+                pc = 0x1910;
+                break;
+            case 0x1910:
+                slot_stage(m);
+                JUMP_REGISTER(ra);
+                break;
+            case 0x10E0:  // the first entry
+                m.dma_mem = entry_buffers[0];
+                m.dma_dram = m.r[rec] + 16;
+                m.dma_read(entry_size - 1);
+                m.r[index] = 0;
+                m.r[table_ready] = 0;
+                pc = 0x10E8;
+                break;
+            case 0x10E8:  // an entry is in its buffer; the next one comes into the other
+                m.r[entry] = entry_buffers[m.lbu(entry_toggle) & 1];
+                if (m.r[index] >= entries_per_record) {
+                    // Past the record's last entry nothing is read: the list ends.
+                    pc = 0x12C8;
+                    break;
+                }
+                m.dma_mem = entry_buffers[(m.lbu(entry_toggle) & 1) ^ 1];
+                m.dma_dram = m.r[rec] + 16 + entry_size * (m.r[index] + 1);
+                m.dma_read(entry_size - 1);
+                if (m.lhu(m.r[entry] + 0x2C) == 0) {
+                    pc = 0x12C8;
+                } else if (m.lbu(m.r[entry] + 0x3C) == 0) {
+                    pc = 0x1104;
+                } else {
+                    pc = 0x1164;
+                }
+                break;
+            case 0x1104: {  // plain path: the source area ends at 0xA00
+                const std::uint32_t count = m.lhu(m.r[entry] + 0x40) + m.lbu(m.r[entry] + 0x3E);
+                const std::uint32_t size = (count * 2 + 6) & ~7u;
+                m.sh(sample_start, source_end - size);
+                set_pair(m, (source_end - size) & 0xFFF, 0x24);
+                m.r[ra] = 0x110C;
+                pc = 0x1F04;
+                break;
+            }
+            case 0x1F04:  // the piece fetch
+                fetch_pieces(m);
+                JUMP_REGISTER(ra);
+                break;
+            case 0x110C:
+                if (m.lhu(m.r[entry] + 0x42) != 0) {
+                    set_pair(m, second_pair, 0x30);
+                    m.r[ra] = 0x1114;
+                    pc = 0x1F04;
+                } else {
+                    pc = 0x1114;
+                }
+                break;
+            case 0x1164:  // table path
+                pc = m.r[table_ready] != 0 ? 0x116C : 0x112C;
+                break;
+            case 0x112C:
+                m.dma_mem = table;
+                m.dma_dram = m.lw(m.r[entry] + 0x40);
+                m.dma_read(255);
+                pc = 0x116C;
+                break;
+            case 0x116C:
+                m.sh(sample_start, source_end - 64 * m.lbu(m.r[entry] + 0x3C));
+                m.r[blocks] = 0;
+                m.r[history_1] = 0;
+                m.r[history_2] = 0;
+                set_pair(m, source_end, 0x24);
+                m.r[ra] = 0x11A4;
+                pc = 0x1F04;
+                break;
+            case 0x11A4:
+                m.r[pair] = 1;
+                pc = 0x11C8;
+                break;
+            case 0x11E0:
+                m.r[pair] = 2;
+                pc = 0x11C8;
+                break;
+            case 0x11C8:
+                table_stage(m);
+                pc = 0x11D0;
+                break;
+            case 0x11D0:
+                pc = m.r[pair] == 1 ? 0x1174 : 0x1194;
+                break;
+            case 0x1174:
+                pc = m.lbu(m.r[entry] + 0x3D) != 0 ? 0x1184 : 0x119C;
+                break;
+            case 0x1184:
+                set_pair(m, source_end, 0x30);
+                m.r[ra] = 0x11E0;
+                pc = 0x1F04;
+                break;
+            case 0x1194:
+                pc = 0x119C;
+                break;
+            case 0x119C: {  // blocks the data did not reach stay silent
+                const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
+                for (std::uint32_t b = m.r[blocks]; b < wanted; ++b) {
+                    for (std::uint32_t k = 0; k < 64; k += 2) m.sh(m.lhu(sample_start) + 64 * b + k, 0);
+                }
+                pc = 0x11F8;
+                break;
+            }
+            case 0x11F8: {  // the next entry's table, as soon as this one is done with its own
+                const std::uint32_t next = entry_buffers[(m.lbu(entry_toggle) & 1) ^ 1];
+                m.r[table_ready] = 0;
+                if (m.r[index] + 1 < entries_per_record && m.lhu(next + 0x2C) != 0 && m.lbu(next + 0x3C) != 0) {
+                    m.dma_mem = table;
+                    m.dma_dram = m.lw(next + 0x40);
+                    m.dma_read(255);
+                    m.r[table_ready] = 1;
+                }
+                pc = 0x1114;
+                break;
+            }
+            case 0x1114:  // the voice stages: four calls of one routine
+                if (m.lbu(m.r[entry] + 0x3C) == 0) {
+                    m.r[table_ready] = 0;
+                }
+                m.r[control] = m.lw(m.r[entry] + 0x00);
+                m.r[param] = m.lw(m.r[entry] + 0x10);
+                m.r[ra] = 0x158C;
+                pc = 0x123C;
+                break;
+            case 0x123C:
+                m.r[hi] = m.r[param] >> 16;
+                pc = 0x1268;
+                break;
+            case 0x1268:
+                m.r[lo] = m.r[param] & 0xFFFF;
+                pc = 0x1270;
+                break;
+            case 0x1270:
+                JUMP_REGISTER(ra);
+                break;
+            case 0x158C:
+                m.r[pitch] = m.r[hi];
+                m.r[fraction] = m.r[lo];
+                m.r[param] = m.lw(m.r[entry] + 0x14);
+                m.r[ra] = 0x15B0;
+                pc = 0x123C;
+                break;
+            case 0x15B0:
+                m.r[left_from] = m.r[hi];
+                m.r[left_to] = m.r[lo];
+                m.r[param] = m.lw(m.r[entry] + 0x18);
+                m.r[ra] = 0x15D4;
+                pc = 0x123C;
+                break;
+            case 0x15D4:
+                m.r[right_from] = m.r[hi];
+                m.r[right_to] = m.r[lo];
+                m.r[param] = m.lw(m.r[entry] + 0x1C);
+                m.r[ra] = 0x15F8;
+                pc = 0x123C;
+                break;
+            case 0x15F8:
+                voice_mix_stage(m);
+                pc = 0x14E8;
+                break;
+            case 0x14E8: {  // the entry's result into the staging area
+                const std::uint32_t before = m.lbu(entry_counter);
+                if (before != 0 && before % 16 == 0) {
+                    m.dma_mem = staging;
+                    m.dma_dram = slot_area(m) + (before - 16) * 8;
+                    m.dma_write(127);
+                }
+                const std::uint32_t counter = (before + 1) & 0xFF;
+                m.sb(entry_counter, counter);
+                const std::uint32_t result = staging + ((counter - 1) % 16) * 8;
+                m.sh(result, m.r[left_to]);
+                m.sh(result + 2, m.r[right_to]);
+                m.sh(result + 4, m.r[hi]);
+                m.sh(result + 6, m.r[lo]);
+                if (m.lw(m.r[entry] + 0x44) != 0) {
+                    pc = 0x14F8;
+                } else {
+                    m.sb(entry_toggle, m.lbu(entry_toggle) ^ 1);
+                    ++m.r[index];
+                    pc = 0x10E8;
+                }
+                break;
+            }
+            case 0x14F8: {  // what the staging area holds beyond its last full write
+                const std::uint32_t counter = m.lbu(entry_counter);
+                const std::uint32_t rest = counter % 16;
+                m.dma_mem = staging;
+                m.dma_dram = slot_area(m) + (rest != 0 ? counter - rest : counter - 16) * 8;
+                m.dma_write((rest != 0 ? rest * 8 : 128) - 1);
+                pc = 0x12C8;
+                break;
+            }
+            case 0x12C8:  // the list has ended
+                if (m.lw(record_header + 12) != 0) {
+                    m.dma_mem = effect_block;
+                    m.dma_dram = m.lw(record_header + 12);
+                    m.dma_read(71);
+                    m.r[ra] = 0x1368;
+                    pc = 0x1D54;
+                } else {
+                    pc = 0x12D0;
+                }
+                break;
+            case 0x1368:
+                pc = 0x12D0;
+                break;
+            case 0x1D54:  // the effect stage
+                for (std::uint32_t a = effect_output; a < effect_output + 384; a += 2) m.sh(a, 0);
+                m.r[tap] = 0;
+                pc = 0x1D74;
+                break;
+            case 0x1D74: {
+                const std::uint32_t length = m.lw(effect_block + 4);
+                const std::uint32_t taps = std::min<std::uint32_t>(m.lhu(effect_block + 8), 7);
+                pc = (length != 0 && m.r[tap] < taps) ? 0x1DC4 : 0x1E0C;
+                break;
+            }
+            case 0x1DC4: {  // one tap's samples from the line
+                const std::uint32_t line = m.lw(effect_block);
+                const std::uint32_t length = m.lw(effect_block + 4);
+                m.r[tap_offset] = 0xC + 8 * m.r[tap];
+                const std::uint32_t delay = m.lw(effect_block + m.r[tap_offset]);
+                const std::int64_t own = std::int64_t{m.lhu(record_header + 2)} * frame_samples;
+                std::int64_t position = (own - delay) % length;
+                if (position < 0) position += length;
+                line_transfer(m, delay_samples, line, length, static_cast<std::uint32_t>(position), false);
+                pc = 0x1DD8;
+                break;
+            }
+            case 0x1DD8:
+                pc = 0x1DE8;
+                break;
+            case 0x1DE8:
+                effect_tap_stage(m);
+                ++m.r[tap];
+                pc = 0x1D74;
+                break;
+            case 0x1E0C: {  // the send buffer into the line at the record's own place
+                const std::uint32_t length = m.lw(effect_block + 4);
+                if (length != 0) {
+                    const std::uint64_t own = std::uint64_t{m.lhu(record_header + 2)} * frame_samples % length;
+                    line_transfer(m, effect_send, m.lw(effect_block), length, static_cast<std::uint32_t>(own), true);
+                }
+                pc = 0x1E20;
+                break;
+            }
+            case 0x1E20:
+                for (std::uint32_t offset = 0; offset < 384; offset += 16) {
+                    add_saturating(m, left_mix + offset, effect_output + offset);
+                    add_saturating(m, right_mix + offset, effect_output + offset);
+                }
+                JUMP_REGISTER(ra);
+                break;
+            case 0x12D0: {  // the final stage: offsets, interleaving, output
+                const std::int64_t left =
+                    clamp16(static_cast<std::int32_t>(std::uint32_t{m.lhu(mixer_state)} << 16 | m.lhu(mixer_state + 8)));
+                const std::int64_t right = clamp16(
+                    static_cast<std::int32_t>(std::uint32_t{m.lhu(mixer_state + 2)} << 16 | m.lhu(mixer_state + 10)));
+                broadcast(m, 24, static_cast<std::uint32_t>(left));
+                broadcast(m, 25, static_cast<std::uint32_t>(right));
+                for (std::uint32_t offset = 0; offset < 384; offset += 16) {
+                    m.vu.vco_carry = {};
+                    m.vu.vco_ne = {};
+                    m.lqv(1, left_mix + offset);
+                    vu::vadd(m.vu, 1, 1, 24, 0);
+                    m.lqv(2, right_mix + offset);
+                    vu::vadd(m.vu, 2, 2, 25, 0);
+                    for (unsigned i = 0; i < 8; ++i) {
+                        const std::uint32_t frame = offset / 2 + i;
+                        m.sh(output_frames + 4 * frame, m.vu.vr[1].element(i));
+                        m.sh(output_frames + 4 * frame + 2, m.vu.vr[2].element(i));
+                    }
+                }
+                m.dma_mem = output_frames;
+                m.dma_dram = m.lw(m.r[entry] + 0x44);
+                m.dma_write(767);
+                pc = 0x12E0;
+                break;
+            }
+            case 0x12E0:  // the next record
+                if (--m.r[records] != 0) {
+                    m.r[rec] = m.lw(record_address) + record_size;
+                    m.dma_mem = record_header;
+                    m.dma_dram = m.r[rec];
+                    m.dma_read(15);
+                    pc = 0x10D8;
+                } else {
+                    pc = 0x12F0;
+                }
+                break;
+            case 0x12F0:
+                m.dma_mem = mixer_state;
+                m.dma_dram = slot_area(m) + 256;
+                m.dma_write(407);
+                pc = 0x1328;
+                break;
+            case 0x1328:  // the final break
+                return 1;
+            default:
+                // Direct branches only name labels above.
+                print_unhandled(m, pc);
+                return 3;
+        }
+    }
+#undef JUMP_REGISTER
+}
+
+std::uint32_t aspKv(std::uint8_t* rdram, std::uint32_t) {
+    AspKvMachine m(rdram, vantor::rsp_dmem());
+    // Entry code: the task's records, and the first header on its way.
+    m.r[rec] = m.lw(task_data_address);
+    const std::uint32_t count = m.lw(task_record_count);
+    // A count outside 1 to 8 is a bad task: the header already on its way is
+    // the one record walked.
+    m.r[records] = (count >= 1 && count <= 8) ? count : 1;
+    m.dma_mem = record_header;
+    m.dma_dram = m.r[rec];
+    m.dma_read(15);
+    return m.run(0x10C4);
+}
+
+}  // namespace tollan64::rsp

@@ -1,0 +1,259 @@
+// The translated audio microcode on synthetic tasks in RDRAM: what it reads
+// and writes there, its exits and its dispatcher, and random tasks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <random>
+#include <string>
+
+#include "aspKv_machine.h"
+#include "rsp/aspKv.h"
+#include "vantor/rsp.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace {
+
+using namespace tollan64::rsp;
+
+constexpr std::uint32_t records = 0x80200000;
+constexpr std::uint32_t slots = 0x80300000;
+constexpr std::uint32_t output = 0x80310000;
+constexpr std::uint32_t pieces = 0x80320000;
+
+class AspKv : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+    }
+
+    void set_task(std::uint32_t data, std::uint32_t count) {
+        std::memcpy(vantor::rsp_dmem() + 0xFF0, &data, 4);
+        std::memcpy(vantor::rsp_dmem() + 0xFF4, &count, 4);
+    }
+
+    std::uint32_t entry(std::uint32_t record, std::uint32_t i) const { return record + 16 + 80 * i; }
+
+    // A record header: entry count, delay position, slot mask, slot area, effect block.
+    void header(std::uint32_t record, std::uint16_t n, std::uint32_t effect = 0) {
+        write_u16(record, n);
+        write_u32(record + 8, slots);
+        write_u32(record + 12, effect);
+    }
+
+    // A rendered plain-path entry of 192 samples at pitch 1 from `pieces`.
+    void plain_entry(std::uint32_t at, std::uint32_t out = 0) {
+        write_u32(at + 0x10, 0x80000000);          // pitch 1.0
+        write_u32(at + 0x14, 0x7FFF7FFF);
+        write_u32(at + 0x18, 0x7FFF7FFF);
+        write_u32(at + 0x1C, 0x7FFF0000);          // dry full, no wet
+        write_u32(at + 0x24, pieces);
+        write_u16(at + 0x2C, 400);
+        write_u16(at + 0x40, 194);
+        write_u32(at + 0x44, out);
+    }
+
+    std::uint32_t run() { return aspKv(rdram, 0); }
+};
+
+TEST_F(AspKv, AnEmptyListStillWritesTheOutputAndTheMixerState) {
+    header(records, 1);
+    write_u32(entry(records, 0) + 0x44, output);
+    for (std::uint32_t k = 0; k < 768; k += 4) write_u32(output + k, 0xDEADBEEF);
+    for (std::uint32_t k = 0; k < 408; k += 4) write_u32(slots + 256 + k, 0x00010002 + k);
+    for (std::uint32_t k = 0; k < 256; k += 4) write_u32(slots + k, 0xA5A5A5A5);
+    set_task(records, 1);
+    EXPECT_EQ(run(), 1u);
+    // All 768 bytes are written (silence here: no voice, no offsets with
+    // both multipliers 0).
+    for (std::uint32_t k = 0; k < 768; k += 4) ASSERT_EQ(read_u32(output + k), 0u) << k;
+    EXPECT_EQ(read_u32(output + 768), 0u);
+    // The mixer state came back: the slot stage zeroed its first 16 bytes,
+    // the rest is what was read.
+    for (std::uint32_t k = 16; k < 408; k += 4) ASSERT_EQ(read_u32(slots + 256 + k), 0x00010002 + k) << k;
+    for (std::uint32_t k = 0; k < 256; k += 4) ASSERT_EQ(read_u32(slots + k), 0xA5A5A5A5u) << "a slot was written";
+}
+
+TEST_F(AspKv, TheFinalStageAddsTheClampedOffsetsWithSaturation) {
+    for (const auto& [left, right] : {std::pair{std::int32_t{1000}, std::int32_t{-200}},
+                                      std::pair{std::int32_t{70000}, std::int32_t{-70000}}}) {
+        header(records, 1);
+        write_u32(entry(records, 0) + 0x44, output);
+        // Mixer values: high halves at +0, +2, low halves at +8, +10.
+        write_u16(slots + 256 + 0, static_cast<std::uint16_t>(static_cast<std::uint32_t>(left) >> 16));
+        write_u16(slots + 256 + 8, static_cast<std::uint16_t>(left));
+        write_u16(slots + 256 + 2, static_cast<std::uint16_t>(static_cast<std::uint32_t>(right) >> 16));
+        write_u16(slots + 256 + 10, static_cast<std::uint16_t>(right));
+        // Multipliers 1.0 (0x7FFF ~ 1) would change the value; the slot
+        // stage's constants at DMEM 0x230 are 0x7FFF and 0x7FFF: 2 ulp off.
+        set_task(records, 1);
+        vantor::rsp_dmem()[0x230 ^ 3] = 0x7F;
+        vantor::rsp_dmem()[0x231 ^ 3] = 0xFF;
+        vantor::rsp_dmem()[0x232 ^ 3] = 0x7F;
+        vantor::rsp_dmem()[0x233 ^ 3] = 0xFF;
+        ASSERT_EQ(run(), 1u);
+        const std::int64_t l = ((std::int64_t{left} * 0x7FFF >> 15) * 0x7FFF) >> 15;
+        const std::int64_t r = ((std::int64_t{right} * 0x7FFF >> 15) * 0x7FFF) >> 15;
+        const auto clamp = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); };
+        for (std::uint32_t f = 0; f < 192; ++f) {
+            ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * f)), clamp(l)) << f;
+            ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * f + 2)), clamp(r)) << f;
+        }
+    }
+}
+
+TEST_F(AspKv, SeventeenEntriesWriteTheStagingAreaInTwoPieces) {
+    header(records, 17);
+    for (std::uint32_t i = 0; i < 17; ++i) plain_entry(entry(records, i), i == 16 ? output : 0);
+    for (std::uint32_t k = 0; k < 256; k += 4) write_u32(slots + k, 0x11111111);
+    set_task(records, 1);
+    ASSERT_EQ(run(), 1u);
+    // Each entry's result: its left and right targets, dry and wet.
+    for (std::uint32_t k = 0; k < 17; ++k) {
+        EXPECT_EQ(read_u32(slots + 8 * k), 0x7FFF7FFFu) << k;
+        EXPECT_EQ(read_u32(slots + 8 * k + 4), 0x7FFF0000u) << k;
+    }
+    EXPECT_EQ(read_u32(slots + 8 * 17), 0x11111111u) << "written past the last result";
+}
+
+TEST_F(AspKv, FetchesCopyExactlyTheLengthsGiven) {
+    for (std::uint32_t k = 0; k < 512; ++k) write_u8(pieces + k, static_cast<std::uint8_t>(k + 1));
+    for (std::uint32_t k = 0; k < 512; ++k) write_u8(pieces + 0x1000 + k, static_cast<std::uint8_t>(0x80 + k));
+    struct Row {
+        std::uint16_t first, second;
+    };
+    for (const Row row : {Row{1, 0}, Row{2, 0}, Row{3, 5}, Row{9, 2}}) {
+        std::memset(vantor::rsp_dmem(), 0xEE, vantor::dmem_size);
+        AspKvMachine m(rdram, vantor::rsp_dmem());
+        m.r[20] = 0x900;
+        m.r[21] = pieces;
+        m.r[22] = row.first;
+        m.r[23] = pieces + 0x1000;
+        m.r[24] = row.second;
+        m.r[31] = 0x1328;  // the exit: the fetch returns there
+        ASSERT_EQ(m.run(0x1F04), 1u);
+        for (std::uint32_t k = 0; k < row.first; ++k) ASSERT_EQ(m.lbu(0x900 + k), (k + 1) & 0xFF) << k;
+        for (std::uint32_t k = 0; k < row.second; ++k) ASSERT_EQ(m.lbu(0x900 + row.first + k), 0x80 + k) << k;
+        EXPECT_EQ(m.lbu(0x900 + row.first + row.second), 0xEE) << row.first << "+" << row.second;
+    }
+    // A length value of 0xFFFFFFFF copies nothing.
+    AspKvMachine m(rdram, vantor::rsp_dmem());
+    m.dma_mem = 0x100;
+    m.dma_dram = pieces;
+    m.dma_read(0xFFFFFFFF);
+    EXPECT_EQ(m.lbu(0x100), 0xEE);
+}
+
+TEST_F(AspKv, IndirectJumpsGoByTheLowTwelveBitsOrStopWithTheDump) {
+    AspKvMachine exits(rdram, vantor::rsp_dmem());
+    exits.r[31] = 0x2328;
+    EXPECT_EQ(exits.run(0x1270), 1u);
+
+    AspKvMachine stray(rdram, vantor::rsp_dmem());
+    stray.r[31] = 0x1000;
+    stray.r[10] = 0xABCD;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(stray.run(0x1270), 3u);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Unhandled jump target 0x1000 in microcode aspKv, coming from [aspKv.cpp:", 0), 0u)
+        << printed;
+    const std::size_t dump = printed.find("\nRegister dump: r0  = 00000000 r1  = 00000000");
+    ASSERT_NE(dump, std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n               r8  = 00000000 r9  = 00000000 r10 = 0000ABCD"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("r31 = 00001000\n"), std::string::npos) << printed;
+}
+
+// Game memory can hold anything: random tasks over random records end with
+// exit 1 and touch only DMEM and RDRAM (the sanitizer builds check the rest).
+// AESK_RANDOM_TASKS sets the count (10^5 for a sanitizer run; 10^4 here).
+TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
+    const char* wanted = std::getenv("AESK_RANDOM_TASKS");
+    const int tasks = wanted != nullptr ? std::atoi(wanted) : 10000;
+    std::mt19937 rng(37);
+    for (int task = 0; task < tasks; ++task) {
+        const std::uint32_t base = 0x80000000u + (rng() & 0x00FFFFF8u);
+        for (std::uint32_t k = 0; k < 2576 * 2; k += 4) write_u32(base + k, rng());
+        for (std::uint32_t k = 0; k < 2576 * 2; k += 80) {
+            if (rng() % 2) write_u16(base + k + 0x2C, static_cast<std::uint16_t>(rng() % 600));
+        }
+        for (std::uint32_t k = 0; k < vantor::dmem_size; k += 4) {
+            const std::uint32_t v = rng();
+            std::memcpy(vantor::rsp_dmem() + k, &v, 4);
+        }
+        set_task(rng() % 4 == 0 ? rng() : base, rng() % 4 == 0 ? rng() : 1 + rng() % 8);
+        ASSERT_EQ(run(), 1u) << task;
+    }
+}
+
+// The voice stage on its own, as the dispatcher reaches it: samples from
+// DMEM 0xD5A on, the four parameter words' halves in r9 to r17.
+class VoiceStage : public AspKv {
+protected:
+    AspKvMachine m{nullptr, vantor::rsp_dmem()};
+
+    void prepare(std::uint32_t pitch, std::uint32_t fraction, std::uint32_t left_from, std::uint32_t left_to) {
+        std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+        m.r[4] = 0x260;
+        m.sb(0x260 + 0x3E, 1);  // one lead-in sample
+        m.sh(0xD5A, 0x800);  // below 0xA00, clear of the mix buffers
+        m.r[12] = pitch;
+        m.r[13] = fraction;
+        m.r[14] = left_from;
+        m.r[15] = left_to;
+        m.r[16] = m.r[17] = 0x7FFF;
+        m.r[9] = 0x7FFF;  // dry
+    }
+    static std::int32_t vmulf(std::int32_t a, std::int32_t b) {
+        return std::clamp((2 * a * b + 0x8000) >> 16, -32768, 32767);
+    }
+};
+
+TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {
+    prepare(0x8000, 0, 0, 0x7FFF);
+    for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 0x4000);
+    voice_mix_stage(m);
+    // The ramp moves from its start to its target over the 192 samples.
+    for (const std::int32_t i : {0, 95, 191}) {
+        const std::int32_t volume = 0x7FFF * (i + 1) / 192;
+        EXPECT_EQ(m.lh(0x300 + 2 * i), vmulf(vmulf(0x4000, volume), 0x7FFF)) << i;
+    }
+    EXPECT_EQ(m.lh(0x300 + 2 * 191), vmulf(vmulf(0x4000, 0x7FFF), 0x7FFF));
+}
+
+TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
+    for (const double pitch : {0.5, 1.0, 1.5}) {
+        std::vector<std::int16_t> out;
+        double position = 1.0;
+        for (int frame = 0; frame < 60; ++frame) {
+            const auto base = static_cast<std::int64_t>(position);
+            const auto fraction = static_cast<std::uint32_t>((position - static_cast<double>(base)) * 65536.0);
+            prepare(static_cast<std::uint32_t>(pitch * 32768.0), fraction, 0x7FFF, 0x7FFF);
+            for (std::int64_t n = 0; n < 300; ++n) {
+                const double t = static_cast<double>(base - 1 + n) / 32000.0;
+                m.sh(0x800 + 2 * static_cast<std::uint32_t>(n),
+                     static_cast<std::uint32_t>(std::lround(12000.0 * std::sin(2 * M_PI * 1000.0 * t))));
+            }
+            voice_mix_stage(m);
+            for (std::uint32_t i = 0; i < 192; ++i) out.push_back(m.lh(0x300 + 2 * i));
+            position += 192 * pitch;
+        }
+        // Frequency from the rising zero crossings between the first and last.
+        int first = -1, last = -1, crossings = 0;
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            if (out[i - 1] < 0 && out[i] >= 0) {
+                if (first < 0) first = static_cast<int>(i);
+                last = static_cast<int>(i);
+                ++crossings;
+            }
+        }
+        const double frequency = (crossings - 1) * 32000.0 / (last - first);
+        EXPECT_NEAR(frequency, 1000.0 * pitch, 10.0 * pitch) << pitch;
+    }
+}
+
+}  // namespace
