@@ -10,6 +10,10 @@
 #include "aesk_testing/temp_folder.h"
 #include "vantor/mods/errors.h"
 #include "vantor/mods/file_handle.h"
+#include "vantor/mods/manifest.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -191,6 +195,187 @@ TEST(LooseModFiles, FolderModsReadRegularFilesOnly) {
     EXPECT_EQ(error, ModOpenError::NotAFileOrFolder);
     vantor::mods::LooseModFileHandle missing(folder / "nothing", error);
     EXPECT_EQ(error, ModOpenError::FileError);
+}
+
+
+using nlohmann::json;
+
+json base_manifest() {
+    return json::parse(R"({"game_id": "aesk", "id": "m", "display_name": "M", "version": "1.0.0",
+                           "authors": ["a"], "minimum_vantor_version": "1.0.0"})");
+}
+
+ModOpenError parse_text(const std::string& text, std::string& param, vantor::mods::ModManifest& manifest) {
+    return parse_mod_manifest(manifest, std::span<const char>(text.data(), text.size()), param);
+}
+
+json option(const std::string& extra) {
+    json o = json::parse(R"({"id": "o", "name": "O"})");
+    o.update(json::parse(extra));
+    return o;
+}
+
+// Each row changes the base manifest; the first failing check in the fixed
+// order names its code and the key or text that caused it.
+TEST(ModManifest, ChecksInOrderWithTheirParameters) {
+    struct Case {
+        std::function<std::string()> text;
+        ModOpenError expected;
+        std::string param;
+    };
+    auto with = [](std::function<void(json&)> change) {
+        return [change] {
+            json j = base_manifest();
+            change(j);
+            return j.dump();
+        };
+    };
+    auto raw = [](std::string text) { return [text] { return text; }; };
+    auto schema = [&](json o) { return with([o](json& j) { j["config_schema"] = {{"options", json::array({o})}}; }); };
+    const Case cases[] = {
+        {raw("[1, 2]"), ModOpenError::InvalidManifestSchema, ""},
+        {raw(R"({"game_id": "aesk",})"), ModOpenError::FailedToParseManifest, ""},
+        {raw("{\"game_id\": \"aesk\" /* note */}"), ModOpenError::FailedToParseManifest, ""},
+        {raw(R"({} {})"), ModOpenError::FailedToParseManifest, ""},
+        {raw("{}"), ModOpenError::MissingManifestField, "game_id"},
+        {with([](json& j) { j["version"] = 1; }), ModOpenError::IncorrectManifestFieldType, "version"},
+        {with([](json& j) { j["version"] = "1.2"; }), ModOpenError::InvalidVersionString, "1.2"},
+        {with([](json& j) { j["minimum_vantor_version"] = "v1"; }), ModOpenError::InvalidMinimumVantorVersionString, "v1"},
+        {with([](json& j) { j.erase("minimum_vantor_version"); }), ModOpenError::MissingManifestField, "minimum_vantor_version"},
+        {with([](json& j) { j["authors"] = {"a", 2}; }), ModOpenError::IncorrectManifestFieldType, "authors"},
+        {with([](json& j) { j["id"] = 5; j["version"] = 1; }), ModOpenError::IncorrectManifestFieldType, "id"},
+        {with([](json& j) { j.erase("display_name"); j["description"] = 1; }), ModOpenError::MissingManifestField, "display_name"},
+        {with([](json& j) { j["description"] = 1; }), ModOpenError::IncorrectManifestFieldType, "description"},
+        {with([](json& j) { j["enabled_by_default"] = 1; }), ModOpenError::IncorrectManifestFieldType, "enabled_by_default"},
+        {with([](json& j) { j["dependencies"] = "x"; }), ModOpenError::IncorrectManifestFieldType, "dependencies"},
+        {with([](json& j) { j["optional_dependencies"] = {1}; }), ModOpenError::IncorrectManifestFieldType, "optional_dependencies"},
+        {with([](json& j) { j["dependencies"] = {"good", "9abc"}; }), ModOpenError::InvalidDependencyString, "9abc"},
+        {with([](json& j) { j["dependencies"] = {"a-b"}; }), ModOpenError::InvalidDependencyString, "a-b"},
+        {with([](json& j) { j["dependencies"] = {"id:"}; }), ModOpenError::InvalidDependencyString, "id:"},
+        {with([](json& j) { j["optional_dependencies"] = {"id:1.2"}; }), ModOpenError::InvalidDependencyString, "id:1.2"},
+        {with([](json& j) { j["dependencies"] = {""}; }), ModOpenError::InvalidDependencyString, ""},
+        {with([](json& j) { j["native_libraries"] = {"a"}; }), ModOpenError::IncorrectManifestFieldType, "native_libraries"},
+        {with([](json& j) { j["native_libraries"] = {{"a", {1}}}; }), ModOpenError::IncorrectManifestFieldType, "native_libraries"},
+        {with([](json& j) { j["config_schema"] = 1; }), ModOpenError::IncorrectManifestFieldType, "config_schema"},
+        {with([](json& j) { j["config_schema"] = json::object(); }), ModOpenError::MissingConfigSchemaField, "options"},
+        {with([](json& j) { j["config_schema"] = {{"options", json::object()}}; }), ModOpenError::IncorrectManifestFieldType, "options"},
+        {schema("just a string"), ModOpenError::MissingConfigSchemaField, "id"},
+        {schema(json::parse(R"({"id": 1})")), ModOpenError::IncorrectConfigSchemaType, "id"},
+        {schema(json::parse(R"({"id": "o"})")), ModOpenError::MissingConfigSchemaField, "name"},
+        {schema(option(R"({"description": 2, "type": "Enum"})")), ModOpenError::IncorrectConfigSchemaType, "description"},
+        {schema(option("{}")), ModOpenError::MissingConfigSchemaField, "type"},
+        {schema(option(R"({"type": "enum"})")), ModOpenError::IncorrectConfigSchemaType, "type"},
+        {schema(option(R"({"type": 1})")), ModOpenError::IncorrectConfigSchemaType, "type"},
+        {schema(option(R"({"type": "Enum", "options": ["a", 1]})")), ModOpenError::IncorrectConfigSchemaType, "options"},
+        {schema(option(R"({"type": "Enum", "options": ["a"], "default": "b"})")), ModOpenError::InvalidConfigSchemaDefault, "default"},
+        {schema(option(R"({"type": "Enum", "default": "a"})")), ModOpenError::InvalidConfigSchemaDefault, "default"},
+        {schema(option(R"({"type": "Enum", "options": ["a"], "default": 0})")), ModOpenError::IncorrectConfigSchemaType, "default"},
+        {schema(option(R"({"type": "Number", "precision": 1.5})")), ModOpenError::IncorrectConfigSchemaType, "precision"},
+        {schema(option(R"({"type": "Number", "percent": 1})")), ModOpenError::IncorrectConfigSchemaType, "percent"},
+        {schema(option(R"({"type": "Number", "max": "3"})")), ModOpenError::IncorrectConfigSchemaType, "max"},
+        {schema(option(R"({"type": "Number", "default": true})")), ModOpenError::IncorrectConfigSchemaType, "default"},
+        {schema(option(R"({"type": "String", "default": 3})")), ModOpenError::IncorrectConfigSchemaType, "default"},
+        {schema(option(R"({"type": "String", "min": "ignored"})")), ModOpenError::Good, ""},
+        {schema(option(R"({"type": "Number", "min": 1, "precision": 2})")), ModOpenError::Good, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text();
+        vantor::mods::ModManifest manifest;
+        std::string param = "unset";
+        const ModOpenError result = parse_text(text, param, manifest);
+        EXPECT_EQ(result, c.expected) << text << " gave " << mod_open_error_to_string(result);
+        if (c.expected != ModOpenError::Good && c.expected != ModOpenError::FailedToParseManifest &&
+            c.expected != ModOpenError::InvalidManifestSchema) {
+            EXPECT_EQ(param, c.param) << text;
+        }
+    }
+}
+
+TEST(ModManifest, AFullManifestFillsEveryField) {
+    std::ifstream in(tools + "/manifests/full.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vantor::mods::ModManifest manifest;
+    EXPECT_EQ(manifest.version.major, -1) << "a fresh manifest holds no version";
+    std::string param;
+    ASSERT_EQ(parse_text(text, param, manifest), ModOpenError::Good) << param;
+    EXPECT_EQ(manifest.mod_game_ids, std::vector<std::string>{"aesk"});
+    EXPECT_EQ(manifest.mod_id, "full_mod");
+    EXPECT_EQ(manifest.version.to_string(), "1.2.3-beta");
+    EXPECT_EQ(manifest.minimum_vantor_version.to_string(), "0.1.0");
+    EXPECT_EQ(manifest.authors, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_FALSE(manifest.enabled_by_default);
+    ASSERT_EQ(manifest.dependencies.size(), 3u);
+    EXPECT_EQ(manifest.dependencies[0].mod_id, "base_mod");
+    EXPECT_EQ(manifest.dependencies[0].version.to_string(), "1.0.0");
+    EXPECT_EQ(manifest.dependencies[1].mod_id, "*");
+    EXPECT_EQ(manifest.dependencies[1].version.to_string(), "0.0.0");
+    EXPECT_FALSE(manifest.dependencies[1].optional);
+    EXPECT_TRUE(manifest.dependencies[2].optional);
+    EXPECT_EQ(manifest.dependencies_by_id.at("extra"), 2u);
+    ASSERT_EQ(manifest.native_libraries.size(), 2u);
+    EXPECT_EQ(manifest.native_libraries[0].name, "alpha") << "keys in byte order, not as written";
+    EXPECT_EQ(manifest.native_libraries[1].exports, std::vector<std::string>{"inflate"});
+    const auto& options = manifest.config_schema.options;
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(static_cast<int>(options[0].type), 1);
+    EXPECT_EQ(std::get<vantor::mods::ConfigOptionEnum>(options[0].data).default_value, 1u);
+    const auto& speed = std::get<vantor::mods::ConfigOptionNumber>(options[1].data);
+    EXPECT_EQ(static_cast<int>(options[1].type), 2);
+    EXPECT_EQ(speed.max, 10.5);
+    EXPECT_EQ(speed.precision, 1);
+    EXPECT_TRUE(speed.percent);
+    EXPECT_EQ(speed.default_value, 5.0);
+    EXPECT_EQ(static_cast<int>(options[2].type), 3);
+    EXPECT_EQ(options[2].description, "A text");
+    EXPECT_EQ(std::get<vantor::mods::ConfigOptionString>(options[2].data).default_value, "hi");
+    EXPECT_EQ(manifest.config_schema.options_by_id.at("label"), 2u);
+}
+
+TEST(ModManifest, RepeatedIdsKeepEveryEntryAndFindTheFirst) {
+    json j = base_manifest();
+    j["dependencies"] = {"dep:1.0.0", "dep:2.0.0"};
+    j["config_schema"] = {{"options", {option(R"({"type": "String", "default": "first"})"),
+                                       option(R"({"type": "Enum"})")}}};
+    j.erase("authors");
+    j["authors"] = json::array();
+    vantor::mods::ModManifest manifest;
+    std::string param;
+    ASSERT_EQ(parse_text(j.dump(), param, manifest), ModOpenError::Good) << param;
+    ASSERT_EQ(manifest.dependencies.size(), 2u);
+    EXPECT_EQ(manifest.dependencies_by_id.at("dep"), 0u);
+    EXPECT_TRUE(manifest.enabled_by_default) << "the default when the key is absent";
+    ASSERT_EQ(manifest.config_schema.options.size(), 2u);
+    EXPECT_EQ(manifest.config_schema.options_by_id.at("o"), 0u);
+    EXPECT_EQ(std::get<vantor::mods::ConfigOptionEnum>(manifest.config_schema.options[1].data).default_value, 0u)
+        << "no default and no options";
+}
+
+TEST(ModDependencyStrings, Grammar) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* id;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"Some_mod2", true, "Some_mod2", "0.0.0"}, {"_x:1.2.3", true, "_x", "1.2.3"},
+        {"id:1.2.3+b", true, "id", "1.2.3+b"},     {"*", true, "*", "0.0.0"},
+        {".", true, ".", "0.0.0"},                 {"9abc", false, "", ""},
+        {"a-b", false, "", ""},                    {"id:", false, "", ""},
+        {"id:1.2", false, "", ""},                 {"", false, "", ""},
+        {"**", false, "", ""},                     {"a:1.2.3:4", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        vantor::mods::ModDependency out;
+        out.mod_id = "untouched";
+        EXPECT_EQ(vantor::mods::parse_dependency(c.text, out), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(out.mod_id, c.id);
+            EXPECT_EQ(out.version.to_string(), c.version);
+        } else {
+            EXPECT_EQ(out.mod_id, "untouched") << c.text;
+        }
+    }
 }
 
 }  // namespace
