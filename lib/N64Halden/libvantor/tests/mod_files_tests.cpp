@@ -379,3 +379,122 @@ TEST(ModDependencyStrings, Grammar) {
 }
 
 }  // namespace
+
+#include "vantor/mods/config_files.h"
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Python's json module re-serialises the file: an independent writer of the
+// same format (indent 4, sorted keys, UTF-8 kept, no final newline).
+std::string python_dump(const fs::path& path) {
+    const fs::path out = path.string() + ".py";
+    const std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding=\"utf-8\")); "
+                                "open(sys.argv[2],\"w\",encoding=\"utf-8\").write(json.dumps(d, indent=4, "
+                                "sort_keys=True, ensure_ascii=False))' " +
+                                shell_word(path) + " " + shell_word(out);
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return read_text(out);
+}
+
+vantor::mods::ConfigSchema test_schema() {
+    vantor::mods::ModManifest manifest;
+    std::string param;
+    for (const char* o : {R"({"id": "mode", "name": "M", "type": "Enum", "options": ["Off", "On"], "default": "On"})",
+                          R"({"id": "speed", "name": "S", "type": "Number", "default": 2})",
+                          R"({"id": "label", "name": "L", "type": "String"})"}) {
+        EXPECT_EQ(parse_config_schema_option(json::parse(o), manifest, param), ModOpenError::Good);
+    }
+    return manifest.config_schema;
+}
+
+TEST(ModConfigFiles, WrittenFilesMatchPythonsJsonByteForByte) {
+    TempFolder folder{"mod_config_files"};
+    vantor::Version version;
+    ASSERT_TRUE(vantor::Version::from_string("1.2.3-ä", version));
+    const fs::path option_file = folder / "mod_é.json";
+    vantor::mods::ModConfigStorage storage{{"speed", 5.0}, {"mode", std::uint32_t{0}}, {"label", "naïve ☃"},
+                                           {"undeclared", 1.0}};
+    ASSERT_TRUE(write_mod_config_storage(option_file, "mod_é", version, version, storage, test_schema()));
+    const std::string text = read_text(option_file);
+    EXPECT_EQ(text, python_dump(option_file));
+    EXPECT_NE(text.find("\"speed\": 5.0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"mode\": \"Off\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("undeclared"), std::string::npos) << "undeclared options are dropped";
+
+    ASSERT_TRUE(write_mod_config_storage(option_file, "mod_é", version, version, {{"mode", std::uint32_t{9}}},
+                                         test_schema()));
+    EXPECT_NE(read_text(option_file).find("\"storage\": null"), std::string::npos) << read_text(option_file);
+    EXPECT_EQ(read_text(option_file), python_dump(option_file));
+
+    const fs::path mods_json = folder / "mods.json";
+    ASSERT_TRUE(vantor::mods::write_mods_config(mods_json, {}, {"b_mod", "Ünïcode"}));
+    EXPECT_EQ(read_text(mods_json), python_dump(mods_json));
+    EXPECT_NE(read_text(mods_json).find("\"enabled_mods\": []"), std::string::npos);
+}
+
+TEST(ModConfigFiles, ModsJsonReadsWithItsBackupAndAllOrNothingMembers) {
+    TempFolder folder{"mod_config_files"};
+    const fs::path path = folder / "mods.json";
+    struct Case {
+        std::string file;
+        std::string backup;
+        bool result;
+        std::size_t enabled;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {R"({"enabled_mods": ["a", "b"], "mod_order": ["b", "a", "b"]})", "", true, 2, {"b", "a", "b"}},
+        {"{broken", R"({"enabled_mods": ["x"], "mod_order": ["x"]})", true, 1, {"x"}},
+        {R"({"enabled_mods": ["a", 1], "mod_order": ["a"]})", "", true, 0, {"a"}},
+        {R"(["enabled_mods"])", "", true, 0, {}},
+        {"", "", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path);
+        fs::remove(folder / "mods.json.bak");
+        if (!c.file.empty()) write_file(path, c.file);
+        if (!c.backup.empty()) write_file(folder / "mods.json.bak", c.backup);
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> order;
+        EXPECT_EQ(vantor::mods::read_mods_config(path, enabled, order), c.result) << c.file;
+        EXPECT_EQ(enabled.size(), c.enabled) << c.file;
+        EXPECT_EQ(order, c.order) << c.file;
+    }
+}
+
+TEST(ModConfigFiles, OptionFilesKeepOnlyValuesThatFitTheirOption) {
+    TempFolder folder{"mod_config_files"};
+    const vantor::mods::ConfigSchema schema = test_schema();
+    const fs::path path = folder / "m.json";
+    using Storage = vantor::mods::ModConfigStorage;
+    struct Case {
+        std::string file;
+        bool accepted;
+        Storage expected;
+    };
+    const Case cases[] = {
+        {R"({"mod_id": "m", "storage": {"mode": "On", "speed": 3, "label": "t", "gone": 1}})", true,
+         Storage{{"mode", std::uint32_t{1}}, {"speed", 3.0}, {"label", "t"}}},
+        {R"({"mod_id": "m", "storage": {"mode": "on", "speed": "3", "label": 4}})", true, Storage{}},
+        {R"({"mod_id": "other", "storage": {"mode": "On"}})", false, Storage{}},
+        {R"({"mod_id": "m", "storage": null})", false, Storage{}},
+        {R"({"storage": {"mode": "On"}})", false, Storage{}},
+    };
+    for (const Case& c : cases) {
+        write_file(path, c.file);
+        Storage storage;
+        EXPECT_EQ(vantor::mods::read_mod_config_storage(path, "m", storage, schema), c.accepted) << c.file;
+        EXPECT_EQ(storage, c.expected) << c.file;
+    }
+    EXPECT_TRUE(vantor::mods::mod_config_file_path(folder.path(), "a/b").empty());
+    EXPECT_TRUE(vantor::mods::mod_config_file_path(folder.path(), "c:d").empty());
+    EXPECT_TRUE(vantor::mods::mod_config_file_path(folder.path(), "a\\b").empty());
+    EXPECT_EQ(vantor::mods::mod_config_file_path(folder.path(), "a.b"), folder / "a.b.json");
+}
+
+}  // namespace
