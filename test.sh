@@ -24,9 +24,10 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
   trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 fi
 export SDL_AUDIODRIVER=dummy
-# In this run a test that needs an X server or a Vulkan device fails when it
-# finds none, instead of skipping: a suite that lost either cannot pass.
-export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1
+# In this run a test that needs an X server, a Vulkan device or a reference
+# program fails when it finds none, instead of skipping: a suite that lost
+# any of them cannot pass.
+export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1 AESK_REQUIRE_TOOLS=1
 
 cd "$build_dir"
 ctest --output-on-failure -j "${AESK_JOBS:-$(nproc 2>/dev/null || echo 2)}" "$@"

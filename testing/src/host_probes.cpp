@@ -3,6 +3,7 @@
 #define VK_NO_PROTOTYPES
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vulkan/vulkan.h>
 
 #include <cstdlib>
@@ -68,6 +69,24 @@ std::string probe_vulkan_device() {
 std::string vulkan_device_missing() {
     static const std::string why = probe_vulkan_device();
     return why;
+}
+
+std::string program_missing(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            return {};
+        }
+        start = end + 1;
+    }
+    return program + " is not on PATH";
 }
 
 bool switch_on(const char* name) {

@@ -221,6 +221,22 @@ bool vulkaninfoFeature(const std::string &report, const std::string &name) {
     return false;
 }
 
+// The first "name = number" of vulkaninfo's full report.
+uint32_t vulkaninfoLimit(const std::string &report, const std::string &name) {
+    size_t at = 0;
+    while ((at = report.find(name, at)) != std::string::npos) {
+        const size_t end = report.find('\n', at);
+        const std::string line = report.substr(at, end - at);
+        at = end;
+        const size_t equals = line.find(" = ");
+        if (line.rfind(name + " ", 0) == 0 && equals != std::string::npos) {
+            return uint32_t(std::stoul(line.substr(equals + 3)));
+        }
+    }
+    ADD_FAILURE() << name << " is not in vulkaninfo's report";
+    return 0;
+}
+
 TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
     const std::string report = runCommand("vulkaninfo 2>/dev/null");
     if (report.find("deviceName") == std::string::npos) {
@@ -243,6 +259,13 @@ TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
     }
     EXPECT_EQ(vulkanDevice()->indexTypeUint8, vulkaninfoFeature(report, "indexTypeUint8"));
     EXPECT_EQ(vulkanDevice()->nullDescriptor, vulkaninfoFeature(report, "nullDescriptor"));
+    EXPECT_EQ(caps.maxPerStageSampledImages, vulkaninfoLimit(report, "maxPerStageDescriptorSampledImages"));
+    EXPECT_EQ(caps.maxPerStageResources, vulkaninfoLimit(report, "maxPerStageResources"));
+    EXPECT_EQ(caps.maxPerStageStorageImages, vulkaninfoLimit(report, "maxPerStageDescriptorStorageImages"));
+    EXPECT_EQ(caps.maxPerStageStorageBuffers, vulkaninfoLimit(report, "maxPerStageDescriptorStorageBuffers"));
+    EXPECT_EQ(caps.maxPerStageSamplers, vulkaninfoLimit(report, "maxPerStageDescriptorSamplers"));
+    EXPECT_EQ(caps.maxPerStageUniformBuffers, vulkaninfoLimit(report, "maxPerStageDescriptorUniformBuffers"));
+    EXPECT_EQ(caps.maxTextureDimension2D, vulkaninfoLimit(report, "maxImageDimension2D"));
 }
 
 TEST_F(StrovVulkan, NoDeviceOfAKnownTypeIsSkippedForAPreferredName) {

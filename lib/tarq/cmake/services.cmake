@@ -2,9 +2,10 @@
 # pipeline, shaders, textures and inspector: the objects, threads, ids and
 # waits the application sets up, drives and shuts down, with the work behind
 # them still to come.
-add_library(tarq_shaders src/shaders/shader_library.cpp)
+add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_library.cpp
+  src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_shader_cache.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
-target_link_libraries(tarq_shaders PUBLIC strov tarq_app)
+target_link_libraries(tarq_shaders PUBLIC strov tarq_app PRIVATE tarq_shader_blobs)
 
 add_library(tarq_textures src/textures/texture_cache.cpp)
 target_include_directories(tarq_textures PUBLIC include)
@@ -14,9 +15,9 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp)
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_app tarq_workers tarq_inspector)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
@@ -24,7 +25,9 @@ target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_co
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
+aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
+aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
 
 if(AESK_TESTS)
@@ -34,4 +37,8 @@ if(AESK_TESTS)
   aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
+
+  aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
+  target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
 endif()

@@ -176,7 +176,8 @@ TEST_P(ApplicationMultisamplingTest, AnUnsupportedSampleCountFallsBackToNoneAtSe
     ASSERT_EQ(setUpApplication([&](Application &a) { a.userConfig.antialiasing = c.requested; }),
               Application::SetupResult::Success);
     const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, c.sampleCount);
-    EXPECT_EQ(app->shaderLibrary->multisampling.sampleCount, count);
+    // The only-multisampled pipelines exist exactly when the count is above 1.
+    EXPECT_EQ(app->shaderLibrary->textureCopyResolve.pipeline != nullptr, count > 1);
     EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
     EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
     EXPECT_EQ(app->userConfig.antialiasing, count == c.sampleCount ? c.requested : Antialiasing::None);
@@ -207,11 +208,14 @@ TEST_F(ApplicationTest, UpdateMultisamplingAppliesTheChangeWithoutProgrammableSa
         app->userConfig.antialiasing = step.requested;
         app->updateMultisampling();
         const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, step.wanted);
-        EXPECT_EQ(app->shaderLibrary->multisampling.sampleCount, count);
+        // A count of 1 keeps the only-multisampled pipelines of the last count.
+        if (count > 1) {
+            EXPECT_NE(app->shaderLibrary->textureCopyResolve.pipeline, nullptr);
+        }
         EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
         EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
         EXPECT_EQ(app->state->multisampling.sampleCount, count);
-        EXPECT_EQ(app->shaderLibrary->multisampling.sampleLocationsEnabled, locations && count > 1);
+        EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleLocationsEnabled, locations && count > 1);
         if (count != step.wanted) {
             EXPECT_EQ(app->userConfig.antialiasing, Antialiasing::None);
         }

@@ -171,8 +171,9 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
 }
 
 // The workload thread is held inside its first workload (on the
-// configuration mutex this test holds) with 99 more waiting: destroying the
-// queue must wait for that thread to end, and must not work through the rest.
+// configuration mutex this test holds) with the ring's second slot waiting:
+// destroying the queue must wait for that thread to end, and must not work
+// through the rest.
 TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThreads) {
     auto workloads = std::make_unique<WorkloadQueue>();
     auto presents = std::make_unique<PresentQueue>();
@@ -181,8 +182,11 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
     shared.frames[0].multisamplingChanged = true;
     shared.frames[1].multisamplingChanged = true;
     std::unique_lock held(shared.configurationMutex);
+    for (uint64_t i = 1; i <= 2; i++) {
+        workloads->currentWorkload().workloadId = i;
+        workloads->advanceToNextWorkload();
+    }
     for (uint64_t i = 1; i <= 100; i++) {
-        workloads->submit({i, {}});
         presents->submit({i, i, {}});
     }
     // Named once it runs; then held by the configuration mutex.

@@ -61,15 +61,45 @@ float key_value(int scancode) {
     return 1.0f;
 }
 
+// What every open controller held at the last poll, combined. The console
+// latches its controllers when a read starts, and a read asks for dozens of
+// bindings: taking SDL's joystick lock for each of them, per controller, was
+// most of a read's cost. Each field is atomic on its own; a poll racing a read
+// gives that read a mix of two polls, as live reads did.
+std::atomic<std::uint32_t> buttons_held{0};
+std::array<std::atomic<float>, axis_count> axis_positive{};
+std::array<std::atomic<float>, axis_count> axis_negative{};
+
+void snapshot_controllers() {
+    std::uint32_t held = 0;
+    std::array<float, axis_count> positive{};
+    std::array<float, axis_count> negative{};
+    for_each_active_controller([&](SDL_GameController* controller) {
+        for (unsigned button = 0; button <= highest_button; ++button) {
+            if (SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button)) != 0) {
+                held |= 1u << button;
+            }
+        }
+        for (int axis = 0; axis < axis_count; ++axis) {
+            const float value =
+                static_cast<float>(SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis))) /
+                32768.0f;
+            positive[axis] += std::clamp(value, 0.0f, 1.0f);
+            negative[axis] += std::clamp(-value, 0.0f, 1.0f);
+        }
+    });
+    buttons_held.store(held, std::memory_order_relaxed);
+    for (int axis = 0; axis < axis_count; ++axis) {
+        axis_positive[axis].store(std::clamp(positive[axis], 0.0f, 1.0f), std::memory_order_relaxed);
+        axis_negative[axis].store(std::clamp(negative[axis], 0.0f, 1.0f), std::memory_order_relaxed);
+    }
+}
+
 float button_value(int button) {
     if (static_cast<unsigned>(button) > highest_button) {
         return 0.0f;
     }
-    bool held = false;
-    for_each_active_controller([&](SDL_GameController* controller) {
-        held = held || SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button)) != 0;
-    });
-    return held ? 1.0f : 0.0f;
+    return (buttons_held.load(std::memory_order_relaxed) >> button) & 1u ? 1.0f : 0.0f;
 }
 
 float deadzoned(float value, float deadzone) {
@@ -88,6 +118,7 @@ void poll_input() {
     key_count.store(count);
     modifier_state.store(static_cast<std::uint16_t>(SDL_GetModState()));
     refresh_active_controllers();
+    snapshot_controllers();
 }
 
 bool ui_captures_input() {
@@ -131,16 +162,8 @@ float get_controller_axis_value(int axis_id) {
     if (magnitude < 1 || magnitude > axis_count) {
         return 0.0f;
     }
-    const auto axis = static_cast<SDL_GameControllerAxis>(magnitude - 1);
-    float sum = 0.0f;
-    for_each_active_controller([&](SDL_GameController* controller) {
-        float value = static_cast<float>(SDL_GameControllerGetAxis(controller, axis)) / 32768.0f;
-        if (axis_id < 0) {
-            value = -value;
-        }
-        sum += std::clamp(value, 0.0f, 1.0f);
-    });
-    return std::clamp(sum, 0.0f, 1.0f);
+    const auto& direction = axis_id < 0 ? axis_negative : axis_positive;
+    return direction[static_cast<std::size_t>(magnitude - 1)].load(std::memory_order_relaxed);
 }
 
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {

@@ -10,7 +10,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "romfixture/romfixture.h"
+#include "vantor/testing/stored_game.h"
 #include "shell/startup.h"
 #include "test_files.h"
 #include "ui/settings.h"
@@ -155,15 +155,13 @@ TEST_P(DisplayLoss, IsAnOrderlyQuitThatWritesThePendingSaveAndTheSettings) {
     vantor::set_user_config_folder(user_folder);
     std::filesystem::create_directories(user_folder);
     romfixture::ImageBuilder image(romfixture::minimum_bootable_size, "aeskyra", 7);
-    ASSERT_TRUE(image.write(vantor::stored_rom_path(test_game).string()));
     vantor::GameRegistration game;
-    game.rom_hash = XXH3_64bits(image.bytes().data(), image.bytes().size());
     game.internal_name = "aeskyra";
     game.game_id = test_game;
     game.save_type = 5;
     game.entry_address = static_cast<std::int64_t>(0xFFFFFFFF80000400ull);
     game.entry_function = game_entry;
-    vantor::add_game_entry(game);
+    ASSERT_TRUE(vantor::testing::store_fixture_game(image, game));
     ASSERT_TRUE(vantor::begin_game(test_game));
 
     std::string program = "AeskyraVantored";

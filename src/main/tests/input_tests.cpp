@@ -474,6 +474,26 @@ TEST_F(Input, ButtonWordFromKeysButtonsAndTriggers) {
     EXPECT_EQ(read().buttons, 0u);
 }
 
+TEST_F(Input, ControllersAreLatchedWhenAReadStarts) {
+    VirtualController& pad = connect();
+    pad.set_button(SDL_CONTROLLER_BUTTON_X, true);  // B
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pump_sdl_events_impl();
+    std::uint16_t buttons = 0xFFFF;
+    float x = 9.0f;
+    float y = 9.0f;
+    ASSERT_TRUE(get_n64_input(0, &buttons, &x, &y));
+    EXPECT_EQ(buttons, 0u) << "SDL has the new state, but no poll has taken it";
+    EXPECT_EQ(x, 0.0f);
+    poll_input();
+    ASSERT_TRUE(get_n64_input(0, &buttons, &x, &y));
+    EXPECT_EQ(buttons, 0x4000);
+    EXPECT_GT(x, 0.99f);
+    // A controller that goes away takes its state with it at the next poll.
+    pad.detach();
+    EXPECT_EQ(read().buttons, 0u);
+}
+
 TEST_F(Input, AltReturnDoesNotPressStart) {
     hold_key(SDL_SCANCODE_RETURN, true);
     EXPECT_EQ(read().buttons, 0x1000);

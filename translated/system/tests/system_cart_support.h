@@ -2,13 +2,13 @@
 // A fixture cartridge image loaded as the running game's, for the system
 // group's reads: the image is made by the fixture writer, never by the code
 // under test.
-#include <xxhash.h>
 
 #include <string>
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
+#include "vantor/testing/stored_game.h"
 #include "system/tests/system_test_support.h"
 #include "system/system_dma.h"
 #include "vantor/game_registry.h"
@@ -33,9 +33,7 @@ protected:
         image = builder.bytes();
         vantor::GameRegistration game;
         game.game_id = "system.cart";
-        game.rom_hash = XXH3_64bits(image.data(), image.size());
-        vantor::add_game_entry(game);
-        ASSERT_TRUE(builder.write(vantor::stored_rom_path("system.cart").string()));
+        ASSERT_TRUE(vantor::testing::store_fixture_game(builder, game));
         ASSERT_TRUE(vantor::load_stored_rom("system.cart"));
     }
 

@@ -3,13 +3,13 @@
 // image copy the boot and the file reads use, and the zeros a read past the
 // image's end lands.
 #include <benchmark/benchmark.h>
-#include <xxhash.h>
 
 #include <cstring>
 
 #include "aesk_bench/same_run.h"
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
+#include "vantor/testing/stored_game.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
 #include "vantor/rdram.h"
@@ -34,9 +34,7 @@ struct Cartridge {
         image = builder.bytes();
         vantor::GameRegistration game;
         game.game_id = "dma.bench";
-        game.rom_hash = XXH3_64bits(image.data(), image.size());
-        vantor::add_game_entry(game);
-        ok = builder.write(vantor::stored_rom_path(game.game_id).string()) && vantor::load_stored_rom(game.game_id);
+        ok = vantor::testing::store_fixture_game(builder, game) && vantor::load_stored_rom(game.game_id);
         vantor::begin_game(game.game_id);
         mips::store_u32(rdram, mips::addr(queue + 0x10), 4);
         mips::store_u32(rdram, mips::addr(queue + 0x14), ring);

@@ -337,8 +337,15 @@ bool switch_save_file(const std::string& subfolder, const std::string& name) {
 }
 
 void end_save_writer() {
-    if (writer.joinable()) {
-        writer.join();
+    if (!writer.joinable()) {
+        return;
+    }
+    writer.join();
+    // The writer ends when the quit is asked for, but game threads still run
+    // until they are stopped, and what they stored then is the player's too.
+    // The runtime calls this once they have stopped.
+    if (has_pending_stores()) {
+        flush_save_to_disk();
     }
 }
 

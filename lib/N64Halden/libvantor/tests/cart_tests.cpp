@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
+#include "vantor/testing/stored_game.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
@@ -32,9 +32,7 @@ protected:
         image = builder.bytes();
         vantor::GameRegistration game;
         game.game_id = "cart.test";
-        game.rom_hash = XXH3_64bits(image.data(), image.size());
-        vantor::add_game_entry(game);
-        ASSERT_TRUE(builder.write(vantor::stored_rom_path("cart.test").string()));
+        ASSERT_TRUE(vantor::testing::store_fixture_game(builder, game));
         ASSERT_TRUE(vantor::load_stored_rom("cart.test"));
         vantor::begin_game("cart.test");
         write_u32(queue + 0x10, 4);  // capacity

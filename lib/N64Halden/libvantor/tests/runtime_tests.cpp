@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <xxhash.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "hostos/thread.h"
 #include "romfixture/romfixture.h"
+#include "vantor/testing/stored_game.h"
 #include "service_fakes.h"
 #include "vantor/exports.h"
 #include "vantor/heap.h"
@@ -206,15 +206,13 @@ protected:
         romfixture::ImageBuilder builder(image_size, "aeskyra", static_cast<std::uint32_t>(id.size()));
         image = builder.bytes();
         vantor::GameRegistration game;
-        game.rom_hash = XXH3_64bits(image.data(), image.size());
         game.internal_name = "aeskyra";
         game.game_id = id;
         game.mod_game_id = mod_game_id;
         game.save_type = 5;
         game.entry_address = entry_address;
         game.entry_function = run_section_entry;
-        vantor::add_game_entry(game);
-        ASSERT_TRUE(builder.write(vantor::stored_rom_path(id).string()));
+        ASSERT_TRUE(vantor::testing::store_fixture_game(builder, game));
     }
 
     TempFolder folder{"vantor_runtime"};

@@ -309,6 +309,18 @@ TEST_F(SaveStorage, ExitEndsAnIdleWriterPromptlyAndWritesLateStores) {
     EXPECT_EQ(file_bytes(default_file())[4], 0x44);
 }
 
+TEST_F(SaveStorage, StoreAfterTheWriterEndedIsWrittenWhenItIsJoined) {
+    start(1);
+    vantor::request_exit();
+    // The writer has left: only this thread remains.
+    ASSERT_TRUE(wait_until([] { return aesk_testing::process_threads().size() == 1; }));
+    store_byte(5, 0x55);
+    vantor::end_save_writer();
+    std::vector<std::uint8_t> bytes = file_bytes(default_file());
+    ASSERT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes[5], 0x55) << "a game thread stopped after the quit still saved";
+}
+
 TEST_F(SaveStorage, SaveFolderThatCannotBeCreatedIsRaised) {
     std::ofstream(saves()) << "a file in the way";
     vantor::set_running_save_type(1);

@@ -48,6 +48,9 @@ struct DescriptorSetBuilder {
     uint32_t addSampler(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::SAMPLER, binding, count); }
     uint32_t addStructuredBuffer(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::STRUCTURED_BUFFER, binding, count); }
     uint32_t addReadWriteStructuredBuffer(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::READ_WRITE_STRUCTURED_BUFFER, binding, count); }
+    uint32_t addByteAddressBuffer(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::BYTE_ADDRESS_BUFFER, binding, count); }
+    uint32_t addReadWriteByteAddressBuffer(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::READ_WRITE_BYTE_ADDRESS_BUFFER, binding, count); }
+    uint32_t addAccelerationStructure(uint32_t binding, uint32_t count = 1) { return addRange(RenderDescriptorRangeType::ACCELERATION_STRUCTURE, binding, count); }
 
     uint32_t addImmutableSampler(uint32_t binding, const RenderSampler *const *samplers, uint32_t count = 1) {
         assert(open);

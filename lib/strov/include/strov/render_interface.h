@@ -44,6 +44,16 @@ struct RenderDeviceCapabilities {
     bool presentWait = false;
     bool displayTiming = false;
     bool preferHDR = false;
+    // Per-stage descriptor limits: what one pipeline stage may see across all
+    // its sets. Layouts that cannot be boundless size their fixed arrays by them.
+    uint32_t maxPerStageSampledImages = 0;
+    uint32_t maxPerStageResources = 0;
+    uint32_t maxPerStageStorageImages = 0;
+    uint32_t maxPerStageStorageBuffers = 0;
+    uint32_t maxPerStageSamplers = 0;
+    uint32_t maxPerStageUniformBuffers = 0;
+    // The largest width or height of a 2D texture.
+    uint32_t maxTextureDimension2D = 0;
 };
 
 struct RenderBuffer;

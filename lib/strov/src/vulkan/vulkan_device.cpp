@@ -378,6 +378,14 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
     capabilities.presentWait = presentWait;
     capabilities.displayTiming = has(VK_GOOGLE_DISPLAY_TIMING_EXTENSION_NAME);
     capabilities.preferHDR = description.dedicatedVideoMemory > 536870912ull;
+    const VkPhysicalDeviceLimits &limits = physicalDeviceProperties.limits;
+    capabilities.maxPerStageSampledImages = limits.maxPerStageDescriptorSampledImages;
+    capabilities.maxPerStageResources = limits.maxPerStageResources;
+    capabilities.maxPerStageStorageImages = limits.maxPerStageDescriptorStorageImages;
+    capabilities.maxPerStageStorageBuffers = limits.maxPerStageDescriptorStorageBuffers;
+    capabilities.maxPerStageSamplers = limits.maxPerStageDescriptorSamplers;
+    capabilities.maxPerStageUniformBuffers = limits.maxPerStageDescriptorUniformBuffers;
+    capabilities.maxTextureDimension2D = limits.maxImageDimension2D;
 
     loadStoreOpNone = has(VK_EXT_LOAD_STORE_OP_NONE_EXTENSION_NAME);
     nullDescriptor = robustNull;

@@ -4,8 +4,8 @@
 // thread, the resources both share with the application, and the buffer
 // uploaders.
 //
-// Least forms: a workload carries no draw calls yet, so the workload thread
-// only takes the configuration the application hands over and reports the
+// Least forms: the workload thread does not render its workloads yet, it
+// only takes the configuration the application hands over and reports each
 // workload done; the present thread clears the next swap-chain texture to
 // black, lets the UI draw over it and presents it. Ids, waits and threads
 // behave as the application relies on.
@@ -23,6 +23,7 @@
 #include "tarq/developer_overlay.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
+#include "tarq/workload.h"
 
 namespace Tarq {
 
@@ -214,14 +215,14 @@ private:
     std::thread thread;
 };
 
-// A finished frame of display lists, ready to be rendered.
-struct Workload {
-    uint64_t id = 0;
-    VIRegisters vi;
-};
-
+// The ring of four workload slots between the display-list side, which fills
+// the slot at the write cursor, and "Tarq Workload", which renders the slots
+// behind it. The slot finished last is never written: the next workload is
+// matched against it.
 class WorkloadQueue {
 public:
+    static constexpr uint32_t SlotCount = 4;
+
     struct Core {
         strov::RenderDevice *device = nullptr;
         RenderWorker *workerGraphics = nullptr;
@@ -237,6 +238,7 @@ public:
     Core core;
     // The workload thread's own copy of the user configuration.
     UserConfiguration userConfig;
+    std::array<Workload, SlotCount> workloads;
 
     WorkloadQueue();
     // Stops and joins "Tarq Workload" and "Tarq Idle"; workloads still
@@ -247,12 +249,20 @@ public:
 
     // Starts "Tarq Workload" and "Tarq Idle". Call once.
     void setup(const Core &core);
-    // Queues a workload; ids are expected to grow by one per workload.
-    void submit(const Workload &workload);
+    // The slot the display-list side fills.
+    Workload &currentWorkload() { return workloads[writeCursor]; }
+    // Hands the current slot over and moves to the next, waiting while that
+    // one is still the slot kept for matching. A queue that is not running
+    // renders nothing, so its slots are free at once.
+    void advanceToNextWorkload();
+    // The slot handed over last.
+    uint32_t lastWorkloadIndex() const { return writeCursor == 0 ? SlotCount - 1 : writeCursor - 1; }
+    // Takes the slot handed over last once more (a paused game's frame).
+    void repeatLastWorkload();
     // Returns once the processed workload id reaches `id`, or at once when
     // the queue is not running.
     void waitForWorkloadId(uint64_t id);
-    // Returns once no workload is queued or being processed.
+    // Returns once no workload is waiting or being processed.
     void waitForIdle();
     // Drops the framebuffers and multisampled targets kept for the old
     // multisampling pattern.
@@ -261,9 +271,18 @@ public:
     uint64_t processedWorkloadId();
 
 private:
+    void threadLoop();
     void processWorkload(const Workload &workload);
 
-    EntryQueue<Workload> workloads;
+    std::mutex ringMutex;
+    std::condition_variable ringChanged;
+    uint32_t readCursor = 0;
+    uint32_t writeCursor = 0;
+    uint32_t releaseCursor = SlotCount - 1;
+    bool busy = false;
+    uint64_t processed = 0;
+    bool running = false;
+    std::thread workloadThread;
     std::unique_ptr<ParkedThread> idleThread;
 };
 

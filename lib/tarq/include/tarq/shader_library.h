@@ -1,38 +1,35 @@
 #pragma once
-// The renderer's shaders: the library of fixed shaders, the cache of raster
-// shaders with its background compile workers and the uber-shader set, and
-// the multisampling pattern they are built for.
-//
-// Least forms: the renderer draws nothing yet but clears and presents, which
-// needs no shader, so the library builds none and the cache's workers and
-// uber-shader build threads have nothing to compile. They keep the threads,
-// the set-up calls and the waits that the application orders its work by.
-#include <condition_variable>
-#include <cstdint>
+// The renderer's fixed pipelines: everything that does not depend on a draw
+// call's combiner and other-mode state, with the two sampler libraries the
+// descriptor-set layouts take their immutable samplers from.
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/multisampling_pattern.h"
+#include "tarq/raster_shader_cache.h"
+#include "tarq/sampler_library.h"
 
 namespace Tarq {
 
-class ParkedThread;
-
-// A multisampling record for `sampleCount` samples (1, 2, 4 or 8; any other
-// count gives one sample). When the device can place its samples, the record
-// carries the standard positions and enables them; otherwise the device's
-// own placement is left in force.
-strov::RenderMultisampling generateMultisamplingPattern(uint32_t sampleCount, bool sampleLocationsSupported);
+struct FixedPipeline {
+    std::unique_ptr<strov::RenderPipeline> pipeline;
+    std::unique_ptr<strov::RenderPipelineLayout> pipelineLayout;
+};
 
 class ShaderLibrary {
 public:
+    SamplerLibrary linearSamplers;
+    SamplerLibrary nearestSamplers;
     bool usesHDR = false;
     bool usesHardwareResolve = false;
-    bool commonShadersReady = false;
-    // The pattern the multisampling shaders were last set up for.
-    strov::RenderMultisampling multisampling;
+
+    // Released from the last to the first.
+    FixedPipeline bicubicScaling, boxFilter, raytracingCompose, raytracingDebug, fbChangesClear, fbChangesDrawColor,
+        fbChangesDrawDepth, fbReadChanges, fbReadAll, fbReinterpret, fbWriteColor, fbWriteDepth, fbWriteDepthMS,
+        textureFilter, histogramAverage, histogramClear, histogramSet, idle, luminanceHistogram, postProcess, rspModify,
+        rspProcess, rspSmoothNormal, rspVertexTestZ, rspVertexTestZMS, rspWorld, colorToDepthCopy, depthToColorCopy,
+        colorToDepthCopyMS, depthToColorCopyMS, textureDecode, textureCopy, textureCopyResolve, videoInterfaceLinear,
+        videoInterfaceNearest, videoInterfacePixelScaling;
 
     // `usesHDR`: colour targets have high precision; `usesHardwareResolve`:
     // multisampled targets are resolved by the device rather than a shader.
@@ -41,63 +38,13 @@ public:
     ShaderLibrary(const ShaderLibrary &) = delete;
     ShaderLibrary &operator=(const ShaderLibrary &) = delete;
 
+    // Both throw std::runtime_error naming the member whose sampler, layout
+    // or pipeline the device could not create, so a failure ends set-up
+    // instead of surfacing later as a null pipeline bound on another thread.
     void setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device);
-    // May run again after the multisampling changed.
+    // May run again after the multisampling changed; replaces what it built.
     void setupMultisamplingShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device,
                                    const strov::RenderMultisampling &multisampling);
-};
-
-// The uber-shader pipelines, built on short-lived threads of their own so
-// that set-up does not wait for them.
-class RasterShaderUber {
-public:
-    RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat, const ShaderLibrary *shaderLibrary,
-                     const strov::RenderMultisampling &multisampling, uint32_t threadCount);
-    // Joins the build threads if nobody has yet.
-    ~RasterShaderUber();
-    RasterShaderUber(const RasterShaderUber &) = delete;
-    RasterShaderUber &operator=(const RasterShaderUber &) = delete;
-
-    // Returns once every build thread has finished; later calls return at once.
-    void waitForPipelineCreation();
-
-    strov::RenderMultisampling multisampling;
-
-private:
-    std::mutex mutex;
-    std::vector<std::thread> buildThreads;
-};
-
-class RasterShaderCache {
-public:
-    // Set by setup; replaced by the next setup after a multisampling change.
-    std::unique_ptr<RasterShaderUber> shaderUber;
-
-    // Starts `threadCount` "Tarq Shader" workers at idle priority;
-    // `uberThreadCount` threads build the uber-shaders at each setup.
-    RasterShaderCache(uint32_t threadCount, uint32_t uberThreadCount);
-    // Stops and joins the workers and the uber-shader build threads.
-    ~RasterShaderCache();
-    RasterShaderCache(const RasterShaderCache &) = delete;
-    RasterShaderCache &operator=(const RasterShaderCache &) = delete;
-
-    // Builds the uber-shader set for the multisampling pattern.
-    void setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat, const ShaderLibrary *shaderLibrary,
-               const strov::RenderMultisampling &multisampling);
-    // Returns once no specialised shader is queued or compiling.
-    void waitForAll();
-    // Drops every specialised shader.
-    void destroyAll();
-
-    uint32_t workerCount() const { return uint32_t(workers.size()); }
-    uint32_t uberThreadCount() const { return uberThreads; }
-
-private:
-    uint32_t uberThreads = 1;
-    std::mutex mutex;
-    std::condition_variable idleChanged;
-    uint32_t pendingRequests = 0;
-    std::vector<std::unique_ptr<ParkedThread>> workers;
 };
 
 } // namespace Tarq

@@ -40,9 +40,12 @@ void State::updateScreen(const VIRegisters &vi, bool) {
     if (core.workloadQueue == nullptr || core.presentQueue == nullptr) {
         return;
     }
-    const Workload workload = {++lastWorkloadId, vi};
-    core.workloadQueue->submit(workload);
-    core.presentQueue->submit({++lastPresentId, workload.id, vi});
+    Workload &workload = core.workloadQueue->currentWorkload();
+    workload.begin(0);
+    workload.workloadId = ++lastWorkloadId;
+    workload.presentId = lastPresentId;
+    core.workloadQueue->advanceToNextWorkload();
+    core.presentQueue->submit({++lastPresentId, lastWorkloadId, vi});
 }
 
 void State::updateMultisampling() {

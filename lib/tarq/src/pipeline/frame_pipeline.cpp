@@ -1,5 +1,7 @@
 #include "tarq/frame_pipeline.h"
 
+#include <algorithm>
+
 #include "../parked_thread.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
@@ -33,27 +35,96 @@ void RenderTargetManager::destroyAll() { targets.clear(); }
 WorkloadQueue::WorkloadQueue() = default;
 
 WorkloadQueue::~WorkloadQueue() {
-    workloads.stop();
+    {
+        std::lock_guard lock(ringMutex);
+        running = false;
+    }
+    ringChanged.notify_all();
+    if (workloadThread.joinable()) {
+        workloadThread.join();
+    }
     idleThread.reset();
 }
 
 void WorkloadQueue::setup(const Core &setupCore) {
     core = setupCore;
-    workloads.start("Tarq Workload", EntryQueue<Workload>::Order::Each,
-                    [this](const Workload &workload) { processWorkload(workload); });
+    {
+        std::lock_guard lock(ringMutex);
+        running = true;
+    }
+    workloadThread = std::thread([this] { threadLoop(); });
     idleThread = std::make_unique<ParkedThread>("Tarq Idle");
 }
 
-void WorkloadQueue::submit(const Workload &workload) { workloads.submit(workload); }
+void WorkloadQueue::advanceToNextWorkload() {
+    std::unique_lock lock(ringMutex);
+    const uint32_t next = (writeCursor + 1) % SlotCount;
+    // Woken by each release, and by the end of the queue.
+    ringChanged.wait(lock, [&] { return !running || releaseCursor != next; });
+    writeCursor = next;
+    if (!running) {
+        // Nothing consumes the ring: every slot but the new one is free.
+        readCursor = next;
+        releaseCursor = (next + SlotCount - 1) % SlotCount;
+    }
+    lock.unlock();
+    ringChanged.notify_all();
+}
 
-void WorkloadQueue::waitForWorkloadId(uint64_t id) { workloads.waitForId(id); }
+void WorkloadQueue::repeatLastWorkload() {
+    {
+        std::lock_guard lock(ringMutex);
+        readCursor = lastWorkloadIndex();
+        workloads[readCursor].repeat = 1;
+    }
+    ringChanged.notify_all();
+}
 
-void WorkloadQueue::waitForIdle() { workloads.waitForIdle(); }
+void WorkloadQueue::waitForWorkloadId(uint64_t id) {
+    std::unique_lock lock(ringMutex);
+    ringChanged.wait(lock, [&] { return !running || processed >= id; });
+}
+
+void WorkloadQueue::waitForIdle() {
+    std::unique_lock lock(ringMutex);
+    ringChanged.wait(lock, [&] { return !running || (readCursor == writeCursor && !busy); });
+}
 
 // Nothing is kept per multisampling pattern yet.
 void WorkloadQueue::updateMultisampling() {}
 
-uint64_t WorkloadQueue::processedWorkloadId() { return workloads.lastDoneId(); }
+uint64_t WorkloadQueue::processedWorkloadId() {
+    std::lock_guard lock(ringMutex);
+    return processed;
+}
+
+void WorkloadQueue::threadLoop() {
+    Thread::setCurrentThreadName("Tarq Workload");
+    std::unique_lock lock(ringMutex);
+    while (true) {
+        ringChanged.wait(lock, [&] { return !running || readCursor != writeCursor; });
+        if (!running) {
+            return;
+        }
+        const uint32_t index = readCursor;
+        readCursor = (index + 1) % SlotCount;
+        Workload &workload = workloads[index];
+        // The producer marks a repeat under the lock, while this slot may
+        // still be in use.
+        const bool repeat = workload.repeat != 0;
+        workload.repeat = 0;
+        busy = true;
+        lock.unlock();
+        processWorkload(workload);
+        lock.lock();
+        busy = false;
+        processed = std::max(processed, workload.workloadId);
+        if (!repeat) {
+            releaseCursor = (releaseCursor + 1) % SlotCount;
+        }
+        ringChanged.notify_all();
+    }
+}
 
 void WorkloadQueue::processWorkload(const Workload &workload) {
     SharedQueueResources *shared = core.sharedResources;
@@ -66,7 +137,7 @@ void WorkloadQueue::processWorkload(const Workload &workload) {
         shared->newUserConfig = false;
         shared->userConfigApplied = true;
     }
-    shared->frames[workload.id % shared->frames.size()].multisamplingChanged = false;
+    shared->frames[workload.workloadId % shared->frames.size()].multisamplingChanged = false;
 }
 
 // PresentQueue

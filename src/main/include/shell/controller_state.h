@@ -8,8 +8,9 @@
 
 namespace tollan64 {
 
-// Before each controller read: the keyboard snapshot and the active
-// controllers.
+// Before each controller read: the keyboard snapshot, the active
+// controllers, and what those held (buttons and axes), which the reads below
+// answer from until the next poll.
 void poll_input();
 // Port 0 only: the N64 button word and the stick in -1..1, positive y up.
 bool get_n64_input(int port, std::uint16_t* buttons, float* x, float* y);

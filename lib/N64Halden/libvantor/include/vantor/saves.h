@@ -57,7 +57,9 @@ void begin_save_writer(std::uint8_t* rdram);
 // False, changing nothing, for names compose_save_path refuses.
 bool switch_save_file(const std::string& subfolder, const std::string& name);
 
-// Joins the writer thread when it was started (after the exit flag was set).
+// Joins the writer thread when it was started (after the exit flag was set),
+// then writes what was stored after it ended: call it once the game threads
+// have stopped.
 void end_save_writer();
 
 }  // namespace vantor

@@ -1,0 +1,15 @@
+#pragma once
+// A test game whose image is a fixture: registered under the image's own
+// hash and stored where the runtime looks for the player's image, so the
+// runtime's real checks accept it.
+#include "romfixture/romfixture.h"
+#include "vantor/game_registry.h"
+
+namespace vantor::testing {
+
+// Fills in `game.rom_hash` from the builder's bytes, registers the game and
+// writes the image to its stored path (the user folder must be set). False
+// when the image cannot be written.
+[[nodiscard]] bool store_fixture_game(const romfixture::ImageBuilder& image, GameRegistration game);
+
+}  // namespace vantor::testing

@@ -1,0 +1,121 @@
+# The fixed shader programs: HLSL compiled to SPIR-V at build time (vertex
+# programs with y inverted for Vulkan), storage images that are only written
+# marked NonReadable, every module validated, and all of them embedded in
+# tarq_shader_blobs.
+find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
+find_program(SPIRV_VAL spirv-val REQUIRED)
+find_program(SPIRV_AS spirv-as REQUIRED)
+find_program(SPIRV_DIS spirv-dis REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(TARQ_SHADER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/shaders)
+set(TARQ_SHADER_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/shaders)
+file(GLOB TARQ_SHADER_INCLUDES ${TARQ_SHADER_SOURCE_DIR}/*.hlsli)
+
+# name|source|entry|stage|options: "nsf" (options separated by ",") gives storage images no format
+# (they are then only written), "-DNAME" a definition.
+set(TARQ_SHADER_PROGRAMS
+  "fullscreenVS|fullscreen|VSMain|vert|"
+  "videoInterfacePS|video_interface|PSMain|frag|"
+  "videoInterfacePixelScalingPS|video_interface|PSMain|frag|-DPIXEL_SCALING"
+  "textureDecodeCS|texture_decode|CSMain|comp|nsf"
+  "boxFilterCS|box_filter|CSMain|comp|nsf"
+  "idleCS|idle|CSMain|comp|"
+  "bicubicScalingCS|bicubic_scaling|CSMain|comp|nsf"
+  "textureFilterCS|texture_filter|CSMain|comp|nsf"
+  "luminanceHistogramCS|luminance_histogram|CSMain|comp|"
+  "histogramAverageCS|histogram_average|CSMain|comp|"
+  "histogramClearCS|histogram_clear|CSMain|comp|"
+  "histogramSetCS|histogram_set|CSMain|comp|nsf"
+  "raytracingComposePS|raytracing_compose|PSMain|frag|"
+  "raytracingDebugPS|raytracing_debug|PSMain|frag|"
+  "postProcessPS|post_process|PSMain|frag|"
+  "fbChangesClearCS|fb_changes_clear|CSMain|comp|"
+  "fbReadChangesCS|fb_read|CSMain|comp|nsf"
+  "fbReadAllCS|fb_read|CSMain|comp|nsf,-DREAD_ALL"
+  "fbReinterpretCS|fb_reinterpret|CSMain|comp|nsf"
+  "fbWriteColorCS|fb_write|CSMain|comp|nsf"
+  "fbWriteDepthCS|fb_write|CSMain|comp|nsf,-DDEPTH"
+  "fbWriteDepthMSCS|fb_write|CSMain|comp|nsf,-DMULTISAMPLED"
+  "fbChangesDrawColorPS|fb_changes_draw|PSMain|frag|"
+  "fbChangesDrawDepthPS|fb_changes_draw|PSMain|frag|-DDEPTH"
+  "depthToColorPS|depth_to_color|PSMain|frag|"
+  "depthToColorMS2PS|depth_to_color|PSMain|frag|-DSAMPLES=2"
+  "depthToColorMS4PS|depth_to_color|PSMain|frag|-DSAMPLES=4"
+  "depthToColorMS8PS|depth_to_color|PSMain|frag|-DSAMPLES=8"
+  "colorToDepthPS|color_to_depth|PSMain|frag|"
+  "colorToDepthMS2PS|color_to_depth|PSMain|frag|-DSAMPLES=2"
+  "colorToDepthMS4PS|color_to_depth|PSMain|frag|-DSAMPLES=4"
+  "colorToDepthMS8PS|color_to_depth|PSMain|frag|-DSAMPLES=8"
+  "textureCopyPS|texture_copy|PSMain|frag|"
+  "textureCopyResolveMS2PS|texture_copy|PSMain|frag|-DSAMPLES=2"
+  "textureCopyResolveMS4PS|texture_copy|PSMain|frag|-DSAMPLES=4"
+  "textureCopyResolveMS8PS|texture_copy|PSMain|frag|-DSAMPLES=8"
+  "rspProcessCS|rsp_process|CSMain|comp|"
+  "rspModifyCS|rsp_modify|CSMain|comp|"
+  "rspWorldCS|rsp_world|CSMain|comp|"
+  "rspSmoothNormalCS|rsp_smooth_normal|CSMain|comp|"
+  "rspVertexTestZCS|rsp_vertex_test_z|CSMain|comp|"
+  "rspVertexTestZMSCS|rsp_vertex_test_z|CSMain|comp|-DMULTISAMPLED"
+)
+
+set(TARQ_SHADER_MODULES)
+set(TARQ_SHADER_EMBED_ARGS)
+foreach(program ${TARQ_SHADER_PROGRAMS})
+  string(REPLACE "," "|" program "${program}")
+  string(REPLACE "|" ";" fields "${program}")
+  list(GET fields 0 name)
+  list(GET fields 1 source)
+  list(GET fields 2 entry)
+  list(GET fields 3 stage)
+  list(LENGTH fields field_count)
+  set(options)
+  if(field_count GREATER 4)
+    list(SUBLIST fields 4 -1 options)
+  endif()
+  set(flags)
+  set(nsf FALSE)
+  foreach(option ${options})
+    if(option STREQUAL "nsf")
+      set(nsf TRUE)
+    elseif(NOT option STREQUAL "")
+      list(APPEND flags ${option})
+    endif()
+  endforeach()
+  if(stage STREQUAL "vert")
+    list(APPEND flags --invert-y)
+  endif()
+  set(compiled ${TARQ_SHADER_BINARY_DIR}/${name}.compiled.spv)
+  set(output ${TARQ_SHADER_BINARY_DIR}/${name}.spv)
+  if(nsf)
+    set(finish_commands
+      COMMAND ${Python3_EXECUTABLE} ${TARQ_SHADER_SOURCE_DIR}/spirv_tool.py nonreadable ${compiled} ${output} ${SPIRV_DIS} ${SPIRV_AS})
+    list(APPEND flags --nsf)
+  else()
+    set(finish_commands COMMAND ${CMAKE_COMMAND} -E copy ${compiled} ${output})
+  endif()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TARQ_SHADER_BINARY_DIR}
+    COMMAND ${GLSLANG_VALIDATOR} -D -V -S ${stage} -e ${entry} ${flags} -I${TARQ_SHADER_SOURCE_DIR}
+            -o ${compiled} ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl
+    ${finish_commands}
+    COMMAND ${SPIRV_VAL} --target-env vulkan1.0 ${output}
+    DEPENDS ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl ${TARQ_SHADER_INCLUDES} ${TARQ_SHADER_SOURCE_DIR}/spirv_tool.py
+    COMMENT "Compiling ${source}.hlsl as ${name}"
+    VERBATIM)
+  list(APPEND TARQ_SHADER_MODULES ${output})
+  list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
+endforeach()
+
+set(TARQ_SHADER_BLOBS_CPP ${TARQ_SHADER_BINARY_DIR}/shader_blobs.cpp)
+set(TARQ_SHADER_BLOBS_H ${TARQ_SHADER_BINARY_DIR}/shader_blobs.h)
+add_custom_command(
+  OUTPUT ${TARQ_SHADER_BLOBS_CPP} ${TARQ_SHADER_BLOBS_H}
+  COMMAND ${Python3_EXECUTABLE} ${TARQ_SHADER_SOURCE_DIR}/spirv_tool.py embed ${TARQ_SHADER_BLOBS_CPP} ${TARQ_SHADER_BLOBS_H}
+          ${TARQ_SHADER_EMBED_ARGS}
+  DEPENDS ${TARQ_SHADER_MODULES} ${TARQ_SHADER_SOURCE_DIR}/spirv_tool.py
+  COMMENT "Embedding the shader programs"
+  VERBATIM)
+add_library(tarq_shader_blobs STATIC ${TARQ_SHADER_BLOBS_CPP})
+target_include_directories(tarq_shader_blobs PUBLIC ${TARQ_SHADER_BINARY_DIR})

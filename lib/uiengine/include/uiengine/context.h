@@ -1,0 +1,59 @@
+#pragma once
+// A context: a window-sized space holding documents, updated as one unit. It is not thread-safe by itself: whoever
+// mutates, lays out or paints holds its lock (it is a BasicLockable), and
+// nothing a context touches lies outside it.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uiengine/document.h"
+
+namespace uiengine {
+
+class Context {
+public:
+    Context(std::string name, int width, int height);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void set_dimensions(int width, int height);
+    // Pixels per dp: the window height over 1080.
+    float dp_ratio() const { return static_cast<float>(height_) / 1080.0f; }
+
+    // An empty document whose root has `tag`.
+    ElementDocument* create_document(std::string_view tag = "body");
+    // Reads an RML file; null, with one error line naming the file, line
+    // and cause, when it is malformed or cannot be read.
+    ElementDocument* load_document(const std::filesystem::path& path);
+    ElementDocument* load_document_from_memory(std::string_view rml, std::string_view source_name);
+    void unload_document(ElementDocument* document);
+    std::size_t document_count() const { return documents_.size(); }
+    ElementDocument* document(std::size_t index) const {
+        return index < documents_.size() ? documents_[index].get() : nullptr;
+    }
+
+    // Brings the styles of every document up to date.
+    void update();
+
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+
+private:
+    friend class Element;
+
+    std::string name_;
+    int width_;
+    int height_;
+    std::vector<std::unique_ptr<ElementDocument>> documents_;
+    std::recursive_mutex mutex_;
+};
+
+}  // namespace uiengine

@@ -1,0 +1,125 @@
+#pragma once
+// One element of a document: a tag with attributes, owned children, local
+// properties (inline style and values set from code) and, once the context
+// has updated, its computed values.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uiengine/property.h"
+
+namespace uiengine {
+
+class Context;
+class ElementDocument;
+
+// Pseudo-classes a sheet can select on; the interaction layer sets them.
+enum class PseudoClass : std::uint8_t { Hover = 1, Focus = 2, Active = 4, Checked = 8, Disabled = 16 };
+
+class Element {
+public:
+    explicit Element(std::string tag);
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const std::string& tag() const { return tag_; }
+    Element* parent() const { return parent_; }
+    ElementDocument* owner_document() const;
+    Context* context() const;
+
+    // Children, owned. Appending an element that has a parent moves it.
+    const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
+    std::size_t child_count() const { return children_.size(); }
+    Element* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Element* append_child(std::unique_ptr<Element> child);
+    Element* insert_before(std::unique_ptr<Element> child, const Element* before);
+    // Detaches and hands back; null when `child` is not a child.
+    std::unique_ptr<Element> take_child(const Element* child);
+    // Detaches and deletes the subtree; false when `child` is not a child.
+    bool remove_child(const Element* child);
+    // Creates an element with `tag` through the factories and appends it.
+    Element* append_new(std::string_view tag);
+
+    // Text elements (tag "#text") carry one run of text, entities resolved.
+    bool is_text() const { return tag_ == "#text"; }
+    const std::string& text() const { return text_; }
+    void set_text(std::string text);
+
+    // Attributes are kept as text; "id", "class" and "style" are also read.
+    const std::string& id() const { return id_; }
+    void set_id(std::string_view id) { set_attribute("id", id); }
+    void set_attribute(std::string_view name, std::string_view value);
+    // true sets it present with an empty value, false removes it.
+    void set_attribute(std::string_view name, bool present);
+    void set_attribute(std::string_view name, const char* value) { set_attribute(name, std::string_view(value)); }
+    void remove_attribute(std::string_view name);
+    bool has_attribute(std::string_view name) const;
+    // Null when absent.
+    const std::string* get_attribute(std::string_view name) const;
+    const std::map<std::string, std::string, std::less<>>& attributes() const { return attributes_; }
+
+    bool has_class(std::string_view name) const;
+    void set_class(std::string_view name, bool on);
+    const std::vector<std::string>& classes() const { return classes_; }
+
+    void set_pseudo_class(PseudoClass pseudo, bool on);
+    bool has_pseudo_class(PseudoClass pseudo) const { return (pseudo_classes_ & static_cast<std::uint8_t>(pseudo)) != 0; }
+    std::uint8_t pseudo_classes() const { return pseudo_classes_; }
+
+    // Local properties override every sheet, as inline style does.
+    void set_property(PropertyId id, const Property& property);
+    // From text: a property or a shorthand; false with one warning when the
+    // name is unknown or the value does not parse (nothing changes then).
+    bool set_property(std::string_view name, std::string_view value);
+    void remove_property(PropertyId id);
+    const Property* local_property(PropertyId id) const;
+    const PropertyMap& local_properties() const { return local_; }
+    // The value in effect: local, else from the sheets, else inherited or
+    // initial. Brings the document's styles up to date first.
+    const Property& property(PropertyId id);
+    // Without updating: what the last style update computed.
+    const Property& computed(PropertyId id) const { return computed_[static_cast<std::size_t>(id)]; }
+
+    // Inner markup: elements, text and <br/>, with &lt; &gt; &amp; &quot;.
+    std::string inner_rml() const;
+    // Replaces the children; false with one error line (children kept) when
+    // the markup is malformed.
+    bool set_inner_rml(std::string_view rml);
+
+    Element* get_element_by_id(std::string_view id);
+
+private:
+    friend class ElementDocument;
+    friend class StyleEngine;
+
+    void attach(Element* parent);
+    void set_document_recursive(ElementDocument* document);
+    void mark_style_dirty();
+    void mark_layout_dirty();
+
+    std::string tag_;
+    std::string text_;
+    std::string id_;
+    std::vector<std::string> classes_;
+    std::map<std::string, std::string, std::less<>> attributes_;
+    std::uint8_t pseudo_classes_ = 0;
+    Element* parent_ = nullptr;
+    ElementDocument* document_ = nullptr;
+    std::vector<std::unique_ptr<Element>> children_;
+    PropertyMap local_;
+    std::array<Property, property_count> computed_;
+};
+
+// Builds the element of a registered tag; tags without a factory get a
+// plain Element. Registered while the engine is set up.
+using ElementFactory = std::function<std::unique_ptr<Element>(std::string_view tag)>;
+void register_element_factory(std::string_view tag, ElementFactory factory);
+std::unique_ptr<Element> create_element(std::string_view tag);
+
+}  // namespace uiengine
