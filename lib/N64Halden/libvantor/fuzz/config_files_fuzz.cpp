@@ -36,7 +36,8 @@ ConfigSchema fuzz_schema() {
         {"id": "speed", "name": "S", "type": "Number"},
         {"id": "label", "name": "L", "type": "String"}]})";
     std::string param;
-    for (const auto& element : nlohmann::json::parse(text)["options"]) {
+    const nlohmann::json root = nlohmann::json::parse(text);
+    for (const auto& element : root["options"]) {
         parse_config_schema_option(element, manifest, param);
     }
     return manifest.config_schema;
