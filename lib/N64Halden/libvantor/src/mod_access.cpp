@@ -4,10 +4,19 @@
 
 #include "N64Vantor/live_translator.h"
 #include "hostos/process.h"
+#include "veskor/errors.h"
 
 namespace vantor {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// False after the mod folders could not be made: the run goes on without
+// mods rather than scanning a folder that is not there.
+bool mods_available = true;
+
+}  // namespace
 
 namespace detail {
 
@@ -39,14 +48,27 @@ fs::path mods_folder_path() {
 
 void prepare_mod_folders() {
     N64Vantor::live_translator_init();
-    fs::create_directories(mods_folder_path());
-    fs::create_directories(user_config_folder() / "mod_config");
+    for (const fs::path& folder : {mods_folder_path(), user_config_folder() / "mod_config"}) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            const std::string text = "Could not create the folder " + folder.string() + ": " + ec.message() +
+                                     ". The game starts without mods.";
+            veskor::show_error_message(text.c_str());
+            mods_available = false;
+            return;
+        }
+    }
+    mods_available = true;
     // No other thread uses the manager yet.
     detail::mod_context_instance().set_mods_config_path(user_config_folder() / "mods.json");
     detail::mod_context_instance().set_mod_config_directory(user_config_folder() / "mod_config");
 }
 
 void rescan_mod_folder() {
+    if (!mods_available) {
+        return;
+    }
     std::vector<mods::ModOpenErrorDetails> errors =
         with_mod_context(__func__, [](mods::ModContext& m) { return m.scan_mod_folder(mods_folder_path()); });
     for (const mods::ModOpenErrorDetails& e : errors) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -49,16 +50,22 @@ TEST_F(ModAccess, PreparationResetsTheDecoderAndCreatesTheFolders) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "nothing to open, nothing to report";
 }
 
-TEST_F(ModAccess, FolderThatCannotBeCreatedThrowsNamingTheOperation) {
+// A file where the mods folder belongs must not end the program: the player
+// is told which folder and why, and the run goes on without scanning.
+TEST_F(ModAccess, FolderThatCannotBeCreatedIsShownAndModsAreSkipped) {
     fs::create_directories(dir / "user data");
     std::ofstream(dir / "user data" / "mods") << "a file in the way";
-    try {
-        vantor::prepare_mod_folders();
-        FAIL() << "no error raised";
-    } catch (const fs::filesystem_error& e) {
-        EXPECT_NE(std::string(e.what()).find("create directories"), std::string::npos) << e.what();
-        EXPECT_EQ(e.path1(), dir / "user data" / "mods");
-    }
+    ::testing::internal::CaptureStderr();
+    vantor::prepare_mod_folders();
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Could not create the folder " + (dir / "user data" / "mods").string() + ": "),
+              std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::make_error_code(std::errc::not_a_directory).message()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The game starts without mods."), std::string::npos) << shown;
+    ::testing::internal::CaptureStdout();
+    vantor::rescan_mod_folder();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::is_regular_file(dir / "user data" / "mods")) << "the file is left alone";
 }
 
 TEST_F(ModAccess, NewGamesWithAModGameIdAreAnnouncedOnce) {

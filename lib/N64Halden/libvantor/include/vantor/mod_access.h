@@ -39,9 +39,10 @@ auto with_mod_context(const char* caller, Call&& call) {
 }
 
 // Start-up, in this order: lets the live translator reset its decoder,
-// creates "mods" and "mod_config" in the user folder (throwing
-// std::filesystem::filesystem_error when it cannot) and hands the manager its
-// "mods.json" and configuration folder.
+// creates "mods" and "mod_config" in the user folder and hands the manager its
+// "mods.json" and configuration folder. A folder that cannot be made is shown
+// to the player (naming it and the system's reason) and the run goes on
+// without mods: rescan_mod_folder then scans nothing.
 void prepare_mod_folders();
 // Scans the mods folder, prints one line per mod that could not be opened and
 // applies "mods.json".

@@ -19,8 +19,8 @@ namespace vantor {
 
 // Runs the program; returns when it quits. A null callback-set pointer stands
 // for a set with no members. `window` holds {null, -1} when there is no
-// window yet; the window the runtime opens is stored through it. Throws
-// std::filesystem::filesystem_error when the mod folders cannot be made.
+// window yet; the window the runtime opens is stored through it. Mod folders
+// that cannot be made are reported and the program runs without mods.
 void start_runtime(const Version& version, veskor::HostWindowRef* window, const veskor::RspCallbacks* rsp,
                    const veskor::RendererCallbacks* renderer, const veskor::AudioCallbacks* audio,
                    const veskor::InputCallbacks* input, const veskor::GfxCallbacks* gfx,

@@ -4,20 +4,6 @@
 
 namespace vantor::mods {
 
-std::string mod_open_error_to_string(ModOpenError error) {
-    switch (error) {
-        case ModOpenError::Good: return "Good";
-    }
-    return "Unknown mod opening error: " + std::to_string(static_cast<std::uint32_t>(error));
-}
-
-std::string mod_load_error_to_string(ModLoadError error) {
-    switch (error) {
-        case ModLoadError::Good: return "Good";
-    }
-    return "Unknown mod loading error " + std::to_string(static_cast<std::uint32_t>(error));
-}
-
 ModContext::ModContext() {
     ModContentType code;
     code.content_filename = "mod_syms.bin";

@@ -12,20 +12,9 @@
 #include <vector>
 
 #include "vantor/game_registry.h"
+#include "vantor/mods/errors.h"
 
 namespace vantor::mods {
-
-enum class ModOpenError : std::uint32_t {
-    Good = 0,
-};
-
-enum class ModLoadError : std::uint32_t {
-    Good = 0,
-};
-
-// Texts of the codes; unknown values name their number.
-std::string mod_open_error_to_string(ModOpenError error);
-std::string mod_load_error_to_string(ModLoadError error);
 
 // A mod that could not be opened by a scan.
 struct ModOpenErrorDetails {
