@@ -41,4 +41,28 @@ if(AESK_TESTS)
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
   target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
+
+  # Probe programs that run the fixed shaders' helpers over tables of inputs,
+  # compiled against the same includes as the programs themselves.
+  set(TARQ_TEST_SHADER_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_shaders)
+  set(TARQ_TEST_SHADERS)
+  foreach(probe depth_codec_probe)
+    set(output ${TARQ_TEST_SHADER_DIR}/${probe}.spv)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${TARQ_TEST_SHADER_DIR}
+      COMMAND ${GLSLANG_VALIDATOR} -D -V -S comp -e CSMain -I${TARQ_SHADER_SOURCE_DIR}
+              -o ${output} ${CMAKE_CURRENT_SOURCE_DIR}/tests/shaders/${probe}.hlsl
+      COMMAND ${SPIRV_VAL} --target-env vulkan1.0 ${output}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/shaders/${probe}.hlsl ${TARQ_SHADER_INCLUDES}
+      COMMENT "Compiling ${probe}.hlsl"
+      VERBATIM)
+    list(APPEND TARQ_TEST_SHADERS ${output})
+  endforeach()
+  add_custom_target(tarq_test_shaders DEPENDS ${TARQ_TEST_SHADERS})
+
+  aesk_add_test(tarq_shader_programs_tests SOURCES tests/tarq_shader_programs_tests.cpp LIBS strov tarq_core)
+  target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
+  add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
 endif()

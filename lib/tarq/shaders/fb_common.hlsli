@@ -26,7 +26,15 @@ float Depth16ToFloat(uint i) {
     const uint e = (i & 0xE000u) >> 13;
     const uint m = (i & 0x1FFCu) >> 2;
     const uint value = (m << (6 - min(6u, e))) + (0x40000u - (0x40000u >> e));
-    return float(value) / float(32768 * 8 - 1);
+    // value / (2^18 - 1) as value * 2^-18 * (1 + 2^-18 + 2^-36): every
+    // product is exact and the sum, added smallest first, rounds as a correct
+    // division would. A division by the constant becomes a multiplication by
+    // its reciprocal on the device, which misses the CPU's depth by one unit
+    // in the last place for many words.
+    const float v = float(value);
+    precise const float tail = v * (1.0 / 68719476736.0) + v * (1.0 / 18014398509481984.0);
+    precise const float depth = v * (1.0 / 262144.0) + tail;
+    return depth;
 }
 
 // The 16-bit depth word of a depth in [0, 1]; the delta-z bits come from a
