@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "strov/render_interface.h"
 #include "vulkan/vulkan_objects.h"
 
 namespace strov::test {
@@ -57,5 +59,28 @@ inline void expectNoValidationErrors() {
     std::lock_guard lock(validationMutex);
     EXPECT_TRUE(validationErrors.empty()) << validationErrors.size() << " validation errors, first: " << validationErrors.front();
 }
+
+// A test on the first Vulkan device with the validation layer on: any error
+// it reports, up to the interface's end, fails the test.
+class ValidatedDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AESK_NEEDS_VULKAN_DEVICE();
+        startValidation();
+        renderInterface = CreateVulkanInterface();
+        ASSERT_NE(renderInterface, nullptr);
+        device = renderInterface->createDevice("");
+        ASSERT_NE(device, nullptr);
+    }
+
+    void TearDown() override {
+        device.reset();
+        renderInterface.reset();
+        expectNoValidationErrors();
+    }
+
+    std::unique_ptr<RenderInterface> renderInterface;
+    std::unique_ptr<RenderDevice> device;
+};
 
 } // namespace strov::test

@@ -13,26 +13,7 @@
 using namespace Tarq;
 using strov::RenderCommandListType;
 
-class TarqRenderWorker : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AESK_NEEDS_VULKAN_DEVICE();
-        strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
-        ASSERT_NE(renderInterface, nullptr);
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
-    }
-
-    void TearDown() override {
-        device.reset();
-        renderInterface.reset();
-        strov::test::expectNoValidationErrors();
-    }
-
-    std::unique_ptr<strov::RenderInterface> renderInterface;
-    std::unique_ptr<strov::RenderDevice> device;
-};
+class TarqRenderWorker : public strov::test::ValidatedDeviceTest {};
 
 TEST_F(TarqRenderWorker, AnEmptyScopeReturnsOnceTheFenceIsReached) {
     RenderWorker worker(device.get(), "Workload Graphics", RenderCommandListType::DIRECT);

@@ -11,26 +11,7 @@ using namespace Tarq;
 
 namespace {
 
-class TarqShaderLibrary : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AESK_NEEDS_VULKAN_DEVICE();
-        strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
-        ASSERT_NE(renderInterface, nullptr);
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
-    }
-
-    void TearDown() override {
-        device.reset();
-        renderInterface.reset();
-        strov::test::expectNoValidationErrors();
-    }
-
-    std::unique_ptr<strov::RenderInterface> renderInterface;
-    std::unique_ptr<strov::RenderDevice> device;
-};
+class TarqShaderLibrary : public strov::test::ValidatedDeviceTest {};
 
 std::vector<const FixedPipeline *> commonMembers(const ShaderLibrary &l) {
     return {&l.bicubicScaling, &l.boxFilter, &l.raytracingCompose, &l.fbChangesClear, &l.fbReadChanges, &l.fbReadAll,

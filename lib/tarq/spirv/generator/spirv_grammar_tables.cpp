@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
     for (const nlohmann::json &instruction : grammar.at("instructions")) {
         const unsigned number = instruction.at("opcode").get<unsigned>();
         // Some opcodes appear again under an extension's later name; the
-        // first spelling is the one the specification uses.
+        // first spelling is the core grammar's own name.
         if (opcodes.count(number) != 0) {
             continue;
         }

@@ -5,7 +5,7 @@
 
 namespace Tarq::spirv {
 
-// The name as the SPIR-V specification spells it; "Unknown" for a number it
+// The name as the SPIR-V core grammar spells it; "Unknown" for a number it
 // does not define.
 const char *opcodeName(uint32_t opcode);
 bool opcodeIsDefined(uint32_t opcode);
