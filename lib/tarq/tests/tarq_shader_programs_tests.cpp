@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/host_guards.h"
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"
 #include "tarq/pixel_conversions.h"
@@ -28,15 +27,13 @@ std::vector<uint32_t> readProbe(const std::string &name) {
     return words;
 }
 
-class TarqShaderPrograms : public ::testing::Test {
+class TarqShaderPrograms : public test::ValidatedDeviceTest {
 protected:
     void SetUp() override {
-        AESK_NEEDS_VULKAN_DEVICE();
-        test::startValidation();
-        renderInterface = CreateVulkanInterface();
-        ASSERT_NE(renderInterface, nullptr);
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
+        ValidatedDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         queue = device->createCommandQueue(RenderCommandListType::DIRECT);
         list = queue->createCommandList();
         fence = device->createCommandFence();
@@ -46,9 +43,7 @@ protected:
         list.reset();
         queue.reset();
         fence.reset();
-        device.reset();
-        renderInterface.reset();
-        test::expectNoValidationErrors();
+        ValidatedDeviceTest::TearDown();
     }
 
     // Runs a probe whose only resource is one read-write structured buffer
@@ -101,8 +96,6 @@ protected:
         return words;
     }
 
-    std::unique_ptr<RenderInterface> renderInterface;
-    std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCommandQueue> queue;
     std::unique_ptr<RenderCommandList> list;
     std::unique_ptr<RenderCommandFence> fence;
