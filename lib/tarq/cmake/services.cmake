@@ -61,7 +61,7 @@ if(AESK_TESTS)
   endforeach()
   add_custom_target(tarq_test_shaders DEPENDS ${TARQ_TEST_SHADERS})
 
-  aesk_add_test(tarq_shader_programs_tests SOURCES tests/tarq_shader_programs_tests.cpp LIBS strov tarq_core)
+  aesk_add_test(tarq_shader_programs_tests SOURCES tests/tarq_shader_programs_tests.cpp LIBS tarq_shaders tarq_core)
   target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)

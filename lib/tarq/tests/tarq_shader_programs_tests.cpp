@@ -1,15 +1,20 @@
-// The fixed shaders' helpers run on the real device (lavapipe) with the
+// The fixed shaders and their helpers run on the real device (lavapipe) with the
 // validation layer, read back against tables the CPU computes on its own.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"
 #include "tarq/pixel_conversions.h"
+#include "tarq/shader_descriptor_sets.h"
+#include "tarq/shader_library.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;
@@ -124,6 +129,111 @@ TEST_F(TarqShaderPrograms, DepthCodecOverEverySixteenBitWord) {
             ADD_FAILURE() << std::hex << "word 0x" << w << ": decoded " << decoded << " (CPU " << expected
                           << "), round trip 0x" << out[words + w];
             mismatches++;
+        }
+    }
+}
+
+// One byte of a tile in TMEM as the console lays it out: rows start `stride`
+// bytes apart from `address`, and odd rows hold their 32-bit words swapped in
+// pairs, so byte k of an odd row sits at k ^ 4. Addresses wrap within the
+// bank the format reads from.
+uint8_t tileByte(const std::vector<uint8_t> &tmem, uint32_t address, uint32_t stride, uint32_t y, uint32_t byteInRow,
+                 uint32_t bankSize, uint32_t bank) {
+    const uint32_t inRow = (y & 1) != 0 ? (byteInRow ^ 4u) : byteInRow;
+    return tmem[bank + (address + y * stride + inRow) % bankSize];
+}
+
+struct DecodeRow {
+    const char *name;
+    uint32_t fmt, siz, width, height, address, stride;
+};
+
+// The texel (x, y) as four bytes, from the table of layouts the decoder must
+// follow.
+std::array<uint8_t, 4> expectedTexel(const std::vector<uint8_t> &tmem, const DecodeRow &row, uint32_t x, uint32_t y) {
+    if (row.fmt == 4 && row.siz == 0) {
+        // 4-bit intensity: even columns in the high nibble.
+        const uint8_t b = tileByte(tmem, row.address, row.stride, y, x / 2, 4096, 0);
+        const uint8_t n = (x % 2 == 0) ? (b >> 4) : (b & 15);
+        const uint8_t i = uint8_t(n * 17);
+        return {i, i, i, i};
+    }
+    // RGBA32: red and green in the low 2 KB, blue and alpha at the same
+    // place 2048 bytes up.
+    const auto at = [&](uint32_t byteInRow, uint32_t bank) {
+        return tileByte(tmem, row.address, row.stride, y, byteInRow, 2048, bank);
+    };
+    return {at(x * 2, 0), at(x * 2 + 1, 0), at(x * 2, 2048), at(x * 2 + 1, 2048)};
+}
+
+TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    ASSERT_NE(library.textureDecode.pipeline, nullptr);
+
+    std::vector<uint8_t> tmem(4096);
+    std::mt19937 random(28);
+    for (uint8_t &b : tmem) {
+        b = uint8_t(random());
+    }
+    auto upload = device->createBuffer(RenderBufferDesc::UploadBuffer(tmem.size()));
+    memcpy(upload->map(), tmem.data(), tmem.size());
+    upload->unmap();
+    RenderTextureDesc tmemDesc = RenderTextureDesc::Texture2D(4096, 1, 1, RenderFormat::R8_UINT);
+    tmemDesc.dimension = RenderTextureDimension::TEXTURE_1D;
+    auto tmemTexture = device->createTexture(tmemDesc);
+
+    const DecodeRow rows[] = {
+        {"I4", 4, 0, 16, 4, 0, 8},
+        {"I4 at an address", 4, 0, 16, 4, 72, 8},
+        {"RGBA32", 0, 3, 8, 4, 0, 16},
+        {"RGBA32 at an address near the end", 0, 3, 8, 4, 2000, 16},
+    };
+    for (const DecodeRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto output = device->createTexture(RenderTextureDesc::Texture2D(
+            row.width, row.height, 1, RenderFormat::R32G32B32A32_FLOAT, RenderTextureFlag::STORAGE));
+        const uint64_t bytes = uint64_t(row.width) * row.height * 16;
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
+        Tarq::TextureCacheDescriptorSet set(device.get());
+        set.descriptorSet->setTexture(set.TMEM, tmemTexture.get(), RenderTextureLayout::SHADER_READ);
+        set.descriptorSet->setTexture(set.RGBA32, output.get(), RenderTextureLayout::GENERAL);
+        const uint32_t constants[8] = {row.width, row.height, row.fmt, row.siz, row.address, row.stride, 0, 0};
+
+        list->begin();
+        RenderTextureBarrier toCopy = {tmemTexture.get(), RenderTextureLayout::COPY_DEST};
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::Subresource(tmemTexture.get()),
+                                RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8_UINT, 4096, 1, 1, 4096));
+        RenderTextureBarrier toShader[] = {{tmemTexture.get(), RenderTextureLayout::SHADER_READ},
+                                           {output.get(), RenderTextureLayout::GENERAL}};
+        list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, toShader, 2);
+        list->setPipeline(library.textureDecode.pipeline.get());
+        list->setComputePipelineLayout(library.textureDecode.pipelineLayout.get());
+        list->setComputeDescriptorSet(set.descriptorSet.get(), 0);
+        list->setComputePushConstants(0, constants);
+        list->dispatch((row.width + 7) / 8, (row.height + 7) / 8, 1);
+        RenderTextureBarrier toRead = {output.get(), RenderTextureLayout::COPY_SOURCE};
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::R32G32B32A32_FLOAT,
+                                                                           row.width, row.height, 1, row.width),
+                                RenderTextureCopyLocation::Subresource(output.get()));
+        list->end();
+        const RenderCommandList *lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+        queue->waitForCommandFence(fence.get());
+
+        std::vector<float> texels(bytes / 4);
+        memcpy(texels.data(), readback->map(), bytes);
+        readback->unmap();
+        for (uint32_t y = 0; y < row.height; y++) {
+            for (uint32_t x = 0; x < row.width; x++) {
+                const std::array<uint8_t, 4> expected = expectedTexel(tmem, row, x, y);
+                for (uint32_t c = 0; c < 4; c++) {
+                    const float value = texels[(y * row.width + x) * 4 + c];
+                    ASSERT_EQ(std::lround(value * 255.0f), expected[c]) << "x " << x << " y " << y << " channel " << c;
+                }
+            }
         }
     }
 }
