@@ -1,41 +1,16 @@
 // Cost of one game audio buffer through the audio output, and whether the
-// steady state allocates. Every heap allocation of the process (SDL's
-// included) goes through the counting malloc below.
+// steady state allocates. Every heap call of the process (SDL's included)
+// is counted.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "aesk_bench/allocation_count.h"
 #include "shell/audio_output.h"
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-}
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-extern "C" void* malloc(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(std::size_t count, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* pointer, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(pointer, size);
-}
 
 namespace {
 
@@ -63,7 +38,7 @@ void queue_audio_samples(benchmark::State& state) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
         SDL_ClearQueuedAudio(device);
     }
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = aesk_bench::allocation_calls();
     std::uint64_t buffers = 0;
     for (auto _ : state) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
@@ -71,9 +46,12 @@ void queue_audio_samples(benchmark::State& state) {
         SDL_ClearQueuedAudio(device);
         ++buffers;
     }
-    state.counters["allocations_after_warmup"] = static_cast<double>(allocations.load() - before);
-    state.counters["allocations_per_buffer"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(buffers == 0 ? 1 : buffers);
+    const std::uint64_t calls = aesk_bench::allocation_calls() - before;
+    state.counters["heap_calls_after_warmup"] = static_cast<double>(calls);
+    state.counters["heap_calls_per_buffer"] = static_cast<double>(calls) / static_cast<double>(buffers == 0 ? 1 : buffers);
+    if (!aesk_bench::allocation_calls_counted()) {
+        state.SetLabel("heap calls not counted in this build");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuzz target: a "tarq.json" is read, written back and resolved over a pack
 // whose files are listed after the document. Input: the document, a NUL
 // byte, then one pack path per line.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -10,11 +11,19 @@
 
 namespace {
 
+// Real packs list "/" only: the archive index turns "\\" into "/".
+std::vector<std::string> withSlashes(std::vector<std::string> paths) {
+    for (std::string& path : paths) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+    }
+    return paths;
+}
+
 // A pack that only lists names: every listed name exists and is canonical.
 class ListedPack : public Tarq::FileSystem {
 public:
     explicit ListedPack(std::vector<std::string> paths)
-        : paths_(std::move(paths)),
+        : paths_(withSlashes(std::move(paths))),
           set_(paths_.begin(), paths_.end()),
           end_(std::make_shared<Iterator>(paths_, paths_.size())) {}
 
