@@ -4,7 +4,7 @@
 // writes no output and names what it could not lower.
 #include "template_pass.h"
 
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include <cstdio>
 #include <cstdlib>

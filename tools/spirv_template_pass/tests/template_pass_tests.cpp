@@ -1,6 +1,6 @@
 // The template pass on glslang's own output: what it lowers, what it marks,
 // and what it refuses, by name. spirv-dis and spirv-val are the references.
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"
 
@@ -18,7 +18,7 @@ std::string disassemble(const std::string &path) { return runCommand("spirv-dis 
 std::string fixturePath(const std::string &name) { return std::string(SPIRV_FIXTURE_DIR) + "/" + name; }
 
 TEST(SpirvTemplatePass, LowersExpressionsOnSpecialisationConstants) {
-    const std::string path = std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/spec_expressions.spv";
+    const std::string path = std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/constant_expressions.spv";
     const std::vector<uint32_t> raw = readWords(path + ".glslang.spv");
     const std::vector<uint32_t> words = readWords(path);
     // glslang made the mask, the comparison and the switch selector

@@ -3,7 +3,7 @@
 // the instruction's own word count.
 #pragma once
 
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include <spirv/unified1/spirv.hpp>
 

@@ -1,4 +1,4 @@
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_layouts.h"
 #include "tarq/spirv_opcodes.h"

@@ -2,7 +2,7 @@
 // where the assembler would not write what the row needs (a bound too small,
 // a word count of 0). Each module is parsed from a buffer of exactly its own
 // size, so a read past its end is a sanitizer error.
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_test_support.h"
 
@@ -74,7 +74,7 @@ const ParseRow parseRows[] = {
      "SPIR-V Version is too new for the library. Max version for the library is 0x10600.\n", nullptr},
     {"minimal", [](std::vector<uint32_t> &w) { w[3] = 1; }, false, "SPIR-V Parsing error. Invalid Result ID: 1.\n",
      nullptr},
-    {"spec_constant_true", nullptr, false, "OpSpecConstantTrue is not supported yet.\n", nullptr},
+    {"constant_true_default", nullptr, false, "OpSpecConstantTrue is not supported yet.\n", nullptr},
     {"nop", nullptr, false, "OpNop is not supported yet.\n", nullptr},
     {"unknown_opcode", nullptr, false, "Unknown is not supported yet.\n", nullptr},
     {"switch_without_int_constant", nullptr, false,
@@ -89,7 +89,7 @@ const ParseRow parseRows[] = {
          EXPECT_EQ(t.switchConstant(), idNamed(t, spv::OpConstant, 1));
          EXPECT_NE(t.switchConstant(), SpirvSpecializer::none);
      }},
-    {"spec_ids", nullptr, true, "",
+    {"constant_ids", nullptr, true, "",
      [](const SpirvSpecializer &t) {
          ASSERT_EQ(t.specConstants().size(), 5u);
          for (const uint32_t unused : {2u, 3u}) {
@@ -142,7 +142,7 @@ const ParseRow parseRows[] = {
     // Numbers in the module that would size tables.
     {"minimal", [](std::vector<uint32_t> &w) { w[3] = 0x7FFFFFFF; }, false,
      "SPIR-V Parsing error. Bound 2147483647 is too large for a module of 12 words.\n", nullptr},
-    {"huge_spec_id", nullptr, false, "SPIR-V Parsing error. SpecId 4294967295 is above the largest supported, 4095.\n",
+    {"huge_constant_id", nullptr, false, "SPIR-V Parsing error. SpecId 4294967295 is above the largest supported, 4095.\n",
      nullptr},
 };
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SpirvParse, ::testing::Range<size_t>(0, std::siz
                          });
 
 TEST(SpirvParseAgain, ForgetsThePreviousModule) {
-    const std::vector<uint32_t> spec = spirv_test::fixture("spec_ids");
+    const std::vector<uint32_t> spec = spirv_test::fixture("constant_ids");
     const std::vector<uint32_t> header = spirv_test::fixture("header_only");
     SpirvSpecializer t;
     ASSERT_TRUE(t.parse(spec.data(), spec.size() * 4));

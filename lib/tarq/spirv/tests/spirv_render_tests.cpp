@@ -3,7 +3,7 @@
 // must give the very pixels that the driver's own specialisation of the
 // template gives for the same values. So must glslang's module before the
 // template pass, and spirv-opt's freezing and dead-branch removal.
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"
 
@@ -64,7 +64,7 @@ std::vector<uint32_t> spirvOptReference(const Key &key) {
     const CommandResult result = runCommand("spirv-opt --set-spec-const-default-value \"" + values +
                                             "\" --freeze-spec-const --eliminate-dead-branches "
                                             "--eliminate-dead-code-aggressive " +
-                                            templatePath("spec_expressions.spv") + " -o " + output);
+                                            templatePath("constant_expressions.spv") + " -o " + output);
     EXPECT_EQ(result.status, 0) << result.output;
     return readWords(output);
 }
@@ -174,8 +174,8 @@ protected:
 };
 
 TEST_F(SpirvRender, SpecialisedModulesDrawWhatTheDriversSpecialisationDraws) {
-    const std::vector<uint32_t> glslangWords = readWords(templatePath("spec_expressions.spv.glslang.spv"));
-    const std::vector<uint32_t> templateWords = readWords(templatePath("spec_expressions.spv"));
+    const std::vector<uint32_t> glslangWords = readWords(templatePath("constant_expressions.spv.glslang.spv"));
+    const std::vector<uint32_t> templateWords = readWords(templatePath("constant_expressions.spv"));
     SpirvSpecializer t;
     ASSERT_TRUE(t.parse(templateWords.data(), templateWords.size() * 4));
 

@@ -2,7 +2,7 @@
 // a bounded run of random mutations of every fixture and template. Built
 // with the sanitizers (AESK_TSAN, AESK_ASAN) these catch races and reads
 // outside the module; in any build, a crash or hang fails them.
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"
 
@@ -29,7 +29,7 @@ std::vector<SpirvSpecializer::SpecConstant> constantsOf(uint32_t seed) {
 }
 
 TEST(SpirvThreads, EightThreadsFromOneTemplateAgreeWithOne) {
-    const std::vector<uint32_t> words = readWords(std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/spec_expressions.spv");
+    const std::vector<uint32_t> words = readWords(std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/constant_expressions.spv");
     SpirvSpecializer t;
     ASSERT_TRUE(t.parse(words.data(), words.size() * 4));
     constexpr uint32_t keys = 64;
@@ -86,7 +86,7 @@ TEST(SpirvMutations, MalformedModulesFailCleanly) {
     for (const auto &entry : std::filesystem::directory_iterator(SPIRV_FIXTURE_DIR)) {
         modules.push_back(readWords(entry.path().string()));
     }
-    modules.push_back(readWords(std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/spec_expressions.spv"));
+    modules.push_back(readWords(std::string(SPIRV_TEMPLATE_FIXTURE_DIR) + "/constant_expressions.spv"));
     ASSERT_GT(modules.size(), 10u);
 
     std::mt19937 random(2701);

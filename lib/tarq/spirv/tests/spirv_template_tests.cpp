@@ -1,6 +1,6 @@
 // Specialising templates: one row per case, each output that should be a
 // module checked by spirv-val as well as by what the row looks for.
-#include "tarq/spirv_specializer.h"
+#include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"
 
