@@ -13,6 +13,8 @@
 #include "hostos/mapped_file.h"
 #include "tarq/file_system.h"
 
+#include "pack_paths.h"
+
 namespace Tarq {
 
 namespace {
@@ -110,12 +112,7 @@ struct FileSystemZip::Context {
                 valid = false;
                 return;
             }
-            std::string name(stat.name);
-            for (char& c : name) {
-                if (c == '\\') {
-                    c = '/';
-                }
-            }
+            std::string name = withForwardSlashes(stat.name);
             if (name.empty() || name.back() == '/' || (attributes & dosFolderAttribute) != 0) {
                 continue;
             }

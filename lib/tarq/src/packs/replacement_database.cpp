@@ -1,5 +1,7 @@
 #include "tarq/replacement_database.h"
 
+#include "pack_paths.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,15 +69,6 @@ uint32_t readVersion(const json& object, const char* key, uint32_t missing) {
         return static_cast<uint32_t>(found->get<int64_t>());
     }
     return found->get<uint32_t>();
-}
-
-std::string slashes(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
 }
 
 char asciiLower(char c) {
@@ -154,7 +147,7 @@ void from_json(const json& j, ReplacementDatabase& database) {
         for (const json& f : found->get<std::vector<json>>()) {
             requireObject(f);
             database.operationFilters.push_back(
-                {slashes(f.value("wildcard", std::string())),
+                {withForwardSlashes(f.value("wildcard", std::string())),
                  readName(f, "operation", operationNames, ReplacementOperation::Stream)});
         }
     }
@@ -162,7 +155,7 @@ void from_json(const json& j, ReplacementDatabase& database) {
         for (const json& f : found->get<std::vector<json>>()) {
             requireObject(f);
             database.shiftFilters.push_back(
-                {slashes(f.value("wildcard", std::string())), readName(f, "shift", shiftNames, ReplacementShift::Half)});
+                {withForwardSlashes(f.value("wildcard", std::string())), readName(f, "shift", shiftNames, ReplacementShift::Half)});
         }
     }
     if (auto found = j.find("extraFiles"); found != j.end()) {
@@ -298,7 +291,7 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t packInde
         } else {
             continue;
         }
-        autoPaths[asciiLower(key)] = slashes(it->value());
+        autoPaths[asciiLower(key)] = withForwardSlashes(it->value());
     }
 
     auto add = [&](uint64_t hash, const std::string& path, const ReplacementTexture& texture) {
@@ -322,14 +315,14 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t packInde
     for (const auto& texture : textures) {
         if (!texture.path.empty()) {
             uint64_t hash = stringToHash(texture.hashes.tarq);
-            std::string stem = removeKnownExtension(slashes(texture.path));
+            std::string stem = removeKnownExtension(withForwardSlashes(texture.path));
             bool found = false;
             for (const char* extension : {".dds", ".png"}) {
                 std::string candidate = fileSystem.makeCanonical(stem + extension);
                 if (!candidate.empty() && fileSystem.exists(candidate)) {
                     found = true;
                     if (!onlyDDS || std::string(extension) != ".png") {
-                        add(hash, slashes(candidate), texture);
+                        add(hash, withForwardSlashes(candidate), texture);
                     }
                     break;
                 }
