@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 #include <random>
 #include <string>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
 #include "aspKv_machine.h"
+#include "hostos/spawn.h"
 #include "rsp/aspKv.h"
 #include "vantor/rsp.h"
 #include "vantor/testing/rdram_fixture.h"
@@ -213,6 +221,141 @@ protected:
     }
 };
 
+// A test-side ADPCM encoder for the table stage's blocks (a header byte of
+// codebook and shift, then 32 four-bit codes in four groups of eight). It
+// predicts exactly as the codec does, so what it writes is what a real
+// encoder would write with these codebooks.
+class AdpcmEncoder {
+public:
+    // Order-2 predictors x[n] = a1 x[n-1] + a2 x[n-2] as codebooks: each
+    // row is the response over eight samples to the sample two back and to
+    // the one before, in Q11.
+    void add_book(double a1, double a2) {
+        std::array<std::array<std::int32_t, 8>, 2> book{};
+        for (int row = 0; row < 2; ++row) {
+            double x2 = row == 0 ? 1.0 : 0.0, x1 = row == 0 ? 0.0 : 1.0;
+            for (int i = 0; i < 8; ++i) {
+                const double x = a1 * x1 + a2 * x2;
+                book[row][i] = static_cast<std::int32_t>(std::lround(x * 2048.0));
+                x2 = x1;
+                x1 = x;
+            }
+        }
+        books.push_back(book);
+    }
+
+    // One block of 32 samples; the best codebook and shift by squared error.
+    std::array<std::uint8_t, 17> encode(const std::int16_t* pcm) {
+        std::array<std::uint8_t, 17> best_block{};
+        std::int64_t best_error = INT64_MAX;
+        std::int32_t best_p2 = 0, best_p1 = 0;
+        for (std::size_t b = 0; b < books.size(); ++b) {
+            for (unsigned shift = 0; shift <= 12; ++shift) {
+                std::array<std::uint8_t, 17> block{};
+                block[0] = static_cast<std::uint8_t>(b << 4 | shift);
+                std::int32_t p2 = history_2, p1 = history_1;
+                std::int64_t error = 0;
+                for (unsigned g = 0; g < 4; ++g) {
+                    std::int32_t residual[8], out[8];
+                    for (unsigned i = 0; i < 8; ++i) {
+                        std::int64_t base = std::int64_t{books[b][0][i]} * p2 + std::int64_t{books[b][1][i]} * p1;
+                        for (unsigned j = 0; j < i; ++j) base += std::int64_t{books[b][1][i - j - 1]} * residual[j];
+                        const double step = 2048.0 * (1 << shift);
+                        const auto code = static_cast<std::int32_t>(
+                            std::clamp<double>(std::round((2048.0 * pcm[8 * g + i] - static_cast<double>(base)) / step), -8, 7));
+                        residual[i] = code * (1 << shift);
+                        out[i] = std::clamp<std::int64_t>((base + std::int64_t{residual[i]} * 2048) >> 11, -32768, 32767);
+                        const std::int64_t e = out[i] - pcm[8 * g + i];
+                        error += e * e;
+                        block[1 + 4 * g + i / 2] |= static_cast<std::uint8_t>((code & 15) << ((i & 1) ? 0 : 4));
+                    }
+                    p2 = out[6];
+                    p1 = out[7];
+                }
+                if (error < best_error) {
+                    best_error = error;
+                    best_block = block;
+                    best_p2 = p2;
+                    best_p1 = p1;
+                }
+            }
+        }
+        history_2 = best_p2;
+        history_1 = best_p1;
+        ++used[best_block[0] >> 4];
+        return best_block;
+    }
+
+    std::vector<std::array<std::array<std::int32_t, 8>, 2>> books;
+    std::map<unsigned, int> used;  // blocks per codebook
+
+private:
+    std::int32_t history_2 = 0, history_1 = 0;
+};
+
+std::vector<std::int16_t> sox_sine(const aesk_testing::TempFolder& folder, const std::string& frequency) {
+    const std::filesystem::path raw = folder / ("sine" + frequency + ".raw");
+    EXPECT_EQ(hostos::run_program({"sox", "-n", "-r", "32000", "-b", "16", "-e", "signed-integer", "-c", "1", "-L",
+                                   "-t", "raw", raw.string(), "synth", "0.128", "sine", frequency, "vol", "0.6"})
+                  .exit_status,
+              0);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (char b[2]; in.read(b, 2);)
+        samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(b[0]) | static_cast<std::uint8_t>(b[1]) << 8));
+    return samples;
+}
+
+TEST_F(VoiceStage, AdpcmFromATestEncoderDecodesWithinTheCodecsError) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
+    aesk_testing::TempFolder folder("adpcm");
+    std::vector<std::int16_t> pcm = sox_sine(folder, "440");
+    const std::vector<std::int16_t> second = sox_sine(folder, "1250");
+    pcm.insert(pcm.end(), second.begin(), second.end());
+    ASSERT_EQ(pcm.size(), 8192u);
+
+    AdpcmEncoder encoder;
+    for (const double f : {440.0, 1250.0}) encoder.add_book(2.0 * std::cos(2.0 * M_PI * f / 32000.0), -1.0);
+    encoder.add_book(0.0, 0.0);  // no prediction
+
+    constexpr std::uint32_t per_call = 16, out = 0x100;
+    std::vector<std::int16_t> decoded;
+    std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+    m.r[26] = m.r[27] = 0;
+    for (std::size_t b = 0; b < encoder.books.size(); ++b)
+        for (unsigned row = 0; row < 2; ++row)
+            for (unsigned i = 0; i < 8; ++i)
+                m.sh(0xEE0 + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
+                     static_cast<std::uint32_t>(encoder.books[b][row][i]));
+    for (std::size_t first = 0; first < pcm.size(); first += 32 * per_call) {
+        for (std::uint32_t k = 0; k < per_call; ++k) {
+            const auto block = encoder.encode(pcm.data() + first + 32 * k);
+            for (std::uint32_t i = 0; i < 17; ++i) m.sb(0xA00 + 17 * k + i, block[i]);
+        }
+        m.r[4] = 0x260;
+        m.sb(0x260 + 0x3C, per_call);  // blocks wanted
+        m.sb(0x260 + 0x3E, 0);
+        m.r[7] = 0;    // blocks decoded so far
+        m.r[25] = 0;   // first pair of the entry
+        m.r[22] = 17 * per_call;
+        m.r[24] = 0;
+        m.sh(0xD5A, out);
+        table_stage(m);
+        ASSERT_EQ(m.r[7], per_call);
+        for (std::uint32_t i = 0; i < 32 * per_call; ++i) decoded.push_back(m.lh(out + 2 * i));
+    }
+    // Both tuned codebooks were used: the header's codebook bits matter.
+    EXPECT_GT(encoder.used[0], 50);
+    EXPECT_GT(encoder.used[1], 50);
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        signal += double(pcm[i]) * pcm[i];
+        noise += double(decoded[i] - pcm[i]) * (decoded[i] - pcm[i]);
+    }
+    // Four-bit codes on a well-predicted sine: far better than 40 dB.
+    EXPECT_GT(10.0 * std::log10(signal / noise), 40.0);
+}
+
 TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {
     prepare(0x8000, 0, 0, 0x7FFF);
     for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 0x4000);
@@ -226,6 +369,7 @@ TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {
 }
 
 TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
     for (const double pitch : {0.5, 1.0, 1.5}) {
         std::vector<std::int16_t> out;
         double position = 1.0;
@@ -242,16 +386,23 @@ TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
             for (std::uint32_t i = 0; i < 192; ++i) out.push_back(m.lh(0x300 + 2 * i));
             position += 192 * pitch;
         }
-        // Frequency from the rising zero crossings between the first and last.
-        int first = -1, last = -1, crossings = 0;
-        for (std::size_t i = 1; i < out.size(); ++i) {
-            if (out[i - 1] < 0 && out[i] >= 0) {
-                if (first < 0) first = static_cast<int>(i);
-                last = static_cast<int>(i);
-                ++crossings;
+        // sox measures the frequency of what came out.
+        aesk_testing::TempFolder folder("resampler");
+        const std::filesystem::path raw = folder / "voice.raw";
+        {
+            std::ofstream file(raw, std::ios::binary);
+            for (const std::int16_t v : out) {
+                const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+                file.write(bytes, 2);
             }
         }
-        const double frequency = (crossings - 1) * 32000.0 / (last - first);
+        const std::string stat =
+            hostos::run_program({"sh", "-c", "sox -t raw -r 32000 -e signed-integer -b 16 -c 1 -L \"$0\" -n stat 2>&1",
+                                 raw.string()})
+                .standard_output;
+        const std::size_t at = stat.find("Rough   frequency");
+        ASSERT_NE(at, std::string::npos) << stat;
+        const double frequency = std::atof(stat.c_str() + stat.find(':', at) + 1);
         EXPECT_NEAR(frequency, 1000.0 * pitch, 10.0 * pitch) << pitch;
     }
 }
