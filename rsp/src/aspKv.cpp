@@ -393,6 +393,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x1910;
                 break;
             case 0x1910:
+                m.entered(0x1910);
                 slot_stage(m);
                 JUMP_REGISTER(ra);
                 break;
@@ -471,6 +472,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x11C8;
                 break;
             case 0x11C8:
+                m.entered(0x11C8);
                 table_stage(m);
                 pc = 0x11D0;
                 break;
@@ -518,6 +520,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x123C;
                 break;
             case 0x123C:
+                m.entered(0x123C);
                 m.r[hi] = m.r[param] >> 16;
                 pc = 0x1268;
                 break;
@@ -600,6 +603,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x12D0;
                 break;
             case 0x1D54:  // the effect stage
+                m.entered(0x1D54);
                 for (std::uint32_t a = effect_output; a < effect_output + 384; a += 2) m.sh(a, 0);
                 m.r[tap] = 0;
                 pc = 0x1D74;
@@ -647,6 +651,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 JUMP_REGISTER(ra);
                 break;
             case 0x12D0: {  // the final stage: offsets, interleaving, output
+                m.entered(0x12D0);
                 const std::int64_t left =
                     clamp16(static_cast<std::int32_t>(std::uint32_t{m.lhu(mixer_state)} << 16 | m.lhu(mixer_state + 8)));
                 const std::int64_t right = clamp16(
@@ -702,6 +707,10 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
 
 std::uint32_t aspKv(std::uint8_t* rdram, std::uint32_t) {
     AspKvMachine m(rdram, vantor::rsp_dmem());
+    return run_task(m);
+}
+
+std::uint32_t run_task(AspKvMachine& m) {
     // Entry code: the task's records, and the first header on its way.
     m.r[rec] = m.lw(task_data_address);
     const std::uint32_t count = m.lw(task_record_count);

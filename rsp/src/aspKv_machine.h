@@ -18,6 +18,12 @@ struct AspKvMachine {
     std::uint32_t dma_mem = 0;   // SP DMA DMEM address register
     std::uint32_t dma_dram = 0;  // SP DMA RDRAM address register
     int jump_line = 0;           // source line of the latest indirect jump
+    // Called as the slot, table, voice, effect and final stages begin, with
+    // the stage's IMEM address: tests see the DMEM state each one starts from.
+    void (*stage_entered)(std::uint32_t imem, const AspKvMachine& m) = nullptr;
+    void entered(std::uint32_t imem) const {
+        if (stage_entered) stage_entered(imem, *this);
+    }
 
     // Scalar accesses: big-endian, byte by byte, every address wrapping in DMEM.
     std::uint8_t lbu(std::uint32_t a) const { return dmem[(a & 0xFFF) ^ 3]; }
@@ -64,6 +70,9 @@ struct AspKvMachine {
     // Runs the program from `pc` to its end; the exit reason.
     std::uint32_t run(std::uint32_t pc);
 };
+
+// aspKv on a machine of the caller's: the entry code, then the program.
+std::uint32_t run_task(AspKvMachine& m);
 
 // The stages whose arithmetic lives in the game's microcode, each reached at
 // its address through the dispatcher.

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -200,6 +201,79 @@ TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
 
 // The voice stage on its own, as the dispatcher reaches it: samples from
 // DMEM 0xD5A on, the four parameter words' halves in r9 to r17.
+// What each stage begins with, seen through the machine's stage hook: the
+// DMEM state the program hands it.
+struct StageSeen {
+    std::uint32_t imem;
+    std::uint32_t entry;
+    std::vector<std::uint8_t> dmem;  // console byte order
+};
+std::vector<StageSeen> stages_seen;
+
+void note_stage(std::uint32_t imem, const AspKvMachine& m) {
+    StageSeen seen{imem, m.r[4], std::vector<std::uint8_t>(vantor::dmem_size)};
+    for (std::uint32_t a = 0; a < vantor::dmem_size; ++a) seen.dmem[a] = m.lbu(a);
+    stages_seen.push_back(std::move(seen));
+}
+
+TEST_F(AspKv, EachStageStartsFromTheDmemStateTheProgramPrepares) {
+    constexpr std::uint32_t effect = 0x80330000, line = 0x80340000, table = 0x80350000;
+    header(records, 2, effect);
+    write_u16(records + 2, 3);  // delay-line position
+    write_u32(records + 4, 0x5);  // slots 0 and 2
+    for (std::uint32_t k = 0; k < 256 + 408; k += 4) write_u32(slots + k, 0x01020304u * (k + 1));
+    // Entry 0: the table path, two blocks of coded samples.
+    const std::uint32_t coded = entry(records, 0);
+    plain_entry(coded);
+    write_u8(coded + 0x3C, 2);
+    write_u16(coded + 0x2C, 34);
+    write_u32(coded + 0x40, table);
+    for (std::uint32_t k = 0; k < 256; k += 4) write_u32(table + k, 0x00100020u + k);
+    for (std::uint32_t k = 0; k < 64; k += 4) write_u32(pieces + k, 0x0C112233u ^ k);
+    // Entry 1: the plain path, the last one, with the output address.
+    plain_entry(entry(records, 1), output);
+    // The effect block: a 768-sample line, one tap 192 samples back.
+    write_u32(effect, line);
+    write_u32(effect + 4, 768);
+    write_u16(effect + 8, 1);
+    write_u32(effect + 0xC, 192);
+    for (std::uint32_t k = 12 + 8; k < 72; k += 4) write_u32(effect + k, 0x00400040u);
+    set_task(records, 1);
+
+    // The inputs as they are before the run writes its results over some.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> before;
+    for (const std::uint32_t address : {slots, records, table, pieces, coded, entry(records, 1), effect})
+        before[address] = read_bytes(address, 256);
+    stages_seen.clear();
+    AspKvMachine m(rdram, vantor::rsp_dmem());
+    m.stage_entered = note_stage;
+    ASSERT_EQ(run_task(m), 1u);
+
+    std::vector<std::uint32_t> order;
+    for (const StageSeen& s : stages_seen) order.push_back(s.imem);
+    // The voice routine at 0x123C is called four times per entry.
+    ASSERT_EQ(order, (std::vector<std::uint32_t>{0x1910, 0x11C8, 0x123C, 0x123C, 0x123C, 0x123C, 0x123C, 0x123C,
+                                                 0x123C, 0x123C, 0x1D54, 0x12D0}));
+    auto same = [&](const StageSeen& s, std::uint32_t dmem, std::uint32_t address, std::uint32_t size) {
+        return std::equal(s.dmem.begin() + dmem, s.dmem.begin() + dmem + size, before.at(address).begin());
+    };
+    // Slot stage: the 256 slot bytes from S at 0x600, the record's address kept.
+    EXPECT_TRUE(same(stages_seen[0], 0x600, slots, 256));
+    EXPECT_TRUE(same(stages_seen[0], 0x250, records, 16)) << "the record header";
+    // Table stage: the table at 0xEE0, the first pieces at 0xA00, entry 0 in
+    // its buffer.
+    EXPECT_TRUE(same(stages_seen[1], 0xEE0, table, 256));
+    EXPECT_TRUE(same(stages_seen[1], 0xA00, pieces, 34));
+    EXPECT_TRUE(same(stages_seen[1], stages_seen[1].entry, coded, 80));
+    // Voice stages: each entry in its own one of the two buffers.
+    EXPECT_TRUE(same(stages_seen[2], stages_seen[2].entry, coded, 80));
+    EXPECT_TRUE(same(stages_seen[6], stages_seen[6].entry, entry(records, 1), 80));
+    EXPECT_EQ((std::set<std::uint32_t>{stages_seen[2].entry, stages_seen[6].entry}),
+              (std::set<std::uint32_t>{0x260, 0x2B0}));
+    // Effect stage: its 72-byte block at 0x600.
+    EXPECT_TRUE(same(stages_seen[10], 0x600, effect, 72));
+}
+
 class VoiceStage : public AspKv {
 protected:
     AspKvMachine m{nullptr, vantor::rsp_dmem()};
