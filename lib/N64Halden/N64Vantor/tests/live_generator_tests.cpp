@@ -2,6 +2,8 @@
 // code and run for real on RDRAM and a register context.
 #include <capstone/capstone.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cstdint>
@@ -507,6 +509,21 @@ TEST_F(LiveGeneratorTest, FinishRefusesEveryIncompleteTranslation) {
     EXPECT_FALSE(stopped.finish().ok);
     EXPECT_FALSE(start(0).finish().ok);
     EXPECT_FALSE(start(3).finish().ok);
+}
+
+TEST_F(LiveGeneratorDeathTest, FinishHandsOutNothingWhenNoExecutableMemoryCanBeHad) {
+    LiveGenerator& g = start(1);
+    g.function_start("unplaced", 0);
+    g.function_return(mod, 0);
+    g.function_end();
+    // In the child no new mapping can be made, so the block cannot be allocated.
+    auto finish_without_memory = [&] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_AS, &none);
+        LiveGeneratorOutput result = g.finish();
+        _exit(!result.ok && result.code_block == nullptr && result.entry_points.empty() ? 0 : 2);
+    };
+    EXPECT_EXIT(finish_without_memory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LiveGeneratorTest, DirectCallsReachTheirEntriesInIndexOrder) {
