@@ -641,6 +641,48 @@ TEST_F(TarqShaderPrograms, WriteColourPacksCoverageAndLeavesOtherWords) {
     }
 }
 
+// A resolution wider than the image: the writers read nothing past the
+// image, so the RDRAM words of those pixels keep what they held.
+TEST_F(TarqShaderPrograms, WritersStopAtTheImage) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    const std::vector<float> colors(4 * 2 * 4, 0.5f);
+    const std::vector<float> depths(4 * 2, 1.0f);
+    auto colorImage = textureWith(colors.data(), 16, 4, 2, RenderFormat::R32G32B32A32_FLOAT);
+    auto depthImage = textureWith(depths.data(), 4, 4, 2, RenderFormat::R32_FLOAT);
+    struct Row {
+        const char *name;
+        const Tarq::FixedPipeline &program;
+        RenderTexture *image;
+        uint16_t inside;  // the word every pixel of the image becomes
+    };
+    const Row rows[] = {
+        {"colour", library.fbWriteColor, colorImage.get(), swap16(uint16_t((16 << 11) | (16 << 6) | (16 << 1) | 0))},
+        {"depth", library.fbWriteDepth, depthImage.get(), swap16(0xFFFC)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto rdram = hostBuffer(std::vector<uint16_t>(12, 0xAAAA),
+                                RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+        auto view = rdram->createBufferFormattedView(RenderFormat::R16_UINT);
+        Tarq::FbWriteDescriptorSet output(device.get());
+        output.descriptorSet->setBuffer(output.gOutput, rdram.get(), 0, nullptr, view.get());
+        Tarq::FbWriteInputDescriptorSet source(device.get());
+        source.descriptorSet->setTexture(source.gInput, row.image, RenderTextureLayout::SHADER_READ);
+        // Six pixels a row over an image four wide; 16-bit RGBA, no dither.
+        const uint32_t constants[9] = {0, 0, 6, 2, 0, 2, 3, 0, 0};
+        execute([&] {
+            dispatch(row.program, {output.descriptorSet.get(), source.descriptorSet.get()}, constants, 1, 1);
+            RenderBufferBarrier done = {rdram.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+        });
+        const std::vector<uint16_t> words = contents<uint16_t>(rdram.get(), 12);
+        for (uint32_t i = 0; i < 12; i++) {
+            EXPECT_EQ(words[i], (i % 6) < 4 ? row.inside : 0xAAAA) << "word " << i;
+        }
+    }
+}
+
 TEST_F(TarqShaderPrograms, ReadChangesMarksOnlyWordsThatDiffer) {
     Tarq::ShaderLibrary library(false, false);
     library.setupCommonShaders(renderInterface.get(), device.get());
