@@ -8,6 +8,7 @@
 #include <string>
 
 #include "aesk_testing/host_guards.h"
+#include "strov_forwarding_device.h"
 #include "strov_validation.h"
 #include "tarq/shader_library.h"
 #include "vulkan/vulkan_objects.h"
@@ -81,8 +82,6 @@ TEST_F(TarqShaderLibrary, SetsUpAtOneAndFourSamplesWithoutValidationMessages) {
 // pipeline was made with and when each object is released.
 enum class Kind { Sampler, Shader, Layout, Pipeline };
 
-struct FailingDevice;
-
 struct GraphicsState {
     strov::RenderFormat target = strov::RenderFormat::UNKNOWN, depth = strov::RenderFormat::UNKNOWN;
     uint32_t samples = 0;
@@ -113,17 +112,17 @@ int serialOf(const std::unique_ptr<strov::RenderPipeline> &p) { return static_ca
 int serialOf(const std::unique_ptr<strov::RenderPipelineLayout> &l) { return static_cast<const WatchedLayout *>(l.get())->serial; }
 const GraphicsState &stateOf(const FixedPipeline &member) { return static_cast<const WatchedPipeline *>(member.pipeline.get())->state; }
 
-struct FailingDevice : strov::RenderDevice {
-    strov::RenderDevice *real;
+struct FailingDevice : strov::test::ForwardingDevice {
     Kind failKind;
     int failAt;
     int counts[4] = {};
     int serials = 0;
     std::vector<std::pair<const void *, uint64_t>> shaderData;
-    // Outlives the library, whose objects report into it as they go.
-    std::shared_ptr<std::vector<int>> released = std::make_shared<std::vector<int>>();
+    // Serials of released pipelines and layouts, in order; every test makes
+    // the device before the library, so it outlives the objects.
+    std::vector<int> released;
 
-    FailingDevice(strov::RenderDevice *real, Kind kind, int at) : real(real), failKind(kind), failAt(at) {}
+    FailingDevice(strov::RenderDevice *real, Kind kind, int at) : ForwardingDevice(real), failKind(kind), failAt(at) {}
 
     bool fails(Kind kind) { return ++counts[int(kind)] == failAt && kind == failKind; }
 
@@ -131,15 +130,12 @@ struct FailingDevice : strov::RenderDevice {
         if (pipeline == nullptr) {
             return nullptr;
         }
-        return std::make_unique<WatchedPipeline>(std::move(pipeline), released.get(), ++serials);
+        return std::make_unique<WatchedPipeline>(std::move(pipeline), &released, ++serials);
     }
     static const strov::RenderPipelineLayout *unwrapped(const strov::RenderPipelineLayout *layout) {
         return layout != nullptr ? static_cast<const WatchedLayout *>(layout)->real.get() : nullptr;
     }
 
-    std::unique_ptr<strov::RenderDescriptorSet> createDescriptorSet(const strov::RenderDescriptorSetDesc &d) override {
-        return real->createDescriptorSet(d);
-    }
     std::unique_ptr<strov::RenderShader> createShader(const void *data, uint64_t size, const char *entry,
                                                       strov::RenderShaderFormat format) override {
         shaderData.emplace_back(data, size);
@@ -177,47 +173,8 @@ struct FailingDevice : strov::RenderDevice {
         if (layout == nullptr) {
             return nullptr;
         }
-        return std::make_unique<WatchedLayout>(std::move(layout), released.get(), ++serials);
+        return std::make_unique<WatchedLayout>(std::move(layout), &released, ++serials);
     }
-    std::unique_ptr<strov::RenderPipeline> createRaytracingPipeline(const strov::RenderRaytracingPipelineDesc &d,
-                                                                    const strov::RenderPipeline *p) override {
-        return real->createRaytracingPipeline(d, p);
-    }
-    std::unique_ptr<strov::RenderCommandQueue> createCommandQueue(strov::RenderCommandListType t) override {
-        return real->createCommandQueue(t);
-    }
-    std::unique_ptr<strov::RenderBuffer> createBuffer(const strov::RenderBufferDesc &d) override { return real->createBuffer(d); }
-    std::unique_ptr<strov::RenderTexture> createTexture(const strov::RenderTextureDesc &d) override { return real->createTexture(d); }
-    std::unique_ptr<strov::RenderAccelerationStructure> createAccelerationStructure(
-        const strov::RenderAccelerationStructureDesc &d) override {
-        return real->createAccelerationStructure(d);
-    }
-    std::unique_ptr<strov::RenderPool> createPool(const strov::RenderPoolDesc &d) override { return real->createPool(d); }
-    std::unique_ptr<strov::RenderCommandFence> createCommandFence() override { return real->createCommandFence(); }
-    std::unique_ptr<strov::RenderCommandSemaphore> createCommandSemaphore() override { return real->createCommandSemaphore(); }
-    std::unique_ptr<strov::RenderFramebuffer> createFramebuffer(const strov::RenderFramebufferDesc &d) override {
-        return real->createFramebuffer(d);
-    }
-    std::unique_ptr<strov::RenderQueryPool> createQueryPool(uint32_t n) override { return real->createQueryPool(n); }
-    void setBottomLevelASBuildInfo(strov::RenderBottomLevelASBuildInfo &i, const strov::RenderBottomLevelASMesh *m, uint32_t n,
-                                   bool b, bool t) override {
-        real->setBottomLevelASBuildInfo(i, m, n, b, t);
-    }
-    void setTopLevelASBuildInfo(strov::RenderTopLevelASBuildInfo &i, const strov::RenderTopLevelASInstance *in, uint32_t n,
-                                bool b, bool t) override {
-        real->setTopLevelASBuildInfo(i, in, n, b, t);
-    }
-    void setShaderBindingTableInfo(strov::RenderShaderBindingTableInfo &i, const strov::RenderShaderBindingGroups &g,
-                                   const strov::RenderPipeline *p, strov::RenderDescriptorSet **s, uint32_t n) override {
-        real->setShaderBindingTableInfo(i, g, p, s, n);
-    }
-    const strov::RenderDeviceCapabilities &getCapabilities() const override { return real->getCapabilities(); }
-    const strov::RenderDeviceDescription &getDescription() const override { return real->getDescription(); }
-    strov::RenderSampleCounts getSampleCountsSupported(strov::RenderFormat f) const override {
-        return real->getSampleCountsSupported(f);
-    }
-    uint32_t reservedQueryA() const override { return real->reservedQueryA(); }
-    uint32_t reservedQueryB() const override { return real->reservedQueryB(); }
 };
 
 // The real interface with another shader format reported.
@@ -373,9 +330,9 @@ TEST_F(TarqShaderLibrary, TargetsSamplesAndReleasesFollowTheMembers) {
         for (const FixedPipeline *m : kept) {
             keptSerials.insert(keptSerials.end(), {serialOf(m->pipeline), serialOf(m->pipelineLayout)});
         }
-        watching.released->clear();
+        watching.released.clear();
         library->setupMultisamplingShaders(renderInterface.get(), &watching, strov::RenderMultisampling());
-        std::vector<int> released = *watching.released;
+        std::vector<int> released = watching.released;
         std::sort(released.begin(), released.end());
         std::sort(old.begin(), old.end());
         EXPECT_EQ(released, old);
@@ -394,9 +351,9 @@ TEST_F(TarqShaderLibrary, TargetsSamplesAndReleasesFollowTheMembers) {
         for (auto it = members.rbegin(); it != members.rend(); ++it) {
             expectedOrder.insert(expectedOrder.end(), {serialOf(it->second->pipeline), serialOf(it->second->pipelineLayout)});
         }
-        watching.released->clear();
+        watching.released.clear();
         library.reset();
-        EXPECT_EQ(*watching.released, expectedOrder);
+        EXPECT_EQ(watching.released, expectedOrder);
     }
 }
 
