@@ -972,4 +972,69 @@ TEST_F(TarqShaderPrograms, RspProcessFollowsTheConsolesVertexPipeline) {
     EXPECT_FALSE(std::isfinite(outPos[8 * 4]) && std::isfinite(outPos[8 * 4 + 1])) << "non-finite input";
 }
 
+TEST_F(TarqShaderPrograms, VertexDepthTestCollapsesHiddenFaces) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    library.setupMultisamplingShaders(renderInterface.get(), device.get(), strov::RenderMultisampling());
+    // The depth already drawn: 0.5 everywhere but 0.25 at pixel (3, 1).
+    std::vector<float> depths(4 * 4, 0.5f);
+    depths[1 * 4 + 3] = 0.25f;
+    auto background = textureWith(depths.data(), 4, 4, 4, RenderFormat::R32_FLOAT);
+    // Screen positions at twice the depth image's scale.
+    const std::vector<float> positions = {
+        1, 1, 0.4f, 1,  // 0: in front of 0.5
+        1, 1, 0.5f, 1,  // 1: equal
+        1, 1, 0.6f, 1,  // 2: behind
+        6, 2, 0.3f, 1,  // 3: pixel (3, 1), behind 0.25
+        99, -5, 0.4f, 1, // 4: off the image, read at its nearest edge pixel (3, 0)
+    };
+    const std::vector<uint32_t> faces = {10, 11, 12, 13, 14, 15};
+    struct Row {
+        const char *name;
+        uint32_t vertex, srcStart, dstStart, count;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"in front", 0, 0, 0, 3, false},
+        {"equal depth is hidden", 1, 3, 0, 3, true},
+        {"behind", 2, 0, 0, 3, true},
+        {"behind a nearer pixel", 3, 0, 0, 3, true},
+        {"past the image", 4, 2, 1, 3, false},
+        {"a vertex past the array reads the last one", 1000, 0, 0, 2, false},
+        {"faces past the source read its last index", 0, 4, 0, 4, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t flags = RenderBufferFlag::STORAGE;
+        auto screen = hostBuffer(positions, flags);
+        auto source = hostBuffer(faces, flags);
+        auto output = hostBuffer(std::vector<uint32_t>(6, 0xEEEE), flags | RenderBufferFlag::UNORDERED_ACCESS);
+        Tarq::RSPVertexTestZDescriptorSet set(device.get());
+        const RenderBufferStructuredView float4s = {16, 0}, uints = {4, 0};
+        set.descriptorSet->setBuffer(set.screenPos, screen.get(), 0, &float4s);
+        set.descriptorSet->setBuffer(set.srcFaceIndices, source.get(), 0, &uints);
+        set.descriptorSet->setBuffer(set.dstFaceIndices, output.get(), 0, &uints);
+        Tarq::FramebufferRendererDescriptorFramebufferSet framebuffer(device.get());
+        framebuffer.descriptorSet->setTexture(framebuffer.gBackgroundDepth, background.get(), RenderTextureLayout::SHADER_READ);
+        struct {
+            float resolutionScale[2];
+            uint32_t vertexIndex, srcIndexStart, dstIndexStart, indexCount;
+        } constants = {{0.5f, 0.5f}, row.vertex, row.srcStart, row.dstStart, row.count};
+        execute([&] {
+            dispatch(library.rspVertexTestZ, {set.descriptorSet.get(), framebuffer.descriptorSet.get()}, &constants, 1, 1);
+            RenderBufferBarrier done = {output.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+        });
+        const std::vector<uint32_t> out = contents<uint32_t>(output.get(), 6);
+        for (uint32_t d = 0; d < 6; d++) {
+            uint32_t expected = 0xEEEE;
+            if (d >= row.dstStart && d < row.dstStart + row.count) {
+                const uint32_t k = d - row.dstStart;
+                expected = row.hidden ? row.vertex : faces[std::min<size_t>(row.srcStart + k, faces.size() - 1)];
+            }
+            EXPECT_EQ(out[d], expected) << "index " << d;
+        }
+    }
+}
+
 }  // namespace
