@@ -420,16 +420,21 @@ DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const
         if (dot4(q, a) <= 0.0f) {
             q = {-q.x, -q.y, -q.z, -q.w};
         }
-        float weight = t;
+        // Weights of the start and the end: linear, or along the arc. The
+        // start's arc weight is sin((1 - t) theta) / sin theta; taking
+        // 1 - sin(t theta) / sin theta instead would leave the half-way
+        // weight off the middle by more the larger the angle.
+        float weightFrom = 1.0f - t, weightTo = t;
         if (blend.spherical) {
             float theta = std::acos(std::clamp(dot4(a, q), -1.0f, 1.0f));
             float sinTheta = std::sin(theta);
             if (sinTheta != 0.0f) {
-                weight = std::sin(t * theta) / sinTheta;
+                weightFrom = std::sin((1.0f - t) * theta) / sinTheta;
+                weightTo = std::sin(t * theta) / sinTheta;
             }
         }
-        quaternion blended{lerp(a.x, q.x, weight), lerp(a.y, q.y, weight), lerp(a.z, q.z, weight),
-                           lerp(a.w, q.w, weight)};
+        quaternion blended{a.x * weightFrom + q.x * weightTo, a.y * weightFrom + q.y * weightTo,
+                           a.z * weightFrom + q.z * weightTo, a.w * weightFrom + q.w * weightTo};
         float inv = 1.0f / std::sqrt(dot4(blended, blended));
         r.rotation = {blended.x * inv, blended.y * inv, blended.z * inv, blended.w * inv};
     }
