@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
-float4x4 multiply(const float4x4 &a, const float4x4 &b) {
+}  // namespace
+
+float4x4 matrixMultiply(const float4x4 &a, const float4x4 &b) {
     float4x4 r;
     for (int row = 0; row < 4; row++) {
         for (int col = 0; col < 4; col++) {
@@ -24,6 +26,8 @@ float4x4 multiply(const float4x4 &a, const float4x4 &b) {
     }
     return r;
 }
+
+namespace {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -368,7 +372,7 @@ float4x4 matrixCompose(const float4 &scale, const quaternion &rotation, const fl
         if (skews[i] != 0.0f) {
             float4x4 shear = matrixIdentity;
             shear.m[slots[i]] = skews[i];
-            r = multiply(r, shear);
+            r = matrixMultiply(r, shear);
         }
     }
 
@@ -383,16 +387,16 @@ float4x4 matrixCompose(const float4 &scale, const quaternion &rotation, const fl
     rot.m[8] = 2.0f * (x * z + w * y);
     rot.m[9] = 2.0f * (y * z - w * x);
     rot.m[10] = 1.0f - 2.0f * (x * x + y * y);
-    r = multiply(r, rot);
+    r = matrixMultiply(r, rot);
 
-    r = multiply(r, matrixTranslation({translation.x, translation.y, translation.z}));
+    r = matrixMultiply(r, matrixTranslation({translation.x, translation.y, translation.z}));
 
     float4x4 p = matrixIdentity;
     p.m[3] = perspective.x;
     p.m[7] = perspective.y;
     p.m[11] = perspective.z;
     p.m[15] = perspective.w;
-    return multiply(r, p);
+    return matrixMultiply(r, p);
 }
 
 DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const DecomposedTransform &to, float t,
