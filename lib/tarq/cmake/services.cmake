@@ -15,9 +15,10 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp)
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
+  src/pipeline/transform_interpolation.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
@@ -31,6 +32,13 @@ aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
 
 if(AESK_TESTS)
+  # Frame matching and interpolation, checked against Eigen and glm (header
+  # only) and SciPy (run with python3).
+  find_package(Eigen3 3.4 REQUIRED NO_MODULE)
+  foreach(part transform_interpolation)
+    aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
+  endforeach()
+
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.
   find_package(X11 REQUIRED)
