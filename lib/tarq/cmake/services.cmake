@@ -16,7 +16,7 @@ target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
-  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp)
+  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
@@ -35,7 +35,7 @@ if(AESK_TESTS)
   # Frame matching and interpolation, checked against Eigen and glm (header
   # only) and SciPy (run with python3).
   find_package(Eigen3 3.4 REQUIRED NO_MODULE)
-  foreach(part transform_interpolation frame_matching)
+  foreach(part transform_interpolation frame_matching buffer_processors)
     aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
   endforeach()
 
