@@ -173,18 +173,28 @@ TEST(FrameMatching, WorldTransformsPairByGroupIdsAndScores) {
 
 TEST(FrameMatching, ClosestWorldTransformsPairFirst) {
     Frames f;
-    // The previous frame's two objects lie 0 and 10 along x; the current
-    // frame draws them the other way round, moved by one.
-    buildObjects(f.slots[0], {{matrixTranslation({0, 0, 0})}, {matrixTranslation({10, 0, 0})}});
-    buildObjects(f.slots[1], {{matrixTranslation({11, 0, 0})}, {matrixTranslation({1, 0, 0})}});
+    // Under each of two cameras the previous frame's three objects lie 0, 10
+    // and 20 along x; the current frame draws them in the opposite order,
+    // each moved by one.
+    for (float camera : {0.0f, 50.0f}) {
+        buildObjects(f.slots[0], {{matrixTranslation({camera, 0, 0}), {}, camera},
+                                  {matrixTranslation({camera + 10, 0, 0}), {}, camera},
+                                  {matrixTranslation({camera + 20, 0, 0}), {}, camera}});
+        buildObjects(f.slots[1], {{matrixTranslation({camera + 21, 0, 0}), {}, camera},
+                                  {matrixTranslation({camera + 11, 0, 0}), {}, camera},
+                                  {matrixTranslation({camera + 1, 0, 0}), {}, camera}});
+    }
     f.group(0);
     f.match(1);
-    // One group (the same camera): both calls share their key.
+    // One group per camera; the calls of a group share their key.
     const WorkloadMatch &m = f.result(1);
-    ASSERT_EQ(f.matching[1].perspectiveGroups.size(), 1u);
-    EXPECT_EQ(m.worldInterpolations[1].previousIndex, 2u);
-    EXPECT_EQ(m.worldInterpolations[2].previousIndex, 1u);
-    EXPECT_TRUE(m.worldInterpolations[1].interpolating && m.worldInterpolations[2].interpolating);
+    ASSERT_EQ(f.matching[1].perspectiveGroups.size(), 2u);
+    for (uint32_t first : {1u, 4u}) {
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_TRUE(m.worldInterpolations[first + k].interpolating) << first + k;
+            EXPECT_EQ(m.worldInterpolations[first + k].previousIndex, first + 2 - k) << first + k;
+        }
+    }
 }
 
 TEST(FrameMatching, TileDeltasKeepTheirSpeedAcrossWraps) {

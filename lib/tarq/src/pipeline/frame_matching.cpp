@@ -100,7 +100,6 @@ struct CallRecord {
 struct Candidate {
     uint32_t current = 0, previous = 0;
     float score = 0.0f;
-    uint32_t order = 0;
 };
 
 struct IdEntry {
@@ -117,7 +116,10 @@ struct Scratch {
     std::vector<Candidate> groupCandidates, worldCandidates;
     std::vector<uint8_t> usedCurrent, usedPrevious;
     std::vector<CallRecord> currentCalls, previousCalls;
-    std::vector<std::pair<uint32_t, uint32_t>> worldPairs, tilePairs, lookAtPairs;
+    // Pairs (current, previous) packed as current << 32 | previous, so that
+    // the ordered sets are plain sorted integers.
+    std::vector<uint64_t> worldPairs, tilePairs, lookAtPairs;
+    std::vector<uint64_t> groupOrder, worldOrder;
     std::vector<IdEntry> currentIds, previousIds;
     std::vector<uint32_t> fixedTransforms;
     std::vector<BufferUpload> uploads;
@@ -188,16 +190,34 @@ void sortCalls(std::vector<CallRecord> &calls) {
     });
 }
 
-void sortUnique(std::vector<std::pair<uint32_t, uint32_t>> &pairs) {
+uint64_t packPair(uint32_t current, uint32_t previous) { return uint64_t{current} << 32 | previous; }
+uint32_t pairCurrent(uint64_t pair) { return static_cast<uint32_t>(pair >> 32); }
+uint32_t pairPrevious(uint64_t pair) { return static_cast<uint32_t>(pair); }
+
+void sortUnique(std::vector<uint64_t> &pairs) {
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
-void sortCandidates(std::vector<Candidate> &candidates) {
-    // Equal scores keep the order in which they were found.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        return a.score != b.score ? a.score < b.score : a.order < b.order;
-    });
+// The bits of a score as an unsigned number that orders as the score does
+// (-0 first made +0, so that the two tie as they compare).
+uint32_t orderedBits(float score) {
+    uint32_t bits;
+    const float normal = score + 0.0f;
+    std::memcpy(&bits, &normal, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// The candidates by score; equal scores keep the order in which they were
+// found. Sorted as plain integers (score bits, then position), which sorts
+// several times faster than the records themselves.
+const std::vector<uint64_t> &sortCandidates(const std::vector<Candidate> &candidates, std::vector<uint64_t> &order) {
+    order.clear();
+    for (size_t i = 0; i < candidates.size(); i++) {
+        order.push_back(uint64_t{orderedBits(candidates[i].score)} << 32 | i);
+    }
+    std::sort(order.begin(), order.end());
+    return order;
 }
 
 const DrawCall *callOf(std::span<const Workload> slots, const ProjectionGroup &group, const CallRecord &record) {
@@ -515,14 +535,16 @@ void FrameMatching::matchGroupLists(std::span<Workload> slots, const FrameMatchi
                                   matrixAt(pd.viewTransforms, p->transformIndex)) +
                 distanceOrLargest(matrixAt(cd.projTransforms, c->transformIndex),
                                   matrixAt(pd.projTransforms, p->transformIndex));
-            candidates.push_back({i, j, score, static_cast<uint32_t>(candidates.size())});
+            candidates.push_back({i, j, score});
         }
     }
-    sortCandidates(candidates);
+    // matchTransforms sorts its own candidates meanwhile: a list of its own.
+    const std::vector<uint64_t> &order = sortCandidates(candidates, scratch.groupOrder);
 
     scratch.usedCurrent.assign(current.size(), 0);
     scratch.usedPrevious.assign(prior.size(), 0);
-    for (const Candidate &c : candidates) {
+    for (uint64_t o : order) {
+        const Candidate &c = candidates[static_cast<uint32_t>(o)];
         if (scratch.usedCurrent[c.current] || scratch.usedPrevious[c.previous]) {
             continue;
         }
@@ -640,7 +662,7 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
                     const TransformGroup &gp = worldGroup(prior, pt);
                     if (gc.groupId == gp.groupId &&
                         (gc.groupId == AlwaysMatchId || (gc.groupId != NeverInterpolateId && gc.order == 1))) {
-                        scratch.worldPairs.emplace_back(ct, pt);
+                        scratch.worldPairs.push_back(packPair(ct, pt));
                     }
                 }
             }
@@ -654,14 +676,14 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
                             continue;
                         }
                     }
-                    scratch.tilePairs.emplace_back(ct, pt);
+                    scratch.tilePairs.push_back(packPair(ct, pt));
                 }
             }
             constexpr uint32_t lookAtBits = (1u << 17) | (1u << 18);
             uint32_t cl = 0, pl = 0;
             if ((ca->geometryMode & lookAtBits) == lookAtBits && (cb->geometryMode & lookAtBits) == lookAtBits &&
                 lookAtOf(current, *ca, cl) && lookAtOf(prior, *cb, pl)) {
-                scratch.lookAtPairs.emplace_back(cl, pl);
+                scratch.lookAtPairs.push_back(packPair(cl, pl));
             }
         }
     }
@@ -676,7 +698,8 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
     const float4x4 &pvp = matrixAt(pd.viewProjTransforms, pp != nullptr ? pp->transformIndex : 0);
     std::vector<Candidate> &candidates = scratch.worldCandidates;
     candidates.clear();
-    for (const auto &[ct, pt] : scratch.worldPairs) {
+    for (uint64_t pair : scratch.worldPairs) {
+        const uint32_t ct = pairCurrent(pair), pt = pairPrevious(pair);
         if (ct >= cd.worldTransforms.size() || pt >= pd.worldTransforms.size()) {
             continue;
         }
@@ -693,11 +716,12 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
                 score += part;
             }
         }
-        candidates.push_back({ct, pt, score, static_cast<uint32_t>(candidates.size())});
+        candidates.push_back({ct, pt, score});
     }
-    sortCandidates(candidates);
+    const std::vector<uint64_t> &order = sortCandidates(candidates, scratch.worldOrder);
     VelocityFlags flags;
-    for (const Candidate &c : candidates) {
+    for (uint64_t o : order) {
+        const Candidate &c = candidates[static_cast<uint32_t>(o)];
         if (m.worldInterpolations[c.current].interpolating || m.usedPrevWorld.test(c.previous)) {
             continue;
         }
@@ -708,7 +732,8 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
     noteChange(w, flags);
 
     // Tiles.
-    for (const auto &[ct, pt] : scratch.tilePairs) {
+    for (uint64_t pair : scratch.tilePairs) {
+        const uint32_t ct = pairCurrent(pair), pt = pairPrevious(pair);
         if (ct >= m.tileMatches.size() || pt >= pd.rdpTiles.size() || m.tileMatches[ct].interpolate ||
             m.usedPrevTiles.test(pt)) {
             continue;
@@ -729,7 +754,8 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
     }
 
     // Look-ats.
-    for (const auto &[cl, pl] : scratch.lookAtPairs) {
+    for (uint64_t pair : scratch.lookAtPairs) {
+        const uint32_t cl = pairCurrent(pair), pl = pairPrevious(pair);
         if (cl >= m.lookAtMatches.size() || pl >= pd.lookAts.size() || m.lookAtMatches[cl].interpolate ||
             m.usedPrevLookAts.test(pl)) {
             continue;
