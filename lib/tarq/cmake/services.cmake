@@ -74,3 +74,14 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
 endif()
+
+# Matching and the buffer processors as the build compiles them (-O2), and
+# the same sources once more for x86-64-v3, to compare the two.
+aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench.cpp
+  LIBS tarq_pipeline aesk_bench_support)
+aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_bench.cpp
+  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
+  src/math.cpp LIBS tarq_pipeline aesk_bench_support xxhash)
+if(TARGET tarq_frame_matching_v3_bench)
+  target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
+endif()

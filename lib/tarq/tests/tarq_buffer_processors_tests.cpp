@@ -228,7 +228,7 @@ TEST(BufferProcessors, TilesShowThePreviousRectangleAtWeightZero) {
         ASSERT_NE(up, nullptr);
         ASSERT_EQ(up->upload.elementCount, 2u);
         RDPTile tiles[2];
-        std::memcpy(tiles, up->floats.data(), sizeof(tiles));
+        std::memcpy(static_cast<void *>(tiles), up->floats.data(), sizeof(tiles));
         EXPECT_EQ(tiles[0].uls, before.uls + (now.uls - before.uls) * w);
         EXPECT_EQ(tiles[0].ult, before.ult + (now.ult - before.ult) * w);
         EXPECT_EQ(tiles[0].lrs, before.lrs + (now.lrs - before.lrs) * w);
