@@ -131,6 +131,27 @@ TEST(FrameMatching, GroupsPairByDistanceWithTiesToLowerIndices) {
     }
 }
 
+TEST(FrameMatching, PresetLightsJoinPerspectiveProjectionsOnceAcrossRegrouping) {
+    // A paused game repeats its last workload, which is grouped again each
+    // time it is shown: its projections must not gain the preset lights anew.
+    Frames f;
+    buildObjects(f.slots[0], {Object{}});
+    Projection &projection = f.slots[0].framebufferPairs[0].projections[0];
+    ProjectionLight own;
+    own.position = {1, 2, 3};
+    projection.addLight(own);
+    ProjectionLight preset;
+    preset.position = {7, 8, 9};
+    f.slots[0].presetRecords = {preset, preset};
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        f.group(0);
+        ASSERT_EQ(projection.lightCount, 3u);
+        EXPECT_EQ(projection.lights[0].position.x, 1.0f);
+        EXPECT_EQ(projection.lights[2].position.z, 9.0f);
+    }
+}
+
 TEST(FrameMatching, WorldTransformsPairByGroupIdsAndScores) {
     auto group = [](uint32_t id, uint8_t order) {
         TransformGroup g;

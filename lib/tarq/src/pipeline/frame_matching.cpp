@@ -383,6 +383,11 @@ void FrameMatching::groupProjections(std::span<Workload> slots, const uint32_t *
         for (const ProjectionRef &ref : perspectiveGroups[g]) {
             Workload &w = slots[ref.workload];
             Projection &projection = w.framebufferPairs[ref.pair].projections[ref.projection];
+            if (projection.ownLightCount == Projection::NoPresetLights) {
+                projection.ownLightCount = projection.lightCount;
+            } else {
+                projection.lightCount = projection.ownLightCount;
+            }
             for (const ProjectionLight &light : w.presetRecords) {
                 projection.addLight(light);
             }
