@@ -111,7 +111,7 @@ void transform(std::uint8_t* rdram, RegisterContext* ctx, bool with_translation)
     float c01 = -(m[8] * m[3] - m[5] * m[6]);
     float c02 = m[3] * m[7] - m[6] * m[4];
     float det = m[1] * c01 + m[0] * c00 + m[2] * c02;
-    float inv = image_float(rdram, 0x8000083Cu) / det;
+    float inv = image_float(rdram, inverse_numerator) / det;
     float ninv = -inv;
     auto put = [&](int k, float value) { store_f32(rdram, out + mtx43::element(k), value); };
     auto get = [&](int k) { return element(rdram, out, k); };
@@ -135,7 +135,7 @@ void transform(std::uint8_t* rdram, RegisterContext* ctx, bool with_translation)
 
 [[gnu::noinline]] void func_80017E0C(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80017E0C");
-    float one = image_float(rdram, 0x800008C4u);
+    float one = image_float(rdram, identity43_one);
     for (int k = 0; k < 12; ++k) {
         store_f32(rdram, ctx->r[a0] + mtx43::element(k), k == 0 || k == 4 || k == 8 ? one : 0.0f);
     }
@@ -166,7 +166,7 @@ constexpr std::uint32_t no_translation[3] = {0, 0, 0};
 
 [[gnu::noinline]] void func_800180B0(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_800180B0");
-    std::uint32_t one = load_u32(rdram, addr(0x800008E0u));
+    std::uint32_t one = load_u32(rdram, addr(translation43_one));
     const std::uint32_t diagonal[3] = {one, one, one};
     const std::uint32_t translation[3] = {lo32(ctx->r[a1]), lo32(ctx->r[a2]), lo32(ctx->r[a3])};
     write_diagonal_matrix(rdram, ctx->r[a0], diagonal, translation);
@@ -197,15 +197,15 @@ namespace {
 
 struct AxisRotation {
     int axis;
-    std::uint32_t multiplier, diagonal;
+    AxisRotationConstants constants;
 };
 
 // R for the axis with d on the axis's own diagonal element and T = 0.
 Matrix43 axis_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotation& r) {
-    float angle = gpr_float(ctx->r[a1]) * image_float(rdram, r.multiplier);
+    float angle = gpr_float(ctx->r[a1]) * image_float(rdram, r.constants.degrees_to_radians);
     float s = call_float(rdram, ctx, func_8002B2E0, angle);
     float c = call_float(rdram, ctx, func_80025000, angle);
-    float d = image_float(rdram, r.diagonal);
+    float d = image_float(rdram, r.constants.diagonal_one);
     Matrix43 m{};
     // The two other axes, in order; their 2x2 block is [c, -s; s, c] except
     // about axis 1, where the signs swap.
@@ -242,49 +242,49 @@ void apply_rotation(std::uint8_t* rdram, RegisterContext* ctx, const AxisRotatio
 
 [[gnu::noinline]] void func_80018128(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80018128");
-    set_rotation(rdram, ctx, {0, 0x800008E4u, 0x800008E8u});
+    set_rotation(rdram, ctx, {0, set_rotation_constants[0]});
 }
 
 [[gnu::noinline]] void func_800181B4(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_800181B4");
-    set_rotation(rdram, ctx, {1, 0x800008ECu, 0x800008F0u});
+    set_rotation(rdram, ctx, {1, set_rotation_constants[1]});
 }
 
 [[gnu::noinline]] void func_80018240(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80018240");
-    set_rotation(rdram, ctx, {2, 0x800008F4u, 0x800008F8u});
+    set_rotation(rdram, ctx, {2, set_rotation_constants[2]});
 }
 
 [[gnu::noinline]] void func_80017EDC(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80017EDC");
-    apply_rotation(rdram, ctx, {0, 0x800008C8u, 0x800008CCu});
+    apply_rotation(rdram, ctx, {0, apply_rotation_constants[0]});
 }
 
 [[gnu::noinline]] void func_80017F78(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80017F78");
-    apply_rotation(rdram, ctx, {1, 0x800008D0u, 0x800008D4u});
+    apply_rotation(rdram, ctx, {1, apply_rotation_constants[1]});
 }
 
 [[gnu::noinline]] void func_80018014(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80018014");
-    apply_rotation(rdram, ctx, {2, 0x800008D8u, 0x800008DCu});
+    apply_rotation(rdram, ctx, {2, apply_rotation_constants[2]});
 }
 
 // ---- rotation from a quaternion ---------------------------------------------
 
 namespace {
 
-Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator, std::uint32_t base) {
+Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, const QuaternionMatrixConstants& constants) {
     float w = load_f32(rdram, q + quat::w);
     float x = load_f32(rdram, q + quat::x);
     float y = load_f32(rdram, q + quat::y);
     float z = load_f32(rdram, q + quat::z);
     float n = y * y + x * x + z * z + w * w;
-    float s = image_float(rdram, numerator) / n;
+    float s = image_float(rdram, constants.numerator) / n;
     float xs = s * x;
     float ys = s * y;
     float zs = s * z;
-    float one = image_float(rdram, base);
+    float one = image_float(rdram, constants.diagonal_one);
     Matrix43 m{};
     m.e[0] = one - (ys * y + z * zs);
     m.e[4] = one - (z * zs + xs * x);
@@ -302,7 +302,7 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
 
 [[gnu::noinline]] void func_8001863C(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_8001863C");
-    store_matrix(rdram, ctx->r[a1], quaternion_rotation(rdram, ctx->r[a0], 0x8000093Cu, 0x80000940u));
+    store_matrix(rdram, ctx->r[a1], quaternion_rotation(rdram, ctx->r[a0], set_quaternion_constants));
 }
 
 [[gnu::noinline]] void func_80018768(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -311,7 +311,7 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
     gpr q = ctx->r[a1];
     const Frame own_frame(ctx, 96);
     gpr frame = own_frame.slot(0);
-    store_matrix(rdram, frame + 16, quaternion_rotation(rdram, q, 0x80000944u, 0x80000948u));
+    store_matrix(rdram, frame + 16, quaternion_rotation(rdram, q, apply_quaternion_constants));
     call_product(rdram, ctx, frame + 16, m, m);
 }
 
@@ -348,8 +348,8 @@ Matrix43 quaternion_rotation(std::uint8_t* rdram, gpr q, std::uint32_t numerator
     ctx->r[t7] = ctx->r[a0];
     ctx->r[t8] = 0xFFFF0000;
     ctx->r[t9] = ctx->r[ra];
-    set_fpr_s(ctx, 10, image_float(rdram, 0x8001313Cu));
-    set_fpr_s(ctx, 12, image_float(rdram, 0x80013140u));
+    set_fpr_s(ctx, 10, image_float(rdram, fixed_rotation_scale));
+    set_fpr_s(ctx, 12, image_float(rdram, fixed_translation_scale));
     for (int r = 0; r < 3; ++r) {
         set_fpr_s(ctx, 4, element(rdram, m, r));
         set_fpr_s(ctx, 6, element(rdram, m, r + 3));

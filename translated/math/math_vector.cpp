@@ -147,10 +147,10 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800182CC");
     gpr q = ctx->r[a0];
     std::uint32_t code = lo32(ctx->r[a1]) & 0xFF;
-    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x800008FCu);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, coded_axis_half_angle);
     float axis[3] = {0.0f, 0.0f, 0.0f};
-    if (code < 6) {
-        axis[code % 3] = image_float(rdram, 0x80000918u + 4 * code);
+    if (code < coded_axis_count) {
+        axis[code % 3] = image_float(rdram, coded_axes + 4 * code);
     }
     float w = cosine(rdram, ctx, h);
     float s = sine(rdram, ctx, h);
@@ -161,14 +161,14 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800183D4");
     gpr q = ctx->r[a0];
     Vec3 axis = load_vec3(rdram, ctx->r[a1]);
-    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x80000930u);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, normalised_axis_half_angle);
     float n = sqrt_s(squared_length(axis));
     if (h != 0.0f && n != 0.0f) {
         float w = cosine(rdram, ctx, h);
         float k = sine(rdram, ctx, h) / n;
         store_quat(rdram, q, {w, axis.x * k, k * axis.y, k * axis.z});
     } else {
-        store_quat(rdram, q, {image_float(rdram, 0x80000934u), 0.0f, 0.0f, 0.0f});
+        store_quat(rdram, q, {image_float(rdram, identity_quaternion_w), 0.0f, 0.0f, 0.0f});
     }
 }
 
@@ -176,7 +176,7 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     prologue("func_800184C0");
     gpr q = ctx->r[a0];
     gpr axis_address = ctx->r[a1];
-    float h = gpr_float(ctx->r[a2]) * image_float(rdram, 0x80000938u);
+    float h = gpr_float(ctx->r[a2]) * image_float(rdram, unit_axis_half_angle);
     float w = cosine(rdram, ctx, h);
     float s = sine(rdram, ctx, h);
     Vec3 axis = load_vec3(rdram, axis_address);
@@ -195,21 +195,21 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
     Quat q2 = load_quat(rdram, q2_address);
     float c = q1.x * q2.x + q1.y * q2.y + q1.z * q2.z + q1.w * q2.w;
     double cd = cvt_d_s(c);
-    double d1 = load_f64(rdram, addr(0x80000850u));
-    double e = load_f64(rdram, addr(0x80000858u));
+    double d1 = load_f64(rdram, addr(slerp_constants::one));
+    double e = load_f64(rdram, addr(slerp_constants::threshold));
     if (cd + d1 > e) {
         double s0;
         double s1;
         if (d1 - cd > e) {
-            float w = image_float(rdram, 0x80000860u) - call_float(rdram, ctx, func_80016CE0, c);
+            float w = image_float(rdram, slerp_constants::quarter_turn) - call_float(rdram, ctx, func_80016CE0, c);
             float c2 = cvt_s_d(cd * cd);
-            double sn = cvt_d_s(sqrt_s(image_float(rdram, 0x80000864u) - c2));
-            float a0_angle = cvt_s_d(cvt_d_s(image_float(rdram, 0x80000864u) - t) * cvt_d_s(w));
+            double sn = cvt_d_s(sqrt_s(image_float(rdram, slerp_constants::sine_one) - c2));
+            float a0_angle = cvt_s_d(cvt_d_s(image_float(rdram, slerp_constants::sine_one) - t) * cvt_d_s(w));
             s0 = cvt_d_s(sine(rdram, ctx, a0_angle)) / sn;
             float a1_angle = cvt_s_d(cvt_d_s(t) * cvt_d_s(w));
             s1 = cvt_d_s(sine(rdram, ctx, a1_angle)) / sn;
         } else {
-            s0 = cvt_d_s(image_float(rdram, 0x80000868u) - t);
+            s0 = cvt_d_s(image_float(rdram, slerp_constants::near_one) - t);
             s1 = cvt_d_s(t);
         }
         q1 = load_quat(rdram, q1_address);
@@ -226,8 +226,8 @@ float cosine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return call_f
         store_f32(rdram, out + quat::y, q1.x);
         store_f32(rdram, out + quat::z, -q1.w);
         store_f32(rdram, out + quat::w, q1.z);
-        float k870 = image_float(rdram, 0x80000870u);
-        double s0 = cvt_d_s(sine(rdram, ctx, k870 * (image_float(rdram, 0x8000086Cu) - t)));
+        float k870 = image_float(rdram, slerp_constants::opposite_quarter_turn);
+        double s0 = cvt_d_s(sine(rdram, ctx, k870 * (image_float(rdram, slerp_constants::opposite_one) - t)));
         double s1 = cvt_d_s(sine(rdram, ctx, t * k870));
         float out_x = load_f32(rdram, out + quat::x);
         q1 = load_quat(rdram, q1_address);

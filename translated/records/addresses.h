@@ -5,12 +5,16 @@
 // of globals that one service owns are grouped at the end of this table.
 #include <cstdint>
 
+#include "vantor/fixed_addresses.h"
+
 namespace translated::records {
 
 // ---- low memory and start-up ----------------------------------------------------
 
-inline constexpr std::uint32_t tv_standard = 0x80000300;       // u32, written by the runtime
-inline constexpr std::uint32_t memory_size_word = 0x80000318;  // u32, written by the runtime
+// Written by the runtime, which names them where it can see them.
+using vantor::fixed::cartridge_base;
+using vantor::fixed::memory_size_word;
+using vantor::fixed::tv_standard;
 inline constexpr std::uint32_t halt_area = 0x8000031C;         // the halt message, up to the code at 0x80000400
 inline constexpr std::uint32_t halt_area_size = 228;
 inline constexpr std::uint32_t initial_stack = 0x803FFFF0;
@@ -345,6 +349,7 @@ struct DmaService {
     static constexpr std::uint32_t job_capacity = 4;
     static constexpr std::uint32_t job_stack = 512;
     static constexpr std::uint32_t job_priority = 120;
+    static constexpr std::uint32_t job_routine = 0x80005CA0;  // func_80005CA0, the job that serves the ring
 };
 
 // The file system's globals.

@@ -54,6 +54,60 @@ inline constexpr std::uint32_t cosine_larger_both_negative = 0x80000838u;
 // The arccosine's base, a quarter turn, from which the arcsine is subtracted.
 inline constexpr std::uint32_t acos_base = 0x800008C0u;
 
+// The engine's 4x3 matrices (floats): the inverse's numerator over the
+// determinant, the identity's and the translation's ones, and per axis the
+// rotations' degree-to-radian multiplier and the one on the axis's own
+// diagonal element. The rotations that apply to a matrix carry their own
+// copies beside those that set one.
+inline constexpr std::uint32_t inverse_numerator = 0x8000083Cu;
+inline constexpr std::uint32_t identity43_one = 0x800008C4u;
+inline constexpr std::uint32_t translation43_one = 0x800008E0u;
+struct AxisRotationConstants {
+    std::uint32_t degrees_to_radians, diagonal_one;
+};
+inline constexpr AxisRotationConstants apply_rotation_constants[3]{
+    {0x800008C8u, 0x800008CCu}, {0x800008D0u, 0x800008D4u}, {0x800008D8u, 0x800008DCu}};
+inline constexpr AxisRotationConstants set_rotation_constants[3]{
+    {0x800008E4u, 0x800008E8u}, {0x800008ECu, 0x800008F0u}, {0x800008F4u, 0x800008F8u}};
+// The fixed-point conversion's scales of the rotation rows and of the
+// translation row.
+inline constexpr std::uint32_t fixed_rotation_scale = 0x8001313Cu;
+inline constexpr std::uint32_t fixed_translation_scale = 0x80013140u;
+
+// The rotation from a quaternion: the numerator over the squared norm and the
+// one the diagonal is subtracted from; the routine that applies the rotation
+// carries its own copy.
+struct QuaternionMatrixConstants {
+    std::uint32_t numerator, diagonal_one;
+};
+inline constexpr QuaternionMatrixConstants set_quaternion_constants{0x8000093Cu, 0x80000940u};
+inline constexpr QuaternionMatrixConstants apply_quaternion_constants{0x80000944u, 0x80000948u};
+
+// The quaternion makers (floats): each one's angle-to-half-angle multiplier;
+// the unit axes by axis code 0-5 (+x, +y, +z, -x, -y, -z); the w of the
+// identity that a zero angle or axis gives.
+inline constexpr std::uint32_t coded_axis_half_angle = 0x800008FCu;
+inline constexpr std::uint32_t coded_axes = 0x80000918u;
+inline constexpr std::uint32_t coded_axis_count = 6;
+inline constexpr std::uint32_t normalised_axis_half_angle = 0x80000930u;
+inline constexpr std::uint32_t identity_quaternion_w = 0x80000934u;
+inline constexpr std::uint32_t unit_axis_half_angle = 0x80000938u;
+
+// The quaternion blend: the double one and threshold that tell near and
+// opposite quaternions from the rest, then floats: the quarter turn that
+// makes the angle from the arcsine of the cosine, the one of sqrt(1 - c c)
+// and of the first weight, the near case's one, and the opposite case's one
+// and quarter turn.
+namespace slerp_constants {
+inline constexpr std::uint32_t one = 0x80000850u;        // double
+inline constexpr std::uint32_t threshold = 0x80000858u;  // double
+inline constexpr std::uint32_t quarter_turn = 0x80000860u;
+inline constexpr std::uint32_t sine_one = 0x80000864u;
+inline constexpr std::uint32_t near_one = 0x80000868u;
+inline constexpr std::uint32_t opposite_one = 0x8000086Cu;
+inline constexpr std::uint32_t opposite_quarter_turn = 0x80000870u;
+}  // namespace slerp_constants
+
 // The SDK's matrix routines: the identities' ones, the fixed-point scales,
 // the ones of the translation and scale matrices.
 inline constexpr std::uint32_t ident_one = 0x80000C40u;

@@ -1,8 +1,10 @@
 #include "sdk/sdk_routines.h"
 
+#include "support/routine_support.h"
 #include "vantor/translated.h"
 
 using mips::gpr;
+using translated::support::Frame;
 using namespace translated::records;
 
 namespace {
@@ -40,8 +42,8 @@ void return_pair(RegisterContext* ctx, gpr value) {
     gpr record = ctx->r[mips::a0];
     gpr num = ctx->r[mips::a1];
     gpr den = ctx->r[mips::a2];
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(DivResult::frame_size));
-    gpr sp = ctx->r[mips::sp];
+    const Frame frame(ctx, DivResult::frame_size);
+    const gpr sp = frame.slot(0);
     mips::HiLo d = mips::div(num, den);
     if (mips::lo32(den) == 0) {
         mips::break_at(ldiv_break_zero);
@@ -59,21 +61,19 @@ void return_pair(RegisterContext* ctx, gpr value) {
     mips::sw(rdram, sp + DivResult::remainder, rem);
     mips::sw(rdram, record + DivResult::quotient, mips::lw(rdram, sp + DivResult::quotient));
     mips::sw(rdram, record + DivResult::remainder, mips::lw(rdram, sp + DivResult::remainder));
-    ctx->r[mips::sp] = mips::addu(sp, DivResult::frame_size);
     ctx->r[mips::v0] = record;
 }
 
 [[gnu::noinline]] void lldiv_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("lldiv_vantor");
     gpr record = ctx->r[mips::a0];
-    gpr caller_sp = ctx->r[mips::sp];
     std::uint32_t num_hi = mips::lo32(ctx->r[mips::a2]);
     std::uint32_t num_lo = mips::lo32(ctx->r[mips::a3]);
-    std::uint32_t den_hi = mips::load_u32(rdram, caller_sp + 16);
-    std::uint32_t den_lo = mips::load_u32(rdram, caller_sp + 20);
+    std::uint32_t den_hi = mips::lo32(translated::support::stack_arg(rdram, ctx, 0));
+    std::uint32_t den_lo = mips::lo32(translated::support::stack_arg(rdram, ctx, 1));
 
-    gpr sp = mips::addu(caller_sp, -static_cast<gpr>(LongDivResult::frame_size));
-    ctx->r[mips::sp] = sp;
+    const Frame frame(ctx, LongDivResult::frame_size);
+    const gpr sp = frame.slot(0);
     for (int i = 0; i < 5; ++i) {
         mips::sw(rdram, sp + LongDivResult::frame_saves + 4 * i, ctx->r[mips::s0 + i]);
     }
@@ -114,6 +114,5 @@ void return_pair(RegisterContext* ctx, gpr value) {
     for (std::uint32_t offset = 0; offset < 16; offset += 4) {
         mips::store_u32(rdram, record + offset, mips::load_u32(rdram, frame_record + offset));
     }
-    ctx->r[mips::sp] = caller_sp;
     ctx->r[mips::v0] = record;
 }

@@ -1,10 +1,12 @@
 #include "sdk/sdk_format.h"
 
 #include "sdk/sdk_routines.h"
+#include "support/routine_support.h"
 #include "vantor/translated.h"
 
 using mips::addr;
 using mips::gpr;
+using translated::support::Frame;
 using namespace translated::sdk;
 
 using namespace translated::records;
@@ -97,7 +99,7 @@ private:
     mips::sw(rdram, caller_sp + 4, ctx->r[mips::a1]);
     mips::sw(rdram, caller_sp + 8, ctx->r[mips::a2]);
     mips::sw(rdram, caller_sp + 12, ctx->r[mips::a3]);
-    ctx->r[mips::sp] = mips::addu(caller_sp, -static_cast<gpr>(sprintf_frame));
+    const Frame frame(ctx, sprintf_frame);
     ctx->r[mips::a2] = ctx->r[mips::a1];
     ctx->r[mips::a3] = mips::addu(caller_sp, 8);
     ctx->r[mips::a0] = addr(prout_sprintf_vram);
@@ -107,7 +109,6 @@ private:
     if (result >= 0) {
         mips::sb(rdram, mips::addu(dst, result), 0);
     }
-    ctx->r[mips::sp] = caller_sp;
     ctx->r[mips::v0] = result;
 }
 
@@ -115,9 +116,10 @@ private:
     mips::prologue("proutSprintf");
     gpr dst = ctx->r[mips::a0];
     gpr count = ctx->r[mips::a2];
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(prout_frame));
-    memcpy_vantor(rdram, ctx);
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], prout_frame);
+    {
+        const Frame frame(ctx, prout_frame);
+        memcpy_vantor(rdram, ctx);
+    }
     ctx->r[mips::v0] = mips::addu(dst, count);
 }
 
@@ -125,20 +127,15 @@ private:
     mips::prologue("_Printf");
     gpr routine = ctx->r[mips::a0];
     gpr format = ctx->r[mips::a2];
-    gpr caller_sp = ctx->r[mips::sp];
-    gpr sp = mips::addu(caller_sp, -static_cast<gpr>(printf_frame));
-    ctx->r[mips::sp] = sp;
-    gpr arg_pointer = sp + printf_arg_pointer;
-    gpr field = sp + printf_field;
-    gpr prefix = sp + printf_prefix;
+    const Frame frame(ctx, printf_frame);
+    gpr arg_pointer = frame.slot(printf_arg_pointer);
+    gpr field = frame.slot(printf_field);
+    gpr prefix = frame.slot(printf_prefix);
     mips::sw(rdram, arg_pointer, ctx->r[mips::a3]);
     Emitter out(rdram, ctx, routine, ctx->r[mips::a1], field);
     set_field_word(rdram, field, Field::count, 0);
 
-    auto finish = [&] {
-        ctx->r[mips::v0] = field_word(rdram, field, Field::count);
-        ctx->r[mips::sp] = caller_sp;
-    };
+    auto finish = [&] { ctx->r[mips::v0] = field_word(rdram, field, Field::count); };
 
     for (;;) {
         gpr run = format;
@@ -230,8 +227,7 @@ private:
     gpr arg_pointer = ctx->r[mips::a1];
     gpr c = ctx->r[mips::a2] & 0xFF;
     gpr prefix = ctx->r[mips::a3];
-    gpr caller_sp = ctx->r[mips::sp];
-    ctx->r[mips::sp] = mips::addu(caller_sp, -static_cast<gpr>(field_builder_frame));
+    const Frame frame(ctx, field_builder_frame);
     for (std::uint32_t offset = Field::prefix_length; offset <= Field::tail_zeros; offset += 4) {
         set_field_word(rdram, field, offset, 0);
     }
@@ -336,19 +332,16 @@ private:
         break;
     }
     set_field_word(rdram, field, Field::prefix_length, prefix_length);
-    ctx->r[mips::sp] = caller_sp;
 }
 
 [[gnu::noinline]] void func_8002E250(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8002E250");
     gpr field = ctx->r[mips::a0];
     gpr c = ctx->r[mips::a1] & 0xFF;
-    gpr caller_sp = ctx->r[mips::sp];
-    gpr sp = mips::addu(caller_sp, -static_cast<gpr>(int_conversion_frame));
-    ctx->r[mips::sp] = sp;
+    const Frame frame(ctx, int_conversion_frame);
     gpr digits = addr(c == 'X' ? upper_digits : lower_digits);
     gpr base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
-    gpr buffer = sp + int_digits;
+    gpr buffer = frame.slot(int_digits);
     std::int32_t position = int_digits_size;
 
     auto divide = [&](GeneratedFunction* fn, gpr value) {
@@ -372,13 +365,13 @@ private:
         --position;
         mips::sb(rdram, buffer + position, mips::lbu(rdram, digits + remainder));
     }
-    gpr record = sp + int_lldiv_record;
+    gpr record = frame.slot(int_lldiv_record);
     while (value > 0 && position > 0) {
         ctx->r[mips::a0] = record;
         ctx->r[mips::a2] = mips::dsra32(value, 0);
         ctx->r[mips::a3] = mips::sll(value, 0);
-        mips::sw(rdram, sp + 16, 0);
-        mips::sw(rdram, sp + 20, base);
+        mips::sw(rdram, frame.slot(16), 0);
+        mips::sw(rdram, frame.slot(20), base);
         lldiv_vantor(rdram, ctx);
         value = mips::ld(rdram, record + LongDivResult::quotient);
         gpr remainder = mips::lw(rdram, record + LongDivResult::remainder + 4);
@@ -402,5 +395,4 @@ private:
             set_field_word(rdram, field, Field::prefix_zeros, field_word(rdram, field, Field::prefix_zeros) + extra);
         }
     }
-    ctx->r[mips::sp] = caller_sp;
 }

@@ -2,10 +2,12 @@
 
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
+#include "support/routine_support.h"
 #include "vantor/translated.h"
 
 using mips::addr;
 using mips::gpr;
+using translated::support::Frame;
 using namespace translated::sdk;
 
 using namespace translated::records;
@@ -56,11 +58,9 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
     mips::prologue("_Ldtob");
     gpr field = ctx->r[mips::a0];
     gpr c = ctx->r[mips::a1] & 0xFF;
-    gpr caller_sp = ctx->r[mips::sp];
-    gpr sp = mips::addu(caller_sp, -static_cast<gpr>(ldtob_frame));
-    ctx->r[mips::sp] = sp;
-    gpr buffer = sp + ldtob_digits;
-    gpr exponent_slot = sp + ldtob_exponent;
+    const Frame frame(ctx, ldtob_frame);
+    gpr buffer = frame.slot(ldtob_digits);
+    gpr exponent_slot = frame.slot(ldtob_exponent);
 
     double value = load_double(rdram, field + Field::value);
     std::int32_t precision = field_word(rdram, field, Field::precision);
@@ -79,7 +79,6 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
         gpr text = addr(kind == 2 ? nan_text : inf_text);
         copy_text(rdram, ctx, mips::lw(rdram, field + Field::text), text, 3);
         set_field_word(rdram, field, Field::text_length, 3);
-        ctx->r[mips::sp] = caller_sp;
         return;
     }
 
@@ -110,7 +109,7 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
         if (wanted > 19) wanted = 19;
         mips::sb(rdram, buffer, '0');
         gpr p = buffer + 1;
-        gpr record = sp + ldtob_ldiv_record;
+        gpr record = frame.slot(ldtob_ldiv_record);
         while (wanted > 0 && value > 0.0) {
             std::uint32_t lo = mips::trunc_w_d(value);
             wanted -= 8;
@@ -161,9 +160,8 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
     ctx->r[mips::a1] = c;
     ctx->r[mips::a2] = digits;
     ctx->r[mips::a3] = static_cast<std::int16_t>(significant);
-    mips::sw(rdram, sp + 16, exponent);
+    mips::sw(rdram, frame.slot(16), exponent);
     _Genld(rdram, ctx);
-    ctx->r[mips::sp] = caller_sp;
 }
 
 [[gnu::noinline]] void _Genld(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -172,9 +170,8 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
     gpr c = ctx->r[mips::a1] & 0xFF;
     gpr digits = ctx->r[mips::a2];
     std::int32_t k = static_cast<std::int16_t>(ctx->r[mips::a3]);
-    gpr caller_sp = ctx->r[mips::sp];
-    std::int32_t x = static_cast<std::int16_t>(mips::lw(rdram, caller_sp + 16));
-    ctx->r[mips::sp] = mips::addu(caller_sp, -static_cast<gpr>(genld_frame));
+    std::int32_t x = static_cast<std::int16_t>(translated::support::stack_arg(rdram, ctx, 0));
+    const Frame frame(ctx, genld_frame);
 
     gpr text = mips::lw(rdram, field + Field::text);
     std::int32_t precision = field_word(rdram, field, Field::precision);
@@ -269,5 +266,4 @@ bool is_g(gpr c) { return c == 'g' || c == 'G'; }
         std::int32_t width = field_word(rdram, field, Field::width);
         if (used < width) set_field_word(rdram, field, Field::prefix_zeros, width - used);
     }
-    ctx->r[mips::sp] = caller_sp;
 }

@@ -1,8 +1,10 @@
 #include "heap/heap.h"
 #include "sdk/sdk_routines.h"
+#include "support/routine_support.h"
 #include "vantor/translated.h"
 
 using mips::gpr;
+using translated::support::Frame;
 using namespace translated::sdk;
 using namespace translated::records;
 
@@ -20,31 +22,28 @@ gpr allocate(std::uint8_t* rdram, RegisterContext* ctx, gpr size, std::uint32_t 
 [[gnu::noinline]] void func_80005954(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80005954");
     gpr size = ctx->r[mips::a0];
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(wrapper_frame));
+    const Frame frame(ctx, wrapper_frame);
     gpr block = allocate(rdram, ctx, size, wrapper_first_option);
     if (block == 0) block = allocate(rdram, ctx, size, wrapper_second_option);
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], wrapper_frame);
     ctx->r[mips::v0] = block;
 }
 
 [[gnu::noinline]] void func_8000598C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8000598C");
     if (ctx->r[mips::a0] == 0) return;
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(wrapper_frame));
+    const Frame frame(ctx, wrapper_frame);
     func_8000227C(rdram, ctx);
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], wrapper_frame);
 }
 
 [[gnu::noinline]] void func_800059AC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_800059AC");
     std::uint32_t size = mips::lo32(mips::mult(ctx->r[mips::a0], ctx->r[mips::a1]).lo);
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], -static_cast<gpr>(wrapper_frame));
+    const Frame frame(ctx, wrapper_frame);
     ctx->r[mips::a0] = mips::sx32(size);
     func_80005954(rdram, ctx);
     gpr block = ctx->r[mips::v0];
     if (block != 0) {
         for (std::uint32_t i = 0; i < size; ++i) mips::sb(rdram, mips::addu(block, i), 0);
     }
-    ctx->r[mips::sp] = mips::addu(ctx->r[mips::sp], wrapper_frame);
     ctx->r[mips::v0] = block;
 }

@@ -229,7 +229,7 @@ std::uint32_t take_slot(std::uint8_t* rdram, RegisterContext* ctx) {
     store(rdram, DmaService::read_index, 0);
     store(rdram, DmaService::busy, 0);
     const gpr id = call(rdram, ctx, func_80007358,
-                        {DmaService::job_capacity, DmaService::job_stack, DmaService::job_priority, addr(0x80005CA0)});
+                        {DmaService::job_capacity, DmaService::job_stack, DmaService::job_priority, addr(DmaService::job_routine)});
     mips::sw(rdram, addr(DmaService::job_id), id);
     call(rdram, ctx, func_800074CC, {id});
     ctx->r[mips::v0] = 1;

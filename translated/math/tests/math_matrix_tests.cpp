@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace translated::records;
 using math_test::bits;
 using M43 = std::array<float, 12>;
 
@@ -36,13 +37,21 @@ class Matrix43 : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_float(0x8000083Cu, 1.0f);
-        write_floats(0x800008C4u, {1.0f, static_cast<float>(M_PI / 180), 1.0f, static_cast<float>(M_PI / 180), 1.0f,
-                                   static_cast<float>(M_PI / 180), 1.0f, 1.0f, static_cast<float>(M_PI / 180), 1.0f,
-                                   static_cast<float>(M_PI / 180), 1.0f, static_cast<float>(M_PI / 180), 1.0f});
-        write_floats(0x8000093Cu, {2.0f, 1.0f, 2.0f, 1.0f});
-        write_float(0x8001313Cu, 65536.0f);
-        write_float(0x80013140u, 4.0f);
+        write_float(inverse_numerator, 1.0f);
+        write_float(identity43_one, 1.0f);
+        write_float(translation43_one, 1.0f);
+        for (const auto* table : {apply_rotation_constants, set_rotation_constants}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                write_float(table[axis].degrees_to_radians, static_cast<float>(M_PI / 180));
+                write_float(table[axis].diagonal_one, 1.0f);
+            }
+        }
+        for (const auto& q : {set_quaternion_constants, apply_quaternion_constants}) {
+            write_float(q.numerator, 2.0f);
+            write_float(q.diagonal_one, 1.0f);
+        }
+        write_float(fixed_rotation_scale, 65536.0f);
+        write_float(fixed_translation_scale, 4.0f);
     }
 
     void write_m43(std::uint32_t address, const M43& m) {

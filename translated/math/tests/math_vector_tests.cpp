@@ -9,6 +9,7 @@
 
 namespace {
 
+using namespace translated::records;
 using math_test::bits;
 
 constexpr std::uint32_t u_at = 0x80200000u, v_at = 0x80200010u, out_at = 0x80200020u;
@@ -18,12 +19,18 @@ class Vectors : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_float(0x800008FCu, 0.5f);
-        write_floats(0x80000918u, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, 0.5f, 1.0f, 0.5f});
-        // Interpolation: D1, E, then the single-precision bases and the opposite case's quarter turn.
-        write_double(0x80000850u, 1.0);
-        write_double(0x80000858u, 1e-4);
-        write_floats(0x80000860u, {static_cast<float>(M_PI / 2), 1.0f, 1.0f, 1.0f, static_cast<float>(M_PI / 2)});
+        write_float(coded_axis_half_angle, 0.5f);
+        write_floats(coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
+        write_float(normalised_axis_half_angle, 0.5f);
+        write_float(identity_quaternion_w, 1.0f);
+        write_float(unit_axis_half_angle, 0.5f);
+        write_double(slerp_constants::one, 1.0);
+        write_double(slerp_constants::threshold, 1e-4);
+        write_float(slerp_constants::quarter_turn, static_cast<float>(M_PI / 2));
+        write_float(slerp_constants::sine_one, 1.0f);
+        write_float(slerp_constants::near_one, 1.0f);
+        write_float(slerp_constants::opposite_one, 1.0f);
+        write_float(slerp_constants::opposite_quarter_turn, static_cast<float>(M_PI / 2));
         // The arcsine the interpolation calls.
         plant_arcsine();
     }
@@ -134,18 +141,15 @@ TEST_F(Vectors, RotationAboutAnAxisCodeTakesThatCodesAxisWord) {
         set_args({q_out, 0x100u | code, bits(1.2f)});
         call(func_800182CC);
         glm::dvec3 axis(0.0);
-        if (code < 6) axis[code % 3] = read_float(0x80000918u + 4 * code);
+        if (code < coded_axis_count) axis[code % 3] = read_float(coded_axes + 4 * code);
         expect_near(read_quat(q_out), glm::dquat(std::cos(h), axis * std::sin(h)), 1e-6);
     }
     set_args({q_out, 3, bits(1.2f)});
     call(func_800182CC);
-    EXPECT_NEAR(read_float(q_out + 4), -std::sin(h), 1e-6) << "code 3 reads the word at 0x80000924";
+    EXPECT_NEAR(read_float(q_out + 4), -std::sin(h), 1e-6) << "code 3 reads its own axis word";
 }
 
 TEST_F(Vectors, RotationAboutAnAxisVector) {
-    write_float(0x80000930u, 0.5f);
-    write_float(0x80000934u, 1.0f);
-    write_float(0x80000938u, 0.5f);
     write_floats(v_at, {0.0f, 3.0f, 4.0f});
     set_args({q_out, v_at, bits(2.0f)});
     call(func_800183D4);
@@ -155,7 +159,7 @@ TEST_F(Vectors, RotationAboutAnAxisVector) {
     call(func_800184C0);
     expect_near(read_quat(q_out), glm::angleAxis(2.0, glm::dvec3(0, 0.6, 0.8)), 1e-6);
     // A zero angle or a zero axis gives the identity, with w from the image.
-    write_float(0x80000934u, 7.0f);
+    write_float(identity_quaternion_w, 7.0f);
     for (auto [axis_y, angle] : {std::pair{0.6f, 0.0f}, {0.0f, 2.0f}}) {
         write_floats(v_at, {0.0f, axis_y, 0.0f});
         set_args({q_out, v_at, bits(angle)});

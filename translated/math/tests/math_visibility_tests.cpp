@@ -14,29 +14,34 @@ using namespace translated::records;
 using math_test::bits;
 
 constexpr std::uint32_t view = 0x80200000u, centre = 0x80200100u, depth = 0x80200110u, matrix = 0x80200200u;
-constexpr std::uint32_t render_state = RenderState::address;
 constexpr float fov = 60.0f;
 
 class Visibility : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(0x80000874u, {-30000.0f, 30000.0f, static_cast<float>(M_PI / 360)});
-        write_double(0x80000880u, 4294967296.0);
-        write_double(0x80000888u, 4294967296.0);
-        write_floats(0x80000890u, {-1.0f, 1.0f, -30000.0f, 30000.0f, static_cast<float>(M_PI / 360)});
-        write_double(0x800008A8u, 4294967296.0);
-        write_double(0x800008B0u, 4294967296.0);
-        write_floats(0x800008B8u, {-1.0f, 1.0f});
+        for (const auto& k : {sphere_constants, point_constants}) {
+            write_float(k.box_low, -30000.0f);
+            write_float(k.box_high, 30000.0f);
+            write_float(k.fov_multiplier, static_cast<float>(M_PI / 360));
+            write_double(k.unsigned_fix_u, 4294967296.0);
+            write_double(k.unsigned_fix_w, 4294967296.0);
+        }
+        write_float(sphere_screen_bottom, -1.0f);
+        write_float(sphere_screen_top, 1.0f);
+        write_float(point_screen_low, -1.0f);
+        write_float(point_screen_high, 1.0f);
         write_floats(visibility_cache::probe, {1.0f, 0.0f, 0.0f});
         // A 320-wide screen, no extra horizontal scale, limit 1; a 1:1 view.
-        write_u32(render_state + 0x00, 320);
-        write_u32(render_state + 0x0C, 320);
-        write_float(render_state + 0x08, 1.0f);
-        write_u32(view + 0x10, 1);
-        write_u32(view + 0x14, 1);
-        write_floats(view + 0x20, {fov, 0.5f, 1000.0f});
-        write_floats(view + 0x2C, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+        write_u32(RenderState::at(RenderState::width), 320);
+        write_u32(RenderState::at(RenderState::full_frame_height), 320);
+        write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
+        write_u32(view + view_record::aspect_numerator, 1);
+        write_u32(view + view_record::aspect_denominator, 1);
+        write_float(view + view_record::field_of_view, fov);
+        write_float(view + view_record::near_limit, 0.5f);
+        write_float(view + view_record::far_limit, 1000.0f);
+        write_floats(view + view_record::matrix, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
         tollan64::widening_ratio = 1.0f;
     }
     void TearDown() override {
@@ -133,10 +138,10 @@ TEST_F(Visibility, BothTestsShareTheCotangentCache) {
     EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
     // The point test's own multiplier would give a larger cotangent, under
     // which this point lies outside; the cached one lets it in.
-    write_float(0x800008A0u, static_cast<float>(M_PI / 720));
+    write_float(point_constants.fov_multiplier, static_cast<float>(M_PI / 720));
     EXPECT_TRUE(visible(5.0f, 0, 10, 0.0f));
     EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
-    write_float(view + 0x20, fov + 1);
+    write_float(view + view_record::field_of_view, fov + 1);
     EXPECT_FALSE(visible(5.0f, 0, 10, 0.0f)) << "a new field of view computes with the point multiplier";
     EXPECT_EQ(read_float(visibility_cache::field_of_view), fov + 1);
 }
@@ -153,8 +158,8 @@ TEST_F(Visibility, WideningScalesTheHorizontalLimit) {
 
 TEST_F(Visibility, RenderStateWordsAreUnsigned) {
     cache_unit_cotangent();
-    write_u32(render_state + 0x0C, 0xC0000000u);
-    write_u32(render_state + 0x00, 0x40000000u);
+    write_u32(RenderState::at(RenderState::full_frame_height), 0xC0000000u);
+    write_u32(RenderState::at(RenderState::width), 0x40000000u);
     // A horizontal scale of 3, not -1.
     EXPECT_TRUE(visible(2.5f, 0, 1, 0.0f));
     EXPECT_FALSE(visible(-3.5f, 0, 1, 0.0f));

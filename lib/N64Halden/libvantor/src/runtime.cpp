@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "vantor/fixed_addresses.h"
 #include "vantor/heap.h"
 #include "vantor/mod_access.h"
 #include "vantor/rdram.h"
@@ -45,9 +46,9 @@ Set or_empty(const Set* set) {
 
 // The words the game's OS code expects the boot firmware to have left behind.
 void set_boot_words(std::uint8_t* rdram) {
-    mips::store_u32(rdram, mips::addr(0x80000300u), 1);                       // television standard
-    mips::store_u64(rdram, mips::addr(0x80000308u), 0xB000000000000000ull);  // cartridge base
-    mips::store_u32(rdram, mips::addr(0x80000318u), 0x00800000u);             // memory size: 8 MiB
+    mips::store_u32(rdram, mips::addr(fixed::tv_standard), 1);
+    mips::store_u64(rdram, mips::addr(fixed::cartridge_base), 0xB000000000000000ull);
+    mips::store_u32(rdram, mips::addr(fixed::memory_size_word), 0x00800000u);  // 8 MiB
 }
 
 // A start that cannot go on; the thread waits for the next choice. A quit

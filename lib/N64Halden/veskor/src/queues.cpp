@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "record_field.h"
+#include "vantor/fixed_addresses.h"
 #include "vantor/translated.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"
@@ -15,9 +16,6 @@ using namespace os_mesg_queue;
 
 namespace {
 
-// The two queues whose traffic is logged.
-inline constexpr std::int32_t logged_queue_a = static_cast<std::int32_t>(0x801556D0u);
-inline constexpr std::int32_t logged_queue_b = static_cast<std::int32_t>(0x801463F0u);
 
 // Queue 0 is never a game queue: a message for it only wakes a waiter.
 inline constexpr std::int32_t wake_only_queue = 0;
@@ -102,7 +100,8 @@ std::int32_t send(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message
 }  // namespace
 
 std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag) {
-    if (queue == logged_queue_a || queue == logged_queue_b) {
+    if (static_cast<std::uint32_t>(queue) == vantor::fixed::logged_queue_a ||
+        static_cast<std::uint32_t>(queue) == vantor::fixed::logged_queue_b) {
         std::int32_t current = current_thread_record();
         std::fprintf(stderr, "[aesk] send to 0x%08X msg 0x%08X (%s thread %d)\n", static_cast<std::uint32_t>(queue),
                      message, on_game_side_thread() ? "game" : "external",

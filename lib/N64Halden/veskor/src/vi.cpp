@@ -11,6 +11,7 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
+#include "vantor/fixed_addresses.h"
 #include "vantor/games.h"
 #include "vantor/translated.h"
 
@@ -150,7 +151,7 @@ void vi_tick(std::uint8_t* rdram) {
         std::lock_guard lock(events_mutex());
         if (!started) {
             pending().mode = reinterpret_cast<const std::uint8_t*>(builtin_mode);
-            pending().framebuffer = second_builtin_framebuffer ? 0x80725800u : 0x80700000u;
+            pending().framebuffer = vantor::fixed::builtin_framebuffers[second_builtin_framebuffer ? 1 : 0];
             second_builtin_framebuffer = !second_builtin_framebuffer;
         }
         push_gfx_action(ScreenUpdateAction{computed});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game_thread_fixture.h"
+#include "vantor/fixed_addresses.h"
 
 namespace veskor::testing {
 namespace {
@@ -210,8 +211,8 @@ TEST_F(MessageQueues, GameSideHostThreadWithoutARecordDoesNotBlock) {
 }
 
 TEST_F(MessageQueues, SendsToTheWatchedQueuesAreLogged) {
-    constexpr std::int32_t watched_a = static_cast<std::int32_t>(0x801556D0u);
-    constexpr std::int32_t watched_b = static_cast<std::int32_t>(0x801463F0u);
+    constexpr auto watched_a = static_cast<std::int32_t>(vantor::fixed::logged_queue_a);
+    constexpr auto watched_b = static_cast<std::int32_t>(vantor::fixed::logged_queue_b);
     write_words(u32(watched_b), {0, 0, 0, 0, 4, 0x80500200u});
     std::int32_t other = make_queue(0, 4);
     std::int32_t thread = make(7, 5, [this] {

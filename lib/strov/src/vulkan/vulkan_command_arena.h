@@ -32,7 +32,12 @@ public:
 
     // Serving from the blocks starts here: what the pool and its buffer
     // allocate at creation lives as long as they do, so it takes the heap.
-    void startServing() { serving_ = true; }
+    void startServing() {
+        serving_ = true;
+        if (!blocks_.empty()) {
+            fillBlock(0);
+        }
+    }
 
     // After the list's reset: when the driver has given back everything the
     // blocks hold, they are emptied at once. Returns whether they were; if
@@ -49,12 +54,52 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         size_t size = 0;
     };
+    // Every allocation is preceded by its size and, for the heap, the block
+    // malloc returned: free and realloc need both and the driver gives neither.
+    struct Header {
+        size_t size;
+        void *heapBlock;
+    };
 
-    void *allocate(size_t size, size_t alignment);
+    // Where an allocation of `alignment` starts after a header placed at `start`.
+    static uintptr_t placeAfterHeader(uintptr_t start, size_t alignment) {
+        const size_t a = alignment > alignof(Header) ? alignment : alignof(Header);
+        return (start + sizeof(Header) + a - 1) & ~uintptr_t(a - 1);
+    }
+
+    // The driver asks for a few small pieces per recorded command, so the
+    // common case is a bump inside the current block, kept inline here;
+    // everything else (the next block, a new one, the heap) is out of line.
+    void *allocate(size_t size, size_t alignment) {
+        const uintptr_t place = placeAfterHeader(cursor_, alignment);
+        if (place + size <= limit_ && size <= largeRequest) {
+            cursor_ = place + size;
+            Header *header = reinterpret_cast<Header *>(place) - 1;
+            header->size = size;
+            header->heapBlock = nullptr;
+            live_++;
+            return reinterpret_cast<void *>(place);
+        }
+        return allocateBeyondBlock(size, alignment);
+    }
+    void release(void *memory) {
+        if (memory == nullptr) {
+            return;
+        }
+        Header *header = reinterpret_cast<Header *>(memory) - 1;
+        if (header->heapBlock != nullptr) {
+            releaseToHeap(header->heapBlock);
+        } else {
+            live_--;
+        }
+    }
+    void *allocateBeyondBlock(size_t size, size_t alignment);
     void *reallocate(void *original, size_t size, size_t alignment);
-    void release(void *memory);
     void *fromBlocks(size_t size, size_t alignment);
     void *fromHeap(size_t size, size_t alignment);
+    static void releaseToHeap(void *block);
+    // Makes block `index` the one being filled, from its start.
+    void fillBlock(size_t index);
 
     static void *VKAPI_CALL onAllocation(void *arena, size_t size, size_t alignment, VkSystemAllocationScope);
     static void *VKAPI_CALL onReallocation(void *arena, void *original, size_t size, size_t alignment,
@@ -65,7 +110,10 @@ private:
     std::vector<Block> blocks_;
     size_t capacity_ = 0;
     size_t current_ = 0;  // index of the block being filled
-    size_t used_ = 0;     // bytes used in it
+    // The free part of that block; both 0 while not serving, so every
+    // request takes the slow path to the heap.
+    uintptr_t cursor_ = 0;
+    uintptr_t limit_ = 0;
     size_t live_ = 0;
     uint64_t heapAllocations_ = 0;
     bool serving_ = false;

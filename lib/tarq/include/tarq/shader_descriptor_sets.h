@@ -18,6 +18,8 @@ struct ShaderDescriptorSet : strov::DescriptorSetBuilder {
     std::unique_ptr<strov::RenderDescriptorSet> descriptorSet;
 
     ShaderDescriptorSet() = default;
+    // Sets are owned and deleted through this base.
+    virtual ~ShaderDescriptorSet() = default;
     ShaderDescriptorSet(const ShaderDescriptorSet &) = delete;
     ShaderDescriptorSet &operator=(const ShaderDescriptorSet &) = delete;
 
