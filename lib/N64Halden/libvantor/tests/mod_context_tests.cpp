@@ -418,8 +418,16 @@ TEST_F(ModContextTest, QueriesAnswerFromTheOpenedMods) {
     EXPECT_EQ(ctx.get_mod_order_index("nobody"), static_cast<std::size_t>(-1));
     EXPECT_TRUE(ctx.get_mod_config_schema("nobody").options.empty());
     EXPECT_TRUE(ctx.get_mod_thumbnail("nobody").empty());
-    EXPECT_EQ(ctx.get_mod_import_info(asker, 0), (std::pair<std::string, std::string>{}))
-        << "no code loaded: no imports";
+    using Names = std::pair<std::string, std::string>;
+    EXPECT_EQ(ctx.get_mod_import_info(asker, 0), Names{}) << "no code loaded: no imports";
+    N64Vantor::Context& symbols = ctx.opened_mod(asker).translation_context;
+    ASSERT_TRUE(symbols.add_dependency("lib"));
+    ASSERT_TRUE(symbols.add_dependency("*"));
+    symbols.add_import_symbol("lib_func", 0);
+    symbols.add_import_symbol("runtime_func", 1);
+    EXPECT_EQ(ctx.get_mod_import_info(asker, 0), (Names{"lib", "lib_func"}));
+    EXPECT_EQ(ctx.get_mod_import_info(asker, 1), (Names{"*", "runtime_func"}));
+    EXPECT_EQ(ctx.get_mod_import_info(asker, 2), Names{});
 }
 
 TEST_F(ModContextTest, TheProgramMustMeetTheMinimumVersion) {

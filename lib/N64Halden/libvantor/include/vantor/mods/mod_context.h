@@ -227,6 +227,8 @@ public:
 
     std::size_t opened_mod_count() const { return opened_mods_.size(); }
     const ModHandle& opened_mod(std::size_t index) const { return opened_mods_.at(index); }
+    // For loading, which fills a mod's symbols and code.
+    ModHandle& opened_mod(std::size_t index) { return opened_mods_.at(index); }
     const std::vector<std::size_t>& mod_order() const { return mod_order_; }
 
     // A value that does not fit its option is not stored; the save of the
