@@ -47,6 +47,7 @@ fs::path mods_folder_path() {
 }
 
 void prepare_mod_folders() {
+    with_mod_context(__func__, [](mods::ModContext& m) { m.start_config_save_thread(); });
     N64Vantor::live_translator_init();
     for (const fs::path& folder : {mods_folder_path(), user_config_folder() / "mod_config"}) {
         std::error_code ec;
@@ -60,9 +61,14 @@ void prepare_mod_folders() {
         }
     }
     mods_available = true;
-    // No other thread uses the manager yet.
-    detail::mod_context_instance().set_mods_config_path(user_config_folder() / "mods.json");
-    detail::mod_context_instance().set_mod_config_directory(user_config_folder() / "mod_config");
+    with_mod_context(__func__, [](mods::ModContext& m) {
+        m.set_mods_config_path(user_config_folder() / "mods.json");
+        m.set_mod_config_directory(user_config_folder() / "mod_config");
+    });
+}
+
+void end_mod_config_writer() {
+    with_mod_context(__func__, [](mods::ModContext& m) { m.end_config_save_thread(); });
 }
 
 void rescan_mod_folder() {
@@ -102,6 +108,25 @@ bool add_mod_container_type(const std::string& extension, const std::vector<std:
     });
 }
 
+std::string mod_name_by_index(std::size_t mod_index) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_display_name(mod_index); });
+}
+
+fs::path mod_path_by_index(std::size_t mod_index) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_path(mod_index); });
+}
+
+std::pair<std::string, std::string> mod_import_names(std::size_t mod_index, std::size_t import_index) {
+    return with_mod_context(__func__,
+                            [&](mods::ModContext& m) { return m.get_mod_import_info(mod_index, import_index); });
+}
+
+std::int32_t mod_dependency_present(std::size_t mod_index, const std::string& dependency_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) {
+        return static_cast<std::int32_t>(m.is_dependency_met(mod_index, dependency_id));
+    });
+}
+
 void set_mod_enabled(const std::string& mod_id, bool enabled) {
     with_mod_context(__func__, [&](mods::ModContext& m) { m.enable_mod(mod_id, enabled, true); });
 }
@@ -114,6 +139,30 @@ bool mod_auto_enabled(const std::string& mod_id) {
     return with_mod_context(__func__, [&](mods::ModContext& m) { return m.is_mod_auto_enabled(mod_id); });
 }
 
+const mods::ConfigSchema& mod_config_schema(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) -> const mods::ConfigSchema& {
+        return m.get_mod_config_schema(mod_id);
+    });
+}
+
+const std::vector<char>& mod_thumbnail(const std::string& mod_id) {
+    return with_mod_context(__func__,
+                            [&](mods::ModContext& m) -> const std::vector<char>& { return m.get_mod_thumbnail(mod_id); });
+}
+
+void store_mod_option(const std::string& mod_id, const std::string& option_id, const mods::ModConfigValue& value) {
+    with_mod_context(__func__, [&](mods::ModContext& m) { m.set_mod_config_value(mod_id, option_id, value); });
+}
+
+mods::ModConfigValue mod_option_value(std::size_t mod_index, const std::string& option_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_config_value(mod_index, option_id); });
+}
+
+mods::ModConfigValue mod_option_value_by_id(const std::string& mod_id, const std::string& option_id) {
+    return with_mod_context(__func__,
+                            [&](mods::ModContext& m) { return m.get_mod_config_value_by_id(mod_id, option_id); });
+}
+
 std::string mod_id_for_file(const fs::path& path) {
     return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_id_from_filename(path); });
 }
@@ -124,6 +173,22 @@ fs::path mod_file_name(const std::string& mod_id) {
 
 std::size_t mod_load_position(const std::string& mod_id) {
     return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_order_index(mod_id); });
+}
+
+std::optional<mods::ModDetails> mod_details(const std::string& mod_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_details_for_mod(mod_id); });
+}
+
+std::vector<mods::ModDetails> all_mod_details(const std::string& game_id) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_details(game_id); });
+}
+
+Version mod_version_by_index(std::size_t mod_index) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_version(mod_index); });
+}
+
+std::string mod_id_by_index(std::size_t mod_index) {
+    return with_mod_context(__func__, [&](mods::ModContext& m) { return m.get_mod_id(mod_index); });
 }
 
 void move_mod_in_order(const std::string& game_id, const std::string& mod_id, std::size_t position) {

@@ -135,6 +135,7 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     game_start.join();
     bool rdram_unused = stop_everything_using_rdram();
     end_save_writer();
+    end_mod_config_writer();
     if (rdram_unused && !release_rdram(rdram)) {
         std::puts("Failed to free rdram");
     }

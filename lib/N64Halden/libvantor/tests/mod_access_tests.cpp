@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -89,6 +90,71 @@ TEST_F(ModAccess, NoModsLoadAndNothingIsPlaced) {
     EXPECT_FALSE(vantor::mod_enabled("any"));
     EXPECT_EQ(vantor::mod_load_position("any"), static_cast<std::size_t>(-1));
     EXPECT_EQ(vantor::mod_id_for_file("/x.vtm"), "");
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Each wrapper answers what the manager answers for the mods in the user's
+// mods folder, and the shutdown's end of the save thread writes what is
+// still waiting.
+TEST_F(ModAccess, EveryWrapperForwardsToTheManager) {
+    vantor::GameRegistration game;
+    game.game_id = "with.mods";
+    game.mod_game_id = "aesk";
+    vantor::add_game_entry(game);
+    vantor::prepare_mod_folders();
+    const fs::path mods = dir / "user data" / "mods";
+    fs::create_directories(mods / "lib");
+    fs::create_directories(mods / "main");
+    std::ofstream(mods / "lib" / "mod.json") << R"({"game_id": "aesk", "id": "lib", "display_name": "Lib",
+        "version": "1.0.0", "authors": [], "minimum_vantor_version": "0.0.0"})";
+    std::ofstream(mods / "main" / "mod.json") << R"({"game_id": "aesk", "id": "main", "display_name": "Main",
+        "version": "2.1.0", "authors": ["x"], "minimum_vantor_version": "0.0.0", "enabled_by_default": false,
+        "dependencies": ["lib"], "config_schema": {"options": [
+            {"id": "speed", "name": "Speed", "type": "Number", "default": 4}]}})";
+    std::ofstream(mods / "main" / "thumb.png") << "png bytes";
+    ::testing::internal::CaptureStdout();
+    vantor::rescan_mod_folder();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Opening mod lib\nOpening mod main\n");
+
+    EXPECT_EQ(vantor::mod_id_by_index(1), "main");
+    EXPECT_EQ(vantor::mod_name_by_index(1), "Main");
+    EXPECT_EQ(vantor::mod_path_by_index(1), mods / "main");
+    EXPECT_EQ(vantor::mod_version_by_index(1).to_string(), "2.1.0");
+    EXPECT_EQ(vantor::mod_import_names(1, 0), (std::pair<std::string, std::string>{}));
+    EXPECT_EQ(vantor::mod_dependency_present(1, "lib"), 2) << "declared, not loaded";
+    EXPECT_EQ(vantor::mod_dependency_present(1, "other"), 1);
+    EXPECT_EQ(vantor::mod_id_for_file(mods / "main"), "main");
+    EXPECT_EQ(vantor::mod_file_name("lib"), mods / "lib");
+    EXPECT_TRUE(vantor::mod_enabled("lib"));
+    EXPECT_FALSE(vantor::mod_enabled("main"));
+    vantor::set_mod_enabled("main", true);
+    EXPECT_TRUE(vantor::mod_auto_enabled("lib"));
+    EXPECT_EQ(vantor::mod_config_schema("main").options.at(0).id, "speed");
+    const std::vector<char>& thumbnail = vantor::mod_thumbnail("main");
+    EXPECT_EQ(std::string(thumbnail.begin(), thumbnail.end()), "png bytes");
+    EXPECT_EQ(vantor::mod_option_value(1, "speed"), vantor::mods::ModConfigValue{4.0});
+    vantor::store_mod_option("main", "speed", 6.5);
+    EXPECT_EQ(vantor::mod_option_value_by_id("main", "speed"), vantor::mods::ModConfigValue{6.5});
+    ASSERT_TRUE(vantor::mod_details("main").has_value());
+    EXPECT_EQ(vantor::mod_details("main")->authors, std::vector<std::string>{"x"});
+    EXPECT_EQ(vantor::all_mod_details("aesk").size(), 2u);
+    EXPECT_EQ(vantor::mod_load_position("main"), 1u);
+    vantor::move_mod_in_order("aesk", "main", 0);
+    EXPECT_EQ(vantor::mod_load_position("main"), 0u);
+
+    vantor::end_mod_config_writer();
+    const std::string list = read_text(dir / "user data" / "mods.json");
+    EXPECT_NE(list.find("\"mod_order\": [\n        \"main\",\n        \"lib\"\n    ]"), std::string::npos) << list;
+    EXPECT_NE(read_text(dir / "user data" / "mod_config" / "main.json").find("\"speed\": 6.5"), std::string::npos);
+
+    vantor::forget_scanned_mods();
+    EXPECT_EQ(vantor::mod_id_for_file(mods / "main"), "");
+    EXPECT_TRUE(vantor::mod_config_schema("main").options.empty());
+    EXPECT_FALSE(vantor::mod_details("main").has_value());
 }
 
 TEST_F(ModAccess, ContentAndContainerTypesAreRegisteredWithTheirRules) {

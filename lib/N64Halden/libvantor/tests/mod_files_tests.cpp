@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
+#include "mods/mod_fixtures.h"
 #include "vantor/mods/errors.h"
 #include "vantor/mods/file_handle.h"
 #include "vantor/mods/manifest.h"
@@ -21,30 +22,10 @@ namespace fs = std::filesystem;
 using aesk_testing::TempFolder;
 using vantor::mods::ModOpenError;
 
-const std::string tools = MOD_TEST_TOOLS;
-
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string shell_word(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
-// An archive written by Python's zipfile with the given members.
-fs::path python_zip(const TempFolder& folder, const std::string& name,
-                    const std::vector<std::pair<std::string, std::string>>& members) {
-    std::string command = "python3 " + shell_word(tools + "/make_zip.py") + " " + shell_word(folder / name);
-    int n = 0;
-    for (const auto& [member, content] : members) {
-        const fs::path source = folder / ("member" + std::to_string(n++));
-        write_file(source, content);
-        command += " '" + member + "' " + shell_word(source);
-    }
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return folder / name;
-}
+using mod_fixtures::python_zip;
+using mod_fixtures::shell_word;
+using mod_fixtures::tools;
+using mod_fixtures::write_file;
 
 TEST(ModErrorTexts, ValuesTextsAndFallbacks) {
     using vantor::mods::CodeModLoadError;
@@ -75,8 +56,8 @@ TEST(ModErrorTexts, ValuesTextsAndFallbacks) {
 
 TEST(ZipModFiles, MembersAreFoundByTheirExactNames) {
     TempFolder folder{"mod_zip"};
-    const fs::path archive = python_zip(folder, "m.vtm",
-                                        {{"Mod.json", "{}"}, {"empty.bin", ""}, {"data/x.bin", "payload"}});
+    const fs::path archive = folder / "m.vtm";
+    python_zip(folder.path(), archive, {{"Mod.json", "{}"}, {"empty.bin", ""}, {"data/x.bin", "payload"}});
     ModOpenError error = ModOpenError::DoesNotExist;
     vantor::mods::ZipModFileHandle handle(archive, error);
     ASSERT_EQ(error, ModOpenError::Good);
@@ -156,7 +137,8 @@ TEST(ZipModFiles, MemberSizesAreCappedAndChecked) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "lie" + std::to_string(n++) + ".vtm";
-        const fs::path archive = python_zip(folder, name, {{"big.bin", std::string(1000, 'z')}, });
+        const fs::path archive = folder / name;
+        python_zip(folder.path(), archive, {{"big.bin", std::string(1000, 'z')}});
         const std::string patch =
             "python3 " + shell_word(tools + "/patch_zip_size.py") + " " + shell_word(archive) + " " + std::to_string(c.claimed);
         ASSERT_EQ(std::system(patch.c_str()), 0);
@@ -384,22 +366,8 @@ TEST(ModDependencyStrings, Grammar) {
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Python's json module re-serialises the file: an independent writer of the
-// same format (indent 4, sorted keys, UTF-8 kept, no final newline).
-std::string python_dump(const fs::path& path) {
-    const fs::path out = path.string() + ".py";
-    const std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding=\"utf-8\")); "
-                                "open(sys.argv[2],\"w\",encoding=\"utf-8\").write(json.dumps(d, indent=4, "
-                                "sort_keys=True, ensure_ascii=False))' " +
-                                shell_word(path) + " " + shell_word(out);
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return read_text(out);
-}
+using mod_fixtures::python_dump;
+using mod_fixtures::read_text;
 
 vantor::mods::ConfigSchema test_schema() {
     vantor::mods::ModManifest manifest;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vantor/game_registry.h"
@@ -26,7 +28,7 @@ bool& inside_mod_call();  // of the calling thread
 // Runs `call` with the manager under the mod mutex; `caller` names the call
 // in the message of a re-entry.
 template <typename Call>
-auto with_mod_context(const char* caller, Call&& call) {
+decltype(auto) with_mod_context(const char* caller, Call&& call) {
     if (detail::inside_mod_call()) {
         detail::mod_system_reentered(caller);
     }
@@ -38,7 +40,9 @@ auto with_mod_context(const char* caller, Call&& call) {
     return call(detail::mod_context_instance());
 }
 
-// Start-up, in this order: lets the live translator reset its decoder,
+// Start-up, in this order: starts the manager's save thread (again, after an
+// earlier run of the runtime in this process ended it), lets the live
+// translator reset its decoder,
 // creates "mods" and "mod_config" in the user folder and hands the manager its
 // "mods.json" and configuration folder. A folder that cannot be made is shown
 // to the player (naming it and the system's reason) and the run goes on
@@ -55,17 +59,34 @@ void announce_game_to_mods(const std::string& mod_game_id);
 std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
                                                           std::uint32_t ram_start, std::uint32_t& ram_used);
 
-// Forwarding to the manager.
+// Shutdown: the manager's save thread writes what is still waiting and ends.
+void end_mod_config_writer();
+
+// Forwarding to the manager. References stay valid until the next scan.
 void forget_scanned_mods();
 std::size_t add_mod_content_type(const mods::ModContentType& type);
 bool add_mod_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
                             bool requires_manifest);
+std::string mod_name_by_index(std::size_t mod_index);
+std::filesystem::path mod_path_by_index(std::size_t mod_index);
+std::pair<std::string, std::string> mod_import_names(std::size_t mod_index, std::size_t import_index);
+// A mods::DependencyStatus.
+std::int32_t mod_dependency_present(std::size_t mod_index, const std::string& dependency_id);
 void set_mod_enabled(const std::string& mod_id, bool enabled);
 bool mod_enabled(const std::string& mod_id);
 bool mod_auto_enabled(const std::string& mod_id);
+const mods::ConfigSchema& mod_config_schema(const std::string& mod_id);
+const std::vector<char>& mod_thumbnail(const std::string& mod_id);
+void store_mod_option(const std::string& mod_id, const std::string& option_id, const mods::ModConfigValue& value);
+mods::ModConfigValue mod_option_value(std::size_t mod_index, const std::string& option_id);
+mods::ModConfigValue mod_option_value_by_id(const std::string& mod_id, const std::string& option_id);
 std::string mod_id_for_file(const std::filesystem::path& path);
 std::filesystem::path mod_file_name(const std::string& mod_id);
 std::size_t mod_load_position(const std::string& mod_id);
+std::optional<mods::ModDetails> mod_details(const std::string& mod_id);
+std::vector<mods::ModDetails> all_mod_details(const std::string& game_id);
+Version mod_version_by_index(std::size_t mod_index);
+std::string mod_id_by_index(std::size_t mod_index);
 void move_mod_in_order(const std::string& game_id, const std::string& mod_id, std::size_t position);
 
 }  // namespace vantor

@@ -1,18 +1,38 @@
 #pragma once
-// The mod manager. This is its outline: it knows the mod list file, the mod
-// configuration folder and the games announced to it, finds no mods in a scan
-// and loads none, so the runtime's mod access works end to end before the
-// mod system is filled in behind these same operations.
+// The mod manager: the kinds of content and container it knows, the mods the
+// last scan of the mods folder opened, which of them are enabled and in what
+// order, their option values, and the thread that keeps "mods.json" and the
+// per-mod option files on disk.
+//
+// Outside calls arrive through the runtime's wrappers (vantor/mod_access.h),
+// which serialise them; the manager's own two mutexes only keep those calls
+// apart from its save thread.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include <concurrentqueue/blockingconcurrentqueue.h>
+
+#include "N64Vantor/context.h"
 #include "vantor/game_registry.h"
+#include "vantor/mods/config_files.h"
 #include "vantor/mods/errors.h"
+#include "vantor/mods/manifest.h"
+#include "vantor/version.h"
 
 namespace vantor::mods {
 
@@ -48,10 +68,88 @@ struct ModContainerType {
     bool requires_manifest = false;
 };
 
+// What the mod menu shows of one mod; copies, valid after a rescan.
+struct ModDetails {
+    std::string mod_id;
+    std::string display_name;
+    std::string description;
+    std::string short_description;
+    Version version;
+    std::vector<std::string> authors;
+    std::vector<ModDependency> dependencies;
+    bool runtime_toggleable = false;
+    bool enabled_by_default = false;
+};
+
+// Handed to mods as a 32-bit number: the values never move.
+enum class DependencyStatus : std::int32_t {
+    Met = 0,
+    NotDeclared = 1,
+    NotLoaded = 2,
+    VersionTooOld = 3,
+};
+
+// Messages to the save thread.
+struct ModConfigQueueSaveMod {
+    std::string mod_id;  // write this mod's option file
+};
+struct ModConfigQueueSave {};  // write "mods.json"
+struct ModConfigQueueEnd {};   // write what is due, then stop
+// Write what is due now, then fulfil the promise.
+struct ModConfigQueueFlush {
+    std::shared_ptr<std::promise<void>> done;
+};
+using ModConfigQueueMessage =
+    std::variant<ModConfigQueueSaveMod, ModConfigQueueSave, ModConfigQueueEnd, ModConfigQueueFlush>;
+
+// One opened mod.
+class ModHandle {
+public:
+    ModHandle(ModContext& context, ModManifest&& manifest, ModConfigStorage&& config_storage,
+              std::vector<std::size_t>&& supported_games, std::vector<std::size_t>&& content_types,
+              std::vector<char>&& thumbnail);
+    ModHandle(ModHandle&&) = default;
+    ModHandle& operator=(ModHandle&&) = default;
+    ModHandle(const ModHandle&) = delete;
+    ModHandle& operator=(const ModHandle&) = delete;
+
+    ModDetails get_details() const;
+
+    ModManifest manifest;
+    ModConfigStorage config_storage;  // guarded by the context's config mutex
+    N64Vantor::Context translation_context;  // the mod's symbols once its code is loaded
+    std::vector<std::uint32_t> section_load_addresses;
+    std::vector<std::size_t> content_types;
+    std::vector<char> thumbnail;  // "thumb.dds" or "thumb.png", undecoded
+    std::vector<std::size_t> supported_games;  // game indices
+    // Every content type the mod carries may be switched while a game runs.
+    bool runtime_toggleable = true;
+};
+
+// How a context is built; tests and benchmarks change what the program
+// leaves at its defaults.
+struct ModContextSettings {
+    // The save thread writes once this long has passed without a request.
+    std::chrono::milliseconds quiet_period{1000};
+    std::function<Version()> program_version;  // empty: the runtime's version
+    std::function<bool(const std::filesystem::path&, const std::unordered_set<std::string>&,
+                       const std::vector<std::string>&)>
+        write_mods_config = mods::write_mods_config;
+    std::function<bool(const std::filesystem::path&, const std::string&, const Version&, const Version&,
+                       const ModConfigStorage&, const ConfigSchema&)>
+        write_mod_config = write_mod_config_storage;
+};
+
 class ModContext {
 public:
-    // Registers the code content ("mod_syms.bin", id 0) and the ".vtm" container.
+    // Registers the code content ("mod_syms.bin", id 0) and the ".vtm"
+    // container and starts the save thread.
     ModContext();
+    explicit ModContext(ModContextSettings settings);
+    // Writes what is due and stops the save thread.
+    ~ModContext();
+    ModContext(const ModContext&) = delete;
+    ModContext& operator=(const ModContext&) = delete;
 
     // Appends a content type; its id is its position.
     std::size_t register_content_type(const ModContentType& type);
@@ -62,40 +160,154 @@ public:
     const std::vector<ModContentType>& content_types() const { return content_types_; }
     // Keyed by the extension with its leading ".".
     const std::map<std::string, ModContainerType>& container_types() const { return container_types_; }
+    // Gives a mod game id the next game index unless it has one.
+    void register_game(const std::string& mod_game_id);
+    // In game index order.
+    const std::vector<std::string>& registered_games() const { return game_ids_; }
 
     void set_mods_config_path(const std::filesystem::path& path);
     void set_mod_config_directory(const std::filesystem::path& path);
     const std::filesystem::path& mods_config_path() const { return mods_config_path_; }
     const std::filesystem::path& mod_config_directory() const { return mod_config_directory_; }
 
-    // Forgets the opened mods and opens every mod in the folder.
+    // Forgets the opened mods and opens every mod in the folder, in byte
+    // order of the entries' names so that the same folder opens the same
+    // way everywhere. A folder that cannot be read is reported in one line;
+    // what was opened until then stays.
     std::vector<ModOpenErrorDetails> scan_mod_folder(const std::filesystem::path& mods_folder);
-    // Applies "mods.json" to the opened mods.
+    // Opens one mod archive (any regular file) or folder.
+    ModOpenError open_mod_from_path(const std::filesystem::path& path, std::string& error_param,
+                                    const std::vector<std::size_t>& supported_content_types, bool requires_manifest);
+    // The opening common to every container: `manifest` holds its root path
+    // and file handle and is otherwise fresh.
+    ModOpenError open_mod_from_manifest(ModManifest& manifest, std::string& error_param,
+                                        const std::vector<std::size_t>& supported_content_types,
+                                        bool requires_manifest);
+    void add_opened_mod(ModManifest&& manifest, ModConfigStorage&& config_storage,
+                        std::vector<std::size_t>&& game_indices, std::vector<std::size_t>&& content_types,
+                        std::vector<char>&& thumbnail);
+    // Writes the saves still waiting, then forgets every opened mod.
+    void close_mods();
+    // Applies "mods.json" (or its backup) to the opened mods: order, then the
+    // enabled ones; new mods go first and follow their default.
     void load_mods_config();
-    void register_game(const std::string& mod_game_id);
-    const std::vector<std::string>& registered_games() const { return games_; }
-
     // Places the enabled mods of the game in RDRAM from `ram_start`; adds the
-    // bytes placed to `ram_used` (set to 0 first). Empty: success.
+    // bytes placed to `ram_used` (set to 0 first). Empty: success. Nothing is
+    // loaded yet: no mod is placed.
     std::vector<ModLoadErrorDetails> load_mods(const GameRegistration& game, std::uint8_t* rdram,
                                                std::uint32_t ram_start, std::uint32_t& ram_used);
 
-    void close_mods();
     void enable_mod(const std::string& mod_id, bool enabled, bool save);
+    // Moves the mod to `index` among the game's mods (every mod for an empty
+    // game id); past the end it goes last.
+    void set_mod_index(const std::string& game_id, const std::string& mod_id, std::size_t index);
+
+    // Queries by index take an index from this scan; one out of range gives
+    // an empty answer.
+    std::string get_mod_display_name(std::size_t mod_index) const;
+    std::filesystem::path get_mod_path(std::size_t mod_index) const;
+    // {dependency id, function name} of one import of a loaded code mod.
+    std::pair<std::string, std::string> get_mod_import_info(std::size_t mod_index, std::size_t import_index) const;
+    DependencyStatus is_dependency_met(std::size_t mod_index, const std::string& dependency_id) const;
     bool is_mod_enabled(const std::string& mod_id) const;
     bool is_mod_auto_enabled(const std::string& mod_id) const;
     std::string get_mod_id_from_filename(const std::filesystem::path& path) const;
     std::filesystem::path get_mod_path_by_id(const std::string& mod_id) const;
+    // -1 for an id no opened mod has.
     std::size_t get_mod_order_index(const std::string& mod_id) const;
-    void set_mod_index(const std::string& game_id, const std::string& mod_id, std::size_t index);
+    std::size_t get_order_position(std::size_t mod_index) const;
+    std::optional<ModDetails> get_details_for_mod(const std::string& mod_id) const;
+    // In mod order; every mod for an empty game id, none for an unknown one.
+    std::vector<ModDetails> get_mod_details(const std::string& game_id) const;
+    Version get_mod_version(std::size_t mod_index) const;
+    std::string get_mod_id(std::size_t mod_index) const;
+    // Valid until the next scan; empty for an id no opened mod has.
+    const ConfigSchema& get_mod_config_schema(const std::string& mod_id) const;
+    const std::vector<char>& get_mod_thumbnail(const std::string& mod_id) const;
+
+    std::size_t opened_mod_count() const { return opened_mods_.size(); }
+    const ModHandle& opened_mod(std::size_t index) const { return opened_mods_.at(index); }
+    // For loading, which fills a mod's symbols and code.
+    ModHandle& opened_mod(std::size_t index) { return opened_mods_.at(index); }
+    const std::vector<std::size_t>& mod_order() const { return mod_order_; }
+
+    // A value that does not fit its option is not stored; the save of the
+    // mod's file is asked for either way.
+    void set_mod_config_value(const std::string& mod_id, const std::string& option_id, const ModConfigValue& value);
+    // The stored value, else the option's default, else none.
+    ModConfigValue get_mod_config_value(std::size_t mod_index, const std::string& option_id) const;
+    ModConfigValue get_mod_config_value_by_id(const std::string& mod_id, const std::string& option_id) const;
+
+    // The mods loaded for the running game. Loading them records them here;
+    // while a game index is recorded, a game runs: only mods for it that may
+    // be switched at run time can be enabled or disabled.
+    void record_loaded_mods(std::size_t game_index, const std::vector<std::string>& mod_ids);
+    void forget_loaded_mods();
+    std::size_t active_game() const { return active_game_; }
+    // The per-mod step of loading: the program must be at least the mod's
+    // minimum version; then the mod's content types hear that it is enabled.
+    ModLoadError check_min_version(ModHandle& mod, std::string& error_param);
+    // Indices of the loaded mods that carry code, in the order they were
+    // announced by the code content type.
+    const std::vector<std::size_t>& loaded_code_mods() const { return loaded_code_mods_; }
+
+    // Asks the save thread for a write of a mod's option file or of
+    // "mods.json"; never waits.
+    void queue_mod_config_save(const std::string& mod_id);
+    void queue_mods_config_save();
+    // Starts the save thread when it is not running.
+    void start_config_save_thread();
+    // Writes what is due and stops the save thread; later requests are not
+    // read until it is started again.
+    void end_config_save_thread();
 
 private:
+    friend void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
+
+    void config_save_thread_body();
+    // Returns once the save thread has written everything asked for so far.
+    void flush_config_saves();
+    void write_due_config(std::vector<std::string>& pending_mods, bool& mods_file_due);
+    // Walks the required dependencies of `root` depth first into `into`.
+    void follow_required_dependencies(const std::string& root, std::unordered_set<std::string>& into,
+                                      bool announce);
+    void rebuild_order_positions();
+    Version program_version() const;
+    bool game_running() const { return active_game_ != no_game; }
+
+    static constexpr std::size_t no_game = static_cast<std::size_t>(-1);
+
+    ModContextSettings settings_;
     std::vector<ModContentType> content_types_;
     std::map<std::string, ModContainerType> container_types_;
+    std::unordered_map<std::string, std::size_t> game_index_by_id_;
+    std::vector<std::string> game_ids_;
+    std::vector<ModHandle> opened_mods_;
+    std::unordered_map<std::string, std::size_t> mod_index_by_id_;
+    std::unordered_map<std::filesystem::path::string_type, std::size_t> mod_index_by_filename_;
+    std::vector<std::size_t> mod_order_;
+    std::vector<std::size_t> mod_order_positions_;
+    mutable std::mutex manager_mutex_;
+    std::unordered_set<std::string> mod_ids_;  // claimed during the current scan
+    std::unordered_set<std::string> enabled_mods_;
+    std::unordered_set<std::string> auto_enabled_mods_;
+    std::unordered_map<std::string, std::size_t> loaded_mods_by_id_;
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
-    std::vector<std::string> games_;
+    mutable std::mutex config_mutex_;
+    std::vector<std::size_t> loaded_code_mods_;
+    const ConfigSchema empty_config_schema_;
+    const std::vector<char> empty_bytes_;
+    std::size_t code_content_type_id_ = 0;
+    std::size_t active_game_ = no_game;
+
+    moodycamel::BlockingConcurrentQueue<ModConfigQueueMessage> config_save_queue_;
+    std::thread config_save_thread_;  // started last, after every member above
 };
+
+// The code content type's announcement that a mod is enabled: a loaded code
+// mod joins the list of code to load.
+void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
 
 // The mod system's functions exported to mods by name (configuration, save
 // file, version, path and dependency functions; the hook return-value
