@@ -13,6 +13,8 @@
 
 namespace uiengine {
 
+class FontEngine;
+
 class Context {
 public:
     Context(std::string name, int width, int height);
@@ -39,8 +41,16 @@ public:
         return index < documents_.size() ? documents_[index].get() : nullptr;
     }
 
-    // Brings the styles of every document up to date.
+    // Brings the styles and layout of every document up to date.
     void update();
+
+    // Font faces for this context's documents. False, with one warning,
+    // when the file is no readable font. Elements whose family is not
+    // loaded use the first regular face; characters a face lacks come from
+    // the first fallback face that has them. `family` replaces the face's
+    // own family name when given.
+    bool load_font_face(const std::filesystem::path& path, bool fallback = false, std::string_view family = {});
+    FontEngine& fonts() { return *fonts_; }
 
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
@@ -53,6 +63,7 @@ private:
     int width_;
     int height_;
     std::vector<std::unique_ptr<ElementDocument>> documents_;
+    std::unique_ptr<FontEngine> fonts_;
     std::recursive_mutex mutex_;
 };
 
