@@ -5,6 +5,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <stb_rect_pack.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,12 @@
 #include "uiengine/log.h"
 
 namespace uiengine {
+
+struct FontEngine::PackState {
+    int width = 0, height = 0;
+    stbrp_context context{};
+    std::vector<stbrp_node> nodes;
+};
 
 namespace {
 
@@ -121,6 +128,7 @@ bool FontEngine::load_face(const std::filesystem::path& path, bool fallback, std
     face->descender = static_cast<float>(-ft->descender);
     faces_.push_back(std::move(face));
     width_cache_.clear();
+    advance_cache_.clear();
     return true;
 }
 
@@ -241,6 +249,117 @@ float FontEngine::shape(std::string_view text, const FontSpec& font, std::vector
     hb_buffer_destroy(buffer);
     if (out == nullptr) width_cache_.emplace(std::move(key), width);
     return width;
+}
+
+const std::vector<float>& FontEngine::byte_advances(std::string_view text, const FontSpec& font) {
+    std::string key;
+    key.reserve(text.size() + 24);
+    key.append(reinterpret_cast<const char*>(&font.face), sizeof font.face);
+    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    key.append(reinterpret_cast<const char*>(&font.letter_spacing), sizeof font.letter_spacing);
+    key.append(text);
+    const auto hit = advance_cache_.find(key);
+    if (hit != advance_cache_.end()) return hit->second;
+    std::vector<float> advances(text.size(), 0.0f);
+    std::vector<ShapedGlyph> glyphs;
+    shape(text, font, &glyphs);
+    for (const ShapedGlyph& g : glyphs) {
+        if (g.cluster < advances.size()) advances[g.cluster] += g.x_advance;
+    }
+    if (font.face == nullptr) {
+        // Without a face every code point is one cluster of the same width.
+        std::size_t i = 0;
+        for (std::uint32_t cp : decode_utf8(text)) {
+            (void)cp;
+            if (i < advances.size()) advances[i] = font.size * 0.5f + font.letter_spacing;
+            const auto b = static_cast<unsigned char>(text[i]);
+            i += b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        }
+    }
+    return advance_cache_.emplace(std::move(key), std::move(advances)).first->second;
+}
+
+GlyphAtlas& FontEngine::atlas(const FontFace* face, float size) {
+    const int pixels = std::clamp(static_cast<int>(std::lround(size)), 1, 512);
+    for (auto& a : atlases_) {
+        if (a->face == face && a->pixel_size == pixels) return *a;
+    }
+    auto a = std::make_unique<GlyphAtlas>();
+    a->face = face;
+    a->pixel_size = pixels;
+    // Room for a menu's worth of glyphs at the first go.
+    a->width = a->height = std::clamp(pixels * 16, 128, 1024);
+    a->coverage.assign(static_cast<std::size_t>(a->width) * a->height, 0);
+    atlases_.push_back(std::move(a));
+    return *atlases_.back();
+}
+
+const AtlasGlyph& FontEngine::glyph(GlyphAtlas& atlas, std::uint32_t glyph_id) {
+    static const AtlasGlyph none;
+    const auto it = atlas.glyphs.find(glyph_id);
+    if (it != atlas.glyphs.end()) {
+        ++atlas.hits;
+        return it->second;
+    }
+    ++atlas.misses;
+    if (atlas.face == nullptr || atlas.face->ft == nullptr) return none;
+    while (!pack(atlas, glyph_id)) {
+        // Full: a texture twice the size, every glyph packed again.
+        if (atlas.width >= 4096) return none;
+        std::vector<std::uint32_t> ids;
+        ids.reserve(atlas.glyphs.size());
+        for (const auto& [id, g] : atlas.glyphs) ids.push_back(id);
+        atlas.width *= 2;
+        atlas.height *= 2;
+        atlas.coverage.assign(static_cast<std::size_t>(atlas.width) * atlas.height, 0);
+        atlas.glyphs.clear();
+        for (std::uint32_t id : ids) pack(atlas, id);
+    }
+    ++atlas.version;
+    return atlas.glyphs[glyph_id];
+}
+
+bool FontEngine::pack(GlyphAtlas& atlas, std::uint32_t glyph_id) {
+    FT_Face ft = atlas.face->ft;
+    // Unhinted outlines, as HarfBuzz's advances are unhinted.
+    if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(atlas.pixel_size)) != 0 ||
+        FT_Load_Glyph(ft, glyph_id, FT_LOAD_NO_HINTING) != 0 || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        atlas.glyphs[glyph_id] = AtlasGlyph{};
+        return true;
+    }
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    AtlasGlyph g;
+    g.width = static_cast<int>(bitmap.width);
+    g.height = static_cast<int>(bitmap.rows);
+    g.left = ft->glyph->bitmap_left;
+    g.top = ft->glyph->bitmap_top;
+    if (g.width > 0 && g.height > 0) {
+        // One pixel of space around each glyph keeps sampling from
+        // bleeding into a neighbour.
+        std::unique_ptr<PackState>& slot = pack_states_[&atlas];
+        if (!slot) slot = std::make_unique<PackState>();
+        PackState& state = *slot;
+        if (state.width != atlas.width || state.height != atlas.height) {
+            state.width = atlas.width;
+            state.height = atlas.height;
+            state.nodes.assign(static_cast<std::size_t>(atlas.width), stbrp_node{});
+            stbrp_init_target(&state.context, atlas.width, atlas.height, state.nodes.data(),
+                              static_cast<int>(state.nodes.size()));
+        }
+        stbrp_rect r{};
+        r.w = g.width + 1;
+        r.h = g.height + 1;
+        if (stbrp_pack_rects(&state.context, &r, 1) == 0 || !r.was_packed) return false;
+        g.x = r.x;
+        g.y = r.y;
+        for (int row = 0; row < g.height; ++row) {
+            const std::uint8_t* src = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            std::uint8_t* dst = atlas.coverage.data() + static_cast<std::size_t>(g.y + row) * atlas.width + g.x;
+            std::memcpy(dst, src, static_cast<std::size_t>(g.width));
+        }
+    }
+    atlas.glyphs[glyph_id] = g;
+    return true;
 }
 
 }  // namespace uiengine

@@ -48,6 +48,28 @@ struct ShapedGlyph {
     float y_offset = 0.0f;
 };
 
+// Where a glyph's coverage lies in its atlas, and how it sits on the pen
+// position: the bitmap's top-left corner is at (pen x + left, baseline - top).
+struct AtlasGlyph {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+};
+
+// The rasterised glyphs of one face at one pixel size, packed into one
+// coverage texture. `version` changes whenever its pixels change, so whoever
+// uploads it knows when to do so again.
+struct GlyphAtlas {
+    const FontFace* face = nullptr;
+    int pixel_size = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> coverage;  // width × height, rows top down
+    std::unordered_map<std::uint32_t, AtlasGlyph> glyphs;
+    std::uint64_t version = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+};
+
 // What layout and painting know of an element's font.
 struct FontSpec {
     const FontFace* face = nullptr;
@@ -79,12 +101,28 @@ public:
     // glyphs to `out` when given. Widths are cached, so measuring a label
     // again costs a lookup.
     float shape(std::string_view text, const FontSpec& font, std::vector<ShapedGlyph>* out = nullptr);
+    // The text shaped as one run, its advances summed at the byte where
+    // each glyph's cluster starts: the width of any part of it, with the
+    // kerning between its words, is a sum over its bytes. Cached.
+    const std::vector<float>& byte_advances(std::string_view text, const FontSpec& font);
+
+    // The atlas of a face at a size (rounded to whole pixels), and the
+    // glyph in it, rasterised and packed on first use.
+    GlyphAtlas& atlas(const FontFace* face, float size);
+    const AtlasGlyph& glyph(GlyphAtlas& atlas, std::uint32_t glyph_id);
+    const std::vector<std::unique_ptr<GlyphAtlas>>& atlases() const { return atlases_; }
 
 private:
+    bool pack(GlyphAtlas& atlas, std::uint32_t glyph_id);
+    struct PackState;
+
+    std::unordered_map<const GlyphAtlas*, std::unique_ptr<PackState>> pack_states_;
     FT_LibraryRec_* library_ = nullptr;
+    std::vector<std::unique_ptr<GlyphAtlas>> atlases_;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::vector<std::string> reported_families_;
     std::unordered_map<std::string, float> width_cache_;
+    std::unordered_map<std::string, std::vector<float>> advance_cache_;
 };
 
 // UTF-8 to code points; an invalid byte reads as U+FFFD.

@@ -574,12 +574,13 @@ private:
                 const FontSpec font = font_of(e);
                 const auto [above, below] = strut(e);
                 const std::string& t = e.display_text_;
+                const std::vector<float>& advances = fonts_.byte_advances(t, font);
                 std::size_t i = 0;
                 while (i < t.size()) {
                     const bool space = t[i] == ' ';
                     std::size_t j = i;
-                    while (j < t.size() && (t[j] == ' ') == space) ++j;
-                    const float width = fonts_.shape(std::string_view(t).substr(i, j - i), font);
+                    float width = 0.0f;
+                    while (j < t.size() && (t[j] == ' ') == space) width += advances[j++];
                     atoms.push_back({space ? Atom::Space : Atom::Word, &e, i, j, width, above, below});
                     i = j;
                 }
@@ -739,11 +740,15 @@ private:
                         if (!t.fragments_.empty() && t.fragments_.back().end == a.begin &&
                             t.fragments_.back().baseline == baseline) {
                             t.fragments_.back().end = a.end;
-                            t.fragments_.back().width += a.width;
                         } else {
-                            t.fragments_.push_back({a.begin, a.end, x, baseline, a.width});
+                            t.fragments_.push_back({a.begin, a.end, x, baseline, 0.0f});
                         }
-                        x += a.width;
+                        // A line's piece is shaped on its own, as browsers
+                        // shape a line: no kerning with the space it broke at.
+                        TextFragment& fr = t.fragments_.back();
+                        fr.width = fonts_.shape(std::string_view(t.display_text_).substr(fr.begin, fr.end - fr.begin),
+                                                font_of(t));
+                        x = fr.left + fr.width;
                         break;
                     }
                     case Atom::Break: break;
