@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "font_engine.h"
+#include "painter.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "uiengine/log.h"

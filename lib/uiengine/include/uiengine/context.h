@@ -14,6 +14,8 @@
 namespace uiengine {
 
 class FontEngine;
+class RenderInterface;
+struct PaintState;
 
 class Context {
 public:
@@ -52,6 +54,13 @@ public:
     bool load_font_face(const std::filesystem::path& path, bool fallback = false, std::string_view family = {});
     FontEngine& fonts() { return *fonts_; }
 
+    // Updates, then paints every document in order, each in document
+    // order: backgrounds, borders, text; overflow other than visible clips
+    // through the scissor region, opacity multiplies into vertex colours.
+    void render(RenderInterface& render);
+    // Gives back the textures `render` generated (glyph atlases).
+    void release_textures(RenderInterface& render);
+
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
     bool try_lock() { return mutex_.try_lock(); }
@@ -64,6 +73,7 @@ private:
     int height_;
     std::vector<std::unique_ptr<ElementDocument>> documents_;
     std::unique_ptr<FontEngine> fonts_;
+    std::unique_ptr<PaintState> paint_;
     std::recursive_mutex mutex_;
 };
 
