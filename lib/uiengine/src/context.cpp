@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "font_engine.h"
+#include "painter.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "uiengine/log.h"
@@ -10,7 +12,8 @@
 
 namespace uiengine {
 
-Context::Context(std::string name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
+Context::Context(std::string name, int width, int height)
+    : name_(std::move(name)), width_(width), height_(height), fonts_(std::make_unique<FontEngine>()) {}
 
 Context::~Context() = default;
 
@@ -112,9 +115,13 @@ void Context::unload_document(ElementDocument* document) {
 }
 
 void Context::update() {
-    for (auto& d : documents_) {
-        if (d->style_dirty_) StyleEngine::update(*d);
-    }
+    for (auto& d : documents_) d->update_layout();
+}
+
+bool Context::load_font_face(const std::filesystem::path& path, bool fallback, std::string_view family) {
+    if (!fonts_->load_face(path, fallback, family)) return false;
+    for (auto& d : documents_) d->layout_dirty_ = true;
+    return true;
 }
 
 }  // namespace uiengine

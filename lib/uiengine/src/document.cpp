@@ -1,5 +1,8 @@
 #include "uiengine/document.h"
 
+#include "layout_engine.h"
+#include "style_engine.h"
+
 namespace uiengine {
 
 ElementDocument::ElementDocument(Context* context, std::string tag) : Element(std::move(tag)), context_(context) {
@@ -7,6 +10,19 @@ ElementDocument::ElementDocument(Context* context, std::string tag) : Element(st
 }
 
 ElementDocument::~ElementDocument() = default;
+
+void ElementDocument::update_layout() {
+    if (style_dirty_) StyleEngine::update(*this);
+    if (layout_dirty_) {
+        LayoutEngine::layout(*this);
+        layout_dirty_ = false;
+        positions_dirty_ = false;
+        ++layout_passes_;
+    } else if (positions_dirty_) {
+        LayoutEngine::place(*this);
+        positions_dirty_ = false;
+    }
+}
 
 void ElementDocument::add_style_sheet(std::shared_ptr<const StyleSheet> sheet) {
     if (!sheet) return;

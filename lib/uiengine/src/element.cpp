@@ -1,6 +1,7 @@
 #include "uiengine/element.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "rml_parser.h"
@@ -297,6 +298,39 @@ Element* Element::get_element_by_id(std::string_view id) {
         for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back(it->get());
     }
     return nullptr;
+}
+
+const LayoutBox& Element::box() {
+    if (document_ != nullptr) document_->update_layout();
+    return box_;
+}
+
+float Element::client_width() {
+    const LayoutBox& b = box();
+    return b.width - b.border.left - b.border.right;
+}
+
+float Element::client_height() {
+    const LayoutBox& b = box();
+    return b.height - b.border.top - b.border.bottom;
+}
+
+void Element::set_scroll_left(float x) {
+    const LayoutBox& b = box();
+    const float range = b.scroll_width - (b.width - b.border.left - b.border.right);
+    const float next = std::isfinite(x) ? std::clamp(x, 0.0f, std::max(0.0f, range)) : 0.0f;
+    if (next == box_.scroll_left) return;
+    box_.scroll_left = next;
+    if (document_ != nullptr) document_->positions_dirty_ = true;
+}
+
+void Element::set_scroll_top(float y) {
+    const LayoutBox& b = box();
+    const float range = b.scroll_height - (b.height - b.border.top - b.border.bottom);
+    const float next = std::isfinite(y) ? std::clamp(y, 0.0f, std::max(0.0f, range)) : 0.0f;
+    if (next == box_.scroll_top) return;
+    box_.scroll_top = next;
+    if (document_ != nullptr) document_->positions_dirty_ = true;
 }
 
 }  // namespace uiengine

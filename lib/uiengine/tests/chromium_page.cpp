@@ -49,11 +49,11 @@ std::string chromium_page(const std::string& rml, const std::string& rcss, const
     return page.str();
 }
 
-std::optional<PageValues> run_chromium_page(const std::string& page) {
+std::optional<PageValues> run_chromium_page(const std::string& page, int width, int height) {
     aesk_testing::TempFolder folder("page");
     const auto path = folder / "page.html";
     write_file(path, page);
-    const auto dom = chromium_dump_dom(path);
+    const auto dom = chromium_dump_dom(path, width, height);
     if (!dom) return std::nullopt;
     const std::string open = "<pre id=\"__out\">";
     const std::size_t start = dom->find(open);

@@ -19,6 +19,7 @@ std::string chromium_page(const std::string& rml, const std::string& rcss, const
 // id → key → value, as the page's script wrote them; nullopt when Chromium
 // fails or the page wrote nothing.
 using PageValues = std::map<std::string, std::map<std::string, std::string>>;
-std::optional<PageValues> run_chromium_page(const std::string& page);
+// The window is `width` × `height` pixels when they are given.
+std::optional<PageValues> run_chromium_page(const std::string& page, int width = 0, int height = 0);
 
 }  // namespace uiengine_tests

@@ -64,9 +64,10 @@ std::vector<std::string> chromium_arguments(const aesk_testing::TempFolder& prof
 
 }  // namespace
 
-std::optional<std::string> chromium_dump_dom(const std::filesystem::path& html) {
+std::optional<std::string> chromium_dump_dom(const std::filesystem::path& html, int width, int height) {
     aesk_testing::TempFolder profile("chromium");
     auto argv = chromium_arguments(profile);
+    if (width > 0 && height > 0) argv.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
     argv.push_back("--dump-dom");
     argv.push_back("file://" + html.string());
     return run(argv);

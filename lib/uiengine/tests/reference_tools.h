@@ -28,8 +28,9 @@ std::string read_file(const std::filesystem::path& path);
 std::optional<std::string> run(const std::vector<std::string>& argv);
 
 // Headless Chromium with its own fresh profile folder: `--dump-dom` of the
-// page at `html`, after its scripts ran.
-std::optional<std::string> chromium_dump_dom(const std::filesystem::path& html);
+// page at `html`, after its scripts ran; with a window of `width` ×
+// `height` pixels when they are given.
+std::optional<std::string> chromium_dump_dom(const std::filesystem::path& html, int width = 0, int height = 0);
 // A `--screenshot` of the page, `width` × `height` pixels.
 std::optional<Image> chromium_screenshot(const std::filesystem::path& html, int width, int height);
 

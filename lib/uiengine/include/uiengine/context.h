@@ -13,6 +13,10 @@
 
 namespace uiengine {
 
+class FontEngine;
+class RenderInterface;
+struct PaintState;
+
 class Context {
 public:
     Context(std::string name, int width, int height);
@@ -39,8 +43,23 @@ public:
         return index < documents_.size() ? documents_[index].get() : nullptr;
     }
 
-    // Brings the styles of every document up to date.
+    // Brings the styles and layout of every document up to date.
     void update();
+
+    // Font faces for this context's documents. False, with one warning,
+    // when the file is no readable font. Elements whose family is not
+    // loaded use the first regular face; characters a face lacks come from
+    // the first fallback face that has them. `family` replaces the face's
+    // own family name when given.
+    bool load_font_face(const std::filesystem::path& path, bool fallback = false, std::string_view family = {});
+    FontEngine& fonts() { return *fonts_; }
+
+    // Updates, then paints every document in order, each in document
+    // order: backgrounds, borders, text; overflow other than visible clips
+    // through the scissor region, opacity multiplies into vertex colours.
+    void render(RenderInterface& render);
+    // Gives back the textures `render` generated (glyph atlases).
+    void release_textures(RenderInterface& render);
 
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
@@ -53,6 +72,8 @@ private:
     int width_;
     int height_;
     std::vector<std::unique_ptr<ElementDocument>> documents_;
+    std::unique_ptr<FontEngine> fonts_;
+    std::unique_ptr<PaintState> paint_;
     std::recursive_mutex mutex_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A document: the body element of an RML file (or an empty one), its title
 // and the style sheets that apply to it, held by one context.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     // do not).
     bool style_dirty() const { return style_dirty_; }
     bool layout_dirty() const { return layout_dirty_; }
+    // Lays the document out when a change asks for it; then places boxes
+    // again when only scrolling moved them.
+    void update_layout();
+    // Full layout passes since the document was made.
+    std::uint64_t layout_passes() const { return layout_passes_; }
 
 private:
     friend class Element;
@@ -51,6 +57,8 @@ private:
     std::vector<std::shared_ptr<const StyleSheet>> sheets_;
     bool style_dirty_ = true;
     bool layout_dirty_ = true;
+    bool positions_dirty_ = false;
+    std::uint64_t layout_passes_ = 0;
 };
 
 }  // namespace uiengine

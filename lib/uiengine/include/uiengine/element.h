@@ -16,7 +16,56 @@
 namespace uiengine {
 
 class Context;
+class Element;
 class ElementDocument;
+
+// Widths of a box's four sides, in pixels.
+struct Edges {
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float left = 0.0f;
+};
+
+// Where layout put an element, in pixels of its context.
+struct LayoutBox {
+    // False for elements that are not displayed (or not reached by layout).
+    bool present = false;
+    // The border box; left and top are absolute, scrolling of the boxes
+    // around it applied.
+    float left = 0.0f;
+    float top = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    Edges margin;
+    Edges border;
+    Edges padding;
+    // The extent of the scrollable content, at least the client size, and
+    // how far it is scrolled.
+    float scroll_width = 0.0f;
+    float scroll_height = 0.0f;
+    float scroll_left = 0.0f;
+    float scroll_top = 0.0f;
+    // Distances from the border box's top to its first and last line's
+    // baseline; negative when it has none.
+    float first_baseline = -1.0f;
+    float last_baseline = -1.0f;
+    // The position before scrolling, relative to the border box of the
+    // element it is placed in (its parent, or for absolutely positioned
+    // boxes their containing block).
+    const Element* offset_parent = nullptr;
+    float offset_left = 0.0f;
+    float offset_top = 0.0f;
+};
+
+// One line's piece of a text element, relative to the text's offset parent.
+struct TextFragment {
+    std::size_t begin = 0;  // byte range of the element's transformed text
+    std::size_t end = 0;
+    float left = 0.0f;
+    float baseline = 0.0f;
+    float width = 0.0f;
+};
 
 // Pseudo-classes a sheet can select on; the interaction layer sets them.
 enum class PseudoClass : std::uint8_t { Hover = 1, Focus = 2, Active = 4, Checked = 8, Disabled = 16 };
@@ -94,9 +143,28 @@ public:
 
     Element* get_element_by_id(std::string_view id);
 
+    // Geometry, after bringing styles and layout of the document up to date.
+    const LayoutBox& box();
+    // The border box's absolute position.
+    float absolute_left() { return box().left; }
+    float absolute_top() { return box().top; }
+    // The padding box's size (there are no scrollbars to take away).
+    float client_width();
+    float client_height();
+    // Scrolling clamps to the range the content gives; it moves boxes
+    // without laying anything out again.
+    void set_scroll_left(float x);
+    void set_scroll_top(float y);
+    // What the last layout computed, without updating.
+    const LayoutBox& laid_out_box() const { return box_; }
+    // Text elements: the text as drawn (transformed) and its line pieces.
+    const std::string& display_text() const { return display_text_; }
+    const std::vector<TextFragment>& fragments() const { return fragments_; }
+
 private:
     friend class ElementDocument;
     friend class StyleEngine;
+    friend class LayoutEngine;
 
     void attach(Element* parent);
     void set_document_recursive(ElementDocument* document);
@@ -114,6 +182,9 @@ private:
     std::vector<std::unique_ptr<Element>> children_;
     PropertyMap local_;
     std::array<Property, property_count> computed_;
+    LayoutBox box_;
+    std::string display_text_;
+    std::vector<TextFragment> fragments_;
 };
 
 // Builds the element of a registered tag; tags without a factory get a

@@ -1,0 +1,312 @@
+#include "painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "font_engine.h"
+#include "uiengine/context.h"
+#include "uiengine/document.h"
+
+namespace uiengine {
+namespace {
+
+using P = PropertyId;
+
+struct Rect {
+    float left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Vertex vertex(float x, float y, Colour c, float opacity, float u = 0.0f, float v = 0.0f) {
+    Vertex out;
+    out.x = x;
+    out.y = y;
+    out.red = c.red;
+    out.green = c.green;
+    out.blue = c.blue;
+    out.alpha = static_cast<std::uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * c.alpha));
+    out.u = u;
+    out.v = v;
+    return out;
+}
+
+float radius_of(const Element& e, P id, float width) {
+    const Property& p = e.computed(id);
+    if (p.unit == Unit::Percent) return std::max(0.0f, p.as_float() * width / 100.0f);
+    return std::max(0.0f, p.as_float());
+}
+
+class Painter {
+public:
+    Painter(Context& context, RenderInterface& render, PaintState& state)
+        : context_(context), render_(render), state_(state) {}
+
+    void paint(ElementDocument& document) {
+        struct Step {
+            Element* element;
+            float opacity;
+            Rect clip;
+            bool clipped;
+        };
+        const Rect window{0.0f, 0.0f, static_cast<float>(context_.width()), static_cast<float>(context_.height())};
+        std::vector<Step> steps = {{&document, 1.0f, window, false}};
+        while (!steps.empty()) {
+            const Step s = steps.back();
+            steps.pop_back();
+            Element& e = *s.element;
+            const LayoutBox& b = e.laid_out_box();
+            if (!b.present) continue;
+            if (s.clip.empty() && s.clipped) continue;
+            set_clip(s.clipped, s.clip);
+            float opacity = s.opacity;
+            if (e.is_text()) {
+                if (e.computed(P::Visibility).as_keyword() == keyword::Visible) paint_text(e, opacity);
+                continue;
+            }
+            opacity *= std::clamp(e.computed(P::Opacity).as_float(), 0.0f, 1.0f);
+            if (opacity <= 0.0f) continue;
+            if (e.computed(P::Visibility).as_keyword() == keyword::Visible) paint_box(e, opacity);
+            Rect clip = s.clip;
+            bool clipped = s.clipped;
+            if (e.computed(P::OverflowX).as_keyword() != keyword::OverflowVisible ||
+                e.computed(P::OverflowY).as_keyword() != keyword::OverflowVisible) {
+                const Rect padding{b.left + b.border.left, b.top + b.border.top, b.left + b.width - b.border.right,
+                                   b.top + b.height - b.border.bottom};
+                clip = clipped ? intersect(clip, padding) : padding;
+                clipped = true;
+            }
+            const auto& children = e.children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) steps.push_back({it->get(), opacity, clip, clipped});
+        }
+        set_clip(false, window);
+    }
+
+private:
+    Context& context_;
+    RenderInterface& render_;
+    PaintState& state_;
+    bool scissor_on_ = false;
+    int scissor_[4] = {0, 0, 0, 0};
+
+    void set_clip(bool on, const Rect& r) {
+        if (!on) {
+            if (scissor_on_) render_.enable_scissor_region(false);
+            scissor_on_ = false;
+            return;
+        }
+        const int x = static_cast<int>(std::floor(r.left)), y = static_cast<int>(std::floor(r.top));
+        const int w = std::max(0, static_cast<int>(std::ceil(r.right)) - x);
+        const int h = std::max(0, static_cast<int>(std::ceil(r.bottom)) - y);
+        if (!scissor_on_) render_.enable_scissor_region(true);
+        if (!scissor_on_ || scissor_[0] != x || scissor_[1] != y || scissor_[2] != w || scissor_[3] != h) {
+            render_.set_scissor_region(x, y, w, h);
+        }
+        scissor_on_ = true;
+        scissor_[0] = x;
+        scissor_[1] = y;
+        scissor_[2] = w;
+        scissor_[3] = h;
+    }
+
+    // The outline of a rounded rectangle, clockwise from the top-left
+    // corner's end on the left side; each corner gives its arc twice at its
+    // middle so that the two sides' colours meet there.
+    struct PathPoint {
+        float x, y;
+        int side;  // 0 top, 1 right, 2 bottom, 3 left
+    };
+    static void rounded_path(std::vector<PathPoint>& out, const Rect& r, const float rx[4], const float ry[4]) {
+        // Corners: top-left, top-right, bottom-right, bottom-left, with their
+        // centres and the angle each arc starts at.
+        constexpr int segments = 8;
+        const float cx[4] = {r.left + rx[0], r.right - rx[1], r.right - rx[2], r.left + rx[3]};
+        const float cy[4] = {r.top + ry[0], r.top + ry[1], r.bottom - ry[2], r.bottom - ry[3]};
+        const float start[4] = {3.14159265f, 4.71238898f, 0.0f, 1.57079633f};
+        for (int c = 0; c < 4; ++c) {
+            const int before = (c + 3) % 4;  // the side that ends at this corner
+            const int after = c;             // the side that starts from it
+            for (int k = 0; k <= segments; ++k) {
+                const float a = start[c] + 1.57079633f * static_cast<float>(k) / segments;
+                const PathPoint p{cx[c] + std::cos(a) * rx[c], cy[c] + std::sin(a) * ry[c], k * 2 < segments ? before : after};
+                out.push_back(p);
+                if (k * 2 == segments) {
+                    out.back().side = before;
+                    out.push_back({p.x, p.y, after});
+                }
+            }
+        }
+    }
+
+    void paint_box(const Element& e, float opacity) {
+        const LayoutBox& b = e.laid_out_box();
+        const Rect outer{b.left, b.top, b.left + b.width, b.top + b.height};
+        if (outer.empty()) return;
+        const Colour background = e.computed(P::BackgroundColor).as_colour();
+        const Colour sides[4] = {e.computed(P::BorderTopColor).as_colour(), e.computed(P::BorderRightColor).as_colour(),
+                                 e.computed(P::BorderBottomColor).as_colour(), e.computed(P::BorderLeftColor).as_colour()};
+        const float widths[4] = {b.border.top, b.border.right, b.border.bottom, b.border.left};
+        const bool has_border = std::any_of(std::begin(widths), std::end(widths), [](float w) { return w > 0.0f; });
+        if (background.alpha == 0 && !has_border) return;
+        // Radii, scaled down together when adjacent ones overlap.
+        float r[4] = {radius_of(e, P::BorderTopLeftRadius, b.width), radius_of(e, P::BorderTopRightRadius, b.width),
+                      radius_of(e, P::BorderBottomRightRadius, b.width), radius_of(e, P::BorderBottomLeftRadius, b.width)};
+        float scale = 1.0f;
+        const float w = b.width, h = b.height;
+        if (r[0] + r[1] > w) scale = std::min(scale, w / (r[0] + r[1]));
+        if (r[3] + r[2] > w) scale = std::min(scale, w / (r[3] + r[2]));
+        if (r[0] + r[3] > h) scale = std::min(scale, h / (r[0] + r[3]));
+        if (r[1] + r[2] > h) scale = std::min(scale, h / (r[1] + r[2]));
+        for (float& x : r) x *= scale;
+        std::vector<PathPoint> outer_path, inner_path;
+        rounded_path(outer_path, outer, r, r);
+        const Rect inner{outer.left + widths[3], outer.top + widths[0], outer.right - widths[1], outer.bottom - widths[2]};
+        // Inner radii: the outer ones less the borders beside them.
+        const float irx[4] = {std::max(0.0f, r[0] - widths[3]), std::max(0.0f, r[1] - widths[1]),
+                              std::max(0.0f, r[2] - widths[1]), std::max(0.0f, r[3] - widths[3])};
+        const float iry[4] = {std::max(0.0f, r[0] - widths[0]), std::max(0.0f, r[1] - widths[0]),
+                              std::max(0.0f, r[2] - widths[2]), std::max(0.0f, r[3] - widths[2])};
+        rounded_path(inner_path, inner, irx, iry);
+        std::vector<Vertex> vertices;
+        std::vector<std::uint32_t> indices;
+        if (background.alpha != 0) {
+            // A fan from the centre over the outer outline.
+            vertices.push_back(vertex((outer.left + outer.right) / 2.0f, (outer.top + outer.bottom) / 2.0f, background, opacity));
+            for (const PathPoint& p : outer_path) vertices.push_back(vertex(p.x, p.y, background, opacity));
+            const auto n = static_cast<std::uint32_t>(outer_path.size());
+            for (std::uint32_t i = 0; i < n; ++i) {
+                indices.insert(indices.end(), {0u, 1 + i, 1 + (i + 1) % n});
+            }
+        }
+        if (has_border && !inner.empty()) {
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            const auto n = static_cast<std::uint32_t>(outer_path.size());
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const Colour c = widths[outer_path[i].side] > 0.0f ? sides[outer_path[i].side] : Colour{0, 0, 0, 0};
+                vertices.push_back(vertex(outer_path[i].x, outer_path[i].y, c, opacity));
+                vertices.push_back(vertex(inner_path[i].x, inner_path[i].y, c, opacity));
+            }
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t a = base + 2 * i, c = base + 2 * ((i + 1) % n);
+                // Between the doubled corner points the pair has one side's
+                // colour; the quad joining sides is skipped there.
+                if (outer_path[i].side != outer_path[(i + 1) % n].side) continue;
+                indices.insert(indices.end(), {a, a + 1, c, c, a + 1, c + 1});
+            }
+        } else if (has_border) {
+            // Borders fill the box: it is all border.
+            vertices.clear();
+            indices.clear();
+            const Colour c = sides[0];
+            vertices.push_back(vertex(outer.left, outer.top, c, opacity));
+            vertices.push_back(vertex(outer.right, outer.top, c, opacity));
+            vertices.push_back(vertex(outer.right, outer.bottom, c, opacity));
+            vertices.push_back(vertex(outer.left, outer.bottom, c, opacity));
+            indices = {0, 1, 2, 0, 2, 3};
+        }
+        if (!indices.empty()) {
+            render_.render_geometry(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                                    static_cast<int>(indices.size()), white_texture, 0.0f, 0.0f);
+        }
+    }
+
+    TextureHandle atlas_texture(GlyphAtlas& atlas) {
+        PaintState::AtlasTexture& t = state_.atlas_textures[&atlas];
+        if (t.valid && t.version == atlas.version) return t.handle;
+        if (t.valid) render_.release_texture(t.handle);
+        std::vector<std::uint8_t> rgba(atlas.coverage.size() * 4, 255);
+        for (std::size_t i = 0; i < atlas.coverage.size(); ++i) rgba[i * 4 + 3] = atlas.coverage[i];
+        TextureHandle handle = transparent_texture;
+        t.valid = render_.generate_texture(handle, rgba.data(), atlas.width, atlas.height);
+        t.handle = t.valid ? handle : transparent_texture;
+        t.version = atlas.version;
+        ++state_.texture_uploads;
+        return t.handle;
+    }
+
+    void paint_text(Element& text, float opacity) {
+        const LayoutBox& b = text.laid_out_box();
+        const Element* op = b.offset_parent;
+        if (op == nullptr || text.fragments().empty()) return;
+        const LayoutBox& ob = op->laid_out_box();
+        const float origin_x = ob.left, origin_y = ob.top;
+        FontEngine& fonts = context_.fonts();
+        FontSpec font;
+        font.size = text.computed(P::FontSize).as_float() * (text.computed(P::FontSize).unit == Unit::Dp ? context_.dp_ratio() : 1.0f);
+        font.face = fonts.select(text.computed(P::FontFamily).as_string(), text.computed(P::FontWeight).as_keyword(),
+                                 text.computed(P::FontStyle).as_keyword() == keyword::FontItalic);
+        const Property& ls = text.computed(P::LetterSpacing);
+        font.letter_spacing = ls.unit == Unit::Keyword ? 0.0f : ls.as_float();
+        const Colour colour = text.computed(P::Color).as_colour();
+        // One batch per atlas (the fallback face has its own).
+        struct Batch {
+            GlyphAtlas* atlas;
+            std::vector<Vertex> vertices;
+            std::vector<std::uint32_t> indices;
+        };
+        std::vector<Batch> batches;
+        // Every glyph goes into its atlas first: an atlas that grows packs
+        // its glyphs anew, so coordinates are read only after.
+        std::vector<std::vector<ShapedGlyph>> shaped;
+        for (const TextFragment& f : text.fragments()) {
+            shaped.emplace_back();
+            fonts.shape(std::string_view(text.display_text()).substr(f.begin, f.end - f.begin), font, &shaped.back());
+            for (const ShapedGlyph& g : shaped.back()) (void)fonts.glyph(fonts.atlas(g.face, font.size), g.glyph);
+        }
+        for (std::size_t fi = 0; fi < shaped.size(); ++fi) {
+            const TextFragment& f = text.fragments()[fi];
+            const std::vector<ShapedGlyph>& glyphs = shaped[fi];
+            float pen = origin_x + f.left;
+            const float baseline = std::round(origin_y + f.baseline);
+            for (const ShapedGlyph& g : glyphs) {
+                GlyphAtlas& atlas = fonts.atlas(g.face, font.size);
+                const AtlasGlyph& a = fonts.glyph(atlas, g.glyph);
+                if (a.width > 0 && a.height > 0) {
+                    auto it = std::find_if(batches.begin(), batches.end(), [&](const Batch& x) { return x.atlas == &atlas; });
+                    if (it == batches.end()) it = batches.insert(batches.end(), Batch{&atlas, {}, {}});
+                    const float x0 = std::round(pen + g.x_offset) + static_cast<float>(a.left);
+                    const float y0 = baseline - std::round(g.y_offset) - static_cast<float>(a.top);
+                    const float x1 = x0 + static_cast<float>(a.width), y1 = y0 + static_cast<float>(a.height);
+                    const float aw = static_cast<float>(atlas.width), ah = static_cast<float>(atlas.height);
+                    const float u0 = static_cast<float>(a.x) / aw, v0 = static_cast<float>(a.y) / ah;
+                    const float u1 = static_cast<float>(a.x + a.width) / aw, v1 = static_cast<float>(a.y + a.height) / ah;
+                    const auto base = static_cast<std::uint32_t>(it->vertices.size());
+                    it->vertices.push_back(vertex(x0, y0, colour, opacity, u0, v0));
+                    it->vertices.push_back(vertex(x1, y0, colour, opacity, u1, v0));
+                    it->vertices.push_back(vertex(x1, y1, colour, opacity, u1, v1));
+                    it->vertices.push_back(vertex(x0, y1, colour, opacity, u0, v1));
+                    it->indices.insert(it->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+                }
+                pen += g.x_advance;
+            }
+        }
+        for (Batch& batch : batches) {
+            const TextureHandle handle = atlas_texture(*batch.atlas);
+            render_.render_geometry(batch.vertices.data(), static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                                    static_cast<int>(batch.indices.size()), handle, 0.0f, 0.0f);
+        }
+    }
+};
+
+}  // namespace
+
+void Context::render(RenderInterface& render) {
+    update();
+    if (!paint_) paint_ = std::make_unique<PaintState>();
+    render.set_transform(nullptr);
+    for (auto& d : documents_) Painter(*this, render, *paint_).paint(*d);
+}
+
+void Context::release_textures(RenderInterface& render) {
+    if (!paint_) return;
+    for (auto& [atlas, t] : paint_->atlas_textures) {
+        if (t.valid) render.release_texture(t.handle);
+    }
+    paint_->atlas_textures.clear();
+}
+
+}  // namespace uiengine
