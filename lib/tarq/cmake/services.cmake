@@ -72,3 +72,4 @@ endif()
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
