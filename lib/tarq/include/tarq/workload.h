@@ -181,6 +181,10 @@ struct Projection {
     LightList lightList;
     std::vector<ProjectionLight> lights;
     uint32_t lightCount = 0;
+    // The game's own light count, kept once preset lights follow it, so a
+    // repeated workload that is grouped again does not add them twice.
+    static constexpr uint32_t NoPresetLights = 0xFFFFFFFFu;
+    uint32_t ownLightCount = NoPresetLights;
     FixedRect scissor;
     uint8_t flag = 0;
 

@@ -31,6 +31,7 @@ void Projection::init(uint32_t newTransformIndex, uint32_t newType) {
     transformIndex = newTransformIndex;
     drawCallCount = 0;
     lightCount = 0;
+    ownLightCount = NoPresetLights;
     flag = 0;
     scissor.reset();
     lightList.reset();

@@ -1,0 +1,384 @@
+#include "emitter.h"
+
+#include <asmjit/x86.h>
+
+#include <cstring>
+
+namespace N64Vantor::emit {
+
+namespace x86 = asmjit::x86;
+
+namespace {
+
+// S0-S4 live in callee-saved registers so helpers leave them alone. The
+// scratch registers avoid rcx, rdx, r9-r11: the emitter itself uses those for
+// shift counts, products, argument marshalling and call targets.
+const x86::Gp& gp(Reg reg) {
+    static const x86::Gp table[] = {x86::rax, x86::rsi, x86::rdi, x86::r8,
+                                    x86::rbx, x86::r12, x86::r13, x86::r14, x86::r15};
+    return table[static_cast<int>(reg)];
+}
+
+const x86::Gp argument_registers[] = {x86::rdi, x86::rsi, x86::rdx, x86::rcx};
+const x86::Gp marshal_temps[] = {x86::r9, x86::r10};
+
+bool is_argument_register(Reg reg) { return reg == Reg::R1 || reg == Reg::R2; }
+
+bool fits_imm32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+x86::Mem memory(const Loc& loc, std::uint32_t size) {
+    x86::Mem m = loc.has_index ? x86::ptr(gp(loc.reg), gp(loc.index), loc.shift, loc.disp, size)
+                               : x86::ptr(gp(loc.reg), loc.disp, size);
+    return m;
+}
+
+asmjit::JitAllocator& allocator() {
+    static asmjit::JitAllocator instance = [] {
+        asmjit::JitAllocator::CreateParams params{};
+        params.options = asmjit::JitAllocatorOptions::kUseDualMapping;
+        return asmjit::JitAllocator(&params);
+    }();
+    return instance;
+}
+
+class RecordingErrorHandler : public asmjit::ErrorHandler {
+public:
+    void handleError(asmjit::Error, const char*, asmjit::BaseEmitter*) override { failed = true; }
+    bool failed = false;
+};
+
+}  // namespace
+
+struct Emitter::State {
+    asmjit::CodeHolder code;
+    RecordingErrorHandler errors;
+    std::unique_ptr<x86::Assembler> a;
+    std::uint64_t base = 0;
+    bool finished = false;
+
+    State() {
+        if (code.init(asmjit::Environment::host()) != asmjit::kErrorOk) {
+            errors.failed = true;
+        }
+        code.setErrorHandler(&errors);
+        a = std::make_unique<x86::Assembler>(&code);
+    }
+
+    void load(const x86::Gp& dst, const Loc& src, Width width) {
+        switch (src.kind) {
+            case Loc::Kind::Register:
+                if (width == Width::W32) {
+                    a->movsxd(dst, gp(src.reg).r32());
+                } else if (dst != gp(src.reg)) {
+                    a->mov(dst, gp(src.reg));
+                }
+                break;
+            case Loc::Kind::Memory:
+                if (width == Width::W32) {
+                    a->movsxd(dst, memory(src, 4));
+                } else {
+                    a->mov(dst, memory(src, 8));
+                }
+                break;
+            case Loc::Kind::Address:
+                a->lea(dst, memory(src, 8));
+                break;
+            case Loc::Kind::Constant: {
+                std::int64_t v = width == Width::W32 ? static_cast<std::int32_t>(src.value) : src.value;
+                if (v == 0) {
+                    a->xor_(dst.r32(), dst.r32());
+                } else if (v > 0 && v <= UINT32_MAX) {
+                    a->mov(dst.r32(), static_cast<std::uint32_t>(v));
+                } else {
+                    a->mov(dst, v);
+                }
+                break;
+            }
+        }
+    }
+
+    bool reads_argument_register(const Loc& loc) const {
+        if (loc.kind == Loc::Kind::Constant) {
+            return false;
+        }
+        return is_argument_register(loc.reg) || (loc.has_index && is_argument_register(loc.index));
+    }
+
+    // Argument sources may sit in argument registers (R1 is rsi, R2 is rdi).
+    // rdx and rcx are never sources, so the third and fourth arguments go
+    // straight there; the first two are parked in r9/r10 when they read rsi or
+    // rdi. r11 stays free for the call target.
+    void marshal(std::initializer_list<Loc> args) {
+        if (args.size() > 4) {
+            errors.failed = true;
+            return;
+        }
+        const Loc* list = args.begin();
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            load(argument_registers[i], list[i], Width::W64);
+        }
+        bool parked[2] = {};
+        for (std::size_t i = 0; i < args.size() && i < 2; ++i) {
+            if (reads_argument_register(list[i])) {
+                load(marshal_temps[i], list[i], Width::W64);
+                parked[i] = true;
+            }
+        }
+        for (std::size_t i = 0; i < args.size() && i < 2; ++i) {
+            if (parked[i]) {
+                a->mov(argument_registers[i], marshal_temps[i]);
+            } else {
+                load(argument_registers[i], list[i], Width::W64);
+            }
+        }
+    }
+
+    template <typename Op>
+    void binary(Reg dst, const Loc& src, Width width, Op op) {
+        x86::Gp d = width == Width::W32 ? gp(dst).r32() : gp(dst);
+        switch (src.kind) {
+            case Loc::Kind::Register:
+                op(d, width == Width::W32 ? gp(src.reg).r32() : gp(src.reg));
+                break;
+            case Loc::Kind::Memory:
+                op(d, memory(src, width == Width::W32 ? 4 : 8));
+                break;
+            case Loc::Kind::Address:
+                a->lea(x86::r11, memory(src, 8));
+                op(d, width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11));
+                break;
+            case Loc::Kind::Constant:
+                if (width == Width::W32 || fits_imm32(src.value)) {
+                    op(d, asmjit::Imm(width == Width::W32 ? static_cast<std::int32_t>(src.value) : src.value));
+                } else {
+                    a->mov(x86::r11, src.value);
+                    op(d, x86::r11);
+                }
+                break;
+        }
+    }
+};
+
+Emitter::Emitter() : state_(std::make_unique<State>()) {}
+Emitter::~Emitter() = default;
+
+bool Emitter::failed() const { return state_->errors.failed; }
+
+Label Emitter::new_label() { return Label{state_->a->newLabel().id()}; }
+
+void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
+
+bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
+
+void Emitter::enter_function() {
+    auto& a = *state_->a;
+    // Five pushes over the return address leave rsp 16-byte aligned for calls.
+    for (Reg s : {Reg::S0, Reg::S1, Reg::S2, Reg::S3, Reg::S4}) {
+        a.push(gp(s));
+    }
+    a.mov(gp(Reg::S0), x86::rdi);
+    a.mov(gp(Reg::S1), x86::rsi);
+}
+
+void Emitter::leave_function() {
+    auto& a = *state_->a;
+    for (Reg s : {Reg::S4, Reg::S3, Reg::S2, Reg::S1, Reg::S0}) {
+        a.pop(gp(s));
+    }
+    a.ret();
+}
+
+void Emitter::mov(Reg dst, const Loc& src, Width width) { state_->load(gp(dst), src, width); }
+
+void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
+    auto& a = *state_->a;
+    switch (src.kind) {
+        case Loc::Kind::Register: a.mov(gp(dst).r32(), gp(src.reg).r32()); break;
+        case Loc::Kind::Memory: a.mov(gp(dst).r32(), memory(src, 4)); break;
+        case Loc::Kind::Address:
+            a.lea(gp(dst), memory(src, 8));
+            a.mov(gp(dst).r32(), gp(dst).r32());
+            break;
+        case Loc::Kind::Constant: a.mov(gp(dst).r32(), static_cast<std::uint32_t>(src.value)); break;
+    }
+}
+
+void Emitter::store(const Loc& slot, const Loc& src, Width width) {
+    auto& a = *state_->a;
+    std::uint32_t size = width == Width::W32 ? 4 : 8;
+    if (src.kind == Loc::Kind::Register) {
+        a.mov(memory(slot, size), width == Width::W32 ? gp(src.reg).r32() : gp(src.reg));
+    } else if (src.kind == Loc::Kind::Constant && (width == Width::W32 || fits_imm32(src.value))) {
+        a.mov(memory(slot, size), asmjit::Imm(width == Width::W32 ? static_cast<std::int32_t>(src.value) : src.value));
+    } else {
+        state_->load(x86::r11, src, Width::W64);
+        a.mov(memory(slot, size), width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11));
+    }
+}
+
+void Emitter::add(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->add(d, s); });
+}
+void Emitter::sub(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->sub(d, s); });
+}
+void Emitter::and_(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->and_(d, s); });
+}
+void Emitter::or_(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->or_(d, s); });
+}
+void Emitter::xor_(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->xor_(d, s); });
+}
+
+void Emitter::sign_extend32(Reg dst, Reg src) { state_->a->movsxd(gp(dst), gp(src).r32()); }
+
+void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
+    auto& a = *state_->a;
+    x86::Gp left = x86::r11;
+    if (a_loc.kind == Loc::Kind::Register) {
+        left = gp(a_loc.reg);
+    } else {
+        state_->load(x86::r11, a_loc, Width::W64);
+    }
+    switch (b_loc.kind) {
+        case Loc::Kind::Register: a.cmp(left, gp(b_loc.reg)); break;
+        case Loc::Kind::Memory: a.cmp(left, memory(b_loc, 8)); break;
+        case Loc::Kind::Address:
+        case Loc::Kind::Constant:
+            if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
+                a.cmp(left, asmjit::Imm(b_loc.value));
+            } else {
+                state_->load(x86::r10, b_loc, Width::W64);
+                a.cmp(left, x86::r10);
+            }
+            break;
+    }
+    static const x86::CondCode codes[] = {
+        x86::CondCode::kE, x86::CondCode::kNE, x86::CondCode::kL, x86::CondCode::kLE, x86::CondCode::kG,
+        x86::CondCode::kGE, x86::CondCode::kB, x86::CondCode::kBE, x86::CondCode::kA, x86::CondCode::kAE,
+    };
+    a.j(codes[static_cast<int>(cond)], asmjit::Label(target.id));
+}
+
+void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {
+    auto& a = *state_->a;
+    if (mask >= 0 && mask <= 0xFF) {
+        a.test(gp(reg).r8(), mask);
+    } else {
+        a.test(gp(reg), mask);
+    }
+    a.jnz(asmjit::Label(target.id));
+}
+
+void Emitter::jump(Label target) { state_->a->jmp(asmjit::Label(target.id)); }
+
+void Emitter::jump_indirect(Reg target) { state_->a->jmp(gp(target)); }
+
+void Emitter::jump_through_table(Reg byte_offset, const std::uint64_t* table) {
+    auto& a = *state_->a;
+    a.mov(x86::r11, reinterpret_cast<std::uint64_t>(table));
+    a.jmp(x86::qword_ptr(x86::r11, gp(byte_offset), 1));
+}
+
+void Emitter::call_host(const void* function, std::initializer_list<Loc> args) {
+    state_->marshal(args);
+    state_->a->mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
+    state_->a->call(x86::r11);
+}
+
+void Emitter::call_register(Reg target, std::initializer_list<Loc> args) {
+    // The target may sit in an argument register; r11 is not touched by marshalling.
+    state_->a->mov(x86::r11, gp(target));
+    state_->marshal(args);
+    state_->a->call(x86::r11);
+}
+
+void Emitter::call_label(Label target, std::initializer_list<Loc> args) {
+    state_->marshal(args);
+    state_->a->call(asmjit::Label(target.id));
+}
+
+Label Emitter::call_patchable(std::int64_t provisional_target, std::initializer_list<Loc> args) {
+    auto& a = *state_->a;
+    state_->marshal(args);
+    // movabs r11, imm64 spelled out so the target word is always eight bytes
+    // at a known place, whatever the provisional value.
+    a.db(0x49);
+    a.db(0xBB);
+    Label site = new_label();
+    bind(site);
+    a.dq(static_cast<std::uint64_t>(provisional_target));
+    a.call(x86::r11);
+    return site;
+}
+
+void Emitter::tail_call_passing_on(const void* function, std::initializer_list<Loc> extra_args) {
+    auto& a = *state_->a;
+    std::size_t i = 2;
+    for (const Loc& arg : extra_args) {
+        if (i >= 4 || state_->reads_argument_register(arg)) {
+            state_->errors.failed = true;
+            return;
+        }
+        state_->load(argument_registers[i++], arg, Width::W64);
+    }
+    a.mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
+    a.jmp(x86::r11);
+}
+
+void Emitter::trap() { state_->a->ud2(); }
+
+bool Emitter::generate(Block& block) {
+    block = {};
+    State& s = *state_;
+    if (s.finished) {
+        return false;
+    }
+    s.finished = true;
+    if (s.errors.failed) {
+        return false;
+    }
+    if (s.code.flatten() != asmjit::kErrorOk || s.code.resolveUnresolvedLinks() != asmjit::kErrorOk ||
+        s.code.hasUnresolvedLinks()) {
+        return false;
+    }
+    std::size_t size = s.code.codeSize();
+    if (size == 0) {
+        return false;
+    }
+    void* rx = nullptr;
+    void* rw = nullptr;
+    if (allocator().alloc(&rx, &rw, size) != asmjit::kErrorOk) {
+        return false;
+    }
+    if (s.code.relocateToBase(reinterpret_cast<std::uint64_t>(rx)) != asmjit::kErrorOk ||
+        s.code.copyFlattenedData(rw, size, asmjit::CopySectionFlags::kPadSectionBuffer) != asmjit::kErrorOk) {
+        allocator().release(rx);
+        return false;
+    }
+    asmjit::VirtMem::flushInstructionCache(rx, size);
+    s.base = reinterpret_cast<std::uint64_t>(rx);
+    block.code = rx;
+    block.size = size;
+    block.executable_offset = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(rw)) -
+                              static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(rx));
+    return true;
+}
+
+std::uint64_t Emitter::address_of(Label label) const {
+    return state_->base + state_->code.labelOffsetFromBase(label.id);
+}
+
+void Emitter::release(void* code) {
+    if (code != nullptr) {
+        allocator().release(code);
+    }
+}
+
+void Emitter::write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset) {
+    std::memcpy(reinterpret_cast<void*>(site + static_cast<std::uint64_t>(executable_offset)), &target, sizeof target);
+}
+
+}  // namespace N64Vantor::emit

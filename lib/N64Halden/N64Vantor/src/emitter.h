@@ -1,0 +1,129 @@
+#pragma once
+// The translator's machine-code emitter: a small x86-64 vocabulary in the
+// terms the generator thinks in (scratch registers R0-R3 and FR0, saved
+// registers S0-S4, labels, host calls, patchable calls, executable blocks).
+// This is the only code that knows the assembler library.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace N64Vantor::emit {
+
+// R0-R3 are scratch and do not survive calls; S0-S4 are callee-saved and keep
+// their values across the whole generated function.
+enum class Reg : std::uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4 };
+
+struct Label {
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    std::uint32_t id = none;
+    bool valid() const { return id != none; }
+};
+
+// A location or value the generated code reads: a register, a memory slot
+// [base + index * scale + disp], the address of such a slot, or a constant.
+struct Loc {
+    enum class Kind : std::uint8_t { Register, Memory, Address, Constant };
+    Kind kind = Kind::Constant;
+    Reg reg = Reg::R0;       // the register, or the base of a memory slot
+    bool has_index = false;
+    Reg index = Reg::R0;
+    std::uint8_t shift = 0;  // index scale as a power of two
+    std::int32_t disp = 0;
+    std::int64_t value = 0;
+
+    static Loc r(Reg reg) { return {Kind::Register, reg}; }
+    static Loc mem(Reg base, std::int32_t disp) { return {Kind::Memory, base, false, Reg::R0, 0, disp}; }
+    static Loc address(Reg base, std::int32_t disp) { return {Kind::Address, base, false, Reg::R0, 0, disp}; }
+    static Loc imm(std::int64_t value) { return {Kind::Constant, Reg::R0, false, Reg::R0, 0, 0, value}; }
+    static Loc pointer(const void* p) { return imm(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+};
+
+enum class Width : std::uint8_t { W32, W64 };
+
+enum class Cond : std::uint8_t {
+    Equal, NotEqual,
+    LessS, LessEqS, GreaterS, GreaterEqS,
+    LessU, LessEqU, GreaterU, GreaterEqU,
+};
+
+// A generated, executable block. `code` is the execute view; writes go through
+// code + executable_offset (the block is mapped twice and its execute view is
+// never writable).
+struct Block {
+    void* code = nullptr;
+    std::size_t size = 0;
+    std::int64_t executable_offset = 0;
+};
+
+class Emitter {
+public:
+    Emitter();
+    ~Emitter();
+    Emitter(const Emitter&) = delete;
+    Emitter& operator=(const Emitter&) = delete;
+
+    // True once anything could not be encoded or allocated.
+    bool failed() const;
+
+    Label new_label();
+    void bind(Label label);
+    bool is_bound(Label label) const;
+
+    // Frame of a generated function: the two arguments (RDRAM base and register
+    // context) arrive in S0 and S1; the stack is 16-byte aligned inside.
+    void enter_function();
+    void leave_function();  // restores the saved registers and returns
+
+    // dst <- src. W32 reads 32 bits of a memory slot and sign-extends them.
+    void mov(Reg dst, const Loc& src, Width width = Width::W64);
+    void mov_zero_extend32(Reg dst, const Loc& src);
+    // [slot] <- src (the low 32 bits for W32).
+    void store(const Loc& slot, const Loc& src, Width width = Width::W64);
+    void add(Reg dst, const Loc& src, Width width = Width::W64);
+    void sub(Reg dst, const Loc& src, Width width = Width::W64);
+    void and_(Reg dst, const Loc& src, Width width = Width::W64);
+    void or_(Reg dst, const Loc& src, Width width = Width::W64);
+    void xor_(Reg dst, const Loc& src, Width width = Width::W64);
+    void sign_extend32(Reg dst, Reg src);
+
+    // Compares a with b as 64-bit values and jumps when cond holds.
+    void cmp_jump(Cond cond, const Loc& a, const Loc& b, Label target);
+    // Jumps when reg AND mask is not zero.
+    void test_jump(Reg reg, std::int32_t mask, Label target);
+    void jump(Label target);
+    void jump_indirect(Reg target);
+    // Jumps to table[byte_offset / 4]: the offset of a 4-byte MIPS entry
+    // selects the 8-byte native entry.
+    void jump_through_table(Reg byte_offset, const std::uint64_t* table);
+
+    // Calls with the SysV argument registers loaded from args (at most 4);
+    // the integer result is in R0.
+    void call_host(const void* function, std::initializer_list<Loc> args);
+    void call_register(Reg target, std::initializer_list<Loc> args);
+    void call_label(Label target, std::initializer_list<Loc> args);
+    // A call whose 64-bit target lives in the code and can be rewritten after
+    // generation; the label marks that target word.
+    Label call_patchable(std::int64_t provisional_target, std::initializer_list<Loc> args);
+    // Jumps to function with the first two arguments as they came in and the
+    // third and fourth loaded from extra_args; its return returns to our caller.
+    void tail_call_passing_on(const void* function, std::initializer_list<Loc> extra_args);
+    void trap();
+
+    // Produces the executable block; false (and no block) when a label is used
+    // but never bound, nothing was emitted, encoding failed or the memory could
+    // not be had. Emission ends here either way.
+    bool generate(Block& block);
+    // Execute-view address of a label after a successful generate.
+    std::uint64_t address_of(Label label) const;
+
+    static void release(void* code);
+    // Rewrites the 64-bit target word of a patchable call.
+    static void write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace N64Vantor::emit

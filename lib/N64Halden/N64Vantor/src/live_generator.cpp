@@ -1,0 +1,616 @@
+#include "N64Vantor/live_generator.h"
+
+#include <fmt/format.h>
+
+#include <cfenv>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "emitter.h"
+#include "hostos/process.h"
+
+namespace N64Vantor {
+
+using emit::Cond;
+using emit::Label;
+using emit::Loc;
+using emit::Reg;
+using emit::Width;
+
+struct LiveGeneratorContext {
+    struct FilledTable {
+        std::vector<Label> labels;
+        std::unique_ptr<std::uint64_t[]> table;
+    };
+    struct ReferenceCall {
+        std::uint16_t section_index;
+        std::uint32_t target_section_offset;
+        Label site;
+    };
+    struct BoundsStub {
+        std::uint32_t instr_vram;
+        std::uint32_t jtbl_vram;
+        std::string function_name;
+        Label jump;
+    };
+
+    std::string current_name;
+    const char* current_name_buffer = nullptr;
+    std::map<std::string, Label> placed_labels;
+    std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
+    std::vector<Label> entry_labels;
+    std::vector<bool> started;
+    std::vector<std::pair<std::uint64_t, Label>> waiting_calls;
+    std::vector<std::vector<std::string>> case_label_names;
+    std::vector<FilledTable> filled_tables;
+    std::vector<std::unique_ptr<std::uint64_t[]>> open_tables;
+    std::vector<ReferenceCall> reference_call_sites;
+    std::unordered_multimap<std::uint64_t, Label> import_call_sites;
+    std::vector<BoundsStub> bounds_stubs;
+    std::optional<Label> open_condition_jump;
+    bool function_open = false;
+    std::vector<std::unique_ptr<char[]>> owned_strings;
+    const char* mod_id_buffer = nullptr;
+};
+
+namespace {
+
+constexpr std::int32_t gpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, r) + 8 * reg); }
+constexpr std::int32_t fpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, f) + 8 * reg); }
+constexpr std::int32_t odd_fpr_pointer_offset = offsetof(RegisterContext, f_odd);
+
+// Helpers take the RDRAM base itself; S0 holds it biased by 0x80000000.
+Loc rdram_base() { return Loc::address(Reg::S0, INT32_MIN); }
+Loc register_context() { return Loc::r(Reg::S1); }
+
+Loc gpr(int reg) { return reg == 0 ? Loc::imm(0) : Loc::mem(Reg::S1, gpr_offset(reg)); }
+
+bool is_word_fpr(Operand kind) {
+    return kind == Operand::FdWord || kind == Operand::FsWord || kind == Operand::FtWord;
+}
+
+[[noreturn]] void syscall_without_handler(const char* mod_id, std::uint32_t vram) {
+    std::printf("Mod %s reached a syscall at 0x%08X; mod code cannot make system calls\n", mod_id, vram);
+    hostos::quick_exit(1);
+}
+
+// gcc drops the epilogue after a call that never returns; should that callee
+// return after all, the code would run into the next function.
+[[noreturn]] void ran_past_end(const char* function_name) {
+    std::printf("Translated function %s ran past its last instruction\n", function_name);
+    hostos::quick_exit(1);
+}
+
+// The location of an operand, or none for a kind this generator cannot reach.
+// odd_scratch receives the odd-FPR pointer when an odd word register is named.
+std::optional<Loc> resolve_operand(emit::Emitter& e, Operand kind, const InstructionContext& in, Reg odd_scratch) {
+    switch (kind) {
+        case Operand::Rd: return gpr(in.rd);
+        case Operand::Rs: return gpr(in.rs);
+        case Operand::Rt: return gpr(in.rt);
+        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return Loc::mem(Reg::S1, fpr_offset(in.fd));
+        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return Loc::mem(Reg::S1, fpr_offset(in.fs));
+        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return Loc::mem(Reg::S1, fpr_offset(in.ft));
+        case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
+            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
+            if (n % 2 == 0) {
+                return Loc::mem(Reg::S1, fpr_offset(n));
+            }
+            e.mov(odd_scratch, Loc::mem(Reg::S1, odd_fpr_pointer_offset));
+            return Loc::mem(odd_scratch, 8 * (n - 1));
+        }
+        case Operand::ImmU16: return Loc::imm(in.imm16);
+        case Operand::ImmS16: return Loc::imm(static_cast<std::int16_t>(in.imm16));
+        case Operand::Sa: return Loc::imm(in.sa);
+        case Operand::SaPlus32: return Loc::imm(in.sa + 32);
+        case Operand::FpuCondition: return Loc::r(Reg::S2);
+        case Operand::Hi: return Loc::r(Reg::S3);
+        case Operand::Lo: return Loc::r(Reg::S4);
+        case Operand::Zero: return Loc::imm(0);
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+LiveGenerator::LiveGenerator(std::size_t function_count, const LiveGeneratorInputs& inputs_)
+    : compiler(std::make_unique<emit::Emitter>()),
+      inputs(inputs_),
+      context(std::make_unique<LiveGeneratorContext>()) {
+    context->entry_labels.resize(function_count);
+    context->started.resize(function_count, false);
+}
+
+LiveGenerator::~LiveGenerator() = default;
+
+const char* LiveGenerator::own_string(const std::string& text) {
+    auto buffer = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    const char* p = buffer.get();
+    context->owned_strings.push_back(std::move(buffer));
+    return p;
+}
+
+void LiveGenerator::emit_hook_call(std::uint64_t slot) {
+    if (inputs.hook_runner == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.hook_runner),
+                        {rdram_base(), register_context(), Loc::imm(static_cast<std::int64_t>(slot))});
+}
+
+// Data operations are emitted by a later stage of the generator; until then a
+// function that needs one yields no code.
+void LiveGenerator::binary_op(const BinaryOp&, const InstructionContext&) { failed = true; }
+void LiveGenerator::unary_op(const UnaryOp&, const InstructionContext&) { failed = true; }
+void LiveGenerator::store_op(const StoreOp&, const InstructionContext&) { failed = true; }
+void LiveGenerator::mul_div(InstrId, int, int) { failed = true; }
+
+void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
+    LiveGeneratorContext& c = *context;
+    if (c.function_open || function_index >= c.entry_labels.size() || c.started[function_index]) {
+        failed = true;
+        return;
+    }
+    c.function_open = true;
+    c.current_name = function_name;
+    c.current_name_buffer = nullptr;
+    Label& entry = c.entry_labels[function_index];
+    if (!entry.valid()) {
+        entry = compiler->new_label();
+    }
+    compiler->bind(entry);
+    c.started[function_index] = true;
+    compiler->enter_function();
+    compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+    auto hook = inputs.entry_hook_slots.find(function_index);
+    if (hook != inputs.entry_hook_slots.end()) {
+        emit_hook_call(hook->second);
+    }
+}
+
+void LiveGenerator::function_end() {
+    LiveGeneratorContext& c = *context;
+    if (!c.function_open) {
+        failed = true;
+        return;
+    }
+    if (!c.waiting_gotos.empty()) {
+        failed = true;
+        c.waiting_gotos.clear();
+    }
+    if (c.open_condition_jump) {
+        failed = true;
+        c.open_condition_jump.reset();
+    }
+    for (std::size_t i = 0; i < c.case_label_names.size(); ++i) {
+        LiveGeneratorContext::FilledTable filled;
+        for (const std::string& name : c.case_label_names[i]) {
+            auto found = c.placed_labels.find(name);
+            if (found == c.placed_labels.end()) {
+                failed = true;
+                break;
+            }
+            filled.labels.push_back(found->second);
+        }
+        filled.table = std::move(c.open_tables[i]);
+        c.filled_tables.push_back(std::move(filled));
+    }
+    if (!c.current_name_buffer) {
+        c.current_name_buffer = own_string(c.current_name);
+    }
+    compiler->call_host(reinterpret_cast<const void*>(&ran_past_end), {Loc::pointer(c.current_name_buffer)});
+    compiler->trap();
+    c.case_label_names.clear();
+    c.open_tables.clear();
+    c.placed_labels.clear();
+    c.function_open = false;
+}
+
+void LiveGenerator::call_by_lookup(std::uint32_t target_vram) {
+    if (inputs.get_function == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::imm(target_vram)});
+    compiler->mov(Reg::R3, Loc::r(Reg::R0));
+    compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+}
+
+void LiveGenerator::call_by_register(int reg) {
+    if (inputs.get_function == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->mov_zero_extend32(Reg::R0, gpr(reg));
+    compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::r(Reg::R0)});
+    compiler->mov(Reg::R3, Loc::r(Reg::R0));
+    compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+}
+
+void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_index, std::size_t symbol_index,
+                                          std::uint32_t target_section_offset) {
+    bool is_import = section_index == SectionImport;
+    // Provisional targets that fault if the code ever ran unlinked.
+    Label site = compiler->call_patchable(is_import ? -1 : -2, {rdram_base(), register_context()});
+    if (is_import) {
+        context->import_call_sites.emplace(symbol_index, site);
+    } else {
+        context->reference_call_sites.push_back({section_index, target_section_offset, site});
+    }
+}
+
+void LiveGenerator::call_function(const Context&, std::size_t function_index) {
+    LiveGeneratorContext& c = *context;
+    if (function_index >= c.entry_labels.size()) {
+        failed = true;
+        return;
+    }
+    Label& entry = c.entry_labels[function_index];
+    if (!entry.valid()) {
+        entry = compiler->new_label();
+    }
+    compiler->call_label(entry, {rdram_base(), register_context()});
+    c.waiting_calls.emplace_back(function_index, entry);
+}
+
+void LiveGenerator::call_named(const std::string&) { failed = true; }
+
+void LiveGenerator::jump_to_label(const std::string& label_name) {
+    LiveGeneratorContext& c = *context;
+    auto placed = c.placed_labels.find(label_name);
+    if (placed != c.placed_labels.end()) {
+        compiler->jump(placed->second);
+        return;
+    }
+    auto [waiting, inserted] = c.waiting_gotos.try_emplace(label_name);
+    if (inserted) {
+        waiting->second = compiler->new_label();
+    }
+    compiler->jump(waiting->second);
+}
+
+void LiveGenerator::place_label(const std::string& label_name) {
+    LiveGeneratorContext& c = *context;
+    Label label;
+    auto waiting = c.waiting_gotos.find(label_name);
+    if (waiting != c.waiting_gotos.end()) {
+        label = waiting->second;
+        c.waiting_gotos.erase(waiting);
+    } else {
+        label = compiler->new_label();
+    }
+    compiler->bind(label);
+    c.placed_labels.try_emplace(label_name, label);
+}
+
+void LiveGenerator::jump_table_addend(const JumpTable&, std::uint32_t) {}
+
+void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const InstructionContext& instruction) {
+    LiveGeneratorContext& c = *context;
+    bool is_signed = op.modifier1 == UnaryOpType::ToS64;
+    bool comparison_known = op.comparison >= BinaryOpType::Equal && op.comparison <= BinaryOpType::GreaterEq;
+    if (c.open_condition_jump || (op.modifier1 != UnaryOpType::None && !is_signed) ||
+        op.modifier2 != UnaryOpType::None || is_word_fpr(op.operand1) || is_word_fpr(op.operand2) ||
+        instruction.reloc_type != 0 || !comparison_known) {
+        failed = true;
+        return;
+    }
+    std::optional<Loc> a = resolve_operand(*compiler, op.operand1, instruction, Reg::R0);
+    std::optional<Loc> b = resolve_operand(*compiler, op.operand2, instruction, Reg::R1);
+    if (!a || !b) {
+        failed = true;
+        return;
+    }
+    // The jump skips the block, so it tests the opposite condition.
+    Cond skip;
+    switch (op.comparison) {
+        case BinaryOpType::Equal: skip = Cond::NotEqual; break;
+        case BinaryOpType::NotEqual: skip = Cond::Equal; break;
+        case BinaryOpType::Less: skip = is_signed ? Cond::GreaterEqS : Cond::GreaterEqU; break;
+        case BinaryOpType::LessEq: skip = is_signed ? Cond::GreaterS : Cond::GreaterU; break;
+        case BinaryOpType::Greater: skip = is_signed ? Cond::LessEqS : Cond::LessEqU; break;
+        default: skip = is_signed ? Cond::LessS : Cond::LessU; break;
+    }
+    Label after = compiler->new_label();
+    compiler->cmp_jump(skip, *a, *b, after);
+    c.open_condition_jump = after;
+}
+
+void LiveGenerator::branch_end() {
+    LiveGeneratorContext& c = *context;
+    if (!c.open_condition_jump) {
+        failed = true;
+        return;
+    }
+    compiler->bind(*c.open_condition_jump);
+    c.open_condition_jump.reset();
+}
+
+void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int reg) {
+    LiveGeneratorContext& c = *context;
+    if (table.section_index >= ctx.sections.size() || inputs.switch_error == nullptr) {
+        failed = true;
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(table.entries.size());
+    for (std::uint32_t target : table.entries) {
+        names.push_back(fmt::format("L_{:08X}", target));
+    }
+    c.case_label_names.push_back(std::move(names));
+    auto native = std::make_unique<std::uint64_t[]>(table.entries.size());
+
+    compiler->mov(Reg::R0, gpr(reg));
+    const Section& section = ctx.sections[table.section_index];
+    if (section.relocatable) {
+        std::size_t s = table.section_index;
+        if (!inputs.section_index_map.empty()) {
+            if (s >= inputs.section_index_map.size()) {
+                failed = true;
+                return;
+            }
+            s = inputs.section_index_map[s] & 0xFFFF;
+        }
+        if (inputs.section_addresses == nullptr) {
+            failed = true;
+            return;
+        }
+        // The section's load address is read when the code runs.
+        compiler->mov(Reg::R1, Loc::pointer(&inputs.section_addresses[s]));
+        compiler->mov(Reg::R1, Loc::mem(Reg::R1, 0), Width::W32);
+        if (table.vram != section.ram_addr) {
+            compiler->add(Reg::R1, Loc::imm(static_cast<std::int64_t>(table.vram) - section.ram_addr));
+        }
+        compiler->sub(Reg::R0, Loc::r(Reg::R1));
+    } else {
+        compiler->sub(Reg::R0, Loc::imm(static_cast<std::int32_t>(table.vram)));
+    }
+    // An offset past the table, below it (a huge unsigned value) or between
+    // two entries goes to the bounds stub.
+    Label out_of_bounds = compiler->new_label();
+    compiler->cmp_jump(Cond::GreaterEqU, Loc::r(Reg::R0), Loc::imm(4 * static_cast<std::int64_t>(table.entries.size())),
+                       out_of_bounds);
+    compiler->test_jump(Reg::R0, 3, out_of_bounds);
+    c.bounds_stubs.push_back({table.jr_vram, table.vram, c.current_name, out_of_bounds});
+    compiler->jump_through_table(Reg::R0, native.get());
+    c.open_tables.push_back(std::move(native));
+}
+
+void LiveGenerator::switch_case(int, const std::string&) {}
+void LiveGenerator::switch_bounds_error(std::uint32_t, std::uint32_t) {}
+void LiveGenerator::switch_end() {}
+
+void LiveGenerator::function_return(const Context&, std::size_t function_index) {
+    auto hook = inputs.return_hook_slots.find(function_index);
+    if (hook != inputs.return_hook_slots.end()) {
+        emit_hook_call(hook->second);
+    }
+    compiler->leave_function();
+}
+
+void LiveGenerator::check_fpu_mode(int) {}
+void LiveGenerator::check_nan(int, bool) {}
+
+void LiveGenerator::read_cop0_status(int reg) {
+    if (reg == 0) {
+        return;
+    }
+    if (inputs.cop0_status_read == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.cop0_status_read), {register_context()});
+    compiler->store(gpr(reg), Loc::r(Reg::R0));
+}
+
+void LiveGenerator::write_cop0_status(int reg) {
+    if (inputs.cop0_status_write == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->mov(Reg::R1, gpr(reg), Width::W32);
+    compiler->call_host(reinterpret_cast<const void*>(inputs.cop0_status_write),
+                        {register_context(), Loc::r(Reg::R1)});
+}
+
+void LiveGenerator::read_fpu_control(int reg) {
+    if (reg == 0) {
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(&get_fpu_rounding_mode), {});
+    compiler->sign_extend32(Reg::R0, Reg::R0);
+    compiler->store(gpr(reg), Loc::r(Reg::R0));
+}
+
+void LiveGenerator::write_fpu_control(int reg) {
+    compiler->call_host(reinterpret_cast<const void*>(&set_fpu_rounding_mode), {gpr(reg)});
+}
+
+void LiveGenerator::syscall(std::uint32_t instr_vram) {
+    if (inputs.syscall_helper != nullptr) {
+        compiler->call_host(reinterpret_cast<const void*>(inputs.syscall_helper),
+                            {rdram_base(), register_context(), Loc::imm(instr_vram)});
+        return;
+    }
+    if (context->mod_id_buffer == nullptr) {
+        context->mod_id_buffer = own_string(inputs.mod_id);
+    }
+    compiler->call_host(reinterpret_cast<const void*>(&syscall_without_handler),
+                        {Loc::pointer(context->mod_id_buffer), Loc::imm(instr_vram)});
+}
+
+void LiveGenerator::break_trap(std::uint32_t instr_vram) {
+    if (inputs.do_break == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.do_break), {Loc::imm(instr_vram)});
+}
+
+void LiveGenerator::pause_self() {
+    if (inputs.pause_helper == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.pause_helper), {rdram_base()});
+}
+
+void LiveGenerator::trigger_event(std::uint32_t event_index) {
+    if (inputs.event_trigger == nullptr) {
+        failed = true;
+        return;
+    }
+    std::uint32_t global_index = event_index + inputs.base_event_index;
+    compiler->call_host(reinterpret_cast<const void*>(inputs.event_trigger),
+                        {rdram_base(), register_context(), Loc::imm(global_index)});
+}
+
+void LiveGenerator::comment(const std::string&) {}
+
+LiveGeneratorOutput LiveGenerator::finish() {
+    LiveGeneratorOutput out;
+    if (!compiler) {
+        return out;
+    }
+    std::unique_ptr<emit::Emitter> e = std::move(compiler);
+    LiveGeneratorContext& c = *context;
+    bool any_started = false;
+    for (bool s : c.started) {
+        any_started = any_started || s;
+    }
+    // A translation that stopped inside a function leaves it open.
+    if (failed || c.function_open || !any_started) {
+        return out;
+    }
+    for (const auto& [index, label] : c.waiting_calls) {
+        if (!c.started[index]) {
+            return out;
+        }
+    }
+    for (const LiveGeneratorContext::BoundsStub& stub : c.bounds_stubs) {
+        const char* name = own_string(stub.function_name);
+        e->bind(stub.jump);
+        e->call_host(reinterpret_cast<const void*>(inputs.switch_error),
+                     {Loc::pointer(name), Loc::imm(stub.instr_vram), Loc::imm(stub.jtbl_vram)});
+        e->trap();  // switch_error does not return
+    }
+    c.bounds_stubs.clear();
+
+    emit::Block block;
+    if (!e->generate(block)) {
+        return out;
+    }
+    out.ok = true;
+    out.code_block = block.code;
+    out.code_bytes = block.size;
+    out.code_offset = block.executable_offset;
+    out.entry_points.reserve(c.entry_labels.size());
+    for (std::size_t i = 0; i < c.entry_labels.size(); ++i) {
+        out.entry_points.push_back(
+            c.started[i] ? reinterpret_cast<GeneratedFunction*>(e->address_of(c.entry_labels[i])) : nullptr);
+    }
+    for (const LiveGeneratorContext::ReferenceCall& call : c.reference_call_sites) {
+        out.reference_patch_sites.push_back({call.section_index, call.target_section_offset, e->address_of(call.site)});
+    }
+    out.import_patch_sites.reserve(c.import_call_sites.size());
+    for (const auto& [import_index, site] : c.import_call_sites) {
+        out.import_patch_sites.emplace(import_index, e->address_of(site));
+    }
+    for (LiveGeneratorContext::FilledTable& filled : c.filled_tables) {
+        for (std::size_t i = 0; i < filled.labels.size(); ++i) {
+            filled.table[i] = e->address_of(filled.labels[i]);
+        }
+        out.owned_tables.push_back(std::move(filled.table));
+    }
+    c.filled_tables.clear();
+    out.owned_strings = std::move(c.owned_strings);
+    c.owned_strings.clear();
+    return out;
+}
+
+LiveGeneratorOutput::LiveGeneratorOutput(LiveGeneratorOutput&& other) noexcept { *this = std::move(other); }
+
+LiveGeneratorOutput& LiveGeneratorOutput::operator=(LiveGeneratorOutput&& other) noexcept {
+    if (this != &other) {
+        release();
+        ok = std::exchange(other.ok, false);
+        owned_strings = std::move(other.owned_strings);
+        owned_tables = std::move(other.owned_tables);
+        code_block = std::exchange(other.code_block, nullptr);
+        code_bytes = std::exchange(other.code_bytes, 0);
+        entry_points = std::move(other.entry_points);
+        reference_patch_sites = std::move(other.reference_patch_sites);
+        import_patch_sites = std::move(other.import_patch_sites);
+        code_offset = std::exchange(other.code_offset, 0);
+        other.owned_strings.clear();
+        other.owned_tables.clear();
+        other.entry_points.clear();
+        other.reference_patch_sites.clear();
+        other.import_patch_sites.clear();
+    }
+    return *this;
+}
+
+LiveGeneratorOutput::~LiveGeneratorOutput() { release(); }
+
+void LiveGeneratorOutput::release() {
+    emit::Emitter::release(code_block);
+    code_block = nullptr;
+    owned_strings.clear();
+    owned_tables.clear();
+}
+
+std::pair<std::uint16_t, std::uint32_t> LiveGeneratorOutput::get_reference_symbol(std::size_t i) const {
+    return {reference_patch_sites[i].section_index, reference_patch_sites[i].target_section_offset};
+}
+
+void LiveGeneratorOutput::set_reference_symbol_jump(std::size_t i, GeneratedFunction* target) {
+    emit::Emitter::write_target(reference_patch_sites[i].patch_address, reinterpret_cast<std::uint64_t>(target),
+                                code_offset);
+}
+
+void LiveGeneratorOutput::populate_import_symbol_jumps(std::size_t import_index, GeneratedFunction* target) {
+    auto [first, last] = import_patch_sites.equal_range(import_index);
+    for (auto it = first; it != last; ++it) {
+        emit::Emitter::write_target(it->second, reinterpret_cast<std::uint64_t>(target), code_offset);
+    }
+}
+
+BoundThunk make_bound_thunk(BoundHandler* handler, std::uint64_t value) {
+    emit::Emitter e;
+    Label entry = e.new_label();
+    e.bind(entry);
+    e.tail_call_passing_on(reinterpret_cast<const void*>(handler), {Loc::imm(static_cast<std::int64_t>(value))});
+    emit::Block block;
+    if (!e.generate(block)) {
+        return {};
+    }
+    return {block.code, reinterpret_cast<GeneratedFunction*>(e.address_of(entry))};
+}
+
+void free_bound_thunk(BoundThunk& thunk) {
+    emit::Emitter::release(thunk.code);
+    thunk.code = nullptr;
+    thunk.entry = nullptr;
+}
+
+std::uint32_t get_fpu_rounding_mode() {
+    switch (std::fegetround()) {
+        case FE_TOWARDZERO: return 1;
+        case FE_UPWARD: return 2;
+        case FE_DOWNWARD: return 3;
+        default: return 0;
+    }
+}
+
+void set_fpu_rounding_mode(std::uint32_t mode) {
+    static const int modes[] = {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD};
+    std::fesetround(modes[mode & 3]);
+}
+
+}  // namespace N64Vantor

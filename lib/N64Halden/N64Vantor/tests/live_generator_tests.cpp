@@ -1,0 +1,631 @@
+// Functions built by hand through the generator interface, turned into x86-64
+// code and run for real on RDRAM and a register context.
+#include <capstone/capstone.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "N64Vantor/live_generator.h"
+#include "vantor/context.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace N64Vantor {
+namespace {
+
+// What the host side of a run saw, in order.
+std::vector<std::string> trace;
+std::uint8_t* expected_rdram = nullptr;
+RegisterContext* expected_ctx = nullptr;
+
+bool frame_aligned() {
+    // With the frame pointer pushed, an aligned call leaves it on 16 bytes.
+    return (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) & 15) == 0;
+}
+
+std::string seen(const char* what, std::uint8_t* rdram, RegisterContext* ctx) {
+    std::string s = what;
+    if (rdram != expected_rdram || ctx != expected_ctx) s += " (wrong arguments)";
+    if (!frame_aligned()) s += " (misaligned stack)";
+    return s;
+}
+
+[[gnu::noinline]] void count_step(std::uint8_t* rdram, RegisterContext* ctx) {
+    ++ctx->r[2];
+    trace.push_back(seen("count", rdram, ctx));
+}
+template <char Name>
+[[gnu::noinline]] void mark(std::uint8_t* rdram, RegisterContext* ctx) {
+    trace.push_back(seen(std::string(1, Name).c_str(), rdram, ctx));
+}
+
+constexpr std::uint32_t count_vram = 0x80100000;
+const std::map<std::uint32_t, GeneratedFunction*> lookup = {
+    {count_vram, &count_step}, {0x80100010, &mark<'a'>}, {0x80100020, &mark<'b'>}, {0x80100030, &mark<'c'>},
+};
+constexpr std::uint32_t mark_a = 0x80100010, mark_b = 0x80100020, mark_c = 0x80100030;
+
+GeneratedFunction* test_get_function(std::uint32_t vram) {
+    auto found = lookup.find(vram);
+    if (found == lookup.end()) {
+        trace.push_back("lookup miss");
+        return &mark<'?'>;
+    }
+    return found->second;
+}
+
+[[gnu::noinline]] void test_hook_runner(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) {
+    trace.push_back(seen(("hook " + std::to_string(slot)).c_str(), rdram, ctx));
+}
+[[gnu::noinline]] void test_event_trigger(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t index) {
+    trace.push_back(seen(("event " + std::to_string(index)).c_str(), rdram, ctx));
+}
+[[gnu::noinline]] void test_syscall(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram) {
+    char text[40];
+    std::snprintf(text, sizeof text, "syscall 0x%08X", vram);
+    trace.push_back(seen(text, rdram, ctx));
+}
+[[gnu::noinline]] void test_pause(std::uint8_t* rdram) { trace.push_back(seen("pause", rdram, expected_ctx)); }
+
+// Section load addresses as the loader would have placed them.
+std::uint32_t section_addresses[4] = {0x80201000, 0, 0, 0};
+
+LiveGeneratorInputs test_inputs() {
+    LiveGeneratorInputs in;
+    in.base_event_index = 40;
+    in.cop0_status_write = &vantor::cop0_status_write;
+    in.cop0_status_read = &vantor::cop0_status_read;
+    in.switch_error = &vantor::switch_error;
+    in.do_break = &vantor::do_break;
+    in.get_function = &test_get_function;
+    in.pause_helper = &test_pause;
+    in.event_trigger = &test_event_trigger;
+    in.reference_section_addresses = section_addresses;
+    in.section_addresses = section_addresses;
+    in.hook_runner = &test_hook_runner;
+    in.mod_id = "test.mod";
+    return in;
+}
+
+InstructionContext gprs(int rs, int rt = 0, std::uint16_t imm16 = 0) {
+    InstructionContext in;
+    in.rs = rs;
+    in.rt = rt;
+    in.imm16 = imm16;
+    return in;
+}
+
+ConditionalBranchOp branch(BinaryOpType comparison, UnaryOpType modifier1, Operand a, Operand b) {
+    ConditionalBranchOp op;
+    op.comparison = comparison;
+    op.modifier1 = modifier1;
+    op.operand1 = a;
+    op.operand2 = b;
+    return op;
+}
+
+std::string disassembly(const LiveGeneratorOutput& out) {
+    csh handle;
+    if (out.code_block == nullptr || cs_open(CS_ARCH_X86, CS_MODE_64, &handle) != CS_ERR_OK) return "(no code)";
+    cs_insn* insn = nullptr;
+    std::size_t n = cs_disasm(handle, static_cast<const std::uint8_t*>(out.code_block), out.code_bytes,
+                              reinterpret_cast<std::uint64_t>(out.code_block), 0, &insn);
+    std::ostringstream text;
+    text << "\ngenerated code:\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        text << std::hex << insn[i].address << "  " << insn[i].mnemonic << " " << insn[i].op_str << "\n";
+    }
+    cs_free(insn, n);
+    cs_close(&handle);
+    return text.str();
+}
+
+class LiveGeneratorTest : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        trace.clear();
+        expected_rdram = rdram;
+        expected_ctx = &ctx;
+        Section code;
+        code.ram_addr = 0x80001000;
+        code.size = 0x400;
+        code.relocatable = true;
+        mod.sections.push_back(code);
+        Section fixed;
+        fixed.ram_addr = 0x80400000;
+        fixed.size = 0x400;
+        fixed.fixed_address = fixed.globally_loaded = true;
+        mod.sections.push_back(fixed);
+    }
+
+    LiveGenerator& start(std::size_t function_count) {
+        gen = std::make_unique<LiveGenerator>(function_count, inputs);
+        return *gen;
+    }
+
+    void finish() {
+        out = gen->finish();
+        ASSERT_TRUE(out.ok) << "the translation gave no code";
+    }
+
+    void run(std::size_t function_index) {
+        trace.clear();
+        ASSERT_LT(function_index, out.entry_points.size());
+        ASSERT_NE(out.entry_points[function_index], nullptr);
+        call(out.entry_points[function_index]);
+    }
+
+    LiveGeneratorInputs inputs = test_inputs();
+    Context mod;
+    std::unique_ptr<LiveGenerator> gen;
+    LiveGeneratorOutput out;
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATailCall) {
+    inputs.entry_hook_slots = {{0, 5}};
+    inputs.return_hook_slots = {{0, 9}};
+    LiveGenerator& g = start(2);
+    g.function_start("hooked", 0);
+    g.call_by_lookup(count_vram);
+    g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
+    g.function_return(mod, 0);
+    g.branch_end();
+    g.call_function(mod, 1);  // a tail call: the call, then the return
+    g.function_return(mod, 0);
+    g.function_end();
+    g.function_start("callee", 1);
+    g.call_by_register(25);
+    g.function_return(mod, 1);
+    g.function_end();
+    finish();
+
+    ctx.r[25] = static_cast<std::int32_t>(mark_b);  // sign-extended, as the register holds it
+    ctx.r[4] = 0;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 9"})) << disassembly(out);
+    ctx.r[4] = 1;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "b", "hook 9"})) << disassembly(out);
+    run(1);
+    EXPECT_EQ(trace, (Trace{"b"}));
+}
+
+TEST_F(LiveGeneratorTest, GotosReachLabelsPlacedEarlierAndLater) {
+    LiveGenerator& g = start(1);
+    g.function_start("loop", 0);
+    g.place_label("L_80001000");
+    g.call_by_lookup(count_vram);
+    g.branch_begin(branch(BinaryOpType::Less, UnaryOpType::ToS64, Operand::Rs, Operand::ImmS16), gprs(2, 0, 3));
+    g.jump_to_label("L_80001000");  // backwards: bound at once
+    g.branch_end();
+    g.jump_to_label("L_80001020");  // forwards: bound when placed
+    g.call_by_lookup(mark_a);
+    g.place_label("L_80001020");
+    g.call_by_lookup(mark_b);
+    g.place_label("L_80001000");  // a second placing keeps the first label
+    g.branch_begin(branch(BinaryOpType::Less, UnaryOpType::ToS64, Operand::Rs, Operand::ImmS16), gprs(2, 0, 5));
+    g.jump_to_label("L_80001000");
+    g.branch_end();
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    ctx.r[2] = 0;
+    run(0);
+    EXPECT_EQ(ctx.r[2], 5) << disassembly(out);
+    EXPECT_EQ(trace, (Trace{"count", "count", "count", "b", "count", "b", "count", "b"})) << disassembly(out);
+}
+
+TEST_F(LiveGeneratorTest, ConditionalBlocksCompareFull64BitValues) {
+    struct Case {
+        const char* what;
+        BinaryOpType comparison;
+        UnaryOpType modifier;
+        std::int64_t value;
+        bool block_runs;
+    };
+    const Case cases[] = {
+        {"bgez on 0", BinaryOpType::GreaterEq, UnaryOpType::ToS64, 0, true},
+        {"bgez on 2^32", BinaryOpType::GreaterEq, UnaryOpType::ToS64, 0x100000000, true},
+        {"bgez on a negative value with a positive low word", BinaryOpType::GreaterEq, UnaryOpType::ToS64,
+         static_cast<std::int64_t>(0xFFFFFFFF00000001ull), false},
+        {"bgez on -1", BinaryOpType::GreaterEq, UnaryOpType::ToS64, -1, false},
+        {"bgtz on 0", BinaryOpType::Greater, UnaryOpType::ToS64, 0, false},
+        {"bltz on -1", BinaryOpType::Less, UnaryOpType::ToS64, -1, true},
+        {"blez on 0", BinaryOpType::LessEq, UnaryOpType::ToS64, 0, true},
+        {"unsigned less than zero never holds", BinaryOpType::Less, UnaryOpType::None, -1, false},
+        {"bne on 2^32", BinaryOpType::NotEqual, UnaryOpType::None, 0x100000000, true},
+        {"beq on 2^32", BinaryOpType::Equal, UnaryOpType::None, 0x100000000, false},
+    };
+    LiveGenerator& g = start(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        g.function_start("branch", i);
+        g.branch_begin(branch(cases[i].comparison, cases[i].modifier, Operand::Rs, Operand::Zero), gprs(5));
+        g.call_by_lookup(mark_a);
+        g.branch_end();
+        g.function_return(mod, i);
+        g.function_end();
+    }
+    finish();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ctx.r[5] = cases[i].value;
+        run(i);
+        EXPECT_EQ(trace, cases[i].block_runs ? Trace{"a"} : Trace{}) << cases[i].what << disassembly(out);
+    }
+}
+
+std::string case_label(std::uint32_t target) {
+    char text[16];
+    std::snprintf(text, sizeof text, "L_%08X", target);
+    return text;
+}
+
+// A switch on a0 over four table entries (two share a target), one mark per target.
+void build_switch(LiveGenerator& g, const Context& mod, const char* name, std::size_t index, std::uint16_t section,
+                  std::uint32_t table_vram, std::uint32_t jr_vram) {
+    const std::uint32_t a = jr_vram + 0x10, b = jr_vram + 0x20, c = jr_vram + 0x30;
+    JumpTable table;
+    table.vram = table_vram;
+    table.jr_vram = jr_vram;
+    table.section_index = section;
+    table.entries = {a, b, a, c};
+    g.function_start(name, index);
+    g.switch_begin(mod, table, 4);
+    g.switch_case(0, case_label(a));
+    g.switch_end();
+    for (auto [target, marker] : {std::pair{a, mark_a}, std::pair{b, mark_b}, std::pair{c, mark_c}}) {
+        g.place_label(case_label(target));
+        g.call_by_lookup(marker);
+        g.function_return(mod, index);
+    }
+    g.function_end();
+}
+
+// Section 0 is linked at 0x80001000 and loaded at 0x80201000.
+constexpr std::uint32_t first_table = 0x80001100, first_jr = 0x80001200;
+constexpr std::uint32_t first_table_loaded = first_table + 0x200000;
+constexpr std::uint32_t second_table = 0x80400100, second_jr = 0x80400010;  // fixed section 1
+
+TEST_F(LiveGeneratorTest, SwitchesJumpThroughTheirTables) {
+    LiveGenerator& g = start(2);
+    build_switch(g, mod, "first_switch", 0, 0, first_table, first_jr);
+    build_switch(g, mod, "second_switch", 1, 1, second_table, second_jr);
+    finish();
+    ASSERT_EQ(out.owned_tables.size(), 2u);
+    const Trace expected[] = {{"a"}, {"b"}, {"a"}, {"c"}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        ctx.r[4] = static_cast<std::int32_t>(first_table_loaded + 4 * i);
+        run(0);
+        EXPECT_EQ(trace, expected[i]) << "relocated table, entry " << i << disassembly(out);
+        ctx.r[4] = static_cast<std::int32_t>(second_table + 4 * i);
+        run(1);
+        EXPECT_EQ(trace, expected[i]) << "fixed table, entry " << i << disassembly(out);
+    }
+}
+
+using LiveGeneratorDeathTest = LiveGeneratorTest;
+
+TEST_F(LiveGeneratorDeathTest, SwitchIndexesOutOfRangeReachTheirOwnFunctionsStub) {
+    LiveGenerator& g = start(2);
+    build_switch(g, mod, "first_switch", 0, 0, first_table, first_jr);
+    build_switch(g, mod, "second_switch", 1, 1, second_table, second_jr);
+    finish();
+    struct Case {
+        const char* what;
+        std::size_t function;
+        std::uint32_t a0;
+    };
+    const Case cases[] = {
+        {"below the table", 0, first_table_loaded - 4},
+        {"exactly four times the entries", 0, first_table_loaded + 16},
+        {"between two entries", 0, first_table_loaded + 2},
+        {"the link address of a moved table", 0, first_table},
+        {"below a fixed table", 1, second_table - 4},
+        {"past a fixed table", 1, second_table + 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = c.function == 0
+            ? "Switch-case out of bounds in first_switch at 0x80001200 for jump table at 0x80001100\n"
+            : "Switch-case out of bounds in second_switch at 0x80400010 for jump table at 0x80400100\n";
+        ctx.r[4] = static_cast<std::int32_t>(c.a0);
+        EXPECT_EXIT((vantor::testing::send_stdout_to_stderr(), run(c.function)), ::testing::ExitedWithCode(1),
+                    "^" + expected + "$");
+    }
+}
+
+TEST_F(LiveGeneratorDeathTest, RunTimeDeadEndsEndThroughFatalRoutines) {
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&)> body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a syscall with no handler",
+         [](LiveGenerator& g) { g.syscall(0x80001234); },
+         "Mod test.mod reached a syscall at 0x80001234; mod code cannot make system calls\n"},
+        {"a function that runs past its last instruction",
+         [](LiveGenerator& g) { g.call_by_lookup(mark_a); },
+         "Translated function dead_end ran past its last instruction\n"},
+        {"a break", [](LiveGenerator& g) { g.break_trap(0x80001238); },
+         "Encountered break at original vram 0x80001238\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(1);
+        g.function_start("dead_end", 0);
+        c.body(g);
+        g.function_end();
+        finish();
+        EXPECT_EXIT((vantor::testing::send_stdout_to_stderr(), run(0)), ::testing::ExitedWithCode(1),
+                    std::string("^") + c.message + "$");
+    }
+}
+
+TEST_F(LiveGeneratorTest, RuntimeHelperCallsPassTheirArguments) {
+    inputs.syscall_helper = &test_syscall;
+    LiveGenerator& g = start(1);
+    g.function_start("helpers", 0);
+    g.trigger_event(2);
+    g.syscall(0x80001234);
+    g.pause_self();
+    g.read_cop0_status(7);
+    g.write_cop0_status(8);
+    g.write_fpu_control(5);
+    g.read_fpu_control(6);
+    g.write_fpu_control(0);
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    ctx.status = 0x84000000;
+    ctx.r[8] = static_cast<std::int32_t>(0x80000000u);  // clears the FPU register mode bit
+    ctx.r[5] = 2;                                      // round upward
+    std::fesetround(FE_DOWNWARD);
+    run(0);
+    const int mode_after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(trace, (Trace{"event 42", "syscall 0x80001234", "pause"})) << disassembly(out);
+    EXPECT_EQ(ctx.r[7], static_cast<std::int64_t>(0xFFFFFFFF84000000ull));
+    EXPECT_EQ(ctx.status, 0x80000000u);
+    EXPECT_EQ(ctx.mips3_float_mode, 0);
+    EXPECT_EQ(ctx.r[6], 2) << "read back the upward mode";
+    EXPECT_EQ(mode_after, FE_TONEAREST) << "GPR 0 selects round to nearest";
+}
+
+TEST_F(LiveGeneratorTest, ControlReadsIntoGpr0EmitNothing) {
+    std::uint64_t sizes[2];
+    for (int with_reads = 0; with_reads < 2; ++with_reads) {
+        LiveGenerator& g = start(1);
+        g.function_start("reads", 0);
+        if (with_reads) {
+            g.read_cop0_status(0);
+            g.read_fpu_control(0);
+        }
+        g.function_return(mod, 0);
+        g.function_end();
+        finish();
+        sizes[with_reads] = out.code_bytes;
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+}
+
+TEST_F(LiveGeneratorTest, FinishRefusesEveryIncompleteTranslation) {
+    const ConditionalBranchOp good = branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Rt);
+    auto with = [](ConditionalBranchOp op, auto change) {
+        change(op);
+        return op;
+    };
+    struct Case {
+        const char* what;
+        std::size_t functions;
+        std::function<void(LiveGenerator&, const Context&)> body;  // inside function 0
+    };
+    const Case cases[] = {
+        {"a goto whose label is never placed", 1, [](LiveGenerator& g, const Context&) { g.jump_to_label("L_1"); }},
+        {"a second branch_begin before branch_end", 1,
+         [&](LiveGenerator& g, const Context&) {
+             g.branch_begin(good, gprs(4, 5));
+             g.branch_begin(good, gprs(4, 5));
+             g.branch_end();
+         }},
+        {"branch_end alone", 1, [](LiveGenerator& g, const Context&) { g.branch_end(); }},
+        {"a block left open", 1, [&](LiveGenerator& g, const Context&) { g.branch_begin(good, gprs(4, 5)); }},
+        {"a branch on a relocated instruction", 1,
+         [&](LiveGenerator& g, const Context&) {
+             InstructionContext in = gprs(4, 5);
+             in.reloc_type = 5;
+             g.branch_begin(good, in);
+             g.branch_end();
+         }},
+        {"a branch with a modifier on the second operand", 1,
+         [&](LiveGenerator& g, const Context&) {
+             g.branch_begin(with(good, [](auto& op) { op.modifier2 = UnaryOpType::ToS64; }), gprs(4, 5));
+             g.branch_end();
+         }},
+        {"a branch on a floating comparison", 1,
+         [&](LiveGenerator& g, const Context&) {
+             g.branch_begin(with(good, [](auto& op) { op.comparison = BinaryOpType::LessFloat; }), gprs(4, 5));
+             g.branch_end();
+         }},
+        {"a branch on an FPU word", 1,
+         [&](LiveGenerator& g, const Context&) {
+             g.branch_begin(with(good, [](auto& op) { op.operand2 = Operand::FtWord; }), gprs(4, 5));
+             g.branch_end();
+         }},
+        {"a branch on a high FPU word", 1,
+         [&](LiveGenerator& g, const Context&) {
+             g.branch_begin(with(good, [](auto& op) { op.operand2 = Operand::FtWordHigh; }), gprs(4, 5));
+             g.branch_end();
+         }},
+        {"a call by name", 1, [](LiveGenerator& g, const Context&) { g.call_named("osSendMesg"); }},
+        {"a call to a function never started", 2,
+         [](LiveGenerator& g, const Context& mod) { g.call_function(mod, 1); }},
+        {"a switch case label never placed", 1,
+         [](LiveGenerator& g, const Context& mod) {
+             JumpTable table;
+             table.vram = second_table;
+             table.section_index = 1;
+             table.entries = {0x80400200};
+             g.switch_begin(mod, table, 4);
+         }},
+        {"a data operation", 1, [](LiveGenerator& g, const Context&) { g.binary_op({}, gprs(4, 5)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(c.functions);
+        g.function_start("broken", 0);
+        c.body(g, mod);
+        g.function_return(mod, 0);
+        g.function_end();
+        LiveGeneratorOutput result = g.finish();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.code_block, nullptr);
+        EXPECT_EQ(result.code_bytes, 0u);
+        EXPECT_EQ(result.code_offset, 0);
+        EXPECT_TRUE(result.entry_points.empty());
+        EXPECT_TRUE(result.owned_strings.empty());
+        EXPECT_TRUE(result.owned_tables.empty());
+    }
+
+    // A translation that stopped inside a function, and one that translated nothing.
+    LiveGenerator& stopped = start(2);
+    stopped.function_start("complete", 0);
+    stopped.function_return(mod, 0);
+    stopped.function_end();
+    stopped.function_start("stopped", 1);
+    EXPECT_FALSE(stopped.finish().ok);
+    EXPECT_FALSE(start(0).finish().ok);
+    EXPECT_FALSE(start(3).finish().ok);
+}
+
+TEST_F(LiveGeneratorDeathTest, FinishHandsOutNothingWhenNoExecutableMemoryCanBeHad) {
+    LiveGenerator& g = start(1);
+    g.function_start("unplaced", 0);
+    g.function_return(mod, 0);
+    g.function_end();
+    // In the child no new mapping can be made, so the block cannot be allocated.
+    auto finish_without_memory = [&] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_AS, &none);
+        LiveGeneratorOutput result = g.finish();
+        _exit(!result.ok && result.code_block == nullptr && result.entry_points.empty() ? 0 : 2);
+    };
+    EXPECT_EXIT(finish_without_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LiveGeneratorTest, DirectCallsReachTheirEntriesInIndexOrder) {
+    LiveGenerator& g = start(4);
+    const std::uint32_t marks[] = {mark_a, mark_b, mark_c};
+    // 0 calls 2 (forwards), 2 calls 1 (backwards); 3 is never translated.
+    g.function_start("f0", 0);
+    g.call_by_lookup(marks[0]);
+    g.call_function(mod, 2);
+    g.function_return(mod, 0);
+    g.function_end();
+    g.function_start("f1", 1);
+    g.call_by_lookup(marks[1]);
+    g.function_return(mod, 1);
+    g.function_end();
+    g.function_start("f2", 2);
+    g.call_by_lookup(marks[2]);
+    g.call_function(mod, 1);
+    g.call_by_lookup(marks[2]);
+    g.function_return(mod, 2);
+    g.function_end();
+    finish();
+    ASSERT_EQ(out.entry_points.size(), 4u);
+    EXPECT_EQ(out.entry_points[3], nullptr);
+    run(0);
+    EXPECT_EQ(trace, (Trace{"a", "c", "b", "c"})) << disassembly(out);
+    run(1);
+    EXPECT_EQ(trace, (Trace{"b"}));
+    run(2);
+    EXPECT_EQ(trace, (Trace{"c", "b", "c"}));
+}
+
+bool writable_through_execute_view(const void* code) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto address = reinterpret_cast<std::uintptr_t>(code);
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) == 3 && address >= begin && address < end) {
+            return perms[1] == 'w';
+        }
+    }
+    ADD_FAILURE() << "the code block is in no mapping";
+    return true;
+}
+
+TEST_F(LiveGeneratorTest, ImportAndReferenceCallsArePatchedAtEverySite) {
+    LiveGenerator& g = start(1);
+    g.function_start("linked", 0);
+    g.call_reference_symbol(mod, SectionImport, 3, 0);
+    g.call_reference_symbol(mod, 2, 0, 0x40);
+    g.call_reference_symbol(mod, SectionImport, 3, 0);
+    g.call_reference_symbol(mod, 5, 0, 0x80);
+    g.call_reference_symbol(mod, SectionImport, 3, 0);
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    EXPECT_EQ(out.import_patch_sites.count(3), 3u);
+    ASSERT_EQ(out.num_reference_symbol_jumps(), 2u);
+    EXPECT_EQ(out.get_reference_symbol(0), (std::pair<std::uint16_t, std::uint32_t>{2, 0x40}));
+    EXPECT_EQ(out.get_reference_symbol(1), (std::pair<std::uint16_t, std::uint32_t>{5, 0x80}));
+    out.populate_import_symbol_jumps(3, &mark<'x'>);  // rewritten below: the last write wins
+    out.populate_import_symbol_jumps(3, &mark<'i'>);
+    out.populate_import_symbol_jumps(4, &mark<'?'>);  // never called: nothing to patch
+    out.set_reference_symbol_jump(0, &mark<'a'>);
+    out.set_reference_symbol_jump(1, &mark<'b'>);
+    run(0);
+    EXPECT_EQ(trace, (Trace{"i", "a", "i", "b", "i"})) << disassembly(out);
+    EXPECT_FALSE(writable_through_execute_view(out.code_block));
+}
+
+[[gnu::noinline]] void thunk_handler(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t value) {
+    trace.push_back(seen(("handler " + std::to_string(value)).c_str(), rdram, ctx));
+}
+
+TEST_F(LiveGeneratorTest, BoundThunkPassesItsValueAndReturnsToItsCaller) {
+    BoundThunk thunk = make_bound_thunk(&thunk_handler, 7);
+    ASSERT_NE(thunk.entry, nullptr);
+    BoundThunk big = make_bound_thunk(&thunk_handler, 0xFEDCBA9876543210ull);
+    // Called from generated code too, where the stack is as translated code keeps it.
+    LiveGenerator& g = start(1);
+    g.function_start("calls_thunk", 0);
+    g.call_reference_symbol(mod, SectionImport, 0, 0);
+    g.call_by_lookup(mark_a);
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+    out.populate_import_symbol_jumps(0, thunk.entry);
+
+    trace.clear();
+    call(thunk.entry);
+    call(big.entry);
+    EXPECT_EQ(trace, (Trace{"handler 7", "handler 18364758544493064720"}));
+    run(0);
+    EXPECT_EQ(trace, (Trace{"handler 7", "a"})) << disassembly(out);
+    free_bound_thunk(thunk);
+    free_bound_thunk(big);
+    EXPECT_EQ(thunk.code, nullptr);
+    EXPECT_EQ(thunk.entry, nullptr);
+}
+
+}  // namespace
+}  // namespace N64Vantor
