@@ -20,7 +20,8 @@ add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
-add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
+add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
+  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
 
@@ -74,6 +75,12 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
 endif()
+
+# The display-list walk, the RDP model and the draw-call groups, on lists
+# written by the display-list assembler.
+aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 # Matching and the buffer processors as the build compiles them (-O2), and

@@ -91,7 +91,7 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     }
 
     interpreter = std::make_unique<Interpreter>();
-    state = std::make_unique<State>(core.rdram, core.miIntrReg, core.checkInterrupts);
+    state = std::make_unique<State>(core.rdram, core.rdramSize, core.miIntrReg, core.checkInterrupts);
     interpreter->setup(state.get());
 
     appWindow = std::make_unique<ApplicationWindow>();

@@ -3,6 +3,8 @@
 // the developer hot keys through the window's SDL event filter.
 #include "tarq_application_fixture.h"
 
+#include <cstring>
+
 namespace tarq_test {
 namespace {
 
@@ -14,8 +16,9 @@ struct TaskCase {
     bool hle;
     std::uint32_t end;
     std::uint32_t interrupts;
-    std::uint64_t displayLists;
-    std::uint64_t rdpLists;
+    // Walks the State counted, and whether the colour image command ran.
+    std::uint64_t walks;
+    bool walked;
 };
 
 // Test names and failure messages show the case by its name.
@@ -26,6 +29,11 @@ class ApplicationTaskTest : public ApplicationTest, public testing::WithParamInt
 TEST_P(ApplicationTaskTest, ATaskIsRoutedByKindAndRaisesItsInterrupts) {
     const TaskCase &c = GetParam();
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    // A colour image command in the task's numbering, then the end of the
+    // list (a raw buffer walks on over zeros, which are no-ops).
+    const std::uint32_t words[] = {c.hle ? 0xFF10013Fu : 0x3F10013Fu, 0x00100000u, 0xB8000000u, 0};
+    std::memcpy(rdram.data() + 0x2000, words, sizeof(words));
+    app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
     app->state->debuggerPaused = c.paused;
     const int checksBefore = interruptChecks;
     app->processDisplayLists(rdram.data(), 0x2000, c.end, c.hle);
@@ -33,27 +41,20 @@ TEST_P(ApplicationTaskTest, ATaskIsRoutedByKindAndRaisesItsInterrupts) {
     EXPECT_EQ(miIntrReg, c.interrupts);
     // One check per raised bit.
     EXPECT_EQ(interruptChecks - checksBefore, __builtin_popcount(c.interrupts));
-    const Tarq::Interpreter &interpreter = *app->interpreter;
-    EXPECT_EQ(interpreter.displayListCount, c.displayLists);
-    EXPECT_EQ(interpreter.rdpListCount, c.rdpLists);
-    if (c.displayLists != 0) {
-        EXPECT_EQ(interpreter.lastDisplayList.address, 0x2000u);
-        EXPECT_EQ(interpreter.lastDisplayList.pointer, rdram.data() + 0x2000);
+    EXPECT_EQ(app->state->displayListCounter, c.walks);
+    if (c.walks != 0) {
+        EXPECT_EQ(app->state->displayListAddress, 0x2000u);
     }
-    if (c.rdpLists != 0) {
-        EXPECT_EQ(interpreter.lastRDPList.address, 0x2000u);
-        EXPECT_EQ(interpreter.lastRDPList.start, rdram.data() + 0x2000);
-        EXPECT_EQ(interpreter.lastRDPList.end, c.end != 0 ? rdram.data() + c.end : nullptr);
-    }
+    EXPECT_EQ(app->state->rdp->colorImage.width, c.walked ? 320u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ApplicationTaskTest,
-    testing::Values(TaskCase{"DisplayLists", false, true, 0, 0x01, 1, 0},
-                    TaskCase{"RawRDPWithEnd", false, false, 0x2400, 0, 0, 1},
-                    TaskCase{"RawRDPWithoutEnd", false, false, 0, 0, 0, 1},
-                    TaskCase{"PausedDisplayLists", true, true, 0, 0x21, 0, 0},
-                    TaskCase{"PausedRawRDP", true, false, 0x2400, 0x20, 0, 0}),
+    testing::Values(TaskCase{"DisplayLists", false, true, 0, 0x01, 1, true},
+                    TaskCase{"RawRDPWithEnd", false, false, 0x2400, 0, 1, true},
+                    TaskCase{"RawRDPWithoutEnd", false, false, 0, 0, 1, false},
+                    TaskCase{"PausedDisplayLists", true, true, 0, 0x21, 0, false},
+                    TaskCase{"PausedRawRDP", true, false, 0x2400, 0x20, 0, false}),
     [](const testing::TestParamInfo<TaskCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ApplicationTest, ScreenUpdatesReadTheVideoRegistersAsTheHardwareDoes) {
@@ -123,8 +124,7 @@ TEST_F(ApplicationTest, AnEditorChangeIsSavedOnceTheWorkloadThreadHasTakenIt) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(app->state->configurationChanged);
 
-    app->updateScreen();
-    app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
+    frame();
     app->processDisplayLists(rdram.data(), 0x100, 0, true);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(app->state->configurationChanged);

@@ -2,6 +2,7 @@
 // real SDL window (Xvfb), with the validation layer watching every call, and
 // the console memories and registers it is handed.
 #pragma once
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,7 @@ protected:
         c.windowHandle = window;
         c.romHeader = romHeader.data();
         c.rdram = rdram.data();
+        c.rdramSize = std::uint32_t(rdram.size());
         c.dmem = dmem.data();
         c.imem = imem.data();
         c.miIntrReg = &miIntrReg;
@@ -235,7 +237,13 @@ protected:
     // VI update, and the waits until the workload thread has taken it and
     // the present thread has shown it.
     void frame() {
-        app->processDisplayLists(rdram.data(), 0x100, 0, true);
+        // At 0x100 an empty list; at 0x200 one that only ends the frame.
+        const std::uint32_t lists[] = {0xB8000000u, 0, 0, 0, 0xE9000000u, 0, 0xB8000000u, 0};
+        std::memcpy(rdram.data() + 0x100, lists, 16);
+        std::memcpy(rdram.data() + 0x200, lists + 4, 16);
+        // As the render context starts each task.
+        app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
+        app->processDisplayLists(rdram.data(), 0x200, 0, true);
         app->updateScreen();
         app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
         app->presentQueue->waitForPresentId(app->state->lastPresentId);

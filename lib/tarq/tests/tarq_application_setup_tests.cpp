@@ -122,7 +122,7 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     EXPECT_EQ(state.displayListTimer, &app->displayListTimer);
     EXPECT_EQ(state.graphicsAPI, GraphicsAPI::Vulkan);
     EXPECT_EQ(app->interpreter->state, app->state.get());
-    EXPECT_TRUE(app->state->rdp->usesRDPInstructionSet);
+    EXPECT_EQ(app->state->rdp->rdpGBI, app->interpreter->gbiManager.getGBIForRDP());
     EXPECT_EQ(app->textureCache->directWorker, app->textureDirectWorker.get());
     EXPECT_EQ(app->textureCache->copyWorker, app->textureCopyWorker.get());
     EXPECT_EQ(app->textureCache->replacementPoolMaxSize,

@@ -11,7 +11,6 @@
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
 #include "tarq/frame_pipeline.h"
-#include "tarq/interpreter.h"
 #include "tarq/state.h"
 
 using namespace Tarq;
@@ -46,7 +45,7 @@ protected:
     SharedQueueResources shared;
     WorkloadQueue workloadQueue;
     PresentQueue presentQueue;
-    State state{rdram, &miIntrReg, countInterruptCheck};
+    State state{rdram, sizeof(rdram), &miIntrReg, countInterruptCheck};
 };
 
 } // namespace
@@ -78,7 +77,7 @@ TEST_F(TarqServicesQueues, InterruptsSetTheirBitBeforeTheCheckAndKeepTheOthers) 
 }
 
 TEST_F(TarqServicesQueues, InterruptsWithoutACallbackOnlySetTheBit) {
-    State silent(rdram, &miIntrReg, nullptr);
+    State silent(rdram, sizeof(rdram), &miIntrReg, nullptr);
     silent.spInterrupt();
     silent.dpInterrupt();
     EXPECT_EQ(miIntrReg, 0x21u);
@@ -102,12 +101,13 @@ TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
     EXPECT_EQ(presentQueue.presentedPresentId(), 0u);
 }
 
-TEST_F(TarqServicesQueues, EachScreenUpdateAdvancesBothIdsAndTheWaitsReachThem) {
+TEST_F(TarqServicesQueues, EachFullSyncAndScreenUpdateAdvanceTheirIdsAndTheWaitsReachThem) {
     setUpQueues();
     VIRegisters vi;
     vi.origin = 0x123456;
     for (uint64_t i = 1; i <= 40; i++) {
         vi.vStart = uint32_t(i);
+        state.fullSync();
         state.updateScreen(vi, false);
         EXPECT_EQ(state.lastWorkloadId, i);
         EXPECT_EQ(state.lastPresentId, i);
@@ -123,6 +123,19 @@ TEST_F(TarqServicesQueues, EachScreenUpdateAdvancesBothIdsAndTheWaitsReachThem) 
     EXPECT_EQ(presentQueue.swapChainPresentCount(), 0u);
 }
 
+TEST_F(TarqServicesQueues, AScreenUpdateAsksForThePictureOfTheLastWorkloadAndMakesNone) {
+    setUpQueues();
+    state.fullSync();
+    state.updateScreen({}, false);
+    state.updateScreen({}, false);
+    EXPECT_EQ(state.lastWorkloadId, 1u);
+    EXPECT_EQ(state.lastPresentId, 2u);
+    presentQueue.waitForPresentId(2);
+    workloadQueue.waitForIdle();
+    EXPECT_EQ(workloadQueue.processedWorkloadId(), 1u);
+    EXPECT_EQ(presentQueue.presentedPresentId(), 2u);
+}
+
 TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
     setUpQueues();
     std::atomic<bool> returned = false;
@@ -132,6 +145,7 @@ TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
         returned = true;
     });
     for (int i = 0; i < 3; i++) {
+        state.fullSync();
         state.updateScreen({}, false);
     }
     waiter.join();
@@ -151,7 +165,7 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
         shared.frames[0].multisamplingChanged = true;
         shared.frames[1].multisamplingChanged = true;
     }
-    state.updateScreen({}, false);
+    state.fullSync();
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     {
         std::lock_guard lock(shared.configurationMutex);
@@ -163,7 +177,7 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
         // A later edit that is not handed over must not be taken.
         shared.userConfig.developerMode = false;
     }
-    state.updateScreen({}, false);
+    state.fullSync();
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     std::lock_guard lock(shared.configurationMutex);
     EXPECT_EQ(workloadQueue.userConfig, edited);
@@ -216,26 +230,6 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
     }
 }
 
-TEST(TarqServicesInterpreter, RawRDPBuffersAndDisplayListsAreKeptApart) {
-    uint8_t rdram[16] = {};
-    uint32_t miIntrReg = 0;
-    State state(rdram, &miIntrReg, nullptr);
-    Interpreter interpreter;
-    interpreter.setup(&state);
-    EXPECT_EQ(interpreter.state, &state);
-    interpreter.processDisplayLists(0x80000400u, rdram + 4);
-    interpreter.processRDPLists(8, rdram + 8, nullptr);
-    EXPECT_EQ(interpreter.displayListCount, 1u);
-    EXPECT_EQ(interpreter.lastDisplayList.address, 0x80000400u);
-    EXPECT_EQ(interpreter.lastDisplayList.pointer, rdram + 4);
-    EXPECT_EQ(interpreter.rdpListCount, 1u);
-    EXPECT_EQ(interpreter.lastRDPList.start, rdram + 8);
-    EXPECT_EQ(interpreter.lastRDPList.end, nullptr);
-    EXPECT_FALSE(state.rdp->usesRDPInstructionSet);
-    state.rdp->setGBIForRDP();
-    EXPECT_TRUE(state.rdp->usesRDPInstructionSet);
-}
-
 TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) {
     AESK_NEEDS_VULKAN_DEVICE();
     std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
@@ -247,7 +241,7 @@ TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) 
     uint8_t rdram[16] = {};
     uint32_t miIntrReg = 0;
     UserConfiguration userConfig;
-    State state(rdram, &miIntrReg, nullptr);
+    State state(rdram, sizeof(rdram), &miIntrReg, nullptr);
     State::Core core;
     core.device = device.get();
     core.userConfig = &userConfig;

@@ -124,6 +124,9 @@ struct Application : ApplicationWindow::Listener {
         SDL_Window *windowHandle = nullptr;
         std::uint8_t *romHeader = nullptr;
         std::uint8_t *rdram = nullptr;
+        // Bytes committed at rdram: display lists may name any address, and
+        // the renderer follows none outside these.
+        std::uint32_t rdramSize = std::uint32_t{512} << 20;
         std::uint8_t *dmem = nullptr;
         std::uint8_t *imem = nullptr;
         std::uint32_t *miIntrReg = nullptr;

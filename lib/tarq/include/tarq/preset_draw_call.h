@@ -30,13 +30,27 @@ struct DrawCallKey {
 };
 static_assert(sizeof(DrawCallKey) == 88, "the hashed image is 88 bytes");
 
-// Bits of DrawCallMask::enabledAttributes, in the display-list state's draw
-// attribute numbering.
+// The display-list state's draw attributes: which kind of draw state a
+// setter changed. Also the bits of DrawCallMask::enabledAttributes.
 enum DrawAttribute : uint32_t {
+    DrawAttributeScissor = 5,
     DrawAttributeCombine = 7,
     DrawAttributeTexture = 8,
     DrawAttributeOtherMode = 9,
     DrawAttributeGeometryMode = 11,
+    DrawAttributePrimColor = 12,
+    DrawAttributeEnvColor = 13,
+    DrawAttributeFogColor = 14,
+    DrawAttributeFillColor = 15,
+    DrawAttributeBlendColor = 16,
+    DrawAttributeLights = 18,
+    DrawAttributeFramebufferPair = 21,
+    DrawAttributePrimDepth = 22,
+    DrawAttributeConvert = 23,
+    DrawAttributeKey = 24,
+    DrawAttributeObjRenderMode = 25,
+    DrawAttributeVertexTest = 26,
+    DrawAttributeExtendedFlags = 27,
 };
 
 struct DrawCallMask {

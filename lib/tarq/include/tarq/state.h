@@ -1,27 +1,29 @@
 #pragma once
-// The display-list state: the RSP and RDP state that display lists change,
-// the interrupts the renderer raises to the console, the hand-over of
-// finished workloads and present requests to the frame pipeline, and the
-// preset collections.
+// The display-list state: the RSP and RDP models that display lists change,
+// the draw-call groups they close into the current workload, the
+// per-walk bookkeeping, the interrupts the renderer raises to the console,
+// the values extended commands set, and the preset collections.
 //
-// Least form: no draw calls are built yet. A screen update hands one
-// workload and one present request to the queues, and the interrupts,
-// multisampling settings and preset collections are as the application and
-// the inspector use them.
+// Every setter of the RDP marks a draw attribute; the next primitive then
+// closes the open group as one draw call and copies the changed state into
+// the next group, so everything drawn with unchanged state is one call.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "strov/render_interface.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
+#include "tarq/rdp.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
+#include "tarq/workload.h"
 
 namespace Tarq {
 
@@ -32,24 +34,42 @@ class Interpreter;
 class ShaderLibrary;
 class RasterShaderCache;
 class TextureCache;
-class State;
 
-// The RDP's part of the state.
-class RDP {
-public:
-    State *state = nullptr;
-    // Set once the RDP takes the instruction set of raw RDP command buffers.
-    bool usesRDPInstructionSet = false;
+// A draw-call group's reasons to exist: bit n set = draw attribute n changed.
+struct DrawStatus {
+    uint32_t mask = 0;
 
-    explicit RDP(State *state);
-    void setGBIForRDP();
+    void reset() { mask = 0; }
+    void setMask(uint32_t value) { mask = value; }
+    bool isChanged(uint32_t attribute) const { return (mask >> (attribute & 31)) & 1; }
+    bool isAnyChanged() const { return mask != 0; }
 };
+
+const char *drawAttributeName(uint32_t attribute);
+
+// Bit fields of a command's two host-order words; shift and width modulo 32.
+uint32_t readWord0Bits(const uint8_t *command, uint32_t shift, uint32_t width);
+uint32_t readWord1Bits(const uint8_t *command, uint32_t shift, uint32_t width);
+inline uint32_t readWord(const uint8_t *command, uint32_t index) {
+    uint32_t value;
+    __builtin_memcpy(&value, command + index * 4, 4);
+    return value;
+}
+
+// True when a rectangle's texture steps are one texel per pixel, forwards or
+// mirrored, in both directions.
+bool hasUnitTextureSteps(const DrawCall &call);
 
 class State {
 public:
     // MI interrupt bits the renderer raises.
     static constexpr uint32_t MI_INTR_SP = 0x01;
     static constexpr uint32_t MI_INTR_DP = 0x20;
+    static constexpr uint32_t InitialDrawStatus = 0x0FFFFFFF;
+    // Walk bounds: a list that branches to itself, or calls without end,
+    // stops here instead of holding the graphics task forever.
+    static constexpr uint64_t MaxCommandsPerWalk = uint64_t{1} << 22;
+    static constexpr size_t MaxReturnDepth = 64;
 
     struct Core {
         Application *application = nullptr;
@@ -73,11 +93,38 @@ public:
         UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Automatic;
     };
 
+    // Where the draw calls of one command (an S2DEX background) lie in the
+    // workload, for the inspector.
+    using CallRange = Workload::CallRange;
+
     uint8_t *rdram = nullptr;
+    // The committed RDRAM: every address a handler follows is kept inside.
+    uint32_t rdramSize = 0;
     uint32_t *miIntrReg = nullptr;
     void (*checkInterrupts)() = nullptr;
     Core core;
     std::unique_ptr<RDP> rdp;
+    DrawCall call;
+    DrawStatus pendingDrawStatus{InitialDrawStatus};
+    CallRange callRange;
+    uint8_t lightsPending = 0;
+    std::vector<FramebufferOperation> pendingFramebufferOperations;
+    std::vector<uint32_t> pendingDiscardAddresses;
+    std::vector<const uint8_t *> returnAddressStack;
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    uint32_t rdpHalf1 = 0, rdpHalf2 = 0;
+    uint8_t framebufferCheckPending = 1;
+    uint32_t lastWorkloadIndex = 0;
+    uint32_t sampleCountIndex = 0;
+    // Values the extended commands set.
+    float2 texCoordWrap = {8092.0f, 8092.0f};
+    uint16_t extendedRefreshRate = 0xFFFF;
+    uint8_t renderToRAMOverride = 0xFF;
+    uint8_t vertexTestActive = 0;
+    float ditherNoiseStrength = 1.0f;
+    uint8_t extendedAddressing = 0;
+
     // The pause switch of the draw-call debugger: while set, graphics tasks
     // only raise their interrupts.
     std::atomic<bool> debuggerPaused = false;
@@ -97,17 +144,62 @@ public:
     std::map<std::string, PresetMaterial> materialPresets;
     std::map<std::string, PresetScene> scenePresets;
 
-    // `miIntrReg` is the MI interrupt register; `checkInterrupts` (may be
-    // null) is called after the renderer raised a bit in it.
-    State(uint8_t *rdram, uint32_t *miIntrReg, void (*checkInterrupts)());
+    // `rdram` holds `rdramSize` committed bytes; `miIntrReg` is the MI
+    // interrupt register; `checkInterrupts` (may be null) is called after the
+    // renderer raised a bit in it.
+    State(uint8_t *rdram, uint32_t rdramSize, uint32_t *miIntrReg, void (*checkInterrupts)());
     ~State();
     State(const State &) = delete;
     State &operator=(const State &) = delete;
 
     void setup(const Core &core);
+
+    // The slot at the workload ring's write cursor; before setup the State
+    // records into a workload of its own.
+    Workload &currentWorkload();
+    Interpreter *interpreter() const { return core.interpreter; }
+
+    void updateDrawStatusAttribute(uint32_t attribute) { pendingDrawStatus.mask |= 1u << (attribute & 31); }
+    // Closes the open group when an attribute is pending.
+    bool checkDrawStatusChanges();
+    void flushDrawGroup();
+    // Opens the next group with the state whose attributes are pending.
+    void updateDrawCall();
+    void beginCallRange(const void *key);
+    void endCallRange();
+    // False when the stack is at its bound; the call is then not made.
+    bool pushReturnAddress(const uint8_t *cursor);
+    const uint8_t *popReturnAddress();
+
     // Raise the DP or SP interrupt and let the console check its interrupts.
     void dpInterrupt();
     void spInterrupt();
+    void setExtendedOpcode(uint8_t opcode);
+    void disableExtendedGBI();
+    void setExtendedRefreshRate(uint16_t rate) { extendedRefreshRate = rate; }
+    void setRenderToRAMOverride(uint8_t value) { renderToRAMOverride = value; }
+    void setDitherNoiseStrength(float value) { ditherNoiseStrength = value; }
+    void setExtendedAddressing(bool enabled) { extendedAddressing = enabled ? 1 : 0; }
+    void setTexCoordWrap(float s, float t) { texCoordWrap = {s, t}; }
+
+    // Host pointer of an RDRAM address, clamped so that `length` bytes from
+    // it lie in the committed RDRAM.
+    const uint8_t *fromRDRAM(uint32_t address, uint32_t length = 8) const;
+    uint32_t clampRDRAMAddress(uint32_t address, uint32_t length) const;
+    bool isRDRAMRange(uint32_t address, uint32_t length) const {
+        return length <= rdramSize && address <= rdramSize - length;
+    }
+    // True when `length` bytes at `pointer` lie in the committed RDRAM.
+    bool isRDRAMPointer(const uint8_t *pointer, uint32_t length) const;
+
+    // Ends the current framebuffer pair with a reason (1: a load read its
+    // colour image, 2: its depth image, 3: new colour image, 4: new depth
+    // image, 5: full sync).
+    void endFramebufferPair(uint32_t reason);
+    void checkFramebufferRAM();
+    // Closes the workload and hands it to the ring.
+    void fullSync();
+
     // Hands the finished workload and its present request to the queues.
     // `fromEarlyPresent` is true when the present comes ahead of the VI
     // update; the application passes false. Before setup only the registers
@@ -118,6 +210,16 @@ public:
     void updateMultisampling();
     // The inspector's game editor window, drawn on the present thread.
     void inspect();
+    // A developer-mode warning on the current workload.
+    void warn(const char *text);
+
+    // 1, 2, 4 or 8 samples select shader variants 0-3; other counts keep
+    // the variant.
+    void applySampleCount(uint32_t sampleCount);
+
+private:
+
+    Workload ownWorkload;
 };
 
 } // namespace Tarq

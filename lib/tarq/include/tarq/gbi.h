@@ -1,0 +1,54 @@
+#pragma once
+// Instruction sets of the display-list walk: one table of command handlers
+// per microcode family, and the table of raw RDP command buffers.
+#include <array>
+#include <cstdint>
+#include <map>
+
+namespace Tarq {
+
+class State;
+
+// A handler gets the walk's cursor: the command's 8 bytes inside RDRAM
+// (word 0 at the cursor, word 1 four bytes on, both host-order words). It
+// may set the cursor to null to end the walk, or to a target - 8 to continue
+// there.
+using CommandHandler = void (*)(State &state, const uint8_t *&cursor);
+
+struct GBI {
+    // 0: family 0 (also "not set up"), 1: raw RDP buffers, 2-12: families.
+    uint32_t type = 0;
+    void (*onTaskLoad)(State &state) = nullptr;
+    void (*onUCodeLoad)(State &state) = nullptr;
+    // Returns where the walk starts; null walks nothing.
+    const uint8_t *(*onListStart)(State &state, uint32_t address, const uint8_t *cursor) = nullptr;
+    std::array<CommandHandler, 256> commands = {};
+    std::map<uint32_t, uint32_t> constants;
+    uint32_t flags = 0;
+    uint8_t pointLighting = 0;
+
+    // Installs the RDP handlers at 0xC0-0xFF (display lists) or 0x00-0x3F
+    // with the raw triangles (raw buffers), and the no-op at 0x00. Other
+    // entries keep what they held.
+    void setupRDP(bool displayList);
+};
+
+class GBIManager {
+public:
+    static constexpr uint32_t FamilyCount = 13;
+
+    std::array<GBI, FamilyCount> gbis;
+    // Detections run so far.
+    uint64_t detectionCount = 0;
+
+    GBIManager();
+
+    // The instruction set of the microcode whose text and data segments are
+    // at these RDRAM addresses, or null. Until microcode detection exists
+    // every microcode is family 0: the RDP commands and the display-list
+    // call, branch and end commands in the F3D numbering.
+    GBI *findGBI(const uint8_t *rdram, uint32_t textAddress, uint32_t dataAddress);
+    GBI *getGBIForRDP();
+};
+
+} // namespace Tarq
