@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -336,6 +337,134 @@ TEST_F(OperationsTest, RelocatedLuiAddiuPairsYieldTheFullAddress) {
         EXPECT_EQ(ctx.r[RD], s32(address)) << std::hex << address;
         EXPECT_EQ(ctx.r[7], s32(0xCAFEF00D)) << std::hex << address;
     }
+}
+
+// ---- multiplication and division ------------------------------------------
+
+struct HiLo {
+    I64 hi, lo;
+    bool operator==(const HiLo&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const HiLo& v) {
+    return os << std::hex << "HI " << v.hi << " LO " << v.lo;
+}
+
+// The MIPS rules for a divisor that is not zero: 32-bit forms work on the
+// sign- or zero-extended words and keep both results sign-extended.
+HiLo mips_mul_div(InstrId id, I64 rs, I64 rt) {
+    using I128 = __int128;
+    using U128 = unsigned __int128;
+    switch (id) {
+        case InstrId::mult: {
+            I64 p = s32(rs) * s32(rt);
+            return {s32(U64(p) >> 32), s32(p)};
+        }
+        case InstrId::multu: {
+            U64 p = U64(u32(rs)) * u32(rt);
+            return {s32(p >> 32), s32(p)};
+        }
+        case InstrId::dmult: {
+            I128 p = I128(rs) * rt;
+            return {static_cast<I64>(p >> 64), static_cast<I64>(p)};
+        }
+        case InstrId::dmultu: {
+            U128 p = U128(U64(rs)) * U64(rt);
+            return {static_cast<I64>(p >> 64), static_cast<I64>(p)};
+        }
+        case InstrId::div: return {s32(s32(rs) % s32(rt)), s32(s32(rs) / s32(rt))};
+        case InstrId::divu: return {s32(u32(rs) % u32(rt)), s32(u32(rs) / u32(rt))};
+        case InstrId::ddiv:
+            if (rs == std::numeric_limits<I64>::min() && rt == -1) return {0, rs};
+            return {rs % rt, rs / rt};
+        case InstrId::ddivu: return {static_cast<I64>(U64(rs) % U64(rt)), static_cast<I64>(U64(rs) / U64(rt))};
+        default: return {};
+    }
+}
+
+class MulDivTest : public OperationsTest {
+protected:
+    bool build_mul_div(InstrId id) {
+        return build([&](LiveGenerator& g) {
+            g.mul_div(id, RS, RT);
+            InstructionContext to6 = fields(), to7 = fields();
+            to7.rd = 7;
+            g.unary_op(unary(U::None, O::Rd, O::Hi), to6);
+            g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
+        });
+    }
+    HiLo run_with(I64 rs, I64 rt) {
+        ctx.r[RS] = rs;
+        ctx.r[RT] = rt;
+        run();
+        return {ctx.r[RD], ctx.r[7]};
+    }
+};
+
+const InstrId mul_div_ids[] = {InstrId::mult, InstrId::multu, InstrId::dmult, InstrId::dmultu,
+                               InstrId::div,  InstrId::divu,  InstrId::ddiv,  InstrId::ddivu};
+
+TEST_F(MulDivTest, MatchTheMipsRulesForEveryPairOfValues) {
+    for (InstrId id : mul_div_ids) {
+        ASSERT_TRUE(build_mul_div(id)) << instruction_name(id);
+        for (I64 s : values) {
+            for (I64 t : values) {
+                bool wide = id == InstrId::ddiv || id == InstrId::ddivu;
+                bool divides = id >= InstrId::div && id <= InstrId::ddivu && id != InstrId::dmult && id != InstrId::dmultu;
+                if (divides && (wide ? t == 0 : u32(t) == 0)) continue;  // the zero rows are below
+                EXPECT_EQ(run_with(s, t), mips_mul_div(id, s, t))
+                    << instruction_name(id) << std::hex << " rs=" << s << " rt=" << t;
+            }
+        }
+    }
+}
+
+TEST_F(MulDivTest, EdgeRows) {
+    struct Row {
+        InstrId id;
+        I64 rs, rt;
+        HiLo expected;
+    };
+    const I64 min64 = std::numeric_limits<I64>::min();
+    const Row manual[] = {
+        {InstrId::mult, 0x40000000, 4, {1, 0}},
+        {InstrId::multu, 0xFFFFFFFFll, 2, {1, static_cast<I64>(0xFFFFFFFFFFFFFFFEull)}},
+        {InstrId::ddiv, min64, -1, {0, min64}},
+        {InstrId::div, s32(0x80000000), -1, {0, s32(0x80000000)}},
+    };
+    // Division by zero gives what this runtime has always given, not what
+    // the hardware leaves: HI the dividend, LO -1 (+1 for a negative signed
+    // dividend).
+    const Row by_zero[] = {
+        {InstrId::div, 7, 0, {7, -1}},
+        {InstrId::div, -7, 0, {-7, 1}},
+        {InstrId::divu, 7, 0, {7, -1}},
+        {InstrId::divu, -7, 0, {-7, -1}},
+        {InstrId::ddiv, -7, 0, {-7, 1}},
+        {InstrId::ddivu, 0x123456789ll, 0, {0x123456789ll, -1}},
+        {InstrId::div, 7, 0x100000000ll, {7, -1}},  // only the low word of the divisor counts
+    };
+    for (const auto& table : {std::vector<Row>(std::begin(manual), std::end(manual)),
+                              std::vector<Row>(std::begin(by_zero), std::end(by_zero))}) {
+        for (const Row& row : table) {
+            ASSERT_TRUE(build_mul_div(row.id));
+            EXPECT_EQ(run_with(row.rs, row.rt), row.expected)
+                << instruction_name(row.id) << std::hex << " rs=" << row.rs << " rt=" << row.rt;
+        }
+    }
+}
+
+TEST_F(MulDivTest, OtherInstructionsEmitNothingAndGpr0ReadsAsZero) {
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        g.mul_div(InstrId::mult, RS, RT);
+        g.mul_div(InstrId::addu, RS, RT);
+        g.mul_div(InstrId::div, 0, RT);
+        InstructionContext to6 = fields(), to7 = fields();
+        to7.rd = 7;
+        g.unary_op(unary(U::None, O::Rd, O::Hi), to6);
+        g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
+    }));
+    EXPECT_EQ(run_with(9, 4), (HiLo{0, 0}));
 }
 
 }  // namespace
