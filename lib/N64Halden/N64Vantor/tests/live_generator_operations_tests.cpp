@@ -467,5 +467,212 @@ TEST_F(MulDivTest, OtherInstructionsEmitNothingAndGpr0ReadsAsZero) {
     EXPECT_EQ(run_with(9, 4), (HiLo{0, 0}));
 }
 
+// ---- loads and stores --------------------------------------------------------
+
+constexpr std::uint32_t data_base = 0x80100000;
+const std::vector<std::uint8_t> pattern = {0x10, 0x81, 0x32, 0xF3, 0x84, 0x45, 0x76, 0xE7,
+                                           0x98, 0x29, 0xBA, 0x4B, 0xDC, 0x6D, 0xFE, 0x0F};
+
+// Memory as the game sees it: big-endian bytes.
+U64 be(const std::vector<std::uint8_t>& m, unsigned at, unsigned n) {
+    U64 v = 0;
+    for (unsigned i = 0; i < n; ++i) v = v << 8 | m[at + i];
+    return v;
+}
+
+struct LoadRow {
+    const char* name;
+    BinaryOpType type;
+    unsigned align;
+    std::function<I64(const std::vector<std::uint8_t>& m, unsigned a, I64 rt)> mips;
+};
+
+const std::vector<LoadRow> load_rows = {
+    {"lb", BinaryOpType::LoadByte, 1, [](auto& m, unsigned a, I64) { return I64(std::int8_t(m[a])); }},
+    {"lbu", BinaryOpType::LoadByteU, 1, [](auto& m, unsigned a, I64) { return I64(m[a]); }},
+    {"lh", BinaryOpType::LoadHalf, 2, [](auto& m, unsigned a, I64) { return I64(std::int16_t(be(m, a, 2))); }},
+    {"lhu", BinaryOpType::LoadHalfU, 2, [](auto& m, unsigned a, I64) { return I64(be(m, a, 2)); }},
+    {"lw", BinaryOpType::LoadWord, 4, [](auto& m, unsigned a, I64) { return s32(be(m, a, 4)); }},
+    {"lwu", BinaryOpType::LoadWordU, 4, [](auto& m, unsigned a, I64) { return I64(be(m, a, 4)); }},
+    {"ld", BinaryOpType::LoadDword, 8, [](auto& m, unsigned a, I64) { return I64(be(m, a, 8)); }},
+    // lwl: the bytes from A to the end of its word fill rt's word from the
+    // top; lwr: the bytes from the word's start to A fill it from the bottom.
+    {"lwl", BinaryOpType::LoadWordLeft, 1,
+     [](auto& m, unsigned a, I64 rt) {
+         unsigned n = a & 3;
+         U32 w = U32(be(m, a & ~3u, 4));
+         U32 keep = n == 0 ? 0 : u32(rt) & ((1u << 8 * n) - 1);
+         return s32((w << 8 * n) | keep);
+     }},
+    {"lwr", BinaryOpType::LoadWordRight, 1,
+     [](auto& m, unsigned a, I64 rt) {
+         unsigned n = a & 3;
+         U32 w = U32(be(m, a & ~3u, 4));
+         if (n == 3) return s32(w);
+         U64 filled = (U64(1) << 8 * (n + 1)) - 1;
+         return static_cast<I64>((U64(rt) & ~filled) | (w >> 8 * (3 - n)));
+     }},
+    {"ldl", BinaryOpType::LoadDwordLeft, 1,
+     [](auto& m, unsigned a, I64 rt) {
+         unsigned n = a & 7;
+         U64 d = be(m, a & ~7u, 8);
+         U64 keep = n == 0 ? 0 : U64(rt) & ((U64(1) << 8 * n) - 1);
+         return static_cast<I64>((d << 8 * n) | keep);
+     }},
+    {"ldr", BinaryOpType::LoadDwordRight, 1,
+     [](auto& m, unsigned a, I64 rt) {
+         unsigned n = a & 7;
+         U64 d = be(m, a & ~7u, 8);
+         if (n == 7) return static_cast<I64>(d);
+         U64 filled = (U64(1) << 8 * (n + 1)) - 1;
+         return static_cast<I64>((U64(rt) & ~filled) | (d >> 8 * (7 - n)));
+     }},
+};
+
+struct StoreRow {
+    const char* name;
+    StoreOpType type;
+    unsigned align;
+    std::function<void(std::vector<std::uint8_t>& m, unsigned a, U64 rt)> mips;
+};
+
+void put_be(std::vector<std::uint8_t>& m, unsigned a, U64 v, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) m[a + i] = std::uint8_t(v >> 8 * (n - 1 - i));
+}
+
+const std::vector<StoreRow> store_rows = {
+    {"sb", StoreOpType::StoreByte, 1, [](auto& m, unsigned a, U64 v) { put_be(m, a, v, 1); }},
+    {"sh", StoreOpType::StoreHalf, 2, [](auto& m, unsigned a, U64 v) { put_be(m, a, v, 2); }},
+    {"sw", StoreOpType::StoreWord, 4, [](auto& m, unsigned a, U64 v) { put_be(m, a, v, 4); }},
+    {"sd", StoreOpType::StoreDword, 8, [](auto& m, unsigned a, U64 v) { put_be(m, a, v, 8); }},
+    {"swl", StoreOpType::StoreWordLeft, 1,
+     [](auto& m, unsigned a, U64 v) {
+         for (unsigned i = 0; i <= 3 - (a & 3); ++i) m[a + i] = std::uint8_t(v >> (24 - 8 * i));
+     }},
+    {"swr", StoreOpType::StoreWordRight, 1,
+     [](auto& m, unsigned a, U64 v) {
+         for (unsigned j = 0; j <= (a & 3); ++j) m[a - j] = std::uint8_t(v >> 8 * j);
+     }},
+    {"sdl", StoreOpType::StoreDwordLeft, 1,
+     [](auto& m, unsigned a, U64 v) {
+         for (unsigned i = 0; i <= 7 - (a & 7); ++i) m[a + i] = std::uint8_t(v >> (56 - 8 * i));
+     }},
+    {"sdr", StoreOpType::StoreDwordRight, 1,
+     [](auto& m, unsigned a, U64 v) {
+         for (unsigned j = 0; j <= (a & 7); ++j) m[a - j] = std::uint8_t(v >> 8 * j);
+     }},
+};
+
+// The address is rs plus the sign-extended offset; both a positive and a
+// negative offset reach each byte.
+struct Addressing {
+    I64 rs_minus_address;
+    std::uint16_t imm16;
+};
+const Addressing addressings[] = {{0, 0}, {-0x10, 0x10}, {0x20, 0xFFE0}};
+
+TEST_F(OperationsTest, LoadsReadBigEndianMemoryAsTheMipsRulesSay) {
+    const I64 old_values[] = {0x0123456789ABCDEFll, -1};
+    for (const LoadRow& row : load_rows) {
+        for (const Addressing& how : addressings) {
+            InstructionContext in = fields(how.imm16);
+            ASSERT_TRUE(build([&](LiveGenerator& g) {
+                g.binary_op(binary(row.type, O::Rt, O::Rs, O::ImmS16), in);
+            })) << row.name;
+            for (unsigned a = 0; a < 16; a += row.align) {
+                for (I64 old : old_values) {
+                    write_bytes(data_base, pattern);
+                    ctx.r[RS] = s32(data_base + a) + how.rs_minus_address;
+                    ctx.r[RT] = old;
+                    run();
+                    EXPECT_EQ(ctx.r[RT], row.mips(pattern, a, old))
+                        << row.name << " at +" << a << " imm " << how.imm16 << std::hex << " old " << old;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OperationsTest, StoresWriteBigEndianMemoryAsTheMipsRulesSay) {
+    const U64 stored = 0xF1E2D3C4B5A69788ull;
+    for (const StoreRow& row : store_rows) {
+        for (const Addressing& how : addressings) {
+            StoreOp op;
+            op.type = row.type;
+            op.value = O::Rt;
+            InstructionContext in = fields(how.imm16);
+            ASSERT_TRUE(build([&](LiveGenerator& g) { g.store_op(op, in); })) << row.name;
+            for (unsigned a = 0; a < 16; a += row.align) {
+                write_bytes(data_base, pattern);
+                ctx.r[RS] = s32(data_base + a) + how.rs_minus_address;
+                ctx.r[RT] = static_cast<I64>(stored);
+                run();
+                std::vector<std::uint8_t> expected = pattern;
+                row.mips(expected, a, stored);
+                EXPECT_EQ(read_bytes(data_base, 16), expected) << row.name << " at +" << a << " imm " << how.imm16;
+            }
+        }
+    }
+}
+
+TEST_F(OperationsTest, DoublewordsComeBackAndSplitIntoTheirWords) {
+    InstructionContext sd = fields(8), ld = fields(8), lw_hi = fields(8), lw_lo = fields(12);
+    ld.rt = RD;
+    lw_hi.rt = 7;
+    lw_lo.rt = 8;
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        StoreOp op;
+        op.type = StoreOpType::StoreDword;
+        g.store_op(op, sd);
+        g.binary_op(binary(BinaryOpType::LoadDword, O::Rt, O::Rs, O::ImmS16), ld);
+        g.binary_op(binary(BinaryOpType::LoadWord, O::Rt, O::Rs, O::ImmS16), lw_hi);
+        g.binary_op(binary(BinaryOpType::LoadWord, O::Rt, O::Rs, O::ImmS16), lw_lo);
+    }));
+    ctx.r[RS] = s32(data_base);
+    ctx.r[RT] = 0x8123456789ABCDEFll;
+    run();
+    EXPECT_EQ(ctx.r[RD], 0x8123456789ABCDEFll);
+    EXPECT_EQ(ctx.r[7], s32(0x81234567));
+    EXPECT_EQ(ctx.r[8], s32(0x89ABCDEF));
+    EXPECT_EQ(read_u32(data_base + 8), 0x81234567u);
+}
+
+// In the 32-bit FPU mode an odd register is the upper half of the even
+// slot below it; word loads and stores touch only their own half.
+TEST_F(OperationsTest, FpuWordLoadsAndStoresKeepThePartnerHalf) {
+    write_u32(data_base, 0x3F800000);
+    write_u32(data_base + 4, 0x40490FDB);
+    InstructionContext even = fields(0), odd = fields(4), store_odd = fields(8), dword = fields(0);
+    even.rt = even.ft = 2;
+    odd.rt = odd.ft = 5;
+    store_odd.ft = 5;
+    dword.ft = 8;
+    StoreOp swc1;
+    swc1.type = StoreOpType::StoreWordFpu;
+    swc1.value = O::FtWord;
+    StoreOp sdc1;
+    sdc1.type = StoreOpType::StoreDwordFpu;
+    sdc1.value = O::FtDword;
+    InstructionContext sdc1_at = fields(16);
+    sdc1_at.ft = 8;
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        g.binary_op(binary(BinaryOpType::LoadWord, O::FtWord, O::Rs, O::ImmS16), even);
+        g.binary_op(binary(BinaryOpType::LoadWord, O::FtWord, O::Rs, O::ImmS16), odd);
+        g.store_op(swc1, store_odd);
+        g.binary_op(binary(BinaryOpType::LoadDword, O::FtDword, O::Rs, O::ImmS16), dword);
+        g.store_op(sdc1, sdc1_at);
+    }));
+    ctx.f[2].u64 = 0xAAAAAAAA55555555ull;
+    ctx.f[4].u64 = 0xBBBBBBBB66666666ull;
+    ctx.r[RS] = s32(data_base);
+    run();
+    EXPECT_EQ(ctx.f[2].u64, 0xAAAAAAAA3F800000ull) << "f3 kept";
+    EXPECT_EQ(ctx.f[4].u64, 0x40490FDB66666666ull) << "f5 loaded, f4 kept";
+    EXPECT_EQ(read_u32(data_base + 8), 0x40490FDBu);
+    EXPECT_EQ(ctx.f[8].u64, 0x3F80000040490FDBull);
+    EXPECT_EQ(read_u32(data_base + 16), 0x3F800000u);
+    EXPECT_EQ(read_u32(data_base + 20), 0x40490FDBu);
+}
+
 }  // namespace
 }  // namespace N64Vantor
