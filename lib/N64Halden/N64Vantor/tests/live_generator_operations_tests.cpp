@@ -674,5 +674,318 @@ TEST_F(OperationsTest, FpuWordLoadsAndStoresKeepThePartnerHalf) {
     EXPECT_EQ(read_u32(data_base + 20), 0x40490FDBu);
 }
 
+// ---- floating point ----------------------------------------------------------
+
+const float nan_f = std::numeric_limits<float>::quiet_NaN();
+const float inf_f = std::numeric_limits<float>::infinity();
+const double floats[] = {1.5, -2.25, 0.0, -0.0, 3.0, 1e30, 1e-40, inf_f, -inf_f, nan_f, 0.1};
+
+constexpr int FS = 2, FT = 4, FD = 6;
+
+InstructionContext fpu_fields() {
+    InstructionContext in = fields();
+    in.fs = FS;
+    in.ft = FT;
+    in.fd = FD;
+    return in;
+}
+
+void set_fpr(RegisterContext& c, int n, double v, bool is_double) {
+    if (is_double) {
+        c.f[n].d = v;
+    } else {
+        c.f[n].u64 = 0xDEADBEEF00000000ull;  // single values use the low half only
+        c.f[n].fl = static_cast<float>(v);
+    }
+}
+
+// Host arithmetic is the reference; results that are NaN only need to be NaN.
+template <typename T>
+void expect_same(T got, T want, const std::string& what) {
+    if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << what;
+    } else {
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << what << " got " << got << " want " << want;
+    }
+}
+
+struct FloatArithRow {
+    const char* name;
+    BinaryOpType single_type, double_type;
+    std::function<double(double, double)> as_double;
+    std::function<float(float, float)> as_single;
+};
+
+TEST_F(OperationsTest, FloatingArithmeticMatchesTheHost) {
+    const FloatArithRow rows[] = {
+        {"add", BinaryOpType::AddFloat, BinaryOpType::AddDouble, [](double a, double b) { return a + b; },
+         [](float a, float b) { return a + b; }},
+        {"sub", BinaryOpType::SubFloat, BinaryOpType::SubDouble, [](double a, double b) { return a - b; },
+         [](float a, float b) { return a - b; }},
+        {"mul", BinaryOpType::MulFloat, BinaryOpType::MulDouble, [](double a, double b) { return a * b; },
+         [](float a, float b) { return a * b; }},
+        {"div", BinaryOpType::DivFloat, BinaryOpType::DivDouble, [](double a, double b) { return a / b; },
+         [](float a, float b) { return a / b; }},
+    };
+    for (const FloatArithRow& row : rows) {
+        for (bool d : {false, true}) {
+            O fd = d ? O::FdDouble : O::Fd, fs = d ? O::FsDouble : O::Fs, ft = d ? O::FtDouble : O::Ft;
+            ASSERT_TRUE(build([&](LiveGenerator& g) {
+                g.binary_op(binary(d ? row.double_type : row.single_type, fd, fs, ft), fpu_fields());
+            }));
+            for (double a : floats) {
+                for (double b : floats) {
+                    set_fpr(ctx, FS, a, d);
+                    set_fpr(ctx, FT, b, d);
+                    set_fpr(ctx, FD, 0, d);
+                    run();
+                    std::string what = std::string(row.name) + (d ? ".d " : ".s ") + std::to_string(a) + " " +
+                                       std::to_string(b);
+                    if (d) {
+                        expect_same(ctx.f[FD].d, row.as_double(a, b), what);
+                    } else {
+                        expect_same(ctx.f[FD].fl, row.as_single(float(a), float(b)), what);
+                        EXPECT_EQ(ctx.f[FD].u64 >> 32, 0xDEADBEEFu) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every MIPS floating condition is one of these relations; c.un and the
+// unordered forms hold for NaN, the ordered ones do not.
+TEST_F(OperationsTest, FloatingRelationsTellNaNApart) {
+    struct Row {
+        const char* name;
+        BinaryOpType single_type, double_type;
+        std::function<bool(double, double)> holds;
+    };
+    const Row rows[] = {
+        {"c.f", BinaryOpType::False, BinaryOpType::False, [](double, double) { return false; }},
+        {"c.un", BinaryOpType::UnorderedFloat, BinaryOpType::UnorderedDouble,
+         [](double a, double b) { return std::isunordered(a, b); }},
+        {"c.eq", BinaryOpType::EqualFloat, BinaryOpType::EqualDouble, [](double a, double b) { return a == b; }},
+        {"c.ueq", BinaryOpType::UnorderedEqualFloat, BinaryOpType::UnorderedEqualDouble,
+         [](double a, double b) { return std::isunordered(a, b) || a == b; }},
+        {"c.olt", BinaryOpType::LessFloat, BinaryOpType::LessDouble, [](double a, double b) { return a < b; }},
+        {"c.ult", BinaryOpType::UnorderedLessFloat, BinaryOpType::UnorderedLessDouble,
+         [](double a, double b) { return std::isunordered(a, b) || a < b; }},
+        {"c.ole", BinaryOpType::LessEqFloat, BinaryOpType::LessEqDouble, [](double a, double b) { return a <= b; }},
+        {"c.ule", BinaryOpType::UnorderedLessEqFloat, BinaryOpType::UnorderedLessEqDouble,
+         [](double a, double b) { return std::isunordered(a, b) || a <= b; }},
+    };
+    for (const Row& row : rows) {
+        for (bool d : {false, true}) {
+            O fs = d ? O::FsDouble : O::Fs, ft = d ? O::FtDouble : O::Ft;
+            ASSERT_TRUE(build([&](LiveGenerator& g) {
+                g.binary_op(binary(d ? row.double_type : row.single_type, O::FpuCondition, fs, ft), fpu_fields());
+                g.unary_op(unary(U::None, O::Rd, O::FpuCondition), fpu_fields());
+            }));
+            for (double a : floats) {
+                for (double b : floats) {
+                    set_fpr(ctx, FS, a, d);
+                    set_fpr(ctx, FT, b, d);
+                    ctx.r[RD] = 7;
+                    run();
+                    double x = d ? a : double(float(a)), y = d ? b : double(float(b));
+                    EXPECT_EQ(ctx.r[RD], row.holds(x, y) ? 1 : 0)
+                        << row.name << (d ? ".d " : ".s ") << a << " " << b;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OperationsTest, FloatingUnaryOperationsMatchTheHost) {
+    struct Row {
+        const char* name;
+        UnaryOpType single_type, double_type;
+        std::function<double(double)> as_double;
+        std::function<float(float)> as_single;
+    };
+    const Row rows[] = {
+        {"mov", U::None, U::None, [](double v) { return v; }, [](float v) { return v; }},
+        {"neg", U::NegateFloat, U::NegateDouble, [](double v) { return -v; }, [](float v) { return -v; }},
+        {"abs", U::AbsFloat, U::AbsDouble, [](double v) { return std::fabs(v); }, [](float v) { return std::fabs(v); }},
+        {"sqrt", U::SqrtFloat, U::SqrtDouble, [](double v) { return std::sqrt(v); },
+         [](float v) { return std::sqrt(v); }},
+    };
+    for (const Row& row : rows) {
+        for (bool d : {false, true}) {
+            ASSERT_TRUE(build([&](LiveGenerator& g) {
+                g.unary_op(unary(d ? row.double_type : row.single_type, d ? O::FdDouble : O::Fd,
+                                 d ? O::FsDouble : O::Fs),
+                           fpu_fields());
+            }));
+            for (double a : floats) {
+                set_fpr(ctx, FS, a, d);
+                set_fpr(ctx, FD, 0, d);
+                run();
+                std::string what = std::string(row.name) + (d ? ".d " : ".s ") + std::to_string(a);
+                if (d) {
+                    expect_same(ctx.f[FD].d, row.as_double(a), what);
+                } else {
+                    expect_same(ctx.f[FD].fl, row.as_single(float(a)), what);
+                    EXPECT_EQ(ctx.f[FD].u64 >> 32, 0xDEADBEEFu) << what;
+                }
+            }
+        }
+    }
+}
+
+// The host reference for conversions, computed in the rounding mode the
+// generated code sets with ctc1.
+struct ConversionRow {
+    const char* name;
+    UnaryOpType type;
+    O out, in;
+    std::function<void(RegisterContext&, double)> set_input;
+    std::function<bool(const RegisterContext&, double)> matches;
+};
+
+template <typename T>
+bool same_bits(T got, T want) {
+    return std::memcmp(&got, &want, sizeof got) == 0;
+}
+
+[[gnu::noinline]] float s_from_i(I64 v) { return static_cast<float>(v); }
+[[gnu::noinline]] double d_from_i(I64 v) { return static_cast<double>(v); }
+[[gnu::noinline]] float s_from_d(double v) { return static_cast<float>(v); }
+
+TEST_F(OperationsTest, ConversionsFollowTheRoundingModeSetByCtc1) {
+    auto in_s = [](RegisterContext& c, double v) { c.f[FS].fl = static_cast<float>(v); };
+    auto in_d = [](RegisterContext& c, double v) { c.f[FS].d = v; };
+    auto in_w = [](RegisterContext& c, double v) { c.f[FS].u32 = static_cast<U32>(static_cast<std::int32_t>(v)); };
+    auto in_l = [](RegisterContext& c, double v) { c.f[FS].u64 = static_cast<U64>(static_cast<I64>(v)); };
+    auto word = [](const RegisterContext& c) { return static_cast<std::int32_t>(c.f[FD].u32); };
+    auto dword = [](const RegisterContext& c) { return static_cast<I64>(c.f[FD].u64); };
+    auto sf = [](double v) { return static_cast<float>(v); };
+    using C = const RegisterContext&;
+    const ConversionRow rows[] = {
+        {"cvt.w.s", U::ConvertWFromS, O::FdWord, O::Fs, in_s, [&](C c, double v) { return word(c) == lrintf(sf(v)); }},
+        {"cvt.w.d", U::ConvertWFromD, O::FdWord, O::FsDouble, in_d, [&](C c, double v) { return word(c) == lrint(v); }},
+        {"cvt.l.s", U::ConvertLFromS, O::FdDword, O::Fs, in_s, [&](C c, double v) { return dword(c) == llrintf(sf(v)); }},
+        {"cvt.l.d", U::ConvertLFromD, O::FdDword, O::FsDouble, in_d, [&](C c, double v) { return dword(c) == llrint(v); }},
+        {"round.w.s", U::RoundWFromS, O::FdWord, O::Fs, in_s, [&](C c, double v) { return word(c) == lroundf(sf(v)); }},
+        {"round.l.d", U::RoundLFromD, O::FdDword, O::FsDouble, in_d, [&](C c, double v) { return dword(c) == llround(v); }},
+        {"ceil.w.s", U::CeilWFromS, O::FdWord, O::Fs, in_s, [&](C c, double v) { return word(c) == std::ceil(sf(v)); }},
+        {"ceil.l.d", U::CeilLFromD, O::FdDword, O::FsDouble, in_d, [&](C c, double v) { return dword(c) == std::ceil(v); }},
+        {"floor.w.d", U::FloorWFromD, O::FdWord, O::FsDouble, in_d, [&](C c, double v) { return word(c) == std::floor(v); }},
+        {"floor.l.s", U::FloorLFromS, O::FdDword, O::Fs, in_s, [&](C c, double v) { return dword(c) == std::floor(sf(v)); }},
+        {"trunc.w.s", U::TruncateWFromS, O::FdWord, O::Fs, in_s,
+         [&](C c, double v) { return word(c) == static_cast<std::int32_t>(sf(v)); }},
+        {"trunc.w.d", U::TruncateWFromD, O::FdWord, O::FsDouble, in_d,
+         [&](C c, double v) { return word(c) == static_cast<std::int32_t>(v); }},
+        {"trunc.l.s", U::TruncateLFromS, O::FdDword, O::Fs, in_s,
+         [&](C c, double v) { return dword(c) == static_cast<I64>(sf(v)); }},
+        {"trunc.l.d", U::TruncateLFromD, O::FdDword, O::FsDouble, in_d,
+         [&](C c, double v) { return dword(c) == static_cast<I64>(v); }},
+        {"cvt.s.w", U::ConvertSFromW, O::Fd, O::FsWord, in_w,
+         [&](C c, double v) { return same_bits(c.f[FD].fl, s_from_i(static_cast<std::int32_t>(v))); }},
+        {"cvt.d.w", U::ConvertDFromW, O::FdDouble, O::FsWord, in_w,
+         [&](C c, double v) { return same_bits(c.f[FD].d, d_from_i(static_cast<std::int32_t>(v))); }},
+        {"cvt.s.l", U::ConvertSFromL, O::Fd, O::FsDword, in_l,
+         [&](C c, double v) { return same_bits(c.f[FD].fl, s_from_i(static_cast<I64>(v))); }},
+        {"cvt.d.l", U::ConvertDFromL, O::FdDouble, O::FsDword, in_l,
+         [&](C c, double v) { return same_bits(c.f[FD].d, d_from_i(static_cast<I64>(v))); }},
+        {"cvt.s.d", U::ConvertSFromD, O::Fd, O::FsDouble, in_d,
+         [&](C c, double v) { return same_bits(c.f[FD].fl, s_from_d(v)); }},
+        {"cvt.d.s", U::ConvertDFromS, O::FdDouble, O::Fs, in_s,
+         [&](C c, double v) { return same_bits(c.f[FD].d, static_cast<double>(sf(v))); }},
+    };
+    // Halfway cases, near-integers of both signs, and integers a float cannot hold.
+    const double inputs_[] = {2.5, -2.5, 3.5, -0.5, 0.49999997, 7.6, -7.6, 1e9 + 0.5, 16777217.0, -16777219.0,
+                              123456.75, 0.1, 9007199254740993.0};
+    const int fe_modes[] = {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD};
+    for (const ConversionRow& row : rows) {
+        InstructionContext in = fpu_fields();
+        ASSERT_TRUE(build([&](LiveGenerator& g) {
+            g.write_fpu_control(RS);
+            g.unary_op(unary(row.type, row.out, row.in), in);
+            g.write_fpu_control(0);
+        })) << row.name;
+        for (int mode = 0; mode < 4; ++mode) {
+            for (double given : inputs_) {
+                // A single input is rounded once, here, so that the reference
+                // below sees the very value the generated code does.
+                double v = row.in == O::Fs ? static_cast<double>(static_cast<float>(given)) : given;
+                bool to_word = row.out == O::FdWord;
+                if (to_word && std::fabs(v) > 2e9) continue;
+                ctx.r[RS] = mode;
+                ctx.f[FD].u64 = 0;
+                row.set_input(ctx, v);
+                run();
+                std::fesetround(fe_modes[mode]);
+                bool ok = row.matches(ctx, v);
+                std::fesetround(FE_TONEAREST);
+                EXPECT_TRUE(ok) << row.name << " of " << v << " in rounding mode " << mode << std::hex
+                                << " gave 0x" << ctx.f[FD].u64;
+            }
+        }
+    }
+}
+
+TEST_F(OperationsTest, ConversionEdgeRows) {
+    struct Row {
+        const char* name;
+        UnaryOpType type;
+        int mode;
+        float input;
+        std::int32_t expected;
+    };
+    const Row manual[] = {
+        {"cvt.w.s nearest", U::ConvertWFromS, 0, 2.5f, 2},
+        {"cvt.w.s upward", U::ConvertWFromS, 2, 2.5f, 3},
+        {"trunc.w.s", U::TruncateWFromS, 0, -2.5f, -2},
+    };
+    // round.w rounds halfway cases away from zero here (the hardware rounds
+    // them to even).
+    const Row away_from_zero[] = {
+        {"round.w.s 2.5", U::RoundWFromS, 0, 2.5f, 3},
+        {"round.w.s -2.5", U::RoundWFromS, 0, -2.5f, -3},
+    };
+    for (const auto& table : {std::vector<Row>(std::begin(manual), std::end(manual)),
+                              std::vector<Row>(std::begin(away_from_zero), std::end(away_from_zero))}) {
+        for (const Row& row : table) {
+            // The destination is an odd register: after the helper call its
+            // place is looked up again.
+            InstructionContext in = fpu_fields();
+            in.fd = 5;
+            ASSERT_TRUE(build([&](LiveGenerator& g) {
+                g.write_fpu_control(RS);
+                g.unary_op(unary(row.type, O::FdWord, O::Fs), in);
+                g.write_fpu_control(0);
+            }));
+            ctx.r[RS] = row.mode;
+            ctx.f[FS].fl = row.input;
+            ctx.f[4].u64 = 0x1111111122222222ull;
+            run();
+            EXPECT_EQ(static_cast<std::int32_t>(ctx.f[4].u64 >> 32), row.expected) << row.name;
+            EXPECT_EQ(static_cast<U32>(ctx.f[4].u64), 0x22222222u) << row.name << ": f4 kept";
+            EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        }
+    }
+}
+
+// mtc1/mfc1 through an odd register, and a word read into a GPR sign-extends.
+TEST_F(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
+    InstructionContext in = fpu_fields();
+    in.fs = 7;
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        g.unary_op(unary(U::None, O::FsWord, O::Rt), in);
+        g.unary_op(unary(U::ToInt32, O::Rd, O::FsWord), in);
+        InstructionContext via_none = in;
+        via_none.rd = 7;
+        g.unary_op(unary(U::None, O::Rd, O::FsWord), via_none);
+    }));
+    ctx.r[RT] = s32(0x89ABCDEF);
+    ctx.f[6].u64 = 0x0000000044444444ull;
+    run();
+    EXPECT_EQ(ctx.f[6].u64, 0x89ABCDEF44444444ull);
+    EXPECT_EQ(ctx.r[RD], s32(0x89ABCDEF));
+    EXPECT_EQ(ctx.r[7], s32(0x89ABCDEF));
+}
+
 }  // namespace
 }  // namespace N64Vantor
