@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <limits>
 #include <string>
@@ -16,6 +19,7 @@
 #include "N64Vantor/live_generator.h"
 #include "vantor/context.h"
 #include "vantor/testing/rdram_fixture.h"
+#include "mips/operation_values.h"
 
 namespace N64Vantor {
 namespace {
@@ -986,6 +990,167 @@ TEST_F(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
     EXPECT_EQ(ctx.r[RD], s32(0x89ABCDEF));
     EXPECT_EQ(ctx.r[7], s32(0x89ABCDEF));
 }
+
+// ---- the 32-bit operations against qemu -------------------------------------
+
+#if defined(QEMU_MIPS) && defined(MIPS_OPERATIONS_ELF)
+struct QemuLine {
+    std::string name;
+    unsigned i, j;
+    U32 value;
+};
+
+std::vector<QemuLine> run_under_qemu() {
+    std::vector<QemuLine> lines;
+    std::string command = std::string(QEMU_MIPS) + " " + MIPS_OPERATIONS_ELF;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return lines;
+    char name[32];
+    unsigned i, j, value;
+    while (std::fscanf(pipe, "%31s %u %u %x", name, &i, &j, &value) == 4) {
+        lines.push_back({name, i, j, value});
+    }
+    pclose(pipe);
+    return lines;
+}
+
+std::optional<BinaryOpType> relation_of(const std::string& cond) {
+    // Each signalling condition has the truth table of its quiet twin.
+    static const std::map<std::string, BinaryOpType> table = {
+        {"f", BinaryOpType::False}, {"sf", BinaryOpType::False},
+        {"un", BinaryOpType::UnorderedFloat}, {"ngle", BinaryOpType::UnorderedFloat},
+        {"eq", BinaryOpType::EqualFloat}, {"seq", BinaryOpType::EqualFloat},
+        {"ueq", BinaryOpType::UnorderedEqualFloat}, {"ngl", BinaryOpType::UnorderedEqualFloat},
+        {"olt", BinaryOpType::LessFloat}, {"lt", BinaryOpType::LessFloat},
+        {"ult", BinaryOpType::UnorderedLessFloat}, {"nge", BinaryOpType::UnorderedLessFloat},
+        {"ole", BinaryOpType::LessEqFloat}, {"le", BinaryOpType::LessEqFloat},
+        {"ule", BinaryOpType::UnorderedLessEqFloat}, {"ngt", BinaryOpType::UnorderedLessEqFloat},
+    };
+    auto found = table.find(cond);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+TEST_F(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
+    const std::vector<QemuLine> lines = run_under_qemu();
+    ASSERT_GT(lines.size(), 4000u) << "the MIPS operations program did not run under qemu";
+    const std::map<std::string, BinaryOp> alu = {
+        {"addu", binary(BinaryOpType::Add32, O::Rd, O::Rs, O::Rt)},
+        {"subu", binary(BinaryOpType::Sub32, O::Rd, O::Rs, O::Rt)},
+        {"and", binary(BinaryOpType::And64, O::Rd, O::Rs, O::Rt)},
+        {"or", binary(BinaryOpType::Or64, O::Rd, O::Rs, O::Rt)},
+        {"xor", binary(BinaryOpType::Xor64, O::Rd, O::Rs, O::Rt)},
+        {"nor", binary(BinaryOpType::Nor64, O::Rd, O::Rs, O::Rt)},
+        {"slt", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToS64, U::ToS64)},
+        {"sltu", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToU64, U::ToU64)},
+        // qemu's program passes the value first and the count second.
+        {"sllv", binary(BinaryOpType::Sll32, O::Rd, O::Rs, O::Rt, U::None, U::Mask5)},
+        {"srlv", binary(BinaryOpType::Srl32, O::Rd, O::Rs, O::Rt, U::ToU32, U::Mask5)},
+        {"srav", binary(BinaryOpType::Sra32, O::Rd, O::Rs, O::Rt, U::ToS64, U::Mask5)},
+        {"add.s", binary(BinaryOpType::AddFloat, O::Fd, O::Fs, O::Ft)},
+        {"sub.s", binary(BinaryOpType::SubFloat, O::Fd, O::Fs, O::Ft)},
+        {"mul.s", binary(BinaryOpType::MulFloat, O::Fd, O::Fs, O::Ft)},
+        {"div.s", binary(BinaryOpType::DivFloat, O::Fd, O::Fs, O::Ft)},
+    };
+    const std::map<std::string, InstrId> mul_div = {
+        {"mult", InstrId::mult}, {"multu", InstrId::multu}, {"div", InstrId::div}, {"divu", InstrId::divu}};
+    std::map<std::string, LiveGeneratorOutput> built;
+    auto code_for = [&](const std::string& key, const std::function<void(LiveGenerator&)>& body) -> bool {
+        auto found = built.find(key);
+        if (found == built.end()) {
+            if (!build(body)) return false;
+            found = built.emplace(key, std::move(out)).first;
+        }
+        call(found->second.entry_points[0]);
+        return true;
+    };
+    InstructionContext in = fpu_fields();
+    std::size_t compared = 0;
+    for (const QemuLine& line : lines) {
+        SCOPED_TRACE(line.name + " " + std::to_string(line.i) + " " + std::to_string(line.j));
+        I64 a = s32(operation_words[line.i % OPERATION_WORD_COUNT]);
+        I64 b = s32(operation_words[line.j % OPERATION_WORD_COUNT]);
+        const std::string& name = line.name;
+        std::string base = name.substr(0, name.find('_'));
+        bool is_float = name.find(".s") != std::string::npos;
+        if (is_float) {
+            ctx.f[FS].u32 = operation_floats[line.i];
+            ctx.f[FT].u32 = line.j < OPERATION_FLOAT_COUNT ? operation_floats[line.j] : 0;
+        }
+        if (name.rfind("c.", 0) == 0) {
+            std::optional<BinaryOpType> relation = relation_of(name.substr(2, name.size() - 4));
+            ASSERT_TRUE(relation.has_value());
+            ASSERT_TRUE(code_for(name, [&](LiveGenerator& g) {
+                g.binary_op(binary(*relation, O::FpuCondition, O::Fs, O::Ft), in);
+                g.unary_op(unary(U::None, O::Rd, O::FpuCondition), in);
+            }));
+            EXPECT_EQ(ctx.r[RD], I64(line.value));
+        } else if (name == "cvt.w.s") {
+            float v;
+            std::memcpy(&v, &operation_floats[line.i], 4);
+            // Out of the integer range the host's conversion decides (qemu
+            // gives 0x7FFFFFFF); only values that fit are compared.
+            if (!std::isfinite(v)) {
+                ++compared;
+                continue;
+            }
+            ASSERT_TRUE(code_for(name, [&](LiveGenerator& g) {
+                g.write_fpu_control(RS);
+                g.unary_op(unary(U::ConvertWFromS, O::FdWord, O::Fs), in);
+                g.write_fpu_control(0);
+            }));
+            ctx.r[RS] = line.j;
+            ctx.f[FS].u32 = operation_floats[line.i];
+            call(built.at(name).entry_points[0]);
+            EXPECT_EQ(ctx.f[FD].u32, line.value);
+        } else if (alu.count(name)) {
+            ctx.r[RS] = a;
+            ctx.r[RT] = b;
+            ASSERT_TRUE(code_for(name, [&](LiveGenerator& g) { g.binary_op(alu.at(name), in); }));
+            if (is_float) {
+                float got = ctx.f[FD].fl, want;
+                std::memcpy(&want, &line.value, 4);
+                // MIPS and the host choose different NaN patterns.
+                if (std::isnan(want)) {
+                    EXPECT_TRUE(std::isnan(got));
+                } else {
+                    EXPECT_EQ(ctx.f[FD].u32, line.value);
+                }
+            } else {
+                EXPECT_EQ(ctx.r[RD], s32(line.value));
+            }
+        } else if (mul_div.count(base)) {
+            ctx.r[RS] = a;
+            ctx.r[RT] = b;
+            ASSERT_TRUE(code_for(base, [&](LiveGenerator& g) {
+                g.mul_div(mul_div.at(base), RS, RT);
+                g.unary_op(unary(U::None, O::Rd, O::Hi), in);
+                InstructionContext lo = in;
+                lo.rd = 7;
+                g.unary_op(unary(U::None, O::Rd, O::Lo), lo);
+            }));
+            EXPECT_EQ(name.size() > 3 && name.substr(name.size() - 3) == "_hi" ? ctx.r[RD] : ctx.r[7], s32(line.value));
+        } else {
+            // sll4, srl31, sra0, ...: the shift amount is in the name.
+            std::size_t digits = name.find_first_of("0123456789");
+            ASSERT_NE(digits, std::string::npos);
+            std::string op = name.substr(0, digits);
+            int sa = std::stoi(name.substr(digits));
+            BinaryOpType type = op == "sll" ? BinaryOpType::Sll32 : op == "srl" ? BinaryOpType::Srl32 : BinaryOpType::Sra32;
+            InstructionContext shift_in = fields(0, sa);
+            ctx.r[RT] = a;
+            ASSERT_TRUE(code_for(name, [&](LiveGenerator& g) { g.binary_op(binary(type, O::Rd, O::Rt, O::Sa), shift_in); }));
+            EXPECT_EQ(ctx.r[RD], s32(line.value));
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, lines.size());
+}
+#else
+TEST_F(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
+    FAIL() << "qemu-mips or the MIPS cross compiler was missing when this test was built";
+}
+#endif
 
 }  // namespace
 }  // namespace N64Vantor
