@@ -1029,3 +1029,63 @@ TEST_F(StrovVulkan, TextureToTextureCopyOfABox) {
         }
     }
 }
+
+// What cannot be made comes back null, so a caller can say what failed
+// instead of binding an empty object later; none of it reaches the driver as
+// invalid use, so the validation layer stays silent.
+TEST_F(StrovVulkanDrawing, ObjectsThatCannotBeMadeAreNull) {
+    const std::vector<uint32_t> code = readSpirv("fill_CSMain");
+    ASSERT_FALSE(code.empty());
+    struct ShaderRow {
+        const char *name;
+        const void *data;
+        uint64_t size;
+        RenderShaderFormat format;
+    };
+    const ShaderRow shaderRows[] = {
+        {"no code", nullptr, 0, RenderShaderFormat::SPIRV},
+        {"zero bytes", code.data(), 0, RenderShaderFormat::SPIRV},
+        {"a broken last word", code.data(), code.size() * 4 - 2, RenderShaderFormat::SPIRV},
+        {"another format", code.data(), code.size() * 4, RenderShaderFormat::DXIL},
+    };
+    ::testing::internal::CaptureStderr();
+    for (const ShaderRow &row : shaderRows) {
+        EXPECT_EQ(device->createShader(row.data, row.size, "CSMain", row.format), nullptr) << row.name;
+    }
+
+    DescriptorSetBuilder setBuilder;
+    setBuilder.begin();
+    setBuilder.addReadWriteStructuredBuffer(0);
+    setBuilder.end();
+    PipelineLayoutBuilder builder;
+    builder.begin();
+    builder.addPushConstant(0, 0, 4, RenderShaderStageFlag::COMPUTE);
+    builder.addDescriptorSet(setBuilder);
+    builder.end();
+    auto computeLayout = device->createPipelineLayout(builder.layoutDesc);
+    ASSERT_NE(computeLayout, nullptr);
+    RenderComputePipelineDesc compute;
+    compute.pipelineLayout = computeLayout.get();
+    compute.computeShader = nullptr;
+    EXPECT_EQ(device->createComputePipeline(compute), nullptr) << "compute without a program";
+    auto fill = device->createShader(code.data(), code.size() * 4, "CSMain", RenderShaderFormat::SPIRV);
+    ASSERT_NE(fill, nullptr);
+    compute.computeShader = fill.get();
+    compute.pipelineLayout = nullptr;
+    EXPECT_EQ(device->createComputePipeline(compute), nullptr) << "compute without a layout";
+
+    RenderGraphicsPipelineDesc graphics =
+        fixtures::solidPipelineDesc(solidLayout.get(), nullptr, solidPS.get(), &inputSlot, &inputElement, RenderFormat::R8G8B8A8_UNORM, 1);
+    EXPECT_EQ(device->createGraphicsPipeline(graphics), nullptr) << "graphics without a vertex program";
+    graphics.vertexShader = solidVS.get();
+    graphics.pipelineLayout = nullptr;
+    EXPECT_EQ(device->createGraphicsPipeline(graphics), nullptr) << "graphics without a layout";
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("no SPIR-V program"), std::string::npos) << messages;
+
+    // The same descriptions made whole still create.
+    graphics.pipelineLayout = solidLayout.get();
+    EXPECT_NE(device->createGraphicsPipeline(graphics), nullptr);
+    compute.pipelineLayout = computeLayout.get();
+    EXPECT_NE(device->createComputePipeline(compute), nullptr);
+}

@@ -15,9 +15,10 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp)
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
+  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
@@ -31,6 +32,13 @@ aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
 
 if(AESK_TESTS)
+  # Frame matching and interpolation, checked against Eigen and glm (header
+  # only) and SciPy (run with python3).
+  find_package(Eigen3 3.4 REQUIRED NO_MODULE)
+  foreach(part transform_interpolation frame_matching buffer_processors)
+    aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
+  endforeach()
+
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.
   find_package(X11 REQUIRED)
@@ -65,4 +73,16 @@ if(AESK_TESTS)
   target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
+endif()
+
+aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
+# Matching and the buffer processors as the build compiles them (-O2), and
+# the same sources once more for x86-64-v3, to compare the two.
+aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench.cpp
+  LIBS tarq_pipeline aesk_bench_support)
+aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_bench.cpp
+  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
+  src/math.cpp LIBS tarq_pipeline aesk_bench_support xxhash)
+if(TARGET tarq_frame_matching_v3_bench)
+  target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
 endif()

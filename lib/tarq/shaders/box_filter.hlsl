@@ -11,12 +11,21 @@ struct BoxFilterCB {
 
 [numthreads(8, 8, 1)]
 void CSMain(uint2 coord : SV_DispatchThreadID) {
+    uint2 outputSize;
+    gOutput.GetDimensions(outputSize.x, outputSize.y);
+    if (any(coord >= outputSize)) {
+        return;
+    }
+    // Taps stay inside both the given resolution and the real input.
+    uint2 inputSize;
+    gInput.GetDimensions(inputSize.x, inputSize.y);
+    const int2 last = min(gConstants.Resolution, int2(inputSize)) - 1;
     const int2 scale = max(gConstants.ResolutionScale, int2(1, 1));
     const int2 p = int2(coord);
     float4 sum = float4(0, 0, 0, 0);
     for (int j = 0; j < scale.y; j++) {
         for (int i = 0; i < scale.x; i++) {
-            const int2 at = clamp(p * scale + int2(i, j) + gConstants.Misalignment, int2(0, 0), gConstants.Resolution - 1);
+            const int2 at = clamp(p * scale + int2(i, j) + gConstants.Misalignment, int2(0, 0), max(last, int2(0, 0)));
             sum += gInput.Load(int3(at, 0));
         }
     }

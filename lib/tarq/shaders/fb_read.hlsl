@@ -18,17 +18,37 @@ void CSMain(uint2 coord : SV_DispatchThreadID) {
     }
     const uint index = coord.y * gConstants.resolution.x + coord.x;
     const uint2 pixel = gConstants.offset + coord;
+    // Words past the uploaded RDRAM and pixels past the images are left
+    // alone, whatever offset and resolution the frame pipeline was given.
+    uint newCount;
+    gNewInput.GetDimensions(newCount);
+    uint2 markSize;
+    gOutputChangeBoolean.GetDimensions(markSize.x, markSize.y);
+    if (index >= newCount || any(pixel >= markSize)) {
+        return;
+    }
     const uint newWord = gNewInput[index];
 #ifndef READ_ALL
-    if (newWord == gCurInput[index]) {
+    uint curCount;
+    gCurInput.GetDimensions(curCount);
+    if (index < curCount && newWord == gCurInput[index]) {
         gOutputChangeBoolean[pixel] = 0;
         return;
     }
 #endif
     const uint word = EndianSwapUINT(newWord, gConstants.siz);
+    uint2 size;
     if (gConstants.fmt == 5) {
+        gOutputChangeDepth.GetDimensions(size.x, size.y);
+        if (any(pixel >= size)) {
+            return;
+        }
         gOutputChangeDepth[pixel] = Depth16ToFloat(word);
     } else {
+        gOutputChangeColor.GetDimensions(size.x, size.y);
+        if (any(pixel >= size)) {
+            return;
+        }
         gOutputChangeColor[pixel] = UINTToFloat4(word, gConstants.siz, gConstants.fmt);
     }
     gOutputChangeBoolean[pixel] = 1;

@@ -26,7 +26,15 @@ void CSMain(uint2 coord : SV_DispatchThreadID) {
     if (any(coord >= gConstants.resolution)) {
         return;
     }
-    const int2 source = int2(floor(coord.x * gConstants.sampleScale), coord.y);
+    uint2 outputSize;
+    gOutput.GetDimensions(outputSize.x, outputSize.y);
+    if (any(coord >= outputSize)) {
+        return;
+    }
+    // A sample scale or resolution past the source reads its last texel.
+    uint2 inputSize;
+    gInputColor.GetDimensions(inputSize.x, inputSize.y);
+    const int2 source = clamp(int2(floor(coord.x * gConstants.sampleScale), coord.y), int2(0, 0), int2(max(inputSize, 1u)) - 1);
     const float4 c = gInputColor.Load(int3(source, 0));
     const bool oddColumn = (coord.x & 1u) != 0;
     float4 result = c;

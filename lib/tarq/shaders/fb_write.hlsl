@@ -20,6 +20,20 @@ void CSMain(uint2 coord : SV_DispatchThreadID) {
     }
     const uint2 p = gConstants.offset + coord;
     const uint index = p.y * gConstants.resolution.x + p.x;
+    // What lies past the image is not read, and nothing is written past
+    // the RDRAM the buffer holds.
+    uint2 size;
+#if defined(MULTISAMPLED)
+    uint samples;
+    gInput.GetDimensions(size.x, size.y, samples);
+#else
+    gInput.GetDimensions(size.x, size.y);
+#endif
+    uint words;
+    gOutput.GetDimensions(words);
+    if (any(p >= size) || index >= words) {
+        return;
+    }
 #if defined(MULTISAMPLED)
     gOutput[index] = EndianSwapUINT16(FloatToDepth16(gInput.Load(int2(p), 0)));
 #elif defined(DEPTH)

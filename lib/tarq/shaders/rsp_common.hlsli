@@ -12,14 +12,31 @@ uint clampIndex(uint index, uint count) {
 uint recordCount(ByteAddressBuffer buffer, uint recordSize) {
     uint size;
     buffer.GetDimensions(size);
+#ifdef VULKAN
+    // glslang gives the length of the buffer's array of 32-bit words, where
+    // HLSL gives bytes.
+    return size / (recordSize / 4);
+#else
     return size / recordSize;
+#endif
 }
 
-uint typedCount(Buffer<uint> buffer) {
-    uint count;
-    buffer.GetDimensions(count);
-    return count;
-}
+// Typed per-vertex inputs: declare a buffer's last index once with
+// TYPED_EXTENT, then every TYPED_AT read is clamped to it, so a vertex range
+// past the uploaded data reads the last element, never past the view.
+#define TYPED_EXTENT(buffer) \
+    uint buffer##Extent;     \
+    buffer.GetDimensions(buffer##Extent); \
+    buffer##Extent = max(buffer##Extent, 1u) - 1u
+#define TYPED_AT(buffer, index) buffer[min(uint(index), buffer##Extent)]
+
+// How many records an output holds.
+#define OUTPUT_COUNT(buffer, count) \
+    uint count;                      \
+    {                                \
+        uint stride_;                \
+        buffer.GetDimensions(count, stride_); \
+    }
 
 // Sixteen floats row by row, used with row vectors: p' = mul(p, M).
 float4x4 loadMatrix(ByteAddressBuffer buffer, uint index) {

@@ -54,39 +54,51 @@ void CSMain(uint invocation : SV_DispatchThreadID) {
         return;
     }
     const uint i = gConstants.vertexStart + invocation;
-    uint outputCount;
-    uint outputStride;
-    dstPos.GetDimensions(outputCount, outputStride);
-    if (i >= outputCount) {
+    OUTPUT_COUNT(dstPos, posCount);
+    OUTPUT_COUNT(dstTc, tcCount);
+    OUTPUT_COUNT(dstCol, colCount);
+    if (i >= min(posCount, min(tcCount, colCount))) {
         return;
     }
+    TYPED_EXTENT(srcPos);
+    TYPED_EXTENT(srcVel);
+    TYPED_EXTENT(srcTc);
+    TYPED_EXTENT(srcTcVel);
+    TYPED_EXTENT(srcCol);
+    TYPED_EXTENT(srcNorm);
+    TYPED_EXTENT(srcViewProjIndices);
+    TYPED_EXTENT(srcWorldIndices);
+    TYPED_EXTENT(srcFogIndices);
+    TYPED_EXTENT(srcLightIndices);
+    TYPED_EXTENT(srcLightCounts);
+    TYPED_EXTENT(srcLookAtIndices);
 
-    const uint viewProjIndex = srcViewProjIndices[i];
+    const uint viewProjIndex = TYPED_AT(srcViewProjIndices, i);
     const float4x4 VP = loadMatrix(viewProjTransforms, viewProjIndex);
-    const float4x4 W = loadMatrix(worldTransforms, srcWorldIndices[i]);
-    const float3 n = float3(srcNorm[4 * i], srcNorm[4 * i + 1], srcNorm[4 * i + 2]) / 127.0;
-    const float3 pos = float3(srcPos[3 * i], srcPos[3 * i + 1], srcPos[3 * i + 2]);
-    const float3 vel = float3(srcVel[3 * i], srcVel[3 * i + 1], srcVel[3 * i + 2]);
+    const float4x4 W = loadMatrix(worldTransforms, TYPED_AT(srcWorldIndices, i));
+    const float3 n = float3(TYPED_AT(srcNorm, 4 * i), TYPED_AT(srcNorm, 4 * i + 1), TYPED_AT(srcNorm, 4 * i + 2)) / 127.0;
+    const float3 pos = float3(TYPED_AT(srcPos, 3 * i), TYPED_AT(srcPos, 3 * i + 1), TYPED_AT(srcPos, 3 * i + 2));
+    const float3 vel = float3(TYPED_AT(srcVel, 3 * i), TYPED_AT(srcVel, 3 * i + 1), TYPED_AT(srcVel, 3 * i + 2));
     const float3 p = pos - vel * (1.0 - gConstants.curFrameWeight);
     float4 clip = mul(mul(float4(p, 1.0), W), VP);
 
     // Fog into alpha.
     float alpha;
-    const uint fogIndex = srcFogIndices[i];
+    const uint fogIndex = TYPED_AT(srcFogIndices, i);
     if (fogIndex > 0) {
         const uint at = clampIndex(fogIndex - 1, recordCount(rspFogVector, 8)) * 8;
         const float fogMul = asfloat(rspFogVector.Load(at));
         const float fogOffset = asfloat(rspFogVector.Load(at + 4));
         alpha = clamp((max(clip.z, 0.0) / clip.w * fogMul + fogOffset) / 255.0, 0.0, 1.0);
     } else {
-        alpha = float(srcCol[4 * i + 3]) / 255.0;
+        alpha = float(TYPED_AT(srcCol, 4 * i + 3)) / 255.0;
     }
 
     // Texture coordinates, generated from the normal when bit 0 is set.
-    const uint lookAt = srcLookAtIndices[i];
-    float2 tc = float2(srcTc[2 * i], srcTc[2 * i + 1]);
+    const uint lookAt = TYPED_AT(srcLookAtIndices, i);
+    float2 tc = float2(TYPED_AT(srcTc, 2 * i), TYPED_AT(srcTc, 2 * i + 1));
     if ((lookAt & 1u) == 0) {
-        tc -= float2(srcTcVel[2 * i], srcTcVel[2 * i + 1]) * (1.0 - gConstants.curFrameWeight);
+        tc -= float2(TYPED_AT(srcTcVel, 2 * i), TYPED_AT(srcTcVel, 2 * i + 1)) * (1.0 - gConstants.curFrameWeight);
     } else {
         const uint at = clampIndex(lookAt >> 2, recordCount(rspLookAtVector, 24)) * 24;
         const float3 dx = normalizedIfLong(transposedDirection(W, loadFloat3(rspLookAtVector, at)));
@@ -98,12 +110,12 @@ void CSMain(uint invocation : SV_DispatchThreadID) {
 
     // Lights: the vertex's last light is the ambient one.
     float3 rgb;
-    const uint count = srcLightCounts[i];
+    const uint count = TYPED_AT(srcLightCounts, i);
     if (count == 0) {
-        rgb = float3(srcCol[4 * i], srcCol[4 * i + 1], srcCol[4 * i + 2]) / 255.0;
+        rgb = float3(TYPED_AT(srcCol, 4 * i), TYPED_AT(srcCol, 4 * i + 1), TYPED_AT(srcCol, 4 * i + 2)) / 255.0;
     } else {
         const uint lights = recordCount(rspLightVector, 48);
-        const uint start = srcLightIndices[i];
+        const uint start = TYPED_AT(srcLightIndices, i);
         float3 acc = loadFloat3(rspLightVector, clampIndex(start + count - 1, lights) * 48 + 12);
         // Bounded by the array, so a huge count cannot loop for long.
         const uint directional = min(count - 1, lights);

@@ -27,18 +27,22 @@ void CSMain(uint invocation : SV_DispatchThreadID) {
         return;
     }
     const uint i = gConstants.vertexStart + invocation;
-    uint outputCount;
-    uint outputStride;
-    dstPos.GetDimensions(outputCount, outputStride);
-    if (i >= outputCount) {
+    OUTPUT_COUNT(dstPos, posCount);
+    OUTPUT_COUNT(dstNorm, normCount);
+    OUTPUT_COUNT(dstVel, velCount);
+    if (i >= min(posCount, min(normCount, velCount))) {
         return;
     }
-    const uint m = srcIndices[i];
-    const float3 pos = float3(srcPos[3 * i], srcPos[3 * i + 1], srcPos[3 * i + 2]);
-    const float3 vel = float3(srcVel[3 * i], srcVel[3 * i + 1], srcVel[3 * i + 2]);
+    TYPED_EXTENT(srcPos);
+    TYPED_EXTENT(srcVel);
+    TYPED_EXTENT(srcNorm);
+    TYPED_EXTENT(srcIndices);
+    const uint m = TYPED_AT(srcIndices, i);
+    const float3 pos = float3(TYPED_AT(srcPos, 3 * i), TYPED_AT(srcPos, 3 * i + 1), TYPED_AT(srcPos, 3 * i + 2));
+    const float3 vel = float3(TYPED_AT(srcVel, 3 * i), TYPED_AT(srcVel, 3 * i + 1), TYPED_AT(srcVel, 3 * i + 2));
     const float4 world = mul(float4(pos - vel * (1.0 - gConstants.curFrameWeight), 1.0), loadMatrix(worldMats, m));
     dstPos[i] = world;
-    const float3 n = float3(srcNorm[4 * i], srcNorm[4 * i + 1], srcNorm[4 * i + 2]);
+    const float3 n = float3(TYPED_AT(srcNorm, 4 * i), TYPED_AT(srcNorm, 4 * i + 1), TYPED_AT(srcNorm, 4 * i + 2));
     if (all(n == 0.0)) {
         dstNorm[i] = float4(0, 0, 0, 1);
     } else {

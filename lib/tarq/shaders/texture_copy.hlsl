@@ -17,7 +17,15 @@ struct TextureCopyCB {
 #endif
 
 float4 PSMain(float4 position : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
-    const int2 pixel = int2(uint2(uv * gConstants.uvScale + gConstants.uvScroll));
+    uint2 size;
+#if SAMPLES > 1
+    uint samples;
+    gInput.GetDimensions(size.x, size.y, samples);
+#else
+    gInput.GetDimensions(size.x, size.y);
+#endif
+    // A scroll or scale past the source reads its edge.
+    const int2 pixel = clamp(int2(uv * gConstants.uvScale + gConstants.uvScroll), int2(0, 0), int2(max(size, 1u)) - 1);
 #if SAMPLES > 1
     float4 sum = float4(0, 0, 0, 0);
     for (uint i = 0; i < SAMPLES; i++) {

@@ -91,7 +91,10 @@ float4 decode(uint x, uint y) {
 
 [numthreads(8, 8, 1)]
 void CSMain(uint2 coord : SV_DispatchThreadID) {
-    if (any(coord >= gConstants.Resolution)) {
+    // A resolution larger than the image it was given writes nothing past it.
+    uint2 size;
+    RGBA32.GetDimensions(size.x, size.y);
+    if (any(coord >= min(gConstants.Resolution, size))) {
         return;
     }
     RGBA32[coord] = decode(coord.x, coord.y);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
-float4x4 multiply(const float4x4 &a, const float4x4 &b) {
+}  // namespace
+
+float4x4 matrixMultiply(const float4x4 &a, const float4x4 &b) {
     float4x4 r;
     for (int row = 0; row < 4; row++) {
         for (int col = 0; col < 4; col++) {
@@ -24,6 +26,8 @@ float4x4 multiply(const float4x4 &a, const float4x4 &b) {
     }
     return r;
 }
+
+namespace {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -368,7 +372,7 @@ float4x4 matrixCompose(const float4 &scale, const quaternion &rotation, const fl
         if (skews[i] != 0.0f) {
             float4x4 shear = matrixIdentity;
             shear.m[slots[i]] = skews[i];
-            r = multiply(r, shear);
+            r = matrixMultiply(r, shear);
         }
     }
 
@@ -383,16 +387,16 @@ float4x4 matrixCompose(const float4 &scale, const quaternion &rotation, const fl
     rot.m[8] = 2.0f * (x * z + w * y);
     rot.m[9] = 2.0f * (y * z - w * x);
     rot.m[10] = 1.0f - 2.0f * (x * x + y * y);
-    r = multiply(r, rot);
+    r = matrixMultiply(r, rot);
 
-    r = multiply(r, matrixTranslation({translation.x, translation.y, translation.z}));
+    r = matrixMultiply(r, matrixTranslation({translation.x, translation.y, translation.z}));
 
     float4x4 p = matrixIdentity;
     p.m[3] = perspective.x;
     p.m[7] = perspective.y;
     p.m[11] = perspective.z;
     p.m[15] = perspective.w;
-    return multiply(r, p);
+    return matrixMultiply(r, p);
 }
 
 DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const DecomposedTransform &to, float t,
@@ -420,16 +424,21 @@ DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const
         if (dot4(q, a) <= 0.0f) {
             q = {-q.x, -q.y, -q.z, -q.w};
         }
-        float weight = t;
+        // Weights of the start and the end: linear, or along the arc. The
+        // start's arc weight is sin((1 - t) theta) / sin theta; taking
+        // 1 - sin(t theta) / sin theta instead would leave the half-way
+        // weight off the middle by more the larger the angle.
+        float weightFrom = 1.0f - t, weightTo = t;
         if (blend.spherical) {
             float theta = std::acos(std::clamp(dot4(a, q), -1.0f, 1.0f));
             float sinTheta = std::sin(theta);
             if (sinTheta != 0.0f) {
-                weight = std::sin(t * theta) / sinTheta;
+                weightFrom = std::sin((1.0f - t) * theta) / sinTheta;
+                weightTo = std::sin(t * theta) / sinTheta;
             }
         }
-        quaternion blended{lerp(a.x, q.x, weight), lerp(a.y, q.y, weight), lerp(a.z, q.z, weight),
-                           lerp(a.w, q.w, weight)};
+        quaternion blended{a.x * weightFrom + q.x * weightTo, a.y * weightFrom + q.y * weightTo,
+                           a.z * weightFrom + q.z * weightTo, a.w * weightFrom + q.w * weightTo};
         float inv = 1.0f / std::sqrt(dot4(blended, blended));
         r.rotation = {blended.x * inv, blended.y * inv, blended.z * inv, blended.w * inv};
     }

@@ -2,14 +2,18 @@
 // validation layer, read back against tables the CPU computes on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"
 #include "tarq/pixel_conversions.h"
@@ -49,6 +53,83 @@ protected:
         queue.reset();
         fence.reset();
         ValidatedDeviceTest::TearDown();
+    }
+
+    // Records with `record` into the fixture's list, submits and waits.
+    void execute(const std::function<void()> &record) {
+        list->begin();
+        record();
+        list->end();
+        const RenderCommandList *lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+        queue->waitForCommandFence(fence.get());
+    }
+
+    // A host-visible buffer with `data` in it, for the programs to read or write.
+    template <typename T> std::unique_ptr<RenderBuffer> hostBuffer(const std::vector<T> &data, uint32_t flags) {
+        auto buffer = device->createBuffer(RenderBufferDesc::ReadbackBuffer(data.size() * sizeof(T), flags));
+        memcpy(buffer->map(), data.data(), data.size() * sizeof(T));
+        buffer->unmap();
+        return buffer;
+    }
+
+    template <typename T> std::vector<T> contents(RenderBuffer *buffer, size_t count) {
+        std::vector<T> data(count);
+        memcpy(data.data(), buffer->map(), count * sizeof(T));
+        buffer->unmap();
+        return data;
+    }
+
+    // A texture holding `texels` (`texelBytes` each), left in SHADER_READ.
+    std::unique_ptr<RenderTexture> textureWith(const void *texels, uint32_t texelBytes, uint32_t width, uint32_t height,
+                                               RenderFormat format, bool oneDimensional = false) {
+        const uint64_t bytes = uint64_t(width) * height * texelBytes;
+        auto upload = device->createBuffer(RenderBufferDesc::UploadBuffer(bytes));
+        memcpy(upload->map(), texels, bytes);
+        upload->unmap();
+        RenderTextureDesc desc = RenderTextureDesc::Texture2D(width, height, 1, format);
+        if (oneDimensional) {
+            desc.dimension = RenderTextureDimension::TEXTURE_1D;
+        }
+        auto texture = device->createTexture(desc);
+        execute([&] {
+            RenderTextureBarrier toCopy = {texture.get(), RenderTextureLayout::COPY_DEST};
+            list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+            list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                                    RenderTextureCopyLocation::PlacedFootprint(upload.get(), format, width, height, 1, width));
+            RenderTextureBarrier toRead = {texture.get(), RenderTextureLayout::SHADER_READ};
+            list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &toRead, 1);
+        });
+        return texture;
+    }
+
+    // A texture's texels, read after the last submission; the texture is
+    // left in COPY_SOURCE.
+    template <typename T> std::vector<T> texels(RenderTexture *texture, RenderFormat format, uint32_t width, uint32_t height,
+                                                uint32_t perTexel) {
+        const uint64_t bytes = uint64_t(width) * height * perTexel * sizeof(T);
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
+        execute([&] {
+            RenderTextureBarrier toRead = {texture, RenderTextureLayout::COPY_SOURCE};
+            list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
+            list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
+                                    RenderTextureCopyLocation::Subresource(texture));
+        });
+        return contents<T>(readback.get(), size_t(width) * height * perTexel);
+    }
+
+    void dispatch(const Tarq::FixedPipeline &program, std::initializer_list<RenderDescriptorSet *> sets, const void *constants,
+                  uint32_t groupsX, uint32_t groupsY) {
+        list->setPipeline(program.pipeline.get());
+        list->setComputePipelineLayout(program.pipelineLayout.get());
+        uint32_t index = 0;
+        for (RenderDescriptorSet *set : sets) {
+            list->setComputeDescriptorSet(set, index++);
+        }
+        if (constants != nullptr) {
+            list->setComputePushConstants(0, constants);
+        }
+        list->dispatch(groupsX, groupsY, 1);
     }
 
     // Runs a probe whose only resource is one read-write structured buffer
@@ -146,24 +227,73 @@ uint8_t tileByte(const std::vector<uint8_t> &tmem, uint32_t address, uint32_t st
 struct DecodeRow {
     const char *name;
     uint32_t fmt, siz, width, height, address, stride;
+    uint32_t tlut = 0, palette = 0;
+    uint32_t imageWidth = 0, imageHeight = 0;  // 0: the image is `width` × `height`
 };
+
+std::array<uint8_t, 4> bytesOf(const Tarq::float4 &c) {
+    return {uint8_t(std::lround(c.x * 255.0f)), uint8_t(std::lround(c.y * 255.0f)), uint8_t(std::lround(c.z * 255.0f)),
+            uint8_t(std::lround(c.w * 255.0f))};
+}
 
 // The texel (x, y) as four bytes, from the table of layouts the decoder must
 // follow.
 std::array<uint8_t, 4> expectedTexel(const std::vector<uint8_t> &tmem, const DecodeRow &row, uint32_t x, uint32_t y) {
-    if (row.fmt == 4 && row.siz == 0) {
-        // 4-bit intensity: even columns in the high nibble.
-        const uint8_t b = tileByte(tmem, row.address, row.stride, y, x / 2, 4096, 0);
-        const uint8_t n = (x % 2 == 0) ? (b >> 4) : (b & 15);
-        const uint8_t i = uint8_t(n * 17);
-        return {i, i, i, i};
-    }
-    // RGBA32: red and green in the low 2 KB, blue and alpha at the same
-    // place 2048 bytes up.
-    const auto at = [&](uint32_t byteInRow, uint32_t bank) {
-        return tileByte(tmem, row.address, row.stride, y, byteInRow, 2048, bank);
+    const bool rgba32 = row.fmt == 0 && row.siz == 3;
+    const bool paletted = row.tlut != 0;
+    // RGBA32 and palette textures keep their texels in the low 2 KB.
+    const uint32_t bankSize = (rgba32 || paletted) ? 2048 : 4096;
+    const uint32_t first = rgba32 ? x * 2 : (x << row.siz) / 2;
+    const auto at = [&](uint32_t k, uint32_t bank = 0) {
+        return tileByte(tmem, row.address, row.stride, y, first + k, bankSize, bank);
     };
-    return {at(x * 2, 0), at(x * 2 + 1, 0), at(x * 2, 2048), at(x * 2 + 1, 2048)};
+    const uint8_t b0 = at(0);
+    const uint8_t n = (x % 2 == 0) ? (b0 >> 4) : (b0 & 15);
+    const auto grey = [](uint32_t v) { return std::array<uint8_t, 4>{uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(v)}; };
+    const std::array<uint8_t, 4> none = {0, 0, 0, 255};
+    if (paletted) {
+        // Entries are 16-bit, big-endian, 8 bytes apart from byte 2048; a
+        // 4-bit texture picks one of sixteen palettes of sixteen entries.
+        const uint32_t entryIndex = row.siz == 0 ? row.palette * 16 + n : b0;
+        const uint32_t e = 2048 + entryIndex * 8;
+        const uint16_t entry = uint16_t((tmem[e % 4096] << 8) | tmem[(e + 1) % 4096]);
+        if (row.tlut == 0x8000) {
+            return bytesOf(Tarq::rgba5551ToFloat4(entry));
+        }
+        if (row.tlut == 0xC000) {
+            const uint8_t i = uint8_t(entry >> 8), a = uint8_t(entry & 255);
+            return {i, i, i, a};
+        }
+        return none;
+    }
+    const uint8_t b1 = at(1);
+    switch (row.siz * 16 + row.fmt) {
+    case 0x30: return {b0, b1, at(0, 2048), at(1, 2048)};
+    case 0x32:
+    case 0x33:
+    case 0x34: return (x % 2 == 1) ? std::array<uint8_t, 4>{b0, b1, b0, b1} : std::array<uint8_t, 4>{at(2), at(3), at(2), at(3)};
+    case 0x20: return bytesOf(Tarq::rgba5551ToFloat4(uint16_t((b0 << 8) | b1)));
+    case 0x23: return {b0, b0, b0, b1};
+    case 0x22:
+    case 0x24: return {b0, b1, b0, b1};
+    case 0x13: {
+        const uint8_t i = uint8_t((b0 >> 4) * 17), a = uint8_t((b0 & 15) * 17);
+        return {i, i, i, a};
+    }
+    case 0x10:
+    case 0x12:
+    case 0x14: return grey(b0);
+    case 0x03: {
+        // Three bits of intensity spread over eight, one bit of alpha.
+        const uint32_t i3 = n >> 1;
+        const uint8_t i = uint8_t((i3 << 5) | (i3 << 2) | (i3 >> 1));
+        return {i, i, i, uint8_t((n & 1) ? 255 : 0)};
+    }
+    case 0x02: return grey(((row.palette << 4) | n) & 255);
+    case 0x00:
+    case 0x04: return grey(n * 17);
+    default: return none;
+    }
 }
 
 TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
@@ -184,21 +314,52 @@ TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
     auto tmemTexture = device->createTexture(tmemDesc);
 
     const DecodeRow rows[] = {
+        // name, fmt, siz, width, height, address, stride, tlut, palette
         {"I4", 4, 0, 16, 4, 0, 8},
         {"I4 at an address", 4, 0, 16, 4, 72, 8},
+        {"RGBA4", 0, 0, 16, 4, 8, 8},
+        {"CI4 without a palette", 2, 0, 16, 4, 16, 8, 0, 5},
+        {"IA4", 3, 0, 16, 4, 24, 8},
+        {"YUV4", 1, 0, 16, 4, 0, 8},
+        {"I8", 4, 1, 8, 4, 0, 8},
+        {"RGBA8", 0, 1, 8, 4, 40, 8},
+        {"CI8 without a palette", 2, 1, 8, 4, 48, 8},
+        {"IA8", 3, 1, 8, 4, 56, 8},
+        {"RGBA16", 0, 2, 4, 4, 0, 8},
+        {"IA16", 3, 2, 4, 4, 64, 8},
+        {"I16", 4, 2, 4, 4, 128, 8},
+        {"CI16", 2, 2, 4, 4, 136, 8},
+        {"YUV16", 1, 2, 4, 4, 0, 8},
         {"RGBA32", 0, 3, 8, 4, 0, 16},
         {"RGBA32 at an address near the end", 0, 3, 8, 4, 2000, 16},
+        {"IA32", 3, 3, 4, 4, 0, 16},
+        {"I32", 4, 3, 4, 4, 160, 16},
+        {"CI32", 2, 3, 4, 4, 176, 16},
+        {"depth format", 5, 2, 4, 4, 0, 8},
+        {"CI4, RGBA16 palette 3", 2, 0, 16, 4, 0, 8, 0x8000, 3},
+        {"CI4, IA16 palette 15", 2, 0, 16, 4, 32, 8, 0xC000, 15},
+        {"CI8, RGBA16 palette", 2, 1, 8, 4, 0, 8, 0x8000},
+        {"CI8, IA16 palette", 2, 1, 8, 4, 80, 8, 0xC000},
+        {"CI8, palette of another type", 2, 1, 8, 4, 0, 8, 0x4000},
+        // What a display list may hand over: none of it reads outside TMEM.
+        {"palette number past sixteen", 2, 0, 16, 4, 0, 8, 0x8000, 0xFFFFFFF3},
+        {"a stride of 0", 0, 2, 4, 4, 24, 0},
+        {"an address past TMEM", 4, 1, 8, 4, 0xFFFFFFF0u, 8},
+        {"a stride past TMEM", 0, 3, 2, 4, 0, 0x7FFFFFF8u},
+        {"a resolution past the image", 4, 0, 64, 64, 0, 8, 0, 0, 16, 4},
     };
     for (const DecodeRow &row : rows) {
         SCOPED_TRACE(row.name);
+        const uint32_t imageWidth = row.imageWidth != 0 ? row.imageWidth : row.width;
+        const uint32_t imageHeight = row.imageHeight != 0 ? row.imageHeight : row.height;
         auto output = device->createTexture(RenderTextureDesc::Texture2D(
-            row.width, row.height, 1, RenderFormat::R32G32B32A32_FLOAT, RenderTextureFlag::STORAGE));
-        const uint64_t bytes = uint64_t(row.width) * row.height * 16;
+            imageWidth, imageHeight, 1, RenderFormat::R32G32B32A32_FLOAT, RenderTextureFlag::STORAGE));
+        const uint64_t bytes = uint64_t(imageWidth) * imageHeight * 16;
         auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
         Tarq::TextureCacheDescriptorSet set(device.get());
         set.descriptorSet->setTexture(set.TMEM, tmemTexture.get(), RenderTextureLayout::SHADER_READ);
         set.descriptorSet->setTexture(set.RGBA32, output.get(), RenderTextureLayout::GENERAL);
-        const uint32_t constants[8] = {row.width, row.height, row.fmt, row.siz, row.address, row.stride, 0, 0};
+        const uint32_t constants[8] = {row.width, row.height, row.fmt, row.siz, row.address, row.stride, row.tlut, row.palette};
 
         list->begin();
         RenderTextureBarrier toCopy = {tmemTexture.get(), RenderTextureLayout::COPY_DEST};
@@ -216,7 +377,7 @@ TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
         RenderTextureBarrier toRead = {output.get(), RenderTextureLayout::COPY_SOURCE};
         list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
         list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::R32G32B32A32_FLOAT,
-                                                                           row.width, row.height, 1, row.width),
+                                                                           imageWidth, imageHeight, 1, imageWidth),
                                 RenderTextureCopyLocation::Subresource(output.get()));
         list->end();
         const RenderCommandList *lists[] = {list.get()};
@@ -226,14 +387,652 @@ TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
         std::vector<float> texels(bytes / 4);
         memcpy(texels.data(), readback->map(), bytes);
         readback->unmap();
-        for (uint32_t y = 0; y < row.height; y++) {
-            for (uint32_t x = 0; x < row.width; x++) {
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
                 const std::array<uint8_t, 4> expected = expectedTexel(tmem, row, x, y);
                 for (uint32_t c = 0; c < 4; c++) {
-                    const float value = texels[(y * row.width + x) * 4 + c];
+                    const float value = texels[(y * imageWidth + x) * 4 + c];
                     ASSERT_EQ(std::lround(value * 255.0f), expected[c]) << "x " << x << " y " << y << " channel " << c;
                 }
             }
+        }
+    }
+}
+
+// What ImageMagick's convert writes for `arguments`, as 8-bit RGB.
+std::vector<uint8_t> convertToRGB(const std::string &arguments, size_t bytes) {
+    const std::string command = "convert " + arguments + " -depth 8 rgb:-";
+    FILE *pipe = popen(command.c_str(), "r");
+    std::vector<uint8_t> pixels(bytes);
+    if (pipe == nullptr) {
+        ADD_FAILURE() << command;
+        return {};
+    }
+    const size_t read = fread(pixels.data(), 1, bytes, pipe);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    EXPECT_EQ(read, bytes) << command;
+    return pixels;
+}
+
+// The console's framebuffer as RDRAM holds it: RGBA5551 words, big-endian.
+std::vector<uint16_t> rdramWords(const std::vector<uint8_t> &rgb) {
+    std::vector<uint16_t> words(rgb.size() / 3);
+    for (size_t i = 0; i < words.size(); i++) {
+        const uint16_t word = uint16_t(((rgb[i * 3] >> 3) << 11) | ((rgb[i * 3 + 1] >> 3) << 6) | ((rgb[i * 3 + 2] >> 3) << 1) | 1);
+        words[i] = uint16_t((word >> 8) | (word << 8));
+    }
+    return words;
+}
+
+struct VideoConstants {
+    float videoResolution[2];
+    float textureResolution[2];
+    float gamma;
+};
+
+// Uploads the framebuffer words with the read-all program, then draws the
+// colour image into a B8G8R8A8 target of the given size with one of the VI
+// pipelines, and returns the target's bytes.
+class TarqVideoOutput : public TarqShaderPrograms {
+protected:
+    std::vector<uint8_t> showFramebuffer(const Tarq::ShaderLibrary &library, const std::vector<uint16_t> &words, uint32_t width,
+                                         uint32_t height, const Tarq::FixedPipeline &vi, const strov::RenderSampler *sampler,
+                                         uint32_t targetWidth, uint32_t targetHeight, const VideoConstants &constants) {
+        auto rdram = device->createBuffer(RenderBufferDesc::UploadBuffer(words.size() * 2, RenderBufferFlag::FORMATTED));
+        memcpy(rdram->map(), words.data(), words.size() * 2);
+        rdram->unmap();
+        auto rdramView = rdram->createBufferFormattedView(RenderFormat::R16_UINT);
+        auto count = device->createBuffer(
+            RenderBufferDesc::DefaultBuffer(4, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS));
+        auto color = device->createTexture(
+            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+        auto depth = device->createTexture(
+            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R32_FLOAT, RenderTextureFlag::STORAGE));
+        auto changed = device->createTexture(
+            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R8_UINT, RenderTextureFlag::STORAGE));
+        Tarq::FbChangesCountDescriptorSet inputs(device.get());
+        inputs.descriptorSet->setBuffer(inputs.gNewInput, rdram.get(), 0, nullptr, rdramView.get());
+        inputs.descriptorSet->setBuffer(inputs.gCurInput, rdram.get(), 0, nullptr, rdramView.get());
+        const RenderBufferStructuredView structured = {4, 0};
+        inputs.descriptorSet->setBuffer(inputs.gOutputCount, count.get(), 0, &structured);
+        Tarq::FbReadChangesDescriptorSet outputs(device.get());
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeColor, color.get(), RenderTextureLayout::GENERAL);
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeDepth, depth.get(), RenderTextureLayout::GENERAL);
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeBoolean, changed.get(), RenderTextureLayout::GENERAL);
+        // offset, resolution, fmt RGBA, siz 16-bit, no dither, not HDR
+        const uint32_t common[9] = {0, 0, width, height, 0, 2, 0, 0, 0};
+
+        auto target = device->createTexture(
+            RenderTextureDesc::Texture2D(targetWidth, targetHeight, 1, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+        const RenderTexture *attachments[] = {target.get()};
+        RenderFramebufferDesc framebufferDesc;
+        framebufferDesc.colorAttachments = attachments;
+        framebufferDesc.colorAttachmentsCount = 1;
+        auto framebuffer = device->createFramebuffer(framebufferDesc);
+        Tarq::VideoInterfaceDescriptorSet viSet(sampler, device.get());
+        viSet.descriptorSet->setTexture(viSet.gInput, color.get(), RenderTextureLayout::SHADER_READ);
+        const uint64_t bytes = uint64_t(targetWidth) * targetHeight * 4;
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
+
+        list->begin();
+        RenderTextureBarrier toWrite[] = {{color.get(), RenderTextureLayout::GENERAL},
+                                          {depth.get(), RenderTextureLayout::GENERAL},
+                                          {changed.get(), RenderTextureLayout::GENERAL}};
+        list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, toWrite, 3);
+        list->setPipeline(library.fbReadAll.pipeline.get());
+        list->setComputePipelineLayout(library.fbReadAll.pipelineLayout.get());
+        list->setComputeDescriptorSet(inputs.descriptorSet.get(), 0);
+        list->setComputeDescriptorSet(outputs.descriptorSet.get(), 1);
+        list->setComputePushConstants(0, common);
+        list->dispatch((width + 7) / 8, (height + 7) / 8, 1);
+        RenderTextureBarrier toDraw[] = {{color.get(), RenderTextureLayout::SHADER_READ},
+                                         {target.get(), RenderTextureLayout::COLOR_WRITE}};
+        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toDraw, 2);
+        list->setFramebuffer(framebuffer.get());
+        const RenderViewport viewport = {0, 0, float(targetWidth), float(targetHeight), 0, 1};
+        const RenderRect scissor = {0, 0, int32_t(targetWidth), int32_t(targetHeight)};
+        list->setViewports(&viewport, 1);
+        list->setScissors(&scissor, 1);
+        list->setPipeline(vi.pipeline.get());
+        list->setGraphicsPipelineLayout(vi.pipelineLayout.get());
+        list->setGraphicsDescriptorSet(viSet.descriptorSet.get(), 0);
+        list->setGraphicsPushConstants(0, &constants);
+        list->drawInstanced(3, 1, 0, 0);
+        list->setFramebuffer(nullptr);
+        RenderTextureBarrier toRead = {target.get(), RenderTextureLayout::COPY_SOURCE};
+        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &toRead, 1);
+        list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::B8G8R8A8_UNORM,
+                                                                           targetWidth, targetHeight, 1, targetWidth),
+                                RenderTextureCopyLocation::Subresource(target.get()));
+        list->end();
+        const RenderCommandList *lists[] = {list.get()};
+        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
+        queue->waitForCommandFence(fence.get());
+        std::vector<uint8_t> bgra(bytes);
+        memcpy(bgra.data(), readback->map(), bytes);
+        readback->unmap();
+        return bgra;
+    }
+};
+
+// Compares a B8G8R8A8 read-back with an RGB reference, each channel within
+// `tolerance`; alpha must be opaque.
+void expectPicture(const std::vector<uint8_t> &bgra, const std::vector<uint8_t> &rgb, uint32_t width, int tolerance,
+                   const std::function<int(int)> &transfer = [](int c) { return c; }) {
+    ASSERT_EQ(bgra.size() / 4, rgb.size() / 3);
+    int mismatches = 0;
+    for (size_t i = 0; i < rgb.size() / 3 && mismatches < 8; i++) {
+        const int got[4] = {bgra[i * 4 + 2], bgra[i * 4 + 1], bgra[i * 4], bgra[i * 4 + 3]};
+        const int want[4] = {transfer(rgb[i * 3]), transfer(rgb[i * 3 + 1]), transfer(rgb[i * 3 + 2]), 255};
+        for (int c = 0; c < 4; c++) {
+            if (std::abs(got[c] - want[c]) > tolerance) {
+                ADD_FAILURE() << "pixel (" << i % width << ", " << i / width << ") channel " << c << ": " << got[c]
+                              << ", expected " << want[c];
+                mismatches++;
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(TarqVideoOutput, AnUploadedFramebufferOnScreenMatchesImageMagick) {
+    AESK_NEEDS_PROGRAM("convert", "imagemagick");
+    // Every colour is exact in five bits, so the RDRAM words hold it whole.
+    const std::string picture = "-size 320x240 xc:'#52A5FF' +antialias"
+                                " -fill '#FF0000' -draw 'rectangle 10,20 99,119'"
+                                " -fill '#00FF84' -draw 'rectangle 150,30 309,200'"
+                                " -fill '#292900' -draw 'rectangle 0,230 319,239'"
+                                " -fill white -draw 'rectangle 200,0 200,239'"
+                                " -fill black -draw 'rectangle 0,0 0,0'";
+    const std::vector<uint8_t> source = convertToRGB(picture, 320 * 240 * 3);
+    ASSERT_FALSE(source.empty());
+    const std::vector<uint16_t> words = rdramWords(source);
+
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    const strov::RenderSampler *nearest = library.nearestSamplers.borderBorder.get();
+
+    struct Row {
+        const char *name;
+        uint32_t targetWidth, targetHeight;
+        VideoConstants constants;
+        const char *reference;  // convert's operations on the picture
+        std::function<int(int)> transfer;
+    };
+    const Row rows[] = {
+        {"the whole picture at 2x", 640, 480, {{320, 240}, {320, 240}, 1.0f}, " -filter point -resize 200%", nullptr},
+        {"its top-left quarter filling the target", 640, 480, {{160, 120}, {320, 240}, 1.0f},
+         " -crop 160x120+0+0 +repage -filter point -resize 400%", nullptr},
+        {"gamma 2", 320, 240, {{320, 240}, {320, 240}, 2.0f}, "",
+         [](int c) { return int(std::lround(255.0 * std::pow(c / 255.0, 2.0))); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint8_t> expected =
+            convertToRGB(picture + row.reference, size_t(row.targetWidth) * row.targetHeight * 3);
+        const std::vector<uint8_t> shown =
+            showFramebuffer(library, words, 320, 240, library.videoInterfaceNearest, nearest, row.targetWidth, row.targetHeight,
+                            row.constants);
+        if (row.transfer) {
+            expectPicture(shown, expected, row.targetWidth, 1, row.transfer);
+        } else {
+            expectPicture(shown, expected, row.targetWidth, 1);
+        }
+    }
+}
+
+uint16_t swap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
+
+TEST_F(TarqShaderPrograms, WriteColourPacksCoverageAndLeavesOtherWords) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    // The alpha bit comes from the coverage, alpha × 255 (× 65535 with HDR):
+    // set when bit 2 of the coverage is.
+    struct Texel {
+        float r, g, b, a;
+        uint16_t alphaBit;
+    };
+    const Texel texels[8] = {
+        {1.0f, 0.5f, 0.0f, 0.5f, 0},          {0.25f, 0.75f, 1.0f, 4.0f / 255.0f, 1},
+        {0.5f, 0.125f, 0.8f, 1.0f, 1},        {0.0f, 1.0f, 0.3f, 0.0f, 0},
+        {1.0f, 0.5f, 0.0f, 0.5f, 0},          {0.25f, 0.75f, 1.0f, 4.0f / 65535.0f, 1},
+        {0.5f, 0.125f, 0.8f, 3.0f / 65535.0f, 0}, {0.0f, 1.0f, 0.3f, 1.0f, 1},
+    };
+    std::vector<float> image;
+    for (const Texel &t : texels) {
+        image.insert(image.end(), {t.r, t.g, t.b, t.a});
+    }
+    auto input = textureWith(image.data(), 16, 4, 2, RenderFormat::R32G32B32A32_FLOAT);
+    const std::vector<uint16_t> sentinel(12, 0xAAAA);
+    auto rdram = hostBuffer(sentinel, RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+    auto view = rdram->createBufferFormattedView(RenderFormat::R16_UINT);
+    Tarq::FbWriteDescriptorSet output(device.get());
+    output.descriptorSet->setBuffer(output.gOutput, rdram.get(), 0, nullptr, view.get());
+    Tarq::FbWriteInputDescriptorSet source(device.get());
+    source.descriptorSet->setTexture(source.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+
+    // Row 1 with HDR coverage, then row 0 without: a stray write of the
+    // second dispatch (one row of 4 in a group of 8 × 8) would land on row 1
+    // or on the words past the framebuffer.
+    // offset, resolution, fmt RGBA, siz 16-bit, dither off, seed, HDR
+    const uint32_t hdrRow[9] = {0, 1, 4, 1, 0, 2, 3, 0, 1};
+    const uint32_t plainRow[9] = {0, 0, 4, 1, 0, 2, 3, 0, 0};
+    execute([&] {
+        dispatch(library.fbWriteColor, {output.descriptorSet.get(), source.descriptorSet.get()}, hdrRow, 1, 1);
+        RenderBufferBarrier between = {rdram.get(), RenderBufferAccess::READ | RenderBufferAccess::WRITE};
+        list->barriers(RenderBarrierStage::COMPUTE, &between, 1, nullptr, 0);
+        dispatch(library.fbWriteColor, {output.descriptorSet.get(), source.descriptorSet.get()}, plainRow, 1, 1);
+        RenderBufferBarrier done = {rdram.get(), RenderBufferAccess::READ};
+        list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+    });
+    const std::vector<uint16_t> words = contents<uint16_t>(rdram.get(), 12);
+    for (uint32_t i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        const uint16_t word = swap16(words[i]);
+        EXPECT_EQ(word & 1, texels[i].alphaBit);
+        // Colour through the CPU's own decoder: the same five bits per channel.
+        const Tarq::float4 decoded = Tarq::rgba5551ToFloat4(word);
+        EXPECT_EQ(std::lround(decoded.x * 255.0f) >> 3, std::lround(texels[i].r * 255.0f) >> 3);
+        EXPECT_EQ(std::lround(decoded.y * 255.0f) >> 3, std::lround(texels[i].g * 255.0f) >> 3);
+        EXPECT_EQ(std::lround(decoded.z * 255.0f) >> 3, std::lround(texels[i].b * 255.0f) >> 3);
+    }
+    for (uint32_t i = 8; i < 12; i++) {
+        EXPECT_EQ(words[i], 0xAAAA) << "word " << i << " lies past the framebuffer";
+    }
+}
+
+// A resolution wider than the image: the writers read nothing past the
+// image, so the RDRAM words of those pixels keep what they held.
+TEST_F(TarqShaderPrograms, WritersStopAtTheImage) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    const std::vector<float> colors(4 * 2 * 4, 0.5f);
+    const std::vector<float> depths(4 * 2, 1.0f);
+    auto colorImage = textureWith(colors.data(), 16, 4, 2, RenderFormat::R32G32B32A32_FLOAT);
+    auto depthImage = textureWith(depths.data(), 4, 4, 2, RenderFormat::R32_FLOAT);
+    struct Row {
+        const char *name;
+        const Tarq::FixedPipeline &program;
+        RenderTexture *image;
+        uint16_t inside;  // the word every pixel of the image becomes
+    };
+    const Row rows[] = {
+        {"colour", library.fbWriteColor, colorImage.get(), swap16(uint16_t((16 << 11) | (16 << 6) | (16 << 1) | 0))},
+        {"depth", library.fbWriteDepth, depthImage.get(), swap16(0xFFFC)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto rdram = hostBuffer(std::vector<uint16_t>(12, 0xAAAA),
+                                RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+        auto view = rdram->createBufferFormattedView(RenderFormat::R16_UINT);
+        Tarq::FbWriteDescriptorSet output(device.get());
+        output.descriptorSet->setBuffer(output.gOutput, rdram.get(), 0, nullptr, view.get());
+        Tarq::FbWriteInputDescriptorSet source(device.get());
+        source.descriptorSet->setTexture(source.gInput, row.image, RenderTextureLayout::SHADER_READ);
+        // Six pixels a row over an image four wide; 16-bit RGBA, no dither.
+        const uint32_t constants[9] = {0, 0, 6, 2, 0, 2, 3, 0, 0};
+        execute([&] {
+            dispatch(row.program, {output.descriptorSet.get(), source.descriptorSet.get()}, constants, 1, 1);
+            RenderBufferBarrier done = {rdram.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+        });
+        const std::vector<uint16_t> words = contents<uint16_t>(rdram.get(), 12);
+        for (uint32_t i = 0; i < 12; i++) {
+            EXPECT_EQ(words[i], (i % 6) < 4 ? row.inside : 0xAAAA) << "word " << i;
+        }
+    }
+}
+
+TEST_F(TarqShaderPrograms, ReadChangesMarksOnlyWordsThatDiffer) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    constexpr uint32_t width = 8, height = 4;
+    std::vector<uint16_t> previous(width * height);
+    for (uint32_t i = 0; i < previous.size(); i++) {
+        previous[i] = swap16(uint16_t(i * 2467u | 1));
+    }
+    struct Row {
+        const char *name;
+        std::vector<uint32_t> changed;  // word indices that differ from the previous upload
+    };
+    const Row rows[] = {{"identical", {}}, {"three words", {0, 9, 31}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint16_t> next = previous;
+        for (uint32_t i : row.changed) {
+            next[i] = swap16(uint16_t(swap16(next[i]) ^ 0xF800));
+        }
+        const uint32_t flags = RenderBufferFlag::FORMATTED;
+        auto newBuffer = hostBuffer(next, flags);
+        auto curBuffer = hostBuffer(previous, flags);
+        auto newView = newBuffer->createBufferFormattedView(RenderFormat::R16_UINT);
+        auto curView = curBuffer->createBufferFormattedView(RenderFormat::R16_UINT);
+        auto count = hostBuffer(std::vector<uint32_t>{7}, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+        const auto storage = [&](RenderFormat format) {
+            return device->createTexture(RenderTextureDesc::Texture2D(width, height, 1, format, RenderTextureFlag::STORAGE));
+        };
+        auto color = storage(RenderFormat::R32G32B32A32_FLOAT);
+        auto depth = storage(RenderFormat::R32_FLOAT);
+        auto changed = storage(RenderFormat::R8_UINT);
+        Tarq::FbChangesCountDescriptorSet inputs(device.get());
+        inputs.descriptorSet->setBuffer(inputs.gNewInput, newBuffer.get(), 0, nullptr, newView.get());
+        inputs.descriptorSet->setBuffer(inputs.gCurInput, curBuffer.get(), 0, nullptr, curView.get());
+        const RenderBufferStructuredView structured = {4, 0};
+        inputs.descriptorSet->setBuffer(inputs.gOutputCount, count.get(), 0, &structured);
+        Tarq::FbReadChangesDescriptorSet outputs(device.get());
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeColor, color.get(), RenderTextureLayout::GENERAL);
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeDepth, depth.get(), RenderTextureLayout::GENERAL);
+        outputs.descriptorSet->setTexture(outputs.gOutputChangeBoolean, changed.get(), RenderTextureLayout::GENERAL);
+        const uint32_t common[9] = {0, 0, width, height, 0, 2, 0, 0, 0};
+        execute([&] {
+            RenderTextureBarrier toWrite[] = {{color.get(), RenderTextureLayout::GENERAL},
+                                              {depth.get(), RenderTextureLayout::GENERAL},
+                                              {changed.get(), RenderTextureLayout::GENERAL}};
+            list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, toWrite, 3);
+            dispatch(library.fbReadChanges, {inputs.descriptorSet.get(), outputs.descriptorSet.get()}, common, 1, 1);
+            RenderBufferBarrier done = {count.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+        });
+        const std::vector<uint8_t> marks = texels<uint8_t>(changed.get(), RenderFormat::R8_UINT, width, height, 1);
+        const std::vector<float> colors = texels<float>(color.get(), RenderFormat::R32G32B32A32_FLOAT, width, height, 4);
+        for (uint32_t i = 0; i < width * height; i++) {
+            const bool differs = std::find(row.changed.begin(), row.changed.end(), i) != row.changed.end();
+            EXPECT_EQ(marks[i], differs ? 1 : 0) << "pixel " << i;
+            if (differs) {
+                const Tarq::float4 expected = Tarq::rgba5551ToFloat4(swap16(next[i]));
+                EXPECT_NEAR(colors[i * 4], expected.x, 1e-6f) << "pixel " << i;
+                EXPECT_NEAR(colors[i * 4 + 3], expected.w, 1e-6f) << "pixel " << i;
+            }
+        }
+        EXPECT_EQ(contents<uint32_t>(count.get(), 1)[0], 7u + row.changed.size());
+    }
+}
+
+TEST_F(TarqShaderPrograms, ReinterpretAsPaletteIndicesDecodesTheEntryByItsType) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    const std::vector<float> image = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f};
+    auto input = textureWith(image.data(), 16, 4, 1, RenderFormat::R32G32B32A32_FLOAT);
+    struct Row {
+        const char *name;
+        uint32_t tlutFormat;
+        uint16_t entry;  // every palette entry
+        std::array<float, 4> expected;
+    };
+    const Row rows[] = {
+        {"RGBA16 black opaque", 0x8001, 0x0001, {0, 0, 0, 1}},
+        {"a type 0 palette", 0x0001, 0xFFFF, {0, 0, 0, 1}},
+        {"IA16", 0xC001, 0x80FF, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> tmem(4096, 0x55);
+        for (uint32_t e = 2048; e < 4096; e += 8) {
+            tmem[e] = uint8_t(row.entry >> 8);
+            tmem[e + 1] = uint8_t(row.entry & 255);
+        }
+        auto tlut = textureWith(tmem.data(), 1, 4096, 1, RenderFormat::R8_UINT, true);
+        auto output = device->createTexture(
+            RenderTextureDesc::Texture2D(4, 1, 1, RenderFormat::R32G32B32A32_FLOAT, RenderTextureFlag::STORAGE));
+        Tarq::FbReinterpretDescriptorSet set(device.get());
+        set.descriptorSet->setTexture(set.gInputColor, input.get(), RenderTextureLayout::SHADER_READ);
+        set.descriptorSet->setTexture(set.gInputTLUT, tlut.get(), RenderTextureLayout::SHADER_READ);
+        set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+        // resolution, sampleScale 1, RGBA16 read as 8-bit, palette type + 1, Bayer dither, seed, offset, not HDR
+        uint32_t constants[13] = {4, 1, 0, 2, 0, 1, 2, row.tlutFormat, 1, 5, 0, 0, 0};
+        const float one = 1.0f;
+        memcpy(&constants[2], &one, 4);
+        execute([&] {
+            RenderTextureBarrier toWrite = {output.get(), RenderTextureLayout::GENERAL};
+            list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &toWrite, 1);
+            dispatch(library.fbReinterpret, {set.descriptorSet.get()}, constants, 1, 1);
+        });
+        const std::vector<float> result = texels<float>(output.get(), RenderFormat::R32G32B32A32_FLOAT, 4, 1, 4);
+        for (uint32_t x = 0; x < 4; x++) {
+            for (uint32_t c = 0; c < 4; c++) {
+                EXPECT_FLOAT_EQ(result[x * 4 + c], row.expected[c]) << "x " << x << " channel " << c;
+            }
+        }
+    }
+}
+
+// The RSP records as the frame pipeline uploads them: float3 members 12
+// bytes apart, no padding.
+struct Viewport {
+    float scale[3], translate[3];
+};
+struct Fog {
+    float mul, offset;
+};
+struct Light {
+    float posDir[3], col[3], colc[3];
+    uint32_t kc, kl, kq;
+};
+struct LookAt {
+    float x[3], y[3];
+};
+static_assert(sizeof(Viewport) == 24 && sizeof(Fog) == 8 && sizeof(Light) == 48 && sizeof(LookAt) == 24);
+
+struct RspVertex {
+    const char *name;
+    float pos[3];
+    float tc[2];
+    uint8_t col[4];
+    int8_t norm[3];
+    uint32_t viewProj, world, fog, lightStart, lightCount, lookAt;
+    // What the vertex must come out as; NAN where the row does not look.
+    float dstPos[4];
+    float dstTc[2];
+    float dstCol[4];
+};
+
+TEST_F(TarqShaderPrograms, RspProcessFollowsTheConsolesVertexPipeline) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    const float N = NAN;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // w stays 0 for every point: the last column is zero.
+    const float flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    std::vector<float> viewProj(identity, identity + 16);
+    viewProj.insert(viewProj.end(), flat, flat + 16);
+    const std::vector<float> world(identity, identity + 16);
+    const std::vector<Viewport> viewports = {{{2, 3, 4}, {5, 6, 7}}, {{1, 1, 1}, {0, 0, 0}}};
+    const std::vector<Fog> fogs = {{1000, 1000}, {100, 27.5f}};
+    const std::vector<Light> lights = {
+        // 0: an ambient light alone
+        {{0, 0, 0}, {0.25f, 0.5f, 0.75f}, {9, 9, 9}, 0, 0, 0},
+        // 1, 2: a point light whose attenuation is exactly 1, then ambient
+        {{0, 0, 10}, {1, 1, 1}, {9, 9, 9}, 8, 0, 0},
+        {{0, 0, 0}, {0.1f, 0.2f, 0.3f}, {9, 9, 9}, 0, 0, 0},
+        // 3, 4: a directional light along the normal, then ambient
+        {{0, 0, 1}, {0.5f, 0.25f, 0.125f}, {9, 9, 9}, 0, 0, 0},
+        {{0, 0, 0}, {0.25f, 0.25f, 0.25f}, {9, 9, 9}, 0, 0, 0},
+    };
+    const std::vector<LookAt> lookAts = {{{9, 9, 9}, {9, 9, 9}}, {{0, 0, 1}, {1, 0, 0}}};
+
+    // pos, tc, col, norm, viewProj, world, fog, light start, light count, look-at; then dstPos, dstTc, dstCol
+    const RspVertex vertices[] = {
+        {"no lights: the vertex colour", {1, 1, 0.5f}, {3, 4}, {51, 102, 153, 204}, {0, 0, 127}, 0, 0, 0, 0, 0, 0,
+         {7, 3, 9, 1}, {3, 4}, {0.2f, 0.4f, 0.6f, 0.8f}},
+        {"ambient only", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0, 1, 0,
+         {5, 6, 7, 1}, {0, 0}, {0.25f, 0.5f, 0.75f, 1}},
+        {"a point light at attenuation 1 adds nothing", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 1, 2, 0,
+         {N, N, N, N}, {N, N}, {0.1f, 0.2f, 0.3f, 1}},
+        {"a directional light along the normal", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 3, 2, 0,
+         {N, N, N, N}, {N, N}, {0.75f, 0.5f, 0.375f, 1}},
+        {"clip w 0 becomes 0.000001", {1, 2, 0.5f}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 1, 0, 0, 0, 0, 0,
+         {1 / 0.000001f, -2 / 0.000001f, 0.5f / 0.000001f, 0.000001f}, {N, N}, {N, N, N, 1}},
+        {"fog index 2 uses the second record", {0, 0, 0.5f}, {0, 0}, {0, 0, 0, 17}, {0, 0, 127}, 0, 0, 2, 0, 0, 0,
+         {N, N, N, N}, {N, N}, {N, N, N, 77.5f / 255}},
+        {"texture coordinates from look-at 1", {0, 0, 0}, {65536, 131072}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0, 0, 5,
+         {N, N, N, N}, {1024, 1024}, {N, N, N, N}},
+        {"indices past every array read their last record", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 1000, 1000,
+         1000, 1000, 0xFFFFFFFFu, 0xFFFFFFFDu, {N, N, N, N}, {N, N}, {N, N, N, N}},
+        {"non-finite data gives non-finite positions", {NAN, INFINITY, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0,
+         0, 0, {N, N, N, N}, {N, N}, {N, N, N, N}},
+        // The last vertex: those past the inputs read its values.
+        {"plain", {0, 0, 0}, {0, 0}, {200, 200, 200, 200}, {0, 0, 127}, 0, 0, 0, 0, 0, 0,
+         {5, 6, 7, 1}, {0, 0}, {200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f}},
+    };
+    const uint32_t inputs = uint32_t(std::size(vertices));
+    const uint32_t outputs = inputs + 6;
+    std::vector<float> pos, vel, tc, tcVel;
+    std::vector<uint8_t> col;
+    std::vector<int8_t> norm;
+    std::vector<uint32_t> viewProjIndices, worldIndices, fogIndices, lightIndices, lightCounts, lookAtIndices;
+    for (const RspVertex &v : vertices) {
+        pos.insert(pos.end(), v.pos, v.pos + 3);
+        vel.insert(vel.end(), {0, 0, 0});
+        tc.insert(tc.end(), v.tc, v.tc + 2);
+        tcVel.insert(tcVel.end(), {0, 0});
+        col.insert(col.end(), v.col, v.col + 4);
+        norm.insert(norm.end(), {v.norm[0], v.norm[1], v.norm[2], 0});
+        viewProjIndices.push_back(v.viewProj);
+        worldIndices.push_back(v.world);
+        fogIndices.push_back(v.fog);
+        lightIndices.push_back(v.lightStart);
+        lightCounts.push_back(v.lightCount);
+        lookAtIndices.push_back(v.lookAt);
+    }
+
+    Tarq::RSPProcessDescriptorSet set(device.get());
+    std::vector<std::unique_ptr<RenderBuffer>> buffers;
+    std::vector<std::unique_ptr<RenderBufferFormattedView>> views;
+    const auto typed = [&](uint32_t index, const auto &data, RenderFormat format) {
+        buffers.push_back(hostBuffer(data, RenderBufferFlag::FORMATTED));
+        views.push_back(buffers.back()->createBufferFormattedView(format));
+        set.descriptorSet->setBuffer(index, buffers.back().get(), 0, nullptr, views.back().get());
+    };
+    const auto records = [&](uint32_t index, const auto &data) {
+        buffers.push_back(hostBuffer(data, RenderBufferFlag::STORAGE));
+        set.descriptorSet->setBuffer(index, buffers.back().get());
+    };
+    typed(set.srcPos, pos, RenderFormat::R32_FLOAT);
+    typed(set.srcVel, vel, RenderFormat::R32_FLOAT);
+    typed(set.srcTc, tc, RenderFormat::R32_FLOAT);
+    typed(set.srcTcVel, tcVel, RenderFormat::R32_FLOAT);
+    typed(set.srcCol, col, RenderFormat::R8_UINT);
+    typed(set.srcNorm, norm, RenderFormat::R8_SINT);
+    typed(set.srcViewProjIndices, viewProjIndices, RenderFormat::R32_UINT);
+    typed(set.srcWorldIndices, worldIndices, RenderFormat::R32_UINT);
+    typed(set.srcFogIndices, fogIndices, RenderFormat::R32_UINT);
+    typed(set.srcLightIndices, lightIndices, RenderFormat::R32_UINT);
+    typed(set.srcLightCounts, lightCounts, RenderFormat::R32_UINT);
+    typed(set.srcLookAtIndices, lookAtIndices, RenderFormat::R32_UINT);
+    records(set.rspViewportVector, viewports);
+    records(set.rspFogVector, fogs);
+    records(set.rspLightVector, lights);
+    records(set.rspLookAtVector, lookAts);
+    records(set.viewProjTransforms, viewProj);
+    records(set.worldTransforms, world);
+    const uint32_t outputFlags = RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS;
+    auto dstPos = hostBuffer(std::vector<float>(outputs * 4, -1.0f), outputFlags);
+    auto dstTc = hostBuffer(std::vector<float>(outputs * 2, -1.0f), outputFlags);
+    auto dstCol = hostBuffer(std::vector<float>(outputs * 4, -1.0f), outputFlags);
+    const RenderBufferStructuredView float4s = {16, 0}, float2s = {8, 0};
+    set.descriptorSet->setBuffer(set.dstPos, dstPos.get(), 0, &float4s);
+    set.descriptorSet->setBuffer(set.dstTc, dstTc.get(), 0, &float2s);
+    set.descriptorSet->setBuffer(set.dstCol, dstCol.get(), 0, &float4s);
+
+    // Every vertex and those past the inputs, and a count past the outputs.
+    struct {
+        uint32_t vertexStart, vertexCount;
+        float prevFrameWeight, curFrameWeight;
+    } constants = {0, 1000, 0.0f, 1.0f};
+    execute([&] {
+        dispatch(library.rspProcess, {set.descriptorSet.get()}, &constants, (1000 + 63) / 64, 1);
+        RenderBufferBarrier done[] = {{dstPos.get(), RenderBufferAccess::READ},
+                                      {dstTc.get(), RenderBufferAccess::READ},
+                                      {dstCol.get(), RenderBufferAccess::READ}};
+        list->barriers(RenderBarrierStage::COPY, done, 3, nullptr, 0);
+    });
+    const std::vector<float> outPos = contents<float>(dstPos.get(), outputs * 4);
+    const std::vector<float> outTc = contents<float>(dstTc.get(), outputs * 2);
+    const std::vector<float> outCol = contents<float>(dstCol.get(), outputs * 4);
+    const auto expectField = [](const char *field, uint32_t k, float got, float want) {
+        if (!std::isnan(want)) {
+            EXPECT_NEAR(got, want, std::fabs(want) * 1e-5f + 1e-5f) << field << "[" << k << "]";
+        }
+    };
+    for (uint32_t v = 0; v < outputs; v++) {
+        const RspVertex &row = vertices[std::min(v, inputs - 1)];
+        SCOPED_TRACE(v < inputs ? row.name : "past the inputs");
+        for (uint32_t k = 0; k < 4; k++) {
+            expectField("dstPos", k, outPos[v * 4 + k], row.dstPos[k]);
+            expectField("dstCol", k, outCol[v * 4 + k], row.dstCol[k]);
+        }
+        for (uint32_t k = 0; k < 2; k++) {
+            expectField("dstTc", k, outTc[v * 2 + k], row.dstTc[k]);
+        }
+    }
+    // Clamped indices read real records, so the results stay finite.
+    for (float f : {outPos[7 * 4], outPos[7 * 4 + 3], outCol[7 * 4], outCol[7 * 4 + 3], outTc[7 * 2]}) {
+        EXPECT_TRUE(std::isfinite(f)) << "indices past the arrays";
+    }
+    EXPECT_FALSE(std::isfinite(outPos[8 * 4]) && std::isfinite(outPos[8 * 4 + 1])) << "non-finite input";
+}
+
+TEST_F(TarqShaderPrograms, VertexDepthTestCollapsesHiddenFaces) {
+    Tarq::ShaderLibrary library(false, false);
+    library.setupCommonShaders(renderInterface.get(), device.get());
+    library.setupMultisamplingShaders(renderInterface.get(), device.get(), strov::RenderMultisampling());
+    // The depth already drawn: 0.5 everywhere but 0.25 at pixel (3, 1).
+    std::vector<float> depths(4 * 4, 0.5f);
+    depths[1 * 4 + 3] = 0.25f;
+    auto background = textureWith(depths.data(), 4, 4, 4, RenderFormat::R32_FLOAT);
+    // Screen positions at twice the depth image's scale.
+    const std::vector<float> positions = {
+        1, 1, 0.4f, 1,  // 0: in front of 0.5
+        1, 1, 0.5f, 1,  // 1: equal
+        1, 1, 0.6f, 1,  // 2: behind
+        6, 2, 0.3f, 1,  // 3: pixel (3, 1), behind 0.25
+        99, -5, 0.4f, 1, // 4: off the image, read at its nearest edge pixel (3, 0)
+    };
+    const std::vector<uint32_t> faces = {10, 11, 12, 13, 14, 15};
+    struct Row {
+        const char *name;
+        uint32_t vertex, srcStart, dstStart, count;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"in front", 0, 0, 0, 3, false},
+        {"equal depth is hidden", 1, 3, 0, 3, true},
+        {"behind", 2, 0, 0, 3, true},
+        {"behind a nearer pixel", 3, 0, 0, 3, true},
+        {"past the image", 4, 2, 1, 3, false},
+        {"a vertex past the array reads the last one", 1000, 0, 0, 2, false},
+        {"faces past the source read its last index", 0, 4, 0, 4, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t flags = RenderBufferFlag::STORAGE;
+        auto screen = hostBuffer(positions, flags);
+        auto source = hostBuffer(faces, flags);
+        auto output = hostBuffer(std::vector<uint32_t>(6, 0xEEEE), flags | RenderBufferFlag::UNORDERED_ACCESS);
+        Tarq::RSPVertexTestZDescriptorSet set(device.get());
+        const RenderBufferStructuredView float4s = {16, 0}, uints = {4, 0};
+        set.descriptorSet->setBuffer(set.screenPos, screen.get(), 0, &float4s);
+        set.descriptorSet->setBuffer(set.srcFaceIndices, source.get(), 0, &uints);
+        set.descriptorSet->setBuffer(set.dstFaceIndices, output.get(), 0, &uints);
+        Tarq::FramebufferRendererDescriptorFramebufferSet framebuffer(device.get());
+        framebuffer.descriptorSet->setTexture(framebuffer.gBackgroundDepth, background.get(), RenderTextureLayout::SHADER_READ);
+        struct {
+            float resolutionScale[2];
+            uint32_t vertexIndex, srcIndexStart, dstIndexStart, indexCount;
+        } constants = {{0.5f, 0.5f}, row.vertex, row.srcStart, row.dstStart, row.count};
+        execute([&] {
+            dispatch(library.rspVertexTestZ, {set.descriptorSet.get(), framebuffer.descriptorSet.get()}, &constants, 1, 1);
+            RenderBufferBarrier done = {output.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+        });
+        const std::vector<uint32_t> out = contents<uint32_t>(output.get(), 6);
+        for (uint32_t d = 0; d < 6; d++) {
+            uint32_t expected = 0xEEEE;
+            if (d >= row.dstStart && d < row.dstStart + row.count) {
+                const uint32_t k = d - row.dstStart;
+                expected = row.hidden ? row.vertex : faces[std::min<size_t>(row.srcStart + k, faces.size() - 1)];
+            }
+            EXPECT_EQ(out[d], expected) << "index " << d;
         }
     }
 }

@@ -51,6 +51,19 @@ void reportVulkanFailure(const char *call, VkResult result) {
 
 void setVulkanValidationHook(const VulkanValidationHook &hook) { validationHook = hook; }
 
+namespace {
+
+// An object whose Vulkan handle could not be made is no object: callers get
+// null and can say what failed, instead of binding an empty wrapper later.
+template <typename T> std::unique_ptr<T> madeOrNull(std::unique_ptr<T> object) {
+    if (object->vk == VK_NULL_HANDLE) {
+        return nullptr;
+    }
+    return object;
+}
+
+} // namespace
+
 // VulkanInterface
 
 VulkanInterface::VulkanInterface() {
@@ -435,24 +448,24 @@ RenderSampleCounts VulkanDevice::getSampleCountsSupported(RenderFormat format) c
 }
 
 std::unique_ptr<RenderDescriptorSet> VulkanDevice::createDescriptorSet(const RenderDescriptorSetDesc &desc) {
-    return std::make_unique<VulkanDescriptorSet>(this, desc);
+    return madeOrNull(std::make_unique<VulkanDescriptorSet>(this, desc));
 }
 
 std::unique_ptr<RenderShader> VulkanDevice::createShader(const void *data, uint64_t size, const char *entryPointName,
                                                          RenderShaderFormat format) {
-    return std::make_unique<VulkanShader>(this, data, size, entryPointName, format);
+    return madeOrNull(std::make_unique<VulkanShader>(this, data, size, entryPointName, format));
 }
 
 std::unique_ptr<RenderSampler> VulkanDevice::createSampler(const RenderSamplerDesc &desc) {
-    return std::make_unique<VulkanSampler>(this, desc);
+    return madeOrNull(std::make_unique<VulkanSampler>(this, desc));
 }
 
 std::unique_ptr<RenderPipeline> VulkanDevice::createComputePipeline(const RenderComputePipelineDesc &desc) {
-    return std::make_unique<VulkanComputePipeline>(this, desc);
+    return madeOrNull(std::make_unique<VulkanComputePipeline>(this, desc));
 }
 
 std::unique_ptr<RenderPipeline> VulkanDevice::createGraphicsPipeline(const RenderGraphicsPipelineDesc &desc) {
-    return std::make_unique<VulkanGraphicsPipeline>(this, desc);
+    return madeOrNull(std::make_unique<VulkanGraphicsPipeline>(this, desc));
 }
 
 // Ray tracing is a later layer of the library; no device here offers it.
@@ -488,7 +501,7 @@ std::unique_ptr<RenderPool> VulkanDevice::createPool(const RenderPoolDesc &desc)
 }
 
 std::unique_ptr<RenderPipelineLayout> VulkanDevice::createPipelineLayout(const RenderPipelineLayoutDesc &desc) {
-    return std::make_unique<VulkanPipelineLayout>(this, desc);
+    return madeOrNull(std::make_unique<VulkanPipelineLayout>(this, desc));
 }
 
 std::unique_ptr<RenderCommandFence> VulkanDevice::createCommandFence() { return std::make_unique<VulkanCommandFence>(this); }

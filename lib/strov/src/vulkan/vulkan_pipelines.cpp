@@ -1,5 +1,7 @@
 #include "vulkan_objects.h"
 
+#include <cstdio>
+
 namespace strov {
 
 namespace {
@@ -44,6 +46,12 @@ VkPipelineShaderStageCreateInfo stageInfo(VkShaderStageFlagBits stage, const Ren
 VulkanShader::VulkanShader(VulkanDevice *device, const void *data, uint64_t size, const char *entryPointName,
                            RenderShaderFormat format)
     : entryPointName(entryPointName != nullptr ? entryPointName : ""), device(device), format(format) {
+    // Only whole SPIR-V words make a module here; anything else would be
+    // invalid use of Vulkan, so it is refused before the driver sees it.
+    if (format != RenderShaderFormat::SPIRV || data == nullptr || size == 0 || size % 4 != 0) {
+        fprintf(stderr, "The Vulkan back end was given no SPIR-V program for %s.\n", this->entryPointName.c_str());
+        return;
+    }
     VkShaderModuleCreateInfo info = {VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
     info.codeSize = size;
     info.pCode = static_cast<const uint32_t *>(data);
@@ -65,6 +73,7 @@ VulkanShader::~VulkanShader() {
 VulkanPipelineLayout::VulkanPipelineLayout(VulkanDevice *device, const RenderPipelineLayoutDesc &desc) : device(device) {
     thread_local std::vector<VkDescriptorSetLayout> setLayoutHandles;
     setLayoutHandles.clear();
+    bool setsMade = true;
     for (uint32_t i = 0; i < desc.pushConstantRangesCount; i++) {
         const RenderPushConstantRange &range = desc.pushConstantRanges[i];
         pushConstantRanges.push_back({vktables::toVkStages(range.stageFlags), range.offset, range.size});
@@ -72,6 +81,10 @@ VulkanPipelineLayout::VulkanPipelineLayout(VulkanDevice *device, const RenderPip
     for (uint32_t i = 0; i < desc.descriptorSetDescsCount; i++) {
         descriptorSetLayouts.push_back(std::make_unique<VulkanDescriptorSetLayout>(device, desc.descriptorSetDescs[i]));
         setLayoutHandles.push_back(descriptorSetLayouts.back()->vk);
+        setsMade = setsMade && descriptorSetLayouts.back()->vk != VK_NULL_HANDLE;
+    }
+    if (!setsMade) {
+        return;
     }
     VkPipelineLayoutCreateInfo info = {VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
     info.setLayoutCount = uint32_t(setLayoutHandles.size());
@@ -95,6 +108,12 @@ VulkanPipelineLayout::~VulkanPipelineLayout() {
 
 VulkanComputePipeline::VulkanComputePipeline(VulkanDevice *device, const RenderComputePipelineDesc &desc)
     : VulkanPipeline(device, Type::Compute) {
+    const auto *layout = static_cast<const VulkanPipelineLayout *>(desc.pipelineLayout);
+    const auto *shader = static_cast<const VulkanShader *>(desc.computeShader);
+    if (layout == nullptr || layout->vk == VK_NULL_HANDLE || shader == nullptr || shader->vk == VK_NULL_HANDLE) {
+        fprintf(stderr, "A compute pipeline needs a created layout and program.\n");
+        return;
+    }
     const SpecializationData specialization(desc.specConstants, desc.specConstantsCount);
     VkComputePipelineCreateInfo info = {VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
     info.stage = stageInfo(VK_SHADER_STAGE_COMPUTE_BIT, desc.computeShader, specialization.get());
@@ -130,6 +149,18 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice *device, const Rende
     blendAttachments.clear();
     dynamicStates.clear();
     colorFormats.clear();
+
+    // A stage whose program was not made, or a layout that was not, would
+    // hand the driver null handles.
+    const auto made = [](const RenderShader *shader) {
+        return shader == nullptr || static_cast<const VulkanShader *>(shader)->vk != VK_NULL_HANDLE;
+    };
+    const auto *layout = static_cast<const VulkanPipelineLayout *>(desc.pipelineLayout);
+    if (layout == nullptr || layout->vk == VK_NULL_HANDLE || desc.vertexShader == nullptr || !made(desc.vertexShader) ||
+        !made(desc.geometryShader) || !made(desc.pixelShader)) {
+        fprintf(stderr, "A graphics pipeline needs a created layout and programs.\n");
+        return;
+    }
 
     const SpecializationData specialization(desc.specConstants, desc.specConstantsCount);
     if (desc.vertexShader != nullptr) stages.push_back(stageInfo(VK_SHADER_STAGE_VERTEX_BIT, desc.vertexShader, specialization.get()));

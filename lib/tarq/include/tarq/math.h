@@ -80,6 +80,8 @@ float matrixTransformDistance(const float4x4 &a, const float4x4 &b);
 bool matrixIsAffine(const float4x4 &m);
 bool matrixIsIdentity(const float4x4 &m);
 bool matrixIsProjective(const float4x4 &m);
+// a x b: a point transformed by the result is transformed by a, then b.
+float4x4 matrixMultiply(const float4x4 &a, const float4x4 &b);
 float4x4 matrixLerp(const float4x4 &a, const float4x4 &b, float t);
 float4x4 interpolateTransform(const float4x4 &from, const float4x4 &to, float t, bool translation, bool linear,
                               bool perspective);
