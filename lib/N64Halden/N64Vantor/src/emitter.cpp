@@ -133,6 +133,29 @@ struct Emitter::State {
         }
     }
 
+    // Flags of a - b as 64-bit values; r10 and r11 are free here.
+    void compare(const Loc& a_loc, const Loc& b_loc) {
+        x86::Gp left = x86::r11;
+        if (a_loc.kind == Loc::Kind::Register) {
+            left = gp(a_loc.reg);
+        } else {
+            load(x86::r11, a_loc, Width::W64);
+        }
+        switch (b_loc.kind) {
+            case Loc::Kind::Register: a->cmp(left, gp(b_loc.reg)); break;
+            case Loc::Kind::Memory: a->cmp(left, memory(b_loc, 8)); break;
+            case Loc::Kind::Address:
+            case Loc::Kind::Constant:
+                if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
+                    a->cmp(left, asmjit::Imm(b_loc.value));
+                } else {
+                    load(x86::r10, b_loc, Width::W64);
+                    a->cmp(left, x86::r10);
+                }
+                break;
+        }
+    }
+
     template <typename Op>
     void binary(Reg dst, const Loc& src, Width width, Op op) {
         x86::Gp d = width == Width::W32 ? gp(dst).r32() : gp(dst);
@@ -234,32 +257,233 @@ void Emitter::xor_(Reg dst, const Loc& src, Width width) {
 
 void Emitter::sign_extend32(Reg dst, Reg src) { state_->a->movsxd(gp(dst), gp(src).r32()); }
 
+namespace {
+const x86::CondCode condition_codes[] = {
+    x86::CondCode::kE, x86::CondCode::kNE, x86::CondCode::kL, x86::CondCode::kLE, x86::CondCode::kG,
+    x86::CondCode::kGE, x86::CondCode::kB, x86::CondCode::kBE, x86::CondCode::kA, x86::CondCode::kAE,
+};
+}  // namespace
+
 void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
+    state_->compare(a_loc, b_loc);
+    state_->a->j(condition_codes[static_cast<int>(cond)], asmjit::Label(target.id));
+}
+
+void Emitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst) {
+    state_->compare(a_loc, b_loc);
+    state_->a->set(condition_codes[static_cast<int>(cond)], x86::r11b);
+    state_->a->movzx(gp(dst).r32(), x86::r11b);
+}
+
+void Emitter::extend(Reg dst, Reg src, unsigned bytes, bool is_signed) {
     auto& a = *state_->a;
-    x86::Gp left = x86::r11;
-    if (a_loc.kind == Loc::Kind::Register) {
-        left = gp(a_loc.reg);
-    } else {
-        state_->load(x86::r11, a_loc, Width::W64);
+    const x86::Gp& s = gp(src);
+    switch (bytes) {
+        case 1: is_signed ? a.movsx(gp(dst), s.r8()) : a.movzx(gp(dst).r32(), s.r8()); break;
+        case 2: is_signed ? a.movsx(gp(dst), s.r16()) : a.movzx(gp(dst).r32(), s.r16()); break;
+        case 4: is_signed ? a.movsxd(gp(dst), s.r32()) : a.mov(gp(dst).r32(), s.r32()); break;
+        default: state_->errors.failed = true; break;
     }
-    switch (b_loc.kind) {
-        case Loc::Kind::Register: a.cmp(left, gp(b_loc.reg)); break;
-        case Loc::Kind::Memory: a.cmp(left, memory(b_loc, 8)); break;
-        case Loc::Kind::Address:
-        case Loc::Kind::Constant:
-            if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
-                a.cmp(left, asmjit::Imm(b_loc.value));
-            } else {
-                state_->load(x86::r10, b_loc, Width::W64);
-                a.cmp(left, x86::r10);
-            }
-            break;
+}
+
+void Emitter::load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_signed) {
+    auto& a = *state_->a;
+    if (slot.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
     }
-    static const x86::CondCode codes[] = {
-        x86::CondCode::kE, x86::CondCode::kNE, x86::CondCode::kL, x86::CondCode::kLE, x86::CondCode::kG,
-        x86::CondCode::kGE, x86::CondCode::kB, x86::CondCode::kBE, x86::CondCode::kA, x86::CondCode::kAE,
+    switch (bytes) {
+        case 1: is_signed ? a.movsx(gp(dst), memory(slot, 1)) : a.movzx(gp(dst).r32(), memory(slot, 1)); break;
+        case 2: is_signed ? a.movsx(gp(dst), memory(slot, 2)) : a.movzx(gp(dst).r32(), memory(slot, 2)); break;
+        case 4: is_signed ? a.movsxd(gp(dst), memory(slot, 4)) : a.mov(gp(dst).r32(), memory(slot, 4)); break;
+        case 8: a.mov(gp(dst), memory(slot, 8)); break;
+        default: state_->errors.failed = true; break;
+    }
+}
+
+void Emitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
+    auto& a = *state_->a;
+    if (slot.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    const x86::Gp& s = gp(src);
+    switch (bytes) {
+        case 1: a.mov(memory(slot, 1), s.r8()); break;
+        case 2: a.mov(memory(slot, 2), s.r16()); break;
+        case 4: a.mov(memory(slot, 4), s.r32()); break;
+        case 8: a.mov(memory(slot, 8), s); break;
+        default: state_->errors.failed = true; break;
+    }
+}
+
+void Emitter::shift(Reg dst, Shift kind, const Loc& count, Width width) {
+    auto& a = *state_->a;
+    x86::Gp d = width == Width::W32 ? gp(dst).r32() : gp(dst);
+    auto emit = [&](const auto& c) {
+        switch (kind) {
+            case Shift::Left: a.shl(d, c); break;
+            case Shift::RightLogical: a.shr(d, c); break;
+            case Shift::RightArithmetic: a.sar(d, c); break;
+        }
     };
-    a.j(codes[static_cast<int>(cond)], asmjit::Label(target.id));
+    if (count.kind == Loc::Kind::Constant) {
+        emit(asmjit::Imm(count.value & (width == Width::W32 ? 31 : 63)));
+        return;
+    }
+    if (count.kind == Loc::Kind::Register) {
+        a.mov(x86::ecx, gp(count.reg).r32());
+    } else if (count.kind == Loc::Kind::Memory) {
+        a.mov(x86::ecx, memory(count, 4));
+    } else {
+        state_->errors.failed = true;
+        return;
+    }
+    emit(x86::cl);
+}
+
+void Emitter::shifted_ones(Reg count_and_dst, Shift kind, Width width) {
+    auto& a = *state_->a;
+    a.mov(x86::ecx, gp(count_and_dst).r32());
+    if (width == Width::W32) {
+        a.mov(gp(count_and_dst).r32(), 0xFFFFFFFFu);
+    } else {
+        a.mov(gp(count_and_dst), -1);
+    }
+    x86::Gp d = width == Width::W32 ? gp(count_and_dst).r32() : gp(count_and_dst);
+    switch (kind) {
+        case Shift::Left: a.shl(d, x86::cl); break;
+        case Shift::RightLogical: a.shr(d, x86::cl); break;
+        case Shift::RightArithmetic: a.sar(d, x86::cl); break;
+    }
+}
+
+void Emitter::rotate_left32(Reg dst) { state_->a->rol(gp(dst), 32); }
+
+void Emitter::multiply_low(Reg dst, const Loc& src) {
+    state_->binary(dst, src, Width::W64, [this](auto d, auto s) { state_->a->imul(d, s); });
+}
+
+void Emitter::multiply_wide(bool is_signed) {
+    auto& a = *state_->a;
+    // R0 is rax, so the product lands in rdx:rax.
+    is_signed ? a.imul(gp(Reg::R1)) : a.mul(gp(Reg::R1));
+    a.mov(gp(Reg::R1), x86::rdx);
+}
+
+void Emitter::divide(bool is_signed) {
+    auto& a = *state_->a;
+    if (is_signed) {
+        a.cqo();
+        a.idiv(gp(Reg::R1));
+    } else {
+        a.xor_(x86::edx, x86::edx);
+        a.div(gp(Reg::R1));
+    }
+    a.mov(gp(Reg::R1), x86::rdx);
+}
+
+void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
+    auto& a = *state_->a;
+    if (out.kind != Loc::Kind::Memory || a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    std::uint32_t size = is_double ? 8 : 4;
+    x86::Mem b = memory(b_loc, size);
+    if (op == FloatOp::Sqrt) {
+        is_double ? a.sqrtsd(x86::xmm0, memory(a_loc, size)) : a.sqrtss(x86::xmm0, memory(a_loc, size));
+    } else {
+        is_double ? a.movsd(x86::xmm0, memory(a_loc, size)) : a.movss(x86::xmm0, memory(a_loc, size));
+        switch (op) {
+            case FloatOp::Add: is_double ? a.addsd(x86::xmm0, b) : a.addss(x86::xmm0, b); break;
+            case FloatOp::Sub: is_double ? a.subsd(x86::xmm0, b) : a.subss(x86::xmm0, b); break;
+            case FloatOp::Mul: is_double ? a.mulsd(x86::xmm0, b) : a.mulss(x86::xmm0, b); break;
+            case FloatOp::Div: is_double ? a.divsd(x86::xmm0, b) : a.divss(x86::xmm0, b); break;
+            case FloatOp::Sqrt: break;
+        }
+    }
+    is_double ? a.movsd(memory(out, size), x86::xmm0) : a.movss(memory(out, size), x86::xmm0);
+}
+
+void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
+    auto& a = *state_->a;
+    if (a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    std::uint32_t size = is_double ? 8 : 4;
+    // ucomis sets ZF, PF and CF all for unordered, CF for less, ZF for equal.
+    // The ordered less relations compare the other way round so that
+    // "above" (CF and ZF clear) excludes the unordered case.
+    bool swapped = relation == FloatRelation::Less || relation == FloatRelation::LessEq;
+    const Loc& left = swapped ? b_loc : a_loc;
+    const Loc& right = swapped ? a_loc : b_loc;
+    is_double ? a.movsd(x86::xmm0, memory(left, size)) : a.movss(x86::xmm0, memory(left, size));
+    is_double ? a.ucomisd(x86::xmm0, memory(right, size)) : a.ucomiss(x86::xmm0, memory(right, size));
+    switch (relation) {
+        case FloatRelation::Equal:
+            a.sete(x86::r11b);
+            a.setnp(x86::r10b);
+            a.and_(x86::r11b, x86::r10b);
+            break;
+        case FloatRelation::Less: a.seta(x86::r11b); break;
+        case FloatRelation::LessEq: a.setae(x86::r11b); break;
+        case FloatRelation::Unordered: a.setp(x86::r11b); break;
+        case FloatRelation::UnorderedEqual: a.sete(x86::r11b); break;
+        case FloatRelation::UnorderedLess: a.setb(x86::r11b); break;
+        case FloatRelation::UnorderedLessEq: a.setbe(x86::r11b); break;
+    }
+    a.movzx(gp(dst).r32(), x86::r11b);
+}
+
+void Emitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) {
+    auto& a = *state_->a;
+    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    x86::Mem v = memory(value, int_width == Width::W32 ? 4 : 8);
+    // Clearing xmm0 first breaks the dependency on its old upper lanes.
+    a.xorps(x86::xmm0, x86::xmm0);
+    to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
+    to_double ? a.movsd(memory(out, 8), x86::xmm0) : a.movss(memory(out, 4), x86::xmm0);
+}
+
+void Emitter::float_to_float(const Loc& out, const Loc& value, bool from_double) {
+    auto& a = *state_->a;
+    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    if (from_double) {
+        a.cvtsd2ss(x86::xmm0, memory(value, 8));
+        a.movss(memory(out, 4), x86::xmm0);
+    } else {
+        a.cvtss2sd(x86::xmm0, memory(value, 4));
+        a.movsd(memory(out, 8), x86::xmm0);
+    }
+}
+
+void Emitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) {
+    auto& a = *state_->a;
+    if (value.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    x86::Gp d = int_width == Width::W32 ? gp(dst).r32() : gp(dst);
+    from_double ? a.cvttsd2si(d, memory(value, 8)) : a.cvttss2si(d, memory(value, 4));
+}
+
+void Emitter::call_host_float(const void* function, const Loc& value, bool is_double) {
+    auto& a = *state_->a;
+    if (value.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    is_double ? a.movsd(x86::xmm0, memory(value, 8)) : a.movss(x86::xmm0, memory(value, 4));
+    a.mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
+    a.call(x86::r11);
 }
 
 void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {

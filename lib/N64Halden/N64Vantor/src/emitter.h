@@ -36,10 +36,21 @@ struct Loc {
     static Loc mem(Reg base, std::int32_t disp) { return {Kind::Memory, base, false, Reg::R0, 0, disp}; }
     static Loc address(Reg base, std::int32_t disp) { return {Kind::Address, base, false, Reg::R0, 0, disp}; }
     static Loc imm(std::int64_t value) { return {Kind::Constant, Reg::R0, false, Reg::R0, 0, 0, value}; }
+    static Loc indexed(Reg base, Reg index) { return {Kind::Memory, base, true, index, 0, 0}; }
     static Loc pointer(const void* p) { return imm(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))); }
 };
 
 enum class Width : std::uint8_t { W32, W64 };
+
+enum class Shift : std::uint8_t { Left, RightLogical, RightArithmetic };
+
+enum class FloatOp : std::uint8_t { Add, Sub, Mul, Div, Sqrt };
+
+// Floating relations; the unordered forms also hold when either side is NaN,
+// the others never do.
+enum class FloatRelation : std::uint8_t {
+    Equal, Less, LessEq, Unordered, UnorderedEqual, UnorderedLess, UnorderedLessEq,
+};
 
 enum class Cond : std::uint8_t {
     Equal, NotEqual,
@@ -86,6 +97,32 @@ public:
     void or_(Reg dst, const Loc& src, Width width = Width::W64);
     void xor_(Reg dst, const Loc& src, Width width = Width::W64);
     void sign_extend32(Reg dst, Reg src);
+    // dst <- the low 1, 2 or 4 bytes of src, sign- or zero-extended.
+    void extend(Reg dst, Reg src, unsigned bytes, bool is_signed);
+    // dst <- the 1, 2, 4 or 8 bytes at slot, sign- or zero-extended.
+    void load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_signed);
+    void store_memory(const Loc& slot, Reg src, unsigned bytes);
+    // A register or memory count is taken mod the width, as the host does.
+    void shift(Reg dst, Shift kind, const Loc& count, Width width = Width::W64);
+    // count_and_dst <- all ones of the width shifted by count_and_dst.
+    void shifted_ones(Reg count_and_dst, Shift kind, Width width);
+    void rotate_left32(Reg dst);  // swaps the halves of a 64-bit register
+    // dst <- 1 when cond holds for a and b as 64-bit values, else 0.
+    void set_compare(Cond cond, const Loc& a, const Loc& b, Reg dst);
+    void multiply_low(Reg dst, const Loc& src);  // low 64 bits of the product
+    // R1:R0 <- R0 * R1, the full 128-bit product.
+    void multiply_wide(bool is_signed);
+    // R0 <- R0 / R1, R1 <- R0 % R1 (64 bits); R1 must not be 0, nor -1 with R0 = INT64_MIN.
+    void divide(bool is_signed);
+
+    // Floating operands are memory slots; single values are their low 32 bits.
+    void float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a, const Loc& b);
+    void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
+    void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);
+    void float_to_float(const Loc& out, const Loc& value, bool from_double);
+    void float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width);
+    // Calls function with value as its one floating argument; its integer result is in R0.
+    void call_host_float(const void* function, const Loc& value, bool is_double);
 
     // Compares a with b as 64-bit values and jumps when cond holds.
     void cmp_jump(Cond cond, const Loc& a, const Loc& b, Label target);

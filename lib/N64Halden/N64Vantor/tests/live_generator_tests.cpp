@@ -481,7 +481,13 @@ TEST_F(LiveGeneratorTest, FinishRefusesEveryIncompleteTranslation) {
              table.entries = {0x80400200};
              g.switch_begin(mod, table, 4);
          }},
-        {"a data operation", 1, [](LiveGenerator& g, const Context&) { g.binary_op({}, gprs(4, 5)); }},
+        {"a data operation it cannot express", 1,
+         [](LiveGenerator& g, const Context&) {
+             BinaryOp op;
+             op.type = BinaryOpType::True;
+             op.output = Operand::Rt;
+             g.binary_op(op, gprs(4, 5));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@ namespace N64Vantor {
 namespace emit {
 class Emitter;
 struct Label;
+enum class Reg : std::uint8_t;
 }  // namespace emit
 
 struct LiveGeneratorInputs {
@@ -133,6 +134,7 @@ public:
 
 private:
     void emit_hook_call(std::uint64_t slot);
+    bool relocated_address(const InstructionContext& instruction, emit::Reg dst);
     const char* own_string(const std::string& text);
 
     std::unique_ptr<emit::Emitter> compiler;

@@ -30,6 +30,10 @@ enum class BinaryOpType : std::uint32_t {
     LoadDword, LoadWord, LoadWordU, LoadHalf, LoadHalfU, LoadByte, LoadByteU,
     LoadDwordLeft, LoadDwordRight, LoadWordLeft, LoadWordRight,
     True, False,
+    // Floating relations that also hold when either side is NaN (c.un, c.ueq,
+    // c.ult, c.ule and their signalling twins).
+    UnorderedFloat, UnorderedEqualFloat, UnorderedLessFloat, UnorderedLessEqFloat,
+    UnorderedDouble, UnorderedEqualDouble, UnorderedLessDouble, UnorderedLessEqDouble,
 };
 
 // Types ToS32 to ToU64, Mask5 and Mask6 double as operand modifiers of
