@@ -27,7 +27,7 @@ target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_co
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
-aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm)
+aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
@@ -79,7 +79,7 @@ endif()
 # The display-list walk, the RDP model and the draw-call groups, on lists
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
-aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)

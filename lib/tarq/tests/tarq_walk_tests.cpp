@@ -2,27 +2,10 @@
 // cut at buffer ends, microcode re-detection, the walk bounds against bad
 // lists, and no allocation once a repeated frame has warmed its records.
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "aesk_testing/allocation_count.h"
 #include "tarq_rdp_fixture.h"
-
-namespace {
-std::uint64_t allocations = 0;
-}  // namespace
-
-// Every allocation of this program is counted, so a test can show that a
-// repeated frame allocates nothing.
-void *operator new(std::size_t size) {
-    allocations++;
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 using namespace Tarq;
 
@@ -296,10 +279,10 @@ TEST_F(Walk, ARepeatedFrameAllocatesNothingOnceItsRecordsAreWarm) {
     std::vector<std::uint64_t> perFrame;
     perFrame.reserve(16);
     for (int frame = 0; frame < 12; frame++) {
-        const std::uint64_t before = allocations;
+        const std::uint64_t before = aesk::testing::allocations_on_this_thread();
         walkList();
         walkRaw(RawAddress, rawEnd);
-        perFrame.push_back(allocations - before);
+        perFrame.push_back(aesk::testing::allocations_on_this_thread() - before);
     }
     // Each of the ring's four slots grows once.
     for (std::size_t frame = 4; frame < perFrame.size(); frame++) {
@@ -330,10 +313,10 @@ TEST(WalkOwnWorkload, WithoutARingTheSecondFrameAllocatesNothing) {
     dl.fullSync().command(0xB8000000u, 0);
     std::uint64_t second = 0;
     for (int frame = 0; frame < 3; frame++) {
-        const std::uint64_t before = allocations;
+        const std::uint64_t before = aesk::testing::allocations_on_this_thread();
         interpreter.processDisplayLists(RDPFixture::ListAddress, rdram.at(RDPFixture::ListAddress));
         if (frame > 0) {
-            second += allocations - before;
+            second += aesk::testing::allocations_on_this_thread() - before;
         }
     }
     EXPECT_EQ(second, 0u);

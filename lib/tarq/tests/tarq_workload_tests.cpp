@@ -4,34 +4,15 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
+#include "aesk_testing/allocation_count.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
 #include "dlasm/dlasm.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/workload.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations = 0;
-
-}  // namespace
-
-// Every allocation of this program is counted, so a test can show that a
-// frame no larger than the one before allocates nothing.
-void *operator new(std::size_t size) {
-    allocations++;
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 using namespace Tarq;
 
@@ -272,11 +253,11 @@ TEST(TarqWorkload, ARepeatedFrameAllocatesNothing) {
     Workload workload;
     recordFrame(workload, 6);
     recordFrame(workload, 6);
-    const uint64_t before = allocations;
+    const uint64_t before = aesk::testing::allocations_on_this_thread();
     recordFrame(workload, 6);
     recordFrame(workload, 3);
     recordFrame(workload, 6);
-    EXPECT_EQ(allocations - before, 0u);
+    EXPECT_EQ(aesk::testing::allocations_on_this_thread() - before, 0u);
     EXPECT_EQ(workload.framebufferPairCount, 6u);
     EXPECT_EQ(workload.framebufferPairs[5].projections[4].drawCallCount, 20u);
 }

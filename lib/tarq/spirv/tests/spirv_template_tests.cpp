@@ -4,6 +4,8 @@
 
 #include "spirv_module_view.h"
 
+#include "aesk_testing/allocation_count.h"
+
 #include <spirv/unified1/spirv.hpp>
 
 #include <atomic>
@@ -14,19 +16,6 @@
 using Tarq::SpirvSpecializer;
 using namespace spirv_test;
 
-// Allocations made by this thread, to show that a warm call makes none.
-namespace {
-thread_local size_t threadAllocations = 0;
-}
-void *operator new(size_t size) {
-    ++threadAllocations;
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -331,9 +320,9 @@ TEST(SpirvSpecializeCalls, AWarmCallAllocatesNothing) {
     ASSERT_TRUE(t.specializer.specialize(constants.data(), 2, out, true));
     for (const uint32_t mode : {1u, 2u, 3u}) {
         const Constants next = flagsAndMode(mode * 8, mode);
-        const size_t before = threadAllocations;
+        const size_t before = aesk::testing::allocations_on_this_thread();
         ASSERT_TRUE(t.specializer.specialize(next.data(), 2, out, true));
-        EXPECT_EQ(threadAllocations, before) << mode;
+        EXPECT_EQ(aesk::testing::allocations_on_this_thread(), before) << mode;
     }
 }
 
