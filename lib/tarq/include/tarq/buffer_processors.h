@@ -40,6 +40,11 @@ public:
 
 protected:
     void submit(const ProcessorContext &context);
+    // Hands over, for each matched workload, its interpolated copy of a
+    // draw-data array, as long as the game's array.
+    template <typename Record>
+    void uploadMatched(const ProcessorContext &context, std::vector<Record> DrawData::*interpolated,
+                       std::vector<Record> DrawData::*original, UploadTarget target);
 
     BufferUploadSubmitter *uploader = nullptr;
     std::vector<BufferUpload> uploads;

@@ -93,6 +93,25 @@ void BufferProcessor::submit(const ProcessorContext &context) {
     }
 }
 
+template <typename Record>
+void BufferProcessor::uploadMatched(const ProcessorContext &context, std::vector<Record> DrawData::*interpolated,
+                                    std::vector<Record> DrawData::*original, UploadTarget target) {
+    uploads.clear();
+    if (!context.interpolating()) {
+        return;
+    }
+    forEachListedSlot(context, [&](uint32_t slot, Workload &w) {
+        if (matchOf(context, slot) == nullptr) {
+            return;
+        }
+        uploads.push_back({(w.drawData.*interpolated).data(), 0, (w.drawData.*original).size(), sizeof(Record),
+                           PerFrameBufferFlags, 0, slot, target});
+    });
+    if (!uploads.empty()) {
+        submit(context);
+    }
+}
+
 void TileProcessor::process(const ProcessorContext &context) {
     if (!context.interpolating()) {
         return;
@@ -122,20 +141,7 @@ void TileProcessor::process(const ProcessorContext &context) {
 }
 
 void TileProcessor::upload(const ProcessorContext &context) {
-    uploads.clear();
-    if (!context.interpolating()) {
-        return;
-    }
-    forEachListedSlot(context, [&](uint32_t slot, Workload &w) {
-        if (matchOf(context, slot) == nullptr) {
-            return;
-        }
-        uploads.push_back({w.drawData.interpRdpTiles.data(), 0, w.drawData.rdpTiles.size(), sizeof(RDPTile),
-                           PerFrameBufferFlags, 0, slot, UploadTarget::InterpRdpTiles});
-    });
-    if (!uploads.empty()) {
-        submit(context);
-    }
+    uploadMatched(context, &DrawData::interpRdpTiles, &DrawData::rdpTiles, UploadTarget::InterpRdpTiles);
 }
 
 void LookAtProcessor::process(const ProcessorContext &context) {
@@ -169,20 +175,7 @@ void LookAtProcessor::process(const ProcessorContext &context) {
 }
 
 void LookAtProcessor::upload(const ProcessorContext &context) {
-    uploads.clear();
-    if (!context.interpolating()) {
-        return;
-    }
-    forEachListedSlot(context, [&](uint32_t slot, Workload &w) {
-        if (matchOf(context, slot) == nullptr) {
-            return;
-        }
-        uploads.push_back({w.drawData.interpLookAts.data(), 0, w.drawData.lookAts.size(), sizeof(RSPLookAt),
-                           PerFrameBufferFlags, 0, slot, UploadTarget::InterpLookAts});
-    });
-    if (!uploads.empty()) {
-        submit(context);
-    }
+    uploadMatched(context, &DrawData::interpLookAts, &DrawData::lookAts, UploadTarget::InterpLookAts);
 }
 
 void TransformProcessor::process(const ProcessorContext &context) {
