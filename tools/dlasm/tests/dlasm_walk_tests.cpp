@@ -3,11 +3,10 @@
 // records the same workload as the assembler's copy of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "dlasm/dlasm.h"
+#include "reference_fixture.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"
@@ -59,22 +58,13 @@ Walked walk(dlasm::Rdram& rdram) {
 }
 
 TEST(DisplayListAssemblerWalk, TheBigEndianBuildWalksToTheSameRecords) {
-    std::ifstream in(DLASM_REFERENCE_BIN, std::ios::binary);
-    const std::vector<std::uint8_t> reference{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> reference = dlasm_test::readReference();
     ASSERT_EQ(reference.size(), 8u * 8u + 2u * 16u);
 
     dlasm::Rdram loaded(0x4000);
     loaded.load(Base, reference.data(), reference.size());
     dlasm::Rdram written(0x4000);
-    dlasm::Assembler dl(written, Base);
-    dl.setColorImage(0, 2, 320, 0x100000)
-        .setDepthImage(0x200000)
-        .setScissor(0, 0, 0, 1280, 960)
-        .setOtherMode(0x300000, 0)
-        .setFillColor(0xFFFEFFFE)
-        .fillRectangle(0, 0, 1276, 956)
-        .fullSync()
-        .command(0xB8000000, 0);
+    dlasm_test::writeFixture(written, Base);
 
     const Walked a = walk(loaded);
     const Walked b = walk(written);
