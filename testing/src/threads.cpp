@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "aesk_testing/wait.h"
 
@@ -28,6 +31,33 @@ char state_of(const std::filesystem::path& task) {
     return line[close + 2];
 }
 
+std::vector<pid_t> task_ids() {
+    std::vector<pid_t> ids;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ignored)) {
+        pid_t id = 0;
+        std::istringstream(entry.path().filename().string()) >> id;
+        if (id != 0) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer starts a background thread of its own with the process's
+// first thread. It is made to start here, before any test runs, and is left
+// out of the lists, so tests count only the threads the code under test made.
+const std::vector<pid_t> sanitizer_threads = [] {
+    std::thread([] {}).join();
+    std::vector<pid_t> ids = task_ids();
+    std::erase(ids, getpid());
+    return ids;
+}();
+#else
+const std::vector<pid_t> sanitizer_threads;
+#endif
+
 }  // namespace
 
 std::vector<ProcessThread> process_threads() {
@@ -39,6 +69,9 @@ std::vector<ProcessThread> process_threads() {
         std::ifstream comm(entry.path() / "comm");
         if (thread.id == 0 || !std::getline(comm, thread.name)) {
             continue;  // gone while the folder was read
+        }
+        if (std::find(sanitizer_threads.begin(), sanitizer_threads.end(), thread.id) != sanitizer_threads.end()) {
+            continue;
         }
         thread.state = state_of(entry.path());
         threads.push_back(std::move(thread));
