@@ -176,8 +176,9 @@ protected:
     }
 
     void TearDown() override {
-        veskor::store_input_callbacks({});
+        // The game's threads read the callbacks until the base stops them.
         VideoServiceTest::TearDown();
+        veskor::store_input_callbacks({});
     }
 
     void plant_boot_record() {
