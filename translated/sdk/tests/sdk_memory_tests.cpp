@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,7 +126,8 @@ TEST_F(SdkMemoryTest, CopiesAtEveryAlignmentAndOverlapEqualTheByteRules) {
 // Long runs: many blocks, overlap by a word, by a few words, by more than
 // the run, and by an odd distance.
 TEST_F(SdkMemoryTest, LongCopiesEqualTheByteRules) {
-    constexpr std::uint32_t span = 0x30000;
+    // Room for the farthest move below, 0x20002 + 0x10001 bytes.
+    constexpr std::uint32_t span = 0x30010;
     std::vector<std::uint8_t> pattern(span);
     for (std::uint32_t i = 0; i < span; ++i) pattern[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
     const Move long_moves[] = {{0x10001, 0x1, 0x12345}, {0x1, 0x10001, 0x12345}, {0x8, 0x4, 0x20003},
@@ -133,6 +135,7 @@ TEST_F(SdkMemoryTest, LongCopiesEqualTheByteRules) {
                                {0x13, 0x3, 0x1FFF1}};
     for (const Move& m : long_moves) {
         SCOPED_TRACE(::testing::Message() << "dst+" << m.dst << " src+" << m.src << " n=" << m.count);
+        ASSERT_LE(std::max(m.dst, m.src) + m.count, span);
         std::vector<std::uint8_t> forward = pattern;
         for (std::uint32_t k = 0; k < m.count; ++k) forward[m.dst + k] = forward[m.src + k];
         write_bytes(region, pattern);
