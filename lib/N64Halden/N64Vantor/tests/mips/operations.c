@@ -2,22 +2,7 @@
  * over the shared operand values. Prints "name i j XXXXXXXX" lines. */
 #include "operation_values.h"
 
-typedef unsigned int u32;
-
-static void sys_write(const char* p, u32 n) {
-    register u32 v0 __asm__("$2") = 4004;
-    register u32 a0 __asm__("$4") = 1;
-    register const char* a1 __asm__("$5") = p;
-    register u32 a2 __asm__("$6") = n;
-    __asm__ volatile("syscall" : "+r"(v0) : "r"(a0), "r"(a1), "r"(a2) : "memory", "$3", "$7");
-}
-
-static void sys_exit(u32 code) {
-    register u32 v0 __asm__("$2") = 4001;
-    register u32 a0 __asm__("$4") = code;
-    __asm__ volatile("syscall" : "+r"(v0) : "r"(a0) : "memory");
-    for (;;) {}
-}
+#include "aesk_testing/mips_linux_syscalls.h"
 
 static void put(const char* name, u32 i, u32 j, u32 value) {
     char line[64];
