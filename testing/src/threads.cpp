@@ -31,6 +31,7 @@ char state_of(const std::filesystem::path& task) {
     return line[close + 2];
 }
 
+#if defined(__SANITIZE_THREAD__)
 std::vector<pid_t> task_ids() {
     std::vector<pid_t> ids;
     std::error_code ignored;
@@ -44,7 +45,6 @@ std::vector<pid_t> task_ids() {
     return ids;
 }
 
-#if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer starts a background thread of its own with the process's
 // first thread. It is made to start here, before any test runs, and is left
 // out of the lists, so tests count only the threads the code under test made.
