@@ -22,7 +22,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
-  src/interpreter/families/pending_families.cpp)
+  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
@@ -81,9 +81,11 @@ endif()
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
-# The microcode database as data, and detection against xxhsum's digests.
+# The microcode database as data, detection against xxhsum's digests, and
+# the extended commands.
 aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)

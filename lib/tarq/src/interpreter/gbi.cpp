@@ -51,6 +51,7 @@ uint16_t readRDRAMHalf(const uint8_t *rdram, uint32_t address) {
 } // namespace
 
 GBIManager::GBIManager() {
+    GBIExtended::setupTable();
     if (!tablesSorted) {
         GBIDatabase::sortOnce();
         tablesSorted = true;

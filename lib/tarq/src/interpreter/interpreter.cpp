@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "families/families.h"
 #include "tarq/state.h"
 
 namespace Tarq {
 
-Interpreter::Interpreter() = default;
+Interpreter::Interpreter() : extendedDispatcher(GBIExtended::getDispatcher()) {}
 
 Interpreter::~Interpreter() = default;
 

@@ -1,6 +1,8 @@
 // Stand-in set-ups of the families whose command tables are not built yet:
 // each one leaves the record with the RDP commands the GBIManager installed
-// before it. Each stand-in goes when its family is built.
+// before it, and the no-operation command (the extended control form) at
+// the family's own no-operation opcode. Each stand-in goes when its family
+// is built.
 #include "families.h"
 
 #include "tarq/interpreter.h"
@@ -30,23 +32,29 @@ void displayList(State &state, const uint8_t *&cursor) {
 
 void endDisplayList(State &state, const uint8_t *&cursor) { cursor = state.popReturnAddress(); }
 
+// The F3D numbering has its no-operation command at 0x00, the F3DEX2 one
+// at 0xE0.
+void f3dNumbering(GBI *gbi) { gbi->commands[0x00] = GBIExtended::noop; }
+void f3dex2Numbering(GBI *gbi) { gbi->commands[0xE0] = GBIExtended::noop; }
+
 } // namespace
 
 // F3D's commands are not built yet; its list flow is, so F3D lists walk.
 void F3D::setup(GBI *gbi) {
+    f3dNumbering(gbi);
     gbi->commands[0x06] = displayList;
     gbi->commands[0xB8] = endDisplayList;
 }
 // The other families' commands are not built yet.
-void F3DVariantA::setup(GBI *) {}
-void F3DVariantB::setup(GBI *) {}
-void F3DVariantC::setup(GBI *) {}
-void F3DEX::setup(GBI *) {}
-void F3DEX2::setup(GBI *) {}
-void F3DZEX2::setup(GBI *) {}
-void S2DEX::setup(GBI *) {}
-void S2DEX2::setup(GBI *) {}
-void L3DEX2::setup(GBI *) {}
+void F3DVariantA::setup(GBI *gbi) { f3dNumbering(gbi); }
+void F3DVariantB::setup(GBI *gbi) { f3dNumbering(gbi); }
+void F3DVariantC::setup(GBI *gbi) { f3dNumbering(gbi); }
+void F3DEX::setup(GBI *gbi) { f3dNumbering(gbi); }
+void F3DEX2::setup(GBI *gbi) { f3dex2Numbering(gbi); }
+void F3DZEX2::setup(GBI *gbi) { f3dex2Numbering(gbi); }
+void S2DEX::setup(GBI *gbi) { f3dNumbering(gbi); }
+void S2DEX2::setup(GBI *gbi) { f3dex2Numbering(gbi); }
+void L3DEX2::setup(GBI *gbi) { f3dex2Numbering(gbi); }
 void GBICustom::setup(GBI *) {}
 
 } // namespace Tarq
