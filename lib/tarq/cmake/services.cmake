@@ -87,6 +87,7 @@ aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp 
 aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 # Matching and the buffer processors as the build compiles them (-O2), and
