@@ -28,13 +28,20 @@ using FamilySetup = void (*)(GBI *);
 
 // Index = family id; 0 has the RDP commands only, 1 is the raw RDP set.
 constexpr FamilySetup FamilySetups[GBIManager::FamilyCount] = {
-    nullptr,         nullptr,         F3D::setup,   F3DVariantA::setup, F3DVariantB::setup,
-    F3DVariantC::setup, F3DEX::setup, F3DEX2::setup, F3DZEX2::setup,    S2DEX::setup,
-    S2DEX2::setup,   L3DEX2::setup,   GBICustom::setup,
+    nullptr,
+    nullptr,
+    F3D::setup,
+    F3DVariantA::setup,
+    F3DVariantB::setup,
+    F3DVariantC::setup,
+    F3DEX::setup,
+    F3DEX2::setup,
+    F3DZEX2::setup,
+    S2DEX::setup,
+    S2DEX2::setup,
+    L3DEX2::setup,
+    GBICustom::setup,
 };
-
-// Set by the first manager: the tables are sorted once per process.
-bool tablesSorted = false;
 
 uint32_t readRDRAMWord(const uint8_t *rdram, uint32_t address) {
     uint32_t value;
@@ -52,10 +59,8 @@ uint16_t readRDRAMHalf(const uint8_t *rdram, uint32_t address) {
 
 GBIManager::GBIManager() {
     GBIExtended::setupTable();
-    if (!tablesSorted) {
-        GBIDatabase::sortOnce();
-        tablesSorted = true;
-    }
+    // Once per process; rows added later keep the order.
+    GBIDatabase::sortOnce();
 }
 
 GBI *GBIManager::getGBIForRDP() {
