@@ -3,9 +3,10 @@
 # waits the application sets up, drives and shuts down, with the work behind
 # them still to come.
 add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_library.cpp
-  src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_shader_cache.cpp)
+  src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_pipeline.cpp
+  src/shaders/raster_shader.cpp src/shaders/raster_shader_uber.cpp src/shaders/raster_shader_cache.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
-target_link_libraries(tarq_shaders PUBLIC strov tarq_app PRIVATE tarq_shader_blobs)
+target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
 add_library(tarq_textures src/textures/texture_cache.cpp)
 target_include_directories(tarq_textures PUBLIC include)
@@ -31,6 +32,11 @@ aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tar
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
+aesk_add_test(tarq_raster_shader_tests SOURCES tests/tarq_raster_shader_tests.cpp
+  LIBS tarq_shaders tarq_shader_blobs xxhash)
+if(TARGET tarq_raster_shader_tests)
+  target_include_directories(tarq_raster_shader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+endif()
 
 if(AESK_TESTS)
   # Frame matching and interpolation, checked against Eigen and glm (header
@@ -48,6 +54,9 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
+  aesk_add_test(tarq_raster_shader_device_tests SOURCES tests/tarq_raster_shader_device_tests.cpp LIBS tarq_shaders)
+  target_include_directories(tarq_raster_shader_device_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_raster_shader_device_tests PRIVATE VK_NO_PROTOTYPES)
   target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
 
