@@ -92,6 +92,10 @@ aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interp
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+if(TARGET tarq_raster_shader_bench)
+  target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+endif()
 # Matching and the buffer processors as the build compiles them (-O2), and
 # the same sources once more for x86-64-v3, to compare the two.
 aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench.cpp
