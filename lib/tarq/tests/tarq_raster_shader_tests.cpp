@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <condition_variable>
 #include <cwchar>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
 #include "aesk_testing/wait.h"
 #include "shader_blobs.h"
 #include "strov_forwarding_device.h"
@@ -57,31 +57,32 @@ std::string runCommand(const std::string &command) {
 
 } // namespace
 
+const ShaderDescription HashCases[] = {
+    {},
+    {1, 2, 3, 4, 5},
+    {0xFFFFFFFFu, 0x12345678u, 0x0F0A0000u, 0x00300000u, 0x8000000Fu},
+    {1, 2, 3, 4, 6},
+};
+
 TEST(TarqRasterKey, HashIsXXH3OfTheTwentyBytes) {
-    const ShaderDescription cases[] = {
-        {},
-        {1, 2, 3, 4, 5},
-        {0xFFFFFFFFu, 0x12345678u, 0x0F0A0000u, 0x00300000u, 0x8000000Fu},
-        {1, 2, 3, 4, 6},
-    };
-    const bool haveTool = std::system("command -v xxhsum >/dev/null 2>&1") == 0;
-    if (!haveTool && std::getenv("AESK_REQUIRE_TOOLS") != nullptr) {
-        FAIL() << "xxhsum is missing";
-    }
-    for (const ShaderDescription &d : cases) {
+    for (const ShaderDescription &d : HashCases) {
         const uint32_t words[5] = {d.ccL, d.ccH, d.omL, d.omH, d.flags};
         EXPECT_EQ(d.hash(), XXH3_64bits(words, sizeof(words)));
-        if (!haveTool) {
-            continue;
-        }
+    }
+    EXPECT_NE(HashCases[1].hash(), HashCases[3].hash()) << "descriptions differing only in flags";
+}
+
+TEST(TarqRasterKey, HashAgreesWithXxhsum) {
+    AESK_NEEDS_PROGRAM("xxhsum", "xxhash");
+    for (const ShaderDescription &d : HashCases) {
+        const uint32_t words[5] = {d.ccL, d.ccH, d.omL, d.omH, d.flags};
         const std::string path = testing::TempDir() + "tarq_raster_key.bin";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(words), sizeof(words));
         const std::string out = runCommand("xxhsum -H3 '" + path + "'");
         char expected[32];
-        std::snprintf(expected, sizeof(expected), "%016llx", static_cast<unsigned long long>(d.hash()));
+        std::snprintf(expected, sizeof(expected), "= %016llx", static_cast<unsigned long long>(d.hash()));
         EXPECT_NE(out.find(expected), std::string::npos) << out;
     }
-    EXPECT_NE(cases[1].hash(), cases[3].hash()) << "descriptions differing only in flags";
 }
 
 TEST(TarqRasterKey, PipelineStateOfAKey) {

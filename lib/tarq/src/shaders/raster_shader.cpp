@@ -129,10 +129,9 @@ RasterShader::RasterShader(strov::RenderDevice *device, const ShaderDescription 
                            const Templates &templates)
     : description(description), device(device) {
     if (shaderFormat != strov::RenderShaderFormat::SPIRV) {
-        // The DXIL path compiles the generated texts, which needs the compiler.
-        const auto texts = generateShaderText(description);
-        std::vector<uint8_t> library;
-        compiler.compile(texts[0], L"VSMain", L"lib_6_3", shaderFormat, library);
+        // DXIL programs are compiled from the generated texts, and there is
+        // no compiler for them on this host.
+        (void)compiler;
         throw std::runtime_error("only SPIR-V raster programs are built here");
     }
     thread_local SpecializationBuffers buffers;
