@@ -354,6 +354,16 @@ void State::updateMultisampling() {
 // flag for saving.
 void State::inspect() {}
 
+void State::warnIndexed(uint32_t index, const std::string &text) {
+    if (!developerMode()) {
+        return;
+    }
+    Workload &workload = currentWorkload();
+    if (workload.warnings.size() < 64) {
+        workload.warnings.push_back({0, text, {index, 0, 0}});
+    }
+}
+
 void State::warn(const char *text) {
     if (core.userConfig == nullptr || !core.userConfig->developerMode) {
         return;
