@@ -23,7 +23,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/tmem.cpp
-  src/textures/texture_hashing.cpp)
+  src/interpreter/draw_call_textures.cpp src/textures/texture_hashing.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 

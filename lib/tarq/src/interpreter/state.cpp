@@ -89,6 +89,7 @@ State::~State() = default;
 
 void State::setup(const Core &setupCore) {
     core = setupCore;
+    framebufferManager.uploads = core.framebufferUploads;
     updateMultisampling();
 }
 
@@ -191,8 +192,10 @@ void State::updateDrawCall() {
         call.scissorLeftOrigin = r.scissorLeftOrigins[i];
         call.scissorRightOrigin = r.scissorRightOrigins[i];
     }
-    // Tile records and load ranges come with the TMEM bookkeeping; until
-    // then a group samples no recorded tiles.
+    if (status.isChanged(DrawAttributeCombine) || status.isChanged(DrawAttributeOtherMode) ||
+        status.isChanged(DrawAttributeTexture)) {
+        updateCallTextures();
+    }
     if (status.isChanged(DrawAttributeExtendedFlags)) {
         call.extendedFlags = r.extendedFlags;
     }
@@ -298,6 +301,13 @@ void State::fullSync() {
     flushDrawGroup();
     endFramebufferPair(5);
     Workload &workload = currentWorkload();
+    // Textures are resolved against TMEM as each pair left it; rendering
+    // the pairs into RDRAM comes with the framebuffer renderer, which then
+    // interleaves it with this.
+    uint32_t loadCursor = 0, tileCursor = 0;
+    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
+        resolvePairTextures(workload, i, loadCursor, tileCursor);
+    }
     workload.workloadId = ++lastWorkloadId;
     workload.presentId = lastPresentId;
     workload.texCoordWrap = texCoordWrap;
@@ -307,6 +317,9 @@ void State::fullSync() {
         lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();
     }
     currentWorkload().begin(displayListCounter);
+    loadCountAtTextureStep = 0;
+    framebufferManager.resetOperations();
+    framebufferManager.resetTracking();
     rdp->resetExtendedState();
     texCoordWrap = {8092.0f, 8092.0f};
     ditherNoiseStrength = 1.0f;
