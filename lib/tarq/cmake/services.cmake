@@ -23,7 +23,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/tmem.cpp
-  src/interpreter/draw_call_textures.cpp src/textures/texture_hashing.cpp)
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
@@ -84,6 +84,7 @@ endif()
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
+aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 

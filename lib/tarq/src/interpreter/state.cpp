@@ -273,30 +273,6 @@ bool State::isRDRAMPointer(const uint8_t *pointer, uint32_t length) const {
     return p >= base && isRDRAMRange(uint32_t(std::min<uintptr_t>(p - base, UINT32_MAX)), length);
 }
 
-void State::endFramebufferPair(uint32_t reason) {
-    Workload &workload = currentWorkload();
-    if (workload.closedPairCount >= workload.framebufferPairCount) {
-        return;
-    }
-    FramebufferPair &pair = workload.currentFramebufferPair();
-    pair.flushReason = reason;
-    pair.startOperations.insert(pair.startOperations.end(), pendingFramebufferOperations.begin(),
-                                pendingFramebufferOperations.end());
-    pair.discardAddresses.insert(pair.discardAddresses.end(), pendingDiscardAddresses.begin(),
-                                 pendingDiscardAddresses.end());
-    pendingFramebufferOperations.clear();
-    pendingDiscardAddresses.clear();
-    pair.displayListAddress = displayListAddress;
-    pair.displayListCounter = displayListCounter;
-    rdp->colorImageChanged = true;
-    rdp->depthImageChanged = true;
-    workload.closedPairCount++;
-}
-
-// Hashing RDRAM framebuffers for CPU writes comes with the framebuffer
-// manager.
-void State::checkFramebufferRAM() {}
-
 void State::fullSync() {
     flushDrawGroup();
     endFramebufferPair(5);
@@ -307,6 +283,13 @@ void State::fullSync() {
     uint32_t loadCursor = 0, tileCursor = 0;
     for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
         resolvePairTextures(workload, i, loadCursor, tileCursor);
+    }
+    const bool renderToRAM = renderToRAMOverride != 0xFF
+                                 ? renderToRAMOverride != 0
+                                 : (core.emulatorConfig == nullptr || core.emulatorConfig->renderToRAM);
+    if (renderToRAM) {
+        framebufferManager.updateRAMHashes(rdram, rdramSize);
+        framebufferCheckPending = 1;
     }
     workload.workloadId = ++lastWorkloadId;
     workload.presentId = lastPresentId;
