@@ -70,6 +70,20 @@ TEST(FramebufferManager, RectanglesOfAddressRanges) {
         {"1-pixel 4-bit image", 0, 1, 8, A, A + 8, 0, 0, false},
         {"1-pixel 4-bit image with overrides", 0, 1, 8, A, A + 8, 1, 1, false},
     };
+    {
+        // A record whose end still covers bytes while its rows hold none
+        // (set by a user other than get) must not be stepped through.
+        FramebufferManager m;
+        Framebuffer fb;
+        fb.address = A;
+        fb.siz = 0;
+        fb.width = 1;
+        fb.height = 8;
+        fb.addressEnd = A + 64;
+        FramebufferTile tile;
+        EXPECT_FALSE(m.rectFromAddressRange(fb, A - 16, A + 8, 0, 0, tile));
+        EXPECT_FALSE(m.rectFromAddressRange(fb, A, A + 8, 1, 1, tile));
+    }
     for (const RectCase &c : cases) {
         SCOPED_TRACE(c.name);
         FramebufferManager m;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,65 @@ TEST_F(TmemTest, InvertedTextureRegionsHaveNoHash) {
     EXPECT_FALSE(state.rdp->hashTextureRegion(0, 0, 5 << 2, 15 << 2, 2 << 2, 0, 0, 0, 0, hash));
     EXPECT_FALSE(state.rdp->hashTextureRegion(0, 15 << 2, 0, 0, 2 << 2, 0, 0, 0, 0, hash));
     EXPECT_EQ(hash, 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Loads a game or a mod can make of any RDRAM bytes: each is dropped or cut
+// at the end of RDRAM, never a hang or a read past it (the suite also runs
+// under the address and undefined-behaviour sanitizers).
+TEST_F(TmemTest, BadLoadsAreDroppedOrCut) {
+    const std::uint32_t last = std::uint32_t(rdram.size()) - 8;
+    struct Case {
+        const char *name;
+        std::function<void(dlasm::Assembler &)> commands;
+    };
+    const Case cases[] = {
+        {"a load from a drawn 1-pixel 4-bit colour image",
+         [](dlasm::Assembler &dl) {
+             dl.setColorImage(0, 0, 1, 0x20000).setScissor(0, 0, 0, 8 << 2, 8 << 2);
+             dl.setOtherMode(tarq_test::FillMode, 0).fillRectangle(0, 0, 0, 7 << 2);
+             dl.setColorImage(0, 2, 320, 0x40000).fillRectangle(0, 0, 4, 4);
+             dl.setTextureImage(0, 0, 1, 0x20000).setTile(0, 0, 1, 0, 0);
+             dl.loadTile(0, 0, 0, 0, 7 << 2);
+             dl.loadBlock(0, 0, 0, 15, 0);
+             dl.loadTlut(0, 0, 0, 0, 7 << 2);
+         }},
+        {"a tile load running past the end of RDRAM",
+         [last](dlasm::Assembler &dl) {
+             dl.setTextureImage(0, 3, 1024, last).setTile(0, 3, 256, 0, 0);
+             dl.loadTile(0, 0, 0, 1023 << 2, 1023 << 2);
+         }},
+        {"a block load from the last word",
+         [last](dlasm::Assembler &dl) {
+             dl.setTextureImage(0, 2, 4095, last).setTile(0, 2, 0, 0, 0).loadBlock(0, 0, 4095, 2047, 4095);
+         }},
+        {"a palette with inverted rows past RDRAM",
+         [last](dlasm::Assembler &dl) {
+             dl.setTextureImage(0, 2, 4095, last).setTile(0, 0, 0, 256, 0);
+             dl.loadTlut(0, 0, 100 << 2, 4095, 0);
+             dl.loadTlut(0, 0, 0, 4095, 1023 << 2);
+         }},
+        {"an address outside the committed RDRAM", [](dlasm::Assembler &dl) {
+             dl.setTextureImage(0, 2, 64, 0xFFFFF0).setTile(3, 2, 511, 511, 0);
+             dl.loadTile(0, 0, 0, 4095, 4095).loadBlock(0, 0, 0, 2047, 1);
+         }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        workload().drawData.loadOperations.clear();
+        auto dl = list();
+        c.commands(dl);
+        end(dl);
+        walkList();
+        replay();
+        std::uint64_t hash = 0;
+        state.rdp->hashTextureRegion(0, 0, 0, 0xFFFF, 0xFFFF, 1, 2, 3, 4, hash);
+        state.rdp->textureImageInFramebuffer(0, 0, 0, 0xFFFF, 0xFFFF);
+        state.flushDrawGroup();
+        state.endFramebufferPair(5);
+    }
 }
 
 }  // namespace
