@@ -424,6 +424,11 @@ TEST_F(FramebufferPairs, CPUChangesAreFoundOnceAfterARenderToRAMFullSync) {
     walkList(0x2000);
     ASSERT_EQ(uploads.calls.size(), checksBefore + 1);
     EXPECT_EQ(uploads.calls.back(), std::vector<std::uint32_t>{Color});
+    // The drawn rows as the walk found them, for the GPU side.
+    const auto snapshot = workload().ramSnapshots.find(0, Color);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->length, 640u * 10);
+    EXPECT_EQ(workload().ramSnapshots.data(*snapshot)[64], rdram.data()[Color + 64]);
     state.flushDrawGroup();
     state.endFramebufferPair(5);
     const FramebufferPair &p = workload().framebufferPairs[0];
