@@ -75,9 +75,7 @@ protected:
         state.core.textureHashing = &hashing;
         state.core.emulatorConfig = &emulator;
         state.framebufferManager.uploads = &uploads;
-        for (std::uint32_t a = 0x10000; a < rdram.size(); a++) {
-            rdram.byte(a, std::uint8_t(a & 0xFF));
-        }
+        fillRamp(0x10000);
     }
 
     static void frame(dlasm::Assembler &dl, std::uint32_t combine0 = ModulateW0, std::uint32_t combine1 = ModulateW1) {

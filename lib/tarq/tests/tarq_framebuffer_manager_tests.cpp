@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "hostos/spawn.h"
 #include "tarq/framebuffer_manager.h"
+#include "tarq_hash_reference.h"
 
 namespace {
 
@@ -225,17 +224,7 @@ TEST(FramebufferManager, TileCopiesOfAnotherPixelSizeAreReinterpreted) {
     EXPECT_FALSE(found.reinterpret) << "RGBA and depth are the same 16-bit bytes";
 }
 
-std::uint64_t xxhsum(const std::uint8_t *bytes, std::size_t length, const aesk_testing::TempFolder &folder) {
-    const auto path = folder / "bytes.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes), std::streamsize(length));
-    }
-    const hostos::ProgramResult result = hostos::run_program({"xxhsum", "-H3", path.string()});
-    EXPECT_EQ(result.exit_status, 0);
-    const std::string &line = result.standard_output;
-    return std::stoull(line.substr(line.rfind("= ") + 2, 16), nullptr, 16);
-}
+using tarq_test::xxhsum;
 
 TEST(FramebufferManager, HashesAreXXH3OfTheTrackedBytesAndTheTile) {
     AESK_NEEDS_PROGRAM("xxhsum", "xxhash");

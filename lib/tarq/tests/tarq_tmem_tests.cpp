@@ -8,14 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "hostos/spawn.h"
+#include "tarq_hash_reference.h"
 #include "tarq_rdp_fixture.h"
 
 namespace {
@@ -87,11 +86,7 @@ Tmem oracle(const Load &l, const dlasm::Rdram &rdram) {
 
 class TmemTest : public RDPFixture {
 protected:
-    TmemTest() {
-        for (std::uint32_t a = RampStart; a < rdram.size(); a++) {
-            rdram.byte(a, std::uint8_t(a & 0xFF));
-        }
-    }
+    TmemTest() { fillRamp(RampStart); }
 
     // Walks one load of tile 7 and returns the number of load operations.
     std::size_t walkLoad(const Load &l) {
@@ -202,19 +197,6 @@ TEST_F(TmemTest, PixelSizeMismatchWarnsWithTheLoadNumber) {
     EXPECT_EQ(workload().warnings.size(), 3u);
 }
 
-std::uint64_t xxhsum(const std::vector<std::uint8_t> &bytes, const aesk_testing::TempFolder &folder) {
-    const auto path = folder / "bytes.bin";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    const hostos::ProgramResult result = hostos::run_program({"xxhsum", "-H3", path.string()});
-    EXPECT_EQ(result.exit_status, 0);
-    const std::string &line = result.standard_output;
-    const std::size_t equals = line.rfind("= ");
-    return std::stoull(line.substr(equals + 2, 16), nullptr, 16);
-}
-
 struct Region {
     const char *name;
     std::uint32_t imageSiz, imageWidth, imageAddress, tileSiz;
@@ -246,7 +228,7 @@ TEST_F(TmemTest, TextureRegionHashIsXXH3OfTheHostBytesAndTrailer) {
         EXPECT_FALSE(state.rdp->hashTextureRegion(3, r.uls, r.ult, r.lrs, r.lrt, 0xA5, 0x5A, 0x1234, 0xBEEF, hash));
         std::vector<std::uint8_t> bytes(rdram.data() + r.start, rdram.data() + r.start + r.length);
         bytes.insert(bytes.end(), {0xA5, 0x5A, 0x34, 0x12, 0xEF, 0xBE});
-        EXPECT_EQ(hash, xxhsum(bytes, folder));
+        EXPECT_EQ(hash, tarq_test::xxhsum(bytes.data(), bytes.size(), folder));
     }
 }
 
