@@ -86,6 +86,56 @@ struct Source {
     uint8_t operator()(uint64_t address) const { return address < size ? rdram[address ^ 3] : 0; }
 };
 
+// The 8 bytes of one source word at TMEM byte `a` with the odd-row XOR `x`:
+// 32-bit RGBA splits red and green from blue and alpha into the two halves.
+// Returns the address after the word, not yet wrapped.
+uint32_t writeWord(std::array<uint8_t, 4096> &tmem, const Source &src, uint64_t word, uint32_t a, uint32_t x,
+                   bool rgba32) {
+    if (rgba32) {
+        static constexpr uint8_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
+        for (uint32_t k = 0; k < 4; k++) {
+            tmem[((a + k) ^ x) & 0x7FF] = src(word + low[k]);
+            tmem[(((a + k) ^ x) & 0x7FF) | 0x800] = src(word + high[k]);
+        }
+        return a + 4;
+    }
+    for (uint32_t k = 0; k < 8; k++) {
+        tmem[((a + k) ^ x) & 0xFFF] = src(word + k);
+    }
+    return a + 8;
+}
+
+// Where the rows of a tile or palette load begin to count: rows that a
+// later row of the same load overwrites after wrapping around TMEM are
+// skipped, so a large load copies at most one TMEM's worth of rows.
+struct FirstRow {
+    uint64_t source = 0;
+    uint32_t address = 0;
+    uint32_t x = 0;
+    uint32_t rows = 0;
+};
+
+FirstRow firstKeptRow(const LoadGeometry &g, const TileDescriptor &d, uint32_t stride, uint32_t footprint,
+                      bool rgba32) {
+    const uint32_t aligned = rgba32 ? 0x7F8 : 0xFF8;
+    FirstRow first{g.start, (uint32_t(d.tmem) * 8) & aligned, 0, g.rows};
+    if (stride != 0 && stride >= footprint) {
+        const uint32_t visible = (stride + (rgba32 ? 2047 : 4095)) / stride;
+        if (visible < first.rows) {
+            const uint32_t skipped = first.rows - visible;
+            first.source += uint64_t(skipped) * g.rowBytes;
+            first.address = uint32_t((uint64_t(d.tmem) * 8 + uint64_t(skipped) * stride) & aligned);
+            first.x = (skipped & 1) ? 4 : 0;
+            first.rows = visible;
+        }
+    }
+    return first;
+}
+
+// A row longer than TMEM wraps onto itself: only its last TMEM's worth of
+// words (or palette entries) survives.
+constexpr uint32_t RowCapacity = 512;
+
 } // namespace
 
 void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
@@ -211,50 +261,18 @@ void RDP::copyTileLoad(const TileDescriptor &d, const TextureImage &image, bool 
     }
     const Source src{state->rdram, state->rdramSize};
     const uint32_t aligned = rgba32 ? 0x7F8 : 0xFF8;
+    const uint32_t wrap = rgba32 ? 0x7FF : 0xFFF;
     const uint32_t stride = uint32_t(d.line) * 8;
-    uint64_t source = g.start;
-    uint32_t rowAddress = (uint32_t(d.tmem) * 8) & aligned;
-    uint32_t x = 0;
-    uint32_t rows = g.rows;
-    if (stride != 0 && stride >= g.perRow * (rgba32 ? 4u : 8u)) {
-        // Rows that a later row of the same load overwrites are skipped.
-        const uint32_t visible = (stride + (rgba32 ? 2047 : 4095)) / stride;
-        if (visible < rows) {
-            const uint32_t skipped = rows - visible;
-            source += uint64_t(skipped) * g.rowBytes;
-            rowAddress = uint32_t((uint64_t(d.tmem) * 8 + uint64_t(skipped) * stride) & aligned);
-            x = (skipped & 1) ? 4 : 0;
-            rows = visible;
-        }
-    }
-    // Only words that can land in TMEM are copied: a row longer than TMEM
-    // wraps onto itself and its last TMEM's worth wins.
-    constexpr uint32_t capacity = 512;
-    for (uint32_t row = 0; row < rows; row++) {
-        uint32_t first = 0;
-        if (g.perRow > capacity) {
-            first = g.perRow - capacity;
-        }
-        uint32_t a = uint32_t((rowAddress + uint64_t(first) * (rgba32 ? 4 : 8)) & (rgba32 ? 0x7FF : 0xFFF));
+    FirstRow row = firstKeptRow(g, d, stride, g.perRow * (rgba32 ? 4u : 8u), rgba32);
+    const uint32_t first = g.perRow > RowCapacity ? g.perRow - RowCapacity : 0;
+    for (uint32_t r = 0; r < row.rows; r++) {
+        uint32_t a = uint32_t((row.address + uint64_t(first) * (rgba32 ? 4 : 8)) & wrap);
         for (uint32_t j = first; j < g.perRow; j++) {
-            const uint64_t word = source + 8 * uint64_t(j);
-            if (rgba32) {
-                static constexpr uint8_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
-                for (uint32_t k = 0; k < 4; k++) {
-                    tmemData[((a + k) ^ x) & 0x7FF] = src(word + low[k]);
-                    tmemData[(((a + k) ^ x) & 0x7FF) | 0x800] = src(word + high[k]);
-                }
-                a = (a + 4) & 0x7FF;
-            } else {
-                for (uint32_t k = 0; k < 8; k++) {
-                    tmemData[((a + k) ^ x) & 0xFFF] = src(word + k);
-                }
-                a = (a + 8) & 0xFFF;
-            }
+            a = writeWord(tmemData, src, row.source + 8 * uint64_t(j), a, row.x, rgba32) & wrap;
         }
-        source += g.rowBytes;
-        rowAddress = (rowAddress + stride) & aligned;
-        x ^= 4;
+        row.source += g.rowBytes;
+        row.address = (row.address + stride) & aligned;
+        row.x ^= 4;
     }
 }
 
@@ -279,20 +297,7 @@ void RDP::copyBlockLoad(const TileDescriptor &d, const TextureImage &image, bool
     uint32_t x = 0;
     uint32_t accumulator = 0;
     for (uint32_t j = 0; j < g.perRow; j++) {
-        const uint64_t word = g.start + 8 * uint64_t(j);
-        if (rgba32) {
-            static constexpr uint8_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
-            for (uint32_t k = 0; k < 4; k++) {
-                tmemData[((a + k) ^ x) & 0x7FF] = src(word + low[k]);
-                tmemData[(((a + k) ^ x) & 0x7FF) | 0x800] = src(word + high[k]);
-            }
-            a += 4;
-        } else {
-            for (uint32_t k = 0; k < 8; k++) {
-                tmemData[((a + k) ^ x) & 0xFFF] = src(word + k);
-            }
-            a += 8;
-        }
+        a = writeWord(tmemData, src, g.start + 8 * uint64_t(j), a, x, rgba32);
         accumulator += dxt;
         while (accumulator >= 2048) {
             accumulator -= 2048;
@@ -330,43 +335,29 @@ void RDP::copyTLUTLoad(const TileDescriptor &d, const TextureImage &image, bool 
     const Source src{state->rdram, state->rdramSize};
     const uint32_t aligned = rgba32 ? 0x7F8 : 0xFF8;
     const uint32_t stride = uint32_t(d.line) * 32;
-    uint64_t source = g.start;
-    uint32_t rowAddress = (uint32_t(d.tmem) * 8) & aligned;
-    uint32_t x = 0;
-    uint32_t rows = g.rows;
-    if (stride != 0 && stride >= g.perRow * (rgba32 ? 4u : 8u)) {
-        const uint32_t visible = (stride + (rgba32 ? 2047 : 4095)) / stride;
-        if (visible < rows) {
-            const uint32_t skipped = rows - visible;
-            source += uint64_t(skipped) * g.rowBytes;
-            rowAddress = uint32_t((uint64_t(d.tmem) * 8 + uint64_t(skipped) * stride) & aligned);
-            x = (skipped & 1) ? 4 : 0;
-            rows = visible;
-        }
-    }
-    constexpr uint32_t capacity = 512;
-    for (uint32_t row = 0; row < rows; row++) {
-        const uint32_t first = g.perRow > capacity ? g.perRow - capacity : 0;
-        uint32_t a = uint32_t((rowAddress + uint64_t(first) * (rgba32 ? 4 : 8)) & (rgba32 ? 0x7FF : 0xFFF));
+    FirstRow row = firstKeptRow(g, d, stride, g.perRow * (rgba32 ? 4u : 8u), rgba32);
+    const uint32_t first = g.perRow > RowCapacity ? g.perRow - RowCapacity : 0;
+    for (uint32_t r = 0; r < row.rows; r++) {
+        uint32_t a = uint32_t((row.address + uint64_t(first) * (rgba32 ? 4 : 8)) & (rgba32 ? 0x7FF : 0xFFF));
         for (uint32_t j = first; j < g.perRow; j++) {
-            const uint8_t p = src(source + 2 * uint64_t(j)), q = src(source + 2 * uint64_t(j) + 1);
+            const uint8_t p = src(row.source + 2 * uint64_t(j)), q = src(row.source + 2 * uint64_t(j) + 1);
             if (rgba32) {
                 for (uint32_t k = 0; k < 4; k++) {
-                    const uint32_t at = ((a + k) ^ x) & 0x7FF;
+                    const uint32_t at = ((a + k) ^ row.x) & 0x7FF;
                     tmemData[at] = tmemData[at | 0x800] = (k & 1) ? q : p;
                 }
                 a = (a + 4) & 0x7FF;
             } else {
                 for (uint32_t k = 0; k < 4; k++) {
-                    tmemData[((a + 2 * k) ^ x) & 0xFFF] = p;
-                    tmemData[((a + 2 * k + 1) ^ x) & 0xFFF] = q;
+                    tmemData[((a + 2 * k) ^ row.x) & 0xFFF] = p;
+                    tmemData[((a + 2 * k + 1) ^ row.x) & 0xFFF] = q;
                 }
                 a = (a + 8) & 0xFFF;
             }
         }
-        source += g.rowBytes;
-        rowAddress = (rowAddress + stride) & aligned;
-        x ^= 4;
+        row.source += g.rowBytes;
+        row.address = (row.address + stride) & aligned;
+        row.x ^= 4;
     }
 }
 
