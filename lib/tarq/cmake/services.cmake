@@ -17,19 +17,23 @@ target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
-  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp)
+  src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
+  src/pipeline/framebuffer_manager.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
-  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp)
+  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp src/interpreter/tmem.cpp
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
+aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
+  LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
@@ -89,6 +93,10 @@ endif()
 # The display-list walk, the RDP model and the draw-call groups, on lists
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
+aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
+# The diagnostic switch is read once per process: a program of its own.
+aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
@@ -97,6 +105,7 @@ aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cp
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
+aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)

@@ -216,7 +216,9 @@ TEST(BufferProcessors, TilesShowThePreviousRectangleAtWeightZero) {
         // rectangle.
         still.uls = 100.0f + s;
         b.d.rdpTiles = {moving, still};
-        b.d.callTiles = {{0x55, 0}, {0x66, 0}};
+        b.d.callTiles.assign(2, {});
+        b.d.callTiles[0].textureHash = 0x55;
+        b.d.callTiles[1].textureHash = 0x66;
         p.take(s);
     }
     ASSERT_TRUE(p.results[2].tilesToInterpolate);

@@ -246,7 +246,9 @@ TEST(FrameMatching, TileDeltasKeepTheirSpeedAcrossWraps) {
             tile.uls = uls[s];
             tile.lrs = uls[s] + 124.0f;
             f.slots[s].drawData.rdpTiles.push_back(tile);
-            f.slots[s].drawData.callTiles.push_back({0x1234, 0});
+            CallTile callTile;
+            callTile.textureHash = 0x1234;
+            f.slots[s].drawData.callTiles.push_back(callTile);
             DrawCall &call = f.slots[s].framebufferPairs[0].projections[0].drawCalls[0];
             call.tileIndex = 0;
             call.tileCount = 1;

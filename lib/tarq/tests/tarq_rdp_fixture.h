@@ -41,6 +41,13 @@ protected:
     void walkRaw(std::uint32_t start, std::uint32_t end) {
         interpreter.processRDPLists(start, rdram.at(start), rdram.at(end));
     }
+    // A "ramp" from `start` to the end: every byte is its console address
+    // & 0xFF, so bytes copied elsewhere show where they came from.
+    void fillRamp(std::uint32_t start) {
+        for (std::uint32_t a = start; a < rdram.size(); a++) {
+            rdram.byte(a, std::uint8_t(a & 0xFF));
+        }
+    }
     // Ends a display list with the end-of-list command.
     static void end(dlasm::Assembler &dl) { dl.command(0xB8000000u, 0); }
 

@@ -145,6 +145,11 @@ Assembler& Assembler::loadBlock(std::uint32_t tile, std::uint32_t uls, std::uint
     return rdp(LoadBlock, corner(uls, ult), ((tile & 7) << 24) | corner(lrs, dxt));
 }
 
+Assembler& Assembler::loadTlut(std::uint32_t tile, std::uint32_t uls, std::uint32_t ult, std::uint32_t lrs,
+                               std::uint32_t lrt) {
+    return rdp(LoadTlut, corner(uls, ult), ((tile & 7) << 24) | corner(lrs, lrt));
+}
+
 Assembler& Assembler::fillRectangle(std::uint32_t ulx, std::uint32_t uly, std::uint32_t lrx, std::uint32_t lry) {
     return rdp(FillRectangle, corner(lrx, lry), corner(ulx, uly));
 }

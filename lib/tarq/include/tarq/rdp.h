@@ -13,6 +13,7 @@
 #include "tarq/fixed_rect.h"
 #include "tarq/math.h"
 #include "tarq/preset_draw_call.h"
+#include "tarq/rdp_records.h"
 #include "tarq/workload.h"
 
 namespace Tarq {
@@ -24,25 +25,11 @@ struct GBI;
 // RDP writes "[rdp] " lines for its commands to standard error.
 extern std::atomic<bool> rdpLogEnabled;
 
-struct TextureImage {
-    uint32_t address = 0;
-    uint8_t fmt = 0;
-    uint8_t siz = 0;
-    uint16_t width = 0;
-};
-
 struct ColorImage {
     uint32_t address = 0;
     uint8_t fmt = 0;
     uint8_t siz = 0;
     uint16_t width = 0;
-};
-
-struct TileDescriptor {
-    uint8_t fmt = 0, siz = 0;
-    uint16_t line = 0, tmem = 0;
-    uint8_t palette = 0, cms = 0, cmt = 0, masks = 0, maskt = 0, shifts = 0, shiftt = 0;
-    uint16_t uls = 0, ult = 0, lrs = 0, lrt = 0;
 };
 
 // Offsets, origins and limits that extended commands attach to rectangles
@@ -103,6 +90,9 @@ public:
     std::vector<float4> trianglePositions;
     std::vector<float2> triangleTexCoords;
     std::vector<float4> triangleColors;
+    // Indices in the framebuffer manager's TMEM-load list of the records the
+    // last framebuffer load made.
+    std::vector<uint32_t> newTMEMLoadRecords;
 
     explicit RDP(State *state);
 
@@ -157,6 +147,30 @@ public:
     void popFillColor();
     void pushScissor();
     void popScissor();
+
+    // The three load commands: recorded as load operations of the workload
+    // (bytes reach `tmemData` only when the full sync replays them), with
+    // the framebuffer bookkeeping of the TMEM words they fill.
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // With `bookkeeping` false these copy the load into `tmemData`; with it
+    // true they track the framebuffer the load reads instead.
+    void copyTileLoad(const TileDescriptor &tile, const TextureImage &image, bool bookkeeping);
+    void copyBlockLoad(const TileDescriptor &tile, const TextureImage &image, bool bookkeeping);
+    void copyTLUTLoad(const TileDescriptor &tile, const TextureImage &image, bool bookkeeping);
+    void replayLoad(const LoadOperation &load);
+    void recordFramebufferLoad(uint32_t tmemStart, uint32_t wordCount, uint32_t mask, uint32_t sourceStart,
+                               uint32_t sourceEnd, uint32_t rowWidth, uint32_t rowCount, bool rgba32,
+                               bool tryTileCopy);
+    // Whether the tile-load region of the texture image is whole rows of a
+    // framebuffer the GPU has drawn.
+    bool textureImageInFramebuffer(uint8_t tile, int32_t uls, int32_t ult, int32_t lrs, int32_t lrt);
+    // XXH3 of the texture image bytes of a tile region followed by a, b, c,
+    // d; true when a texture pack replaces that hash. False without a hash
+    // for an inverted region.
+    bool hashTextureRegion(uint8_t tile, int32_t uls, int32_t ult, int32_t lrs, int32_t lrt, uint8_t a, uint8_t b,
+                           uint16_t c, uint16_t d, uint64_t &hash);
 
     // Opens a new framebuffer pair when the colour or depth image changed.
     void checkFramebufferPair();

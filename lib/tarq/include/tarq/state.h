@@ -17,10 +17,12 @@
 
 #include "strov/render_interface.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/framebuffer_manager.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
+#include "tarq/texture_hashing.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
 #include "tarq/workload.h"
@@ -85,6 +87,10 @@ public:
         SharedQueueResources *sharedResources = nullptr;
         RasterShaderCache *rasterShaderCache = nullptr;
         TextureCache *textureCache = nullptr;
+        // Hashing and replacement lookups of the texture cache; null uses
+        // hashes of TMEM with no replacements.
+        TextureHashing *textureHashing = nullptr;
+        FramebufferRAMUploads *framebufferUploads = nullptr;
         EmulatorConfiguration *emulatorConfig = nullptr;
         EnhancementConfiguration *enhancementConfig = nullptr;
         UserConfiguration *userConfig = nullptr;
@@ -108,7 +114,9 @@ public:
     DrawStatus pendingDrawStatus{InitialDrawStatus};
     CallRange callRange;
     uint8_t lightsPending = 0;
+    FramebufferManager framebufferManager;
     std::vector<FramebufferOperation> pendingFramebufferOperations;
+    std::vector<Framebuffer *> changedFramebuffers;
     std::vector<uint32_t> pendingDiscardAddresses;
     std::vector<const uint8_t *> returnAddressStack;
     uint32_t displayListAddress = 0;
@@ -197,6 +205,26 @@ public:
     // image, 5: full sync).
     void endFramebufferPair(uint32_t reason);
     void checkFramebufferRAM();
+
+    // The drawn extent of a pair in whole pixels and its framebuffers.
+    struct PairExtent {
+        uint32_t colorWidth = 0, colorHeight = 0;
+        uint32_t depthWidth = 0;
+        Framebuffer *color = nullptr;
+        Framebuffer *depth = nullptr;
+        int32_t colorTop = 0, colorBottom = 0, depthTop = 0, depthBottom = 0;
+    };
+    // False when the pair drew nothing; the pair's framebuffers are looked
+    // up (and sized) in the framebuffer manager.
+    bool computePairExtent(uint32_t pairIndex, PairExtent &extent);
+    // Replays the TMEM loads of the pair's draw calls and resolves their
+    // tiles' textures; both cursors run on over the pairs of one full sync.
+    void resolvePairTextures(Workload &workload, uint32_t pairIndex, uint32_t &loadCursor, uint32_t &tileCursor);
+    TextureHashing &textureHashing() { return core.textureHashing != nullptr ? *core.textureHashing : ownHashing; }
+    bool copyWithGPU() const { return core.emulatorConfig == nullptr || core.emulatorConfig->copyWithGPU; }
+    bool developerMode() const { return core.userConfig != nullptr && core.userConfig->developerMode; }
+    // A developer-mode warning whose first index is `index`.
+    void warnIndexed(uint32_t index, const std::string &text);
     // Closes the workload and hands it to the ring.
     void fullSync();
 
@@ -218,8 +246,13 @@ public:
     void applySampleCount(uint32_t sampleCount);
 
 private:
+    // Rebuilds the open group's tile records and load range.
+    void updateCallTextures();
 
     Workload ownWorkload;
+    TMEMHashesOnly ownHashing;
+    // Load operations of the workload at the last texture step.
+    uint32_t loadCountAtTextureStep = 0;
 };
 
 } // namespace Tarq

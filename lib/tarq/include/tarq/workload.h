@@ -18,6 +18,7 @@
 #include "tarq/fixed_rect.h"
 #include "tarq/math.h"
 #include "tarq/preset_material.h"
+#include "tarq/rdp_records.h"
 
 namespace Tarq {
 
@@ -75,20 +76,59 @@ struct RSPLookAt {
     float3 x, y;
 };
 
-// Stand-ins until the TMEM and framebuffer bookkeeping records exist: what a
-// call's tiles and loads and a pair's operations are keyed by.
+// One tile a draw call samples: the tile descriptor as it was, how many
+// texels it can address, the coordinates the call's primitives reach, and
+// whether its texture comes from TMEM or from a GPU copy of a framebuffer.
 struct CallTile {
-    uint64_t hash = 0;
-    uint32_t tileCopyId = 0;
+    TileDescriptor tile;
+    // The texture-cache hash, the tile's replacement hash, or for a tile
+    // copy the tile-copy id.
+    uint64_t textureHash = 0;
+    uint16_t width = 0, height = 0;
+    uint16_t lineTexels = 0;
+    uint32_t tlut = 0;
+    int32_t minS = 0x7FFFFFFF, minT = 0x7FFFFFFF, maxS = INT32_MIN, maxT = INT32_MIN;
+    uint8_t fromFramebuffer = 0;
+    uint8_t tileCopy = 0;
+    uint16_t tileCopyWidth = 0, tileCopyHeight = 0;
+    uint8_t reinterpret = 0;
+    uint8_t sourceSiz = 0, sourceFmt = 0;
+    uint8_t tmemOverflow = 0;
+    uint8_t valid = 0;
 };
+
+// One RDP load command as it arrived; the bytes are copied into TMEM only
+// when the full sync replays the loads.
 struct LoadOperation {
+    enum Type : uint32_t { Tile = 0, Block = 1, Palette = 2 };
+
     uint32_t type = 0;
-    uint32_t address = 0;
+    // The addressed tile after the command wrote its coordinates.
+    TileDescriptor tile;
+    TextureImage textureImage;
+    uint8_t tileIndex = 0;
+    // For a block load `lrs` is the last texel and `lrt` the dxt step.
+    uint16_t uls = 0, ult = 0, lrs = 0, lrt = 0;
 };
+
+// Work the GPU side does on framebuffers before or after a pair draws.
+// Fields a type does not use stay zero.
 struct FramebufferOperation {
+    enum Type : uint32_t { WriteChanges = 1, CreateTileCopy = 2, ReinterpretTile = 3 };
+
     uint32_t type = 0;
-    uint32_t id = 0;
     uint32_t address = 0;
+    uint64_t poolEntryId = 0;
+    uint64_t tileCopyId = 0;
+    FramebufferTile tile;
+    uint64_t sourceId = 0;
+    uint8_t srcSiz = 0, srcFmt = 0;
+    uint64_t destinationId = 0;
+    uint8_t dstSiz = 0, dstFmt = 0;
+    uint8_t scaleS = 0;
+    uint64_t samplingAdjust[2] = {};
+    uint64_t tlutHash = 0;
+    int32_t tlutIndex = 0;
 };
 
 // The light record of the light presets.

@@ -507,8 +507,29 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
         data.triTc.insert(data.triTc.end(), {s0, t0, s0, t1, s1, t0, s1, t1, s0, t1, s1, t0});
     }
     call.triangleCount += 2;
-    // Texel bounds grow on the draw call's tile records, which come with
-    // the TMEM bookkeeping; until then a call has none.
+    if (call.tileCount == 0) {
+        return;
+    }
+    // The texels the visible part of the rectangle reaches.
+    float cs0 = s0, ct0 = t0, cs1 = s1, ct1 = t1;
+    if (!sc.isNull() && !sc.contains(rect)) {
+        const FixedRect c = sc.intersection(rect);
+        if (c.isNull()) {
+            return;
+        }
+        int64_t dx0 = int64_t(c.left(true)) - rect.left(true), dy0 = int64_t(c.top(true)) - rect.top(true);
+        int64_t dx1 = int64_t(c.right(true)) - rect.left(true), dy1 = int64_t(c.bottom(true)) - rect.top(true);
+        if (flip) {
+            std::swap(dx0, dy0);
+            std::swap(dx1, dy1);
+        }
+        cs0 = float((int64_t(s) * 128 + dx0 * dsdx * 4) >> 7) / 32.0f;
+        ct0 = float((int64_t(t) * 128 + dy0 * dtdy * 4) >> 7) / 32.0f + off;
+        cs1 = float((int64_t(s) * 128 + dx1 * dsdx * 4) >> 7) / 32.0f;
+        ct1 = float((int64_t(t) * 128 + dy1 * dtdy * 4) >> 7) / 32.0f + off;
+    }
+    extendTileBounds(cs0, ct0);
+    extendTileBounds(cs1, ct1);
 }
 
 void RDP::drawTriangles(uint32_t count, const float4 *positions, const float2 *texCoords, const float4 *colors,
@@ -565,9 +586,6 @@ void RDP::drawTriangles(uint32_t count, const float4 *positions, const float2 *t
     }
 }
 
-void RDP::extendTileBounds(float, float) {
-    // No draw call has tile records until the TMEM bookkeeping records them.
-}
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The RDP commands in both numberings: 0xC0-0xFF inside display lists,
 // 0x00-0x3F (with the triangles 0x08-0x0F) in raw RDP buffers.
-#include <algorithm>
-
 #include "tarq/gbi.h"
 #include "tarq/interpreter.h"
 #include "tarq/rdp.h"
@@ -57,32 +55,20 @@ void setTile(State &state, const uint8_t *&c) {
                        uint8_t(w1(c, 14, 4)), uint8_t(w1(c, 4, 4)), uint8_t(w1(c, 10, 4)), uint8_t(w1(c, 0, 4)));
 }
 
-// Replaying loads into TMEM comes with the TMEM bookkeeping; a load already
-// ends the framebuffer pair whose drawn rows it reads.
-void checkLoad(State &state, const uint8_t *c, bool block) {
-    RDP &rdp = *state.rdp;
-    const TextureImage &image = rdp.textureImage;
-    const uint64_t rowBytes = (uint64_t(image.width) << image.siz) / 2;
-    const uint32_t ult = w0(c, 0, 12), lrt = block ? ult : w1(c, 0, 12);
-    const uint32_t uls = w0(c, 12, 12), lrs = w1(c, 12, 12);
-    uint64_t start, end;
-    if (block) {
-        start = image.address + ((uint64_t(uls) << image.siz) >> 1);
-        end = image.address + (((uint64_t(lrs) + 1) << image.siz) >> 1);
-    } else {
-        start = image.address + (ult >> 2) * rowBytes + (((uint64_t(uls) >> 2) << image.siz) >> 1);
-        end = image.address + ((lrt >> 2) + 1) * rowBytes;
-    }
-    rdp.checkLoadAgainstFramebuffer(uint32_t(std::min<uint64_t>(start, UINT32_MAX)),
-                                    uint32_t(std::min<uint64_t>(end, UINT32_MAX)));
-    state.updateDrawStatusAttribute(DrawAttributeTexture);
+void loadTile(State &state, const uint8_t *&c) {
+    state.rdp->loadTile(uint8_t(w1(c, 24, 3)), uint16_t(w0(c, 12, 12)), uint16_t(w0(c, 0, 12)), uint16_t(w1(c, 12, 12)),
+                        uint16_t(w1(c, 0, 12)));
 }
 
-void loadTile(State &state, const uint8_t *&c) { checkLoad(state, c, false); }
+void loadBlock(State &state, const uint8_t *&c) {
+    state.rdp->loadBlock(uint8_t(w1(c, 24, 3)), uint16_t(w0(c, 12, 12)), uint16_t(w0(c, 0, 12)),
+                         uint16_t(w1(c, 12, 12)), uint16_t(w1(c, 0, 12)));
+}
 
-void loadBlock(State &state, const uint8_t *&c) { checkLoad(state, c, true); }
-
-void loadTLUT(State &state, const uint8_t *&c) { checkLoad(state, c, false); }
+void loadTLUT(State &state, const uint8_t *&c) {
+    state.rdp->loadTLUT(uint8_t(w1(c, 24, 3)), uint16_t(w0(c, 12, 12)), uint16_t(w0(c, 0, 12)), uint16_t(w1(c, 12, 12)),
+                        uint16_t(w1(c, 0, 12)));
+}
 
 void setTileSize(State &state, const uint8_t *&c) {
     state.rdp->setTileSize(uint8_t(w1(c, 24, 3)), uint16_t(w0(c, 12, 12)), uint16_t(w0(c, 0, 12)),

@@ -89,6 +89,7 @@ State::~State() = default;
 
 void State::setup(const Core &setupCore) {
     core = setupCore;
+    framebufferManager.uploads = core.framebufferUploads;
     updateMultisampling();
 }
 
@@ -191,8 +192,10 @@ void State::updateDrawCall() {
         call.scissorLeftOrigin = r.scissorLeftOrigins[i];
         call.scissorRightOrigin = r.scissorRightOrigins[i];
     }
-    // Tile records and load ranges come with the TMEM bookkeeping; until
-    // then a group samples no recorded tiles.
+    if (status.isChanged(DrawAttributeCombine) || status.isChanged(DrawAttributeOtherMode) ||
+        status.isChanged(DrawAttributeTexture)) {
+        updateCallTextures();
+    }
     if (status.isChanged(DrawAttributeExtendedFlags)) {
         call.extendedFlags = r.extendedFlags;
     }
@@ -270,34 +273,24 @@ bool State::isRDRAMPointer(const uint8_t *pointer, uint32_t length) const {
     return p >= base && isRDRAMRange(uint32_t(std::min<uintptr_t>(p - base, UINT32_MAX)), length);
 }
 
-void State::endFramebufferPair(uint32_t reason) {
-    Workload &workload = currentWorkload();
-    if (workload.closedPairCount >= workload.framebufferPairCount) {
-        return;
-    }
-    FramebufferPair &pair = workload.currentFramebufferPair();
-    pair.flushReason = reason;
-    pair.startOperations.insert(pair.startOperations.end(), pendingFramebufferOperations.begin(),
-                                pendingFramebufferOperations.end());
-    pair.discardAddresses.insert(pair.discardAddresses.end(), pendingDiscardAddresses.begin(),
-                                 pendingDiscardAddresses.end());
-    pendingFramebufferOperations.clear();
-    pendingDiscardAddresses.clear();
-    pair.displayListAddress = displayListAddress;
-    pair.displayListCounter = displayListCounter;
-    rdp->colorImageChanged = true;
-    rdp->depthImageChanged = true;
-    workload.closedPairCount++;
-}
-
-// Hashing RDRAM framebuffers for CPU writes comes with the framebuffer
-// manager.
-void State::checkFramebufferRAM() {}
-
 void State::fullSync() {
     flushDrawGroup();
     endFramebufferPair(5);
     Workload &workload = currentWorkload();
+    // Textures are resolved against TMEM as each pair left it; rendering
+    // the pairs into RDRAM comes with the framebuffer renderer, which then
+    // interleaves it with this.
+    uint32_t loadCursor = 0, tileCursor = 0;
+    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
+        resolvePairTextures(workload, i, loadCursor, tileCursor);
+    }
+    const bool renderToRAM = renderToRAMOverride != 0xFF
+                                 ? renderToRAMOverride != 0
+                                 : (core.emulatorConfig == nullptr || core.emulatorConfig->renderToRAM);
+    if (renderToRAM) {
+        framebufferManager.updateRAMHashes(rdram, rdramSize);
+        framebufferCheckPending = 1;
+    }
     workload.workloadId = ++lastWorkloadId;
     workload.presentId = lastPresentId;
     workload.texCoordWrap = texCoordWrap;
@@ -307,6 +300,9 @@ void State::fullSync() {
         lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();
     }
     currentWorkload().begin(displayListCounter);
+    loadCountAtTextureStep = 0;
+    framebufferManager.resetOperations();
+    framebufferManager.resetTracking();
     rdp->resetExtendedState();
     texCoordWrap = {8092.0f, 8092.0f};
     ditherNoiseStrength = 1.0f;
@@ -352,6 +348,16 @@ void State::updateMultisampling() {
 // The game editor is not built yet; with nothing edited there is nothing to
 // flag for saving.
 void State::inspect() {}
+
+void State::warnIndexed(uint32_t index, const std::string &text) {
+    if (!developerMode()) {
+        return;
+    }
+    Workload &workload = currentWorkload();
+    if (workload.warnings.size() < 64) {
+        workload.warnings.push_back({0, text, {index, 0, 0}});
+    }
+}
 
 void State::warn(const char *text) {
     if (core.userConfig == nullptr || !core.userConfig->developerMode) {

@@ -676,8 +676,8 @@ void FrameMatching::matchTransforms(std::span<Workload> slots, const FrameMatchi
                     const uint32_t ct = ca->tileIndex + i, pt = cb->tileIndex + i;
                     if (a.tiledByTexture && b.tiledByTexture) {
                         if (ct >= cd.callTiles.size() || pt >= pd.callTiles.size() ||
-                            cd.callTiles[ct].hash != pd.callTiles[pt].hash ||
-                            cd.callTiles[ct].tileCopyId != pd.callTiles[pt].tileCopyId) {
+                            cd.callTiles[ct].textureHash != pd.callTiles[pt].textureHash ||
+                            cd.callTiles[ct].tileCopy != pd.callTiles[pt].tileCopy) {
                             continue;
                         }
                     }

@@ -123,6 +123,8 @@ public:
                         std::uint32_t lrt);
     Assembler& loadBlock(std::uint32_t tile, std::uint32_t uls, std::uint32_t ult, std::uint32_t lrs,
                          std::uint32_t dxt);
+    Assembler& loadTlut(std::uint32_t tile, std::uint32_t uls, std::uint32_t ult, std::uint32_t lrs,
+                        std::uint32_t lrt);
     Assembler& fillRectangle(std::uint32_t ulx, std::uint32_t uly, std::uint32_t lrx, std::uint32_t lry);
     Assembler& textureRectangle(const TexRect& rect);
     Assembler& pipeSync() { return rdp(PipeSync, 0, 0); }
