@@ -220,6 +220,10 @@ TEST_F(TranslatorTest, ControlTransfersGiveTheirOperationSequences) {
          {Regimm(19, 4, a, a + 0x200), addiu(2, 0, 1), kJrRa, kNop},
          {if_op(BinaryOpType::GreaterEq), add32(), "named static_0_80001200", "goto after_0", "endif",
           "goto skip_0", add32(), "label after_0", "label skip_0", "return"}},
+        {"bltzall calls and skips its delay slot",
+         {Regimm(18, 4, a, a + 0x200), addiu(2, 0, 1), kJrRa, kNop},
+         {if_op(BinaryOpType::Less), add32(), "named static_0_80001200", "goto after_0", "endif",
+          "goto skip_0", add32(), "label after_0", "label skip_0", "return"}},
         {"ctc1 and cfc1 of the control register",
          {0x44C2F800, 0x4443F800},  // ctc1 v0,$31; cfc1 v1,$31
          {"write fcr r2", "read fcr r3"}},
@@ -239,6 +243,14 @@ TEST_F(TranslatorTest, ControlTransfersGiveTheirOperationSequences) {
         EXPECT_EQ(gen.ops.back(), "end");
         EXPECT_EQ(body(), row.ops);
     }
+    // The zero word reaches the generator only as its comment.
+    mod.functions.clear();
+    mod.functions_by_vram.clear();
+    gen.comments = true;
+    ASSERT_TRUE(translate(add_function(a, {kNop})));
+    EXPECT_EQ(body(), (Ops{"comment 0x80001000: nop"}));
+    gen.comments = false;
+
     // The static call target is listed for its section.
     mod.functions.clear();
     mod.functions_by_vram.clear();
@@ -378,6 +390,13 @@ TEST_F(TranslatorTest, InstructionsWithoutTranslationFailWithTheirLine) {
         // function was not ended.
         EXPECT_EQ(gen.ops, (Ops{"start func_80001000 0", add32()}));
     }
+    // A transfer in a delay slot is undefined on the hardware; no compiler
+    // writes one.
+    mod.functions.clear();
+    mod.functions_by_vram.clear();
+    EXPECT_FALSE(translate(add_function(kBase, {J(kJ, kBase + 8), kJrRa, kNop})));
+    EXPECT_EQ(err.rfind("Control transfer in the delay slot of 0x80001000 in func_80001000\n", 0), 0u) << err;
+
     // The coprocessor-0 branches are no transfers the translator knows.
     mod.functions.clear();
     mod.functions_by_vram.clear();
@@ -431,6 +450,56 @@ TEST_F(TranslatorTest, RelocationsReachTheInstructionTheyBelongTo) {
     ASSERT_TRUE(translate(f)) << err;
     const std::string lui = fmt::format("unary {}", unsigned(UnaryOpType::Lui));
     EXPECT_EQ(body(), (Ops{lui + " 5", add32(6), lui + " 0", add32(0), or64(), "return"}));
+}
+
+TEST(FindFunctionForVram, PrefersTheOwnSectionThenFixedSections) {
+    Context mod;
+    Section own, other, fixed1, fixed2;
+    own.ram_addr = 0x80001000, own.size = 0x1000, own.relocatable = true;
+    other.ram_addr = 0x80100000, other.size = 0x1000, other.relocatable = true;
+    fixed1.ram_addr = 0x80400000, fixed1.size = 0x1000;
+    fixed2.ram_addr = 0x80500000, fixed2.size = 0x1000;
+    mod.sections = {own, other, fixed1, fixed2};
+    auto add = [&](std::uint32_t vram, std::uint16_t section, bool has_words) {
+        Function f;
+        f.vram = vram;
+        f.section_index = section;
+        if (has_words) f.words.push_back(0);
+        mod.functions_by_vram[vram].push_back(mod.functions.size());
+        mod.functions.push_back(f);
+        return mod.functions.size() - 1;
+    };
+    add(0x80001100, 2, true);                                  // a fixed candidate at the same address
+    const std::size_t own_at_own = add(0x80001100, 0, true);
+    add(0x80001200, 2, true);                                  // only a fixed candidate, inside the section
+    add(0x80600000, 2, true), add(0x80600000, 3, true);        // two fixed candidates outside
+    const std::size_t lone = add(0x80610000, 3, true);
+    add(0x80620000, 1, true);                                  // another relocatable section only
+    const std::size_t stub = add(0x8F000000, 3, false);         // no words, but at 0x8F...
+    add(0x80630000, 3, false);                                 // no words: no candidate
+    struct Row {
+        std::uint32_t target;
+        FunctionLookupResult result;
+        std::size_t index;
+    };
+    const Row rows[] = {
+        {0x80001100, FunctionLookupResult::Found, own_at_own},
+        {0x80001200, FunctionLookupResult::StaticInSection, 0},
+        {0x80001300, FunctionLookupResult::StaticInSection, 0},
+        {0x80600000, FunctionLookupResult::Ambiguous, 0},
+        {0x80610000, FunctionLookupResult::Found, lone},
+        {0x80620000, FunctionLookupResult::NotFound, 0},
+        {0x8F000000, FunctionLookupResult::Found, stub},
+        {0x80630000, FunctionLookupResult::NotFound, 0},
+    };
+    for (const Row& row : rows) {
+        std::size_t index = 12345;
+        EXPECT_EQ(find_function_for_vram(mod, 0, row.target, index), row.result) << std::hex << row.target;
+        EXPECT_EQ(index, row.result == FunctionLookupResult::Found ? row.index : 12345u) << std::hex << row.target;
+    }
+    mod.lookup_all_jal_targets = true;
+    std::size_t index = 0;
+    EXPECT_EQ(find_function_for_vram(mod, 0, 0x80001100, index), FunctionLookupResult::Ambiguous);
 }
 
 }  // namespace
