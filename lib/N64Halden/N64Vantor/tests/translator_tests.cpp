@@ -305,6 +305,12 @@ TEST_F(TranslatorTest, JumpsLeavingTheFunctionAreTailCalls) {
     const std::size_t lost = add_function(a + 0x300, {J(kJ, a + 0x900), kNop});
     EXPECT_FALSE(translate(lost));
     EXPECT_NE(err.find("Unhandled branch in func_80001300 at 0x80001300 to 0x80001900"), std::string::npos) << err;
+
+    // Where only hooked game functions are listed, every call leaving one
+    // goes through the run-time lookup, a sibling call's jump included.
+    mod.lookup_all_jal_targets = true;
+    ASSERT_TRUE(translate(lost)) << err;
+    EXPECT_EQ(body(), (Ops{"lookup 80001900", "return"}));
 }
 
 // A sibling call's jump back to the function's own start below it, and a
