@@ -2,6 +2,7 @@
 // translator and run on RDRAM. Registers and memory must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -202,6 +203,74 @@ TEST_F(DifferentialTest, HostBuildAgreesWithQemuWhereByteOrderDoesNotShow) {
     }
 #else
     FAIL() << "mips-linux-gnu-gcc, -ld or qemu-mips were missing at build time";
+#endif
+}
+
+// 64-bit instructions in hand-written leaf functions, under qemu-mipsn32 on
+// an R4000 and translated: every slot with every pair of values.
+#include "mips/wide_values.h"
+
+TEST_F(DifferentialTest, WideLeafFunctionsMatchQemu) {
+#if defined(WIDE_DIR) && defined(QEMU_MIPSN32)
+    const std::vector<std::uint8_t> text = read_file(std::string(WIDE_DIR) + "/wide.bin");
+    ASSERT_FALSE(text.empty());
+    const std::size_t slots = text.size() / 64;
+    Section section;
+    section.ram_addr = 0x80010000;
+    section.size = static_cast<std::uint32_t>(text.size());
+    mod.sections.push_back(section);
+    mod.rom = text;
+    for (std::size_t s = 0; s < slots; ++s) {
+        Function f;
+        f.vram = section.ram_addr + 64 * static_cast<std::uint32_t>(s);
+        f.rom = 64 * static_cast<std::uint32_t>(s);
+        f.name = fmt::format("slot_{}", s);
+        for (std::size_t w = 0; w < 16; ++w) f.words.push_back(__builtin_bswap32(be32(&text[f.rom + 4 * w])));
+        mod.functions_by_vram[f.vram].push_back(s);
+        mod.functions.push_back(std::move(f));
+    }
+    section_addresses.push_back(section.ram_addr);
+    generator = std::make_unique<LiveGenerator>(slots, inputs_for(section_addresses));
+    for (std::size_t s = 0; s < slots; ++s) {
+        std::ostringstream rendering;
+        ASSERT_TRUE(translate_function(*generator, mod, s, rendering, {}, true)) << s;
+    }
+    out = generator->finish();
+    ASSERT_TRUE(out.ok);
+
+    const std::string command = std::string(QEMU_MIPSN32) + " -cpu R4000 " + WIDE_DIR + "/wide.elf";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::uint8_t> record(48);
+    constexpr std::uint32_t buffer = 0x80200000;
+    std::size_t calls = 0, mismatches = 0;
+    for (std::size_t s = 0; s < slots; ++s)
+        for (std::size_t i = 0; i < WIDE_VALUE_COUNT; ++i)
+            for (std::size_t j = 0; j < WIDE_VALUE_COUNT; ++j) {
+                ASSERT_EQ(std::fread(record.data(), 1, record.size(), pipe), record.size()) << "qemu stopped early";
+                vantor::init_context(&ctx);
+                for (std::uint32_t b = 0; b < 32; ++b) write_u8(buffer + b, static_cast<std::uint8_t>(0xA0 + b));
+                ctx.r[4] = static_cast<std::int64_t>(wide_values[i]);
+                ctx.r[5] = static_cast<std::int64_t>(wide_values[j]);
+                ctx.r[6] = static_cast<std::int32_t>(buffer + 8);
+                call(out.entry_points[s]);
+                ++calls;
+                const std::uint64_t v0 = std::uint64_t{be32(&record[0])} << 32 | be32(&record[4]);
+                const std::uint64_t v1 = std::uint64_t{be32(&record[8])} << 32 | be32(&record[12]);
+                const std::vector<std::uint8_t> memory = read_bytes(buffer, 32);
+                if (static_cast<std::uint64_t>(ctx.r[2]) != v0 || static_cast<std::uint64_t>(ctx.r[3]) != v1 ||
+                    !std::equal(memory.begin(), memory.end(), record.begin() + 16)) {
+                    if (++mismatches <= 10)
+                        ADD_FAILURE() << fmt::format(
+                            "slot {} ({}) with {:016X}, {:016X}: v0 {:016X} v1 {:016X}, qemu {:016X} {:016X}", s,
+                            Instruction(__builtin_bswap32(mod.functions[s].words[0]), 0).disassemble(),
+                            wide_values[i], wide_values[j], ctx.r[2], ctx.r[3], v0, v1);
+                }
+            }
+    pclose(pipe);
+    EXPECT_EQ(mismatches, 0u) << "of " << calls << " calls";
+#else
+    FAIL() << "qemu-mipsn32 or the MIPS tools were missing at build time";
 #endif
 }
 
