@@ -3,9 +3,10 @@
 # waits the application sets up, drives and shuts down, with the work behind
 # them still to come.
 add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_library.cpp
-  src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_shader_cache.cpp)
+  src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_pipeline.cpp
+  src/shaders/raster_shader.cpp src/shaders/raster_shader_uber.cpp src/shaders/raster_shader_cache.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
-target_link_libraries(tarq_shaders PUBLIC strov tarq_app PRIVATE tarq_shader_blobs)
+target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
 add_library(tarq_textures src/textures/texture_cache.cpp)
 target_include_directories(tarq_textures PUBLIC include)
@@ -21,9 +22,10 @@ target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
-  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp)
-target_include_directories(tarq_interpreter PUBLIC include)
-target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
+  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
+  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp)
+target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
+target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
@@ -31,6 +33,11 @@ aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tar
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
 aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
+aesk_add_test(tarq_raster_shader_tests SOURCES tests/tarq_raster_shader_tests.cpp
+  LIBS tarq_shaders tarq_shader_blobs xxhash)
+if(TARGET tarq_raster_shader_tests)
+  target_include_directories(tarq_raster_shader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+endif()
 
 if(AESK_TESTS)
   # Frame matching and interpolation, checked against Eigen and glm (header
@@ -48,6 +55,9 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
+  aesk_add_test(tarq_raster_shader_device_tests SOURCES tests/tarq_raster_shader_device_tests.cpp LIBS tarq_shaders)
+  target_include_directories(tarq_raster_shader_device_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_raster_shader_device_tests PRIVATE VK_NO_PROTOTYPES)
   target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
 
@@ -80,9 +90,19 @@ endif()
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
+# The microcode database as data, detection against xxhsum's digests, and
+# the extended commands.
+aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
+aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+if(TARGET tarq_raster_shader_bench)
+  target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+endif()
 # Matching and the buffer processors as the build compiles them (-O2), and
 # the same sources once more for x86-64-v3, to compare the two.
 aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench.cpp

@@ -108,6 +108,50 @@ foreach(program ${TARQ_SHADER_PROGRAMS})
   list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
 endforeach()
 
+# The raster programs. The pixel programs' second output is the blend alpha
+# of dual-source blending, Location 0 Index 1, which only the template pass
+# can set; so every raster program goes through it, and the templates are
+# checked there by the same parser that reads them at run time.
+# name|source|stage|entry|definitions...
+set(TARQ_RASTER_PROGRAMS
+  "rasterUberVS|raster_uber|vert|VSMain"
+  "rasterUberPS|raster_uber|frag|PSMain"
+  "rasterUberMSPS|raster_uber|frag|PSMain|-DMULTISAMPLED"
+  "rasterTemplateVS|raster_specialized|vert|VSMain|-DVERTEX_PROGRAM"
+  "rasterTemplateFlatVS|raster_specialized|vert|VSMain|-DVERTEX_PROGRAM|-DFLAT_COLOR"
+  "rasterTemplatePS|raster_specialized|frag|PSMain"
+  "rasterTemplateMSPS|raster_specialized|frag|PSMain|-DMULTISAMPLED"
+  "rasterTemplateFlatPS|raster_specialized|frag|PSMain|-DFLAT_COLOR"
+  "rasterTemplateFlatMSPS|raster_specialized|frag|PSMain|-DFLAT_COLOR|-DMULTISAMPLED"
+  "postBlendNoiseAddPS|post_blend_noise|frag|PSMain|-DNOISE_ADD"
+  "postBlendNoiseSubPS|post_blend_noise|frag|PSMain|-DNOISE_SUB"
+  "postBlendNoiseNegativePS|post_blend_noise|frag|PSMain|-DNOISE_NEGATIVE"
+)
+foreach(program ${TARQ_RASTER_PROGRAMS})
+  string(REPLACE "|" ";" fields "${program}")
+  list(GET fields 0 name)
+  list(GET fields 1 source)
+  list(GET fields 2 stage)
+  list(GET fields 3 entry)
+  set(definitions)
+  list(LENGTH fields field_count)
+  if(field_count GREATER 4)
+    list(SUBLIST fields 4 -1 definitions)
+  endif()
+  set(args ${definitions} -I${TARQ_SHADER_SOURCE_DIR})
+  set(outputs)
+  if(stage STREQUAL "vert")
+    list(APPEND args --invert-y)
+  elseif(source STREQUAL "raster_uber" OR source STREQUAL "raster_specialized")
+    set(outputs OUTPUTS @entryPointOutput.alpha 0 1)
+  endif()
+  set(output ${TARQ_SHADER_BINARY_DIR}/${name}.spv)
+  aesk_spirv_template(OUTPUT ${output} SOURCE ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl STAGE ${stage} ENTRY ${entry}
+    ${outputs} GLSLANG_ARGS ${args} DEPENDS ${TARQ_SHADER_INCLUDES})
+  list(APPEND TARQ_SHADER_MODULES ${output})
+  list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
+endforeach()
+
 set(TARQ_SHADER_BLOBS_CPP ${TARQ_SHADER_BINARY_DIR}/shader_blobs.cpp)
 set(TARQ_SHADER_BLOBS_H ${TARQ_SHADER_BINARY_DIR}/shader_blobs.h)
 add_custom_command(

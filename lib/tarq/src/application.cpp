@@ -72,13 +72,12 @@ bool Application::saveConfiguration() {
 }
 
 strov::RenderMultisampling Application::supportedMultisampling(bool usesHDR) {
-    const strov::RenderFormat colorFormat =
-        usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
+    const strov::RenderFormat colorFormat = colorBufferFormat(usesHDR);
     if (!multisamplingSupported(userConfig.msaaSampleCount(), device->getSampleCountsSupported(colorFormat),
                                 device->getSampleCountsSupported(strov::RenderFormat::D32_FLOAT))) {
         userConfig.antialiasing = UserConfiguration::Antialiasing::None;
     }
-    return generateMultisamplingPattern(userConfig.msaaSampleCount(), device->getCapabilities().sampleLocations);
+    return RenderMultisampling(userConfig.msaaSampleCount(), device->getCapabilities().sampleLocations);
 }
 
 Application::SetupResult Application::setup(std::uint32_t threadId) {
@@ -340,6 +339,11 @@ void Application::updateMultisampling() {
         shaderLibrary == nullptr || sharedQueueResources == nullptr) {
         return;
     }
+    // A device that cannot place its samples draws single-sampled whatever
+    // was chosen (see RenderMultisampling), so there is nothing to rebuild.
+    if (!device->getCapabilities().sampleLocations) {
+        return;
+    }
     workloadQueue->waitForWorkloadId(state->lastWorkloadId);
     presentQueue->waitForPresentId(state->lastPresentId);
     workloadQueue->waitForIdle();
@@ -348,9 +352,7 @@ void Application::updateMultisampling() {
     rasterShaderCache->waitForAll();
     rasterShaderCache->destroyAll();
 
-    // Devices that cannot place their samples still multisample with their
-    // own pattern, so the change applies everywhere; a count the device
-    // cannot do falls back to None as at set-up.
+    // A count the device cannot do falls back to None as at set-up.
     const strov::RenderMultisampling multisampling = supportedMultisampling(shaderLibrary->usesHDR);
     shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling);
     rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
@@ -366,9 +368,7 @@ void Application::updateMultisampling() {
 
     workloadQueue->updateMultisampling();
     state->updateMultisampling();
-    if (rasterShaderCache->shaderUber != nullptr) {
-        rasterShaderCache->shaderUber->waitForPipelineCreation();
-    }
+    rasterShaderCache->getUberShaders()->waitForPipelineCreation();
 }
 
 void Application::updateUserConfig(bool discardFramebuffers) {

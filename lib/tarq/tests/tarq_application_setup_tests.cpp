@@ -74,7 +74,7 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
     // Each thread names itself once it runs.
     EXPECT_TRUE(wait_until([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());
-    EXPECT_EQ(app->rasterShaderCache->uberThreadCount(), counts.uberShaderThreads);
+    EXPECT_EQ(app->rasterShaderCache->pipelineThreadCount(), counts.uberShaderThreads);
 
     // The UI's init hook ran on the finished device, before any thread.
     EXPECT_EQ(hookLog.initCalls, 1);
@@ -176,10 +176,12 @@ TEST_P(ApplicationMultisamplingTest, AnUnsupportedSampleCountFallsBackToNoneAtSe
     ASSERT_EQ(setUpApplication([&](Application &a) { a.userConfig.antialiasing = c.requested; }),
               Application::SetupResult::Success);
     const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, c.sampleCount);
+    // Without sample locations the setting is kept but drawn single-sampled.
+    const std::uint32_t drawn = app->device->getCapabilities().sampleLocations ? count : 1;
     // The only-multisampled pipelines exist exactly when the count is above 1.
-    EXPECT_EQ(app->shaderLibrary->textureCopyResolve.pipeline != nullptr, count > 1);
-    EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
-    EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
+    EXPECT_EQ(app->shaderLibrary->textureCopyResolve.pipeline != nullptr, drawn > 1);
+    EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, drawn);
+    EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, drawn);
     EXPECT_EQ(app->userConfig.antialiasing, count == c.sampleCount ? c.requested : Antialiasing::None);
     // On lavapipe, whose counts are 1 and 4.
     if (app->device->getDescription().name.find("llvmpipe") != std::string::npos) {
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ApplicationMultisamplingTest,
                                          MultisamplingCase{"MSAA8X", Antialiasing::MSAA8X, Antialiasing::None, 8}),
                          [](const testing::TestParamInfo<MultisamplingCase> &info) { return std::string(info.param.name); });
 
-TEST_F(ApplicationTest, UpdateMultisamplingAppliesTheChangeWithoutProgrammableSampleLocations) {
+TEST_F(ApplicationTest, UpdateMultisamplingRebuildsOnlyWhereTheDeviceCanPlaceSamples) {
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
     frame();
     const bool locations = app->device->getCapabilities().sampleLocations;
@@ -205,17 +207,27 @@ TEST_F(ApplicationTest, UpdateMultisamplingAppliesTheChangeWithoutProgrammableSa
     };
     for (const Step step : {Step{Antialiasing::MSAA4X, 4}, Step{Antialiasing::MSAA8X, 8}, Step{Antialiasing::None, 1}}) {
         SCOPED_TRACE(step.wanted);
+        const Tarq::RasterShaderUber *uberBefore = app->rasterShaderCache->getUberShaders();
         app->userConfig.antialiasing = step.requested;
         app->updateMultisampling();
+        if (!locations) {
+            // Nothing is rebuilt: every setting draws single-sampled here.
+            EXPECT_EQ(app->rasterShaderCache->getUberShaders(), uberBefore);
+            EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, 1u);
+            EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, 1u);
+            EXPECT_EQ(app->state->multisampling.sampleCount, 1u);
+            frame();
+            continue;
+        }
         const std::uint32_t count = expectedCount(*app->device, app->shaderLibrary->usesHDR, step.wanted);
         // A count of 1 keeps the only-multisampled pipelines of the last count.
         if (count > 1) {
             EXPECT_NE(app->shaderLibrary->textureCopyResolve.pipeline, nullptr);
         }
-        EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleCount, count);
+        EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, count);
         EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
         EXPECT_EQ(app->state->multisampling.sampleCount, count);
-        EXPECT_EQ(app->rasterShaderCache->shaderUber->multisampling.sampleLocationsEnabled, locations && count > 1);
+        EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleLocationsEnabled, count > 1);
         if (count != step.wanted) {
             EXPECT_EQ(app->userConfig.antialiasing, Antialiasing::None);
         }

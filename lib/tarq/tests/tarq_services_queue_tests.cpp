@@ -255,7 +255,8 @@ TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) 
     for (const auto &[antialiasing, samples] : cases) {
         userConfig.antialiasing = antialiasing;
         state.updateMultisampling();
-        EXPECT_EQ(state.multisampling.sampleCount, samples);
+        // A device that cannot place samples draws single-sampled.
+        EXPECT_EQ(state.multisampling.sampleCount, placeable ? samples : 1u);
         EXPECT_EQ(state.multisampling.sampleLocationsEnabled, placeable && samples > 1);
     }
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
@@ -77,53 +78,52 @@ TEST(TarqServicesFormats, ValuesOutsideTheListCountOneByte) {
     }
 }
 
-namespace {
-
-// The standard sample positions as graphics APIs publish them: fractions of
-// the pixel from its top-left corner.
-const std::vector<std::pair<double, double>> StandardPositions[] = {
-    {{0.5, 0.5}},
-    {{0.75, 0.75}, {0.25, 0.25}},
-    {{0.375, 0.125}, {0.875, 0.375}, {0.125, 0.625}, {0.625, 0.875}},
-    {{0.5625, 0.3125}, {0.4375, 0.6875}, {0.8125, 0.5625}, {0.3125, 0.1875}, {0.1875, 0.8125}, {0.0625, 0.4375},
-     {0.6875, 0.9375}, {0.9375, 0.0625}},
-};
-
-} // namespace
-
-TEST(TarqServicesMultisampling, SupportedCountsCarryTheStandardPositionsWhenTheDeviceCanPlaceThem) {
-    for (uint32_t index = 0; index < 4; index++) {
-        const uint32_t count = 1u << index;
-        for (bool supported : {false, true}) {
-            SCOPED_TRACE(std::to_string(count) + (supported ? " samples, placeable" : " samples, fixed"));
-            const strov::RenderMultisampling pattern = generateMultisamplingPattern(count, supported);
-            EXPECT_EQ(pattern.sampleCount, count);
-            const bool placed = supported && count > 1;
-            EXPECT_EQ(pattern.sampleLocationsEnabled, placed);
-            std::set<std::pair<int, int>> distinct;
-            for (uint32_t i = 0; i < 16; i++) {
-                const strov::RenderMultisampling::Location location = pattern.sampleLocations[i];
-                if (!placed || i >= count) {
-                    EXPECT_EQ(location.x, 0) << i;
-                    EXPECT_EQ(location.y, 0) << i;
-                    continue;
-                }
-                // Offsets from the centre in sixteenths, -8 to 7.
-                const auto [x, y] = StandardPositions[index][i];
-                EXPECT_EQ(location.x, std::lround(x * 16.0) - 8) << i;
-                EXPECT_EQ(location.y, std::lround(y * 16.0) - 8) << i;
-                distinct.insert({location.x, location.y});
-            }
-            if (placed) {
-                EXPECT_EQ(distinct.size(), count);
+TEST(TarqServicesMultisampling, PlacedPatternsOnlyWhereTheDeviceCanPlaceSamples) {
+    struct Case {
+        uint32_t count;
+        bool locations;
+        uint32_t sampleCount;
+        // In eighths of a pixel from its top-left corner.
+        std::vector<std::pair<int, int>> eighths;
+    };
+    const Case cases[] = {
+        {8, false, 1, {}},
+        {4, false, 1, {}},
+        {1, true, 1, {}},
+        {2, true, 2, {{2, 2}, {6, 6}}},
+        {4, true, 4, {{3, 1}, {7, 3}, {1, 5}, {5, 7}}},
+        {8, true, 8, {{4, 2}, {3, 5}, {6, 4}, {2, 1}, {1, 6}, {0, 3}, {5, 7}, {7, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + (c.locations ? " samples, placeable" : " samples, fixed"));
+        const RenderMultisampling pattern(c.count, c.locations);
+        EXPECT_EQ(pattern.sampleCount, c.sampleCount);
+        EXPECT_EQ(pattern.sampleLocationsEnabled, !c.eighths.empty());
+        std::set<std::pair<int, int>> distinct;
+        for (uint32_t i = 0; i < 16; i++) {
+            // strov's record: sixteenths from the pixel centre.
+            const auto [x, y] = i < c.eighths.size() ? std::pair{c.eighths[i].first * 2 - 8, c.eighths[i].second * 2 - 8}
+                                                     : std::pair{0, 0};
+            EXPECT_EQ(pattern.sampleLocations[i].x, x) << i;
+            EXPECT_EQ(pattern.sampleLocations[i].y, y) << i;
+            if (i < c.eighths.size()) {
+                distinct.insert({x, y});
             }
         }
+        EXPECT_EQ(distinct.size(), c.eighths.size());
+    }
+    // The four-sample pattern as strov holds it.
+    const RenderMultisampling four(4, true);
+    const std::pair<int, int> strovFour[] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(four.sampleLocations[i].x, strovFour[i].first) << i;
+        EXPECT_EQ(four.sampleLocations[i].y, strovFour[i].second) << i;
     }
 }
 
 TEST(TarqServicesMultisampling, OtherCountsFallBackToOneSample) {
     for (uint32_t count : {0u, 3u, 6u, 16u, 32u}) {
-        const strov::RenderMultisampling pattern = generateMultisamplingPattern(count, true);
+        const RenderMultisampling pattern(count, true);
         EXPECT_EQ(pattern.sampleCount, 1u) << count;
         EXPECT_FALSE(pattern.sampleLocationsEnabled) << count;
     }

@@ -94,20 +94,3 @@ TEST(TarqServicesThreads, ShaderWorkersRunAtIdlePriority) {
         EXPECT_EQ(sched_getscheduler(id), SCHED_IDLE) << "thread " << id;
     }
 }
-
-TEST(TarqServicesThreads, UberShaderSetBuildsOnItsOwnThreadsAndIsJoinedOnce) {
-    RasterShaderCache cache(1, 3);
-    EXPECT_EQ(cache.shaderUber, nullptr);
-    strov::RenderMultisampling multisampling = generateMultisamplingPattern(4, false);
-    cache.setup(nullptr, strov::RenderShaderFormat::SPIRV, nullptr, multisampling);
-    ASSERT_NE(cache.shaderUber, nullptr);
-    EXPECT_EQ(cache.shaderUber->multisampling.sampleCount, 4u);
-    cache.shaderUber->waitForPipelineCreation();
-    // A second wait, as after a multisampling change, must not join again.
-    cache.shaderUber->waitForPipelineCreation();
-    cache.waitForAll();
-    cache.destroyAll();
-    // A new pattern replaces the set without waiting for anybody first.
-    cache.setup(nullptr, strov::RenderShaderFormat::SPIRV, nullptr, generateMultisamplingPattern(1, false));
-    EXPECT_EQ(cache.shaderUber->multisampling.sampleCount, 1u);
-}

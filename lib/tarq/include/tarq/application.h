@@ -217,7 +217,8 @@ struct Application : ApplicationWindow::Listener {
     // One video-interface update.
     void updateScreen();
     // Rebuilds the shaders and targets for the antialiasing setting, lowered
-    // to None when the device cannot do its sample count.
+    // to None when the device cannot do its sample count. Only on devices
+    // that place their samples: elsewhere every setting draws single-sampled.
     void updateMultisampling();
     void updateUserConfig(bool discardFramebuffers);
     // Copies the record into the render threads' shared resources; no flag

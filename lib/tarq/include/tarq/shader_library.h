@@ -11,6 +11,9 @@
 
 namespace Tarq {
 
+// The format of the renderer's colour targets: high precision with HDR.
+strov::RenderFormat colorBufferFormat(bool usesHDR);
+
 struct FixedPipeline {
     std::unique_ptr<strov::RenderPipeline> pipeline;
     std::unique_ptr<strov::RenderPipelineLayout> pipelineLayout;

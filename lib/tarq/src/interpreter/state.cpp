@@ -345,8 +345,7 @@ void State::updateMultisampling() {
     if (core.userConfig == nullptr || core.device == nullptr) {
         return;
     }
-    multisampling = generateMultisamplingPattern(core.userConfig->msaaSampleCount(),
-                                                 core.device->getCapabilities().sampleLocations);
+    multisampling = RenderMultisampling(core.userConfig->msaaSampleCount(), core.device->getCapabilities().sampleLocations);
     applySampleCount(multisampling.sampleCount);
 }
 

@@ -1,38 +1,39 @@
 #include "tarq/multisampling_pattern.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <span>
 
 namespace Tarq {
 
 namespace {
 
-using Location = strov::RenderMultisampling::Location;
+struct Eighths {
+    uint8_t x, y;
+};
 
-// The standard sample positions of 2, 4 and 8 samples, in 1/16 pixel from
-// the pixel centre: the ones devices use when none are programmed, so a
-// pattern built here agrees with what the same count gives elsewhere.
-constexpr Location Positions2[] = {{4, 4}, {-4, -4}};
-constexpr Location Positions4[] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
-constexpr Location Positions8[] = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+constexpr Eighths Positions2[] = {{2, 2}, {6, 6}};
+constexpr Eighths Positions4[] = {{3, 1}, {7, 3}, {1, 5}, {5, 7}};
+constexpr Eighths Positions8[] = {{4, 2}, {3, 5}, {6, 4}, {2, 1}, {1, 6}, {0, 3}, {5, 7}, {7, 0}};
 
 } // namespace
 
-strov::RenderMultisampling generateMultisamplingPattern(uint32_t sampleCount, bool sampleLocationsSupported) {
-    strov::RenderMultisampling multisampling;
-    std::span<const Location> positions;
+RenderMultisampling::RenderMultisampling(uint32_t sampleCount, bool sampleLocationsSupported) {
+    if (!sampleLocationsSupported) {
+        return;
+    }
+    std::span<const Eighths> positions;
     switch (sampleCount) {
     case 2: positions = Positions2; break;
     case 4: positions = Positions4; break;
     case 8: positions = Positions8; break;
-    default: return multisampling;
+    default: return; // one sample: nothing to place
     }
-    multisampling.sampleCount = sampleCount;
-    if (sampleLocationsSupported) {
-        std::copy(positions.begin(), positions.end(), multisampling.sampleLocations);
-        multisampling.sampleLocationsEnabled = true;
+    this->sampleCount = sampleCount;
+    for (size_t i = 0; i < positions.size(); i++) {
+        sampleLocations[i].x = int8_t(2 * positions[i].x - 8);
+        sampleLocations[i].y = int8_t(2 * positions[i].y - 8);
     }
-    return multisampling;
+    sampleLocationsEnabled = true;
 }
 
 } // namespace Tarq

@@ -1,54 +1,156 @@
 #include "tarq/raster_shader_cache.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
 
-#include "../parked_thread.h"
+#include "tarq/utilities.h"
 
 namespace Tarq {
 
-RasterShaderUber::RasterShaderUber(strov::RenderDevice *, strov::RenderShaderFormat, const ShaderLibrary *,
-                                   const strov::RenderMultisampling &multisampling, uint32_t threadCount)
-    : multisampling(multisampling) {
-    // Each thread would build its share of the pipelines; there are none yet.
-    for (uint32_t i = 0; i < std::max(threadCount, 1u); i++) {
-        buildThreads.emplace_back([] {});
-    }
-}
-
-RasterShaderUber::~RasterShaderUber() { waitForPipelineCreation(); }
-
-void RasterShaderUber::waitForPipelineCreation() {
-    std::lock_guard lock(mutex);
-    for (std::thread &thread : buildThreads) {
-        thread.join();
-    }
-    buildThreads.clear();
-}
-
-RasterShaderCache::RasterShaderCache(uint32_t threadCount, uint32_t uberThreadCount)
-    : uberThreads(std::max(uberThreadCount, 1u)) {
-    for (uint32_t i = 0; i < std::max(threadCount, 1u); i++) {
-        workers.push_back(std::make_unique<ParkedThread>("Tarq Shader", Thread::Priority::Idle));
+RasterShaderCache::RasterShaderCache(uint32_t workerCount, uint32_t pipelineThreadCount)
+    : workerCount_(std::max(workerCount, 1u)), pipelineThreadCount_(std::max(pipelineThreadCount, 1u)) {
+    // Every worker counts as busy until it first waits, so a `waitForAll`
+    // right away also waits for the workers to come up.
+    busyWorkers = int32_t(workerCount_);
+    for (uint32_t i = 0; i < workerCount_; i++) {
+        workers.push_back(std::make_unique<ShaderWorker>());
+        ShaderWorker &worker = *workers.back();
+        worker.thread = std::thread([this, &worker] { workerLoop(worker); });
     }
 }
 
 RasterShaderCache::~RasterShaderCache() {
+    for (const std::unique_ptr<ShaderWorker> &worker : workers) {
+        {
+            // Under the lock, so a worker about to wait cannot miss it.
+            std::lock_guard lock(queueMutex);
+            worker->running = false;
+        }
+        queueCondition.notify_all();
+        worker->thread.join();
+    }
     workers.clear();
-    shaderUber.reset();
+    shaders.clear();
+    requested.clear();
+    queue.clear();
+    for (size_t i = templates.size(); i-- > 0;) {
+        templates[i] = SpirvSpecializer();
+    }
+    uberShaders.reset();
 }
 
 void RasterShaderCache::setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
                               const ShaderLibrary *shaderLibrary, const strov::RenderMultisampling &multisampling) {
-    // The previous set's builders finish before the new set replaces it.
-    shaderUber.reset();
-    shaderUber = std::make_unique<RasterShaderUber>(device, shaderFormat, shaderLibrary, multisampling, uberThreads);
+    this->device = device;
+    this->shaderFormat = shaderFormat;
+    static_cast<strov::RenderMultisampling &>(multisampling_) = multisampling;
+    // The old set's creation threads finish before it goes.
+    uberShaders.reset();
+    uberShaders = std::make_unique<RasterShaderUber>(device, shaderFormat, multisampling, shaderLibrary, pipelineThreadCount_);
+    templatesReady = false;
+    if (shaderFormat == strov::RenderShaderFormat::SPIRV) {
+        templatesReady = RasterShader::prepareSpecializationTemplates(templates);
+    }
+}
+
+void RasterShaderCache::submit(const ShaderDescription &description) {
+    const uint64_t hash = description.hash();
+    {
+        std::lock_guard lock(requestedMutex);
+        bool &flag = requested[hash];
+        if (flag) {
+            return;
+        }
+        flag = true;
+    }
+    {
+        std::lock_guard lock(queueMutex);
+        queue.push_back(description);
+    }
+    queueCondition.notify_all();
+}
+
+RasterShader *RasterShaderCache::getGPUShader(const ShaderDescription &description) {
+    const uint64_t hash = description.hash();
+    std::lock_guard lock(shadersMutex);
+    const auto found = shaders.find(hash);
+    return found == shaders.end() ? nullptr : found->second.get();
 }
 
 void RasterShaderCache::waitForAll() {
-    std::unique_lock lock(mutex);
-    idleChanged.wait(lock, [this] { return pendingRequests == 0; });
+    std::unique_lock lock(queueMutex);
+    queue.clear();
+    // Workers run at idle priority: spinning here could keep the one we wait
+    // for off the processor.
+    idleCondition.wait(lock, [this] { return busyWorkers <= 0; });
 }
 
-void RasterShaderCache::destroyAll() {}
+void RasterShaderCache::destroyAll() {
+    {
+        std::lock_guard lock(shadersMutex);
+        shaders.clear();
+    }
+    std::lock_guard lock(requestedMutex);
+    requested.clear();
+}
+
+uint32_t RasterShaderCache::shaderCount() {
+    std::lock_guard lock(shadersMutex);
+    return uint32_t(shaders.size());
+}
+
+uint32_t RasterShaderCache::queuedCount() {
+    std::lock_guard lock(queueMutex);
+    return uint32_t(queue.size());
+}
+
+void RasterShaderCache::workerLoop(ShaderWorker &worker) {
+    Thread::setCurrentThreadName("Tarq Shader");
+    Thread::setCurrentThreadPriority(Thread::Priority::Idle);
+    while (worker.running) {
+        std::unique_lock lock(queueMutex);
+        busyWorkers--;
+        if (busyWorkers <= 0) {
+            idleCondition.notify_all();
+        }
+        queueCondition.wait(lock, [&] { return !worker.running || !queue.empty(); });
+        busyWorkers++;
+        if (queue.empty()) {
+            continue;
+        }
+        const ShaderDescription description = queue.front();
+        queue.pop_front();
+        lock.unlock();
+        build(description);
+    }
+    // A stopped worker no longer counts as busy.
+    std::lock_guard lock(queueMutex);
+    busyWorkers--;
+    idleCondition.notify_all();
+}
+
+void RasterShaderCache::build(const ShaderDescription &description) {
+    const uint64_t hash = description.hash();
+    std::unique_ptr<RasterShader> shader;
+    try {
+        if (!templatesReady && shaderFormat == strov::RenderShaderFormat::SPIRV) {
+            throw std::runtime_error("the templates did not parse");
+        }
+        const strov::RenderPipelineLayout *layout = uberShaders != nullptr ? uberShaders->pipelineLayout.get() : nullptr;
+        shader = std::make_unique<RasterShader>(device, description, layout, shaderFormat, multisampling_, compiler,
+                                                templates);
+    } catch (const std::exception &e) {
+        // The key stays submitted and keeps drawing with the uber pipeline.
+        std::fprintf(stderr, "The raster shader %016" PRIx64 " was not built: %s\n", hash, e.what());
+        return;
+    } catch (...) {
+        std::fprintf(stderr, "The raster shader %016" PRIx64 " was not built.\n", hash);
+        return;
+    }
+    std::lock_guard lock(shadersMutex);
+    shaders[hash] = std::move(shader);
+}
 
 } // namespace Tarq

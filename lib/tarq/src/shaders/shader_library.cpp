@@ -14,10 +14,6 @@ namespace {
 using strov::RenderFormat;
 using strov::RenderShaderFormat;
 
-RenderFormat colorBufferFormat(bool usesHDR) {
-    return usesHDR ? RenderFormat::R16G16B16A16_UNORM : RenderFormat::R8G8B8A8_UNORM;
-}
-
 template <typename T> T *checked(const std::unique_ptr<T> &object, const char *member, const char *what) {
     if (object == nullptr) {
         throw std::runtime_error(std::string("The shader library could not create the ") + what + " of " + member);
@@ -116,6 +112,10 @@ public:
 };
 
 } // namespace
+
+RenderFormat colorBufferFormat(bool usesHDR) {
+    return usesHDR ? RenderFormat::R16G16B16A16_UNORM : RenderFormat::R8G8B8A8_UNORM;
+}
 
 ShaderLibrary::ShaderLibrary(bool usesHDR, bool usesHardwareResolve)
     : usesHDR(usesHDR), usesHardwareResolve(usesHardwareResolve) {}
