@@ -35,7 +35,10 @@ x86::Mem memory(const Loc& loc, std::uint32_t size) {
 asmjit::JitAllocator& allocator() {
     static asmjit::JitAllocator instance = [] {
         asmjit::JitAllocator::CreateParams params{};
-        params.options = asmjit::JitAllocatorOptions::kUseDualMapping;
+        // A released translation gives its mapping back instead of leaving an
+        // empty block behind for the next one: translations happen once per
+        // game start, and a kept block would hide a failing mapping.
+        params.options = asmjit::JitAllocatorOptions::kUseDualMapping | asmjit::JitAllocatorOptions::kImmediateRelease;
         return asmjit::JitAllocator(&params);
     }();
     return instance;

@@ -232,7 +232,8 @@ bool is_load(BinaryOpType type) { return type >= BinaryOpType::LoadDword && type
 bool LiveGenerator::relocated_address(const InstructionContext& in, Reg dst) {
     std::uint64_t s = in.reloc_section_index;
     const std::uint32_t* table = in.reloc_tag_as_reference ? inputs.reference_section_addresses : inputs.section_addresses;
-    if (table == nullptr || s >= SectionEvent) {
+    if (table == nullptr || s >= SectionEvent ||
+        (in.reloc_tag_as_reference && s >= inputs.reference_section_count)) {
         return false;
     }
     if (!in.reloc_tag_as_reference && !inputs.section_index_map.empty()) {

@@ -40,6 +40,7 @@ std::uint32_t section_addresses[3] = {0x80345678, 0x80208000, 0};
 LiveGeneratorInputs ops_inputs() {
     LiveGeneratorInputs in;
     in.reference_section_addresses = section_addresses;
+    in.reference_section_count = std::size(section_addresses);
     in.section_addresses = section_addresses;
     return in;
 }
@@ -283,6 +284,8 @@ TEST_F(OperationsTest, UnsupportedRecordsYieldNoCode) {
     InstructionContext event_hi16 = import_lo16;
     event_hi16.reloc_type = 5;
     event_hi16.reloc_section_index = SectionEvent;
+    InstructionContext past_game_sections = event_hi16;
+    past_game_sections.reloc_section_index = std::size(section_addresses);
     StoreOp store;
     const std::vector<std::pair<const char*, std::function<void(LiveGenerator&)>>> cases = {
         {"True", [&](LiveGenerator& g) { g.binary_op(binary(BinaryOpType::True, O::Rd, O::Rs, O::Rt), in); }},
@@ -303,6 +306,14 @@ TEST_F(OperationsTest, UnsupportedRecordsYieldNoCode) {
          }},
         {"hi16 of an event", [&](LiveGenerator& g) { g.unary_op(unary(U::Lui, O::Rt, O::ImmU16), event_hi16); }},
         {"store to an import", [&](LiveGenerator& g) { g.store_op(store, import_lo16); }},
+        {"hi16 past the game's sections", [&](LiveGenerator& g) {
+             g.unary_op(unary(U::Lui, O::Rt, O::ImmU16), past_game_sections);
+         }},
+        {"lo16 past the game's sections", [&](LiveGenerator& g) {
+             InstructionContext lo16 = past_game_sections;
+             lo16.reloc_type = 6;
+             g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), lo16);
+         }},
     };
     for (const auto& [name, body] : cases) {
         EXPECT_FALSE(build(body)) << name;

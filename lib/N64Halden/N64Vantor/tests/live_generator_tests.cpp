@@ -90,6 +90,7 @@ LiveGeneratorInputs test_inputs() {
     in.pause_helper = &test_pause;
     in.event_trigger = &test_event_trigger;
     in.reference_section_addresses = section_addresses;
+    in.reference_section_count = std::size(section_addresses);
     in.section_addresses = section_addresses;
     in.hook_runner = &test_hook_runner;
     in.mod_id = "test.mod";

@@ -35,6 +35,9 @@ struct LiveGeneratorInputs {
     void (*event_trigger)(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t event_index) = nullptr;
     // Both tables are read by the running code and must outlive it.
     const std::uint32_t* reference_section_addresses = nullptr;
+    // Entries of reference_section_addresses: a reference relocation naming
+    // any other section (an import, an event) has no load address.
+    std::size_t reference_section_count = 0;
     const std::uint32_t* section_addresses = nullptr;
     void (*hook_runner)(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) = nullptr;
     std::unordered_map<std::uint64_t, std::uint64_t> entry_hook_slots;   // function index -> hook slot
