@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "event_internal.h"
+#include "input_internal.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"
@@ -54,6 +56,8 @@ Element::Element(std::string tag) : tag_(std::move(tag)) {
 }
 
 Element::~Element() {
+    if (anchor_) anchor_->element = nullptr;
+    release_listeners(*this, std::move(listeners_));
     // Deep trees are taken apart level by level here, not by recursion.
     std::vector<std::unique_ptr<Element>> pending = std::move(children_);
     while (!pending.empty()) {
@@ -112,6 +116,8 @@ std::unique_ptr<Element> Element::take_child(const Element* child) {
     std::unique_ptr<Element> out = std::move(*it);
     children_.erase(it);
     mark_layout_dirty();
+    // Nothing of the context may keep pointing into a subtree that leaves it.
+    if (Context* owner = context()) forget_subtree(*owner, *out);
     out->attach(nullptr);
     return out;
 }
@@ -151,6 +157,7 @@ void Element::set_attribute(std::string_view name, std::string_view value) {
             set_property(declaration.substr(0, colon), declaration.substr(colon + 1));
         }
     }
+    if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, &attributes_[key]);
     mark_style_dirty();
 }
 
@@ -167,6 +174,7 @@ void Element::remove_attribute(std::string_view name) {
     if (attributes_.erase(key) == 0) return;
     if (key == "id") id_.clear();
     if (key == "class") classes_.clear();
+    if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, nullptr);
     mark_style_dirty();
 }
 
