@@ -10,6 +10,7 @@
 #include "style_engine.h"
 #include "text_util.h"
 #include "uiengine/context.h"
+#include "uiengine/controls.h"
 #include "uiengine/document.h"
 #include "uiengine/log.h"
 
@@ -48,6 +49,7 @@ std::unique_ptr<Element> create_element(std::string_view tag) {
     if (it != factories().end()) {
         if (auto element = it->second(lower)) return element;
     }
+    if (auto control = create_control(lower)) return control;
     return std::make_unique<Element>(lower);
 }
 

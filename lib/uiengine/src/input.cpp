@@ -269,15 +269,18 @@ bool Input::focus_element(Element* element) {
     focus_.reset();
     if (old != nullptr) {
         old->set_pseudo_class(PseudoClass::Focus, false);
+        // A text control's "change" comes before its blur, as in a browser.
         Event blur(EventId::Blur);
-        old->dispatch_event(blur);
+        ElementHandle old_alive(old);
+        old->process_default_action(blur);
+        if (Element* e = old_alive.get()) e->dispatch_event(blur);
     }
     if (element == nullptr) return true;
     focus_ = element->handle();
     element->set_pseudo_class(PseudoClass::Focus, true);
     ElementHandle alive = focus_;
     Event event(EventId::Focus);
-    element->dispatch_event(event);
+    send(*element, event);
     if (Element* e = alive.get()) scroll_into_view(*e);
     return true;
 }
@@ -322,8 +325,10 @@ bool Input::process_key_down(Key key, int modifiers) {
     }
     if (navigate(key, modifiers)) return true;
     if ((key == Key::Enter || key == Key::Space) && alive && alive.get() == focus_.get() && alive->owner_document() != alive.get()) {
-        // Enter on the focused element is a click on it (Space only for buttons, as a browser does).
-        if (key == Key::Enter || alive->tag() == "button") {
+        // Enter on the focused element is a click on it; Space clicks buttons, checkboxes and radios, as in a browser.
+        const std::string* type = alive->get_attribute("type");
+        const bool toggles = alive->tag() == "input" && type != nullptr && (*type == "checkbox" || *type == "radio");
+        if ((key == Key::Enter && alive->tag() != "input") || (key == Key::Space && (alive->tag() == "button" || toggles))) {
             if (!disabled(alive.get())) dispatch_mouse(*alive.get(), EventId::Click, 0, modifiers);
         }
     }

@@ -89,7 +89,8 @@ std::optional<std::vector<std::string>> chromium_record(const std::string& html,
                                   session);
                 break;
             case InputStep::Key: {
-                json key = {{"type", "rawKeyDown"}, {"key", s.key}, {"code", s.key},
+                const std::string code = s.key == " " ? "Space" : s.key;
+                json key = {{"type", "rawKeyDown"}, {"key", s.key}, {"code", code},
                             {"windowsVirtualKeyCode", s.key_code}, {"modifiers", s.shift ? 8 : 0}};
                 done = tools.call("Input.dispatchKeyEvent", key, session);
                 if (done && s.key == "Enter") {

@@ -17,6 +17,25 @@ struct InputStep {
     std::string key;
     int key_code = 0;
     bool shift = false;
+
+    static InputStep move(int x, int y) { return at(Move, x, y); }
+    static InputStep press(int x, int y) { return at(Press, x, y); }
+    static InputStep release(int x, int y) { return at(Release, x, y); }
+    static InputStep key_press(std::string name, int code) {
+        InputStep s = at(Key, 0, 0);
+        s.key = std::move(name);
+        s.key_code = code;
+        return s;
+    }
+
+private:
+    static InputStep at(Kind kind, int x, int y) {
+        InputStep s{};
+        s.kind = kind;
+        s.x = x;
+        s.y = y;
+        return s;
+    }
 };
 
 // Loads `html` (a whole page), gives the steps in order, each after the

@@ -82,9 +82,9 @@ struct OrderCase {
     std::vector<InputStep> steps;
 };
 
-InputStep move(int x, int y) { return {InputStep::Move, x, y}; }
-InputStep press(int x, int y) { return {InputStep::Press, x, y}; }
-InputStep release(int x, int y) { return {InputStep::Release, x, y}; }
+InputStep move(int x, int y) { return InputStep::move(x, y); }
+InputStep press(int x, int y) { return InputStep::press(x, y); }
+InputStep release(int x, int y) { return InputStep::release(x, y); }
 
 TEST(EventOrder, MatchesChromiumForHoverPressClickAndFocus) {
     AESK_NEEDS_PROGRAM("chromium", "chromium");
