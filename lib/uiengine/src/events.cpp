@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 
 #include "event_internal.h"
 #include "uiengine/document.h"
@@ -22,8 +23,9 @@ EventListenerInstancer* installed_instancer = nullptr;
 thread_local int dispatch_depth = 0;
 thread_local std::vector<std::unique_ptr<ElementListeners>> released_while_dispatching;
 // One path buffer per nesting level, kept with its capacity so a warm
-// dispatch allocates nothing.
-thread_local std::vector<std::vector<ElementHandle>> path_buffers;
+// dispatch allocates nothing. A deque, so a listener's nested dispatch that
+// adds a level leaves the outer levels' buffers where they are.
+thread_local std::deque<std::vector<ElementHandle>> path_buffers;
 
 void compact(ElementListeners& list) {
     if (list.delivering > 0 || !list.removed) return;
