@@ -5,6 +5,7 @@
 #include "uiengine/context.h"
 #include "uiengine/document.h"
 #include "uiengine/input.h"
+#include "uiengine/tabset.h"
 
 namespace uiengine {
 namespace {
@@ -206,6 +207,7 @@ void InputControl::process_default_action(Event& event) {
 
 std::unique_ptr<Element> create_control(std::string_view tag) {
     if (tag == "input") return std::make_unique<InputControl>(std::string(tag));
+    if (tag == "tabset") return std::make_unique<TabSet>(std::string(tag));
     return nullptr;
 }
 

@@ -109,6 +109,7 @@ Element* Element::insert_before(std::unique_ptr<Element> child, const Element* b
     children_.insert(at, std::move(child));
     raw->attach(this);
     mark_layout_dirty();
+    on_child_added(*raw);
     return raw;
 }
 

@@ -8,6 +8,7 @@
 #include "uiengine/context.h"
 #include "uiengine/controls.h"
 #include "uiengine/input.h"
+#include "uiengine/tabset.h"
 
 namespace {
 
@@ -111,6 +112,51 @@ TEST(Controls, TextInputEditsUtf8AndGivesOneChange) {
     EXPECT_EQ(secret->child(0)->text(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
     input.process_key_down(Key::Enter);
     EXPECT_EQ(changes.back(), "secret=p\xC3\xA4ss");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabSets, ClickingOrSettingATabShowsOnlyItsPanel) {
+    Context context("tabs", 800, 600);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
+  tab { display: inline-block; width: 100px; height: 30px; }
+  panel { display: block; height: 50px; }
+</style></head><body><tabset id="set">
+  <tab id="t0">General</tab><panel id="p0">a</panel>
+  <tab id="t1">Controls</tab><panel id="p1">b</panel>
+  <tab id="t2">Graphics</tab><panel id="p2">c</panel>
+</tabset></body></rml>)", "tabs.rml");
+    ASSERT_NE(doc, nullptr);
+    auto* set = dynamic_cast<TabSet*>(doc->get_element_by_id("set"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->child_count(), 2u);
+    EXPECT_EQ(set->child(0)->tag(), "tabs");
+    EXPECT_EQ(set->child(1)->tag(), "panels");
+    EXPECT_EQ(set->tab_count(), 3);
+    EXPECT_EQ(set->panels()->child_count(), 3u);
+    EXPECT_EQ(set->active_tab(), 0);
+    std::vector<int> changes;
+    doc->add_event_listener("tabchange", [&](Event& e) { changes.push_back(e.get_int("tab_index", -1)); });
+    auto shown = [&] {
+        std::string out;
+        for (const char* id : {"p0", "p1", "p2"}) out += doc->get_element_by_id(id)->box().present ? id : "";
+        return out;
+    };
+    EXPECT_EQ(shown(), "p0");
+    set->set_active_tab(2);
+    EXPECT_EQ(shown(), "p2");
+    set->set_active_tab(2);
+    set->set_active_tab(7);
+    const LayoutBox& t1 = doc->get_element_by_id("t1")->box();
+    context.input().process_mouse_move(static_cast<int>(t1.left) + 5, static_cast<int>(t1.top) + 5);
+    context.input().process_mouse_button_down(0);
+    context.input().process_mouse_button_up(0);
+    EXPECT_EQ(shown(), "p1");
+    EXPECT_EQ(changes, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(doc->get_element_by_id("t1")->has_attribute("selected"));
+    EXPECT_FALSE(doc->get_element_by_id("t2")->has_attribute("selected"));
 }
 
 }  // namespace

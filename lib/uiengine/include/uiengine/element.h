@@ -211,6 +211,10 @@ public:
     const std::string& display_text() const { return display_text_; }
     const std::vector<TextFragment>& fragments() const { return fragments_; }
 
+protected:
+    // After a child was inserted under this element.
+    virtual void on_child_added(Element& child) { (void)child; }
+
 private:
     friend class ElementDocument;
     friend class StyleEngine;
