@@ -7,13 +7,18 @@
 #include "painter.h"
 #include "rml_parser.h"
 #include "style_engine.h"
+#include "uiengine/input.h"
 #include "uiengine/log.h"
 #include "uiengine/style_sheet.h"
 
 namespace uiengine {
 
 Context::Context(std::string name, int width, int height)
-    : name_(std::move(name)), width_(width), height_(height), fonts_(std::make_unique<FontEngine>()) {}
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      fonts_(std::make_unique<FontEngine>()),
+      input_(std::make_unique<Input>(*this)) {}
 
 Context::~Context() = default;
 
@@ -108,6 +113,7 @@ ElementDocument* Context::load_document_from_memory(std::string_view rml, std::s
 void Context::unload_document(ElementDocument* document) {
     for (auto it = documents_.begin(); it != documents_.end(); ++it) {
         if (it->get() == document) {
+            input_->forget(*document);
             documents_.erase(it);
             return;
         }

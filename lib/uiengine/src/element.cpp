@@ -4,10 +4,13 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "event_internal.h"
+#include "input_internal.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"
 #include "uiengine/context.h"
+#include "uiengine/controls.h"
 #include "uiengine/document.h"
 #include "uiengine/log.h"
 
@@ -46,6 +49,7 @@ std::unique_ptr<Element> create_element(std::string_view tag) {
     if (it != factories().end()) {
         if (auto element = it->second(lower)) return element;
     }
+    if (auto control = create_control(lower)) return control;
     return std::make_unique<Element>(lower);
 }
 
@@ -54,6 +58,8 @@ Element::Element(std::string tag) : tag_(std::move(tag)) {
 }
 
 Element::~Element() {
+    if (anchor_) anchor_->element = nullptr;
+    release_listeners(*this, std::move(listeners_));
     // Deep trees are taken apart level by level here, not by recursion.
     std::vector<std::unique_ptr<Element>> pending = std::move(children_);
     while (!pending.empty()) {
@@ -103,6 +109,7 @@ Element* Element::insert_before(std::unique_ptr<Element> child, const Element* b
     children_.insert(at, std::move(child));
     raw->attach(this);
     mark_layout_dirty();
+    on_child_added(*raw);
     return raw;
 }
 
@@ -112,6 +119,8 @@ std::unique_ptr<Element> Element::take_child(const Element* child) {
     std::unique_ptr<Element> out = std::move(*it);
     children_.erase(it);
     mark_layout_dirty();
+    // Nothing of the context may keep pointing into a subtree that leaves it.
+    if (Context* owner = context()) forget_subtree(*owner, *out);
     out->attach(nullptr);
     return out;
 }
@@ -151,6 +160,7 @@ void Element::set_attribute(std::string_view name, std::string_view value) {
             set_property(declaration.substr(0, colon), declaration.substr(colon + 1));
         }
     }
+    if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, &attributes_[key]);
     mark_style_dirty();
 }
 
@@ -167,6 +177,7 @@ void Element::remove_attribute(std::string_view name) {
     if (attributes_.erase(key) == 0) return;
     if (key == "id") id_.clear();
     if (key == "class") classes_.clear();
+    if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, nullptr);
     mark_style_dirty();
 }
 

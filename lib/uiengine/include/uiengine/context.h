@@ -14,6 +14,7 @@
 namespace uiengine {
 
 class FontEngine;
+class Input;
 class RenderInterface;
 struct PaintState;
 
@@ -61,6 +62,9 @@ public:
     // Gives back the textures `render` generated (glyph atlases).
     void release_textures(RenderInterface& render);
 
+    // Pointer, keys, text and focus of this context's documents.
+    Input& input() { return *input_; }
+
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
     bool try_lock() { return mutex_.try_lock(); }
@@ -74,6 +78,7 @@ private:
     std::vector<std::unique_ptr<ElementDocument>> documents_;
     std::unique_ptr<FontEngine> fonts_;
     std::unique_ptr<PaintState> paint_;
+    std::unique_ptr<Input> input_;
     std::recursive_mutex mutex_;
 };
 

@@ -18,6 +18,33 @@ namespace uiengine {
 class Context;
 class Element;
 class ElementDocument;
+class Event;
+class EventListener;
+struct ElementListeners;
+
+// What a weak handle holds: the element while it lives, null after.
+struct ElementAnchor {
+    Element* element = nullptr;
+};
+
+// A weak reference to an element: reads null once the element is destroyed,
+// so code that remembers an element (the focus to restore, a hover chain, a
+// binding) never reaches freed memory.
+class ElementHandle {
+public:
+    ElementHandle() = default;
+    explicit ElementHandle(Element* element);
+    Element* get() const { return anchor_ ? anchor_->element : nullptr; }
+    Element* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() { anchor_.reset(); }
+    bool operator==(const ElementHandle& other) const { return get() == other.get(); }
+    bool operator==(const Element* element) const { return get() == element; }
+
+private:
+    friend class Element;
+    std::shared_ptr<ElementAnchor> anchor_;
+};
 
 // Widths of a box's four sides, in pixels.
 struct Edges {
@@ -143,6 +170,29 @@ public:
 
     Element* get_element_by_id(std::string_view id);
 
+    // Events (see event.h). A listener not owned by the element must outlive
+    // its registration; one given as a function is owned. The same listener,
+    // type and phase is registered once.
+    void add_event_listener(std::string_view type, EventListener* listener, bool in_capture_phase = false);
+    EventListener* add_event_listener(std::string_view type, std::function<void(Event&)> callback,
+                                      bool in_capture_phase = false);
+    void remove_event_listener(std::string_view type, EventListener* listener, bool in_capture_phase = false);
+    // Runs the capture, target and bubble phases from the document down to
+    // this element and back; false when a listener ended the flow.
+    bool dispatch_event(Event& event);
+    // Listeners registered for `type` in either phase.
+    std::size_t event_listener_count(std::string_view type) const;
+
+    // The element's own reaction to an event that reached it as target,
+    // after the listeners, unless one prevented it (controls edit here).
+    virtual void process_default_action(Event& event) { (void)event; }
+
+    // A weak handle to this element.
+    ElementHandle handle();
+
+    // Visible and displayed, by the computed values of the element itself.
+    bool is_visible();
+
     // Geometry, after bringing styles and layout of the document up to date.
     const LayoutBox& box();
     // The border box's absolute position.
@@ -161,15 +211,23 @@ public:
     const std::string& display_text() const { return display_text_; }
     const std::vector<TextFragment>& fragments() const { return fragments_; }
 
+protected:
+    // After a child was inserted under this element.
+    virtual void on_child_added(Element& child) { (void)child; }
+
 private:
     friend class ElementDocument;
     friend class StyleEngine;
     friend class LayoutEngine;
+    friend class ElementHandle;
+    friend class EventDispatch;
 
     void attach(Element* parent);
     void set_document_recursive(ElementDocument* document);
     void mark_style_dirty();
     void mark_layout_dirty();
+    // Replaces the listener an "on…" attribute made; null when removed.
+    void update_attribute_listener(std::string_view attribute, const std::string* value);
 
     std::string tag_;
     std::string text_;
@@ -185,6 +243,8 @@ private:
     LayoutBox box_;
     std::string display_text_;
     std::vector<TextFragment> fragments_;
+    std::shared_ptr<ElementAnchor> anchor_;
+    std::unique_ptr<ElementListeners> listeners_;
 };
 
 // Builds the element of a registered tag; tags without a factory get a

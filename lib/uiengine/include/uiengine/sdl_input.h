@@ -1,0 +1,38 @@
+#pragma once
+// The engine's SDL adapter: SDL keyboard, text, mouse and wheel events
+// into a context's input, the cursor by name and the system clipboard.
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+
+#include "uiengine/input.h"
+
+namespace uiengine {
+
+class Context;
+
+namespace sdl {
+
+Key key_from_sdl(SDL_Keycode key);
+int modifiers_from_sdl(Uint16 mod);
+// Feeds one event to the context's input; true when the UI took it.
+// Events of other kinds are left alone (false).
+bool process_event(Context& context, const SDL_Event& event);
+
+// Sets the system cursor named by a `cursor` value ("pointer", "text",
+// "move", "wait", "crosshair", "not-allowed", "ew-resize", "ns-resize";
+// anything else is the arrow). False when SDL has no such cursor.
+bool set_cursor(std::string_view name);
+
+// Text that is not UTF-8 has each bad byte replaced by U+FFFD.
+std::string sanitize_utf8(std::string_view text);
+
+class Clipboard final : public ClipboardInterface {
+public:
+    std::string get_text() override;
+    void set_text(std::string_view text) override;
+};
+
+}  // namespace sdl
+}  // namespace uiengine

@@ -1,0 +1,147 @@
+#include "uiengine/sdl_input.h"
+
+#include <array>
+#include <utility>
+
+#include "uiengine/context.h"
+
+namespace uiengine::sdl {
+
+Key key_from_sdl(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_a: return Key::A;
+        case SDLK_c: return Key::C;
+        case SDLK_v: return Key::V;
+        case SDLK_x: return Key::X;
+        case SDLK_z: return Key::Z;
+        case SDLK_F8: return Key::F8;
+        default: return Key::Unknown;
+    }
+}
+
+int modifiers_from_sdl(Uint16 mod) {
+    int out = 0;
+    if (mod & KMOD_CTRL) out |= modifier::Ctrl;
+    if (mod & KMOD_SHIFT) out |= modifier::Shift;
+    if (mod & KMOD_ALT) out |= modifier::Alt;
+    return out;
+}
+
+namespace {
+
+int button_from_sdl(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return button - 1;
+    }
+}
+
+}  // namespace
+
+bool process_event(Context& context, const SDL_Event& event) {
+    Input& input = context.input();
+    const int mods = modifiers_from_sdl(SDL_GetModState());
+    switch (event.type) {
+        case SDL_MOUSEMOTION: return input.process_mouse_move(event.motion.x, event.motion.y, mods);
+        case SDL_MOUSEBUTTONDOWN:
+            input.process_mouse_move(event.button.x, event.button.y, mods);
+            return input.process_mouse_button_down(button_from_sdl(event.button.button), mods);
+        case SDL_MOUSEBUTTONUP:
+            input.process_mouse_move(event.button.x, event.button.y, mods);
+            return input.process_mouse_button_up(button_from_sdl(event.button.button), mods);
+        case SDL_MOUSEWHEEL: {
+            // SDL's y is positive away from the user; flipped sets mean the opposite.
+            const float y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.preciseY : -event.wheel.preciseY;
+            return input.process_mouse_wheel(y, mods);
+        }
+        case SDL_KEYDOWN:
+            return input.process_key_down(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
+        case SDL_KEYUP:
+            return input.process_key_up(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
+        case SDL_TEXTINPUT: return input.process_text_input(sanitize_utf8(event.text.text));
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                input.process_mouse_leave();
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+bool set_cursor(std::string_view name) {
+    static const std::pair<std::string_view, SDL_SystemCursor> names[] = {
+        {"pointer", SDL_SYSTEM_CURSOR_HAND},      {"text", SDL_SYSTEM_CURSOR_IBEAM},
+        {"move", SDL_SYSTEM_CURSOR_SIZEALL},      {"wait", SDL_SYSTEM_CURSOR_WAIT},
+        {"crosshair", SDL_SYSTEM_CURSOR_CROSSHAIR}, {"not-allowed", SDL_SYSTEM_CURSOR_NO},
+        {"ew-resize", SDL_SYSTEM_CURSOR_SIZEWE},  {"ns-resize", SDL_SYSTEM_CURSOR_SIZENS},
+    };
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    for (const auto& [n, c] : names) {
+        if (n == name) id = c;
+    }
+    // One cursor object per kind, made once and kept for the process.
+    static std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};
+    if (cursors[id] == nullptr) cursors[id] = SDL_CreateSystemCursor(id);
+    if (cursors[id] == nullptr) return false;
+    SDL_SetCursor(cursors[id]);
+    return true;
+}
+
+std::string sanitize_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = length > 0 && i + length <= text.size();
+        std::uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; good && k < length; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            good = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        if (good && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+                     (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            good = false;
+        if (good) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string Clipboard::get_text() {
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return {};
+    std::string out = sanitize_utf8(text);
+    SDL_free(text);
+    return out;
+}
+
+void Clipboard::set_text(std::string_view text) { SDL_SetClipboardText(sanitize_utf8(text).c_str()); }
+
+}  // namespace uiengine::sdl

@@ -1,0 +1,162 @@
+// Form controls: the "change" events and values that clicks, keys and text
+// give, against Chromium for the toggles, and the editing of text inputs.
+#include <gtest/gtest.h>
+
+#include "aesk_testing/host_guards.h"
+#include "chromium_input.h"
+#include "chromium_page.h"
+#include "uiengine/context.h"
+#include "uiengine/controls.h"
+#include "uiengine/input.h"
+#include "uiengine/tabset.h"
+
+namespace {
+
+using namespace uiengine;
+using uiengine_tests::InputStep;
+
+const char* const toggles_rml = R"(<rml><head></head><body>
+<input id="c1" type="checkbox" style="position: absolute; left: 10px; top: 10px; width: 20px; height: 20px;"/>
+<input id="c2" type="checkbox" value="yes" checked="" style="position: absolute; left: 50px; top: 10px; width: 20px; height: 20px;"/>
+<input id="r1" type="radio" name="g" value="one" style="position: absolute; left: 10px; top: 50px; width: 20px; height: 20px;"/>
+<input id="r2" type="radio" name="g" value="two" style="position: absolute; left: 50px; top: 50px; width: 20px; height: 20px;"/>
+<input id="r3" type="radio" name="h" style="position: absolute; left: 90px; top: 50px; width: 20px; height: 20px;"/>
+</body></rml>)";
+
+std::vector<InputStep> click(int x, int y) {
+    return {InputStep::move(x, y), InputStep::press(x, y), InputStep::release(x, y)};
+}
+
+TEST(Controls, TogglesRaiseTheChangesAndValuesChromiumGives) {
+    AESK_NEEDS_PROGRAM("chromium", "chromium");
+    std::vector<InputStep> steps;
+    for (auto [x, y] : {std::pair{15, 15}, {15, 15}, {55, 15}, {15, 55}, {55, 55}, {55, 55}, {95, 55}}) {
+        for (const InputStep& s : click(x, y)) steps.push_back(s);
+    }
+    steps.push_back(InputStep::key_press(" ", 32));                                 // r3 focused: stays checked
+    for (const InputStep& s : click(15, 15)) steps.push_back(s);
+    steps.push_back(InputStep::key_press(" ", 32));                                 // c1 by Space
+    steps.push_back(InputStep::key_press("Enter", 13));                             // Enter does not toggle
+
+    const std::string script =
+        "window.__log = window.__log || [];\n"
+        "e.addEventListener('change', ev => window.__log.push(ev.target.id + ' ' + ev.target.value + ' ' + ev.target.checked));\n";
+    const auto reference =
+        uiengine_tests::chromium_record(uiengine_tests::chromium_page(toggles_rml, "", script), steps, 400, 300);
+    ASSERT_TRUE(reference.has_value());
+    ASSERT_FALSE(reference->empty());
+
+    Context context("controls", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(toggles_rml, "toggles.rml");
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> log;
+    for (const char* id : {"c1", "c2", "r1", "r2", "r3"}) {
+        auto* control = dynamic_cast<InputControl*>(doc->get_element_by_id(id));
+        ASSERT_NE(control, nullptr);
+        control->add_event_listener("change", [&log, control](Event& ev) {
+            EXPECT_EQ(ev.get_string("value"), control->value());
+            log.push_back(control->id() + " " + control->value() + " " + (control->checked() ? "true" : "false"));
+        });
+    }
+    Input& input = context.input();
+    for (const InputStep& s : steps) {
+        switch (s.kind) {
+            case InputStep::Move: input.process_mouse_move(s.x, s.y); break;
+            case InputStep::Press: input.process_mouse_button_down(0); break;
+            case InputStep::Release: input.process_mouse_button_up(0); break;
+            case InputStep::Key: input.process_key_down(s.key == " " ? Key::Space : Key::Enter); break;
+            default: break;
+        }
+    }
+    EXPECT_EQ(log, *reference);
+    EXPECT_TRUE(doc->get_element_by_id("r2")->has_pseudo_class(PseudoClass::Checked));
+    EXPECT_FALSE(doc->get_element_by_id("r1")->has_pseudo_class(PseudoClass::Checked));
+}
+
+TEST(Controls, TextInputEditsUtf8AndGivesOneChange) {
+    Context context("controls", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(
+        R"(<rml><body><input id="name" type="text"/><input id="secret" type="password"/><div id="other" style="tab-index: auto;"/></body></rml>)",
+        "text.rml");
+    ASSERT_NE(doc, nullptr);
+    auto* name = dynamic_cast<InputControl*>(doc->get_element_by_id("name"));
+    auto* secret = dynamic_cast<InputControl*>(doc->get_element_by_id("secret"));
+    ASSERT_NE(name, nullptr);
+    std::vector<std::string> changes;
+    doc->add_event_listener("change", [&](Event& e) { changes.push_back(e.target()->id() + "=" + e.get_string("value")); });
+    Input& input = context.input();
+    ASSERT_TRUE(input.focus_element(name));
+    input.process_text_input("a\xC3\xA9\xE2\x82\xAC");       // "aé€"
+    EXPECT_EQ(name->caret(), 6u);
+    input.process_key_down(Key::Left);                       // before €
+    input.process_key_down(Key::Left, modifier::Shift);      // é selected
+    EXPECT_EQ(name->selected_text(), "\xC3\xA9");
+    input.process_text_input("x");                           // "ax€"
+    input.process_key_down(Key::End);
+    input.process_key_down(Key::Backspace);                  // "ax"
+    input.process_key_down(Key::Home);
+    input.process_key_down(Key::Delete);                     // "x"
+    input.process_text_input("\xC3\xBC");                    // "üx"
+    EXPECT_EQ(name->value(), "\xC3\xBCx");
+    EXPECT_TRUE(changes.empty());
+    input.focus_element(doc->get_element_by_id("other"));
+    EXPECT_EQ(changes, std::vector<std::string>{"name=\xC3\xBCx"});
+    input.focus_element(name);
+    input.focus_element(doc->get_element_by_id("other"));    // no edit, no change
+    EXPECT_EQ(changes.size(), 1u);
+
+    input.focus_element(secret);
+    input.process_text_input("p\xC3\xA4ss");
+    EXPECT_EQ(secret->value(), "p\xC3\xA4ss");
+    ASSERT_EQ(secret->child_count(), 1u);
+    EXPECT_EQ(secret->child(0)->text(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+    input.process_key_down(Key::Enter);
+    EXPECT_EQ(changes.back(), "secret=p\xC3\xA4ss");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabSets, ClickingOrSettingATabShowsOnlyItsPanel) {
+    Context context("tabs", 800, 600);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
+  tab { display: inline-block; width: 100px; height: 30px; }
+  panel { display: block; height: 50px; }
+</style></head><body><tabset id="set">
+  <tab id="t0">General</tab><panel id="p0">a</panel>
+  <tab id="t1">Controls</tab><panel id="p1">b</panel>
+  <tab id="t2">Graphics</tab><panel id="p2">c</panel>
+</tabset></body></rml>)", "tabs.rml");
+    ASSERT_NE(doc, nullptr);
+    auto* set = dynamic_cast<TabSet*>(doc->get_element_by_id("set"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->child_count(), 2u);
+    EXPECT_EQ(set->child(0)->tag(), "tabs");
+    EXPECT_EQ(set->child(1)->tag(), "panels");
+    EXPECT_EQ(set->tab_count(), 3);
+    EXPECT_EQ(set->panels()->child_count(), 3u);
+    EXPECT_EQ(set->active_tab(), 0);
+    std::vector<int> changes;
+    doc->add_event_listener("tabchange", [&](Event& e) { changes.push_back(e.get_int("tab_index", -1)); });
+    auto shown = [&] {
+        std::string out;
+        for (const char* id : {"p0", "p1", "p2"}) out += doc->get_element_by_id(id)->box().present ? id : "";
+        return out;
+    };
+    EXPECT_EQ(shown(), "p0");
+    set->set_active_tab(2);
+    EXPECT_EQ(shown(), "p2");
+    set->set_active_tab(2);
+    set->set_active_tab(7);
+    const LayoutBox& t1 = doc->get_element_by_id("t1")->box();
+    context.input().process_mouse_move(static_cast<int>(t1.left) + 5, static_cast<int>(t1.top) + 5);
+    context.input().process_mouse_button_down(0);
+    context.input().process_mouse_button_up(0);
+    EXPECT_EQ(shown(), "p1");
+    EXPECT_EQ(changes, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(doc->get_element_by_id("t1")->has_attribute("selected"));
+    EXPECT_FALSE(doc->get_element_by_id("t2")->has_attribute("selected"));
+}
+
+}  // namespace
