@@ -58,8 +58,13 @@ public:
     // order: backgrounds, borders, text; overflow other than visible clips
     // through the scissor region, opacity multiplies into vertex colours.
     void render(RenderInterface& render);
-    // Gives back the textures `render` generated (glyph atlases).
+    // Gives back the textures `render` generated (glyph atlases) or loaded
+    // (images).
     void release_textures(RenderInterface& render);
+    // The size of the image `source` once `render` has loaded it; false
+    // before, and for an image that could not be loaded (it draws with the
+    // transparent texture).
+    bool image_size(std::string_view source, float& width, float& height) const;
 
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
