@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data_binding.h"
 #include "font_engine.h"
 #include "painter.h"
 #include "rml_parser.h"
@@ -101,6 +102,7 @@ ElementDocument* Context::load_document_from_memory(std::string_view rml, std::s
     }
     for (const auto& [name, value] : body->attributes()) document->set_attribute(name, std::string_view(value));
     while (body->child_count() > 0) document->append_child(body->take_child(body->child(0)));
+    if (data_ && !data_->empty()) data_->bind_document(*document, rml);
     documents_.push_back(std::move(document));
     return documents_.back().get();
 }
@@ -114,7 +116,17 @@ void Context::unload_document(ElementDocument* document) {
     }
 }
 
+DataModel* Context::create_data_model(std::string_view name) {
+    if (!data_) data_ = std::make_unique<DataBindings>();
+    return data_->create_model(name);
+}
+
+DataModel* Context::data_model(std::string_view name) const { return data_ ? data_->model(name) : nullptr; }
+
+bool Context::remove_data_model(std::string_view name) { return data_ && data_->remove_model(name); }
+
 void Context::update() {
+    if (data_) data_->refresh();
     for (auto& d : documents_) d->update_layout();
 }
 

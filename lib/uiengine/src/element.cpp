@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "data_binding.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"
@@ -54,6 +55,7 @@ Element::Element(std::string tag) : tag_(std::move(tag)) {
 }
 
 Element::~Element() {
+    if (data_bindings_ != nullptr) data_bindings_->forget(this);
     // Deep trees are taken apart level by level here, not by recursion.
     std::vector<std::unique_ptr<Element>> pending = std::move(children_);
     while (!pending.empty()) {

@@ -13,6 +13,8 @@
 
 namespace uiengine {
 
+class DataBindings;
+class DataModel;
 class FontEngine;
 class RenderInterface;
 struct PaintState;
@@ -66,6 +68,15 @@ public:
     // transparent texture).
     bool image_size(std::string_view source, float& width, float& height) const;
 
+    // Data models by name. Making one fails (null, one warning) when the
+    // name is empty or taken. Documents loaded after it bind to it through
+    // `data-model`; what reads a variable marked changed is brought up to
+    // date by the next update.
+    DataModel* create_data_model(std::string_view name);
+    DataModel* data_model(std::string_view name) const;
+    // Its bindings go; the elements keep what they show.
+    bool remove_data_model(std::string_view name);
+
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
     bool try_lock() { return mutex_.try_lock(); }
@@ -79,6 +90,7 @@ private:
     std::vector<std::unique_ptr<ElementDocument>> documents_;
     std::unique_ptr<FontEngine> fonts_;
     std::unique_ptr<PaintState> paint_;
+    std::unique_ptr<DataBindings> data_;
     std::recursive_mutex mutex_;
 };
 

@@ -16,6 +16,7 @@
 namespace uiengine {
 
 class Context;
+class DataBindings;
 class Element;
 class ElementDocument;
 
@@ -165,6 +166,7 @@ private:
     friend class ElementDocument;
     friend class StyleEngine;
     friend class LayoutEngine;
+    friend class DataBindings;
 
     void attach(Element* parent);
     void set_document_recursive(ElementDocument* document);
@@ -185,6 +187,8 @@ private:
     LayoutBox box_;
     std::string display_text_;
     std::vector<TextFragment> fragments_;
+    // Set while data bindings hold views of this element.
+    DataBindings* data_bindings_ = nullptr;
 };
 
 // Builds the element of a registered tag; tags without a factory get a
