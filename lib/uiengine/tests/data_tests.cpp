@@ -10,6 +10,7 @@
 #include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/data_model.h"
+#include "uiengine/document.h"
 
 namespace {
 
@@ -190,6 +191,143 @@ TEST(DataModel, VariablesReadAndWriteThroughTheirDefinitions) {
     EXPECT_NE(log.lines.back().find("set_input_binding"), std::string::npos) << log.lines.back();
     EXPECT_TRUE(context.remove_data_model("settings"));
     EXPECT_NE(context.create_data_model("settings"), nullptr);
+}
+
+// What a reader sees of a bound subtree: elements not displayed are left
+// out, text is trimmed, and each element shows its id, classes, title, a
+// width set on it and whether it is hidden.
+std::string rendition(const Element& e) {
+    if (e.is_text()) {
+        std::string t = e.text();
+        const auto a = t.find_first_not_of(" \n"), b = t.find_last_not_of(" \n");
+        return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    }
+    const Property* display = e.local_property(PropertyId::Display);
+    if (display != nullptr && display->as_keyword() == keyword::DisplayNone) return {};
+    std::string out = "<" + e.tag();
+    for (const std::string& c : e.classes()) out += " ." + c;
+    if (const std::string* title = e.get_attribute("title")) out += " title=" + *title;
+    if (const Property* w = e.local_property(PropertyId::Width)) out += " width=" + std::to_string(static_cast<int>(w->as_float()));
+    const Property* visibility = e.local_property(PropertyId::Visibility);
+    if (visibility != nullptr && visibility->as_keyword() == keyword::Hidden) out += " hidden";
+    out += ">";
+    for (const auto& c : e.children()) out += rendition(*c);
+    return out + "</" + e.tag() + ">";
+}
+
+std::string bound_document(const std::string& snippet) {
+    return "<rml><body><div id=\"root\" data-model=\"settings\">\n" + snippet + "\n</div></body></rml>";
+}
+
+std::string children_of(const Element& root) {
+    std::string out;
+    for (const auto& c : root.children()) out += rendition(*c);
+    return out;
+}
+
+TEST(DataBinding, DocumentSnippetsShowTheModel) {
+    struct Row {
+        const char* name;
+        const char* snippet;
+        const char* shown;
+        // Lines of the document each warning names, in order.
+        std::vector<int> warning_lines = {};
+    };
+    const Row rows[] = {
+        {"text", "<p>{{ name }} has {{ count + 1 }} items</p>", "<p>Vantor has 4 items</p>"},
+        {"data-if", "<p data-if=\"enabled\">on</p><p data-if=\"!enabled\">off</p><p data-if=\"count\">n</p>",
+         "<p>on</p><p>n</p>"},
+        {"data-visible", "<p data-visible=\"count > 5\">x</p><p data-visible=\"count &lt; 5\">y</p>", "<p hidden>x</p><p>y</p>"},
+        {"data-for over an array", "<ul><li data-for=\"label, i : labels\">{{ i }}={{ label }}</li></ul>",
+         "<ul><li>0=a</li><li>1=b</li><li>2=c</li></ul>"},
+        {"data-for with the default names", "<ul><li data-for=\"labels\">{{ it_index }}{{ it }}</li></ul>",
+         "<ul><li>0a</li><li>1b</li><li>2c</li></ul>"},
+        {"nested data-for over a custom definition",
+         "<div data-for=\"row, r : inputs.array\"><span data-for=\"key, k : row\" data-if=\"r == 2 || r == 3\">{{ r }}.{{ k }}={{ key }}</span></div>",
+         "<div></div><div></div><div><span>2.0=Space</span><span>2.1=A</span></div><div><span>3.0=Ctrl</span><span>3.1=B</span></div>"},
+        {"custom addresses", "<p>{{ inputs.array[3][1] }}|{{ inputs.jump[0] }}|{{ inputs.nothing[0] }}|</p><p>{{ labels[count - 1] }}</p>",
+         "<p>B|Space||</p><p>{{ labels[count - 1] }}</p>", {2}},
+        {"an index from an address", "<p>{{ labels[count + -1] }}|{{ inputs.array[count][0] }}|{{ labels[9] }}|</p>",
+         "<p>c|Ctrl||</p>"},
+        {"attributes, classes and styles",
+         "<div data-attr-title=\"'n' + count\" data-class-big=\"count >= 3\" data-class-small=\"count &lt; 3\" data-style-width=\"(count + 97) + 'px'\"></div>",
+         "<div .big title=n3 width=100></div>"},
+        {"transforms", "<p>{{ name | upper }} {{ count | plus(2, 3) }} {{ name + '!' | upper }}</p>", "<p>VANTOR 8 VANTOR!</p>"},
+        {"operators",
+         "<p>{{ count == 3 ? 'three' : 'other' }} {{ 'b' &lt; 'a' }} {{ count &lt;= 3 &amp;&amp; name != 'x' || false }} {{ '3' == count }} {{ big }} {{ volume >= 40 }}</p>",
+         "<p>three false true true 18446744073709551615 true</p>"},
+        {"data-for over what is no array", "<p data-for=\"x : name\">{{ x }}</p><p data-for=\"x : count\">{{ x }}</p>", ""},
+        {"bad bindings are skipped, one warning each",
+         "<p data-if=\"count &amp;&amp;\">a</p>\n<p>{{ missing }}</p>\n<p>{{ name | nosuch }}</p>\n<p>{{ count }}</p>\n<p data-class-x=\"1.5\">{{ 'open</p>",
+         "<p>a</p><p>{{ missing }}</p><p>{{ name | nosuch }}</p><p>3</p><p>{{ 'open</p>", {2, 3, 4, 6, 6}},
+        {"an unknown model", "<div data-model=\"nosuch\">\n<p>{{ count }}</p></div><p>{{ count }}</p>",
+         "<div><p>{{ count }}</p></div><p>3</p>", {2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Context context("main", 640, 480);
+        Values values;
+        ASSERT_NE(build_model(context, values), nullptr);
+        LogCapture log;
+        ElementDocument* doc = context.load_document_from_memory(bound_document(r.snippet), "bind.rml");
+        ASSERT_NE(doc, nullptr);
+        context.update();
+        EXPECT_EQ(children_of(*doc->get_element_by_id("root")), r.shown);
+        ASSERT_EQ(log.lines.size(), r.warning_lines.size()) << (log.lines.empty() ? std::string() : log.lines.front());
+        for (std::size_t i = 0; i < log.lines.size(); ++i) {
+            EXPECT_EQ(log.lines[i].rfind("bind.rml:" + std::to_string(r.warning_lines[i]) + ": ", 0), 0u) << log.lines[i];
+        }
+    }
+}
+
+// Marking a variable changed refreshes what reads it and nothing else; a
+// list follows its array's size; a value that did not change lays nothing
+// out again.
+TEST(DataBinding, MarkedVariablesRefreshOnlyTheirReaders) {
+    Context context("main", 640, 480);
+    Values values;
+    DataModel* m = build_model(context, values);
+    ASSERT_NE(m, nullptr);
+    int reads = 0;
+    m->bind_function("counted", [&](Variant& out) { out = ++reads; });
+    ElementDocument* doc = context.load_document_from_memory(
+        bound_document("<p>{{ counted }}</p><p>{{ name }}</p><ul id=\"list\"><li data-for=\"l : labels\">{{ l }}</li></ul>"), "bind.rml");
+    ASSERT_NE(doc, nullptr);
+    Element* root = doc->get_element_by_id("root");
+    context.update();
+    EXPECT_EQ(reads, 1);
+    values.name = "Halden";
+    m->dirty_variable("name");
+    context.update();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(children_of(*root), "<p>1</p><p>Halden</p><ul><li>a</li><li>b</li><li>c</li></ul>");
+    m->dirty_variable("counted");
+    context.update();
+    EXPECT_EQ(reads, 2);
+    values.labels = {"x", "y", "z", "w"};
+    m->dirty_variable("labels");
+    context.update();
+    EXPECT_EQ(children_of(*root), "<p>2</p><p>Halden</p><ul><li>x</li><li>y</li><li>z</li><li>w</li></ul>");
+    values.labels = {"q"};
+    m->dirty_variable("labels");
+    context.update();
+    EXPECT_EQ(children_of(*root), "<p>2</p><p>Halden</p><ul><li>q</li></ul>");
+    const std::uint64_t passes = doc->layout_passes();
+    m->dirty_variable("name");
+    context.update();
+    EXPECT_EQ(doc->layout_passes(), passes);
+    m->dirty_all_variables();
+    context.update();
+    EXPECT_EQ(reads, 3);
+    // A bound list removed by the game takes its views along; marking
+    // afterwards touches nothing freed, and the model can go first too.
+    root->remove_child(doc->get_element_by_id("list"));
+    m->dirty_all_variables();
+    context.update();
+    EXPECT_EQ(reads, 4);
+    EXPECT_TRUE(context.remove_data_model("settings"));
+    context.update();
+    EXPECT_EQ(children_of(*root), "<p>4</p><p>Halden</p>");
 }
 
 }  // namespace
