@@ -9,7 +9,7 @@
 namespace uiengine {
 
 struct DataBindings::View {
-    enum class Kind { Text, If, Visible, Attribute, Class, Style, For };
+    enum class Kind { Text, If, Visible, Attribute, Class, Style, For, Value, Checked, Event };
     std::uint64_t id = 0;
     Kind kind = Kind::Text;
     Element* element = nullptr;
@@ -26,6 +26,8 @@ struct DataBindings::View {
         data::NodePtr expression;
     };
     std::vector<Piece> pieces;
+    // Event: the statements of one data-event-* attribute.
+    std::vector<data::Statement> statements;
     // If and Visible: the element's own value of the property they set.
     std::optional<Property> saved;
     std::optional<std::string> last;
@@ -319,6 +321,37 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
             } else if (n.substr(0, 11) == "data-style-" && n.size() > 11) {
                 v = make(View::Kind::Style);
                 v->name = std::string(n.substr(11));
+            } else if (n == "data-value" || n == "data-checked") {
+                v = make(n == "data-value" ? View::Kind::Value : View::Kind::Checked);
+                v->expression = expression(value, name, *v);
+                if (v->expression && v->expression->kind != data::Node::Kind::Address) {
+                    warn(source, line, name + " \"" + value + "\": a control writes back to an address only");
+                    v->expression.reset();
+                }
+                if (v->expression) add_view(std::move(v));
+                continue;
+            } else if (n.substr(0, 11) == "data-event-" && n.size() > 11) {
+                v = make(View::Kind::Event);
+                v->name = std::string(n.substr(11));
+                std::string error;
+                if (data::parse_statements(value, v->statements, error)) {
+                    for (const data::Statement& s : v->statements) {
+                        for (const data::NodePtr& a : s.arguments) evaluator.collect(*a, v->roots, error);
+                        if (s.target) evaluator.collect(*s.target, v->roots, error);
+                        if (s.value) evaluator.collect(*s.value, v->roots, error);
+                        if (!s.callee.empty() && m->event_callback(s.callee) == nullptr && error.empty()) {
+                            error = "unknown event callback '" + s.callee + "' in model '" + m->name() + "'";
+                        }
+                    }
+                }
+                if (!error.empty()) {
+                    warn(source, line, name + " \"" + value + "\": " + error);
+                    continue;
+                }
+                // What an event reads is no reason to refresh it.
+                v->roots.clear();
+                add_view(std::move(v));
+                continue;
             } else {
                 continue;
             }
@@ -340,10 +373,12 @@ void DataBindings::refresh_view(View& v) {
             return;
         }
         case View::Kind::For: refresh_for(v); return;
+        case View::Kind::Event: return;
         default: break;
     }
     const Variant value = evaluator.evaluate(*v.expression);
-    std::string key = v.kind == View::Kind::If || v.kind == View::Kind::Visible || v.kind == View::Kind::Class
+    std::string key = v.kind == View::Kind::If || v.kind == View::Kind::Visible || v.kind == View::Kind::Class ||
+                              v.kind == View::Kind::Checked
                           ? std::string(value.to_bool() ? "1" : "0")
                           : value.to_string();
     if (v.last && *v.last == key) return;
@@ -364,6 +399,8 @@ void DataBindings::refresh_view(View& v) {
             return;
         }
         case View::Kind::Attribute: e.set_attribute(v.name, std::string_view(key)); return;
+        case View::Kind::Value: e.set_attribute("value", std::string_view(key)); return;
+        case View::Kind::Checked: e.set_attribute("checked", key == "1"); return;
         case View::Kind::Class: e.set_class(v.name, key == "1"); return;
         case View::Kind::Style:
             if (key.empty()) {
@@ -418,6 +455,61 @@ void DataBindings::refresh_for(View& v) {
         // Binding the row may not drop this view, but stay careful.
         if (views_.count(id) == 0) return;
     }
+}
+
+bool DataBindings::handle_event(Element& element, std::string_view type) {
+    const auto found = by_element_.find(&element);
+    if (found == by_element_.end()) return false;
+    bool handled = false;
+    // A callback may change the document: the views are looked up by id.
+    const std::vector<std::uint64_t> ids = found->second;
+    for (std::uint64_t id : ids) {
+        auto it = views_.find(id);
+        if (it == views_.end() || it->second->element != &element) continue;
+        View& v = *it->second;
+        if (type == "change" && (v.kind == View::Kind::Value || v.kind == View::Kind::Checked)) {
+            const data::Evaluator evaluator(*v.model, v.scope.get());
+            DataAddress address;
+            const DataVariable target = evaluator.resolve(*v.expression, &address);
+            const std::string* text = element.get_attribute("value");
+            const Variant value = v.kind == View::Kind::Checked ? Variant(element.has_attribute("checked"))
+                                                                : Variant(text != nullptr ? *text : std::string());
+            if (!target.set(value)) {
+                warn(v.source, v.line, "the control's value cannot be written to the model");
+            } else if (!address.empty()) {
+                v.model->dirty_variable(address.front().name);
+            }
+            handled = true;
+            continue;
+        }
+        if (v.kind != View::Kind::Event || v.name != type) continue;
+        handled = true;
+        DataModel* model = v.model;
+        const std::shared_ptr<const data::Scope> scope = v.scope;
+        const std::string source = v.source;
+        const int line = v.line;
+        const data::Evaluator evaluator(*model, scope.get());
+        for (std::size_t i = 0; i < v.statements.size(); ++i) {
+            const data::Statement& s = v.statements[i];
+            if (!s.callee.empty()) {
+                std::vector<Variant> arguments;
+                for (const data::NodePtr& a : s.arguments) arguments.push_back(evaluator.evaluate(*a));
+                const DataEventCallback* callback = model->event_callback(s.callee);
+                if (callback != nullptr) (*callback)(element, DataArguments(s.callee, std::move(arguments)));
+            } else {
+                DataAddress address;
+                const DataVariable target = evaluator.resolve(*s.target, &address);
+                if (!target.set(evaluator.evaluate(*s.value))) {
+                    warn(source, line, "data-event-" + std::string(type) + ": '" + s.target->name + "' cannot be assigned");
+                } else if (!address.empty()) {
+                    model->dirty_variable(address.front().name);
+                }
+            }
+            // The callback may have destroyed the element and its views.
+            if (views_.count(id) == 0) return true;
+        }
+    }
+    return handled;
 }
 
 void DataBindings::refresh() {

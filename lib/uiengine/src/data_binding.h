@@ -39,6 +39,10 @@ public:
     void bind_document(ElementDocument& document, std::string_view source_text);
     // Brings up to date what reads a variable marked changed since the last call.
     void refresh();
+    // Runs the element's data-event-<type> statements; for "change" also
+    // writes the value of a data-value or data-checked control back to the
+    // model. False when the element binds nothing for that event.
+    bool handle_event(Element& element, std::string_view type);
     // Called as an element that has views is destroyed.
     void forget(Element* element);
 

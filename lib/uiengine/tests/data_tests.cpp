@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
     DataVariable child(void* p, const DataAddressEntry& entry) override {
         auto& inputs = *static_cast<Inputs*>(p);
         if (entry.name == "array") return {&key_table_definition, &inputs};
-        for (std::size_t i = 0; i < inputs.actions.size(); ++i) {
+        for (std::size_t i = 0; i < inputs.actions.size() && i < inputs.keys.size(); ++i) {
             if (inputs.actions[i] == entry.name) return {&key_list_definition, &inputs.keys[i]};
         }
         return {};
@@ -150,7 +151,9 @@ TEST(DataModel, VariablesReadAndWriteThroughTheirDefinitions) {
         Variant got;
         EXPECT_TRUE(v.get(got));
         EXPECT_EQ(got, r.read);
-        if (!r.write.empty()) EXPECT_TRUE(v.set(r.write));
+        if (!r.write.empty()) {
+            EXPECT_TRUE(v.set(r.write));
+        }
         Variant again;
         v.get(again);
         EXPECT_EQ(again, r.after);
@@ -328,6 +331,120 @@ TEST(DataBinding, MarkedVariablesRefreshOnlyTheirReaders) {
     EXPECT_TRUE(context.remove_data_model("settings"));
     context.update();
     EXPECT_EQ(children_of(*root), "<p>4</p><p>Halden</p>");
+}
+
+// Mutated bindings and nesting far beyond any menu give a document or one
+// line, and bound documents that load refresh without fault.
+TEST(DataBinding, MutatedAndDeepExpressionsNeverFaultTheBinder) {
+    {
+        Context context("main", 640, 480);
+        Values values;
+        ASSERT_NE(build_model(context, values), nullptr);
+        LogCapture log;
+        const std::string deep = "<p>{{ " + std::string(10000, '(') + "count" + std::string(10000, ')') + " }}</p>" +
+                                 "<p data-if=\"" + std::string(10000, '!') + "enabled\">x</p>";
+        ElementDocument* doc = context.load_document_from_memory(bound_document(deep), "deep.rml");
+        ASSERT_NE(doc, nullptr);
+        context.update();
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[0].find("nested too deeply"), std::string::npos) << log.lines[0];
+    }
+    const std::string base = bound_document(
+        "<p data-if=\"enabled &amp;&amp; count &gt;= 3\">{{ name | upper }} {{ labels[count + -2] }}</p>"
+        "<div data-for=\"row, r : inputs.array\" data-class-odd=\"r == 1 || r == 3\"><span data-for=\"key, k : row\">{{ r }}.{{ k }}={{ key }}</span></div>"
+        "<p data-attr-title=\"count == 3 ? 'a' : 'b' + name\" data-style-width=\"(count + 97) + 'px'\">{{ inputs.jump[0] | plus(1, 2) }}</p>");
+    const std::string alphabet = "{}[]().,:|!=<>&;'\"+- abcrnt0123";
+    std::mt19937 random(46);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = base;
+        for (int e = 0; e < 1 + static_cast<int>(random() % 4); ++e) {
+            const std::size_t at = 40 + random() % (text.size() - 60);
+            switch (random() % 3) {
+                case 0: text.erase(at, 1 + random() % 6); break;
+                case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+                default: text[at] = alphabet[random() % alphabet.size()]; break;
+            }
+        }
+        Context context("main", 640, 480);
+        Values values;
+        DataModel* m = build_model(context, values);
+        ASSERT_NE(m, nullptr);
+        LogCapture log;
+        ElementDocument* doc = context.load_document_from_memory(text, "mutated.rml");
+        if (doc == nullptr) {
+            EXPECT_EQ(log.lines.size(), 1u) << text;
+            continue;
+        }
+        values.count = static_cast<int>(random() % 6);
+        values.inputs.keys.resize(random() % 6, {"K"});
+        m->dirty_all_variables();
+        context.update();
+    }
+}
+
+// What event dispatch hands to the bindings: data-event-* calls with their
+// arguments and assignments, and controls writing their value back.
+TEST(DataBinding, EventsCallAssignAndControlsWriteBack) {
+    Context context("main", 640, 480);
+    Values values;
+    DataModel* m = build_model(context, values);
+    ASSERT_NE(m, nullptr);
+    std::vector<std::pair<int, int>> calls;
+    m->bind_event_callback("set_input_binding", [&](Element&, const DataArguments& args) {
+        calls.emplace_back(args[0].to_int(), args[1].to_int());
+    });
+    LogCapture log;
+    ElementDocument* doc = context.load_document_from_memory(bound_document(R"rml(<button id="fixed" data-event-click="set_input_binding(3,1)">set</button>
+<div data-for="row, r : inputs.array"><button data-for="key, k : row" data-event-click="set_input_binding(r, k); count = count + 1">{{ key }}</button></div>
+<button id="short" data-event-click="set_input_binding(2)">short</button>
+<button id="assign" data-event-mousedown="name = 'pressed ' + count; enabled = !enabled">{{ name }}</button>
+<input id="volume" data-value="volume"/><input id="check" type="checkbox" data-checked="enabled"/>
+<button id="bad" data-event-click="nosuch(1)">x</button><button id="bad2" data-event-click="count +">x</button>)rml"),
+                                                             "events.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].rfind("events.rml:7: ", 0), 0u) << log.lines[0];
+    EXPECT_EQ(log.lines[1].rfind("events.rml:7: ", 0), 0u) << log.lines[1];
+    log.lines.clear();
+
+    Element* root = doc->get_element_by_id("root");
+    EXPECT_TRUE(context.handle_data_event(*doc->get_element_by_id("fixed"), "click"));
+    EXPECT_FALSE(context.handle_data_event(*doc->get_element_by_id("fixed"), "mousedown"));
+    // The key buttons of row 2, in document order after the placeholders.
+    Element* row2 = root->child(4);
+    ASSERT_NE(row2, nullptr);
+    ASSERT_EQ(rendition(*row2), "<div><button>Space</button><button>A</button></div>");
+    EXPECT_TRUE(context.handle_data_event(*row2->child(2), "click"));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{3, 1}, {2, 1}}));
+    EXPECT_EQ(values.count, 4);
+    // Too few arguments: the missing one reads empty, with one error line.
+    EXPECT_TRUE(context.handle_data_event(*doc->get_element_by_id("short"), "click"));
+    EXPECT_EQ(calls.back(), std::make_pair(2, 0));
+    ASSERT_EQ(log.errors, 1);
+    // Assignments mark what they wrote, so its readers follow.
+    EXPECT_TRUE(context.handle_data_event(*doc->get_element_by_id("assign"), "mousedown"));
+    EXPECT_EQ(values.name, "pressed 4");
+    EXPECT_FALSE(values.enabled);
+    context.update();
+    EXPECT_EQ(doc->get_element_by_id("assign")->child(0)->text(), "pressed 4");
+    Element* check = doc->get_element_by_id("check");
+    EXPECT_FALSE(check->has_attribute("checked"));
+    // Controls: the model's value is shown, and a change writes back.
+    Element* volume = doc->get_element_by_id("volume");
+    ASSERT_NE(volume->get_attribute("value"), nullptr);
+    EXPECT_EQ(*volume->get_attribute("value"), "40");
+    volume->set_attribute("value", "75");
+    EXPECT_TRUE(context.handle_data_event(*volume, "change"));
+    EXPECT_EQ(values.volume, 75);
+    check->set_attribute("checked", true);
+    EXPECT_TRUE(context.handle_data_event(*check, "change"));
+    EXPECT_TRUE(values.enabled);
+    values.volume = 10;
+    m->dirty_variable("volume");
+    context.update();
+    EXPECT_EQ(*volume->get_attribute("value"), "10");
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ public:
     DataModel* data_model(std::string_view name) const;
     // Its bindings go; the elements keep what they show.
     bool remove_data_model(std::string_view name);
+    // For event dispatch, once an event of `type` reached `element`: runs
+    // its data-event-<type> statements (calls and assignments) and, for
+    // "change", writes a data-value or data-checked control's value (its
+    // "value" attribute, or whether it is "checked") back to the model.
+    // False when the element binds nothing for that event.
+    bool handle_data_event(Element& element, std::string_view type);
 
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
