@@ -343,10 +343,16 @@ TEST(DataBinding, MutatedAndDeepExpressionsNeverFaultTheBinder) {
         LogCapture log;
         const std::string deep = "<p>{{ " + std::string(10000, '(') + "count" + std::string(10000, ')') + " }}</p>" +
                                  "<p data-if=\"" + std::string(10000, '!') + "enabled\">x</p>";
-        ElementDocument* doc = context.load_document_from_memory(bound_document(deep), "deep.rml");
+        // And elements 10,000 deep, bound at the bottom.
+        std::string nest;
+        for (int i = 0; i < 10000; ++i) nest += "<div>";
+        nest += "<p id=\"bottom\">{{ count }}</p>";
+        for (int i = 0; i < 10000; ++i) nest += "</div>";
+        ElementDocument* doc = context.load_document_from_memory(bound_document(deep + nest), "deep.rml");
         ASSERT_NE(doc, nullptr);
         context.update();
-        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(doc->get_element_by_id("bottom")->child(0)->text(), "3");
+        ASSERT_EQ(log.lines.size(), 3u);  // and one of layout, which stops far above the bottom
         EXPECT_NE(log.lines[0].find("nested too deeply"), std::string::npos) << log.lines[0];
     }
     const std::string base = bound_document(
