@@ -31,9 +31,12 @@ struct DataBindings::View {
     // If and Visible: the element's own value of the property they set.
     std::optional<Property> saved;
     std::optional<std::string> last;
-    // For: the names of a row's item and index, the rows made.
+    // For: the names of a row's item and index, the rows made, the array's
+    // address they were made for, and the lines of the template's elements.
     std::string item_alias, index_alias;
     std::vector<Element*> rows;
+    DataAddress rows_address;
+    std::unordered_map<const Element*, int> template_lines;
 };
 
 namespace {
@@ -56,6 +59,7 @@ bool is_name(std::string_view s) {
 // A copy of a data-for template for one row, without the template's own
 // data-for and the display it is hidden with.
 std::unique_ptr<Element> clone_row(const Element& source, const ElementDocument& document,
+                                   const std::unordered_map<const Element*, int>& template_lines,
                                    std::unordered_map<const Element*, int>& lines) {
     auto make = [&](const Element& from) {
         std::unique_ptr<Element> e = from.is_text() ? document.create_text(from.text()) : document.create_element(from.tag());
@@ -63,8 +67,8 @@ std::unique_ptr<Element> clone_row(const Element& source, const ElementDocument&
             if (&from == &source && name == "data-for") continue;
             e->set_attribute(name, std::string_view(value));
         }
-        const auto line = lines.find(&from);
-        if (line != lines.end()) lines[e.get()] = line->second;
+        const auto line = template_lines.find(&from);
+        if (line != template_lines.end()) lines[e.get()] = line->second;
         return e;
     };
     std::unique_ptr<Element> root = make(source);
@@ -159,10 +163,6 @@ void DataBindings::warn(const std::string& source, int line, const std::string& 
     if (warned_.insert(text).second) log_message(LogLevel::Warning, text);
 }
 
-int DataBindings::line_of(const Element& element) const {
-    const auto it = lines_.find(&element);
-    return it != lines_.end() ? it->second : 0;
-}
 
 void DataBindings::track(Element* element, std::uint64_t id) {
     by_element_[element].push_back(id);
@@ -179,7 +179,6 @@ void DataBindings::add_view(std::unique_ptr<View> view) {
 
 void DataBindings::forget(Element* element) {
     const auto it = by_element_.find(element);
-    lines_.erase(element);
     if (it == by_element_.end()) return;
     for (std::uint64_t id : it->second) {
         const auto v = views_.find(id);
@@ -196,13 +195,23 @@ void DataBindings::forget(Element* element) {
 }
 
 void DataBindings::bind_document(ElementDocument& document, std::string_view source_text) {
-    if (models_.empty()) return;
-    record_lines(document, source_text, lines_);
-    bind_subtree(document, nullptr, nullptr, document.source());
+    // Most documents bind nothing: they cost one walk.
+    bool bound = false;
+    std::vector<Element*> pending = {&document};
+    while (!pending.empty() && !bound) {
+        Element* e = pending.back();
+        pending.pop_back();
+        bound = e->has_attribute("data-model");
+        for (const auto& c : e->children()) pending.push_back(c.get());
+    }
+    if (!bound) return;
+    Lines lines;
+    record_lines(document, source_text, lines);
+    bind_subtree(document, nullptr, nullptr, document.source(), lines);
 }
 
 void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr<const data::Scope> scope,
-                                const std::string& source) {
+                                const std::string& source, const Lines& lines) {
     struct Step {
         Element* element;
         DataModel* model;
@@ -211,7 +220,8 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
     while (!pending.empty()) {
         auto [e, m] = pending.back();
         pending.pop_back();
-        const int line = line_of(*e);
+        const auto found_line = lines.find(e);
+        const int line = found_line != lines.end() ? found_line->second : 0;
         if (const std::string* name = e->get_attribute("data-model")) {
             m = this->model(*name);
             if (m == nullptr) warn(source, line, "unknown data model '" + *name + "'");
@@ -300,6 +310,14 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
             }
             // The template itself is never shown; its rows follow it.
             e->set_property(PropertyId::Display, Property::key(keyword::DisplayNone));
+            std::vector<const Element*> in_template = {e};
+            while (!in_template.empty()) {
+                const Element* t = in_template.back();
+                in_template.pop_back();
+                const auto l = lines.find(t);
+                if (l != lines.end()) v->template_lines[t] = l->second;
+                for (const auto& c : t->children()) in_template.push_back(c.get());
+            }
             if (v->expression) add_view(std::move(v));
             continue;
         }
@@ -423,7 +441,14 @@ void DataBindings::refresh_for(View& v) {
     const DataVariable array = evaluator.resolve(*v.expression, &address);
     // Over what is no array there are no rows.
     const int size = array && array.kind() == VariableDefinition::Kind::Array ? std::max(0, array.size()) : 0;
-    while (static_cast<int>(v.rows.size()) > size) {
+    // Rows read their item through the array's address; when an index in
+    // it changed, every row is made again.
+    const bool moved = !v.rows.empty() && (address.size() != v.rows_address.size() ||
+                                           !std::equal(address.begin(), address.end(), v.rows_address.begin(), [](const auto& a, const auto& b) {
+                                               return a.name == b.name && a.index == b.index;
+                                           }));
+    v.rows_address = address;
+    while (static_cast<int>(v.rows.size()) > (moved ? 0 : size)) {
         Element* row = v.rows.back();
         v.rows.pop_back();
         if (row->parent() != nullptr) row->parent()->remove_child(row);
@@ -437,7 +462,8 @@ void DataBindings::refresh_for(View& v) {
         for (std::size_t i = 0; i + 1 < siblings.size(); ++i) {
             if (siblings[i].get() == anchor) before = siblings[i + 1].get();
         }
-        Element* row = parent->insert_before(clone_row(placeholder, *document, lines_), before);
+        Lines lines;
+        Element* row = parent->insert_before(clone_row(placeholder, *document, v.template_lines, lines), before);
         v.rows.push_back(row);
         track(row, v.id);
         auto scope = std::make_shared<data::Scope>();
@@ -451,7 +477,7 @@ void DataBindings::refresh_for(View& v) {
         position.index = index;
         scope->aliases[v.index_alias] = position;
         const std::uint64_t id = v.id;
-        bind_subtree(*row, v.model, std::move(scope), v.source);
+        bind_subtree(*row, v.model, std::move(scope), v.source, lines);
         // Binding the row may not drop this view, but stay careful.
         if (views_.count(id) == 0) return;
     }

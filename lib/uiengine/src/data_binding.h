@@ -32,7 +32,6 @@ public:
     DataModel* create_model(std::string_view name);
     DataModel* model(std::string_view name) const;
     bool remove_model(std::string_view name);
-    bool empty() const { return models_.empty(); }
 
     // Binds every element under a data-model attribute; `source_text` is
     // the markup the document was read from, for the lines of warnings.
@@ -51,20 +50,18 @@ public:
 private:
     struct View;
 
-    void bind_subtree(Element& root, DataModel* model, std::shared_ptr<const data::Scope> scope, const std::string& source);
+    using Lines = std::unordered_map<const Element*, int>;
+    void bind_subtree(Element& root, DataModel* model, std::shared_ptr<const data::Scope> scope, const std::string& source,
+                      const Lines& lines);
     void add_view(std::unique_ptr<View> view);
     void track(Element* element, std::uint64_t id);
     void refresh_view(View& view);
     void refresh_for(View& view);
     void warn(const std::string& source, int line, const std::string& cause);
-    int line_of(const Element& element) const;
 
     std::map<std::string, std::unique_ptr<DataModel>, std::less<>> models_;
     std::map<std::uint64_t, std::unique_ptr<View>> views_;
     std::unordered_map<Element*, std::vector<std::uint64_t>> by_element_;
-    // Start-tag lines of the elements of bound documents, and of the rows
-    // made from their templates.
-    std::unordered_map<const Element*, int> lines_;
     std::set<std::string> warned_;
     std::uint64_t next_id_ = 1;
 };

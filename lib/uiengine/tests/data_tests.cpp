@@ -294,11 +294,23 @@ TEST(DataBinding, MarkedVariablesRefreshOnlyTheirReaders) {
     int reads = 0;
     m->bind_function("counted", [&](Variant& out) { out = ++reads; });
     ElementDocument* doc = context.load_document_from_memory(
-        bound_document("<p>{{ counted }}</p><p>{{ name }}</p><ul id=\"list\"><li data-for=\"l : labels\">{{ l }}</li></ul>"), "bind.rml");
+        bound_document("<p>{{ counted }}</p><p>{{ name }}</p><ul id=\"list\"><li data-for=\"l : labels\">{{ l }}</li></ul>"
+                       "<ol id=\"keys\"><li data-for=\"k : inputs.array[count]\">{{ k }}</li></ol>"), "bind.rml");
     ASSERT_NE(doc, nullptr);
     Element* root = doc->get_element_by_id("root");
     context.update();
     EXPECT_EQ(reads, 1);
+    // Rows follow their array when an index in its address changes.
+    Element* keys = doc->get_element_by_id("keys");
+    EXPECT_EQ(rendition(*keys), "<ol><li>Ctrl</li><li>B</li></ol>");
+    values.count = 2;
+    values.inputs.keys[2] = {"Space"};
+    m->dirty_variable("count");
+    m->dirty_variable("inputs");
+    context.update();
+    EXPECT_EQ(rendition(*keys), "<ol><li>Space</li></ol>");
+    root->remove_child(keys);
+    values.count = 3;
     values.name = "Halden";
     m->dirty_variable("name");
     context.update();
@@ -331,6 +343,12 @@ TEST(DataBinding, MarkedVariablesRefreshOnlyTheirReaders) {
     EXPECT_TRUE(context.remove_data_model("settings"));
     context.update();
     EXPECT_EQ(children_of(*root), "<p>4</p><p>Halden</p>");
+    // A context without any model still names the document's unknown one.
+    Context bare("bare", 640, 480);
+    LogCapture log;
+    EXPECT_NE(bare.load_document_from_memory(bound_document("<p>{{ count }}</p>"), "bare.rml"), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "bare.rml:1: unknown data model 'settings'");
 }
 
 // Mutated bindings and nesting far beyond any menu give a document or one
