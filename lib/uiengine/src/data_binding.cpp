@@ -321,7 +321,9 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
             if (v->expression) add_view(std::move(v));
             continue;
         }
-        for (const auto& [name, value] : e->attributes()) {
+        // A copy: binding sets attributes of the element it walks.
+        const auto attributes = e->attributes();
+        for (const auto& [name, value] : attributes) {
             std::unique_ptr<View> v;
             std::string_view n = name;
             if (n == "data-if") {
