@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aesk_bench/allocation_count.h"
+#include "../tests/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"
@@ -25,6 +26,7 @@ struct Renderer {
     Renderer() {
         interpreter.setup(&state);
         state.rdp->setGBIForRDP();
+        tarq_test::registerBlankMicrocode();
         interpreter.loadUCodeGBI(0x100, 0x200, true);
     }
 };

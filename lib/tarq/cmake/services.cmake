@@ -21,9 +21,10 @@ target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
-  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp)
-target_include_directories(tarq_interpreter PUBLIC include)
-target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
+  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
+  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp)
+target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
+target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
@@ -80,7 +81,13 @@ endif()
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
+# The microcode database as data, detection against xxhsum's digests, and
+# the extended commands.
+aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
+aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 # Matching and the buffer processors as the build compiles them (-O2), and

@@ -33,6 +33,7 @@ TEST_P(ApplicationTaskTest, ATaskIsRoutedByKindAndRaisesItsInterrupts) {
     // list (a raw buffer walks on over zeros, which are no-ops).
     const std::uint32_t words[] = {c.hle ? 0xFF10013Fu : 0x3F10013Fu, 0x00100000u, 0xB8000000u, 0};
     std::memcpy(rdram.data() + 0x2000, words, sizeof(words));
+    tarq_test::registerBlankMicrocode();
     app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
     app->state->debuggerPaused = c.paused;
     const int checksBefore = interruptChecks;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "blank_microcode_support.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
@@ -242,6 +243,7 @@ protected:
         std::memcpy(rdram.data() + 0x100, lists, 16);
         std::memcpy(rdram.data() + 0x200, lists + 4, 16);
         // As the render context starts each task.
+        registerBlankMicrocode();
         app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
         app->processDisplayLists(rdram.data(), 0x200, 0, true);
         app->updateScreen();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/interpreter.h"
@@ -28,6 +29,7 @@ protected:
         core.userConfig = &userConfig;
         state.setup(core);
         state.rdp->setGBIForRDP();
+        registerBlankMicrocode();
         interpreter.loadUCodeGBI(0x100, 0x200, true);
     }
 

@@ -304,6 +304,7 @@ TEST(WalkOwnWorkload, WithoutARingTheSecondFrameAllocatesNothing) {
     core.interpreter = &interpreter;
     state.setup(core);
     state.rdp->setGBIForRDP();
+    registerBlankMicrocode();
     interpreter.loadUCodeGBI(0x100, 0x200, true);
     dlasm::Assembler dl(rdram, RDPFixture::ListAddress);
     dl.setColorImage(0, 2, 320, 0x100000).setOtherMode(OneCycle, 0);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "reference_fixture.h"
 #include "tarq/frame_pipeline.h"
@@ -37,6 +38,7 @@ Walked walk(dlasm::Rdram& rdram) {
     core.interpreter = &interpreter;
     core.workloadQueue = &queue;
     state.setup(core);
+    tarq_test::registerBlankMicrocode();
     interpreter.loadUCodeGBI(0x100, 0x200, true);
     interpreter.processDisplayLists(Base, rdram.at(Base));
 

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+#include "tarq/gbi_database.h"
 
 namespace Tarq {
 
@@ -33,9 +36,14 @@ struct GBI {
     void setupRDP(bool displayList);
 };
 
+// Owns the instruction sets and identifies a task's microcode by hashing
+// its text and data segments against the microcode database.
 class GBIManager {
 public:
     static constexpr uint32_t FamilyCount = 13;
+
+    // One pass over a segment: the bytes fed so far and the digest of them.
+    struct HashStream;
 
     std::array<GBI, FamilyCount> gbis;
     // Detections run so far.
@@ -44,11 +52,20 @@ public:
     GBIManager();
 
     // The instruction set of the microcode whose text and data segments are
-    // at these RDRAM addresses, or null. Until microcode detection exists
-    // every microcode is family 0: the RDP commands and the display-list
-    // call, branch and end commands in the F3D numbering.
-    GBI *findGBI(const uint8_t *rdram, uint32_t textAddress, uint32_t dataAddress);
+    // at these addresses of an RDRAM of `rdramSize` bytes, or null (after
+    // the messages that say why).
+    GBI *findGBI(const uint8_t *rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress);
     GBI *getGBIForRDP();
+    // One row of a size-sorted table scan: feeds the stream up to the row's
+    // size, takes the row as the match when its hash is the digest, and
+    // prints the digest for a report row.
+    static void checkSegment(HashStream &stream, int32_t index, const GBISegment &row, int32_t &matched);
+    // What can be read about an unrecognised microcode from its data segment.
+    static void detectUCodeName(const uint8_t *rdram, uint32_t rdramSize, uint32_t dataAddress);
+
+private:
+    static int32_t scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize,
+                        uint32_t address);
 };
 
 } // namespace Tarq

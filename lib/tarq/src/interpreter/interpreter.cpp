@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "families/families.h"
 #include "tarq/state.h"
 
 namespace Tarq {
 
-Interpreter::Interpreter() = default;
+Interpreter::Interpreter() : extendedDispatcher(GBIExtended::getDispatcher()) {}
 
 Interpreter::~Interpreter() = default;
 
@@ -31,7 +32,7 @@ void Interpreter::loadUCodeGBI(uint32_t textAddress, uint32_t dataAddress, bool 
     textAddress &= 0xFFFFF8u;
     dataAddress &= 0xFFFFF8u;
     if (textAddress != lastTextAddress || dataAddress != lastDataAddress) {
-        currentGBI = gbiManager.findGBI(state->rdram, textAddress, dataAddress);
+        currentGBI = gbiManager.findGBI(state->rdram, state->rdramSize, textAddress, dataAddress);
         // A failed detection is not repeated until an address changes.
         lastTextAddress = textAddress;
         lastDataAddress = dataAddress;
