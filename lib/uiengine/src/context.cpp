@@ -102,8 +102,9 @@ ElementDocument* Context::load_document_from_memory(std::string_view rml, std::s
     }
     for (const auto& [name, value] : body->attributes()) document->set_attribute(name, std::string_view(value));
     while (body->child_count() > 0) document->append_child(body->take_child(body->child(0)));
-    if (!data_) data_ = std::make_unique<DataBindings>();
-    data_->bind_document(*document, rml);
+    // A context that has made no data model binds nothing: its documents'
+    // data-* attributes stay plain text.
+    if (data_) data_->bind_document(*document, rml);
     documents_.push_back(std::move(document));
     return documents_.back().get();
 }

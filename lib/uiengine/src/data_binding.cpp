@@ -195,6 +195,7 @@ void DataBindings::forget(Element* element) {
 }
 
 void DataBindings::bind_document(ElementDocument& document, std::string_view source_text) {
+    if (models_.empty()) return;
     // Most documents bind nothing: they cost one walk.
     bool bound = false;
     std::vector<Element*> pending = {&document};

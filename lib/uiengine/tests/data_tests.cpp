@@ -343,12 +343,6 @@ TEST(DataBinding, MarkedVariablesRefreshOnlyTheirReaders) {
     EXPECT_TRUE(context.remove_data_model("settings"));
     context.update();
     EXPECT_EQ(children_of(*root), "<p>4</p><p>Halden</p>");
-    // A context without any model still names the document's unknown one.
-    Context bare("bare", 640, 480);
-    LogCapture log;
-    EXPECT_NE(bare.load_document_from_memory(bound_document("<p>{{ count }}</p>"), "bare.rml"), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "bare.rml:1: unknown data model 'settings'");
 }
 
 // Mutated bindings and nesting far beyond any menu give a document or one
