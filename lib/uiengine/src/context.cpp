@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data_binding.h"
 #include "font_engine.h"
 #include "painter.h"
 #include "rml_parser.h"
@@ -106,6 +107,9 @@ ElementDocument* Context::load_document_from_memory(std::string_view rml, std::s
     }
     for (const auto& [name, value] : body->attributes()) document->set_attribute(name, std::string_view(value));
     while (body->child_count() > 0) document->append_child(body->take_child(body->child(0)));
+    // A context that has made no data model binds nothing: its documents'
+    // data-* attributes stay plain text.
+    if (data_) data_->bind_document(*document, rml);
     documents_.push_back(std::move(document));
     return documents_.back().get();
 }
@@ -120,7 +124,21 @@ void Context::unload_document(ElementDocument* document) {
     }
 }
 
+DataModel* Context::create_data_model(std::string_view name) {
+    if (!data_) data_ = std::make_unique<DataBindings>();
+    return data_->create_model(name);
+}
+
+DataModel* Context::data_model(std::string_view name) const { return data_ ? data_->model(name) : nullptr; }
+
+bool Context::remove_data_model(std::string_view name) { return data_ && data_->remove_model(name); }
+
+bool Context::handle_data_event(Element& element, std::string_view type) {
+    return data_ && data_->handle_event(element, type);
+}
+
 void Context::update() {
+    if (data_) data_->refresh();
     for (auto& d : documents_) d->update_layout();
 }
 

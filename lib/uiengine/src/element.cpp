@@ -6,6 +6,7 @@
 
 #include "event_internal.h"
 #include "input_internal.h"
+#include "data_binding.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"
@@ -60,6 +61,7 @@ Element::Element(std::string tag) : tag_(std::move(tag)) {
 Element::~Element() {
     if (anchor_) anchor_->element = nullptr;
     release_listeners(*this, std::move(listeners_));
+    if (data_bindings_ != nullptr) data_bindings_->forget(this);
     // Deep trees are taken apart level by level here, not by recursion.
     std::vector<std::unique_ptr<Element>> pending = std::move(children_);
     while (!pending.empty()) {

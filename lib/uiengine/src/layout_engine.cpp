@@ -299,7 +299,24 @@ private:
         u.min_height = size(P::MinHeight, cb_height, extra_v).value_or(0.0f);
         u.max_width = size(P::MaxWidth, cb_width, extra_h).value_or(infinity);
         u.max_height = size(P::MaxHeight, cb_height, extra_v).value_or(infinity);
+        if (e.tag() == "img") intrinsic_image_size(e, u);
         return u;
+    }
+
+    // An image's auto sizes come from its texture; one given size scales
+    // the other to keep the texture's aspect ratio.
+    void intrinsic_image_size(const Element& e, Used& u) const {
+        const std::string* source = e.get_attribute("src");
+        float iw = 0.0f, ih = 0.0f;
+        if (source == nullptr || !document_.owning_context()->image_size(*source, iw, ih) || iw <= 0.0f || ih <= 0.0f) return;
+        if (!u.width && !u.height) {
+            u.width = iw + u.bp_h();
+            u.height = ih + u.bp_v();
+        } else if (!u.height) {
+            u.height = std::max(0.0f, *u.width - u.bp_h()) * ih / iw + u.bp_v();
+        } else if (!u.width) {
+            u.width = std::max(0.0f, *u.height - u.bp_v()) * iw / ih + u.bp_h();
+        }
     }
 
     bool too_deep(Element& e, int depth) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "font_engine.h"
 #include "uiengine/context.h"
 #include "uiengine/document.h"
+#include "uiengine/log.h"
 
 namespace uiengine {
 namespace {
@@ -70,7 +72,10 @@ public:
             }
             opacity *= std::clamp(e.computed(P::Opacity).as_float(), 0.0f, 1.0f);
             if (opacity <= 0.0f) continue;
-            if (e.computed(P::Visibility).as_keyword() == keyword::Visible) paint_box(e, opacity);
+            if (e.computed(P::Visibility).as_keyword() == keyword::Visible) {
+                paint_box(e, opacity);
+                if (e.tag() == "img") paint_image(e, opacity);
+            }
             Rect clip = s.clip;
             bool clipped = s.clipped;
             if (e.computed(P::OverflowX).as_keyword() != keyword::OverflowVisible ||
@@ -214,6 +219,26 @@ private:
         }
     }
 
+    // The texture stretched over the content box.
+    void paint_image(const Element& e, float opacity) {
+        const std::string* source = e.get_attribute("src");
+        const LayoutBox& b = e.laid_out_box();
+        const Rect r{b.left + b.border.left + b.padding.left, b.top + b.border.top + b.padding.top,
+                     b.left + b.width - b.border.right - b.padding.right, b.top + b.height - b.border.bottom - b.padding.bottom};
+        if (r.empty()) return;
+        TextureHandle texture = transparent_texture;
+        if (source != nullptr) {
+            const auto it = state_.images.find(*source);
+            if (it != state_.images.end()) texture = it->second.handle;
+        }
+        const Colour white{255, 255, 255, 255};
+        const Vertex vertices[4] = {vertex(r.left, r.top, white, opacity, 0.0f, 0.0f), vertex(r.right, r.top, white, opacity, 1.0f, 0.0f),
+                                    vertex(r.right, r.bottom, white, opacity, 1.0f, 1.0f),
+                                    vertex(r.left, r.bottom, white, opacity, 0.0f, 1.0f)};
+        const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        render_.render_geometry(vertices, 4, indices, 6, texture, 0.0f, 0.0f);
+    }
+
     TextureHandle atlas_texture(GlyphAtlas& atlas) {
         PaintState::AtlasTexture& t = state_.atlas_textures[&atlas];
         if (t.valid && t.version == atlas.version) return t.handle;
@@ -294,9 +319,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Loads the images of every document that are not loaded yet, before
+// layout so that their sizes are known to it.
+void load_images(std::vector<std::unique_ptr<ElementDocument>>& documents, RenderInterface& render, PaintState& state,
+                 const std::function<void(ElementDocument&)>& relayout) {
+    std::vector<Element*> pending;
+    for (auto& d : documents) {
+        bool sized = false;
+        pending.assign(1, d.get());
+        while (!pending.empty()) {
+            Element* e = pending.back();
+            pending.pop_back();
+            for (const auto& c : e->children()) pending.push_back(c.get());
+            if (e->tag() != "img") continue;
+            const std::string* source = e->get_attribute("src");
+            if (source == nullptr || state.images.find(*source) != state.images.end()) continue;
+            PaintState::Image& image = state.images[*source];
+            TextureHandle handle = transparent_texture;
+            int width = 0, height = 0;
+            if (render.load_texture(handle, width, height, *source)) {
+                image = {handle, std::max(0, width), std::max(0, height), true};
+                sized = true;
+            } else {
+                log_message(LogLevel::Warning, (d->source().empty() ? std::string("a document") : d->source()) +
+                                                   ": the image \"" + *source + "\" cannot be loaded; it is drawn transparent");
+            }
+        }
+        if (sized) relayout(*d);
+    }
+}
+
+}  // namespace
+
+bool Context::image_size(std::string_view source, float& width, float& height) const {
+    if (!paint_) return false;
+    const auto it = paint_->images.find(source);
+    if (it == paint_->images.end() || !it->second.loaded) return false;
+    width = static_cast<float>(it->second.width);
+    height = static_cast<float>(it->second.height);
+    return true;
+}
+
 void Context::render(RenderInterface& render) {
-    update();
     if (!paint_) paint_ = std::make_unique<PaintState>();
+    load_images(documents_, render, *paint_, [](ElementDocument& d) { d.layout_dirty_ = true; });
+    update();
     render.set_transform(nullptr);
     for (auto& d : documents_) Painter(*this, render, *paint_).paint(*d);
 }
@@ -307,6 +376,10 @@ void Context::release_textures(RenderInterface& render) {
         if (t.valid) render.release_texture(t.handle);
     }
     paint_->atlas_textures.clear();
+    for (auto& [source, image] : paint_->images) {
+        if (image.loaded && image.handle != white_texture && image.handle != transparent_texture) render.release_texture(image.handle);
+    }
+    paint_->images.clear();
 }
 
 }  // namespace uiengine

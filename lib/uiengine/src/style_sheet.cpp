@@ -277,6 +277,7 @@ constexpr std::string_view default_rules = R"(
 body, div, p, h1, h2, h3, h4, h5, h6, form, header, footer, section, nav, ul, ol, li,
 table, tr, td, th, thead, tbody, tfoot, tabset, panels, panel { display: block; }
 head, title, link, style, script { display: none; }
+img { display: inline-block; }
 )";
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace uiengine {
 
+class DataBindings;
+class DataModel;
 class FontEngine;
 class Input;
 class RenderInterface;
@@ -59,8 +61,28 @@ public:
     // order: backgrounds, borders, text; overflow other than visible clips
     // through the scissor region, opacity multiplies into vertex colours.
     void render(RenderInterface& render);
-    // Gives back the textures `render` generated (glyph atlases).
+    // Gives back the textures `render` generated (glyph atlases) or loaded
+    // (images).
     void release_textures(RenderInterface& render);
+    // The size of the image `source` once `render` has loaded it; false
+    // before, and for an image that could not be loaded (it draws with the
+    // transparent texture).
+    bool image_size(std::string_view source, float& width, float& height) const;
+
+    // Data models by name. Making one fails (null, one warning) when the
+    // name is empty or taken. Documents loaded after it bind to it through
+    // `data-model`; what reads a variable marked changed is brought up to
+    // date by the next update.
+    DataModel* create_data_model(std::string_view name);
+    DataModel* data_model(std::string_view name) const;
+    // Its bindings go; the elements keep what they show.
+    bool remove_data_model(std::string_view name);
+    // For event dispatch, once an event of `type` reached `element`: runs
+    // its data-event-<type> statements (calls and assignments) and, for
+    // "change", writes a data-value or data-checked control's value (its
+    // "value" attribute, or whether it is "checked") back to the model.
+    // False when the element binds nothing for that event.
+    bool handle_data_event(Element& element, std::string_view type);
 
     // Pointer, keys, text and focus of this context's documents.
     Input& input() { return *input_; }
@@ -79,6 +101,7 @@ private:
     std::unique_ptr<FontEngine> fonts_;
     std::unique_ptr<PaintState> paint_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<DataBindings> data_;
     std::recursive_mutex mutex_;
 };
 

@@ -16,6 +16,7 @@
 namespace uiengine {
 
 class Context;
+class DataBindings;
 class Element;
 class ElementDocument;
 class Event;
@@ -221,6 +222,7 @@ private:
     friend class LayoutEngine;
     friend class ElementHandle;
     friend class EventDispatch;
+    friend class DataBindings;
 
     void attach(Element* parent);
     void set_document_recursive(ElementDocument* document);
@@ -245,6 +247,8 @@ private:
     std::vector<TextFragment> fragments_;
     std::shared_ptr<ElementAnchor> anchor_;
     std::unique_ptr<ElementListeners> listeners_;
+    // Set while data bindings hold views of this element.
+    DataBindings* data_bindings_ = nullptr;
 };
 
 // Builds the element of a registered tag; tags without a factory get a
