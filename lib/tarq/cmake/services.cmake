@@ -21,7 +21,8 @@ target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
-  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp)
+  src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp
+  src/interpreter/rsp_triangles.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
 
@@ -39,6 +40,8 @@ if(AESK_TESTS)
   foreach(part transform_interpolation frame_matching buffer_processors)
     aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
   endforeach()
+  # The RSP model's matrices against Eigen, on lists in a test RDRAM.
+  aesk_add_test(tarq_rsp_tests SOURCES tests/tarq_rsp_tests.cpp LIBS tarq_interpreter dlasm Eigen3::Eigen)
 
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.

@@ -21,6 +21,7 @@
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
+#include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
 #include "tarq/workload.h"
@@ -103,6 +104,8 @@ public:
     uint32_t *miIntrReg = nullptr;
     void (*checkInterrupts)() = nullptr;
     Core core;
+    // Declared first so that it is destroyed last, after the RDP.
+    std::unique_ptr<RSP> rsp;
     std::unique_ptr<RDP> rdp;
     DrawCall call;
     DrawStatus pendingDrawStatus{InitialDrawStatus};
@@ -218,6 +221,9 @@ public:
     void applySampleCount(uint32_t sampleCount);
 
 private:
+    // The RSP's lights into the light list of the projection a group closed
+    // into.
+    void addGroupLights(LightList &list) const;
 
     Workload ownWorkload;
 };
