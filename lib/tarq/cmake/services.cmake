@@ -22,7 +22,11 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp
-  src/interpreter/rsp_triangles.cpp)
+  src/interpreter/rsp_triangles.cpp
+  src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
+  src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
+  src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
+  src/interpreter/families/l3dex2.cpp)
 target_include_directories(tarq_interpreter PUBLIC include)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core)
 
@@ -82,6 +86,7 @@ endif()
 # The display-list walk, the RDP model and the draw-call groups, on lists
 # written by the display-list assembler.
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 

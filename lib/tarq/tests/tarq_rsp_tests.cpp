@@ -9,7 +9,7 @@
 
 #include "tarq/gbi.h"
 #include "tarq/rsp.h"
-#include "tarq_rdp_fixture.h"
+#include "tarq_rsp_fixture.h"
 
 using namespace Tarq;
 
@@ -87,15 +87,9 @@ void expectNear(const Matrix &actual, const Matrix &expected, double tolerance) 
     }
 }
 
-struct Vertex {
-    std::int16_t x = 0, y = 0, z = 0;
-    std::int16_t s = 0, t = 0;
-    std::uint32_t rgba = 0xFFFFFFFF;
-};
-
-class RSPTest : public RDPFixture {
+class RSPTest : public RSPFixture {
 protected:
-    RSPTest() : rsp(*state.rsp) {
+    RSPTest() {
         f3d.constants = {{G_MTX_PROJECTION, Projection_}, {G_MTX_LOAD, Load},        {G_MTX_PUSH, Push},
                          {G_CULL_FRONT, CullFront},       {G_CULL_BACK, CullBack},  {G_CULL_BOTH, CullBoth},
                          {G_SHADING_SMOOTH, 0x200}};
@@ -116,39 +110,13 @@ protected:
         loadMatrix(pixels, Projection_ | Load, ProjectionAddress);
     }
 
-    void writeMatrix(std::uint32_t address, const Matrix &m) {
-        for (int e = 0; e < 16; e++) {
-            const std::uint32_t v = std::uint32_t(std::int32_t(std::lround(m(e / 4, e % 4) * 65536.0)));
-            rdram.half(address + 2 * e, std::uint16_t(v >> 16));
-            rdram.half(address + 32 + 2 * e, std::uint16_t(v));
-        }
-    }
     void loadMatrix(const Matrix &m, std::uint8_t parameters, std::uint32_t address = MatrixAddress) {
-        writeMatrix(address, m);
+        writeMatrix(address, m.data());
         rsp.matrix(address, parameters);
-    }
-    void writeVertices(std::uint32_t address, const std::vector<Vertex> &vertices) {
-        for (size_t i = 0; i < vertices.size(); i++) {
-            const Vertex &v = vertices[i];
-            const std::uint32_t a = address + 16 * std::uint32_t(i);
-            rdram.half(a, std::uint16_t(v.x));
-            rdram.half(a + 2, std::uint16_t(v.y));
-            rdram.half(a + 4, std::uint16_t(v.z));
-            rdram.half(a + 8, std::uint16_t(v.s));
-            rdram.half(a + 10, std::uint16_t(v.t));
-            rdram.word(a + 12, v.rgba);
-        }
     }
     void loadVertices(const std::vector<Vertex> &vertices, std::uint32_t first = 0) {
         writeVertices(VertexAddress, vertices);
         rsp.setVertex(VertexAddress, std::uint32_t(vertices.size()), first);
-    }
-    void writeLight(std::uint32_t address, std::uint32_t rgb, std::int8_t dx, std::int8_t dy, std::int8_t dz) {
-        rdram.word(address, rgb);
-        rdram.word(address + 4, rgb);
-        rdram.byte(address + 8, std::uint8_t(dx));
-        rdram.byte(address + 9, std::uint8_t(dy));
-        rdram.byte(address + 10, std::uint8_t(dz));
     }
     // A front-facing triangle in slots 0-2 and its mirror image in 3-5.
     void loadFrontAndBack() {
@@ -159,7 +127,6 @@ protected:
     std::vector<std::uint32_t> faces() { return data().srcFaceIndices; }
 
     GBI f3d;
-    RSP &rsp;
 };
 
 // ---- Matrices -------------------------------------------------------------
@@ -228,8 +195,8 @@ TEST_F(RSPTest, MatrixWordsRebuildTheConsoleMatrixTheyCameFrom) {
         a(e / 4, e % 4) = 3.25 - e * 1.5;
         b(e / 4, e % 4) = -700.0 + e * 91.372;
     }
-    writeMatrix(MatrixAddress, a);
-    writeMatrix(ProjectionAddress, b);
+    writeMatrix(MatrixAddress, a.data());
+    writeMatrix(ProjectionAddress, b.data());
     for (std::int32_t base : {0, -0x40, -0x80}) {
         rsp.forceMatrix(MatrixAddress);
         rsp.projections[0].projection = fixedMatrixToFloat(rdram.at(MatrixAddress));
