@@ -447,6 +447,37 @@ TEST_F(RSPTest, VertexOverridesStayInsideTheirArrays) {
     EXPECT_EQ(data().srcVel.back(), 0.0f);
 }
 
+TEST_F(RSPTest, TransformGroupsAreRecordedWithTheirTransformsAndEditedByAddress) {
+    // Flag bytes: interpolation, pos, rot, scale, skew, persp, vert, tc,
+    // tile, look-at, order, aspect, edit.
+    const std::uint8_t editable[13] = {1, 2, 2, 2, 2, 2, 0, 0, 2, 2, 1, 0, 1};
+    const std::uint8_t fixed[13] = {0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0};
+    const std::uint8_t edited[13] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1};
+    rsp.setTransformGroup(7, false, 0, editable, false);
+    loadMatrix(translation(1, 0, 0), Load, MatrixAddress);
+    loadVertices({{0, 0, 0}});
+    rsp.setTransformGroup(8, true, 0, fixed, false);
+    EXPECT_EQ(rsp.worldGroups.count, 2);
+    loadMatrix(translation(2, 0, 0), Load, MatrixAddress + 0x40);
+    loadVertices({{0, 0, 0}}, 1);
+    const DrawData &d = data();
+    const std::uint32_t first = d.transformGroupIndices[d.srcWorldIndices[0]];
+    const std::uint32_t second = d.transformGroupIndices[d.srcWorldIndices[1]];
+    EXPECT_EQ(d.transformGroups[first].groupId, 7u);
+    EXPECT_EQ(d.transformGroups[second].groupId, 8u);
+
+    // An edit names the transform by the address it was loaded from, and
+    // changes only groups that allow it.
+    rsp.setTransformGroup(MatrixAddress, false, 0, edited, true);
+    rsp.setTransformGroup(MatrixAddress + 0x40, false, 0, edited, true);
+    EXPECT_EQ(std::memcmp(&d.transformGroups[first].interpolation, edited, 13), 0);
+    EXPECT_EQ(std::memcmp(&d.transformGroups[second].interpolation, fixed, 13), 0);
+
+    rsp.popTransformGroups(5, 0);
+    EXPECT_EQ(rsp.worldGroups.count, 1);
+    EXPECT_EQ(rsp.worldGroups.changed, 1);
+}
+
 // ---- Triangles ---------------------------------------------------------------
 
 TEST_F(RSPTest, CullModesDecideTheIndicesAndTheDrawnArea) {
