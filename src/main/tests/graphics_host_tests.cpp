@@ -113,8 +113,11 @@ TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {
 // Starts the program with standard error going to a file, waits for its
 // window, then asks it to quit as closing the window does (SDL turns SIGTERM
 // into a quit event). Returns the window's report; `status` the exit status.
+// Without "--start": that one begins the stored game two seconds in, and a
+// loaded machine can take longer than that to show the window, so the failed
+// start's line would race the checks of standard error.
 std::string run_until_window(const std::string& program, const std::filesystem::path& error_file, int& status) {
-    const char* argv[] = {program.c_str(), "--start", "--show-console", nullptr};
+    const char* argv[] = {program.c_str(), "--show-console", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
