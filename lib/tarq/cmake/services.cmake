@@ -24,8 +24,13 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
-  src/interpreter/gbi_extended.cpp src/interpreter/families/pending_families.cpp src/interpreter/tmem.cpp
-  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp)
+  src/interpreter/gbi_extended.cpp src/interpreter/tmem.cpp
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp
+  src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp src/interpreter/rsp_triangles.cpp
+  src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
+  src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
+  src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
+  src/interpreter/families/l3dex2.cpp src/interpreter/families/pending_families.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
@@ -50,6 +55,8 @@ if(AESK_TESTS)
   foreach(part transform_interpolation frame_matching buffer_processors)
     aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
   endforeach()
+  # The RSP model's matrices against Eigen, on lists in a test RDRAM.
+  aesk_add_test(tarq_rsp_tests SOURCES tests/tarq_rsp_tests.cpp LIBS tarq_interpreter dlasm Eigen3::Eigen)
 
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.
@@ -97,6 +104,7 @@ aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interp
 aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
 # The diagnostic switch is read once per process: a program of its own.
 aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
@@ -106,6 +114,7 @@ aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp 
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
+aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)

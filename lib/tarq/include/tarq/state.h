@@ -23,6 +23,7 @@
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
 #include "tarq/texture_hashing.h"
+#include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
 #include "tarq/workload.h"
@@ -109,6 +110,8 @@ public:
     uint32_t *miIntrReg = nullptr;
     void (*checkInterrupts)() = nullptr;
     Core core;
+    // Declared first so that it is destroyed last, after the RDP.
+    std::unique_ptr<RSP> rsp;
     std::unique_ptr<RDP> rdp;
     DrawCall call;
     DrawStatus pendingDrawStatus{InitialDrawStatus};
@@ -248,6 +251,10 @@ public:
 private:
     // Rebuilds the open group's tile records and load range.
     void updateCallTextures();
+
+    // The RSP's lights into the light list of the projection a group closed
+    // into.
+    void addGroupLights(LightList &list) const;
 
     Workload ownWorkload;
     TMEMHashesOnly ownHashing;

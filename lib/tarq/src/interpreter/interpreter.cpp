@@ -33,6 +33,9 @@ void Interpreter::loadUCodeGBI(uint32_t textAddress, uint32_t dataAddress, bool 
     dataAddress &= 0xFFFFF8u;
     if (textAddress != lastTextAddress || dataAddress != lastDataAddress) {
         currentGBI = gbiManager.findGBI(state->rdram, state->rdramSize, textAddress, dataAddress);
+        if (currentGBI != nullptr) {
+            state->rsp->setGBI(*currentGBI);
+        }
         // A failed detection is not repeated until an address changes.
         lastTextAddress = textAddress;
         lastDataAddress = dataAddress;

@@ -80,7 +80,7 @@ bool hasUnitTextureSteps(const DrawCall &drawCall) {
 
 State::State(uint8_t *rdram, uint32_t rdramSize, uint32_t *miIntrReg, void (*checkInterrupts)())
     : rdram(rdram), rdramSize(rdramSize), miIntrReg(miIntrReg), checkInterrupts(checkInterrupts),
-      rdp(std::make_unique<RDP>(this)) {
+      rsp(std::make_unique<RSP>(this)), rdp(std::make_unique<RDP>(this)) {
     rdp->reset();
     returnAddressStack.reserve(MaxReturnDepth);
 }
@@ -119,8 +119,14 @@ void State::flushDrawGroup() {
     if (pair.projectionCount == 0) {
         pair.addProjection(0, Projection::Rectangle);
     }
+    call.noNearClipping = rsp->noNearClipping;
+    call.cullBothMask = rsp->cullBothMask;
+    call.smoothShadingMask = rsp->smoothShadingMask;
     call.callIndex = workload.drawCallCount++;
     pair.addDrawCall(call);
+    if (lightsPending == 1) {
+        addGroupLights(pair.projections[pair.projectionCount - 1].lightList);
+    }
     if (callRange.key != nullptr) {
         if (callRange.count == 0) {
             callRange.pairIndex = workload.framebufferPairCount - 1;
@@ -143,6 +149,19 @@ void State::flushDrawGroup() {
     call.minIndex = 0xFFFF;
     call.maxIndex = 0;
     call.triangleCount = 0;
+}
+
+void State::addGroupLights(LightList &list) const {
+    const GBI *gbi = core.interpreter != nullptr ? core.interpreter->currentGBI : nullptr;
+    const bool pointLighting =
+        gbi != nullptr && gbi->pointLighting == 1 && (rsp->geometryMode() & RSP::GeometryPositionalLighting) != 0;
+    // The RSP keeps its light records as RDRAM holds them, so they read
+    // like RDRAM at offsets 16 x light.
+    const uint8_t *records = reinterpret_cast<const uint8_t *>(rsp->lights.data());
+    for (uint32_t i = 0; i < rsp->numLights; i++) {
+        list.addDirectionalLight(records, 16 * i, pointLighting);
+    }
+    list.addAmbientLight(records, 16 * rsp->numLights);
 }
 
 void State::updateDrawCall() {
@@ -198,6 +217,19 @@ void State::updateDrawCall() {
     }
     if (status.isChanged(DrawAttributeExtendedFlags)) {
         call.extendedFlags = r.extendedFlags;
+    }
+    if (status.isChanged(DrawAttributeGeometryMode)) {
+        call.geometryMode = rsp->geometryMode();
+    }
+    if (status.isChanged(DrawAttributeLights)) {
+        lightsPending = rsp->numLights > 0 ? 1 : 0;
+    }
+    if (status.isChanged(DrawAttributeObjRenderMode)) {
+        call.objRenderMode = rsp->objRenderMode;
+    }
+    if (status.isChanged(DrawAttributeVertexTest)) {
+        call.vertexTestMode = rsp->vertexTestMode;
+        call.vertexTestIndex = rsp->vertexTestIndex;
     }
     // The inspector lists, per call, the changes that opened it.
     call.drawStatus = status.mask;
@@ -303,6 +335,9 @@ void State::fullSync() {
     loadCountAtTextureStep = 0;
     framebufferManager.resetOperations();
     framebufferManager.resetTracking();
+    // The slots' workload indices belong to the workload just handed over.
+    rsp->invalidateVertices();
+    rsp->resetExtended();
     rdp->resetExtendedState();
     texCoordWrap = {8092.0f, 8092.0f};
     ditherNoiseStrength = 1.0f;
