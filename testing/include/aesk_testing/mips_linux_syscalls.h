@@ -1,21 +1,30 @@
-/* The two Linux o32 system calls a freestanding MIPS test program needs to
+/* The two Linux system calls a freestanding MIPS test program needs to
  * report under qemu-user: write to standard output, and exit. C, for the
- * cross compiler. */
+ * cross compiler; o32 programs and n32 ones (qemu-mipsn32) number them
+ * apart. */
 #ifndef AESK_TESTING_MIPS_LINUX_SYSCALLS_H
 #define AESK_TESTING_MIPS_LINUX_SYSCALLS_H
 
 typedef unsigned int u32;
 
-static void sys_write(const char* p, u32 n) {
-    register u32 v0 __asm__("$2") = 4004;
+#if defined(_MIPS_SIM) && defined(_ABIN32) && _MIPS_SIM == _ABIN32
+#define AESK_MIPS_SYS_WRITE 6001
+#define AESK_MIPS_SYS_EXIT 6058
+#else
+#define AESK_MIPS_SYS_WRITE 4004
+#define AESK_MIPS_SYS_EXIT 4001
+#endif
+
+static void sys_write(const void* p, u32 n) {
+    register u32 v0 __asm__("$2") = AESK_MIPS_SYS_WRITE;
     register u32 a0 __asm__("$4") = 1;
-    register const char* a1 __asm__("$5") = p;
+    register const void* a1 __asm__("$5") = p;
     register u32 a2 __asm__("$6") = n;
     __asm__ volatile("syscall" : "+r"(v0) : "r"(a0), "r"(a1), "r"(a2) : "memory", "$3", "$7");
 }
 
 static void sys_exit(u32 code) {
-    register u32 v0 __asm__("$2") = 4001;
+    register u32 v0 __asm__("$2") = AESK_MIPS_SYS_EXIT;
     register u32 a0 __asm__("$4") = code;
     __asm__ volatile("syscall" : "+r"(v0) : "r"(a0) : "memory");
     for (;;) {}

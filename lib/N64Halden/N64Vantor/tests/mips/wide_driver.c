@@ -2,26 +2,12 @@
  * of values; per call v0, v1 and the 32-byte buffer. */
 #include "wide_values.h"
 
-typedef unsigned int u32;
+#include "aesk_testing/mips_linux_syscalls.h"
+
 typedef unsigned long long u64;
 
 extern char wide_slots[];
 extern u32 wide_slot_count;
-
-static void sys_write(const void* p, u32 n) {
-    register long v0 __asm__("$2") = 6001;
-    register long a0 __asm__("$4") = 1;
-    register const void* a1 __asm__("$5") = p;
-    register long a2 __asm__("$6") = n;
-    __asm__ volatile("syscall" : "+r"(v0) : "r"(a0), "r"(a1), "r"(a2) : "memory", "$3", "$7");
-}
-
-static void sys_exit(u32 code) {
-    register long v0 __asm__("$2") = 6058;
-    register long a0 __asm__("$4") = code;
-    __asm__ volatile("syscall" : "+r"(v0) : "r"(a0) : "memory");
-    for (;;) {}
-}
 
 static unsigned char record[48] __attribute__((aligned(16)));
 
