@@ -138,6 +138,25 @@ constexpr uint32_t RowCapacity = 512;
 
 } // namespace
 
+namespace {
+
+// A tile whose texel size differs from the image's loads reinterpreted
+// texels, which is legal but rarely meant.
+void warnSizeMismatch(State &state, uint32_t index, const char *load, uint8_t imageSiz, uint8_t tile,
+                      uint8_t tileSiz) {
+    if (tileSiz == imageSiz || !state.developerMode()) {
+        return;
+    }
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "Load Operation #%u: RDP::%s called with texture image siz %u and tile descriptor #%u "
+                  "with siz %u. Pixel size mismatch might not work correctly.",
+                  index, load, imageSiz, tile, tileSiz);
+    state.warnIndexed(index, text);
+}
+
+} // namespace
+
 void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
     if (logging()) {
         std::fprintf(stderr, "[rdp] LoadTile %u (%u,%u)-(%u,%u)\n", tile, uls, ult, lrs, lrt);
@@ -152,14 +171,7 @@ void RDP::loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
     }
     Workload &workload = state->currentWorkload();
     const uint32_t index = uint32_t(workload.drawData.loadOperations.size());
-    if (d.siz != textureImage.siz && state->developerMode()) {
-        char text[256];
-        std::snprintf(text, sizeof(text),
-                      "Load Operation #%u: RDP::loadTile called with texture image siz %u and tile descriptor #%u "
-                      "with siz %u. Pixel size mismatch might not work correctly.",
-                      index, textureImage.siz, tile & 7, d.siz);
-        state->warnIndexed(index, text);
-    }
+    warnSizeMismatch(*state, index, "loadTile", textureImage.siz, tile & 7, d.siz);
     copyTileLoad(d, textureImage, true);
     workload.drawData.loadOperations.push_back({LoadOperation::Tile, d, textureImage, uint8_t(tile & 7), uls, ult,
                                                 lrs, lrt});
@@ -180,14 +192,7 @@ void RDP::loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint
     }
     Workload &workload = state->currentWorkload();
     const uint32_t index = uint32_t(workload.drawData.loadOperations.size());
-    if (d.siz != textureImage.siz && state->developerMode()) {
-        char text[256];
-        std::snprintf(text, sizeof(text),
-                      "Load Operation #%u: RDP::loadBlock called with texture image siz %u and tile descriptor #%u "
-                      "with siz %u. Pixel size mismatch might not work correctly.",
-                      index, textureImage.siz, tile & 7, d.siz);
-        state->warnIndexed(index, text);
-    }
+    warnSizeMismatch(*state, index, "loadBlock", textureImage.siz, tile & 7, d.siz);
     copyBlockLoad(d, textureImage, true);
     workload.drawData.loadOperations.push_back({LoadOperation::Block, d, textureImage, uint8_t(tile & 7), uls, ult,
                                                 lrs, dxt});
