@@ -286,11 +286,11 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
         if (const std::string* text = e->get_attribute("data-for")) {
             auto v = make(View::Kind::For);
             // "item, index : array", "item : array" or "array".
-            std::string_view spec = *text, names;
-            const std::size_t colon = spec.find(':');
+            std::string_view clause = *text, names;
+            const std::size_t colon = clause.find(':');
             if (colon != std::string_view::npos) {
-                names = spec.substr(0, colon);
-                spec = spec.substr(colon + 1);
+                names = clause.substr(0, colon);
+                clause = clause.substr(colon + 1);
             }
             v->item_alias = "it";
             v->index_alias = "it_index";
@@ -304,7 +304,7 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
                     ok = false;
                 }
             }
-            if (ok) v->expression = expression(trim(spec), "data-for", *v);
+            if (ok) v->expression = expression(trim(clause), "data-for", *v);
             if (ok && v->expression && v->expression->kind != data::Node::Kind::Address) {
                 warn(source, line, "data-for \"" + *text + "\": the array must be an address");
                 v->expression.reset();
