@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "event_internal.h"
+#include "uiengine/context.h"
 #include "uiengine/document.h"
 #include "uiengine/element.h"
 
@@ -248,10 +249,14 @@ public:
                 event.phase_ = EventPhase::Target;
                 deliver(path[0].get(), event, true);
                 if (event.immediate_) deliver(path[0].get(), event, false);
+                if (event.immediate_) deliver_to_bindings(path[0].get(), event);
             }
             if (event.bubbles_) {
                 event.phase_ = EventPhase::Bubble;
-                for (std::size_t i = 1; i < path.size() && event.propagating_; ++i) deliver(path[i].get(), event, false);
+                for (std::size_t i = 1; i < path.size() && event.propagating_; ++i) {
+                    deliver(path[i].get(), event, false);
+                    if (event.immediate_) deliver_to_bindings(path[i].get(), event);
+                }
             }
             event.phase_ = EventPhase::None;
             event.current_ = nullptr;
@@ -262,6 +267,16 @@ public:
     }
 
 private:
+    // An element's data-event-* statements and a bound control's write-back
+    // act as its last bubbling listener, as an inline handler would.
+    static void deliver_to_bindings(Element* element, Event& event) {
+        if (element == nullptr) return;
+        if (Context* context = element->context()) {
+            event.current_ = element;
+            context->handle_data_event(*element, event.type());
+        }
+    }
+
     static void deliver(Element* element, Event& event, bool capture) {
         if (element == nullptr || !element->listeners_) return;
         event.current_ = element;

@@ -12,6 +12,7 @@
 #include "uiengine/context.h"
 #include "uiengine/data_model.h"
 #include "uiengine/document.h"
+#include "uiengine/input.h"
 
 namespace {
 
@@ -463,6 +464,37 @@ TEST(DataBinding, EventsCallAssignAndControlsWriteBack) {
     context.update();
     EXPECT_EQ(*volume->get_attribute("value"), "10");
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// Through real input: a click on a bound button's text runs its statement
+// once as the click bubbles, and clicking a bound checkbox writes the model.
+TEST(DataBinding, InputReachesTheBindingsThroughDispatch) {
+    Context context("main", 640, 480);
+    Values values;
+    DataModel* m = build_model(context, values);
+    ASSERT_NE(m, nullptr);
+    int clicks = 0;
+    m->bind_event_callback("clicked", [&](Element&, const DataArguments& args) { clicks += args[0].to_int(); });
+    ElementDocument* doc = context.load_document_from_memory(
+        bound_document(R"rml(<div style="display: block; width: 200px; height: 40px" id="press" data-event-click="clicked(2)"><div id="inner" style="width: 100px; height: 20px"></div></div>
+<input id="check" type="checkbox" style="display: block; width: 20px; height: 20px" data-checked="enabled"/>)rml"),
+        "input.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    Input& input = context.input();
+    Element* inner = doc->get_element_by_id("inner");
+    input.process_mouse_move(static_cast<int>(inner->absolute_left()) + 5, static_cast<int>(inner->absolute_top()) + 5);
+    input.process_mouse_button_down(0);
+    input.process_mouse_button_up(0);
+    EXPECT_EQ(clicks, 2) << "once, at the bound element, not again for its parents";
+
+    Element* check = doc->get_element_by_id("check");
+    ASSERT_TRUE(check->has_attribute("checked"));
+    input.process_mouse_move(static_cast<int>(check->absolute_left()) + 5, static_cast<int>(check->absolute_top()) + 5);
+    input.process_mouse_button_down(0);
+    input.process_mouse_button_up(0);
+    EXPECT_FALSE(check->has_attribute("checked"));
+    EXPECT_FALSE(values.enabled);
 }
 
 }  // namespace
