@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tarq/combiner.h"
@@ -333,6 +334,29 @@ struct DrawData {
     void reset();
 };
 
+// RDRAM address -> record index pairs of one workload. Recorded for every
+// transform and looked up only by the rare transform-group edits, so a flat
+// list that keeps its storage from frame to frame beats a hash table that
+// allocates a node per entry.
+class AddressMultimap {
+public:
+    void emplace(uint32_t address, uint32_t index) { entries.push_back({address, index}); }
+    void clear() { entries.clear(); }
+    size_t size() const { return entries.size(); }
+    // Calls `visit` with the index of every entry of `address`, in the order
+    // they were recorded.
+    template <typename Visit> void forEach(uint32_t address, Visit &&visit) const {
+        for (const auto &entry : entries) {
+            if (entry.first == address) {
+                visit(entry.second);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+};
+
 struct Workload {
     // Elements of a counted array the frame pipeline has uploaded and holds.
     struct Count {
@@ -374,8 +398,8 @@ struct Workload {
     uint32_t freeCameraGroup = 0;
     float4x4 freeCameraView = matrixIdentity;
     float4x4 freeCameraProjection = matrixIdentity;
-    std::unordered_multimap<uint32_t, uint32_t> transformAddresses;
-    std::unordered_multimap<uint32_t, uint32_t> secondaryMap;
+    AddressMultimap transformAddresses;
+    AddressMultimap secondaryMap;
     uint64_t workloadId = 0;
     uint64_t presentId = 0;
     uint8_t repeat = 0;

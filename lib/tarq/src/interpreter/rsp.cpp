@@ -481,21 +481,19 @@ void RSP::setTransformGroup(uint32_t id, bool push, uint32_t which, const uint8_
     }
     Workload &workload = state->currentWorkload();
     DrawData &data = workload.drawData;
-    const auto range = workload.transformAddresses.equal_range(fromSegmented(id));
-    for (auto it = range.first; it != range.second; ++it) {
-        const uint32_t value = it->second;
+    workload.transformAddresses.forEach(fromSegmented(id), [&](uint32_t value) {
         uint32_t groupIndex;
         if (which != 0 && value < data.viewProjGroupIndices.size()) {
             groupIndex = data.viewProjGroupIndices[value];
         } else if (value < data.transformGroupIndices.size()) {
             groupIndex = data.transformGroupIndices[value];
         } else {
-            continue;
+            return;
         }
         if (groupIndex < data.transformGroups.size() && data.transformGroups[groupIndex].edit == 1) {
             setGroupFlags(data.transformGroups[groupIndex], flags);
         }
-    }
+    });
 }
 
 void RSP::popTransformGroups(uint32_t count, uint32_t which) {
