@@ -131,25 +131,25 @@ TEST_F(Extended, TheCompletionMarkerIsOneWordOfOne) {
         rdram.byte(a, 0xAB);
     }
     dlasm::Assembler dl = list();
-    control(dl, 0, 0x5006);
+    // Segmented addresses are 8-byte aligned: 0x500E is the word at 0x5008.
+    control(dl, 0, 0x500E);
     control(dl, 0, 0xFFFFFE);  // past RDRAM: nothing
     end(dl);
     walkList();
     for (std::uint32_t a = 0x4FF8; a < 0x5018; a++) {
         SCOPED_TRACE(a);
         std::uint8_t expected = 0xAB;
-        if (a >= 0x5006 && a < 0x500A) {
+        if (a >= 0x5008 && a < 0x500C) {
             // The word 1 in RDRAM's host order.
             const std::uint32_t one = 1;
-            expected = reinterpret_cast<const std::uint8_t *>(&one)[a - 0x5006];
+            expected = reinterpret_cast<const std::uint8_t *>(&one)[a - 0x5008];
         }
         EXPECT_EQ(rdram.data()[a], expected);
     }
 }
 
 // Each command once, with what it changes and the 8-byte steps the walk
-// takes for control form + command + end; commands whose effect is the RSP's
-// take their length.
+// takes for control form + command + end.
 TEST_F(Extended, CommandsForwardTheirFieldsAndTakeTheirLength) {
     struct Case {
         const char *label;
@@ -202,10 +202,41 @@ TEST_F(Extended, CommandsForwardTheirFieldsAndTakeTheirLength) {
              EXPECT_EQ(s.rdp->scissorLeftOrigins[0], 0x10u);
              EXPECT_EQ(s.rdp->scissorRightOrigins[0], 0x20u);
          }},
-        {"viewport (RSP)", 4, {0, 0, 0x2000}, none},
-        {"vertices (RSP)", 20, {0x0100, 0, 0x2000}, none},
-        {"vertex override (RSP)", 49, {0x1F, 0x2000, 0x2000}, none},
-        {"float matrix (RSP)", 48, {0, 0, 0x2000}, none},
+        {"viewport", 4, {0, 0, 0x2000}, none},
+        {"vertices", 20, {0x0100, 0, 0x2000}, none},
+        {"float matrix", 48, {0, 0, 0x2000}, none},
+        {"vertex override entry 1", 49, {0x3, 0x2040, 0x2000},
+         [](State &s) {
+             EXPECT_EQ(s.rsp->vertexOverrides[1].enabled, 1u);
+             EXPECT_EQ(s.rsp->vertexOverrides[1].arrayAddress, 0x2040u);
+             EXPECT_EQ(s.rsp->vertexOverrides[1].baseAddress, 0x2000u);
+         }},
+        // Entries past the two the RSP has are ignored, not written past them.
+        {"vertex override entry 15", 49, {0x1F, 0x2000, 0x2000},
+         [](State &s) {
+             EXPECT_EQ(s.rsp->vertexOverrides[0].enabled, 0u);
+             EXPECT_EQ(s.rsp->vertexOverrides[1].enabled, 0u);
+         }},
+        {"near clipping off", 47, {0}, [](State &s) { EXPECT_EQ(s.rsp->noNearClipping, 1u); }},
+        {"near clipping on", 47, {1}, [](State &s) { EXPECT_EQ(s.rsp->noNearClipping, 0u); }},
+        {"force branch", 17, {1}, [](State &s) { EXPECT_EQ(s.rsp->forceBranch, 1u); }},
+        {"push viewport", 21, {0}, [](State &s) { EXPECT_EQ(s.rsp->viewportCount, 2); }},
+        // Group 0x42 pushed on the world stack: interpolation 0 (bit 2), POS 1
+        // (bits 3-4), TC 3 (bits 22-23), EDIT 1 (bit 19), the rest 0.
+        {"transform group", 12, {0x42, 1 | (1u << 3) | (3u << 22) | (1u << 19), 0},
+         [](State &s) {
+             RSP::GroupStack &world = s.rsp->worldGroups;
+             EXPECT_EQ(world.count, 2);
+             const TransformGroup &g = world.current();
+             EXPECT_EQ(g.groupId, 0x42u);
+             EXPECT_EQ(g.interpolation, 0u);
+             EXPECT_EQ(g.pos, 1u);
+             EXPECT_EQ(g.rot, 0u);
+             EXPECT_EQ(g.tc, 3u);
+             EXPECT_EQ(g.tile, 0u);
+             EXPECT_EQ(g.edit, 1u);
+             EXPECT_EQ(s.rsp->projectionGroups.count, 1);
+         }},
         {"past the table", 52, {0}, none},
     };
     for (const Case &c : cases) {
@@ -217,6 +248,7 @@ TEST_F(Extended, CommandsForwardTheirFieldsAndTakeTheirLength) {
         dl.words(words);
         end(dl);
         state.rdp->resetExtendedState();
+        state.rsp->reset();
         EXPECT_EQ(walkSteps(), 3u);
         c.check(state);
         state.disableExtendedGBI();

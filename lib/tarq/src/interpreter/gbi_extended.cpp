@@ -27,11 +27,7 @@ int32_t low16(uint32_t value) { return int32_t(value & 0xFFFF); }
 int32_t signedHigh16(uint32_t value) { return int16_t(value >> 16); }
 int32_t signedLow16(uint32_t value) { return int16_t(value & 0xFFFF); }
 
-// Segments are not modelled yet: every segmented address is physical.
-uint32_t fromSegmented(uint32_t address) { return address & 0xFFFFFFu; }
-
-// Lengths in bytes, by id. A command whose effect belongs to a model that
-// is not built yet still takes its length, so the walk stays in step.
+// Lengths in bytes, by id.
 constexpr std::array<uint8_t, CommandCount> Lengths = {
     8,  8,  24, 16, 16, 16, 16, 16, 24, 8, 8, 8, 16, 8, 8, 8, 8, 8, 8, 16, 16, 8, 8, 8, 8, 8,
     8,  8,  8,  8,  8,  8,  8,  8,  8,  8, 8, 8, 8,  8, 8, 8, 8, 8, 8, 8,  8,  8, 16, 16, 8, 8,
@@ -68,12 +64,74 @@ ExtendedAlignment alignment(const uint8_t *c) {
 
 void ignored(State &, const uint8_t *&) {}
 
-// Takes the command's length and nothing else.
-void pending(State &state, const uint8_t *&cursor) {
-    const uint32_t length = Lengths[bits(word(cursor, 0), 0, 24)];
-    if (fits(state, cursor, length)) {
-        consume(cursor, length);
+// The 16-byte commands of the RSP read words 1-3 and then step past them.
+template <typename Apply> void rsp16(State &state, const uint8_t *&c, Apply &&apply) {
+    if (!fits(state, c, 16)) {
+        return;
     }
+    apply(*state.rsp, word(c, 1), word(c, 2), word(c, 3));
+    consume(c, 16);
+}
+
+// The transform-group bytes of ids 12 and 19, from word 2, in the order of
+// the group record.
+void groupBytes(uint32_t w2, uint8_t out[13]) {
+    static constexpr uint8_t Fields[13][2] = {{2, 1},  {3, 2},  {5, 2},  {7, 2},  {9, 2},  {11, 2}, {13, 2},
+                                               {22, 2}, {15, 2}, {24, 2}, {17, 2}, {20, 2}, {19, 1}};
+    for (int i = 0; i < 13; i++) {
+        out[i] = uint8_t(bits(w2, Fields[i][0], Fields[i][1]));
+    }
+}
+
+void transformGroup(State &state, const uint8_t *&c, bool edit) {
+    rsp16(state, c, [edit](RSP &rsp, uint32_t w1, uint32_t w2, uint32_t) {
+        uint8_t flags[13];
+        groupBytes(w2, flags);
+        rsp.setTransformGroup(w1, bits(w2, 0, 1) != 0, bits(w2, 1, 1), flags, edit);
+    });
+}
+
+void setViewport(State &s, const uint8_t *&c) {
+    rsp16(s, c, [](RSP &rsp, uint32_t w1, uint32_t, uint32_t w3) { rsp.setViewport(w3, uint16_t(bits(w1, 0, 12)), 0, 0); });
+}
+void setViewportAlign(State &s, const uint8_t *&c) {
+    rsp16(s, c, [](RSP &rsp, uint32_t w1, uint32_t w2, uint32_t) {
+        rsp.setViewportOrigin(uint16_t(bits(w1, 0, 12)), int16_t(signedHigh16(w2)), int16_t(signedLow16(w2)));
+    });
+}
+void vertexTestBegin(State &s, const uint8_t *&c) { s.rsp->testVertex(bits(word(c, 1), 0, 8)); }
+void vertexTestEnd(State &s, const uint8_t *&) { s.rsp->testVertexEnd(); }
+void matrixGroup(State &s, const uint8_t *&c) { transformGroup(s, c, false); }
+void popMatrixGroup(State &s, const uint8_t *&c) {
+    s.rsp->popTransformGroups(bits(word(c, 1), 0, 8), bits(word(c, 0), 8, 1));
+}
+void forceBranch(State &s, const uint8_t *&c) { s.rsp->setForceBranch(bits(word(c, 1), 0, 1) != 0); }
+void editGroupByAddress(State &s, const uint8_t *&c) { transformGroup(s, c, true); }
+void vertex(State &s, const uint8_t *&c) {
+    rsp16(s, c, [](RSP &rsp, uint32_t w1, uint32_t, uint32_t w3) {
+        rsp.setVertexWithVelocity(w3, bits(w1, 8, 8), bits(w1, 0, 8));
+    });
+}
+void pushViewport(State &s, const uint8_t *&) { s.rsp->pushViewport(); }
+void popViewport(State &s, const uint8_t *&) { s.rsp->popViewport(); }
+void pushOtherMode(State &s, const uint8_t *&) { s.rsp->pushOtherMode(); }
+void popOtherMode(State &s, const uint8_t *&) { s.rsp->popOtherMode(); }
+void pushProjectionMatrix(State &s, const uint8_t *&) { s.rsp->pushMatrices(); }
+void popProjectionMatrix(State &s, const uint8_t *&) { s.rsp->popMatrices(); }
+void pushGeometryMode(State &s, const uint8_t *&) { s.rsp->pushGeometryMode(); }
+void popGeometryMode(State &s, const uint8_t *&) { s.rsp->popGeometryMode(); }
+void setExtMatrix2(State &s, const uint8_t *&c) { s.rsp->setExtMatrix2(word(c, 1)); }
+void setExtMatrix1(State &s, const uint8_t *&c) { s.rsp->setExtMatrix1(word(c, 1)); }
+void setNearClipping(State &s, const uint8_t *&c) { s.rsp->setNoNearClipping(bits(word(c, 1), 0, 1) == 0); }
+void matrixFloat(State &s, const uint8_t *&c) {
+    rsp16(s, c, [](RSP &rsp, uint32_t w1, uint32_t, uint32_t w3) {
+        rsp.matrixFloat(w3, uint8_t(bits(w1, 0, 8) ^ rsp.pushMask));
+    });
+}
+void setVertexOverride(State &s, const uint8_t *&c) {
+    rsp16(s, c, [](RSP &rsp, uint32_t w1, uint32_t w2, uint32_t w3) {
+        rsp.setVertexOverride(bits(w1, 1, 4), bits(w1, 0, 1) != 0, w2, w3);
+    });
 }
 
 void textureRectangle(State &state, const uint8_t *&c) {
@@ -167,24 +225,37 @@ void setupTable() {
     if (table[0] != nullptr) {
         return;
     }
-    // Ids whose effect lands in the RSP model take their length only.
-    table.fill(pending);
     table[0] = ignored;
     table[1] = ignored;
     table[2] = textureRectangle;
     table[3] = fillRectangle;
+    table[4] = setViewport;
     table[5] = setScissor;
     table[6] = setRectAlign;
+    table[7] = setViewportAlign;
     table[8] = setScissorAlign;
     table[9] = setRefreshRate;
+    table[10] = vertexTestBegin;
+    table[11] = vertexTestEnd;
+    table[12] = matrixGroup;
+    table[13] = popMatrixGroup;
     table[14] = setFlag0;
     table[15] = setFlags12;
     table[16] = setFlag3;
+    table[17] = forceBranch;
     table[18] = setRenderToRAM;
+    table[19] = editGroupByAddress;
+    table[20] = vertex;
+    table[21] = pushViewport;
+    table[22] = popViewport;
     table[23] = pushScissor;
     table[24] = popScissor;
+    table[25] = pushOtherMode;
+    table[26] = popOtherMode;
     table[27] = pushCombine;
     table[28] = popCombine;
+    table[29] = pushProjectionMatrix;
+    table[30] = popProjectionMatrix;
     table[31] = pushEnvColor;
     table[32] = popEnvColor;
     table[33] = pushBlendColor;
@@ -195,8 +266,15 @@ void setupTable() {
     table[38] = popFillColor;
     table[39] = pushPrimColor;
     table[40] = popPrimColor;
+    table[41] = pushGeometryMode;
+    table[42] = popGeometryMode;
     table[43] = setDitherNoiseStrength;
     table[44] = setAddressing;
+    table[45] = setExtMatrix2;
+    table[46] = setExtMatrix1;
+    table[47] = setNearClipping;
+    table[48] = matrixFloat;
+    table[49] = setVertexOverride;
     table[50] = setTexCoordWrap;
     table[51] = setRectMode;
 }
@@ -219,7 +297,7 @@ void noop(State &state, const uint8_t *&cursor) {
     switch (w1 >> 28) {
     case 0: {
         // A completion marker the game polls.
-        const uint32_t address = fromSegmented(a);
+        const uint32_t address = state.rsp->fromSegmented(a);
         if (state.isRDRAMRange(address, 4)) {
             const uint32_t one = 1;
             std::memcpy(state.rdram + address, &one, 4);
@@ -234,7 +312,7 @@ void noop(State &state, const uint8_t *&cursor) {
         break;
     case 3:
     case 4: {
-        const uint32_t target = fromSegmented(a);
+        const uint32_t target = state.rsp->fromSegmented(a);
         if (!state.isRDRAMRange(target, 8)) {
             state.interpreter()->abortWalk(cursor, "an extended call leaves RDRAM");
             break;
