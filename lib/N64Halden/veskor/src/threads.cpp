@@ -73,6 +73,15 @@ LiveThreads& live_threads() {
 
 std::atomic<bool> stopping{false};
 
+// Held by a waker from reading a thread's context out of its record to the
+// end of the signal, and taken once by the reaper before it frees a context:
+// a late wake of a thread that was already woken and has ended then either
+// finished before the free or finds the record cleared.
+std::mutex& wake_mutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
 void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t entry, std::uint32_t arg,
                       UltraThreadContext* context) {
     current_thread = thread;
@@ -122,6 +131,7 @@ void reap(UltraThreadContext* context) {
     if (context->host.joinable()) {
         context->host.join();
     }
+    { std::lock_guard no_wake_in_flight(wake_mutex()); }
     delete context;
 }
 
@@ -315,6 +325,7 @@ void block_until_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
 }
 
 void wake_thread(std::uint8_t* rdram, std::int32_t thread) {
+    std::lock_guard lock(wake_mutex());
     if (UltraThreadContext* context = os_thread::context(rdram, thread)) {
         context->run.signal();
     }
