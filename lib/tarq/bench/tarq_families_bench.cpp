@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "../src/interpreter/families/families.h"
+#include "families/families.h"
 #include "aesk_bench/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"

@@ -117,12 +117,12 @@ set(TARQ_RASTER_PROGRAMS
   "rasterUberVS|raster_uber|vert|VSMain"
   "rasterUberPS|raster_uber|frag|PSMain"
   "rasterUberMSPS|raster_uber|frag|PSMain|-DMULTISAMPLED"
-  "rasterTemplateVS|raster_specialized|vert|VSMain|-DVERTEX_PROGRAM"
-  "rasterTemplateFlatVS|raster_specialized|vert|VSMain|-DVERTEX_PROGRAM|-DFLAT_COLOR"
-  "rasterTemplatePS|raster_specialized|frag|PSMain"
-  "rasterTemplateMSPS|raster_specialized|frag|PSMain|-DMULTISAMPLED"
-  "rasterTemplateFlatPS|raster_specialized|frag|PSMain|-DFLAT_COLOR"
-  "rasterTemplateFlatMSPS|raster_specialized|frag|PSMain|-DFLAT_COLOR|-DMULTISAMPLED"
+  "rasterTemplateVS|raster_template|vert|VSMain|-DVERTEX_PROGRAM"
+  "rasterTemplateFlatVS|raster_template|vert|VSMain|-DVERTEX_PROGRAM|-DFLAT_COLOR"
+  "rasterTemplatePS|raster_template|frag|PSMain"
+  "rasterTemplateMSPS|raster_template|frag|PSMain|-DMULTISAMPLED"
+  "rasterTemplateFlatPS|raster_template|frag|PSMain|-DFLAT_COLOR"
+  "rasterTemplateFlatMSPS|raster_template|frag|PSMain|-DFLAT_COLOR|-DMULTISAMPLED"
   "postBlendNoiseAddPS|post_blend_noise|frag|PSMain|-DNOISE_ADD"
   "postBlendNoiseSubPS|post_blend_noise|frag|PSMain|-DNOISE_SUB"
   "postBlendNoiseNegativePS|post_blend_noise|frag|PSMain|-DNOISE_NEGATIVE"
@@ -142,7 +142,7 @@ foreach(program ${TARQ_RASTER_PROGRAMS})
   set(outputs)
   if(stage STREQUAL "vert")
     list(APPEND args --invert-y)
-  elseif(source STREQUAL "raster_uber" OR source STREQUAL "raster_specialized")
+  elseif(source STREQUAL "raster_uber" OR source STREQUAL "raster_template")
     set(outputs OUTPUTS @entryPointOutput.alpha 0 1)
   endif()
   set(output ${TARQ_SHADER_BINARY_DIR}/${name}.spv)

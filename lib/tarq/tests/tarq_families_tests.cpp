@@ -5,7 +5,7 @@
 // encodings of one command.
 #include <vector>
 
-#include "../src/interpreter/families/families.h"
+#include "families/families.h"
 #include "tarq_rsp_fixture.h"
 
 using namespace Tarq;
