@@ -30,7 +30,8 @@ add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/sta
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
   src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
-  src/interpreter/families/l3dex2.cpp src/interpreter/families/pending_families.cpp)
+  src/interpreter/families/l3dex2.cpp src/interpreter/families/s2dex.cpp src/interpreter/families/s2dex2.cpp
+  src/interpreter/families/s2dex_backgrounds.cpp src/interpreter/families/pending_families.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
@@ -108,6 +109,10 @@ aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tar
 # The families' set-ups are the interpreter's own, not part of its interface.
 if(TARGET tarq_families_tests)
   target_include_directories(tarq_families_tests PRIVATE src/interpreter)
+endif()
+aesk_add_test(tarq_s2dex_tests SOURCES tests/tarq_s2dex_tests.cpp LIBS tarq_interpreter dlasm)
+if(TARGET tarq_s2dex_tests)
+  target_include_directories(tarq_s2dex_tests PRIVATE src/interpreter)
 endif()
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The microcode database as data, detection against xxhsum's digests, and

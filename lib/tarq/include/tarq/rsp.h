@@ -118,6 +118,11 @@ public:
     uint8_t textureTile = 0, textureLevels = 0, textureOn = 0;
     uint16_t textureScaleS = 0, textureScaleT = 0;
     uint32_t objRenderMode = 0;
+    // The 2D microcodes' object state: the last object texture record as
+    // RDRAM held it (host-order words), and the load status words its sid
+    // selects. Kept across tasks; only S2DEX2's load clears them.
+    std::array<uint8_t, 256> objectRecord = {};
+    std::array<uint32_t, 4> objectStatus = {};
     RSPFog fog;
     uint8_t noNearClipping = 0;
     uint32_t cullBothMask = 0, cullFrontMask = 0, projectionMask = 0, loadMask = 0, pushMask = 0,

@@ -60,6 +60,33 @@ void matrix(State &state, const uint8_t *&cursor) {
     rsp.matrix(readWord(cursor, 1), uint8_t(w0Bits(cursor, 0, 8) ^ rsp.pushMask));
 }
 
+void moveMem(State &state, const uint8_t *&cursor) {
+    RSP &rsp = *state.rsp;
+    const uint32_t index = w0Bits(cursor, 0, 8);
+    const uint32_t address = readWord(cursor, 1);
+    if (index == 0x08) {
+        rsp.loadViewport(address);
+    } else if (index == 0x0A) {
+        // Offsets in units of 8 bytes: two look-at records, then the lights.
+        const uint32_t o = w0Bits(cursor, 8, 8);
+        if (((o >> 1) & 0xF) < 3) {
+            rsp.setLookAt((o & 0x1F) / 3, address);
+        } else {
+            rsp.setLight((o & 0x1F) / 3 - 2, address);
+        }
+    } else if (index == 0x0E) {
+        rsp.forceMatrix(address);
+    }
+}
+
+void otherModeBits(const uint8_t *cursor, uint32_t &length, uint32_t &shift) {
+    const uint32_t lengthField = w0Bits(cursor, 0, 8), shiftField = w0Bits(cursor, 8, 8);
+    length = lengthField + 1;
+    shift = uint32_t(std::max(0, 31 - int32_t(lengthField) - int32_t(shiftField)));
+}
+
+} // namespace
+
 void moveWord(State &state, const uint8_t *&cursor) {
     RSP &rsp = *state.rsp;
     const uint32_t index = w0Bits(cursor, 16, 8);
@@ -92,31 +119,6 @@ void moveWord(State &state, const uint8_t *&cursor) {
     }
 }
 
-void moveMem(State &state, const uint8_t *&cursor) {
-    RSP &rsp = *state.rsp;
-    const uint32_t index = w0Bits(cursor, 0, 8);
-    const uint32_t address = readWord(cursor, 1);
-    if (index == 0x08) {
-        rsp.loadViewport(address);
-    } else if (index == 0x0A) {
-        // Offsets in units of 8 bytes: two look-at records, then the lights.
-        const uint32_t o = w0Bits(cursor, 8, 8);
-        if (((o >> 1) & 0xF) < 3) {
-            rsp.setLookAt((o & 0x1F) / 3, address);
-        } else {
-            rsp.setLight((o & 0x1F) / 3 - 2, address);
-        }
-    } else if (index == 0x0E) {
-        rsp.forceMatrix(address);
-    }
-}
-
-void otherModeBits(const uint8_t *cursor, uint32_t &length, uint32_t &shift) {
-    const uint32_t lengthField = w0Bits(cursor, 0, 8), shiftField = w0Bits(cursor, 8, 8);
-    length = lengthField + 1;
-    shift = uint32_t(std::max(0, 31 - int32_t(lengthField) - int32_t(shiftField)));
-}
-
 void setOtherModeL(State &state, const uint8_t *&cursor) {
     uint32_t length, shift;
     otherModeBits(cursor, length, shift);
@@ -132,8 +134,6 @@ void setOtherModeH(State &state, const uint8_t *&cursor) {
 void rdpSetOtherMode(State &state, const uint8_t *&cursor) {
     state.rsp->setOtherMode(w0Bits(cursor, 0, 24), readWord(cursor, 1));
 }
-
-} // namespace
 
 std::map<uint32_t, uint32_t> constants() {
     return {{G_MTX_MODELVIEW, 0},     {G_MTX_PROJECTION, 0x4}, {G_MTX_MUL, 0},       {G_MTX_LOAD, 0x2},

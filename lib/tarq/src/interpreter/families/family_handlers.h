@@ -68,6 +68,16 @@ void cullDisplayList(State &state, const uint8_t *&cursor);
 namespace F3DEX2 {
 std::map<uint32_t, uint32_t> constants();
 void onLoad(State &state);
+void moveWord(State &state, const uint8_t *&cursor);
+void setOtherModeL(State &state, const uint8_t *&cursor);
+void setOtherModeH(State &state, const uint8_t *&cursor);
+void rdpSetOtherMode(State &state, const uint8_t *&cursor);
 } // namespace F3DEX2
+
+namespace RDPCommands {
+// The display-list texture rectangle; its parameters ride in word 1 of the
+// two commands that follow it.
+void texRect(State &state, const uint8_t *&cursor);
+} // namespace RDPCommands
 
 } // namespace Tarq

@@ -10,10 +10,6 @@
 
 namespace Tarq {
 
-// The S2DEX numbering has its no-operation command at 0x00, the S2DEX2 one
-// at 0xE0.
-void S2DEX::setup(GBI *gbi) { gbi->commands[0x00] = GBIExtended::noop; }
-void S2DEX2::setup(GBI *gbi) { gbi->commands[0xE0] = GBIExtended::noop; }
 void GBICustom::setup(GBI *) {}
 
 } // namespace Tarq
