@@ -2,7 +2,9 @@
 // the largest row sizes, against one XXH3 of the same bytes each. The scan
 // takes one digest per distinct row size, so it runs over the built-in rows
 // alone (argument 0) and over tables as full as the database's (argument 1:
-// 95 text rows, 106 data rows of spread sizes).
+// 95 text rows, 106 data rows of spread sizes); argument 2 is the full
+// tables matched only by their shortest rows, so every row's prefix is
+// hashed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,7 +27,7 @@ struct Segments {
     GBIManager manager;
     std::vector<GBISegment> savedText = GBIDatabase::textSegments(), savedData = GBIDatabase::dataSegments();
 
-    explicit Segments(bool full) {
+    explicit Segments(bool full, bool match = true) {
         std::uint32_t x = 12345;
         for (std::uint8_t &b : rdram) {
             x = x * 1664525u + 1013904223u;
@@ -42,8 +44,13 @@ struct Segments {
         for (std::size_t i = dataRows; full && i < 105; i++) {
             GBIDatabase::addDataSegment({std::uint32_t(912 + (i * 53) % (DataSize - 912)), i, {}});
         }
-        GBIDatabase::addTextSegment({TextSize, XXH3_64bits(rdram.data() + Text, TextSize), {&bench}});
-        GBIDatabase::addDataSegment({DataSize, XXH3_64bits(rdram.data() + Data, DataSize), {&bench}});
+        const std::uint64_t miss = match ? 0 : 1;
+        if (!match) {
+            GBIDatabase::addTextSegment({3744, XXH3_64bits(rdram.data() + Text, 3744), {&bench}});
+            GBIDatabase::addDataSegment({912, XXH3_64bits(rdram.data() + Data, 912), {&bench}});
+        }
+        GBIDatabase::addTextSegment({TextSize, XXH3_64bits(rdram.data() + Text, TextSize) ^ miss, {&bench}});
+        GBIDatabase::addDataSegment({DataSize, XXH3_64bits(rdram.data() + Data, DataSize) ^ miss, {&bench}});
     }
     ~Segments() {
         GBIDatabase::textSegments() = savedText;
@@ -54,14 +61,14 @@ struct Segments {
 } // namespace
 
 static void BM_DetectionScan(benchmark::State &bench) {
-    Segments s(bench.range(0) != 0);
+    Segments s(bench.range(0) != 0, bench.range(0) != 2);
     for (auto _ : bench) {
         GBI *gbi = s.manager.findGBI(s.rdram.data(), std::uint32_t(s.rdram.size()), Text, Data);
         benchmark::DoNotOptimize(gbi);
     }
     bench.SetBytesProcessed(std::int64_t(bench.iterations()) * (TextSize + DataSize));
 }
-BENCHMARK(BM_DetectionScan)->Arg(0)->Arg(1);
+BENCHMARK(BM_DetectionScan)->Arg(0)->Arg(1)->Arg(2);
 
 static void BM_OneShotHashes(benchmark::State &bench) {
     Segments s(false);

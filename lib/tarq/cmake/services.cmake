@@ -24,7 +24,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
-  src/interpreter/gbi_extended.cpp src/interpreter/tmem.cpp
+  src/interpreter/gbi_extended.cpp src/interpreter/prefix_hash.cpp src/interpreter/tmem.cpp
   src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp
   src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp src/interpreter/rsp_triangles.cpp
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
@@ -118,7 +118,11 @@ aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interp
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
 aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
-aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cpp LIBS tarq_interpreter dlasm xxhash)
+if(TARGET tarq_gbi_detection_tests)
+  # The scan's prefix hasher is the interpreter's own.
+  target_include_directories(tarq_gbi_detection_tests PRIVATE src/interpreter)
+endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)

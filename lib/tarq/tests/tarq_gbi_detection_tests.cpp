@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <xxhash.h>
+
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq_rdp_fixture.h"
 #include "tarq/gbi.h"
 #include "tarq/gbi_database.h"
+#include "prefix_hash.h"
 
 using namespace Tarq;
 
@@ -265,6 +268,36 @@ TEST_F(FailedDetection, IsNotRepeatedAtTheSameAddresses) {
     EXPECT_EQ(interpreter.gbiManager.detectionCount - before, 1u);
     EXPECT_EQ(state.displayListCounter, 1u);
     EXPECT_EQ(state.rdp->envColorStack[0].x, 0.0f);
+}
+
+// The scan hashes every row's prefix from one pass over the segment; each
+// prefix must hash as the library's one-shot XXH3 of it, across the short
+// paths, stripe and block boundaries, and in whatever order they are asked.
+TEST(PrefixHashes, EqualOneShotHashesInAnyOrder) {
+    std::vector<std::uint8_t> bytes(12000);
+    std::uint32_t x = 7;
+    for (std::uint8_t &b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = std::uint8_t(x >> 24);
+    }
+    const std::vector<std::uint32_t> sizes = {0,    1,    3,    4,    8,    9,    16,   17,   128,  129,
+                                              240,  241,  255,  256,  257,  320,  1023, 1024, 1025, 1088,
+                                              1089, 2047, 2048, 2049, 3072, 4096, 4097, 6352, 11999, 12000};
+    PrefixHasher hasher;
+    for (std::uint32_t offset : {0u, 5u}) {
+        SCOPED_TRACE(offset);
+        hasher.reset(bytes.data() + offset, std::uint32_t(bytes.size()) - offset);
+        std::vector<std::uint32_t> order(sizes.rbegin(), sizes.rend());
+        order.insert(order.end(), sizes.begin(), sizes.end());
+        for (std::size_t i = 0; i < sizes.size(); i++) {
+            order.push_back(sizes[(i * 7) % sizes.size()]);
+        }
+        for (std::uint32_t size : order) {
+            if (size <= bytes.size() - offset) {
+                ASSERT_EQ(hasher.hash(size), XXH3_64bits(bytes.data() + offset, size)) << size;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tarq/gbi_database.h"
@@ -11,6 +12,7 @@
 namespace Tarq {
 
 class State;
+class PrefixHasher;
 
 // A handler gets the walk's cursor: the command's 8 bytes inside RDRAM
 // (word 0 at the cursor, word 1 four bytes on, both host-order words). It
@@ -42,30 +44,32 @@ class GBIManager {
 public:
     static constexpr uint32_t FamilyCount = 13;
 
-    // One pass over a segment: the bytes fed so far and the digest of them.
-    struct HashStream;
-
     std::array<GBI, FamilyCount> gbis;
     // Detections run so far.
     uint64_t detectionCount = 0;
 
     GBIManager();
+    ~GBIManager();
+    GBIManager(const GBIManager &) = delete;
+    GBIManager &operator=(const GBIManager &) = delete;
 
     // The instruction set of the microcode whose text and data segments are
     // at these addresses of an RDRAM of `rdramSize` bytes, or null (after
     // the messages that say why).
     GBI *findGBI(const uint8_t *rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress);
     GBI *getGBIForRDP();
-    // One row of a size-sorted table scan: feeds the stream up to the row's
-    // size, takes the row as the match when its hash is the digest, and
-    // prints the digest for a report row.
-    static void checkSegment(HashStream &stream, int32_t index, const GBISegment &row, int32_t &matched);
     // What can be read about an unrecognised microcode from its data segment.
     static void detectUCodeName(const uint8_t *rdram, uint32_t rdramSize, uint32_t dataAddress);
 
 private:
-    static int32_t scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize,
-                        uint32_t address);
+    // The last row of a size-sorted table whose hash is that of the
+    // segment's first `size` bytes, or -1; report rows print the digest at
+    // their size.
+    int32_t scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize, uint32_t address);
+
+    std::unique_ptr<PrefixHasher> hasher_;
+    // Per row of the table being scanned: the prefix it is compared with.
+    std::vector<uint32_t> rowPrefixes_;
 };
 
 } // namespace Tarq

@@ -5,22 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#define XXH_STATIC_LINKING_ONLY
-#include <xxhash.h>
-
 #include "families/families.h"
+#include "prefix_hash.h"
 
 namespace Tarq {
-
-struct GBIManager::HashStream {
-    XXH3_state_t xxh;
-    const uint8_t *pointer = nullptr;
-    // Bytes of RDRAM left from the pointer; rows past them cannot match.
-    uint32_t available = 0;
-    uint32_t hashed = 0;
-    uint64_t lastDigest = 0;
-    bool exhausted = false;
-};
 
 namespace {
 
@@ -57,7 +45,7 @@ uint16_t readRDRAMHalf(const uint8_t *rdram, uint32_t address) {
 
 } // namespace
 
-GBIManager::GBIManager() {
+GBIManager::GBIManager() : hasher_(std::make_unique<PrefixHasher>()) {
     GBIExtended::setupTable();
     // Once per process; rows added later keep the order.
     GBIDatabase::sortOnce();
@@ -72,42 +60,54 @@ GBI *GBIManager::getGBIForRDP() {
     return &rdp;
 }
 
-void GBIManager::checkSegment(HashStream &stream, int32_t index, const GBISegment &row, int32_t &matched) {
-    if (row.size > stream.hashed) {
-        const uint32_t more = row.size - stream.hashed;
-        if (stream.exhausted || more > stream.available) {
-            // The segment runs past RDRAM: neither this row nor any longer
-            // one can be its prefix.
-            stream.exhausted = true;
-            return;
-        }
-        XXH3_64bits_update(&stream.xxh, stream.pointer, more);
-        stream.pointer += more;
-        stream.available -= more;
-        stream.hashed = row.size;
-        stream.lastDigest = XXH3_64bits_digest(&stream.xxh);
-    }
-    if (row.hash == stream.lastDigest) {
-        matched = index;
-    }
-    if (row.hash == GBIReportHash) {
-        std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(stream.lastDigest),
-                    stream.hashed);
-        std::fflush(stdout);
-    }
-}
+GBIManager::~GBIManager() = default;
 
 int32_t GBIManager::scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize,
                          uint32_t address) {
-    HashStream stream;
-    XXH3_64bits_reset(&stream.xxh);
-    stream.pointer = rdram + std::min(address, rdramSize);
-    stream.available = address < rdramSize ? rdramSize - address : 0;
-    int32_t matched = -1;
+    constexpr uint32_t NoPrefix = UINT32_MAX;
+    const uint32_t available = address < rdramSize ? rdramSize - address : 0;
+    PrefixHasher &hasher = *hasher_;
+    hasher.reset(rdram + std::min(address, rdramSize), available);
+    uint32_t lastSize = 0;
+    uint64_t lastDigest = 0;
+    // Nothing hashed yet reads as 0.
+    const auto digest = [&](uint32_t size) {
+        if (size != lastSize) {
+            lastSize = size;
+            lastDigest = size == 0 ? 0 : hasher.hash(size);
+        }
+        return lastDigest;
+    };
+    // A row is compared with the longest prefix so far. A row past the end
+    // of RDRAM cannot be a prefix of the segment, nor can any longer row
+    // after it.
+    rowPrefixes_.resize(table.size());
+    uint32_t prefix = 0;
+    bool exhausted = false;
     for (size_t i = 0; i < table.size(); i++) {
-        checkSegment(stream, int32_t(i), table[i], matched);
+        const GBISegment &row = table[i];
+        if (row.size > prefix) {
+            if (exhausted || row.size > available) {
+                exhausted = true;
+                rowPrefixes_[i] = NoPrefix;
+                continue;
+            }
+            prefix = row.size;
+        }
+        rowPrefixes_[i] = prefix;
+        if (row.hash == GBIReportHash) {
+            std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(prefix)), prefix);
+            std::fflush(stdout);
+        }
     }
-    return matched;
+    // The last match wins: the rows are tried from the end, and each
+    // prefix's hash costs only its last stripe once the bytes are folded.
+    for (size_t i = table.size(); i-- > 0;) {
+        if (rowPrefixes_[i] != NoPrefix && table[i].hash == digest(rowPrefixes_[i])) {
+            return int32_t(i);
+        }
+    }
+    return -1;
 }
 
 GBI *GBIManager::findGBI(const uint8_t *rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress) {

@@ -1,0 +1,41 @@
+#pragma once
+// XXH3-64 (seed 0, default secret) of many prefixes of one byte range at
+// about the cost of hashing the longest of them once. Past 240 bytes XXH3
+// folds the input into eight accumulators stripe by stripe (64 bytes), so
+// all prefixes share the accumulators of their whole stripes; a prefix's
+// hash only adds its last 64 bytes and the final merge. The accumulators
+// are kept every few stripes, so prefixes can be asked for in any order.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Tarq {
+
+class PrefixHasher {
+public:
+    PrefixHasher();
+
+    // Forgets the last range; `bytes` must hold `length` bytes while the
+    // hasher is used.
+    void reset(const uint8_t *bytes, uint32_t length);
+    // XXH3_64bits of the first `size` bytes (at most the range's length).
+    uint64_t hash(uint32_t size);
+
+private:
+    using Accumulators = std::array<uint64_t, 8>;
+    static constexpr uint32_t StripesPerCheckpoint = 4;
+
+    // Whole stripes of the range folded into `acc`, up to `stripes`.
+    void advanceTo(uint32_t stripes);
+
+    std::array<uint8_t, 192> secret_ = {};
+    const uint8_t *bytes_ = nullptr;
+    uint32_t length_ = 0;
+    // Accumulators after k x StripesPerCheckpoint stripes, and the ones
+    // past the last checkpoint.
+    std::vector<Accumulators> checkpoints_;
+    Accumulators acc_ = {};
+    uint32_t stripes_ = 0;
+};
+
+} // namespace Tarq
