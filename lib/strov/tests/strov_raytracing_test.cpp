@@ -1,11 +1,12 @@
-// Ray-tracing records, computed without a device (no device here offers
-// ray tracing): instance records against the Vulkan headers' own
-// VkAccelerationStructureInstanceKHR, geometry records, sizes, pipeline
-// groups and binding tables.
+// Ray-tracing records of both back ends, computed without a device (no
+// device here offers ray tracing): instance records against the Vulkan
+// headers' own VkAccelerationStructureInstanceKHR, geometry records,
+// sizes, pipeline groups and binding tables.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "d3d12/d3d12_raytracing_layout.h"
 #include "raytracing_layout.h"
 #include "vulkan/vulkan_raytracing_tables.h"
 
@@ -32,9 +33,12 @@ template <typename T> T readAt(const std::vector<uint8_t> &data, size_t offset) 
     return value;
 }
 
+// A DXGI table with values no real format has, to see which one was taken.
+uint32_t fakeDxgi(RenderFormat format) { return 1000 + uint32_t(format); }
+
 } // namespace
 
-TEST(StrovRaytracing, InstanceRecordsMatchTheVulkanRecord) {
+TEST(StrovRaytracing, InstanceRecordsMatchTheVulkanRecordOnBothBackEnds) {
     const AddressedBuffer bottomLevel(0x7000100000ull);
     struct Row {
         uint32_t id, mask, contribution, flags;
@@ -78,6 +82,15 @@ TEST(StrovRaytracing, InstanceRecordsMatchTheVulkanRecord) {
     EXPECT_EQ(vulkan.instanceCount, count);
     EXPECT_TRUE(vulkan.preferFastBuild);
     EXPECT_FALSE(vulkan.preferFastTrace);
+
+    // Direct3D 12's record is the same; its buffer is kept in 256-byte units.
+    RenderTopLevelASBuildInfo d3d12;
+    d3d12.instancesBufferData.assign(1000, 0xEE);
+    d3d12rt::fillTopLevelRecords(d3d12, instances, count, false, true);
+    ASSERT_EQ(d3d12.instancesBufferData.size(), 256u);
+    EXPECT_EQ(memcmp(d3d12.instancesBufferData.data(), reference, sizeof(reference)), 0);
+    EXPECT_EQ(std::count(d3d12.instancesBufferData.begin() + 192, d3d12.instancesBufferData.end(), 0), 64);
+    EXPECT_TRUE(d3d12.preferFastTrace);
 }
 
 TEST(StrovRaytracing, SizesAreWhole256ByteUnits) {
@@ -85,13 +98,17 @@ TEST(StrovRaytracing, SizesAreWhole256ByteUnits) {
     for (const auto &[size, expected] : sizes) {
         EXPECT_EQ(rtlayout::roundUpSize(size), expected) << size;
     }
+    const std::pair<uint32_t, uint64_t> instances[] = {{0, 0}, {1, 256}, {3, 256}, {4, 256}, {5, 512}};
+    for (const auto &[count, expected] : instances) {
+        EXPECT_EQ(d3d12rt::instancesBufferSize(count), expected) << count;
+    }
     const uint32_t flags[][3] = {{0, 0, 0}, {1, 0, 8}, {0, 1, 4}, {1, 1, 12}};
     for (const auto &row : flags) {
         EXPECT_EQ(rtlayout::buildFlags(row[0], row[1]), row[2]);
     }
 }
 
-TEST(StrovRaytracing, TrianglesOfAMesh) {
+TEST(StrovRaytracing, TrianglesOfAMeshOnBothBackEnds) {
     const AddressedBuffer indices(0x1000);
     struct Row {
         const char *name;
@@ -119,8 +136,8 @@ TEST(StrovRaytracing, TrianglesOfAMesh) {
     }
 }
 
-// A mesh of no vertices has no record: its last vertex index would wrap to
-// 0xFFFFFFFF.
+// A mesh of no vertices has no record on either back end: its last vertex
+// index would wrap to 0xFFFFFFFF.
 TEST(StrovRaytracing, GeometryRecordsSkipMeshesWithoutVertices) {
     const AddressedBuffer vertices(0x20000), indices(0x90000);
     RenderBottomLevelASMesh meshes[3];
@@ -164,6 +181,32 @@ TEST(StrovRaytracing, GeometryRecordsSkipMeshesWithoutVertices) {
     EXPECT_EQ(second.indexType, VK_INDEX_TYPE_UINT32);
     EXPECT_EQ(second.indexData.deviceAddress, 0x90010u);
     EXPECT_EQ(second.transformData.deviceAddress, 0u);
+
+    RenderBottomLevelASBuildInfo d3d12;
+    d3d12.primitiveCount = 77;
+    d3d12rt::fillBottomLevelRecords(d3d12, meshes, 3, true, false, fakeDxgi);
+    ASSERT_EQ(d3d12.meshCount, 2u);
+    ASSERT_EQ(d3d12.buildData.size(), 2u * d3d12rt::GeometryDescSize);
+    EXPECT_EQ(d3d12.primitiveCount, 77u) << "a Vulkan count";
+    EXPECT_TRUE(d3d12.preferFastBuild);
+    const size_t b = d3d12rt::GeometryDescSize;
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, 0), 0u) << "triangles";
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, 4), 3u);
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, 16), 0u) << "no index format without indices";
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, 20), fakeDxgi(RenderFormat::R32G32B32_FLOAT));
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, 28), 9u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, 32), 0u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, 40), 0x20040u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, 48), 12u);
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, b + 4), 2u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, b + 8), 0u) << "no transform";
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, b + 16), fakeDxgi(RenderFormat::R32_UINT));
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, b + 20), fakeDxgi(RenderFormat::R16G16_FLOAT));
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, b + 24), 12u);
+    EXPECT_EQ(readAt<uint32_t>(d3d12.buildData, b + 28), 5u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, b + 32), 0x90010u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, b + 40), 0x20800u);
+    EXPECT_EQ(readAt<uint64_t>(d3d12.buildData, b + 48), 20u);
 }
 
 TEST(StrovRaytracing, VulkanStructureAndIndexTypes) {
@@ -258,6 +301,54 @@ TEST(StrovRaytracing, VulkanTraceRaysRegions) {
     EXPECT_EQ(regions.callable.deviceAddress, 0u);
     EXPECT_EQ(regions.callable.size, 0u);
     EXPECT_EQ(regions.callable.stride, 0u);
+}
+
+TEST(StrovRaytracing, Direct3D12BindingTable) {
+    const uint32_t strides[][2] = {{0, 64}, {2, 64}, {4, 64}, {5, 128}, {9, 128}, {12, 128}, {13, 192}};
+    for (const auto &row : strides) {
+        EXPECT_EQ(d3d12rt::shaderRecordStride(row[0]), row[1]) << row[0];
+    }
+
+    // Set 0 has views (root parameter 1) and samplers (3); set 1 is not
+    // given; set 2 names parameters past the record.
+    const uint32_t viewIndices[] = {1, 2, 7};
+    const uint32_t samplerIndices[] = {3, 4, 8};
+    d3d12rt::SetTableHandles sets[3];
+    sets[0] = {true, true, 0xAAAA0000, true, 0xBBBB0000};
+    sets[1] = {false, true, 0xCCCC0000, true, 0xDDDD0000};
+    sets[2] = {true, true, 0xEEEE0000, true, 0xFFFF0000};
+    uint64_t arguments[5] = {9, 9, 9, 9, 9};
+    d3d12rt::fillRootArguments(arguments, 5, viewIndices, samplerIndices, sets, 3);
+    const uint64_t expectedArguments[] = {0, 0xAAAA0000, 0, 0xBBBB0000, 0};
+    EXPECT_EQ(memcmp(arguments, expectedArguments, sizeof(arguments)), 0);
+
+    uint8_t identifier0[32], identifier1[32];
+    memset(identifier0, 0x5A, 32);
+    memset(identifier1, 0xC3, 32);
+    const uint8_t *identifiers[] = {identifier0, identifier1};
+    const RenderPipelineProgram rayGen[] = {{1}}, miss[] = {{0}};
+    RenderShaderBindingGroups groups;
+    groups.rayGen = {rayGen, 1};
+    groups.miss = {miss, 1};
+    RenderShaderBindingTableInfo table;
+    ASSERT_TRUE(d3d12rt::writeShaderBindingTable(table, groups, identifiers, 2, arguments, 5));
+    EXPECT_EQ(table.groups.rayGen.offset, 0u);
+    EXPECT_EQ(table.groups.rayGen.stride, 128u);
+    EXPECT_EQ(table.groups.miss.offset, 128u);
+    EXPECT_EQ(table.groups.miss.size, 128u);
+    EXPECT_EQ(table.groups.hitGroup.size, 0u);
+    ASSERT_EQ(table.tableBufferData.size(), 256u);
+    const uint8_t *const entries[] = {table.tableBufferData.data(), table.tableBufferData.data() + 128};
+    EXPECT_EQ(memcmp(entries[0], identifier1, 32), 0);
+    EXPECT_EQ(memcmp(entries[1], identifier0, 32), 0);
+    for (const uint8_t *entry : entries) {
+        EXPECT_EQ(memcmp(entry + 32, expectedArguments, sizeof(expectedArguments)), 0);
+        EXPECT_EQ(std::count(entry + 72, entry + 128, 0), 56);
+    }
+    const RenderPipelineProgram unknown[] = {{2}};
+    groups.miss = {unknown, 1};
+    EXPECT_FALSE(d3d12rt::writeShaderBindingTable(table, groups, identifiers, 2, arguments, 5));
+    EXPECT_EQ(std::count(table.tableBufferData.begin() + 128, table.tableBufferData.end(), 0), 128);
 }
 
 namespace {
