@@ -17,6 +17,39 @@ bool VulkanDevice::requireRaytracing(const char *operation) const {
     return false;
 }
 
+namespace {
+
+// A build of one structure from its geometries; the destination and the
+// scratch address are the command list's.
+VkAccelerationStructureBuildGeometryInfoKHR buildGeometryInfo(VkAccelerationStructureTypeKHR type, bool preferFastBuild,
+                                                              bool preferFastTrace, uint32_t geometryCount,
+                                                              const VkAccelerationStructureGeometryKHR *geometries) {
+    VkAccelerationStructureBuildGeometryInfoKHR info = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR};
+    info.type = type;
+    info.flags = rtlayout::buildFlags(preferFastBuild, preferFastTrace);
+    info.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
+    info.geometryCount = geometryCount;
+    info.pGeometries = geometries;
+    return info;
+}
+
+// The one geometry of a top-level build: the instance records themselves
+// at `address`, not an array of pointers to them.
+VkAccelerationStructureGeometryKHR instancesGeometry(uint64_t address) {
+    VkAccelerationStructureGeometryKHR geometry = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR};
+    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
+    geometry.geometry.instances.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR;
+    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
+    geometry.geometry.instances.data.deviceAddress = address;
+    return geometry;
+}
+
+const VkAccelerationStructureGeometryKHR *geometryRecords(const RenderBottomLevelASBuildInfo &buildInfo) {
+    return reinterpret_cast<const VkAccelerationStructureGeometryKHR *>(buildInfo.buildData.data());
+}
+
+} // namespace
+
 // VulkanAccelerationStructure
 
 VulkanAccelerationStructure::VulkanAccelerationStructure(VulkanDevice *device, const RenderAccelerationStructureDesc &desc)
@@ -52,12 +85,8 @@ void VulkanDevice::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &build
         return;
     }
     vkrt::fillBottomLevelRecords(buildInfo, meshes, meshCount, preferFastBuild, preferFastTrace);
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR};
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
-    geometryInfo.flags = rtlayout::buildFlags(preferFastBuild, preferFastTrace);
-    geometryInfo.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
-    geometryInfo.geometryCount = buildInfo.meshCount;
-    geometryInfo.pGeometries = reinterpret_cast<const VkAccelerationStructureGeometryKHR *>(buildInfo.buildData.data());
+    const VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = buildGeometryInfo(
+        VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR, preferFastBuild, preferFastTrace, buildInfo.meshCount, geometryRecords(buildInfo));
     VkAccelerationStructureBuildSizesInfoKHR sizes = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_SIZES_INFO_KHR};
     vkd.vkGetAccelerationStructureBuildSizesKHR(vk, VK_ACCELERATION_STRUCTURE_BUILD_TYPE_DEVICE_KHR, &geometryInfo,
                                                 buildInfo.meshPrimitiveCounts.data(), &sizes);
@@ -71,16 +100,10 @@ void VulkanDevice::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &buildInfo, 
         return;
     }
     vkrt::fillTopLevelRecords(buildInfo, instances, instanceCount, preferFastBuild, preferFastTrace);
-    VkAccelerationStructureGeometryKHR geometry = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR};
-    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
-    geometry.geometry.instances.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR;
-    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR};
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR;
-    geometryInfo.flags = rtlayout::buildFlags(preferFastBuild, preferFastTrace);
-    geometryInfo.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
-    geometryInfo.geometryCount = 1;
-    geometryInfo.pGeometries = &geometry;
+    // The sizes do not depend on where the instance records will be.
+    const VkAccelerationStructureGeometryKHR geometry = instancesGeometry(0);
+    const VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        buildGeometryInfo(VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, preferFastBuild, preferFastTrace, 1, &geometry);
     VkAccelerationStructureBuildSizesInfoKHR sizes = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_SIZES_INFO_KHR};
     vkd.vkGetAccelerationStructureBuildSizesKHR(vk, VK_ACCELERATION_STRUCTURE_BUILD_TYPE_DEVICE_KHR, &geometryInfo, &instanceCount,
                                                 &sizes);
@@ -198,13 +221,10 @@ void VulkanCommandList::buildBottomLevelAS(const RenderAccelerationStructure *ds
     for (uint32_t count : buildInfo.meshPrimitiveCounts) {
         ranges.push_back({count, 0, 0, 0});
     }
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR};
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
-    geometryInfo.flags = rtlayout::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    geometryInfo.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        buildGeometryInfo(VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR, buildInfo.preferFastBuild, buildInfo.preferFastTrace,
+                          buildInfo.meshCount, geometryRecords(buildInfo));
     geometryInfo.dstAccelerationStructure = structure->vk;
-    geometryInfo.geometryCount = buildInfo.meshCount;
-    geometryInfo.pGeometries = reinterpret_cast<const VkAccelerationStructureGeometryKHR *>(buildInfo.buildData.data());
     geometryInfo.scratchData.deviceAddress = rtlayout::referenceAddress(scratchBuffer);
     const VkAccelerationStructureBuildRangeInfoKHR *rangeInfos = ranges.data();
     vkd->vkCmdBuildAccelerationStructuresKHR(vk, 1, &geometryInfo, &rangeInfos);
@@ -216,18 +236,10 @@ void VulkanCommandList::buildTopLevelAS(const RenderAccelerationStructure *dstAc
     if (!commandQueue->device->requireRaytracing("buildTopLevelAS") || structure == nullptr || structure->vk == VK_NULL_HANDLE) {
         return;
     }
-    VkAccelerationStructureGeometryKHR geometry = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR};
-    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
-    geometry.geometry.instances.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR;
-    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
-    geometry.geometry.instances.data.deviceAddress = rtlayout::referenceAddress(instancesBuffer);
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = {VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR};
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR;
-    geometryInfo.flags = rtlayout::buildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    geometryInfo.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
+    const VkAccelerationStructureGeometryKHR geometry = instancesGeometry(rtlayout::referenceAddress(instancesBuffer));
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = buildGeometryInfo(
+        VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, buildInfo.preferFastBuild, buildInfo.preferFastTrace, 1, &geometry);
     geometryInfo.dstAccelerationStructure = structure->vk;
-    geometryInfo.geometryCount = 1;
-    geometryInfo.pGeometries = &geometry;
     geometryInfo.scratchData.deviceAddress = rtlayout::referenceAddress(scratchBuffer);
     const VkAccelerationStructureBuildRangeInfoKHR range = {buildInfo.instanceCount, 0, 0, 0};
     const VkAccelerationStructureBuildRangeInfoKHR *rangeInfos = &range;
