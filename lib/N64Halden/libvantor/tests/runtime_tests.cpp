@@ -351,11 +351,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, RuntimeWindow,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // play_selected_game on the test thread, with the mod loading replaced.
-std::vector<vantor::mods::ModLoadErrorDetails> fake_mod_errors;
+std::vector<vantor::mods::ModLoadFailure> fake_mod_errors;
 std::uint32_t fake_mod_data_size = 0;
 std::uint32_t mod_start_seen = 0;
 bool quit_while_loading_mods = false;
-std::vector<vantor::mods::ModLoadErrorDetails> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
+std::vector<vantor::mods::ModLoadFailure> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
                                                               std::uint32_t ram_start, std::uint32_t& ram_used) {
     mod_start_seen = ram_start;
     if (quit_while_loading_mods) {
@@ -391,7 +391,7 @@ struct FailedStart {
     std::size_t image_size;
     bool keep_stored_image;
     bool change_stored_byte;
-    std::vector<vantor::mods::ModLoadErrorDetails> mod_errors;
+    std::vector<vantor::mods::ModLoadFailure> mod_errors;
     std::string expected_message;
 };
 

@@ -332,12 +332,6 @@ void ModContext::load_mods_config() {
     }
 }
 
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameRegistration&, std::uint8_t*, std::uint32_t,
-                                                       std::uint32_t& ram_used) {
-    ram_used = 0;
-    return {};
-}
-
 void ModContext::rebuild_order_positions() {
     mod_order_positions_.assign(opened_mods_.size(), static_cast<std::size_t>(-1));
     for (std::size_t p = 0; p < mod_order_.size(); ++p) {
