@@ -83,6 +83,8 @@ ModContext::ModContext(ModContextSettings settings) : settings_(std::move(settin
 }
 
 ModContext::~ModContext() {
+    // The replaced game functions jump into code that dies with the mods.
+    unload_all_mods();
     end_config_save_thread();
 }
 
