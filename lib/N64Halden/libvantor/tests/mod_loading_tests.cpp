@@ -395,6 +395,54 @@ TEST_F(ModLoadingTest, RangesOutsideTheModFailTheModAndWriteNothing) {
     }
 }
 
+// Bytes of a good mod's files changed at random: every load either succeeds
+// or names the mod's failure; nothing faults (run under the sanitizers).
+TEST_F(ModLoadingTest, CorruptedModFilesFailCleanly) {
+    std::vector<std::uint8_t> binary;
+    N64Vantor::Context c = one_section(64, 16, binary);
+    N64Vantor::Section data;
+    data.rom_addr = 64;
+    data.ram_addr = kModStart + 0x100;
+    data.size = 16;
+    data.relocatable = true;
+    for (std::uint32_t at : {0u, 4u, 8u}) {
+        N64Vantor::Reloc word;
+        word.address = data.ram_addr + at;
+        word.target_section = at == 8 ? 1 : 0;
+        word.target_section_offset = at;
+        word.type = 2;
+        data.relocs.push_back(word);
+    }
+    c.sections.push_back(data);
+    binary.resize(80, 0x11);
+    std::vector<std::uint8_t> symbols;
+    std::string error;
+    const std::uint32_t roms[] = {kSectionRom};
+    ASSERT_TRUE(modpacker::write_mod_symbols(c, roms, symbols, error)) << error;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> s = symbols, b = binary;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            std::vector<std::uint8_t>& target = (next() >> 16) % 4 == 0 ? b : s;
+            target[(next() >> 8) % target.size()] = static_cast<std::uint8_t>(next() >> 24);
+        }
+        const fs::path dir = folder / "mods" / "corrupt";
+        fs::remove_all(folder / "mods");
+        mod_fixtures::write_file(dir / "mod.json", manifest("corrupt").dump());
+        mod_fixtures::write_file(dir / "mod_syms.bin", std::string(s.begin(), s.end()));
+        mod_fixtures::write_file(dir / "mod_binary.bin", std::string(b.begin(), b.end()));
+        ::testing::internal::CaptureStdout();
+        const auto failures = load({"corrupt"});
+        ::testing::internal::GetCapturedStdout();
+        for (const ModLoadFailure& f : failures) {
+            EXPECT_EQ(f.mod_id, "corrupt");
+            EXPECT_EQ(f.error, ModLoadError::FailedToLoadCode);
+        }
+        mods.unload_all_mods();
+    }
+}
+
 TEST_F(ModLoadingTest, CodeFailuresOfOnePhaseAreAllListed) {
     // Without image bytes game code cannot be hooked; an offline mod needs its
     // library; a replacement needs a function at its target.
@@ -480,6 +528,52 @@ TEST_F(ModLoadingTest, NativeLibrariesAreCheckedForVersionNameAndExports) {
     EXPECT_EQ(mods.load_native_libraries(mod, mod.manifest.native_libraries[0], param), CodeModLoadError::Good);
     EXPECT_EQ(mods.load_native_libraries(mod, mod.manifest.native_libraries[1], param), CodeModLoadError::DuplicateExport);
     EXPECT_EQ(param, "native_double");
+}
+
+// Imports from the mod itself: its exported functions first, then the
+// exports of its native libraries.
+TEST_F(ModLoadingTest, ImportsFromItselfFindOwnExportsThenNativeOnes) {
+    const std::uint32_t words[] = {
+        0x0C000000, 0, 0x03E00008, 0,           // calls import 0 (own_fn)
+        0x2402004D, 0x03E00008, 0, 0,           // own_fn: v0 = 77
+        0x0C000000, 0, 0x03E00008, 0,           // calls import 1 (native_double)
+    };
+    N64Vantor::Context c;
+    N64Vantor::Section s;
+    s.ram_addr = kModStart;
+    s.size = sizeof words;
+    s.relocatable = true;
+    std::vector<std::uint8_t> binary;
+    for (std::uint32_t w : words)
+        for (int b = 3; b >= 0; --b) binary.push_back(static_cast<std::uint8_t>(w >> (8 * b)));
+    for (std::uint32_t f = 0; f < 3; ++f) {
+        N64Vantor::Function fn;
+        fn.vram = kModStart + 16 * f;
+        fn.rom = 16 * f;
+        for (std::uint32_t k = 0; k < 4; ++k) fn.words.push_back(__builtin_bswap32(words[4 * f + k]));
+        c.functions.push_back(fn);
+    }
+    c.functions[1].name = "own_fn";
+    c.exported_functions.push_back(1);
+    for (std::uint32_t import : {0u, 1u}) {
+        N64Vantor::Reloc call;
+        call.address = kModStart + 32 * import;
+        call.type = 4;
+        call.target_section = N64Vantor::SectionImport;
+        call.symbol_index = import;
+        call.reference_symbol = true;
+        s.relocs.push_back(call);
+    }
+    c.sections.push_back(s);
+    c.add_dependency(".");
+    c.add_import_symbol("own_fn", 0);
+    c.add_import_symbol("native_double", 0);
+    add_crafted("self_user", c, binary, {{"native_libraries", {{"extras_v1", {"native_double", "native_negate"}}}}});
+    fs::copy_file(fs::path(NATIVE_LIBRARIES) / "extras_v1.so", folder / "mods" / "extras_v1.so");
+    ASSERT_EQ(failure_text(load({"self_user"})), "");
+    const auto& mod = mods.opened_mod(index_of("self_user"));
+    EXPECT_EQ(call_with(vantor::get_function(mod.section_load_addresses[0]), 0), 77u);
+    EXPECT_EQ(call_with(vantor::get_function(mod.section_load_addresses[0] + 32), 21), 42u);
 }
 
 // An offline library for a mod of three unnamed functions.

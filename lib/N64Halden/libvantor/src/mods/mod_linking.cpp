@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "function_text.h"
 #include "hostos/library.h"
 #include "vantor/exports.h"
 #include "vantor/mod_access.h"
@@ -24,12 +25,6 @@ constexpr std::size_t redirect_size = 12;
 // The context whose mods were linked last: the thunks of unmet imports read
 // their names from it (the runtime's own context in the program).
 std::atomic<ModContext*> linked_context{nullptr};
-
-std::string function_text(std::uint32_t section_rom, std::uint32_t vram) {
-    char text[64];
-    std::snprintf(text, sizeof text, "section: 0x%x func: 0x%08x", section_rom, vram);
-    return text;
-}
 
 // Reached only through the thunk bound to an import of an optional
 // dependency that is not loaded.
@@ -187,11 +182,11 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
     for (const N64Vantor::FunctionReplacement& replacement : context.replacements) {
         GeneratedFunction* original = get_function_in_rom_section(replacement.target_section_vrom, replacement.target_vram);
         if (original == nullptr) {
-            error_param = function_text(replacement.target_section_vrom, replacement.target_vram);
+            error_param = game_function_text(replacement.target_section_vrom, replacement.target_vram);
             return CodeModLoadError::InvalidFunctionReplacement;
         }
         if ((replacement.flags & 1) == 0 && base_patched.count(original) != 0) {
-            error_param = function_text(replacement.target_section_vrom, replacement.target_vram);
+            error_param = game_function_text(replacement.target_section_vrom, replacement.target_vram);
             return CodeModLoadError::BaseVantorConflict;
         }
         if (auto other = patched_funcs_.find(original); other != patched_funcs_.end()) {
@@ -199,7 +194,7 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
             return CodeModLoadError::ModConflict;
         }
         if (!redirect_allowed(original)) {
-            error_param = function_text(replacement.target_section_vrom, replacement.target_vram);
+            error_param = game_function_text(replacement.target_section_vrom, replacement.target_vram);
             return CodeModLoadError::InvalidFunctionReplacement;
         }
         PatchedFunction patched;
@@ -208,7 +203,7 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
         patched_funcs_.emplace(original, std::move(patched));
         GeneratedFunction* target = native_function(code.get_function_handle(replacement.func_index));
         if (!write_entry_redirect(original, reinterpret_cast<const void*>(target))) {
-            error_param = function_text(replacement.target_section_vrom, replacement.target_vram);
+            error_param = game_function_text(replacement.target_section_vrom, replacement.target_vram);
             return CodeModLoadError::InternalError;
         }
     }

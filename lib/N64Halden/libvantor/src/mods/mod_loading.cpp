@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "function_text.h"
 #include "vantor/exports.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
@@ -236,10 +237,9 @@ std::vector<ModLoadFailure> ModContext::regenerate_with_hooks(const std::vector<
     // Translating game functions again with their hooks is not built yet; a
     // mod hooking one fails clearly instead of never running its hook.
     const HookTarget& first = targets.front();
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "section: 0x%x func: 0x%08x", first.section_rom, first.function_vram);
     return {{{}, ModLoadError::FailedToLoadCode,
-             code_mod_load_error_to_string(CodeModLoadError::CannotBeHooked) + ":" + detail}};
+             code_mod_load_error_to_string(CodeModLoadError::CannotBeHooked) + ":" +
+                 game_function_text(first.section_rom, first.function_vram)}};
 }
 
 std::vector<std::pair<ModLoadError, std::string>> ModContext::check_dependencies(ModHandle& mod) {
