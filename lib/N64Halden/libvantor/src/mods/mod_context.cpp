@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "vantor/mods/code_handle.h"
 #include "vantor/runtime.h"
 
 namespace vantor::mods {
@@ -53,6 +54,10 @@ ModHandle::ModHandle(ModContext& context, ModManifest&& manifest_in, ModConfigSt
         }
     }
 }
+
+ModHandle::ModHandle(ModHandle&&) noexcept = default;
+ModHandle& ModHandle::operator=(ModHandle&&) noexcept = default;
+ModHandle::~ModHandle() = default;
 
 ModDetails ModHandle::get_details() const {
     return ModDetails{

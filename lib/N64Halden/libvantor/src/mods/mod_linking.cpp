@@ -12,6 +12,8 @@
 #include "vantor/mod_access.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
+#include "N64Vantor/live_generator.h"
+#include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/sections.h"
 #include "veskor/errors.h"
@@ -109,7 +111,7 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
                     error_param = "Failed to make an import thunk";
                     return CodeModLoadError::InternalError;
                 }
-                bound_thunks_.push_back(thunk);
+                bound_thunks_.emplace_back(thunk.code, thunk.entry);
                 f = thunk.entry;
             } else {
                 error_param = d + ":" + import.name;
@@ -128,7 +130,7 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
                 error_param = "Failed to make an import thunk";
                 return CodeModLoadError::InternalError;
             }
-            bound_thunks_.push_back(thunk);
+            bound_thunks_.emplace_back(thunk.code, thunk.entry);
             f = thunk.entry;
         } else {
             error_param = "Failed to find import dependency while loading code: " + d;
@@ -221,7 +223,8 @@ void ModContext::unload_all_mods() {
     }
     hook_slots_.clear();
     processed_hook_slots_.clear();
-    for (N64Vantor::BoundThunk& thunk : bound_thunks_) {
+    for (auto [code, entry] : bound_thunks_) {
+        N64Vantor::BoundThunk thunk{code, entry};
         N64Vantor::free_bound_thunk(thunk);
     }
     bound_thunks_.clear();

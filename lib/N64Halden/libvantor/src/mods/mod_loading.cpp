@@ -10,6 +10,7 @@
 #include "vantor/exports.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
+#include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/rdram.h"
 #include "vantor/rom.h"

@@ -30,8 +30,7 @@
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include "N64Vantor/context.h"
-#include "N64Vantor/live_generator.h"
-#include "vantor/mods/code_handle.h"
+#include "vantor/mods/generic_function.h"
 #include "vantor/game_registry.h"
 #include "vantor/mods/config_files.h"
 #include "vantor/mods/errors.h"
@@ -88,6 +87,8 @@ struct PatchedFunction {
 
 class ModContext;
 class ModHandle;
+class ModCodeHandle;
+class DynamicLibrary;
 
 // A kind of mod content, marked by a file inside the mod.
 struct ModContentType {
@@ -144,8 +145,9 @@ public:
     ModHandle(ModContext& context, ModManifest&& manifest, ModConfigStorage&& config_storage,
               std::vector<std::size_t>&& supported_games, std::vector<std::size_t>&& content_types,
               std::vector<char>&& thumbnail);
-    ModHandle(ModHandle&&) = default;
-    ModHandle& operator=(ModHandle&&) = default;
+    ModHandle(ModHandle&&) noexcept;
+    ModHandle& operator=(ModHandle&&) noexcept;
+    ~ModHandle();
     ModHandle(const ModHandle&) = delete;
     ModHandle& operator=(const ModHandle&) = delete;
 
@@ -374,7 +376,8 @@ private:
     std::unordered_map<GeneratedFunction*, PatchedFunction> patched_funcs_;
     std::unordered_map<HookDefinition, std::size_t, HookDefinitionHash> hook_slots_;
     std::vector<bool> processed_hook_slots_;
-    std::vector<N64Vantor::BoundThunk> bound_thunks_;
+    // {code, entry} of each bound thunk made while linking.
+    std::vector<std::pair<void*, GeneratedFunction*>> bound_thunks_;
     std::size_t num_events_ = 0;
 
     moodycamel::BlockingConcurrentQueue<ModConfigQueueMessage> config_save_queue_;
