@@ -15,6 +15,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "hostos/clock.h"
 #include "hostos/file.h"
+#include "hostos/library.h"
 #include "hostos/memory.h"
 #include "hostos/process.h"
 #include "hostos/thread.h"
@@ -167,6 +168,58 @@ TEST(HostFile, SyncAcceptsFilesAndDirectoriesOfTheRightKindOnly) {
     EXPECT_FALSE(hostos::sync_file(dir / "missing"));
     EXPECT_FALSE(hostos::sync_directory(file)) << "a plain file is not a directory";
     EXPECT_FALSE(hostos::sync_directory(dir / "missing"));
+}
+
+// Two functions of this program, their sizes as binutils' nm reads them from
+// the executable's symbol table.
+extern "C" [[gnu::noipa]] int hostos_probe_sum(const int* values, int count) {
+    int sum = 0;
+    for (int i = 0; i < count; ++i) sum += values[i] * (i + 1);
+    return sum;
+}
+extern "C" [[gnu::noipa]] void hostos_probe_tiny() {}
+
+std::size_t nm_size(const std::string& symbol) {
+    const std::string command = "nm -S --defined-only /proc/" + std::to_string(getpid()) + "/exe";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[512];
+    std::size_t size = 0;
+    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+        unsigned long long value = 0, length = 0;
+        char type = 0;
+        char name[256] = {};
+        if (std::sscanf(line, "%llx %llx %c %255s", &value, &length, &type, name) == 4 && symbol == name) size = length;
+    }
+    if (pipe != nullptr) pclose(pipe);
+    return size;
+}
+
+TEST(HostLibrary, FunctionExtentsAreTheSymbolTablesSizes) {
+    for (auto [function, name] : {std::pair{reinterpret_cast<const void*>(&hostos_probe_sum), "hostos_probe_sum"},
+                                  std::pair{reinterpret_cast<const void*>(&hostos_probe_tiny), "hostos_probe_tiny"}}) {
+        SCOPED_TRACE(name);
+        std::size_t size = 0, names = 0;
+        ASSERT_TRUE(hostos::function_symbol_extent(function, size, names));
+        EXPECT_EQ(size, nm_size(name));
+        EXPECT_GT(size, 0u);
+        EXPECT_EQ(names, 1u);
+    }
+    std::size_t size = 0, names = 0;
+    EXPECT_FALSE(hostos::function_symbol_extent(reinterpret_cast<const char*>(&hostos_probe_sum) + 1, size, names))
+        << "no function starts inside another";
+}
+
+TEST(HostLibrary, CodeStaysRunnableWhileWritableAndMissingLibrariesSayWhy) {
+    // The probe's own page made writable and back: it runs throughout.
+    void* code = reinterpret_cast<void*>(&hostos_probe_sum);
+    const int values[] = {1, 2, 3};
+    ASSERT_TRUE(hostos::set_code_access(code, 16, hostos::CodeAccess::ReadWriteExecute));
+    EXPECT_EQ(hostos_probe_sum(values, 3), 14);
+    ASSERT_TRUE(hostos::set_code_access(code, 16, hostos::CodeAccess::ReadExecute));
+    EXPECT_EQ(hostos_probe_sum(values, 3), 14);
+    std::string error;
+    EXPECT_EQ(hostos::open_library("/nonexistent/lib.so", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/lib.so"), std::string::npos) << error;
 }
 
 }  // namespace

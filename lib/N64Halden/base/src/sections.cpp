@@ -44,7 +44,12 @@ struct Tables {
     std::size_t total_count = 0;
     OverlayIndexList overlays{};
     std::vector<std::uint32_t> load_addresses;
+    // The same by position in the sorted table, which is how mod code names
+    // game sections. Its storage never moves once sized, as generated code
+    // keeps a pointer to it.
+    std::vector<std::uint32_t> position_load_addresses;
     std::unordered_map<std::uint32_t, std::uint16_t> vram_map;
+    std::unordered_map<std::uint32_t, std::uint16_t> rom_map;
     std::vector<LoadedSection> loaded;
     std::unordered_map<std::uint32_t, GeneratedFunction*> functions;
 };
@@ -142,7 +147,11 @@ void reset_section_tables() {
     // Pairs left from an earlier game start name loads that no longer exist.
     t.loaded.clear();
     t.vram_map.clear();
+    t.rom_map.clear();
     t.load_addresses.assign(t.total_count, 0);
+    if (t.position_load_addresses.size() < t.section_count) {
+        t.position_load_addresses.assign(t.section_count, 0);
+    }
     std::sort(t.sections, t.sections + t.section_count,
               [](const CodeSectionRecord& a, const CodeSectionRecord& b) { return a.rom < b.rom; });
     for (std::size_t pos = 0; pos < t.section_count; ++pos) {
@@ -151,6 +160,8 @@ void reset_section_tables() {
             t.load_addresses[s.index] = s.vram;
         }
         t.vram_map[s.vram] = static_cast<std::uint16_t>(pos);
+        t.rom_map[s.rom] = static_cast<std::uint16_t>(pos);
+        t.position_load_addresses[pos] = s.vram;
     }
 }
 
@@ -170,6 +181,7 @@ void load_sections(std::uint32_t rom, std::uint32_t ram, std::uint32_t size) {
             set_function(t, load + s->functions[i].offset, s->functions[i].function);
         }
         t.loaded.push_back({load, static_cast<std::size_t>(s - begin)});
+        t.position_load_addresses[static_cast<std::size_t>(s - begin)] = load;
         if (s->index < t.load_addresses.size()) {
             t.load_addresses[s->index] = load;
         }
@@ -203,6 +215,7 @@ void unload_sections(std::uint32_t ram, std::uint32_t size) {
         if (s.index < t.load_addresses.size()) {
             t.load_addresses[s.index] = s.vram;
         }
+        t.position_load_addresses[pair.position] = s.vram;
         t.loaded.erase(t.loaded.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
@@ -256,6 +269,24 @@ GeneratedFunction* get_function_in_section(std::uint32_t section_vram, std::uint
 
 const std::unordered_map<std::uint32_t, std::uint16_t>& get_section_vram_map() {
     return tables().vram_map;
+}
+
+const std::unordered_map<std::uint32_t, std::uint16_t>& get_section_rom_map() {
+    return tables().rom_map;
+}
+
+GeneratedFunction* get_function_in_rom_section(std::uint32_t section_rom, std::uint32_t address) {
+    Tables& t = tables();
+    auto it = t.rom_map.find(section_rom);
+    if (it == t.rom_map.end()) {
+        return nullptr;
+    }
+    return get_section_function(it->second, address - t.sections[it->second].vram);
+}
+
+std::span<const std::uint32_t> section_load_addresses_by_position() {
+    Tables& t = tables();
+    return {t.position_load_addresses.data(), t.section_count};
 }
 
 std::uint32_t get_section_vram(std::size_t position) {

@@ -88,7 +88,7 @@ void announce_game_to_mods(const std::string& mod_game_id) {
     with_mod_context(__func__, [&](mods::ModContext& m) { m.register_game(mod_game_id); });
 }
 
-std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
+std::vector<mods::ModLoadFailure> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
                                                           std::uint32_t ram_start, std::uint32_t& ram_used) {
     return with_mod_context(__func__, [&](mods::ModContext& m) { return m.load_mods(game, rdram, ram_start, ram_used); });
 }

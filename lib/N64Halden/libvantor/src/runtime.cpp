@@ -192,7 +192,7 @@ bool play_selected_game(std::uint8_t* rdram, RegisterContext* ctx, ModLoader loa
 
     std::uint32_t mod_data_size = 0;
     if (!game->mod_game_id.empty()) {
-        std::vector<mods::ModLoadErrorDetails> errors = load_mods(*game, rdram, mod_data_start, mod_data_size);
+        std::vector<mods::ModLoadFailure> errors = load_mods(*game, rdram, mod_data_start, mod_data_size);
         if (!errors.empty()) {
             return abandon_start(mod_load_error_text(errors));
         }
@@ -215,9 +215,9 @@ bool play_selected_game(std::uint8_t* rdram, RegisterContext* ctx) {
     return play_selected_game(rdram, ctx, load_mods_for_game);
 }
 
-std::string mod_load_error_text(const std::vector<mods::ModLoadErrorDetails>& errors) {
+std::string mod_load_error_text(const std::vector<mods::ModLoadFailure>& errors) {
     std::string text = "Error loading mods:\n\n";
-    for (const mods::ModLoadErrorDetails& error : errors) {
+    for (const mods::ModLoadFailure& error : errors) {
         text += error.mod_id + ": " + mods::mod_load_error_to_string(error.error);
         if (!error.error_param.empty()) {
             text += " (" + error.error_param + ")";

@@ -84,6 +84,7 @@ TEST_F(ModAccess, NewGamesWithAModGameIdAreAnnouncedOnce) {
 TEST_F(ModAccess, NoModsLoadAndNothingIsPlaced) {
     vantor::GameRegistration game;
     game.mod_game_id = "aesk";
+    vantor::announce_game_to_mods("aesk");  // as add_game_entry does: an unknown game is a failure
     std::uint32_t used = 1234;
     EXPECT_TRUE(vantor::load_mods_for_game(game, nullptr, 0x81000000u, used).empty());
     EXPECT_EQ(used, 0u);

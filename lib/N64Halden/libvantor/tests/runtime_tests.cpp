@@ -21,6 +21,7 @@
 #include "service_fakes.h"
 #include "vantor/exports.h"
 #include "vantor/heap.h"
+#include "vantor/mod_access.h"
 #include "vantor/rom.h"
 #include "vantor/rsp.h"
 #include "vantor/runtime.h"
@@ -351,11 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, RuntimeWindow,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // play_selected_game on the test thread, with the mod loading replaced.
-std::vector<vantor::mods::ModLoadErrorDetails> fake_mod_errors;
+std::vector<vantor::mods::ModLoadFailure> fake_mod_errors;
 std::uint32_t fake_mod_data_size = 0;
 std::uint32_t mod_start_seen = 0;
 bool quit_while_loading_mods = false;
-std::vector<vantor::mods::ModLoadErrorDetails> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
+std::vector<vantor::mods::ModLoadFailure> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
                                                               std::uint32_t ram_start, std::uint32_t& ram_used) {
     mod_start_seen = ram_start;
     if (quit_while_loading_mods) {
@@ -391,7 +392,7 @@ struct FailedStart {
     std::size_t image_size;
     bool keep_stored_image;
     bool change_stored_byte;
-    std::vector<vantor::mods::ModLoadErrorDetails> mod_errors;
+    std::vector<vantor::mods::ModLoadFailure> mod_errors;
     std::string expected_message;
 };
 
@@ -491,5 +492,46 @@ TEST_P(GameStartQuit, EndsTheThreadWithoutStarting) {
 
 INSTANTIATE_TEST_SUITE_P(Quits, GameStartQuit, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AfterTheChoice" : "BeforeAnyChoice"; });
+
+#ifdef CODE_MODS
+// The real loader behind play_selected_game: mods enabled through the
+// runtime's wrappers in the user folder's "mods".
+fs::path built_mod(const std::string& name) {
+    const std::string list = CODE_MODS;
+    const std::size_t at = list.find(name + "=");
+    const std::size_t end = list.find(',', at);
+    return list.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
+}
+
+TEST_F(GameStartStep, EnabledCodeModsArePlacedBeforeTheHeapOrStopTheStart) {
+    register_game("mods.game", romfixture::minimum_bootable_size, "aesk");
+    vantor::prepare_mod_folders();
+    fs::copy_file(built_mod("exporter"), vantor::mods_folder_path() / "exporter.vtm");
+    fs::copy_file(built_mod("replacer_twin"), vantor::mods_folder_path() / "replacer_twin.vtm");
+    vantor::rescan_mod_folder();
+
+    // The replaced function lies past the end of this game's only section.
+    vantor::set_mod_enabled("replacer_twin", true);
+    ASSERT_TRUE(vantor::begin_game("mods.game"));
+    EXPECT_FALSE(vantor::play_selected_game(rdram, &ctx));
+    EXPECT_EQ(vantor::game_state(), vantor::game_state_idle);
+    ASSERT_FALSE(shown_messages().empty());
+    EXPECT_EQ(shown_messages().back(),
+              "Error loading mods:\n\nreplacer_twin: " +
+                  vantor::mods::mod_load_error_to_string(vantor::mods::ModLoadError::FailedToLoadCode) + " (" +
+                  vantor::mods::code_mod_load_error_to_string(vantor::mods::CodeModLoadError::InvalidFunctionReplacement) +
+                  ":section: 0x1000 func: 0x80000600)\n");
+
+    vantor::set_mod_enabled("replacer_twin", false);
+    vantor::set_mod_enabled("exporter", true);
+    ASSERT_TRUE(vantor::begin_game("mods.game"));
+    EXPECT_TRUE(vantor::play_selected_game(rdram, &ctx));
+    ASSERT_TRUE(view.ran);
+    // The exporter's code starts the mod area; the heap begins behind it.
+    EXPECT_NE(read_u32(0x81000000u), 0u);
+    EXPECT_GT(view.first_heap_block, 0x81000400u + first_heap_block_offset);
+    EXPECT_EQ((view.first_heap_block - first_heap_block_offset) % 16, 0u);
+}
+#endif
 
 }  // namespace

@@ -74,6 +74,13 @@ GeneratedFunction* get_function_in_section(std::uint32_t section_vram, std::uint
 
 // Link address -> position in the sorted table.
 const std::unordered_map<std::uint32_t, std::uint16_t>& get_section_vram_map();
+// Section ROM address -> position in the sorted table; how mods name game
+// sections.
+const std::unordered_map<std::uint32_t, std::uint16_t>& get_section_rom_map();
+GeneratedFunction* get_function_in_rom_section(std::uint32_t section_rom, std::uint32_t address);
+// Current load address of each position; the storage stays where it is for
+// the life of the process, so generated code may keep the pointer.
+std::span<const std::uint32_t> section_load_addresses_by_position();
 std::uint32_t get_section_vram(std::size_t position);
 std::span<const RelocRecord> get_section_relocs(std::size_t position);
 

@@ -56,7 +56,7 @@ std::filesystem::path mods_folder_path();
 // Announces a game's mod game id (from add_game_entry).
 void announce_game_to_mods(const std::string& mod_game_id);
 // Loads the game's enabled mods into RDRAM from `ram_start` (game start).
-std::vector<mods::ModLoadErrorDetails> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
+std::vector<mods::ModLoadFailure> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
                                                           std::uint32_t ram_start, std::uint32_t& ram_used);
 
 // Shutdown: the manager's save thread writes what is still waiting and ends.

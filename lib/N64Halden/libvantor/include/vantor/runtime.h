@@ -34,7 +34,7 @@ Version runtime_project_version();
 void game_start_thread(std::uint8_t* rdram, veskor::HostWindowRef window);
 
 // How a game start loads the game's mods; load_mods_for_game in the program.
-using ModLoader = std::vector<mods::ModLoadErrorDetails> (*)(const GameRegistration& game, std::uint8_t* rdram,
+using ModLoader = std::vector<mods::ModLoadFailure> (*)(const GameRegistration& game, std::uint8_t* rdram,
                                                               std::uint32_t ram_start, std::uint32_t& ram_used);
 
 // Waits for a game choice and starts the game on the calling thread. True
@@ -45,6 +45,6 @@ bool play_selected_game(std::uint8_t* rdram, RegisterContext* ctx);
 
 // The text shown when mods failed to load: a heading, a blank line, then one
 // line per error.
-std::string mod_load_error_text(const std::vector<mods::ModLoadErrorDetails>& errors);
+std::string mod_load_error_text(const std::vector<mods::ModLoadFailure>& errors);
 
 }  // namespace vantor

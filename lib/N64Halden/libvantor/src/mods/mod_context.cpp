@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "vantor/mods/code_handle.h"
 #include "vantor/runtime.h"
 
 namespace vantor::mods {
@@ -54,6 +55,10 @@ ModHandle::ModHandle(ModContext& context, ModManifest&& manifest_in, ModConfigSt
     }
 }
 
+ModHandle::ModHandle(ModHandle&&) noexcept = default;
+ModHandle& ModHandle::operator=(ModHandle&&) noexcept = default;
+ModHandle::~ModHandle() = default;
+
 ModDetails ModHandle::get_details() const {
     return ModDetails{
         .mod_id = manifest.mod_id,
@@ -83,6 +88,8 @@ ModContext::ModContext(ModContextSettings settings) : settings_(std::move(settin
 }
 
 ModContext::~ModContext() {
+    // The replaced game functions jump into code that dies with the mods.
+    unload_all_mods();
     end_config_save_thread();
 }
 
@@ -330,12 +337,6 @@ void ModContext::load_mods_config() {
             enable_mod(manifest.mod_id, true, false);
         }
     }
-}
-
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameRegistration&, std::uint8_t*, std::uint32_t,
-                                                       std::uint32_t& ram_used) {
-    ram_used = 0;
-    return {};
 }
 
 void ModContext::rebuild_order_positions() {

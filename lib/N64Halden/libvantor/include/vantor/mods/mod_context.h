@@ -7,6 +7,7 @@
 // Outside calls arrive through the runtime's wrappers (vantor/mod_access.h),
 // which serialise them; the manager's own two mutexes only keep those calls
 // apart from its save thread.
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -28,6 +30,7 @@
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include "N64Vantor/context.h"
+#include "vantor/mods/generic_function.h"
 #include "vantor/game_registry.h"
 #include "vantor/mods/config_files.h"
 #include "vantor/mods/errors.h"
@@ -43,15 +46,49 @@ struct ModOpenErrorDetails {
     std::string error_param;
 };
 
-// A mod that could not be loaded at game start.
-struct ModLoadErrorDetails {
-    std::string mod_id;
+// A mod that could not be loaded at game start; in the order found.
+struct ModLoadFailure {
+    std::string mod_id;  // for an unknown game, the registration's mod game id
     ModLoadError error = ModLoadError::Good;
     std::string error_param;
 };
 
+// One hooked place: a game or mod function's entry or its returns. Slots are
+// numbered in order of first appearance.
+struct HookDefinition {
+    std::uint32_t section_rom = 0;
+    std::uint32_t function_vram = 0;
+    bool at_return = false;
+    bool operator==(const HookDefinition&) const = default;
+};
+
+struct HookDefinitionHash {
+    // Addresses are word-aligned, so the flag takes the free low bit.
+    std::size_t operator()(const HookDefinition& d) const {
+        return std::hash<std::uint64_t>{}((std::uint64_t{d.section_rom} << 32) | d.function_vram |
+                                          (d.at_return ? 1u : 0u));
+    }
+};
+
+// A hook slot that no mod's own code runs: the game function must be
+// translated again with the hook built in.
+struct HookTarget {
+    std::uint32_t section_rom = 0;
+    std::uint32_t function_vram = 0;
+    bool at_return = false;
+    std::uint64_t slot = 0;
+};
+
+// A game function a mod replaced: the bytes the redirect covered.
+struct PatchedFunction {
+    std::array<std::uint8_t, 16> saved{};
+    std::string mod_id;
+};
+
 class ModContext;
 class ModHandle;
+class ModCodeHandle;
+class DynamicLibrary;
 
 // A kind of mod content, marked by a file inside the mod.
 struct ModContentType {
@@ -108,17 +145,30 @@ public:
     ModHandle(ModContext& context, ModManifest&& manifest, ModConfigStorage&& config_storage,
               std::vector<std::size_t>&& supported_games, std::vector<std::size_t>&& content_types,
               std::vector<char>&& thumbnail);
-    ModHandle(ModHandle&&) = default;
-    ModHandle& operator=(ModHandle&&) = default;
+    ModHandle(ModHandle&&) noexcept;
+    ModHandle& operator=(ModHandle&&) noexcept;
+    ~ModHandle();
     ModHandle(const ModHandle&) = delete;
     ModHandle& operator=(const ModHandle&) = delete;
 
     ModDetails get_details() const;
 
+    // What linking asks of a loaded code mod (its code handle present): an
+    // exported function, before a native library export of the same name;
+    // an event of the mod by its global index.
+    bool get_export_function(const std::string& name, GenericFunction& out) const;
+    bool get_global_event_index(const std::string& name, std::size_t& out) const;
+
     ModManifest manifest;
     ModConfigStorage config_storage;  // guarded by the context's config mutex
     N64Vantor::Context translation_context;  // the mod's symbols once its code is loaded
     std::vector<std::uint32_t> section_load_addresses;
+    std::unordered_map<std::string, std::size_t> exported_funcs;  // name -> function index
+    std::unordered_map<std::string, std::size_t> events_by_name;  // name -> local event index
+    std::unique_ptr<ModCodeHandle> code_handle;
+    // Every library load attempt, loaded or not, until the mod is closed.
+    std::vector<std::unique_ptr<DynamicLibrary>> loaded_native_libraries;
+    std::unordered_map<std::string, GeneratedFunction*> native_library_exports;
     std::vector<std::size_t> content_types;
     std::vector<char> thumbnail;  // "thumb.dds" or "thumb.png", undecoded
     std::vector<std::size_t> supported_games;  // game indices
@@ -191,11 +241,34 @@ public:
     // Applies "mods.json" (or its backup) to the opened mods: order, then the
     // enabled ones; new mods go first and follow their default.
     void load_mods_config();
-    // Places the enabled mods of the game in RDRAM from `ram_start`; adds the
-    // bytes placed to `ram_used` (set to 0 first). Empty: success. Nothing is
-    // loaded yet: no mod is placed.
-    std::vector<ModLoadErrorDetails> load_mods(const GameRegistration& game, std::uint8_t* rdram,
-                                               std::uint32_t ram_start, std::uint32_t& ram_used);
+    // Loads the enabled and auto-enabled mods of the game: versions and
+    // dependencies, then the code mods placed in RDRAM from `ram_start`
+    // (`ram_used` bytes, 0 when none), translated or taken from their
+    // libraries, linked and ordered. Empty: success. Any failure leaves no mod
+    // linked. A load after one that replaced game functions does nothing.
+    std::vector<ModLoadFailure> load_mods(const GameRegistration& game, std::uint8_t* rdram,
+                                          std::uint32_t ram_start, std::uint32_t& ram_used);
+    // Undoes what linking did: replaced functions get their bytes back,
+    // thunks are freed, hook and event tables emptied.
+    void unload_all_mods();
+    // Steps of load_mods, public for the tests that drive one step.
+    std::vector<std::pair<ModLoadError, std::string>> check_dependencies(ModHandle& mod);
+    CodeModLoadError load_mod_code(std::uint8_t* rdram, const std::unordered_map<std::uint32_t, std::uint16_t>& section_map,
+                                   ModHandle& mod, std::uint32_t load_address, bool hooks_available,
+                                   std::uint32_t& out_size);
+    CodeModLoadError init_mod_code(ModHandle& mod, std::uint32_t base_event_index, std::string& error_param);
+    CodeModLoadError resolve_mod_dependencies(ModHandle& mod, std::size_t mod_index,
+                                              const std::unordered_map<GeneratedFunction*,
+                                                                       std::pair<std::size_t, std::size_t>>& base_patched,
+                                              std::string& error_param);
+    CodeModLoadError load_native_libraries(ModHandle& mod, const NativeLibraryManifest& library,
+                                           std::string& error_param);
+    // Game functions whose hooks no mod runs; the function is translated again
+    // with the hooks built in (a later step of the program).
+    std::vector<ModLoadFailure> regenerate_with_hooks(const std::vector<HookTarget>& targets,
+                                                      std::span<const std::uint8_t> rom);
+    const std::unordered_map<GeneratedFunction*, PatchedFunction>& patched_functions() const { return patched_funcs_; }
+    std::size_t event_count() const { return num_events_; }
 
     void enable_mod(const std::string& mod_id, bool enabled, bool save);
     // Moves the mod to `index` among the game's mods (every mod for an empty
@@ -300,6 +373,12 @@ private:
     const std::vector<char> empty_bytes_;
     std::size_t code_content_type_id_ = 0;
     std::size_t active_game_ = no_game;
+    std::unordered_map<GeneratedFunction*, PatchedFunction> patched_funcs_;
+    std::unordered_map<HookDefinition, std::size_t, HookDefinitionHash> hook_slots_;
+    std::vector<bool> processed_hook_slots_;
+    // {code, entry} of each bound thunk made while linking.
+    std::vector<std::pair<void*, GeneratedFunction*>> bound_thunks_;
+    std::size_t num_events_ = 0;
 
     moodycamel::BlockingConcurrentQueue<ModConfigQueueMessage> config_save_queue_;
     std::thread config_save_thread_;  // started last, after every member above

@@ -1,0 +1,121 @@
+// run_hook and vantor_trigger_event over the global tables, with native
+// callbacks standing in for mod functions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "aesk_testing/allocation_count.h"
+#include "vantor/mod_events.h"
+#include "vantor/mod_hooks.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace {
+
+std::vector<std::int64_t> seen_a0;
+std::vector<std::int64_t> seen_top_a0;
+
+void record_and_clobber(std::uint8_t*, RegisterContext* ctx) {
+    seen_a0.push_back(ctx->r[4]);
+    seen_top_a0.push_back(vantor::current_hook_context().r[4]);
+    ctx->r[4] = 0x5555;
+    ctx->r[2] = 0x6666;
+}
+
+// Reaches a hooked place of its own with other registers, then looks at what
+// the top of the stack says about its own hook again.
+void nest(std::uint8_t* rdram, RegisterContext* ctx) {
+    RegisterContext inner = *ctx;
+    inner.r[4] = 99;
+    vantor::run_hook(rdram, &inner, 1);
+    seen_top_a0.push_back(vantor::current_hook_context().r[4]);
+}
+
+void count_call(std::uint8_t*, RegisterContext* ctx) { ctx->r[3] += 1; }
+
+class DispatchTest : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        seen_a0.clear();
+        seen_top_a0.clear();
+    }
+    void TearDown() override {
+        vantor::reset_hooks();
+        vantor::reset_events();
+        RdramTest::TearDown();
+    }
+};
+
+TEST_F(DispatchTest, EveryCallbackStartsFromTheRegistersTheHookWasReachedWith) {
+    vantor::add_hook_slots(2);
+    vantor::add_hook(0, 0, record_and_clobber);
+    vantor::add_hook(0, 1, record_and_clobber);
+    ctx.r[4] = 42;
+    ctx.r[2] = 7;
+    const RegisterContext before = ctx;
+    vantor::run_hook(rdram, &ctx, 0);
+    EXPECT_EQ(seen_a0, (std::vector<std::int64_t>{42, 42}));
+    EXPECT_EQ(std::memcmp(&before, &ctx, sizeof ctx), 0);
+    // A slot without callbacks, and no hook running: the zero context.
+    vantor::run_hook(rdram, &ctx, 1);
+    EXPECT_EQ(vantor::current_hook_context().r[4], 0);
+
+    seen_a0.clear();
+    vantor::add_event_slots(1);
+    vantor::add_event_callback(0, 0, record_and_clobber);
+    vantor::add_event_callback(0, 0, record_and_clobber);
+    vantor::vantor_trigger_event(rdram, &ctx, 0);
+    EXPECT_EQ(seen_a0, (std::vector<std::int64_t>{42, 42}));
+    EXPECT_EQ(std::memcmp(&before, &ctx, sizeof ctx), 0);
+}
+
+TEST_F(DispatchTest, ANestedHookSeesItsOwnContextAndTheOuterOneGetsItsBack) {
+    vantor::add_hook_slots(2);
+    vantor::add_hook(0, 0, nest);
+    vantor::add_hook(1, 0, record_and_clobber);
+    ctx.r[4] = 5;
+    vantor::run_hook(rdram, &ctx, 0);
+    EXPECT_EQ(seen_a0, (std::vector<std::int64_t>{99}));
+    EXPECT_EQ(seen_top_a0, (std::vector<std::int64_t>{99, 5}));
+}
+
+TEST_F(DispatchTest, AnIndexPastTheTablesEndsTheProgram) {
+    vantor::add_hook_slots(3);
+    vantor::add_event_slots(2);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            vantor::run_hook(rdram, &ctx, 3);
+        },
+        ::testing::ExitedWithCode(1),
+        "Hook slot 3 triggered, but only 3 hook slots have been registered!\n"
+        "Encountered an error with loaded mods: hook slot out of bounds");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            vantor::vantor_trigger_event(rdram, &ctx, 2);
+        },
+        ::testing::ExitedWithCode(1),
+        "Event 2 triggered, but only 2 events have been registered!\n"
+        "Encountered an error with loaded mods: event index out of bounds");
+}
+
+TEST_F(DispatchTest, AWarmHookOrEventAllocatesNothing) {
+    vantor::add_hook_slots(3);
+    vantor::add_hook(1, 0, count_call);
+    for (int i = 0; i < 3; ++i) vantor::add_hook(2, 0, count_call);
+    vantor::add_event_slots(1);
+    vantor::add_event_callback(0, 0, count_call);
+    for (std::uint64_t slot : {0, 1, 2}) vantor::run_hook(rdram, &ctx, slot);
+    const std::uint64_t before = aesk::testing::allocations_on_this_thread();
+    for (int i = 0; i < 1000; ++i) {
+        for (std::uint64_t slot : {0, 1, 2}) vantor::run_hook(rdram, &ctx, slot);
+        vantor::vantor_trigger_event(rdram, &ctx, 0);
+    }
+    EXPECT_EQ(aesk::testing::allocations_on_this_thread() - before, 0u);
+    EXPECT_EQ(ctx.r[3], 0) << "callbacks' register changes are dropped";
+}
+
+}  // namespace

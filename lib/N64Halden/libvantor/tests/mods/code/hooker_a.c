@@ -1,0 +1,2 @@
+#define TAG 1
+#include "hooker.c"

@@ -1,0 +1,2 @@
+#define TAG 2
+#include "hooker.c"

@@ -1,0 +1,2 @@
+#define TAG 3
+#include "hooker.c"

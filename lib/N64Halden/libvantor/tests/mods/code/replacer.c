@@ -1,0 +1,2 @@
+/* Replaces a game function. */
+int rep_scale(int x) { return x * 10 + 1; }
