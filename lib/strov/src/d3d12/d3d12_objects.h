@@ -316,6 +316,8 @@ struct D3D12CommandSemaphore : RenderCommandSemaphore {
 
 struct D3D12DescriptorSet : RenderDescriptorSet {
     static constexpr uint32_t InvalidIndex = D3D12DescriptorHeapAllocator::InvalidIndex;
+    // Stored type of the entries of a range of the layout's static samplers.
+    static constexpr uint32_t ImmutableSampler = 0x80000000u | uint32_t(RenderDescriptorRangeType::SAMPLER);
 
     D3D12Device *device = nullptr;
     uint32_t viewFirstIndex = InvalidIndex;
@@ -335,6 +337,9 @@ struct D3D12DescriptorSet : RenderDescriptorSet {
                     const RenderTextureView *textureView) override;
     void setSampler(uint32_t descriptorIndex, const RenderSampler *sampler) override;
     void setAccelerationStructure(uint32_t descriptorIndex, const RenderAccelerationStructure *accelerationStructure) override;
+    // Where a descriptor index lands inside the set's part of its heap: an
+    // index past the last entry falls into a boundless last range.
+    uint32_t heapOffset(uint32_t descriptorIndex) const;
 
 private:
     // The heap slot of a write, or false (with a message) when the set has

@@ -17,14 +17,13 @@ D3D12DescriptorSet::D3D12DescriptorSet(D3D12Device *device, const RenderDescript
         const RenderDescriptorRange &range = desc.descriptorRanges[r];
         const bool sampler = range.type == RenderDescriptorRangeType::SAMPLER;
         for (uint32_t i = 0; i < range.count; i++) {
-            descriptorTypes.push_back(uint32_t(range.type));
             if (sampler && range.immutableSampler != nullptr) {
                 // Static samplers of the layout: no heap slot, never written.
+                descriptorTypes.push_back(ImmutableSampler);
                 descriptorOffsets.push_back(samplers);
-            } else if (sampler) {
-                descriptorOffsets.push_back(samplers++);
             } else {
-                descriptorOffsets.push_back(views++);
+                descriptorTypes.push_back(uint32_t(range.type));
+                descriptorOffsets.push_back(sampler ? samplers++ : views++);
             }
         }
     }
@@ -60,14 +59,22 @@ D3D12DescriptorSet::~D3D12DescriptorSet() {
     if (samplerCount > 0) device->samplerHeapAllocator->free(samplerFirstIndex, samplerCount);
 }
 
+uint32_t D3D12DescriptorSet::heapOffset(uint32_t descriptorIndex) const {
+    const uint32_t e = std::min(descriptorIndex, lastDescriptorIndex);
+    return descriptorIndex - e + descriptorOffsets[e];
+}
+
 bool D3D12DescriptorSet::slotFor(uint32_t descriptorIndex, bool sampler, D3D12_CPU_DESCRIPTOR_HANDLE &handle, uint32_t &type) const {
     if (descriptorTypes.empty()) {
         fprintf(stderr, "(AESK) descriptor %u written into a set without descriptors\n", descriptorIndex);
         return false;
     }
-    const uint32_t e = std::min(descriptorIndex, lastDescriptorIndex);
-    type = descriptorTypes[e];
-    const uint32_t offset = descriptorIndex - e + descriptorOffsets[e];
+    type = descriptorTypes[std::min(descriptorIndex, lastDescriptorIndex)];
+    if (type == ImmutableSampler) {
+        fprintf(stderr, "(AESK) descriptor %u is an immutable sampler of the layout\n", descriptorIndex);
+        return false;
+    }
+    const uint32_t offset = heapOffset(descriptorIndex);
     // A set whose heap range could not be had keeps no slot to write into.
     const uint32_t first = sampler ? samplerFirstIndex : viewFirstIndex;
     const uint32_t count = sampler ? samplerCount : viewCount;
@@ -279,6 +286,10 @@ void D3D12DescriptorSet::setSampler(uint32_t descriptorIndex, const RenderSample
     D3D12_CPU_DESCRIPTOR_HANDLE handle;
     uint32_t type = 0;
     if (!slotFor(descriptorIndex, true, handle, type)) return;
+    if (RenderDescriptorRangeType(type) != RenderDescriptorRangeType::SAMPLER) {
+        fprintf(stderr, "(AESK) sampler written into a descriptor of type %u\n", type);
+        return;
+    }
     device->d3d->CreateSampler(&static_cast<const D3D12Sampler *>(sampler)->samplerDesc, handle);
 }
 
