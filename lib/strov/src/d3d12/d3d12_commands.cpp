@@ -96,8 +96,8 @@ D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType ty
     d3d->Close();
 }
 
-D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList *list)
-    : d3d(list), device(device), queueType(type), ownsList_(false) {}
+D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list)
+    : d3d(list), d3d1(list), device(device), queueType(type), ownsList_(false) {}
 
 D3D12CommandList::~D3D12CommandList() {
     if (!ownsList_) return;

@@ -432,7 +432,7 @@ struct D3D12CommandList : RenderCommandList {
     D3D12CommandList(D3D12Device *device, RenderCommandListType type);
     // Records into a list made elsewhere (tests record into a fake); the list
     // and its allocator are not released.
-    D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList *list);
+    D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list);
     ~D3D12CommandList() override;
 
     void setDescriptorHeaps();
