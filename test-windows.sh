@@ -40,6 +40,7 @@ done
 # One server for the whole run, and the prefix's background programs started
 # before any test: started by a test they would inherit its output pipe and
 # hold CTest's test listing open.
+mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
 "$wine" wineboot -i >/dev/null 2>&1 </dev/null
 

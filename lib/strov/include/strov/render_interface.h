@@ -836,7 +836,7 @@ struct RenderInterface {
 
 // Returns null when the Vulkan loader is missing or no instance can be made.
 std::unique_ptr<RenderInterface> CreateVulkanInterface();
-// Direct3D 12 does not exist on this platform: always null.
+// Null on Linux; in the Windows build, null when no DXGI factory can be made.
 std::unique_ptr<RenderInterface> CreateD3D12Interface();
 
 } // namespace strov

@@ -402,8 +402,8 @@ struct D3D12Framebuffer : RenderFramebuffer {
     std::vector<const D3D12Texture *> colorTargets;
     const D3D12Texture *depthTarget = nullptr;
     std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> colorHandles;
+    std::vector<uint32_t> colorHeapIndices;
     D3D12_CPU_DESCRIPTOR_HANDLE depthHandle = {};
-    uint32_t colorHeapIndex = D3D12DescriptorHeapAllocator::InvalidIndex;
     uint32_t depthHeapIndex = D3D12DescriptorHeapAllocator::InvalidIndex;
 
     D3D12Framebuffer(D3D12Device *device, const RenderFramebufferDesc &desc);

@@ -607,20 +607,34 @@ std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const Render
 // Framebuffers
 
 D3D12Framebuffer::D3D12Framebuffer(D3D12Device *device, const RenderFramebufferDesc &desc) : device(device) {
-    if (desc.colorAttachmentsCount > 0) {
-        colorHeapIndex = device->colorTargetHeapAllocator->allocate(desc.colorAttachmentsCount);
-        if (colorHeapIndex == D3D12DescriptorHeapAllocator::InvalidIndex) {
-            fprintf(stderr, "Allocator was unable to find free space for the set.");
-        }
-    }
-    for (uint32_t i = 0; i < desc.colorAttachmentsCount && colorHeapIndex != D3D12DescriptorHeapAllocator::InvalidIndex; i++) {
+    constexpr uint32_t Invalid = D3D12DescriptorHeapAllocator::InvalidIndex;
+    for (uint32_t i = 0; i < desc.colorAttachmentsCount; i++) {
         const auto *texture = static_cast<const D3D12Texture *>(desc.colorAttachments[i]);
         const auto *view = desc.colorAttachmentViews != nullptr ? static_cast<const D3D12TextureView *>(desc.colorAttachmentViews[i]) : nullptr;
-        const D3D12_CPU_DESCRIPTOR_HANDLE handle = device->colorTargetHeapAllocator->getCPUHandleAt(colorHeapIndex + i);
+        if (i == 0) {
+            width = texture->desc.width;
+            height = texture->desc.height;
+        }
+        const uint32_t index = device->colorTargetHeapAllocator->allocate(1);
+        if (index == Invalid) {
+            fprintf(stderr, "Allocator was unable to find free space for the set.");
+            continue;
+        }
+        const D3D12_CPU_DESCRIPTOR_HANDLE handle = device->colorTargetHeapAllocator->getCPUHandleAt(index);
         D3D12_RENDER_TARGET_VIEW_DESC rtv = {};
-        rtv.Format = DXGI_FORMAT(toDXGIFormat(texture->desc.format));
+        rtv.Format = DXGI_FORMAT(view != nullptr ? toDXGIFormat(view->desc.format) : toDXGIFormat(texture->desc.format));
+        const uint32_t layers = texture->desc.arraySize;
         if (texture->desc.multisampling.sampleCount > 1) {
-            rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMS;
+            if (layers > 1) {
+                rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY;
+                rtv.Texture2DMSArray = {view != nullptr ? view->arrayIndex : 0, view != nullptr ? view->arraySize : layers};
+            } else {
+                rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMS;
+            }
+        } else if (layers > 1) {
+            rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DARRAY;
+            rtv.Texture2DArray = {view != nullptr ? view->mipSlice : 0, view != nullptr ? view->arrayIndex : 0,
+                                  view != nullptr ? view->arraySize : layers, 0};
         } else {
             rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
             rtv.Texture2D.MipSlice = view != nullptr ? view->mipSlice : 0;
@@ -628,36 +642,32 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device *device, const RenderFramebufferD
         device->d3d->CreateRenderTargetView(texture->resource, &rtv, handle);
         colorTargets.push_back(texture);
         colorHandles.push_back(handle);
-        if (i == 0) {
+        colorHeapIndices.push_back(index);
+    }
+    if (desc.depthAttachment != nullptr) {
+        const auto *texture = static_cast<const D3D12Texture *>(desc.depthAttachment);
+        if (desc.colorAttachmentsCount == 0) {
             width = texture->desc.width;
             height = texture->desc.height;
         }
-    }
-    if (desc.depthAttachment != nullptr) {
         depthHeapIndex = device->depthTargetHeapAllocator->allocate(1);
-        if (depthHeapIndex == D3D12DescriptorHeapAllocator::InvalidIndex) {
+        if (depthHeapIndex == Invalid) {
             fprintf(stderr, "Allocator was unable to find free space for the set.");
             return;
         }
-        const auto *texture = static_cast<const D3D12Texture *>(desc.depthAttachment);
+        const auto *view = static_cast<const D3D12TextureView *>(desc.depthAttachmentView);
         depthHandle = device->depthTargetHeapAllocator->getCPUHandleAt(depthHeapIndex);
         D3D12_DEPTH_STENCIL_VIEW_DESC dsv = {};
-        dsv.Format = DXGI_FORMAT(toDXGIDepthTargetFormat(texture->desc.format));
+        dsv.Format = DXGI_FORMAT(toDXGIDepthTargetFormat(view != nullptr ? view->desc.format : texture->desc.format));
         dsv.ViewDimension = texture->desc.multisampling.sampleCount > 1 ? D3D12_DSV_DIMENSION_TEXTURE2DMS : D3D12_DSV_DIMENSION_TEXTURE2D;
-        if (desc.depthAttachmentReadOnly) dsv.Flags = D3D12_DSV_FLAGS(D3D12_DSV_FLAG_READ_ONLY_DEPTH | D3D12_DSV_FLAG_READ_ONLY_STENCIL);
+        if (desc.depthAttachmentReadOnly) dsv.Flags = D3D12_DSV_FLAG_READ_ONLY_DEPTH;
         device->d3d->CreateDepthStencilView(texture->resource, &dsv, depthHandle);
         depthTarget = texture;
-        if (colorTargets.empty()) {
-            width = texture->desc.width;
-            height = texture->desc.height;
-        }
     }
 }
 
 D3D12Framebuffer::~D3D12Framebuffer() {
-    if (colorHeapIndex != D3D12DescriptorHeapAllocator::InvalidIndex) {
-        device->colorTargetHeapAllocator->free(colorHeapIndex, uint32_t(colorHandles.size()));
-    }
+    for (uint32_t index : colorHeapIndices) device->colorTargetHeapAllocator->free(index, 1);
     if (depthHeapIndex != D3D12DescriptorHeapAllocator::InvalidIndex) device->depthTargetHeapAllocator->free(depthHeapIndex, 1);
 }
 

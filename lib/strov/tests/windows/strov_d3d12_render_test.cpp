@@ -267,6 +267,28 @@ TEST_F(D3D12Test, ASetThatMissedTheFullSamplerHeapRefusesWrites) {
     full->setSampler(1023, sampler.get());
 }
 
+TEST_F(D3D12Test, AFullRenderTargetHeapGivesFewerHandles) {
+    D3D12DescriptorHeapAllocator &targets = *d3d12()->colorTargetHeapAllocator;
+    const uint32_t taken = targets.allocate(targets.freeCount() - 1);
+    ASSERT_NE(taken, D3D12DescriptorHeapAllocator::InvalidIndex);
+    auto a = device->createTexture(RenderTextureDesc::Texture2D(16, 8, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    auto b = device->createTexture(RenderTextureDesc::Texture2D(16, 8, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
+    const RenderTexture *colors[] = {a.get(), b.get()};
+    RenderFramebufferDesc desc;
+    desc.colorAttachments = colors;
+    desc.colorAttachmentsCount = 2;
+    ::testing::internal::CaptureStderr();
+    auto framebuffer = device->createFramebuffer(desc);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Allocator was unable to find free space for the set.");
+    auto *fb = static_cast<D3D12Framebuffer *>(framebuffer.get());
+    EXPECT_EQ(fb->colorHandles.size(), 1u);
+    EXPECT_EQ(fb->getWidth(), 16u);
+    EXPECT_EQ(fb->getHeight(), 8u);
+    framebuffer.reset();
+    EXPECT_EQ(targets.freeCount(), 1u);
+    targets.free(taken, 16383);
+}
+
 TEST_F(D3D12Test, PipelineLayoutsPutPushRangesFirstThenTablesPerSet) {
     RenderSamplerDesc samplerDesc;
     auto sampler = device->createSampler(samplerDesc);
