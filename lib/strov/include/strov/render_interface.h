@@ -595,11 +595,18 @@ enum class RenderResolveMode : uint32_t { MIN = 0, MAX = 1, AVERAGE = 2 };
 
 // Swap chains and framebuffers.
 
+#ifdef _WIN32
+// A native window: its HWND.
+struct RenderWindow {
+    void *window = nullptr;
+};
+#else
 // A native window: the X11 display connection and window id.
 struct RenderWindow {
     void *display = nullptr;
     unsigned long window = 0;
 };
+#endif
 
 struct RenderSwapChainDesc {
     RenderWindow window;

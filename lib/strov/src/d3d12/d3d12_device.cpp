@@ -697,7 +697,119 @@ std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
     return std::make_unique<D3D12CommandList>(device, type);
 }
 
-std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDesc &) { return nullptr; }
+std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDesc &desc) {
+    return std::make_unique<D3D12SwapChain>(this, desc);
+}
+
+// ---------------------------------------------------------------------------
+// Swap chains
+
+D3D12SwapChain::D3D12SwapChain(D3D12CommandQueue *queue, const RenderSwapChainDesc &desc) : desc(desc), queue(queue) {
+    D3D12Interface *renderInterface = queue->device->renderInterface;
+    dxgiFormat = toDXGIFormat(desc.format);
+    clientSize(width, height);
+    flags = DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
+    if (renderInterface->allowTearing) flags |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
+
+    DXGI_SWAP_CHAIN_DESC1 chainDesc = {};
+    chainDesc.Width = width;
+    chainDesc.Height = height;
+    chainDesc.Format = DXGI_FORMAT(dxgiFormat);
+    chainDesc.SampleDesc = {1, 0};
+    chainDesc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    chainDesc.BufferCount = desc.textureCount;
+    chainDesc.Scaling = DXGI_SCALING_STRETCH;
+    chainDesc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+    chainDesc.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
+    chainDesc.Flags = flags;
+    const HWND hwnd = static_cast<HWND>(desc.window.window);
+    IDXGISwapChain1 *chain1 = nullptr;
+    HRESULT hr = renderInterface->factory->CreateSwapChainForHwnd(queue->d3d, hwnd, &chainDesc, nullptr, nullptr, &chain1);
+    if (FAILED(hr)) {
+        fprintf(stderr, "CreateSwapChainForHwnd failed with error code 0x%lX.\n", hr);
+        return;
+    }
+    hr = chain1->QueryInterface(__uuidof(IDXGISwapChain3), reinterpret_cast<void **>(&d3d));
+    releaseCom(chain1);
+    if (FAILED(hr)) {
+        d3d = nullptr;
+        return;
+    }
+    hr = renderInterface->factory->MakeWindowAssociation(hwnd, DXGI_MWA_NO_ALT_ENTER);
+    if (FAILED(hr)) {
+        fprintf(stderr, "MakeWindowAssociation failed with error code 0x%lX.\n", hr);
+        return;
+    }
+    d3d->SetMaximumFrameLatency(desc.maxFrameLatency);
+    waitableObject = d3d->GetFrameLatencyWaitableObject();
+    for (uint32_t i = 0; i < desc.textureCount; i++) {
+        RenderTextureDesc textureDesc = RenderTextureDesc::Texture2D(width, height, 1, desc.format, RenderTextureFlag::RENDER_TARGET);
+        textures.push_back(std::make_unique<D3D12Texture>(queue->device, static_cast<ID3D12Resource *>(nullptr), textureDesc));
+    }
+    wrapBuffers();
+}
+
+D3D12SwapChain::~D3D12SwapChain() {
+    for (auto &texture : textures) releaseCom(texture->resource);
+    textures.clear();
+    releaseCom(d3d);
+    if (waitableObject != nullptr) CloseHandle(waitableObject);
+}
+
+void D3D12SwapChain::clientSize(uint32_t &w, uint32_t &h) const {
+    RECT rect = {};
+    GetClientRect(static_cast<HWND>(desc.window.window), &rect);
+    w = uint32_t(rect.right - rect.left);
+    h = uint32_t(rect.bottom - rect.top);
+}
+
+void D3D12SwapChain::wrapBuffers() {
+    for (uint32_t i = 0; i < textures.size(); i++) {
+        D3D12Texture &texture = *textures[i];
+        if (FAILED(d3d->GetBuffer(i, __uuidof(ID3D12Resource), reinterpret_cast<void **>(&texture.resource)))) texture.resource = nullptr;
+        texture.desc.width = width;
+        texture.desc.height = height;
+        texture.resourceState = D3D12_RESOURCE_STATE_COMMON;
+        texture.layout = RenderTextureLayout::PRESENT;
+    }
+}
+
+bool D3D12SwapChain::present(uint32_t, RenderCommandSemaphore **, uint32_t) {
+    if (d3d == nullptr) return false;
+    const D3D12PresentParameters p =
+        d3d12PresentParameters(vsyncEnabled, desc.enablePresentWait, (flags & DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING) != 0);
+    return SUCCEEDED(d3d->Present(p.syncInterval, p.flags));
+}
+
+void D3D12SwapChain::wait() {
+    if (waitableObject != nullptr) WaitForSingleObject(waitableObject, INFINITE);
+}
+
+bool D3D12SwapChain::resize() {
+    clientSize(width, height);
+    if (width == 0 || height == 0 || d3d == nullptr) return false;
+    for (auto &texture : textures) releaseCom(texture->resource);
+    const HRESULT hr = d3d->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, flags);
+    if (FAILED(hr)) {
+        fprintf(stderr, "ResizeBuffers failed with error code 0x%lX.\n", hr);
+        return false;
+    }
+    wrapBuffers();
+    return true;
+}
+
+bool D3D12SwapChain::needsResize() const {
+    if (d3d == nullptr) return true;
+    uint32_t w = 0, h = 0;
+    clientSize(w, h);
+    return w != width || h != height;
+}
+
+bool D3D12SwapChain::acquireTexture(RenderCommandSemaphore *, uint32_t *textureIndex) {
+    if (d3d == nullptr) return false;
+    *textureIndex = d3d->GetCurrentBackBufferIndex();
+    return true;
+}
 
 void D3D12CommandQueue::executeCommandLists(const RenderCommandList *const *commandLists, uint32_t commandListCount,
                                             RenderCommandSemaphore *const *waitSemaphores, uint32_t waitSemaphoreCount,

@@ -413,6 +413,42 @@ struct D3D12Framebuffer : RenderFramebuffer {
 };
 
 
+struct D3D12SwapChain : RenderSwapChain {
+    RenderSwapChainDesc desc;
+    IDXGISwapChain3 *d3d = nullptr;
+    HANDLE waitableObject = nullptr;
+    D3D12CommandQueue *queue = nullptr;
+    std::vector<std::unique_ptr<D3D12Texture>> textures;
+    uint32_t dxgiFormat = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool vsyncEnabled = true;
+    uint32_t flags = 0;
+
+    D3D12SwapChain(D3D12CommandQueue *queue, const RenderSwapChainDesc &desc);
+    ~D3D12SwapChain() override;
+    bool present(uint32_t textureIndex, RenderCommandSemaphore **waitSemaphores, uint32_t waitSemaphoreCount) override;
+    void wait() override;
+    bool resize() override;
+    bool needsResize() const override;
+    void setVsyncEnabled(bool enabled) override { vsyncEnabled = enabled; }
+    bool isVsyncEnabled() const override { return vsyncEnabled; }
+    uint32_t getWidth() const override { return width; }
+    uint32_t getHeight() const override { return height; }
+    RenderTexture *getTexture(uint32_t textureIndex) override {
+        return textureIndex < textures.size() ? textures[textureIndex].get() : nullptr;
+    }
+    uint32_t getTextureCount() const override { return uint32_t(textures.size()); }
+    bool acquireTexture(RenderCommandSemaphore *signalSemaphore, uint32_t *textureIndex) override;
+    RenderWindow getWindow() const override { return desc.window; }
+    bool isEmpty() const override { return d3d == nullptr || width == 0 || height == 0; }
+    uint32_t getRefreshRate() const override { return 0; }
+
+private:
+    void clientSize(uint32_t &w, uint32_t &h) const;
+    void wrapBuffers();
+};
+
 struct D3D12CommandList : RenderCommandList {
     ID3D12GraphicsCommandList *d3d = nullptr;
     ID3D12GraphicsCommandList1 *d3d1 = nullptr;

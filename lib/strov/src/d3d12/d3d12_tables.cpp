@@ -295,3 +295,13 @@ uint32_t d3d12PrimitiveTopologyType(RenderPrimitiveTopology topology) {
     }
 }
 } // namespace strov
+
+namespace strov {
+D3D12PresentParameters d3d12PresentParameters(bool vsyncEnabled, bool presentWait, bool allowTearing) {
+    D3D12PresentParameters p;
+    // With present wait the latency wait paces frames, never the blank.
+    p.syncInterval = (vsyncEnabled && !presentWait) ? 1 : 0;
+    p.flags = (!vsyncEnabled && allowTearing) ? DXGI_PRESENT_ALLOW_TEARING : 0;
+    return p;
+}
+} // namespace strov

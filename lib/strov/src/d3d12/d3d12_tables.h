@@ -99,3 +99,12 @@ uint32_t d3d12PrimitiveTopology(RenderPrimitiveTopology topology);
 // D3D12_PRIMITIVE_TOPOLOGY_TYPE of a topology: point 1, line 2, triangle 3.
 uint32_t d3d12PrimitiveTopologyType(RenderPrimitiveTopology topology);
 } // namespace strov
+
+namespace strov {
+// Sync interval and flags of a present.
+struct D3D12PresentParameters {
+    uint32_t syncInterval = 0;
+    uint32_t flags = 0;
+};
+D3D12PresentParameters d3d12PresentParameters(bool vsyncEnabled, bool presentWait, bool allowTearing);
+} // namespace strov
