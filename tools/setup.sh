@@ -9,7 +9,9 @@ build_dir=${AESK_BUILD_DIR:-$top/build}
 # path share the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 
+# Installs the missing packages of a list (default tools/packages.txt).
 install_missing_packages() {
+  local list=${1:-$top/tools/packages.txt}
   local missing=()
   local pkg
   while read -r pkg; do
@@ -17,7 +19,7 @@ install_missing_packages() {
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
-  done < "$top/tools/packages.txt"
+  done < "$list"
   if ((${#missing[@]})); then
     echo "Installing missing packages: ${missing[*]}"
     local sudo=()

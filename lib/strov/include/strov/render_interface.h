@@ -734,11 +734,18 @@ enum class RenderResolveMode : uint32_t { MIN = 0, MAX = 1, AVERAGE = 2 };
 
 // Swap chains and framebuffers.
 
+#ifdef _WIN32
+// A native window: its HWND.
+struct RenderWindow {
+    void *window = nullptr;
+};
+#else
 // A native window: the X11 display connection and window id.
 struct RenderWindow {
     void *display = nullptr;
     unsigned long window = 0;
 };
+#endif
 
 struct RenderSwapChainDesc {
     RenderWindow window;
@@ -975,7 +982,7 @@ struct RenderInterface {
 
 // Returns null when the Vulkan loader is missing or no instance can be made.
 std::unique_ptr<RenderInterface> CreateVulkanInterface();
-// Direct3D 12 does not exist on this platform: always null.
+// Null on Linux; in the Windows build, null when no DXGI factory can be made.
 std::unique_ptr<RenderInterface> CreateD3D12Interface();
 
 } // namespace strov
