@@ -11,11 +11,12 @@ namespace x86 = asmjit::x86;
 namespace {
 
 // S0-S4 live in callee-saved registers so helpers leave them alone. The
-// scratch registers avoid rcx, rdx, r9-r11: the emitter itself uses those for
-// shift counts, products, argument marshalling and call targets.
+// scratch registers avoid rcx, rdx, r9-r11: the emitter itself uses rcx for
+// shift counts and compares, r11 for call targets and constants; rdx, r9 and
+// r10 (C1-C3) are touched only by calls and products, which keep rdx.
 const x86::Gp& gp(Reg reg) {
-    static const x86::Gp table[] = {x86::rax, x86::rsi, x86::rdi, x86::r8,
-                                    x86::rbx, x86::r12, x86::r13, x86::r14, x86::r15};
+    static const x86::Gp table[] = {x86::rax, x86::rsi, x86::rdi, x86::r8,  x86::rbx, x86::r12, x86::r13,
+                                    x86::r14, x86::r15, x86::rbp, x86::r9,  x86::r10, x86::rdx};
     return table[static_cast<int>(reg)];
 }
 
@@ -107,16 +108,27 @@ struct Emitter::State {
         return is_argument_register(loc.reg) || (loc.has_index && is_argument_register(loc.index));
     }
 
+    bool reads_call_clobbered(const Loc& loc) const {
+        auto clobbered = [](Reg r) { return r == Reg::C1 || r == Reg::C2 || r == Reg::C3; };
+        return loc.kind != Loc::Kind::Constant && (clobbered(loc.reg) || (loc.has_index && clobbered(loc.index)));
+    }
+
     // Argument sources may sit in argument registers (R1 is rsi, R2 is rdi).
-    // rdx and rcx are never sources, so the third and fourth arguments go
-    // straight there; the first two are parked in r9/r10 when they read rsi or
-    // rdi. r11 stays free for the call target.
+    // rdx and rcx are sources only of a lone argument, so the third and fourth
+    // arguments go straight there; the first two are parked in r9/r10 when
+    // they read rsi or rdi. r11 stays free for the call target.
     void marshal(std::initializer_list<Loc> args) {
         if (args.size() > 4) {
             errors.failed = true;
             return;
         }
         const Loc* list = args.begin();
+        for (std::size_t i = 0; args.size() > 1 && i < args.size(); ++i) {
+            if (reads_call_clobbered(list[i])) {
+                errors.failed = true;
+                return;
+            }
+        }
         for (std::size_t i = 2; i < args.size(); ++i) {
             load(argument_registers[i], list[i], Width::W64);
         }
@@ -136,7 +148,7 @@ struct Emitter::State {
         }
     }
 
-    // Flags of a - b as 64-bit values; r10 and r11 are free here.
+    // Flags of a - b as 64-bit values; rcx and r11 are free here.
     void compare(const Loc& a_loc, const Loc& b_loc) {
         x86::Gp left = x86::r11;
         if (a_loc.kind == Loc::Kind::Register) {
@@ -152,8 +164,8 @@ struct Emitter::State {
                 if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
                     a->cmp(left, asmjit::Imm(b_loc.value));
                 } else {
-                    load(x86::r10, b_loc, Width::W64);
-                    a->cmp(left, x86::r10);
+                    load(x86::rcx, b_loc, Width::W64);
+                    a->cmp(left, x86::rcx);
                 }
                 break;
         }
@@ -196,22 +208,39 @@ void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
 
 bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
+namespace {
+constexpr Reg saved_registers[] = {Reg::S0, Reg::S1, Reg::S2, Reg::S3, Reg::S4, Reg::C0};
+constexpr int saved_count = sizeof saved_registers / sizeof saved_registers[0];
+}  // namespace
+
 void Emitter::enter_function() {
     auto& a = *state_->a;
-    // Five pushes over the return address leave rsp 16-byte aligned for calls.
-    for (Reg s : {Reg::S0, Reg::S1, Reg::S2, Reg::S3, Reg::S4}) {
+    for (Reg s : saved_registers) {
         a.push(gp(s));
     }
+    // Six pushes over the return address; eight more bytes align rsp to 16 for calls.
+    a.sub(x86::rsp, 8);
     a.mov(gp(Reg::S0), x86::rdi);
     a.mov(gp(Reg::S1), x86::rsi);
 }
 
 void Emitter::leave_function() {
     auto& a = *state_->a;
-    for (Reg s : {Reg::S4, Reg::S3, Reg::S2, Reg::S1, Reg::S0}) {
-        a.pop(gp(s));
+    a.add(x86::rsp, 8);
+    for (int i = saved_count - 1; i >= 0; --i) {
+        a.pop(gp(saved_registers[i]));
     }
     a.ret();
+}
+
+void Emitter::restore_saved(Reg saved) {
+    for (int i = 0; i < saved_count; ++i) {
+        if (saved_registers[i] == saved) {
+            state_->a->mov(gp(saved), x86::qword_ptr(x86::rsp, 8 + 8 * (saved_count - 1 - i)));
+            return;
+        }
+    }
+    state_->errors.failed = true;
 }
 
 void Emitter::mov(Reg dst, const Loc& src, Width width) { state_->load(gp(dst), src, width); }
@@ -369,13 +398,16 @@ void Emitter::multiply_low(Reg dst, const Loc& src) {
 
 void Emitter::multiply_wide(bool is_signed) {
     auto& a = *state_->a;
-    // R0 is rax, so the product lands in rdx:rax.
+    // R0 is rax, so the product lands in rdx:rax; rdx (C3) is kept in r11.
+    a.mov(x86::r11, x86::rdx);
     is_signed ? a.imul(gp(Reg::R1)) : a.mul(gp(Reg::R1));
     a.mov(gp(Reg::R1), x86::rdx);
+    a.mov(x86::rdx, x86::r11);
 }
 
 void Emitter::divide(bool is_signed) {
     auto& a = *state_->a;
+    a.mov(x86::r11, x86::rdx);
     if (is_signed) {
         a.cqo();
         a.idiv(gp(Reg::R1));
@@ -384,6 +416,7 @@ void Emitter::divide(bool is_signed) {
         a.div(gp(Reg::R1));
     }
     a.mov(gp(Reg::R1), x86::rdx);
+    a.mov(x86::rdx, x86::r11);
 }
 
 void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
@@ -427,8 +460,8 @@ void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a
     switch (relation) {
         case FloatRelation::Equal:
             a.sete(x86::r11b);
-            a.setnp(x86::r10b);
-            a.and_(x86::r11b, x86::r10b);
+            a.setnp(x86::cl);
+            a.and_(x86::r11b, x86::cl);
             break;
         case FloatRelation::Less: a.seta(x86::r11b); break;
         case FloatRelation::LessEq: a.setae(x86::r11b); break;

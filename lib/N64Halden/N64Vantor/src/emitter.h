@@ -11,8 +11,10 @@
 namespace N64Vantor::emit {
 
 // R0-R3 are scratch and do not survive calls; S0-S4 are callee-saved and keep
-// their values across the whole generated function.
-enum class Reg : std::uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4 };
+// their values across the whole generated function. C0-C3 are free for the
+// generator to keep values in between calls: no emitter operation but a call
+// changes them (C0 also survives calls).
+enum class Reg : std::uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, C0, C1, C2, C3 };
 
 struct Label {
     static constexpr std::uint32_t none = 0xFFFFFFFFu;
@@ -85,6 +87,8 @@ public:
     // context) arrive in S0 and S1; the stack is 16-byte aligned inside.
     void enter_function();
     void leave_function();  // restores the saved registers and returns
+    // A saved register (S2-S4) gets back the value it had when the function was entered.
+    void restore_saved(Reg saved);
 
     // dst <- src. W32 reads 32 bits of a memory slot and sign-extends them.
     void mov(Reg dst, const Loc& src, Width width = Width::W64);
