@@ -231,6 +231,26 @@ void add_into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width = Wid
     into_r0(e, a, b, width, [&](Reg d, const Loc& s, Width w) { e.add(d, s, w); });
 }
 
+// The RDRAM slot of base + offset: the offset folds into the slot when the
+// base is in a register and no byte-order swizzle applies; else R0 holds the
+// address. offset may be R0 itself (a relocated low half).
+Loc memory_operand(emit::Emitter& e, const Loc& base, const Loc& offset, std::int64_t swizzle) {
+    if (base.kind == Loc::Kind::Register && offset.kind == Loc::Kind::Constant) {
+        if (swizzle == 0) {
+            Loc at = Loc::indexed(Reg::S0, base.reg);
+            at.disp = static_cast<std::int32_t>(offset.value);
+            return at;
+        }
+        e.mov(Reg::R0, Loc::address(base.reg, static_cast<std::int32_t>(offset.value)));
+    } else {
+        add_into_r0(e, base, offset);
+    }
+    if (swizzle != 0) {
+        e.xor_(Reg::R0, Loc::imm(swizzle));
+    }
+    return Loc::indexed(Reg::S0, Reg::R0);
+}
+
 std::int32_t rint_float_to_s32(float v) { return static_cast<std::int32_t>(lrintf(v)); }
 std::int32_t rint_double_to_s32(double v) { return static_cast<std::int32_t>(lrint(v)); }
 std::int64_t rint_float_to_s64(float v) { return llrintf(v); }
@@ -463,57 +483,124 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         return;
     }
     bool is_signed = op.modifier1 == U::ToS64;
+    // A result goes straight into the output's host register when it has one
+    // that the second operand does not occupy; else through R0.
+    auto target = [&]() {
+        bool in_register = out->kind == Loc::Kind::Register;
+        bool b_there = b->kind == Loc::Kind::Register && in_register && b->reg == out->reg;
+        return in_register && !b_there ? out->reg : Reg::R0;
+    };
+    auto deliver = [&](Reg d) {
+        if (out->kind != Loc::Kind::Register || out->reg != d) {
+            put(e, *out, Loc::r(d));
+        }
+    };
+    // Operations with both operands known (gcc's li and move forms on $zero)
+    // leave a constant.
+    auto fold = [&](std::int64_t (*fn)(std::int64_t, std::int64_t)) {
+        if (a->kind != Loc::Kind::Constant || b->kind != Loc::Kind::Constant) {
+            return false;
+        }
+        put(e, *out, Loc::imm(fn(a->value, b->value)));
+        return true;
+    };
+    // d <- a op b for an operation that may take its operands either way round.
+    auto commutative = [&](auto fn, Width width, bool sign_extend) {
+        // b may be R0 (the relocated low half) or the output's register.
+        bool b_in_r0 = b->kind == Loc::Kind::Register && b->reg == Reg::R0;
+        if (b_in_r0 || (b->kind == Loc::Kind::Register && out->kind == Loc::Kind::Register && b->reg == out->reg)) {
+            std::swap(a, b);
+        }
+        if (b->kind == Loc::Kind::Constant && b->value == 0) {
+            // gcc's move: a copy, sign-extended for the 32-bit forms.
+            if (!sign_extend) {
+                put(e, *out, *a);
+                return;
+            }
+            Reg d = out->kind == Loc::Kind::Register ? out->reg : Reg::R0;
+            e.mov(d, *a, Width::W32);
+            deliver(d);
+            return;
+        }
+        Reg d = target();
+        e.mov(d, *a);
+        fn(d, *b, width);
+        if (sign_extend) {
+            e.sign_extend32(d, d);
+        }
+        deliver(d);
+    };
+    auto subtract = [&](Width width, bool sign_extend) {
+        Reg d = target();
+        e.mov(d, *a);
+        e.sub(d, *b, width);
+        if (sign_extend) {
+            e.sign_extend32(d, d);
+        }
+        deliver(d);
+    };
+    auto add_op = [&](Reg d, const Loc& src, Width w) { e.add(d, src, w); };
     auto compare = [&](Cond s, Cond u) {
-        e.set_compare(is_signed ? s : u, *a, *b, Reg::R0);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = out->kind == Loc::Kind::Register ? out->reg : Reg::R0;
+        e.set_compare(is_signed ? s : u, *a, *b, d);
+        deliver(d);
     };
     auto floating = [&](emit::FloatOp f, bool d) { e.float_arith(f, d, *out, *a, *b); };
     auto relation = [&](emit::FloatRelation r, bool d) {
         e.float_compare(r, d, *a, *b, Reg::R0);
         put(e, *out, Loc::r(Reg::R0));
     };
-    auto bitwise = [&](auto fn) {
-        into_r0(e, *a, *b, Width::W64, fn);
-        put(e, *out, Loc::r(Reg::R0));
-    };
+    auto bitwise = [&](auto fn) { commutative(fn, Width::W64, false); };
     auto shift32 = [&](emit::Shift kind) {
-        e.mov(Reg::R0, *a);
-        e.shift(Reg::R0, kind, *b, Width::W32);
-        e.sign_extend32(Reg::R0, Reg::R0);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = target();
+        e.mov(d, *a);
+        e.shift(d, kind, *b, Width::W32);
+        e.sign_extend32(d, d);
+        deliver(d);
     };
     auto shift64 = [&](emit::Shift kind) {
-        e.mov(Reg::R0, *a);
-        e.shift(Reg::R0, kind, *b);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = target();
+        e.mov(d, *a);
+        e.shift(d, kind, *b);
+        deliver(d);
     };
+    // Loads land in the output's register when it is a GPR held in one.
+    Reg load_target = out->kind == Loc::Kind::Register && !out_word ? out->reg : Reg::R0;
     auto load = [&](unsigned bytes, bool sign, std::int64_t swizzle) {
-        add_into_r0(e, *a, *b);
-        if (swizzle != 0) {
-            e.xor_(Reg::R0, Loc::imm(swizzle));
-        }
-        e.load_memory(Reg::R0, Loc::indexed(Reg::S0, Reg::R0), bytes, sign);
+        Loc at = memory_operand(e, *a, *b, swizzle);
+        e.load_memory(load_target, at, bytes, sign);
     };
     using emit::FloatOp;
     using emit::FloatRelation;
     using emit::Shift;
     switch (op.type) {
         case BinaryOpType::Add32:
-        case BinaryOpType::Sub32:
-            if (op.type == BinaryOpType::Add32) {
-                add_into_r0(e, *a, *b, Width::W32);
-            } else {
-                e.mov(Reg::R0, *a);
-                e.sub(Reg::R0, *b, Width::W32);
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
+                })) {
+                commutative(add_op, Width::W32, true);
             }
-            e.sign_extend32(Reg::R0, Reg::R0);
-            put(e, *out, Loc::r(Reg::R0));
             break;
-        case BinaryOpType::Add64: add_into_r0(e, *a, *b); put(e, *out, Loc::r(Reg::R0)); break;
+        case BinaryOpType::Sub32:
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
+                })) {
+                subtract(Width::W32, true);
+            }
+            break;
+        case BinaryOpType::Add64:
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(y));
+                })) {
+                commutative(add_op, Width::W64, false);
+            }
+            break;
         case BinaryOpType::Sub64:
-            e.mov(Reg::R0, *a);
-            e.sub(Reg::R0, *b);
-            put(e, *out, Loc::r(Reg::R0));
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(y));
+                })) {
+                subtract(Width::W64, false);
+            }
             break;
         case BinaryOpType::AddFloat: floating(FloatOp::Add, false); break;
         case BinaryOpType::SubFloat: floating(FloatOp::Sub, false); break;
@@ -523,14 +610,40 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::SubDouble: floating(FloatOp::Sub, true); break;
         case BinaryOpType::MulDouble: floating(FloatOp::Mul, true); break;
         case BinaryOpType::DivDouble: floating(FloatOp::Div, true); break;
-        case BinaryOpType::And64: bitwise([&](Reg d, const Loc& s, Width w) { e.and_(d, s, w); }); break;
-        case BinaryOpType::Or64: bitwise([&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); }); break;
-        case BinaryOpType::Xor64: bitwise([&](Reg d, const Loc& s, Width w) { e.xor_(d, s, w); }); break;
-        case BinaryOpType::Nor64:
-            into_r0(e, *a, *b, Width::W64, [&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); });
-            e.xor_(Reg::R0, Loc::imm(-1));
-            put(e, *out, Loc::r(Reg::R0));
+        case BinaryOpType::And64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x & y; })) {
+                // And with 0 is 0 whatever the other side: not a skippable operand.
+                if (b->kind == Loc::Kind::Constant && b->value == 0) {
+                    put(e, *out, Loc::imm(0));
+                } else {
+                    bitwise([&](Reg d, const Loc& s, Width w) { e.and_(d, s, w); });
+                }
+            }
             break;
+        case BinaryOpType::Or64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x | y; })) {
+                bitwise([&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); });
+            }
+            break;
+        case BinaryOpType::Xor64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x ^ y; })) {
+                bitwise([&](Reg d, const Loc& s, Width w) { e.xor_(d, s, w); });
+            }
+            break;
+        case BinaryOpType::Nor64: {
+            if (fold([](std::int64_t x, std::int64_t y) { return ~(x | y); })) {
+                break;
+            }
+            if (b->kind == Loc::Kind::Register && out->kind == Loc::Kind::Register && b->reg == out->reg) {
+                std::swap(a, b);
+            }
+            Reg d = target();
+            e.mov(d, *a);
+            e.or_(d, *b);
+            e.xor_(d, Loc::imm(-1));
+            deliver(d);
+            break;
+        }
         case BinaryOpType::Sll32: shift32(Shift::Left); break;
         case BinaryOpType::Srl32: shift32(Shift::RightLogical); break;
         case BinaryOpType::Sra32:
@@ -568,18 +681,20 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::UnorderedLessEqDouble: relation(FloatRelation::UnorderedLessEq, true); break;
         case BinaryOpType::LoadDword:
             load(8, false, 0);
-            e.rotate_left32(Reg::R0);
-            put(e, *out, Loc::r(Reg::R0));
+            e.rotate_left32(load_target);
+            deliver(load_target);
             break;
         case BinaryOpType::LoadWord:
             load(4, true, 0);
-            put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
+            if (load_target == Reg::R0) {
+                put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
+            }
             break;
-        case BinaryOpType::LoadWordU: load(4, false, 0); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadHalf: load(2, true, 2); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadHalfU: load(2, false, 2); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadByte: load(1, true, 3); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadByteU: load(1, false, 3); put(e, *out, Loc::r(Reg::R0)); break;
+        case BinaryOpType::LoadWordU: load(4, false, 0); deliver(load_target); break;
+        case BinaryOpType::LoadHalf: load(2, true, 2); deliver(load_target); break;
+        case BinaryOpType::LoadHalfU: load(2, false, 2); deliver(load_target); break;
+        case BinaryOpType::LoadByte: load(1, true, 3); deliver(load_target); break;
+        case BinaryOpType::LoadByteU: load(1, false, 3); deliver(load_target); break;
         case BinaryOpType::LoadWordLeft:
         case BinaryOpType::LoadWordRight:
         case BinaryOpType::LoadDwordLeft:
@@ -749,39 +864,37 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
         failed = true;
         return;
     }
-    if (in.reloc_type == 0) {
-        e.mov(Reg::R0, gpr(*context, in.rs));
-        e.add(Reg::R0, Loc::imm(static_cast<std::int16_t>(in.imm16)));
-    } else if (in.reloc_type == 6 && relocated_address(in, Reg::R0)) {
+    const Loc base = gpr(*context, in.rs);
+    Loc offset = Loc::imm(static_cast<std::int16_t>(in.imm16));
+    if (in.reloc_type == 6 && relocated_address(in, Reg::R0)) {
         e.extend(Reg::R0, Reg::R0, 2, true);
-        e.add(Reg::R0, gpr(*context, in.rs));
-    } else {
+        offset = Loc::r(Reg::R0);
+    } else if (in.reloc_type != 0) {
         failed = true;
         return;
     }
+    // A value held in a register is stored from there.
+    auto store_low = [&](std::int64_t swizzle, unsigned bytes) {
+        Reg value = Reg::R2;
+        if (v->kind == Loc::Kind::Register) {
+            value = v->reg;
+        } else {
+            e.mov(Reg::R2, *v, Width::W32);
+        }
+        e.store_memory(memory_operand(e, base, offset, swizzle), value, bytes);
+    };
     Loc at = Loc::indexed(Reg::S0, Reg::R0);
     switch (op.type) {
         case StoreOpType::StoreDword:
         case StoreOpType::StoreDwordFpu:
             e.mov(Reg::R2, *v);
             e.rotate_left32(Reg::R2);
-            e.store_memory(at, Reg::R2, 8);
+            e.store_memory(memory_operand(e, base, offset, 0), Reg::R2, 8);
             break;
         case StoreOpType::StoreWord:
-        case StoreOpType::StoreWordFpu:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.store_memory(at, Reg::R2, 4);
-            break;
-        case StoreOpType::StoreHalf:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.xor_(Reg::R0, Loc::imm(2));
-            e.store_memory(at, Reg::R2, 2);
-            break;
-        case StoreOpType::StoreByte:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.xor_(Reg::R0, Loc::imm(3));
-            e.store_memory(at, Reg::R2, 1);
-            break;
+        case StoreOpType::StoreWordFpu: store_low(0, 4); break;
+        case StoreOpType::StoreHalf: store_low(2, 2); break;
+        case StoreOpType::StoreByte: store_low(3, 1); break;
         case StoreOpType::StoreWordLeft:
         case StoreOpType::StoreWordRight:
         case StoreOpType::StoreDwordLeft:
@@ -789,6 +902,7 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
             bool dword = op.type == StoreOpType::StoreDwordLeft || op.type == StoreOpType::StoreDwordRight;
             bool left = op.type == StoreOpType::StoreWordLeft || op.type == StoreOpType::StoreDwordLeft;
             std::int64_t k = dword ? 7 : 3;
+            add_into_r0(e, base, offset);
             e.mov(Reg::R3, *v);  // before R1 changes: it may address an odd word
             e.mov(Reg::R1, Loc::r(Reg::R0));
             e.and_(Reg::R1, Loc::imm(k));

@@ -79,11 +79,12 @@ InstructionContext fields(std::uint16_t imm16 = 0, int sa = 0) {
 
 struct AluRow;
 
-// Every operation runs in two forms: alone, with its registers read from and
-// written to the context, and inside a loop (never taken again), where the
-// generator keeps them in host registers. Padding registers used in an inner
-// loop take the first host registers, so with 0 to 4 of them the operation's
-// own registers land in each of the others in turn.
+// Every operation runs in two forms: with its registers read from and written
+// to the context (helper calls in a block that never runs make keeping them
+// too dear), and inside a loop (never taken again), where the generator keeps
+// them in host registers. Padding registers used in an inner loop take the
+// first host registers, so with 0 to 4 of them the operation's own registers
+// land in each of the others in turn.
 constexpr int in_context = -1;
 const int padding_counts[] = {in_context, 0, 1, 2, 3, 4};
 
@@ -94,7 +95,13 @@ protected:
         LiveGenerator g(1, inputs);
         g.function_start("ops", 0);
         const int padding = GetParam();
-        if (padding != in_context) {
+        if (padding == in_context) {
+            begin_never_taken(g);
+            for (int i = 0; i < 16; ++i) {
+                g.write_fpu_control(0);
+            }
+            g.branch_end();
+        } else {
             g.place_label("L_outer");
             g.place_label("L_inner");
             for (int p = 0; p < padding; ++p) {
@@ -114,12 +121,16 @@ protected:
         return out.ok;
     }
 
-    static void never_taken_jump(LiveGenerator& g, const std::string& label) {
+    static void begin_never_taken(LiveGenerator& g) {
         ConditionalBranchOp op;
         op.comparison = BinaryOpType::NotEqual;
         op.operand1 = O::Zero;
         op.operand2 = O::Zero;
         g.branch_begin(op, InstructionContext{});
+    }
+
+    static void never_taken_jump(LiveGenerator& g, const std::string& label) {
+        begin_never_taken(g);
         g.jump_to_label(label);
         g.branch_end();
     }
