@@ -3,6 +3,7 @@
 #include <asmjit/x86.h>
 
 #include <cstring>
+#include <vector>
 
 namespace N64Vantor::emit {
 
@@ -59,6 +60,9 @@ struct Emitter::State {
     std::unique_ptr<x86::Assembler> a;
     std::uint64_t base = 0;
     bool finished = false;
+    // The frame of the function being emitted.
+    std::vector<Reg> saved;
+    std::int32_t padding = 0;
 
     State() {
         if (code.init(asmjit::Environment::host()) != asmjit::kErrorOk) {
@@ -208,39 +212,62 @@ void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
 
 bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
-namespace {
-constexpr Reg saved_registers[] = {Reg::S0, Reg::S1, Reg::S2, Reg::S3, Reg::S4, Reg::C0};
-constexpr int saved_count = sizeof saved_registers / sizeof saved_registers[0];
-}  // namespace
+void Emitter::enter_function(std::initializer_list<Reg> also_saved) {
+    enter_function(also_saved.begin(), also_saved.size());
+}
 
-void Emitter::enter_function() {
+void Emitter::enter_function(const Reg* also_saved, std::size_t count) {
     auto& a = *state_->a;
-    for (Reg s : saved_registers) {
-        a.push(gp(s));
+    State& s = *state_;
+    s.saved.assign({Reg::S0, Reg::S1});
+    for (std::size_t i = 0; i < count; ++i) {
+        const Reg r = also_saved[i];
+        bool callee_saved = r == Reg::S2 || r == Reg::S3 || r == Reg::S4 || r == Reg::C0;
+        bool already = false;
+        for (Reg have : s.saved) {
+            already = already || have == r;
+        }
+        if (!callee_saved) {
+            s.errors.failed = true;
+        } else if (!already) {
+            s.saved.push_back(r);
+        }
     }
-    // Six pushes over the return address; eight more bytes align rsp to 16 for calls.
-    a.sub(x86::rsp, 8);
+    for (Reg r : s.saved) {
+        a.push(gp(r));
+    }
+    // With the return address, an odd count of pushes leaves rsp 16-byte
+    // aligned for calls; an even count needs eight bytes more.
+    s.padding = s.saved.size() % 2 == 0 ? 8 : 0;
+    if (s.padding != 0) {
+        a.sub(x86::rsp, s.padding);
+    }
     a.mov(gp(Reg::S0), x86::rdi);
     a.mov(gp(Reg::S1), x86::rsi);
 }
 
 void Emitter::leave_function() {
     auto& a = *state_->a;
-    a.add(x86::rsp, 8);
-    for (int i = saved_count - 1; i >= 0; --i) {
-        a.pop(gp(saved_registers[i]));
+    State& s = *state_;
+    if (s.padding != 0) {
+        a.add(x86::rsp, s.padding);
+    }
+    for (std::size_t i = s.saved.size(); i-- > 0;) {
+        a.pop(gp(s.saved[i]));
     }
     a.ret();
 }
 
 void Emitter::restore_saved(Reg saved) {
-    for (int i = 0; i < saved_count; ++i) {
-        if (saved_registers[i] == saved) {
-            state_->a->mov(gp(saved), x86::qword_ptr(x86::rsp, 8 + 8 * (saved_count - 1 - i)));
+    State& s = *state_;
+    for (std::size_t i = 0; i < s.saved.size(); ++i) {
+        if (s.saved[i] == saved) {
+            const std::int32_t above = static_cast<std::int32_t>(8 * (s.saved.size() - 1 - i)) + s.padding;
+            s.a->mov(gp(saved), x86::qword_ptr(x86::rsp, above));
             return;
         }
     }
-    state_->errors.failed = true;
+    s.errors.failed = true;
 }
 
 void Emitter::mov(Reg dst, const Loc& src, Width width) { state_->load(gp(dst), src, width); }

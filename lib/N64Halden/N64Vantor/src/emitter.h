@@ -84,10 +84,13 @@ public:
     bool is_bound(Label label) const;
 
     // Frame of a generated function: the two arguments (RDRAM base and register
-    // context) arrive in S0 and S1; the stack is 16-byte aligned inside.
-    void enter_function();
+    // context) arrive in S0 and S1; the stack is 16-byte aligned inside. S0,
+    // S1 and the callee-saved registers of also_saved (S2-S4, C0) that the
+    // function changes are saved.
+    void enter_function(std::initializer_list<Reg> also_saved);
+    void enter_function(const Reg* also_saved, std::size_t count);
     void leave_function();  // restores the saved registers and returns
-    // A saved register (S2-S4) gets back the value it had when the function was entered.
+    // A saved register gets back the value it had when the function was entered.
     void restore_saved(Reg saved);
 
     // dst <- src. W32 reads 32 bits of a memory slot and sign-extends them.

@@ -1041,7 +1041,21 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
             entry = compiler->new_label();
         }
         compiler->bind(entry);
-        compiler->enter_function();
+        // Only registers the function changes need saving for its caller.
+        std::vector<Reg> changed = fc.borrowed_saved;
+        if (fc.uses_fpu_condition) {
+            changed.push_back(Reg::S2);
+        }
+        if (fc.uses_hi_lo) {
+            changed.push_back(Reg::S3);
+            changed.push_back(Reg::S4);
+        }
+        for (int reg : fc.kept) {
+            if (*fc.host_of[reg] == Reg::C0) {
+                changed.push_back(Reg::C0);
+            }
+        }
+        compiler->enter_function(changed.data(), changed.size());
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
