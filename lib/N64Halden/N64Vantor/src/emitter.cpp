@@ -34,6 +34,10 @@ x86::Mem memory(const Loc& loc, std::uint32_t size) {
     return m;
 }
 
+x86::Xmm vector_register(const Loc& loc) { return x86::xmm(static_cast<std::uint32_t>(loc.value & 15)); }
+
+bool is_vector(const Loc& loc) { return loc.kind == Loc::Kind::Vector; }
+
 asmjit::JitAllocator& allocator() {
     static asmjit::JitAllocator instance = [] {
         asmjit::JitAllocator::CreateParams params{};
@@ -72,8 +76,55 @@ struct Emitter::State {
         a = std::make_unique<x86::Assembler>(&code);
     }
 
+    // dst <- the low 32 (W32, sign-extended) or 64 bits of a vector register.
+    void load_from_vector(const x86::Gp& dst, const Loc& src, Width width) {
+        if (width == Width::W32) {
+            a->movd(dst.r32(), vector_register(src));
+            a->movsxd(dst, dst.r32());
+        } else {
+            a->movq(dst, vector_register(src));
+        }
+    }
+
+    // A floating value into an xmm register: the slot's low 4 or 8 bytes.
+    void load_float(const x86::Xmm& dst, const Loc& src, bool is_double) {
+        if (is_vector(src)) {
+            if (vector_register(src) != dst) {
+                a->movaps(dst, vector_register(src));
+            }
+        } else if (src.kind == Loc::Kind::Memory) {
+            is_double ? a->movsd(dst, memory(src, 8)) : a->movss(dst, memory(src, 4));
+        } else {
+            errors.failed = true;
+        }
+    }
+
+    // The low 4 or 8 bytes of src into a slot, the rest of it unchanged.
+    void store_float(const Loc& out, const x86::Xmm& src, bool is_double) {
+        if (is_vector(out)) {
+            is_double ? a->movsd(vector_register(out), src) : a->movss(vector_register(out), src);
+        } else if (out.kind == Loc::Kind::Memory) {
+            is_double ? a->movsd(memory(out, 8), src) : a->movss(memory(out, 4), src);
+        } else {
+            errors.failed = true;
+        }
+    }
+
+    // op xmm0, b for a slot or a vector register.
+    template <typename Op>
+    void float_operand(const Loc& b, bool is_double, Op op) {
+        if (is_vector(b)) {
+            op(x86::xmm0, vector_register(b));
+        } else if (b.kind == Loc::Kind::Memory) {
+            op(x86::xmm0, memory(b, is_double ? 8 : 4));
+        } else {
+            errors.failed = true;
+        }
+    }
+
     void load(const x86::Gp& dst, const Loc& src, Width width) {
         switch (src.kind) {
+            case Loc::Kind::Vector: load_from_vector(dst, src, width); break;
             case Loc::Kind::Register:
                 if (width == Width::W32) {
                     a->movsxd(dst, gp(src.reg).r32());
@@ -106,7 +157,7 @@ struct Emitter::State {
     }
 
     bool reads_argument_register(const Loc& loc) const {
-        if (loc.kind == Loc::Kind::Constant) {
+        if (loc.kind == Loc::Kind::Constant || loc.kind == Loc::Kind::Vector) {
             return false;
         }
         return is_argument_register(loc.reg) || (loc.has_index && is_argument_register(loc.index));
@@ -114,7 +165,8 @@ struct Emitter::State {
 
     bool reads_call_clobbered(const Loc& loc) const {
         auto clobbered = [](Reg r) { return r == Reg::C1 || r == Reg::C2 || r == Reg::C3; };
-        return loc.kind != Loc::Kind::Constant && (clobbered(loc.reg) || (loc.has_index && clobbered(loc.index)));
+        return loc.kind == Loc::Kind::Vector ||
+               (loc.kind != Loc::Kind::Constant && (clobbered(loc.reg) || (loc.has_index && clobbered(loc.index))));
     }
 
     // Argument sources may sit in argument registers (R1 is rsi, R2 is rdi).
@@ -165,6 +217,7 @@ struct Emitter::State {
             case Loc::Kind::Memory: a->cmp(left, memory(b_loc, 8)); break;
             case Loc::Kind::Address:
             case Loc::Kind::Constant:
+            case Loc::Kind::Vector:
                 if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
                     a->cmp(left, asmjit::Imm(b_loc.value));
                 } else {
@@ -196,6 +249,10 @@ struct Emitter::State {
                     a->mov(x86::r11, src.value);
                     op(d, x86::r11);
                 }
+                break;
+            case Loc::Kind::Vector:
+                load_from_vector(x86::r11, src, width);
+                op(d, width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11));
                 break;
         }
     }
@@ -282,12 +339,42 @@ void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
             a.mov(gp(dst).r32(), gp(dst).r32());
             break;
         case Loc::Kind::Constant: a.mov(gp(dst).r32(), static_cast<std::uint32_t>(src.value)); break;
+        case Loc::Kind::Vector: a.movd(gp(dst).r32(), vector_register(src)); break;
     }
 }
 
 void Emitter::store(const Loc& slot, const Loc& src, Width width) {
     auto& a = *state_->a;
     std::uint32_t size = width == Width::W32 ? 4 : 8;
+    if (is_vector(slot)) {
+        // A 64-bit value is the whole slot; a 32-bit one its low half.
+        const x86::Xmm v = vector_register(slot);
+        if (is_vector(src)) {
+            width == Width::W32 ? a.movss(v, vector_register(src)) : a.movsd(v, vector_register(src));
+            return;
+        }
+        if (src.kind == Loc::Kind::Memory && width == Width::W64) {
+            a.movsd(v, memory(src, 8));
+            return;
+        }
+        x86::Gp value = x86::r11;
+        if (src.kind == Loc::Kind::Register) {
+            value = gp(src.reg);
+        } else {
+            state_->load(x86::r11, src, Width::W64);
+        }
+        if (width == Width::W32) {
+            a.movd(x86::xmm0, value.r32());
+            a.movss(v, x86::xmm0);
+        } else {
+            a.movq(v, value);
+        }
+        return;
+    }
+    if (is_vector(src)) {
+        width == Width::W32 ? a.movss(memory(slot, 4), vector_register(src)) : a.movsd(memory(slot, 8), vector_register(src));
+        return;
+    }
     if (src.kind == Loc::Kind::Register) {
         a.mov(memory(slot, size), width == Width::W32 ? gp(src.reg).r32() : gp(src.reg));
     } else if (src.kind == Loc::Kind::Constant && (width == Width::W32 || fits_imm32(src.value))) {
@@ -448,42 +535,54 @@ void Emitter::divide(bool is_signed) {
 
 void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
+    State& s = *state_;
+    auto apply = [&](const x86::Xmm& d, const Loc& b) {
+        s.float_operand(b, is_double, [&](auto, auto v) {
+            switch (op) {
+                case FloatOp::Add: is_double ? a.addsd(d, v) : a.addss(d, v); break;
+                case FloatOp::Sub: is_double ? a.subsd(d, v) : a.subss(d, v); break;
+                case FloatOp::Mul: is_double ? a.mulsd(d, v) : a.mulss(d, v); break;
+                case FloatOp::Div: is_double ? a.divsd(d, v) : a.divss(d, v); break;
+                case FloatOp::Sqrt: is_double ? a.sqrtsd(d, v) : a.sqrtss(d, v); break;
+            }
+        });
+    };
+    // The scalar operations change only the low lanes of their destination,
+    // as a store of the result into the slot would: a vector output that
+    // the second operand does not occupy is worked on in place.
+    if (op != FloatOp::Sqrt && is_vector(out) && !(is_vector(b_loc) && b_loc.value == out.value)) {
+        const x86::Xmm d = vector_register(out);
+        if (!(is_vector(a_loc) && a_loc.value == out.value)) {
+            if (is_vector(a_loc)) {
+                is_double ? a.movsd(d, vector_register(a_loc)) : a.movss(d, vector_register(a_loc));
+            } else {
+                s.load_float(x86::xmm0, a_loc, is_double);
+                is_double ? a.movsd(d, x86::xmm0) : a.movss(d, x86::xmm0);
+            }
+        }
+        apply(d, b_loc);
         return;
     }
-    std::uint32_t size = is_double ? 8 : 4;
-    x86::Mem b = memory(b_loc, size);
     if (op == FloatOp::Sqrt) {
-        is_double ? a.sqrtsd(x86::xmm0, memory(a_loc, size)) : a.sqrtss(x86::xmm0, memory(a_loc, size));
+        apply(x86::xmm0, a_loc);
     } else {
-        is_double ? a.movsd(x86::xmm0, memory(a_loc, size)) : a.movss(x86::xmm0, memory(a_loc, size));
-        switch (op) {
-            case FloatOp::Add: is_double ? a.addsd(x86::xmm0, b) : a.addss(x86::xmm0, b); break;
-            case FloatOp::Sub: is_double ? a.subsd(x86::xmm0, b) : a.subss(x86::xmm0, b); break;
-            case FloatOp::Mul: is_double ? a.mulsd(x86::xmm0, b) : a.mulss(x86::xmm0, b); break;
-            case FloatOp::Div: is_double ? a.divsd(x86::xmm0, b) : a.divss(x86::xmm0, b); break;
-            case FloatOp::Sqrt: break;
-        }
+        s.load_float(x86::xmm0, a_loc, is_double);
+        apply(x86::xmm0, b_loc);
     }
-    is_double ? a.movsd(memory(out, size), x86::xmm0) : a.movss(memory(out, size), x86::xmm0);
+    s.store_float(out, x86::xmm0, is_double);
 }
 
 void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     auto& a = *state_->a;
-    if (a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    std::uint32_t size = is_double ? 8 : 4;
+    State& s = *state_;
     // ucomis sets ZF, PF and CF all for unordered, CF for less, ZF for equal.
     // The ordered less relations compare the other way round so that
     // "above" (CF and ZF clear) excludes the unordered case.
     bool swapped = relation == FloatRelation::Less || relation == FloatRelation::LessEq;
     const Loc& left = swapped ? b_loc : a_loc;
     const Loc& right = swapped ? a_loc : b_loc;
-    is_double ? a.movsd(x86::xmm0, memory(left, size)) : a.movss(x86::xmm0, memory(left, size));
-    is_double ? a.ucomisd(x86::xmm0, memory(right, size)) : a.ucomiss(x86::xmm0, memory(right, size));
+    s.load_float(x86::xmm0, left, is_double);
+    s.float_operand(right, is_double, [&](auto d, auto v) { is_double ? a.ucomisd(d, v) : a.ucomiss(d, v); });
     switch (relation) {
         case FloatRelation::Equal:
             a.sete(x86::r11b);
@@ -502,49 +601,46 @@ void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a
 
 void Emitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    x86::Mem v = memory(value, int_width == Width::W32 ? 4 : 8);
+    State& s = *state_;
     // Clearing xmm0 first breaks the dependency on its old upper lanes.
     a.xorps(x86::xmm0, x86::xmm0);
-    to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
-    to_double ? a.movsd(memory(out, 8), x86::xmm0) : a.movss(memory(out, 4), x86::xmm0);
+    if (is_vector(value)) {
+        s.load_from_vector(x86::r11, value, int_width);
+        x86::Gp v = int_width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11);
+        to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
+    } else if (value.kind == Loc::Kind::Memory) {
+        x86::Mem v = memory(value, int_width == Width::W32 ? 4 : 8);
+        to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
+    } else {
+        s.errors.failed = true;
+        return;
+    }
+    s.store_float(out, x86::xmm0, to_double);
 }
 
 void Emitter::float_to_float(const Loc& out, const Loc& value, bool from_double) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    if (from_double) {
-        a.cvtsd2ss(x86::xmm0, memory(value, 8));
-        a.movss(memory(out, 4), x86::xmm0);
-    } else {
-        a.cvtss2sd(x86::xmm0, memory(value, 4));
-        a.movsd(memory(out, 8), x86::xmm0);
-    }
+    State& s = *state_;
+    s.float_operand(value, from_double, [&](auto d, auto v) { from_double ? a.cvtsd2ss(d, v) : a.cvtss2sd(d, v); });
+    s.store_float(out, x86::xmm0, !from_double);
 }
 
 void Emitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) {
     auto& a = *state_->a;
-    if (value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
+    State& s = *state_;
     x86::Gp d = int_width == Width::W32 ? gp(dst).r32() : gp(dst);
-    from_double ? a.cvttsd2si(d, memory(value, 8)) : a.cvttss2si(d, memory(value, 4));
+    if (is_vector(value)) {
+        from_double ? a.cvttsd2si(d, vector_register(value)) : a.cvttss2si(d, vector_register(value));
+    } else if (value.kind == Loc::Kind::Memory) {
+        from_double ? a.cvttsd2si(d, memory(value, 8)) : a.cvttss2si(d, memory(value, 4));
+    } else {
+        s.errors.failed = true;
+    }
 }
 
 void Emitter::call_host_float(const void* function, const Loc& value, bool is_double) {
     auto& a = *state_->a;
-    if (value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    is_double ? a.movsd(x86::xmm0, memory(value, 8)) : a.movss(x86::xmm0, memory(value, 4));
+    state_->load_float(x86::xmm0, value, is_double);
     a.mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
     a.call(x86::r11);
 }

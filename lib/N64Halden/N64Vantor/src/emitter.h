@@ -23,9 +23,12 @@ struct Label {
 };
 
 // A location or value the generated code reads: a register, a memory slot
-// [base + index * scale + disp], the address of such a slot, or a constant.
+// [base + index * scale + disp], the address of such a slot, a constant, or
+// a vector register (1-15, its number in value) that stands for a 64-bit
+// floating slot: single values are its low 32 bits, and writing one leaves
+// the rest as a 4-byte store would.
 struct Loc {
-    enum class Kind : std::uint8_t { Register, Memory, Address, Constant };
+    enum class Kind : std::uint8_t { Register, Memory, Address, Constant, Vector };
     Kind kind = Kind::Constant;
     Reg reg = Reg::R0;       // the register, or the base of a memory slot
     bool has_index = false;
@@ -40,6 +43,7 @@ struct Loc {
     static Loc imm(std::int64_t value) { return {Kind::Constant, Reg::R0, false, Reg::R0, 0, 0, value}; }
     static Loc indexed(Reg base, Reg index) { return {Kind::Memory, base, true, index, 0, 0}; }
     static Loc pointer(const void* p) { return imm(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+    static Loc vector(int number) { return {Kind::Vector, Reg::R0, false, Reg::R0, 0, 0, number}; }
 };
 
 enum class Width : std::uint8_t { W32, W64 };
@@ -122,7 +126,9 @@ public:
     // R0 <- R0 / R1, R1 <- R0 % R1 (64 bits); R1 must not be 0, nor -1 with R0 = INT64_MIN.
     void divide(bool is_signed);
 
-    // Floating operands are memory slots; single values are their low 32 bits.
+    // Floating operands are memory slots or vector registers; single values
+    // are their low 32 bits. mov, store and the floating operations take
+    // vector registers; no other operation does.
     void float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a, const Loc& b);
     void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
     void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);

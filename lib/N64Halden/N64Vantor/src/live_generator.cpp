@@ -85,6 +85,13 @@ struct LiveGeneratorContext {
     std::vector<int> kept;
     std::vector<int> kept_written;
     std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
+    // FPR slots kept in vector registers, the same way. An odd word register
+    // is reached through the odd-register pointer, which may name part of
+    // any slot, so a function that has one keeps no FPR.
+    bool odd_word_seen = false;
+    std::optional<int> vector_of[32];
+    std::vector<int> kept_fprs;
+    std::vector<int> kept_fprs_written;
 };
 
 namespace {
@@ -105,11 +112,19 @@ Loc gpr(const LiveGeneratorContext& c, int reg) {
 }
 
 Loc gpr_slot(int reg) { return Loc::mem(Reg::S1, gpr_offset(reg)); }
+Loc fpr_slot(int reg) { return Loc::mem(Reg::S1, fpr_offset(reg)); }
+
+Loc fpr(const LiveGeneratorContext& c, int reg) {
+    return c.vector_of[reg & 31] ? Loc::vector(*c.vector_of[reg & 31]) : fpr_slot(reg);
+}
 
 // Kept registers that the function changed go back to the context.
 void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
     for (int reg : c.kept_written) {
         e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+    }
+    for (int reg : c.kept_fprs_written) {
+        e.store(fpr_slot(reg), Loc::vector(*c.vector_of[reg]));
     }
     // Whatever is called sees S2-S4 as this function found them.
     for (Reg saved : c.borrowed_saved) {
@@ -120,6 +135,9 @@ void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
 void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
     for (int reg : c.kept) {
         e.mov(*c.host_of[reg], gpr_slot(reg));
+    }
+    for (int reg : c.kept_fprs) {
+        e.store(Loc::vector(*c.vector_of[reg]), fpr_slot(reg));
     }
 }
 
@@ -147,13 +165,13 @@ std::optional<Loc> resolve_operand(emit::Emitter& e, const LiveGeneratorContext&
         case Operand::Rd: return gpr(c, in.rd);
         case Operand::Rs: return gpr(c, in.rs);
         case Operand::Rt: return gpr(c, in.rt);
-        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return Loc::mem(Reg::S1, fpr_offset(in.fd));
-        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return Loc::mem(Reg::S1, fpr_offset(in.fs));
-        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return Loc::mem(Reg::S1, fpr_offset(in.ft));
+        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return fpr(c, in.fd);
+        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return fpr(c, in.fs);
+        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return fpr(c, in.ft);
         case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
             int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
             if (n % 2 == 0) {
-                return Loc::mem(Reg::S1, fpr_offset(n));
+                return fpr(c, n);
             }
             e.mov(odd_scratch, Loc::mem(Reg::S1, odd_fpr_pointer_offset));
             return Loc::mem(odd_scratch, 8 * (n - 1));
@@ -322,6 +340,13 @@ void note_gpr(LiveGeneratorContext& c, int reg, bool write) {
     }
 }
 
+// FPR n counts as register 32 + n.
+void note_fpr(LiveGeneratorContext& c, int reg, bool write) {
+    if (reg >= 0 && reg < 32) {
+        c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(32 + reg), write});
+    }
+}
+
 void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContext& in, bool write) {
     switch (kind) {
         case Operand::Rd: note_gpr(c, in.rd, write); break;
@@ -329,6 +354,17 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
         case Operand::Rt: note_gpr(c, in.rt, write); break;
         case Operand::FpuCondition: c.uses_fpu_condition = true; break;
         case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
+        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
+        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
+        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
+        case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
+            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
+            if (n % 2 != 0) {
+                c.odd_word_seen = true;
+            }
+            note_fpr(c, n, write);
+            break;
+        }
         default: break;
     }
 }
@@ -355,8 +391,8 @@ void choose_kept(LiveGeneratorContext& c) {
         depth[i] += depth[i - 1];
     }
     auto weight = [&](std::uint32_t at) { return std::uint64_t{1} << (3 * std::min(depth[at], 4)); };
-    std::uint64_t benefit[32] = {};
-    bool written[32] = {};
+    std::uint64_t benefit[64] = {};
+    bool written[64] = {};
     for (const LiveGeneratorContext::Use& use : c.uses) {
         benefit[use.reg] += weight(use.at);
         written[use.reg] = written[use.reg] || use.write;
@@ -395,6 +431,26 @@ void choose_kept(LiveGeneratorContext& c) {
             c.borrowed_saved.push_back(hosts[i]);
         }
     }
+    if (c.odd_word_seen) {
+        return;
+    }
+    std::vector<std::pair<std::uint64_t, int>> fprs;
+    for (int reg = 0; reg < 32; ++reg) {
+        const std::uint64_t cost = 1 + exit_weight * (written[32 + reg] ? 2 : 1);
+        if (benefit[32 + reg] > cost) {
+            fprs.emplace_back(benefit[32 + reg] - cost, reg);
+        }
+    }
+    std::stable_sort(fprs.begin(), fprs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Vector register 0 is the emitter's scratch.
+    for (std::size_t i = 0; i < fprs.size() && i < 15; ++i) {
+        const int reg = fprs[i].second;
+        c.vector_of[reg] = static_cast<int>(i) + 1;
+        c.kept_fprs.push_back(reg);
+        if (written[32 + reg]) {
+            c.kept_fprs_written.push_back(reg);
+        }
+    }
 }
 
 void clear_function_state(LiveGeneratorContext& c) {
@@ -411,6 +467,12 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.kept.clear();
     c.kept_written.clear();
     c.borrowed_saved.clear();
+    c.odd_word_seen = false;
+    for (std::optional<int>& vector : c.vector_of) {
+        vector.reset();
+    }
+    c.kept_fprs.clear();
+    c.kept_fprs_written.clear();
 }
 
 }  // namespace
