@@ -85,10 +85,7 @@ struct LiveGeneratorContext {
     std::vector<int> kept;
     std::vector<int> kept_written;
     std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
-    // FPR slots kept in vector registers, the same way. An odd word register
-    // is reached through the odd-register pointer, which may name part of
-    // any slot, so a function that has one keeps no FPR.
-    bool odd_word_seen = false;
+    // FPR slots kept in vector registers, the same way.
     std::optional<int> vector_of[32];
     std::vector<int> kept_fprs;
     std::vector<int> kept_fprs_written;
@@ -131,6 +128,47 @@ void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
         e.restore_saved(saved);
     }
 }
+
+// An odd FPR named as a word is reached through the odd-register pointer: it
+// is the upper half of slot n - 1 in the 32-bit FPU mode and the lower half
+// of slot n in the 64-bit one. Those two slots meet the context around the
+// access: stored before it, and loaded again after it when it writes.
+class OddWordFence {
+public:
+    OddWordFence(emit::Emitter& e, const LiveGeneratorContext& c, const InstructionContext& in,
+                 std::initializer_list<std::pair<Operand, bool>> operands)
+        : e_(e), c_(c) {
+        for (auto [kind, write] : operands) {
+            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : kind == Operand::FtWord ? in.ft : 0;
+            if (n % 2 == 0) {
+                continue;
+            }
+            for (int slot : {n - 1, n}) {
+                if (!c.vector_of[slot]) {
+                    continue;
+                }
+                e.store(fpr_slot(slot), Loc::vector(*c.vector_of[slot]));
+                if (write) {
+                    reload_[slot] = true;
+                }
+            }
+        }
+    }
+    ~OddWordFence() {
+        for (int slot = 0; slot < 32; ++slot) {
+            if (reload_[slot]) {
+                e_.store(Loc::vector(*c_.vector_of[slot]), fpr_slot(slot));
+            }
+        }
+    }
+    OddWordFence(const OddWordFence&) = delete;
+    OddWordFence& operator=(const OddWordFence&) = delete;
+
+private:
+    emit::Emitter& e_;
+    const LiveGeneratorContext& c_;
+    bool reload_[32] = {};
+};
 
 void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
     for (int reg : c.kept) {
@@ -359,10 +397,9 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
         case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
         case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
             int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
-            if (n % 2 != 0) {
-                c.odd_word_seen = true;
+            if (n % 2 == 0) {
+                note_fpr(c, n, write);  // an odd one is always reached in memory
             }
-            note_fpr(c, n, write);
             break;
         }
         default: break;
@@ -431,9 +468,6 @@ void choose_kept(LiveGeneratorContext& c) {
             c.borrowed_saved.push_back(hosts[i]);
         }
     }
-    if (c.odd_word_seen) {
-        return;
-    }
     std::vector<std::pair<std::uint64_t, int>> fprs;
     for (int reg = 0; reg < 32; ++reg) {
         const std::uint64_t cost = 1 + exit_weight * (written[32 + reg] ? 2 : 1);
@@ -467,7 +501,6 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.kept.clear();
     c.kept_written.clear();
     c.borrowed_saved.clear();
-    c.odd_word_seen = false;
     for (std::optional<int>& vector : c.vector_of) {
         vector.reset();
     }
@@ -515,6 +548,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
     if (writes_gpr_zero(op.output, in)) {
         return;
     }
+    OddWordFence fence(e, *context, in, {{op.operand1, false}, {op.operand2, false}, {op.output, true}});
     bool out_word = is_word_fpr(op.output);
     if (is_word_fpr(op.operand1) || is_word_fpr(op.operand2) || (out_word && op.type != BinaryOpType::LoadWord)) {
         failed = true;
@@ -816,6 +850,7 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
     if (writes_gpr_zero(op.output, in)) {
         return;
     }
+    OddWordFence fence(e, *context, in, {{op.input, false}, {op.output, true}});
     bool out_word = is_word_fpr(op.output);
     bool in_word = is_word_fpr(op.input);
     if (out_word && in_word) {
@@ -921,6 +956,7 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
         return;
     }
     emit::Emitter& e = *compiler;
+    OddWordFence fence(e, *context, in, {{op.value, false}});
     std::optional<Loc> v = resolve_operand(e, *context, op.value, in, Reg::R1);
     if (!v) {
         failed = true;

@@ -1059,6 +1059,43 @@ TEST_P(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
     EXPECT_EQ(ctx.r[7], s32(0x89ABCDEF));
 }
 
+// An odd word register shares a slot with its even partner (32-bit mode) or
+// is its own slot (64-bit mode); either way a kept partner sees the write.
+TEST_P(OperationsTest, OddWordWritesReachTheirPartnerSlot) {
+    struct Mode {
+        const char* name;
+        std::size_t odd_offset;
+        U64 slot0;  // f0 after mtc1 f0 then mtc1 f1
+    };
+    const Mode modes[] = {
+        {"32-bit FPU mode", vantor::odd_fpr_offset_32bit_mode, 0x89ABCDEF01234567ull},
+        {"64-bit FPU mode", vantor::odd_fpr_offset_64bit_mode, 0xAAAAAAAA01234567ull},
+    };
+    InstructionContext low = fpu_fields(), high = fpu_fields(), whole = fpu_fields();
+    low.fs = 0;
+    low.rt = RT;
+    high.fs = 1;
+    high.rt = RS;
+    whole.fs = 0;
+    whole.rt = RD;
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        g.unary_op(unary(U::None, O::FsWord, O::Rt), low);
+        g.unary_op(unary(U::None, O::FsWord, O::Rt), high);
+        g.unary_op(unary(U::None, O::Rt, O::FsDword), whole);  // dmfc1
+    }));
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        ctx.f_odd = reinterpret_cast<std::uint8_t*>(&ctx) + mode.odd_offset;
+        ctx.f[0].u64 = 0xAAAAAAAABBBBBBBBull;
+        ctx.f[1].u64 = 0xCCCCCCCCDDDDDDDDull;
+        ctx.r[RT] = s32(0x01234567);
+        ctx.r[RS] = s32(0x89ABCDEF);
+        run();
+        EXPECT_EQ(static_cast<U64>(ctx.r[RD]), mode.slot0);
+        EXPECT_EQ(ctx.f[0].u64, mode.slot0);
+    }
+}
+
 // ---- the 32-bit operations against qemu -------------------------------------
 
 #if defined(QEMU_MIPS) && defined(MIPS_OPERATIONS_ELF)
