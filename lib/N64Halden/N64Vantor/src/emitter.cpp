@@ -572,6 +572,28 @@ void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc&
     s.store_float(out, x86::xmm0, is_double);
 }
 
+void Emitter::float_load_word(const Loc& out, const Loc& slot) {
+    if (slot.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    state_->a->movss(x86::xmm0, memory(slot, 4));
+    state_->store_float(out, x86::xmm0, false);
+}
+
+void Emitter::float_store_word(const Loc& slot, const Loc& value) {
+    if (slot.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
+    }
+    if (is_vector(value)) {
+        state_->a->movss(memory(slot, 4), vector_register(value));
+        return;
+    }
+    state_->load_float(x86::xmm0, value, false);
+    state_->a->movss(memory(slot, 4), x86::xmm0);
+}
+
 void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     auto& a = *state_->a;
     State& s = *state_;

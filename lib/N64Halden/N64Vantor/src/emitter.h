@@ -130,6 +130,9 @@ public:
     // are their low 32 bits. mov, store and the floating operations take
     // vector registers; no other operation does.
     void float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a, const Loc& b);
+    // The 4 bytes at a memory slot into a floating location's low half, and back.
+    void float_load_word(const Loc& out, const Loc& slot);
+    void float_store_word(const Loc& slot, const Loc& value);
     void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
     void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);
     void float_to_float(const Loc& out, const Loc& value, bool from_double);

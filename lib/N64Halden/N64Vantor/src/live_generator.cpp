@@ -781,6 +781,10 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             deliver(load_target);
             break;
         case BinaryOpType::LoadWord:
+            if (out->kind == Loc::Kind::Vector) {
+                e.float_load_word(*out, memory_operand(e, *a, *b, 0));
+                break;
+            }
             load(4, true, 0);
             if (load_target == Reg::R0) {
                 put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
@@ -989,8 +993,14 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
             e.rotate_left32(Reg::R2);
             e.store_memory(memory_operand(e, base, offset, 0), Reg::R2, 8);
             break;
-        case StoreOpType::StoreWord:
-        case StoreOpType::StoreWordFpu: store_low(0, 4); break;
+        case StoreOpType::StoreWord: store_low(0, 4); break;
+        case StoreOpType::StoreWordFpu:
+            if (v->kind == Loc::Kind::Vector) {
+                e.float_store_word(memory_operand(e, base, offset, 0), *v);
+            } else {
+                store_low(0, 4);
+            }
+            break;
         case StoreOpType::StoreHalf: store_low(2, 2); break;
         case StoreOpType::StoreByte: store_low(3, 1); break;
         case StoreOpType::StoreWordLeft:
