@@ -360,6 +360,14 @@ bool is_load(BinaryOpType type) { return type >= BinaryOpType::LoadDword && type
 
 namespace {
 
+// Operations that take a Context without reading it are replayed with this
+// one. switch_begin reads its Context when the function ends, so that one
+// must live until then (translate_function's does).
+const Context& unread_context() {
+    static const Context none;
+    return none;
+}
+
 // True when the operation is held back, as it now is, until the function ends.
 template <typename F>
 bool defer(LiveGeneratorContext& c, F&& emit_later) {
@@ -1257,10 +1265,10 @@ void LiveGenerator::call_by_register(int reg) {
     reload(*compiler, *context);
 }
 
-void LiveGenerator::call_reference_symbol(const Context& mod, std::uint16_t section_index, std::size_t symbol_index,
+void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_index, std::size_t symbol_index,
                                           std::uint32_t target_section_offset) {
-    if (defer(*context, [this, &mod, section_index, symbol_index, target_section_offset] {
-            call_reference_symbol(mod, section_index, symbol_index, target_section_offset);
+    if (defer(*context, [this, section_index, symbol_index, target_section_offset] {
+            call_reference_symbol(unread_context(), section_index, symbol_index, target_section_offset);
         })) {
         note_exit(*context);
         return;
@@ -1277,8 +1285,8 @@ void LiveGenerator::call_reference_symbol(const Context& mod, std::uint16_t sect
     }
 }
 
-void LiveGenerator::call_function(const Context& mod, std::size_t function_index) {
-    if (defer(*context, [this, &mod, function_index] { call_function(mod, function_index); })) {
+void LiveGenerator::call_function(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
         note_exit(*context);
         return;
     }
@@ -1452,8 +1460,8 @@ void LiveGenerator::switch_case(int, const std::string&) {}
 void LiveGenerator::switch_bounds_error(std::uint32_t, std::uint32_t) {}
 void LiveGenerator::switch_end() {}
 
-void LiveGenerator::function_return(const Context& mod, std::size_t function_index) {
-    if (defer(*context, [this, &mod, function_index] { function_return(mod, function_index); })) {
+void LiveGenerator::function_return(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
         note_exit(*context);
         return;
     }
