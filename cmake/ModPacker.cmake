@@ -7,7 +7,10 @@ find_program(AESK_MIPS_GCC mips-linux-gnu-gcc)
 find_program(AESK_MIPS_LD mips-linux-gnu-ld)
 set(AESK_MOD_CFLAGS -O2 -march=vr4300 -mabi=32 -mfp32 -mfix4300 -mno-abicalls -fno-pic -G 0
     -mno-check-zero-division -ffreestanding -fno-builtin -fno-asynchronous-unwind-tables
-    # Sibling calls become plain jumps the translator cannot follow yet.
+    # The translator follows sibling calls (a plain jump to another function)
+    # as tail calls, and the differential kernels are also built with them;
+    # test mods are built without, so that every call in their sources stays
+    # a jal.
     -fno-optimize-sibling-calls)
 
 function(aesk_add_test_mod name)

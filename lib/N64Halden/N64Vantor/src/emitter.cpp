@@ -3,6 +3,7 @@
 #include <asmjit/x86.h>
 
 #include <cstring>
+#include <vector>
 
 namespace N64Vantor::emit {
 
@@ -11,11 +12,12 @@ namespace x86 = asmjit::x86;
 namespace {
 
 // S0-S4 live in callee-saved registers so helpers leave them alone. The
-// scratch registers avoid rcx, rdx, r9-r11: the emitter itself uses those for
-// shift counts, products, argument marshalling and call targets.
+// scratch registers avoid rcx, rdx, r9-r11: the emitter itself uses rcx for
+// shift counts and compares, r11 for call targets and constants; rdx, r9 and
+// r10 (C1-C3) are touched only by calls and products, which keep rdx.
 const x86::Gp& gp(Reg reg) {
-    static const x86::Gp table[] = {x86::rax, x86::rsi, x86::rdi, x86::r8,
-                                    x86::rbx, x86::r12, x86::r13, x86::r14, x86::r15};
+    static const x86::Gp table[] = {x86::rax, x86::rsi, x86::rdi, x86::r8,  x86::rbx, x86::r12, x86::r13,
+                                    x86::r14, x86::r15, x86::rbp, x86::r9,  x86::r10, x86::rdx};
     return table[static_cast<int>(reg)];
 }
 
@@ -31,6 +33,10 @@ x86::Mem memory(const Loc& loc, std::uint32_t size) {
                                : x86::ptr(gp(loc.reg), loc.disp, size);
     return m;
 }
+
+x86::Xmm vector_register(const Loc& loc) { return x86::xmm(static_cast<std::uint32_t>(loc.value & 15)); }
+
+bool is_vector(const Loc& loc) { return loc.kind == Loc::Kind::Vector; }
 
 asmjit::JitAllocator& allocator() {
     static asmjit::JitAllocator instance = [] {
@@ -58,6 +64,9 @@ struct Emitter::State {
     std::unique_ptr<x86::Assembler> a;
     std::uint64_t base = 0;
     bool finished = false;
+    // The frame of the function being emitted.
+    std::vector<Reg> saved;
+    std::int32_t padding = 0;
 
     State() {
         if (code.init(asmjit::Environment::host()) != asmjit::kErrorOk) {
@@ -67,8 +76,55 @@ struct Emitter::State {
         a = std::make_unique<x86::Assembler>(&code);
     }
 
+    // dst <- the low 32 (W32, sign-extended) or 64 bits of a vector register.
+    void load_from_vector(const x86::Gp& dst, const Loc& src, Width width) {
+        if (width == Width::W32) {
+            a->movd(dst.r32(), vector_register(src));
+            a->movsxd(dst, dst.r32());
+        } else {
+            a->movq(dst, vector_register(src));
+        }
+    }
+
+    // A floating value into an xmm register: the slot's low 4 or 8 bytes.
+    void load_float(const x86::Xmm& dst, const Loc& src, bool is_double) {
+        if (is_vector(src)) {
+            if (vector_register(src) != dst) {
+                a->movaps(dst, vector_register(src));
+            }
+        } else if (src.kind == Loc::Kind::Memory) {
+            is_double ? a->movsd(dst, memory(src, 8)) : a->movss(dst, memory(src, 4));
+        } else {
+            errors.failed = true;
+        }
+    }
+
+    // The low 4 or 8 bytes of src into a slot, the rest of it unchanged.
+    void store_float(const Loc& out, const x86::Xmm& src, bool is_double) {
+        if (is_vector(out)) {
+            is_double ? a->movsd(vector_register(out), src) : a->movss(vector_register(out), src);
+        } else if (out.kind == Loc::Kind::Memory) {
+            is_double ? a->movsd(memory(out, 8), src) : a->movss(memory(out, 4), src);
+        } else {
+            errors.failed = true;
+        }
+    }
+
+    // op xmm0, b for a slot or a vector register.
+    template <typename Op>
+    void float_operand(const Loc& b, bool is_double, Op op) {
+        if (is_vector(b)) {
+            op(x86::xmm0, vector_register(b));
+        } else if (b.kind == Loc::Kind::Memory) {
+            op(x86::xmm0, memory(b, is_double ? 8 : 4));
+        } else {
+            errors.failed = true;
+        }
+    }
+
     void load(const x86::Gp& dst, const Loc& src, Width width) {
         switch (src.kind) {
+            case Loc::Kind::Vector: load_from_vector(dst, src, width); break;
             case Loc::Kind::Register:
                 if (width == Width::W32) {
                     a->movsxd(dst, gp(src.reg).r32());
@@ -101,22 +157,34 @@ struct Emitter::State {
     }
 
     bool reads_argument_register(const Loc& loc) const {
-        if (loc.kind == Loc::Kind::Constant) {
+        if (loc.kind == Loc::Kind::Constant || loc.kind == Loc::Kind::Vector) {
             return false;
         }
         return is_argument_register(loc.reg) || (loc.has_index && is_argument_register(loc.index));
     }
 
+    bool reads_call_clobbered(const Loc& loc) const {
+        auto clobbered = [](Reg r) { return r == Reg::C1 || r == Reg::C2 || r == Reg::C3; };
+        return loc.kind == Loc::Kind::Vector ||
+               (loc.kind != Loc::Kind::Constant && (clobbered(loc.reg) || (loc.has_index && clobbered(loc.index))));
+    }
+
     // Argument sources may sit in argument registers (R1 is rsi, R2 is rdi).
-    // rdx and rcx are never sources, so the third and fourth arguments go
-    // straight there; the first two are parked in r9/r10 when they read rsi or
-    // rdi. r11 stays free for the call target.
+    // rdx and rcx are sources only of a lone argument, so the third and fourth
+    // arguments go straight there; the first two are parked in r9/r10 when
+    // they read rsi or rdi. r11 stays free for the call target.
     void marshal(std::initializer_list<Loc> args) {
         if (args.size() > 4) {
             errors.failed = true;
             return;
         }
         const Loc* list = args.begin();
+        for (std::size_t i = 0; args.size() > 1 && i < args.size(); ++i) {
+            if (reads_call_clobbered(list[i])) {
+                errors.failed = true;
+                return;
+            }
+        }
         for (std::size_t i = 2; i < args.size(); ++i) {
             load(argument_registers[i], list[i], Width::W64);
         }
@@ -136,7 +204,7 @@ struct Emitter::State {
         }
     }
 
-    // Flags of a - b as 64-bit values; r10 and r11 are free here.
+    // Flags of a - b as 64-bit values; rcx and r11 are free here.
     void compare(const Loc& a_loc, const Loc& b_loc) {
         x86::Gp left = x86::r11;
         if (a_loc.kind == Loc::Kind::Register) {
@@ -149,11 +217,12 @@ struct Emitter::State {
             case Loc::Kind::Memory: a->cmp(left, memory(b_loc, 8)); break;
             case Loc::Kind::Address:
             case Loc::Kind::Constant:
+            case Loc::Kind::Vector:
                 if (b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
                     a->cmp(left, asmjit::Imm(b_loc.value));
                 } else {
-                    load(x86::r10, b_loc, Width::W64);
-                    a->cmp(left, x86::r10);
+                    load(x86::rcx, b_loc, Width::W64);
+                    a->cmp(left, x86::rcx);
                 }
                 break;
         }
@@ -181,6 +250,10 @@ struct Emitter::State {
                     op(d, x86::r11);
                 }
                 break;
+            case Loc::Kind::Vector:
+                load_from_vector(x86::r11, src, width);
+                op(d, width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11));
+                break;
         }
     }
 };
@@ -196,11 +269,35 @@ void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
 
 bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
-void Emitter::enter_function() {
+void Emitter::enter_function(std::initializer_list<Reg> also_saved) {
+    enter_function(also_saved.begin(), also_saved.size());
+}
+
+void Emitter::enter_function(const Reg* also_saved, std::size_t count) {
     auto& a = *state_->a;
-    // Five pushes over the return address leave rsp 16-byte aligned for calls.
-    for (Reg s : {Reg::S0, Reg::S1, Reg::S2, Reg::S3, Reg::S4}) {
-        a.push(gp(s));
+    State& s = *state_;
+    s.saved.assign({Reg::S0, Reg::S1});
+    for (std::size_t i = 0; i < count; ++i) {
+        const Reg r = also_saved[i];
+        bool callee_saved = r == Reg::S2 || r == Reg::S3 || r == Reg::S4 || r == Reg::C0;
+        bool already = false;
+        for (Reg have : s.saved) {
+            already = already || have == r;
+        }
+        if (!callee_saved) {
+            s.errors.failed = true;
+        } else if (!already) {
+            s.saved.push_back(r);
+        }
+    }
+    for (Reg r : s.saved) {
+        a.push(gp(r));
+    }
+    // With the return address, an odd count of pushes leaves rsp 16-byte
+    // aligned for calls; an even count needs eight bytes more.
+    s.padding = s.saved.size() % 2 == 0 ? 8 : 0;
+    if (s.padding != 0) {
+        a.sub(x86::rsp, s.padding);
     }
     a.mov(gp(Reg::S0), x86::rdi);
     a.mov(gp(Reg::S1), x86::rsi);
@@ -208,10 +305,26 @@ void Emitter::enter_function() {
 
 void Emitter::leave_function() {
     auto& a = *state_->a;
-    for (Reg s : {Reg::S4, Reg::S3, Reg::S2, Reg::S1, Reg::S0}) {
-        a.pop(gp(s));
+    State& s = *state_;
+    if (s.padding != 0) {
+        a.add(x86::rsp, s.padding);
+    }
+    for (std::size_t i = s.saved.size(); i-- > 0;) {
+        a.pop(gp(s.saved[i]));
     }
     a.ret();
+}
+
+void Emitter::restore_saved(Reg saved) {
+    State& s = *state_;
+    for (std::size_t i = 0; i < s.saved.size(); ++i) {
+        if (s.saved[i] == saved) {
+            const std::int32_t above = static_cast<std::int32_t>(8 * (s.saved.size() - 1 - i)) + s.padding;
+            s.a->mov(gp(saved), x86::qword_ptr(x86::rsp, above));
+            return;
+        }
+    }
+    s.errors.failed = true;
 }
 
 void Emitter::mov(Reg dst, const Loc& src, Width width) { state_->load(gp(dst), src, width); }
@@ -226,12 +339,42 @@ void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
             a.mov(gp(dst).r32(), gp(dst).r32());
             break;
         case Loc::Kind::Constant: a.mov(gp(dst).r32(), static_cast<std::uint32_t>(src.value)); break;
+        case Loc::Kind::Vector: a.movd(gp(dst).r32(), vector_register(src)); break;
     }
 }
 
 void Emitter::store(const Loc& slot, const Loc& src, Width width) {
     auto& a = *state_->a;
     std::uint32_t size = width == Width::W32 ? 4 : 8;
+    if (is_vector(slot)) {
+        // A 64-bit value is the whole slot; a 32-bit one its low half.
+        const x86::Xmm v = vector_register(slot);
+        if (is_vector(src)) {
+            width == Width::W32 ? a.movss(v, vector_register(src)) : a.movsd(v, vector_register(src));
+            return;
+        }
+        if (src.kind == Loc::Kind::Memory && width == Width::W64) {
+            a.movsd(v, memory(src, 8));
+            return;
+        }
+        x86::Gp value = x86::r11;
+        if (src.kind == Loc::Kind::Register) {
+            value = gp(src.reg);
+        } else {
+            state_->load(x86::r11, src, Width::W64);
+        }
+        if (width == Width::W32) {
+            a.movd(x86::xmm0, value.r32());
+            a.movss(v, x86::xmm0);
+        } else {
+            a.movq(v, value);
+        }
+        return;
+    }
+    if (is_vector(src)) {
+        width == Width::W32 ? a.movss(memory(slot, 4), vector_register(src)) : a.movsd(memory(slot, 8), vector_register(src));
+        return;
+    }
     if (src.kind == Loc::Kind::Register) {
         a.mov(memory(slot, size), width == Width::W32 ? gp(src.reg).r32() : gp(src.reg));
     } else if (src.kind == Loc::Kind::Constant && (width == Width::W32 || fits_imm32(src.value))) {
@@ -369,13 +512,16 @@ void Emitter::multiply_low(Reg dst, const Loc& src) {
 
 void Emitter::multiply_wide(bool is_signed) {
     auto& a = *state_->a;
-    // R0 is rax, so the product lands in rdx:rax.
+    // R0 is rax, so the product lands in rdx:rax; rdx (C3) is kept in r11.
+    a.mov(x86::r11, x86::rdx);
     is_signed ? a.imul(gp(Reg::R1)) : a.mul(gp(Reg::R1));
     a.mov(gp(Reg::R1), x86::rdx);
+    a.mov(x86::rdx, x86::r11);
 }
 
 void Emitter::divide(bool is_signed) {
     auto& a = *state_->a;
+    a.mov(x86::r11, x86::rdx);
     if (is_signed) {
         a.cqo();
         a.idiv(gp(Reg::R1));
@@ -384,51 +530,86 @@ void Emitter::divide(bool is_signed) {
         a.div(gp(Reg::R1));
     }
     a.mov(gp(Reg::R1), x86::rdx);
+    a.mov(x86::rdx, x86::r11);
 }
 
 void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
+    State& s = *state_;
+    auto apply = [&](const x86::Xmm& d, const Loc& b) {
+        s.float_operand(b, is_double, [&](auto, auto v) {
+            switch (op) {
+                case FloatOp::Add: is_double ? a.addsd(d, v) : a.addss(d, v); break;
+                case FloatOp::Sub: is_double ? a.subsd(d, v) : a.subss(d, v); break;
+                case FloatOp::Mul: is_double ? a.mulsd(d, v) : a.mulss(d, v); break;
+                case FloatOp::Div: is_double ? a.divsd(d, v) : a.divss(d, v); break;
+                case FloatOp::Sqrt: is_double ? a.sqrtsd(d, v) : a.sqrtss(d, v); break;
+            }
+        });
+    };
+    // The scalar operations change only the low lanes of their destination,
+    // as a store of the result into the slot would: a vector output that
+    // the second operand does not occupy is worked on in place.
+    if (op != FloatOp::Sqrt && is_vector(out) && !(is_vector(b_loc) && b_loc.value == out.value)) {
+        const x86::Xmm d = vector_register(out);
+        if (!(is_vector(a_loc) && a_loc.value == out.value)) {
+            if (is_vector(a_loc)) {
+                is_double ? a.movsd(d, vector_register(a_loc)) : a.movss(d, vector_register(a_loc));
+            } else {
+                s.load_float(x86::xmm0, a_loc, is_double);
+                is_double ? a.movsd(d, x86::xmm0) : a.movss(d, x86::xmm0);
+            }
+        }
+        apply(d, b_loc);
+        return;
+    }
+    if (op == FloatOp::Sqrt) {
+        apply(x86::xmm0, a_loc);
+    } else {
+        s.load_float(x86::xmm0, a_loc, is_double);
+        apply(x86::xmm0, b_loc);
+    }
+    s.store_float(out, x86::xmm0, is_double);
+}
+
+void Emitter::float_load_word(const Loc& out, const Loc& slot) {
+    if (slot.kind != Loc::Kind::Memory) {
         state_->errors.failed = true;
         return;
     }
-    std::uint32_t size = is_double ? 8 : 4;
-    x86::Mem b = memory(b_loc, size);
-    if (op == FloatOp::Sqrt) {
-        is_double ? a.sqrtsd(x86::xmm0, memory(a_loc, size)) : a.sqrtss(x86::xmm0, memory(a_loc, size));
-    } else {
-        is_double ? a.movsd(x86::xmm0, memory(a_loc, size)) : a.movss(x86::xmm0, memory(a_loc, size));
-        switch (op) {
-            case FloatOp::Add: is_double ? a.addsd(x86::xmm0, b) : a.addss(x86::xmm0, b); break;
-            case FloatOp::Sub: is_double ? a.subsd(x86::xmm0, b) : a.subss(x86::xmm0, b); break;
-            case FloatOp::Mul: is_double ? a.mulsd(x86::xmm0, b) : a.mulss(x86::xmm0, b); break;
-            case FloatOp::Div: is_double ? a.divsd(x86::xmm0, b) : a.divss(x86::xmm0, b); break;
-            case FloatOp::Sqrt: break;
-        }
+    state_->a->movss(x86::xmm0, memory(slot, 4));
+    state_->store_float(out, x86::xmm0, false);
+}
+
+void Emitter::float_store_word(const Loc& slot, const Loc& value) {
+    if (slot.kind != Loc::Kind::Memory) {
+        state_->errors.failed = true;
+        return;
     }
-    is_double ? a.movsd(memory(out, size), x86::xmm0) : a.movss(memory(out, size), x86::xmm0);
+    if (is_vector(value)) {
+        state_->a->movss(memory(slot, 4), vector_register(value));
+        return;
+    }
+    state_->load_float(x86::xmm0, value, false);
+    state_->a->movss(memory(slot, 4), x86::xmm0);
 }
 
 void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     auto& a = *state_->a;
-    if (a_loc.kind != Loc::Kind::Memory || b_loc.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    std::uint32_t size = is_double ? 8 : 4;
+    State& s = *state_;
     // ucomis sets ZF, PF and CF all for unordered, CF for less, ZF for equal.
     // The ordered less relations compare the other way round so that
     // "above" (CF and ZF clear) excludes the unordered case.
     bool swapped = relation == FloatRelation::Less || relation == FloatRelation::LessEq;
     const Loc& left = swapped ? b_loc : a_loc;
     const Loc& right = swapped ? a_loc : b_loc;
-    is_double ? a.movsd(x86::xmm0, memory(left, size)) : a.movss(x86::xmm0, memory(left, size));
-    is_double ? a.ucomisd(x86::xmm0, memory(right, size)) : a.ucomiss(x86::xmm0, memory(right, size));
+    s.load_float(x86::xmm0, left, is_double);
+    s.float_operand(right, is_double, [&](auto d, auto v) { is_double ? a.ucomisd(d, v) : a.ucomiss(d, v); });
     switch (relation) {
         case FloatRelation::Equal:
             a.sete(x86::r11b);
-            a.setnp(x86::r10b);
-            a.and_(x86::r11b, x86::r10b);
+            a.setnp(x86::cl);
+            a.and_(x86::r11b, x86::cl);
             break;
         case FloatRelation::Less: a.seta(x86::r11b); break;
         case FloatRelation::LessEq: a.setae(x86::r11b); break;
@@ -442,49 +623,46 @@ void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a
 
 void Emitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    x86::Mem v = memory(value, int_width == Width::W32 ? 4 : 8);
+    State& s = *state_;
     // Clearing xmm0 first breaks the dependency on its old upper lanes.
     a.xorps(x86::xmm0, x86::xmm0);
-    to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
-    to_double ? a.movsd(memory(out, 8), x86::xmm0) : a.movss(memory(out, 4), x86::xmm0);
+    if (is_vector(value)) {
+        s.load_from_vector(x86::r11, value, int_width);
+        x86::Gp v = int_width == Width::W32 ? x86::Gp(x86::r11d) : x86::Gp(x86::r11);
+        to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
+    } else if (value.kind == Loc::Kind::Memory) {
+        x86::Mem v = memory(value, int_width == Width::W32 ? 4 : 8);
+        to_double ? a.cvtsi2sd(x86::xmm0, v) : a.cvtsi2ss(x86::xmm0, v);
+    } else {
+        s.errors.failed = true;
+        return;
+    }
+    s.store_float(out, x86::xmm0, to_double);
 }
 
 void Emitter::float_to_float(const Loc& out, const Loc& value, bool from_double) {
     auto& a = *state_->a;
-    if (out.kind != Loc::Kind::Memory || value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    if (from_double) {
-        a.cvtsd2ss(x86::xmm0, memory(value, 8));
-        a.movss(memory(out, 4), x86::xmm0);
-    } else {
-        a.cvtss2sd(x86::xmm0, memory(value, 4));
-        a.movsd(memory(out, 8), x86::xmm0);
-    }
+    State& s = *state_;
+    s.float_operand(value, from_double, [&](auto d, auto v) { from_double ? a.cvtsd2ss(d, v) : a.cvtss2sd(d, v); });
+    s.store_float(out, x86::xmm0, !from_double);
 }
 
 void Emitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) {
     auto& a = *state_->a;
-    if (value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
+    State& s = *state_;
     x86::Gp d = int_width == Width::W32 ? gp(dst).r32() : gp(dst);
-    from_double ? a.cvttsd2si(d, memory(value, 8)) : a.cvttss2si(d, memory(value, 4));
+    if (is_vector(value)) {
+        from_double ? a.cvttsd2si(d, vector_register(value)) : a.cvttss2si(d, vector_register(value));
+    } else if (value.kind == Loc::Kind::Memory) {
+        from_double ? a.cvttsd2si(d, memory(value, 8)) : a.cvttss2si(d, memory(value, 4));
+    } else {
+        s.errors.failed = true;
+    }
 }
 
 void Emitter::call_host_float(const void* function, const Loc& value, bool is_double) {
     auto& a = *state_->a;
-    if (value.kind != Loc::Kind::Memory) {
-        state_->errors.failed = true;
-        return;
-    }
-    is_double ? a.movsd(x86::xmm0, memory(value, 8)) : a.movss(x86::xmm0, memory(value, 4));
+    state_->load_float(x86::xmm0, value, is_double);
     a.mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
     a.call(x86::r11);
 }

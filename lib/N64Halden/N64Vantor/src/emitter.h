@@ -11,8 +11,10 @@
 namespace N64Vantor::emit {
 
 // R0-R3 are scratch and do not survive calls; S0-S4 are callee-saved and keep
-// their values across the whole generated function.
-enum class Reg : std::uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4 };
+// their values across the whole generated function. C0-C3 are free for the
+// generator to keep values in between calls: no emitter operation but a call
+// changes them (C0 also survives calls).
+enum class Reg : std::uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, C0, C1, C2, C3 };
 
 struct Label {
     static constexpr std::uint32_t none = 0xFFFFFFFFu;
@@ -21,9 +23,12 @@ struct Label {
 };
 
 // A location or value the generated code reads: a register, a memory slot
-// [base + index * scale + disp], the address of such a slot, or a constant.
+// [base + index * scale + disp], the address of such a slot, a constant, or
+// a vector register (1-15, its number in value) that stands for a 64-bit
+// floating slot: single values are its low 32 bits, and writing one leaves
+// the rest as a 4-byte store would.
 struct Loc {
-    enum class Kind : std::uint8_t { Register, Memory, Address, Constant };
+    enum class Kind : std::uint8_t { Register, Memory, Address, Constant, Vector };
     Kind kind = Kind::Constant;
     Reg reg = Reg::R0;       // the register, or the base of a memory slot
     bool has_index = false;
@@ -38,6 +43,7 @@ struct Loc {
     static Loc imm(std::int64_t value) { return {Kind::Constant, Reg::R0, false, Reg::R0, 0, 0, value}; }
     static Loc indexed(Reg base, Reg index) { return {Kind::Memory, base, true, index, 0, 0}; }
     static Loc pointer(const void* p) { return imm(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+    static Loc vector(int number) { return {Kind::Vector, Reg::R0, false, Reg::R0, 0, 0, number}; }
 };
 
 enum class Width : std::uint8_t { W32, W64 };
@@ -82,9 +88,14 @@ public:
     bool is_bound(Label label) const;
 
     // Frame of a generated function: the two arguments (RDRAM base and register
-    // context) arrive in S0 and S1; the stack is 16-byte aligned inside.
-    void enter_function();
+    // context) arrive in S0 and S1; the stack is 16-byte aligned inside. S0,
+    // S1 and the callee-saved registers of also_saved (S2-S4, C0) that the
+    // function changes are saved.
+    void enter_function(std::initializer_list<Reg> also_saved);
+    void enter_function(const Reg* also_saved, std::size_t count);
     void leave_function();  // restores the saved registers and returns
+    // A saved register gets back the value it had when the function was entered.
+    void restore_saved(Reg saved);
 
     // dst <- src. W32 reads 32 bits of a memory slot and sign-extends them.
     void mov(Reg dst, const Loc& src, Width width = Width::W64);
@@ -115,8 +126,13 @@ public:
     // R0 <- R0 / R1, R1 <- R0 % R1 (64 bits); R1 must not be 0, nor -1 with R0 = INT64_MIN.
     void divide(bool is_signed);
 
-    // Floating operands are memory slots; single values are their low 32 bits.
+    // Floating operands are memory slots or vector registers; single values
+    // are their low 32 bits. mov, store and the floating operations take
+    // vector registers; no other operation does.
     void float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a, const Loc& b);
+    // The 4 bytes at a memory slot into a floating location's low half, and back.
+    void float_load_word(const Loc& out, const Loc& slot);
+    void float_store_word(const Loc& slot, const Loc& value);
     void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
     void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);
     void float_to_float(const Loc& out, const Loc& value, bool from_double);

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -55,6 +57,38 @@ struct LiveGeneratorContext {
     bool function_open = false;
     std::vector<std::unique_ptr<char[]>> owned_strings;
     const char* mod_id_buffer = nullptr;
+
+    // A function's operations are held back until its end, when the guest
+    // registers worth keeping in host registers are known; then they are
+    // emitted in their order.
+    bool recording = false;
+    bool replaying = false;
+    std::vector<std::function<void()>> recorded;
+    struct Use {
+        std::uint32_t at;  // index of the operation
+        std::uint8_t reg;
+        bool write;
+    };
+    std::vector<Use> uses;
+    // Operations that hand the context to other code or call the host.
+    std::vector<std::uint32_t> exits;
+    std::map<std::string, std::uint32_t> label_at;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // label, backward jump
+    bool uses_fpu_condition = false;
+    bool uses_hi_lo = false;
+
+    // The host register of each guest register kept in one, for the
+    // function being emitted. A kept register is loaded on entry and after
+    // every call and stored before every call and return when the function
+    // writes it; the context is the truth only there.
+    std::optional<Reg> host_of[32];
+    std::vector<int> kept;
+    std::vector<int> kept_written;
+    std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
+    // FPR slots kept in vector registers, the same way.
+    std::optional<int> vector_of[32];
+    std::vector<int> kept_fprs;
+    std::vector<int> kept_fprs_written;
 };
 
 namespace {
@@ -67,7 +101,83 @@ constexpr std::int32_t odd_fpr_pointer_offset = offsetof(RegisterContext, f_odd)
 Loc rdram_base() { return Loc::address(Reg::S0, INT32_MIN); }
 Loc register_context() { return Loc::r(Reg::S1); }
 
-Loc gpr(int reg) { return reg == 0 ? Loc::imm(0) : Loc::mem(Reg::S1, gpr_offset(reg)); }
+Loc gpr(const LiveGeneratorContext& c, int reg) {
+    if (reg == 0) {
+        return Loc::imm(0);
+    }
+    return c.host_of[reg & 31] ? Loc::r(*c.host_of[reg & 31]) : Loc::mem(Reg::S1, gpr_offset(reg));
+}
+
+Loc gpr_slot(int reg) { return Loc::mem(Reg::S1, gpr_offset(reg)); }
+Loc fpr_slot(int reg) { return Loc::mem(Reg::S1, fpr_offset(reg)); }
+
+Loc fpr(const LiveGeneratorContext& c, int reg) {
+    return c.vector_of[reg & 31] ? Loc::vector(*c.vector_of[reg & 31]) : fpr_slot(reg);
+}
+
+// Kept registers that the function changed go back to the context.
+void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
+    for (int reg : c.kept_written) {
+        e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+    }
+    for (int reg : c.kept_fprs_written) {
+        e.store(fpr_slot(reg), Loc::vector(*c.vector_of[reg]));
+    }
+    // Whatever is called sees S2-S4 as this function found them.
+    for (Reg saved : c.borrowed_saved) {
+        e.restore_saved(saved);
+    }
+}
+
+// An odd FPR named as a word is reached through the odd-register pointer: it
+// is the upper half of slot n - 1 in the 32-bit FPU mode and the lower half
+// of slot n in the 64-bit one. Those two slots meet the context around the
+// access: stored before it, and loaded again after it when it writes.
+class OddWordFence {
+public:
+    OddWordFence(emit::Emitter& e, const LiveGeneratorContext& c, const InstructionContext& in,
+                 std::initializer_list<std::pair<Operand, bool>> operands)
+        : e_(e), c_(c) {
+        for (auto [kind, write] : operands) {
+            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : kind == Operand::FtWord ? in.ft : 0;
+            if (n % 2 == 0) {
+                continue;
+            }
+            for (int slot : {n - 1, n}) {
+                if (!c.vector_of[slot]) {
+                    continue;
+                }
+                e.store(fpr_slot(slot), Loc::vector(*c.vector_of[slot]));
+                if (write) {
+                    reload_[slot] = true;
+                }
+            }
+        }
+    }
+    ~OddWordFence() {
+        for (int slot = 0; slot < 32; ++slot) {
+            if (reload_[slot]) {
+                e_.store(Loc::vector(*c_.vector_of[slot]), fpr_slot(slot));
+            }
+        }
+    }
+    OddWordFence(const OddWordFence&) = delete;
+    OddWordFence& operator=(const OddWordFence&) = delete;
+
+private:
+    emit::Emitter& e_;
+    const LiveGeneratorContext& c_;
+    bool reload_[32] = {};
+};
+
+void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
+    for (int reg : c.kept) {
+        e.mov(*c.host_of[reg], gpr_slot(reg));
+    }
+    for (int reg : c.kept_fprs) {
+        e.store(Loc::vector(*c.vector_of[reg]), fpr_slot(reg));
+    }
+}
 
 bool is_word_fpr(Operand kind) {
     return kind == Operand::FdWord || kind == Operand::FsWord || kind == Operand::FtWord;
@@ -87,18 +197,19 @@ bool is_word_fpr(Operand kind) {
 
 // The location of an operand, or none for a kind this generator cannot reach.
 // odd_scratch receives the odd-FPR pointer when an odd word register is named.
-std::optional<Loc> resolve_operand(emit::Emitter& e, Operand kind, const InstructionContext& in, Reg odd_scratch) {
+std::optional<Loc> resolve_operand(emit::Emitter& e, const LiveGeneratorContext& c, Operand kind,
+                                   const InstructionContext& in, Reg odd_scratch) {
     switch (kind) {
-        case Operand::Rd: return gpr(in.rd);
-        case Operand::Rs: return gpr(in.rs);
-        case Operand::Rt: return gpr(in.rt);
-        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return Loc::mem(Reg::S1, fpr_offset(in.fd));
-        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return Loc::mem(Reg::S1, fpr_offset(in.fs));
-        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return Loc::mem(Reg::S1, fpr_offset(in.ft));
+        case Operand::Rd: return gpr(c, in.rd);
+        case Operand::Rs: return gpr(c, in.rs);
+        case Operand::Rt: return gpr(c, in.rt);
+        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return fpr(c, in.fd);
+        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return fpr(c, in.fs);
+        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return fpr(c, in.ft);
         case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
             int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
             if (n % 2 == 0) {
-                return Loc::mem(Reg::S1, fpr_offset(n));
+                return fpr(c, n);
             }
             e.mov(odd_scratch, Loc::mem(Reg::S1, odd_fpr_pointer_offset));
             return Loc::mem(odd_scratch, 8 * (n - 1));
@@ -176,6 +287,26 @@ void add_into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width = Wid
     into_r0(e, a, b, width, [&](Reg d, const Loc& s, Width w) { e.add(d, s, w); });
 }
 
+// The RDRAM slot of base + offset: the offset folds into the slot when the
+// base is in a register and no byte-order swizzle applies; else R0 holds the
+// address. offset may be R0 itself (a relocated low half).
+Loc memory_operand(emit::Emitter& e, const Loc& base, const Loc& offset, std::int64_t swizzle) {
+    if (base.kind == Loc::Kind::Register && offset.kind == Loc::Kind::Constant) {
+        if (swizzle == 0) {
+            Loc at = Loc::indexed(Reg::S0, base.reg);
+            at.disp = static_cast<std::int32_t>(offset.value);
+            return at;
+        }
+        e.mov(Reg::R0, Loc::address(base.reg, static_cast<std::int32_t>(offset.value)));
+    } else {
+        add_into_r0(e, base, offset);
+    }
+    if (swizzle != 0) {
+        e.xor_(Reg::R0, Loc::imm(swizzle));
+    }
+    return Loc::indexed(Reg::S0, Reg::R0);
+}
+
 std::int32_t rint_float_to_s32(float v) { return static_cast<std::int32_t>(lrintf(v)); }
 std::int32_t rint_double_to_s32(double v) { return static_cast<std::int32_t>(lrint(v)); }
 std::int64_t rint_float_to_s64(float v) { return llrintf(v); }
@@ -226,6 +357,167 @@ bool is_load(BinaryOpType type) { return type >= BinaryOpType::LoadDword && type
 
 }  // namespace
 
+
+namespace {
+
+// Operations that take a Context without reading it are replayed with this
+// one. switch_begin reads its Context when the function ends, so that one
+// must live until then (translate_function's does).
+const Context& unread_context() {
+    static const Context none;
+    return none;
+}
+
+// True when the operation is held back, as it now is, until the function ends.
+template <typename F>
+bool defer(LiveGeneratorContext& c, F&& emit_later) {
+    if (!c.recording || c.replaying) {
+        return false;
+    }
+    c.recorded.emplace_back(std::forward<F>(emit_later));
+    return true;
+}
+
+std::uint32_t last_operation(const LiveGeneratorContext& c) { return static_cast<std::uint32_t>(c.recorded.size() - 1); }
+
+void note_gpr(LiveGeneratorContext& c, int reg, bool write) {
+    if (reg > 0 && reg < 32) {
+        c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(reg), write});
+    }
+}
+
+// FPR n counts as register 32 + n.
+void note_fpr(LiveGeneratorContext& c, int reg, bool write) {
+    if (reg >= 0 && reg < 32) {
+        c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(32 + reg), write});
+    }
+}
+
+void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContext& in, bool write) {
+    switch (kind) {
+        case Operand::Rd: note_gpr(c, in.rd, write); break;
+        case Operand::Rs: note_gpr(c, in.rs, write); break;
+        case Operand::Rt: note_gpr(c, in.rt, write); break;
+        case Operand::FpuCondition: c.uses_fpu_condition = true; break;
+        case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
+        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
+        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
+        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
+        case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
+            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
+            if (n % 2 == 0) {
+                note_fpr(c, n, write);  // an odd one is always reached in memory
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void note_exit(LiveGeneratorContext& c) { c.exits.push_back(last_operation(c)); }
+
+void note_goto(LiveGeneratorContext& c, const std::string& label_name) {
+    auto placed = c.label_at.find(label_name);
+    if (placed != c.label_at.end()) {
+        c.loops.emplace_back(placed->second, last_operation(c));
+    }
+}
+
+// Keeps the guest registers whose uses, weighted by loop depth, outnumber
+// the loads and stores that keeping them costs at entry, calls and returns.
+void choose_kept(LiveGeneratorContext& c) {
+    const std::size_t n = c.recorded.size();
+    std::vector<int> depth(n + 1, 0);
+    for (auto [label, jump] : c.loops) {
+        ++depth[label];
+        --depth[jump + 1];
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+        depth[i] += depth[i - 1];
+    }
+    auto weight = [&](std::uint32_t at) { return std::uint64_t{1} << (3 * std::min(depth[at], 4)); };
+    std::uint64_t benefit[64] = {};
+    bool written[64] = {};
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        benefit[use.reg] += weight(use.at);
+        written[use.reg] = written[use.reg] || use.write;
+    }
+    std::uint64_t exit_weight = 0;
+    for (std::uint32_t at : c.exits) {
+        exit_weight += weight(at);
+    }
+    std::vector<std::pair<std::uint64_t, int>> candidates;
+    for (int reg = 1; reg < 32; ++reg) {
+        const std::uint64_t cost = 1 + exit_weight * (written[reg] ? 2 : 1);
+        if (benefit[reg] > cost) {
+            candidates.emplace_back(benefit[reg] - cost, reg);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Every kept register is reloaded after a call, so the registers that
+    // calls change serve as well as those they keep.
+    std::vector<Reg> hosts = {Reg::C1, Reg::C2, Reg::C3, Reg::C0};
+    if (!c.uses_fpu_condition) {
+        hosts.push_back(Reg::S2);
+    }
+    if (!c.uses_hi_lo) {
+        hosts.push_back(Reg::S3);
+        hosts.push_back(Reg::S4);
+    }
+    for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
+        const int reg = candidates[i].second;
+        c.host_of[reg] = hosts[i];
+        c.kept.push_back(reg);
+        if (written[reg]) {
+            c.kept_written.push_back(reg);
+        }
+        if (hosts[i] == Reg::S2 || hosts[i] == Reg::S3 || hosts[i] == Reg::S4) {
+            c.borrowed_saved.push_back(hosts[i]);
+        }
+    }
+    std::vector<std::pair<std::uint64_t, int>> fprs;
+    for (int reg = 0; reg < 32; ++reg) {
+        const std::uint64_t cost = 1 + exit_weight * (written[32 + reg] ? 2 : 1);
+        if (benefit[32 + reg] > cost) {
+            fprs.emplace_back(benefit[32 + reg] - cost, reg);
+        }
+    }
+    std::stable_sort(fprs.begin(), fprs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Vector register 0 is the emitter's scratch.
+    for (std::size_t i = 0; i < fprs.size() && i < 15; ++i) {
+        const int reg = fprs[i].second;
+        c.vector_of[reg] = static_cast<int>(i) + 1;
+        c.kept_fprs.push_back(reg);
+        if (written[32 + reg]) {
+            c.kept_fprs_written.push_back(reg);
+        }
+    }
+}
+
+void clear_function_state(LiveGeneratorContext& c) {
+    c.recorded.clear();
+    c.uses.clear();
+    c.exits.clear();
+    c.label_at.clear();
+    c.loops.clear();
+    c.uses_fpu_condition = false;
+    c.uses_hi_lo = false;
+    for (std::optional<Reg>& host : c.host_of) {
+        host.reset();
+    }
+    c.kept.clear();
+    c.kept_written.clear();
+    c.borrowed_saved.clear();
+    for (std::optional<int>& vector : c.vector_of) {
+        vector.reset();
+    }
+    c.kept_fprs.clear();
+    c.kept_fprs_written.clear();
+}
+
+}  // namespace
+
 // dst <- the relocated address of the instruction, read when the code runs
 // from the table of section load addresses. Only sections with a load
 // address qualify: an import or an event has none.
@@ -251,18 +543,28 @@ bool LiveGenerator::relocated_address(const InstructionContext& in, Reg dst) {
 }
 
 void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) {
+    if (defer(*context, [this, op, in] { binary_op(op, in); })) {
+        note_operand(*context, op.operand1, in, false);
+        note_operand(*context, op.operand2, in, false);
+        note_operand(*context, op.output, in, true);
+        if (op.type >= BinaryOpType::LoadDwordLeft && op.type <= BinaryOpType::LoadWordRight) {
+            note_operand(*context, op.output, in, false);  // merged into
+        }
+        return;
+    }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
         return;
     }
+    OddWordFence fence(e, *context, in, {{op.operand1, false}, {op.operand2, false}, {op.output, true}});
     bool out_word = is_word_fpr(op.output);
     if (is_word_fpr(op.operand1) || is_word_fpr(op.operand2) || (out_word && op.type != BinaryOpType::LoadWord)) {
         failed = true;
         return;
     }
-    std::optional<Loc> out = resolve_operand(e, op.output, in, Reg::R1);
-    std::optional<Loc> a = resolve_operand(e, op.operand1, in, Reg::R2);
-    std::optional<Loc> b = resolve_operand(e, op.operand2, in, Reg::R2);
+    std::optional<Loc> out = resolve_operand(e, *context, op.output, in, Reg::R1);
+    std::optional<Loc> a = resolve_operand(e, *context, op.operand1, in, Reg::R2);
+    std::optional<Loc> b = resolve_operand(e, *context, op.operand2, in, Reg::R2);
     if (!out || !a || !b) {
         failed = true;
         return;
@@ -285,57 +587,124 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         return;
     }
     bool is_signed = op.modifier1 == U::ToS64;
+    // A result goes straight into the output's host register when it has one
+    // that the second operand does not occupy; else through R0.
+    auto target = [&]() {
+        bool in_register = out->kind == Loc::Kind::Register;
+        bool b_there = b->kind == Loc::Kind::Register && in_register && b->reg == out->reg;
+        return in_register && !b_there ? out->reg : Reg::R0;
+    };
+    auto deliver = [&](Reg d) {
+        if (out->kind != Loc::Kind::Register || out->reg != d) {
+            put(e, *out, Loc::r(d));
+        }
+    };
+    // Operations with both operands known (gcc's li and move forms on $zero)
+    // leave a constant.
+    auto fold = [&](std::int64_t (*fn)(std::int64_t, std::int64_t)) {
+        if (a->kind != Loc::Kind::Constant || b->kind != Loc::Kind::Constant) {
+            return false;
+        }
+        put(e, *out, Loc::imm(fn(a->value, b->value)));
+        return true;
+    };
+    // d <- a op b for an operation that may take its operands either way round.
+    auto commutative = [&](auto fn, Width width, bool sign_extend) {
+        // b may be R0 (the relocated low half) or the output's register.
+        bool b_in_r0 = b->kind == Loc::Kind::Register && b->reg == Reg::R0;
+        if (b_in_r0 || (b->kind == Loc::Kind::Register && out->kind == Loc::Kind::Register && b->reg == out->reg)) {
+            std::swap(a, b);
+        }
+        if (b->kind == Loc::Kind::Constant && b->value == 0) {
+            // gcc's move: a copy, sign-extended for the 32-bit forms.
+            if (!sign_extend) {
+                put(e, *out, *a);
+                return;
+            }
+            Reg d = out->kind == Loc::Kind::Register ? out->reg : Reg::R0;
+            e.mov(d, *a, Width::W32);
+            deliver(d);
+            return;
+        }
+        Reg d = target();
+        e.mov(d, *a);
+        fn(d, *b, width);
+        if (sign_extend) {
+            e.sign_extend32(d, d);
+        }
+        deliver(d);
+    };
+    auto subtract = [&](Width width, bool sign_extend) {
+        Reg d = target();
+        e.mov(d, *a);
+        e.sub(d, *b, width);
+        if (sign_extend) {
+            e.sign_extend32(d, d);
+        }
+        deliver(d);
+    };
+    auto add_op = [&](Reg d, const Loc& src, Width w) { e.add(d, src, w); };
     auto compare = [&](Cond s, Cond u) {
-        e.set_compare(is_signed ? s : u, *a, *b, Reg::R0);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = out->kind == Loc::Kind::Register ? out->reg : Reg::R0;
+        e.set_compare(is_signed ? s : u, *a, *b, d);
+        deliver(d);
     };
     auto floating = [&](emit::FloatOp f, bool d) { e.float_arith(f, d, *out, *a, *b); };
     auto relation = [&](emit::FloatRelation r, bool d) {
         e.float_compare(r, d, *a, *b, Reg::R0);
         put(e, *out, Loc::r(Reg::R0));
     };
-    auto bitwise = [&](auto fn) {
-        into_r0(e, *a, *b, Width::W64, fn);
-        put(e, *out, Loc::r(Reg::R0));
-    };
+    auto bitwise = [&](auto fn) { commutative(fn, Width::W64, false); };
     auto shift32 = [&](emit::Shift kind) {
-        e.mov(Reg::R0, *a);
-        e.shift(Reg::R0, kind, *b, Width::W32);
-        e.sign_extend32(Reg::R0, Reg::R0);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = target();
+        e.mov(d, *a);
+        e.shift(d, kind, *b, Width::W32);
+        e.sign_extend32(d, d);
+        deliver(d);
     };
     auto shift64 = [&](emit::Shift kind) {
-        e.mov(Reg::R0, *a);
-        e.shift(Reg::R0, kind, *b);
-        put(e, *out, Loc::r(Reg::R0));
+        Reg d = target();
+        e.mov(d, *a);
+        e.shift(d, kind, *b);
+        deliver(d);
     };
+    // Loads land in the output's register when it is a GPR held in one.
+    Reg load_target = out->kind == Loc::Kind::Register && !out_word ? out->reg : Reg::R0;
     auto load = [&](unsigned bytes, bool sign, std::int64_t swizzle) {
-        add_into_r0(e, *a, *b);
-        if (swizzle != 0) {
-            e.xor_(Reg::R0, Loc::imm(swizzle));
-        }
-        e.load_memory(Reg::R0, Loc::indexed(Reg::S0, Reg::R0), bytes, sign);
+        Loc at = memory_operand(e, *a, *b, swizzle);
+        e.load_memory(load_target, at, bytes, sign);
     };
     using emit::FloatOp;
     using emit::FloatRelation;
     using emit::Shift;
     switch (op.type) {
         case BinaryOpType::Add32:
-        case BinaryOpType::Sub32:
-            if (op.type == BinaryOpType::Add32) {
-                add_into_r0(e, *a, *b, Width::W32);
-            } else {
-                e.mov(Reg::R0, *a);
-                e.sub(Reg::R0, *b, Width::W32);
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
+                })) {
+                commutative(add_op, Width::W32, true);
             }
-            e.sign_extend32(Reg::R0, Reg::R0);
-            put(e, *out, Loc::r(Reg::R0));
             break;
-        case BinaryOpType::Add64: add_into_r0(e, *a, *b); put(e, *out, Loc::r(Reg::R0)); break;
+        case BinaryOpType::Sub32:
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
+                })) {
+                subtract(Width::W32, true);
+            }
+            break;
+        case BinaryOpType::Add64:
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(y));
+                })) {
+                commutative(add_op, Width::W64, false);
+            }
+            break;
         case BinaryOpType::Sub64:
-            e.mov(Reg::R0, *a);
-            e.sub(Reg::R0, *b);
-            put(e, *out, Loc::r(Reg::R0));
+            if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
+                    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(y));
+                })) {
+                subtract(Width::W64, false);
+            }
             break;
         case BinaryOpType::AddFloat: floating(FloatOp::Add, false); break;
         case BinaryOpType::SubFloat: floating(FloatOp::Sub, false); break;
@@ -345,14 +714,40 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::SubDouble: floating(FloatOp::Sub, true); break;
         case BinaryOpType::MulDouble: floating(FloatOp::Mul, true); break;
         case BinaryOpType::DivDouble: floating(FloatOp::Div, true); break;
-        case BinaryOpType::And64: bitwise([&](Reg d, const Loc& s, Width w) { e.and_(d, s, w); }); break;
-        case BinaryOpType::Or64: bitwise([&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); }); break;
-        case BinaryOpType::Xor64: bitwise([&](Reg d, const Loc& s, Width w) { e.xor_(d, s, w); }); break;
-        case BinaryOpType::Nor64:
-            into_r0(e, *a, *b, Width::W64, [&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); });
-            e.xor_(Reg::R0, Loc::imm(-1));
-            put(e, *out, Loc::r(Reg::R0));
+        case BinaryOpType::And64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x & y; })) {
+                // And with 0 is 0 whatever the other side: not a skippable operand.
+                if (b->kind == Loc::Kind::Constant && b->value == 0) {
+                    put(e, *out, Loc::imm(0));
+                } else {
+                    bitwise([&](Reg d, const Loc& s, Width w) { e.and_(d, s, w); });
+                }
+            }
             break;
+        case BinaryOpType::Or64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x | y; })) {
+                bitwise([&](Reg d, const Loc& s, Width w) { e.or_(d, s, w); });
+            }
+            break;
+        case BinaryOpType::Xor64:
+            if (!fold([](std::int64_t x, std::int64_t y) { return x ^ y; })) {
+                bitwise([&](Reg d, const Loc& s, Width w) { e.xor_(d, s, w); });
+            }
+            break;
+        case BinaryOpType::Nor64: {
+            if (fold([](std::int64_t x, std::int64_t y) { return ~(x | y); })) {
+                break;
+            }
+            if (b->kind == Loc::Kind::Register && out->kind == Loc::Kind::Register && b->reg == out->reg) {
+                std::swap(a, b);
+            }
+            Reg d = target();
+            e.mov(d, *a);
+            e.or_(d, *b);
+            e.xor_(d, Loc::imm(-1));
+            deliver(d);
+            break;
+        }
         case BinaryOpType::Sll32: shift32(Shift::Left); break;
         case BinaryOpType::Srl32: shift32(Shift::RightLogical); break;
         case BinaryOpType::Sra32:
@@ -390,18 +785,24 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::UnorderedLessEqDouble: relation(FloatRelation::UnorderedLessEq, true); break;
         case BinaryOpType::LoadDword:
             load(8, false, 0);
-            e.rotate_left32(Reg::R0);
-            put(e, *out, Loc::r(Reg::R0));
+            e.rotate_left32(load_target);
+            deliver(load_target);
             break;
         case BinaryOpType::LoadWord:
+            if (out->kind == Loc::Kind::Vector) {
+                e.float_load_word(*out, memory_operand(e, *a, *b, 0));
+                break;
+            }
             load(4, true, 0);
-            put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
+            if (load_target == Reg::R0) {
+                put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
+            }
             break;
-        case BinaryOpType::LoadWordU: load(4, false, 0); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadHalf: load(2, true, 2); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadHalfU: load(2, false, 2); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadByte: load(1, true, 3); put(e, *out, Loc::r(Reg::R0)); break;
-        case BinaryOpType::LoadByteU: load(1, false, 3); put(e, *out, Loc::r(Reg::R0)); break;
+        case BinaryOpType::LoadWordU: load(4, false, 0); deliver(load_target); break;
+        case BinaryOpType::LoadHalf: load(2, true, 2); deliver(load_target); break;
+        case BinaryOpType::LoadHalfU: load(2, false, 2); deliver(load_target); break;
+        case BinaryOpType::LoadByte: load(1, true, 3); deliver(load_target); break;
+        case BinaryOpType::LoadByteU: load(1, false, 3); deliver(load_target); break;
         case BinaryOpType::LoadWordLeft:
         case BinaryOpType::LoadWordRight:
         case BinaryOpType::LoadDwordLeft:
@@ -449,10 +850,19 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
 }
 
 void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
+    if (defer(*context, [this, op, in] { unary_op(op, in); })) {
+        note_operand(*context, op.input, in, false);
+        note_operand(*context, op.output, in, true);
+        if (conversion_helper(op.type)) {
+            note_exit(*context);
+        }
+        return;
+    }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
         return;
     }
+    OddWordFence fence(e, *context, in, {{op.input, false}, {op.output, true}});
     bool out_word = is_word_fpr(op.output);
     bool in_word = is_word_fpr(op.input);
     if (out_word && in_word) {
@@ -460,10 +870,10 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
         return;
     }
     std::optional<ConversionHelper> helper = conversion_helper(op.type);
-    std::optional<Loc> v = resolve_operand(e, op.input, in, Reg::R2);
+    std::optional<Loc> v = resolve_operand(e, *context, op.input, in, Reg::R2);
     // A helper call loses the scratch registers, so its destination is
     // resolved after the call.
-    std::optional<Loc> out = helper ? Loc::imm(0) : resolve_operand(e, op.output, in, Reg::R2);
+    std::optional<Loc> out = helper ? Loc::imm(0) : resolve_operand(e, *context, op.output, in, Reg::R2);
     if (!out || !v) {
         failed = true;
         return;
@@ -537,8 +947,11 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
                 failed = true;
                 return;
             }
+            // The helper may change C1-C3.
+            spill(e, *context);
             e.call_host_float(helper->function, *v, helper->from_double);
-            out = resolve_operand(e, op.output, in, Reg::R2);
+            reload(e, *context);
+            out = resolve_operand(e, *context, op.output, in, Reg::R2);
             if (!out) {
                 failed = true;
                 return;
@@ -549,45 +962,55 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
 }
 
 void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
+    if (defer(*context, [this, op, in] { store_op(op, in); })) {
+        note_gpr(*context, in.rs, false);
+        note_operand(*context, op.value, in, false);
+        return;
+    }
     emit::Emitter& e = *compiler;
-    std::optional<Loc> v = resolve_operand(e, op.value, in, Reg::R1);
+    OddWordFence fence(e, *context, in, {{op.value, false}});
+    std::optional<Loc> v = resolve_operand(e, *context, op.value, in, Reg::R1);
     if (!v) {
         failed = true;
         return;
     }
-    if (in.reloc_type == 0) {
-        e.mov(Reg::R0, gpr(in.rs));
-        e.add(Reg::R0, Loc::imm(static_cast<std::int16_t>(in.imm16)));
-    } else if (in.reloc_type == 6 && relocated_address(in, Reg::R0)) {
+    const Loc base = gpr(*context, in.rs);
+    Loc offset = Loc::imm(static_cast<std::int16_t>(in.imm16));
+    if (in.reloc_type == 6 && relocated_address(in, Reg::R0)) {
         e.extend(Reg::R0, Reg::R0, 2, true);
-        e.add(Reg::R0, gpr(in.rs));
-    } else {
+        offset = Loc::r(Reg::R0);
+    } else if (in.reloc_type != 0) {
         failed = true;
         return;
     }
+    // A value held in a register is stored from there.
+    auto store_low = [&](std::int64_t swizzle, unsigned bytes) {
+        Reg value = Reg::R2;
+        if (v->kind == Loc::Kind::Register) {
+            value = v->reg;
+        } else {
+            e.mov(Reg::R2, *v, Width::W32);
+        }
+        e.store_memory(memory_operand(e, base, offset, swizzle), value, bytes);
+    };
     Loc at = Loc::indexed(Reg::S0, Reg::R0);
     switch (op.type) {
         case StoreOpType::StoreDword:
         case StoreOpType::StoreDwordFpu:
             e.mov(Reg::R2, *v);
             e.rotate_left32(Reg::R2);
-            e.store_memory(at, Reg::R2, 8);
+            e.store_memory(memory_operand(e, base, offset, 0), Reg::R2, 8);
             break;
-        case StoreOpType::StoreWord:
+        case StoreOpType::StoreWord: store_low(0, 4); break;
         case StoreOpType::StoreWordFpu:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.store_memory(at, Reg::R2, 4);
+            if (v->kind == Loc::Kind::Vector) {
+                e.float_store_word(memory_operand(e, base, offset, 0), *v);
+            } else {
+                store_low(0, 4);
+            }
             break;
-        case StoreOpType::StoreHalf:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.xor_(Reg::R0, Loc::imm(2));
-            e.store_memory(at, Reg::R2, 2);
-            break;
-        case StoreOpType::StoreByte:
-            e.mov(Reg::R2, *v, Width::W32);
-            e.xor_(Reg::R0, Loc::imm(3));
-            e.store_memory(at, Reg::R2, 1);
-            break;
+        case StoreOpType::StoreHalf: store_low(2, 2); break;
+        case StoreOpType::StoreByte: store_low(3, 1); break;
         case StoreOpType::StoreWordLeft:
         case StoreOpType::StoreWordRight:
         case StoreOpType::StoreDwordLeft:
@@ -595,6 +1018,7 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
             bool dword = op.type == StoreOpType::StoreDwordLeft || op.type == StoreOpType::StoreDwordRight;
             bool left = op.type == StoreOpType::StoreWordLeft || op.type == StoreOpType::StoreDwordLeft;
             std::int64_t k = dword ? 7 : 3;
+            add_into_r0(e, base, offset);
             e.mov(Reg::R3, *v);  // before R1 changes: it may address an odd word
             e.mov(Reg::R1, Loc::r(Reg::R0));
             e.and_(Reg::R1, Loc::imm(k));
@@ -628,16 +1052,22 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
 }
 
 void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
+    if (defer(*context, [this, id, rs, rt] { mul_div(id, rs, rt); })) {
+        note_gpr(*context, rs, false);
+        note_gpr(*context, rt, false);
+        context->uses_hi_lo = true;
+        return;
+    }
     emit::Emitter& e = *compiler;
     switch (id) {
         case InstrId::mult:
         case InstrId::multu:
             if (id == InstrId::mult) {
-                e.mov(Reg::R0, gpr(rs), Width::W32);
-                e.mov(Reg::R1, gpr(rt), Width::W32);
+                e.mov(Reg::R0, gpr(*context, rs), Width::W32);
+                e.mov(Reg::R1, gpr(*context, rt), Width::W32);
             } else {
-                e.mov_zero_extend32(Reg::R0, gpr(rs));
-                e.mov_zero_extend32(Reg::R1, gpr(rt));
+                e.mov_zero_extend32(Reg::R0, gpr(*context, rs));
+                e.mov_zero_extend32(Reg::R1, gpr(*context, rt));
             }
             e.multiply_low(Reg::R0, Loc::r(Reg::R1));
             e.sign_extend32(Reg::S4, Reg::R0);
@@ -646,8 +1076,8 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
             return;
         case InstrId::dmult:
         case InstrId::dmultu:
-            e.mov(Reg::R0, gpr(rs));
-            e.mov(Reg::R1, gpr(rt));
+            e.mov(Reg::R0, gpr(*context, rs));
+            e.mov(Reg::R1, gpr(*context, rt));
             e.multiply_wide(id == InstrId::dmult);
             e.mov(Reg::S3, Loc::r(Reg::R1));
             e.mov(Reg::S4, Loc::r(Reg::R0));
@@ -661,14 +1091,14 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     bool wide = id == InstrId::ddiv || id == InstrId::ddivu;
     bool is_signed = id == InstrId::div || id == InstrId::ddiv;
     if (wide) {
-        e.mov(Reg::R0, gpr(rs));
-        e.mov(Reg::R1, gpr(rt));
+        e.mov(Reg::R0, gpr(*context, rs));
+        e.mov(Reg::R1, gpr(*context, rt));
     } else if (is_signed) {
-        e.mov(Reg::R0, gpr(rs), Width::W32);
-        e.mov(Reg::R1, gpr(rt), Width::W32);
+        e.mov(Reg::R0, gpr(*context, rs), Width::W32);
+        e.mov(Reg::R1, gpr(*context, rt), Width::W32);
     } else {
-        e.mov_zero_extend32(Reg::R0, gpr(rs));
-        e.mov_zero_extend32(Reg::R1, gpr(rt));
+        e.mov_zero_extend32(Reg::R0, gpr(*context, rs));
+        e.mov_zero_extend32(Reg::R1, gpr(*context, rt));
     }
     Label by_zero = e.new_label(), done = e.new_label();
     if (id == InstrId::ddiv) {
@@ -717,22 +1147,52 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
     c.function_open = true;
     c.current_name = function_name;
     c.current_name_buffer = nullptr;
-    Label& entry = c.entry_labels[function_index];
-    if (!entry.valid()) {
-        entry = compiler->new_label();
-    }
-    compiler->bind(entry);
     c.started[function_index] = true;
-    compiler->enter_function();
-    compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
-    auto hook = inputs.entry_hook_slots.find(function_index);
-    if (hook != inputs.entry_hook_slots.end()) {
-        emit_hook_call(hook->second);
-    }
+    clear_function_state(c);
+    c.recording = true;
+    c.recorded.emplace_back([this, function_index] {
+        LiveGeneratorContext& fc = *context;
+        Label& entry = fc.entry_labels[function_index];
+        if (!entry.valid()) {
+            entry = compiler->new_label();
+        }
+        compiler->bind(entry);
+        // Only registers the function changes need saving for its caller.
+        std::vector<Reg> changed = fc.borrowed_saved;
+        if (fc.uses_fpu_condition) {
+            changed.push_back(Reg::S2);
+        }
+        if (fc.uses_hi_lo) {
+            changed.push_back(Reg::S3);
+            changed.push_back(Reg::S4);
+        }
+        for (int reg : fc.kept) {
+            if (*fc.host_of[reg] == Reg::C0) {
+                changed.push_back(Reg::C0);
+            }
+        }
+        compiler->enter_function(changed.data(), changed.size());
+        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        auto hook = inputs.entry_hook_slots.find(function_index);
+        if (hook != inputs.entry_hook_slots.end()) {
+            emit_hook_call(hook->second);
+        }
+        reload(*compiler, fc);
+    });
 }
 
 void LiveGenerator::function_end() {
     LiveGeneratorContext& c = *context;
+    if (c.recording) {
+        choose_kept(c);
+        std::vector<std::function<void()>> operations = std::move(c.recorded);
+        c.replaying = true;
+        for (const std::function<void()>& operation : operations) {
+            operation();
+        }
+        c.replaying = false;
+        c.recording = false;
+    }
     if (!c.function_open) {
         failed = true;
         return;
@@ -767,34 +1227,57 @@ void LiveGenerator::function_end() {
     c.open_tables.clear();
     c.placed_labels.clear();
     c.function_open = false;
+    clear_function_state(c);
 }
 
 void LiveGenerator::call_by_lookup(std::uint32_t target_vram) {
+    if (defer(*context, [this, target_vram] { call_by_lookup(target_vram); })) {
+        note_exit(*context);
+        return;
+    }
     if (inputs.get_function == nullptr) {
         failed = true;
         return;
     }
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::imm(target_vram)});
     compiler->mov(Reg::R3, Loc::r(Reg::R0));
     compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::call_by_register(int reg) {
+    if (defer(*context, [this, reg] { call_by_register(reg); })) {
+        note_gpr(*context, reg, false);
+        note_exit(*context);
+        return;
+    }
     if (inputs.get_function == nullptr) {
         failed = true;
         return;
     }
-    compiler->mov_zero_extend32(Reg::R0, gpr(reg));
+    // Read before the spill gives S2-S4 back to the caller's values.
+    compiler->mov_zero_extend32(Reg::R0, gpr(*context, reg));
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::r(Reg::R0)});
     compiler->mov(Reg::R3, Loc::r(Reg::R0));
     compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_index, std::size_t symbol_index,
                                           std::uint32_t target_section_offset) {
+    if (defer(*context, [this, section_index, symbol_index, target_section_offset] {
+            call_reference_symbol(unread_context(), section_index, symbol_index, target_section_offset);
+        })) {
+        note_exit(*context);
+        return;
+    }
     bool is_import = section_index == SectionImport;
+    spill(*compiler, *context);
     // Provisional targets that fault if the code ever ran unlinked.
     Label site = compiler->call_patchable(is_import ? -1 : -2, {rdram_base(), register_context()});
+    reload(*compiler, *context);
     if (is_import) {
         context->import_call_sites.emplace(symbol_index, site);
     } else {
@@ -803,6 +1286,10 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
 }
 
 void LiveGenerator::call_function(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
+        note_exit(*context);
+        return;
+    }
     LiveGeneratorContext& c = *context;
     if (function_index >= c.entry_labels.size()) {
         failed = true;
@@ -812,13 +1299,24 @@ void LiveGenerator::call_function(const Context&, std::size_t function_index) {
     if (!entry.valid()) {
         entry = compiler->new_label();
     }
+    spill(*compiler, c);
     compiler->call_label(entry, {rdram_base(), register_context()});
+    reload(*compiler, c);
     c.waiting_calls.emplace_back(function_index, entry);
 }
 
-void LiveGenerator::call_named(const std::string&) { failed = true; }
+void LiveGenerator::call_named(const std::string& function_name) {
+    if (defer(*context, [this, function_name] { call_named(function_name); })) {
+        return;
+    }
+    failed = true;
+}
 
 void LiveGenerator::jump_to_label(const std::string& label_name) {
+    if (defer(*context, [this, label_name] { jump_to_label(label_name); })) {
+        note_goto(*context, label_name);
+        return;
+    }
     LiveGeneratorContext& c = *context;
     auto placed = c.placed_labels.find(label_name);
     if (placed != c.placed_labels.end()) {
@@ -833,6 +1331,10 @@ void LiveGenerator::jump_to_label(const std::string& label_name) {
 }
 
 void LiveGenerator::place_label(const std::string& label_name) {
+    if (defer(*context, [this, label_name] { place_label(label_name); })) {
+        context->label_at.try_emplace(label_name, last_operation(*context));
+        return;
+    }
     LiveGeneratorContext& c = *context;
     Label label;
     auto waiting = c.waiting_gotos.find(label_name);
@@ -849,6 +1351,11 @@ void LiveGenerator::place_label(const std::string& label_name) {
 void LiveGenerator::jump_table_addend(const JumpTable&, std::uint32_t) {}
 
 void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const InstructionContext& instruction) {
+    if (defer(*context, [this, op, instruction] { branch_begin(op, instruction); })) {
+        note_operand(*context, op.operand1, instruction, false);
+        note_operand(*context, op.operand2, instruction, false);
+        return;
+    }
     LiveGeneratorContext& c = *context;
     bool is_signed = op.modifier1 == UnaryOpType::ToS64;
     bool comparison_known = op.comparison >= BinaryOpType::Equal && op.comparison <= BinaryOpType::GreaterEq;
@@ -858,8 +1365,8 @@ void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const Instructio
         failed = true;
         return;
     }
-    std::optional<Loc> a = resolve_operand(*compiler, op.operand1, instruction, Reg::R0);
-    std::optional<Loc> b = resolve_operand(*compiler, op.operand2, instruction, Reg::R1);
+    std::optional<Loc> a = resolve_operand(*compiler, *context, op.operand1, instruction, Reg::R0);
+    std::optional<Loc> b = resolve_operand(*compiler, *context, op.operand2, instruction, Reg::R1);
     if (!a || !b) {
         failed = true;
         return;
@@ -880,6 +1387,9 @@ void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const Instructio
 }
 
 void LiveGenerator::branch_end() {
+    if (defer(*context, [this] { branch_end(); })) {
+        return;
+    }
     LiveGeneratorContext& c = *context;
     if (!c.open_condition_jump) {
         failed = true;
@@ -890,6 +1400,13 @@ void LiveGenerator::branch_end() {
 }
 
 void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int reg) {
+    if (defer(*context, [this, &ctx, table, reg] { switch_begin(ctx, table, reg); })) {
+        note_gpr(*context, reg, false);
+        for (std::uint32_t target : table.entries) {
+            note_goto(*context, fmt::format("L_{:08X}", target));
+        }
+        return;
+    }
     LiveGeneratorContext& c = *context;
     if (table.section_index >= ctx.sections.size() || inputs.switch_error == nullptr) {
         failed = true;
@@ -903,7 +1420,7 @@ void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int
     c.case_label_names.push_back(std::move(names));
     auto native = std::make_unique<std::uint64_t[]>(table.entries.size());
 
-    compiler->mov(Reg::R0, gpr(reg));
+    compiler->mov(Reg::R0, gpr(*context, reg));
     const Section& section = ctx.sections[table.section_index];
     if (section.relocatable) {
         std::size_t s = table.section_index;
@@ -944,6 +1461,11 @@ void LiveGenerator::switch_bounds_error(std::uint32_t, std::uint32_t) {}
 void LiveGenerator::switch_end() {}
 
 void LiveGenerator::function_return(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
+        note_exit(*context);
+        return;
+    }
+    spill(*compiler, *context);
     auto hook = inputs.return_hook_slots.find(function_index);
     if (hook != inputs.return_hook_slots.end()) {
         emit_hook_call(hook->second);
@@ -955,6 +1477,11 @@ void LiveGenerator::check_fpu_mode(int) {}
 void LiveGenerator::check_nan(int, bool) {}
 
 void LiveGenerator::read_cop0_status(int reg) {
+    if (defer(*context, [this, reg] { read_cop0_status(reg); })) {
+        note_gpr(*context, reg, true);
+        note_exit(*context);
+        return;
+    }
     if (reg == 0) {
         return;
     }
@@ -962,37 +1489,67 @@ void LiveGenerator::read_cop0_status(int reg) {
         failed = true;
         return;
     }
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.cop0_status_read), {register_context()});
-    compiler->store(gpr(reg), Loc::r(Reg::R0));
+    reload(*compiler, *context);
+    put(*compiler, gpr(*context, reg), Loc::r(Reg::R0));
 }
 
 void LiveGenerator::write_cop0_status(int reg) {
+    if (defer(*context, [this, reg] { write_cop0_status(reg); })) {
+        note_gpr(*context, reg, false);
+        note_exit(*context);
+        return;
+    }
     if (inputs.cop0_status_write == nullptr) {
         failed = true;
         return;
     }
-    compiler->mov(Reg::R1, gpr(reg), Width::W32);
+    compiler->mov(Reg::R1, gpr(*context, reg), Width::W32);
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.cop0_status_write),
                         {register_context(), Loc::r(Reg::R1)});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::read_fpu_control(int reg) {
+    if (defer(*context, [this, reg] { read_fpu_control(reg); })) {
+        note_gpr(*context, reg, true);
+        note_exit(*context);
+        return;
+    }
     if (reg == 0) {
         return;
     }
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(&get_fpu_rounding_mode), {});
+    reload(*compiler, *context);
     compiler->sign_extend32(Reg::R0, Reg::R0);
-    compiler->store(gpr(reg), Loc::r(Reg::R0));
+    put(*compiler, gpr(*context, reg), Loc::r(Reg::R0));
 }
 
 void LiveGenerator::write_fpu_control(int reg) {
-    compiler->call_host(reinterpret_cast<const void*>(&set_fpu_rounding_mode), {gpr(reg)});
+    if (defer(*context, [this, reg] { write_fpu_control(reg); })) {
+        note_gpr(*context, reg, false);
+        note_exit(*context);
+        return;
+    }
+    compiler->mov(Reg::R0, gpr(*context, reg));
+    spill(*compiler, *context);
+    compiler->call_host(reinterpret_cast<const void*>(&set_fpu_rounding_mode), {Loc::r(Reg::R0)});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::syscall(std::uint32_t instr_vram) {
+    if (defer(*context, [this, instr_vram] { syscall(instr_vram); })) {
+        note_exit(*context);
+        return;
+    }
+    spill(*compiler, *context);
     if (inputs.syscall_helper != nullptr) {
         compiler->call_host(reinterpret_cast<const void*>(inputs.syscall_helper),
                             {rdram_base(), register_context(), Loc::imm(instr_vram)});
+        reload(*compiler, *context);
         return;
     }
     if (context->mod_id_buffer == nullptr) {
@@ -1003,29 +1560,47 @@ void LiveGenerator::syscall(std::uint32_t instr_vram) {
 }
 
 void LiveGenerator::break_trap(std::uint32_t instr_vram) {
+    if (defer(*context, [this, instr_vram] { break_trap(instr_vram); })) {
+        note_exit(*context);
+        return;
+    }
     if (inputs.do_break == nullptr) {
         failed = true;
         return;
     }
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.do_break), {Loc::imm(instr_vram)});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::pause_self() {
+    if (defer(*context, [this] { pause_self(); })) {
+        note_exit(*context);
+        return;
+    }
     if (inputs.pause_helper == nullptr) {
         failed = true;
         return;
     }
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.pause_helper), {rdram_base()});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::trigger_event(std::uint32_t event_index) {
+    if (defer(*context, [this, event_index] { trigger_event(event_index); })) {
+        note_exit(*context);
+        return;
+    }
     if (inputs.event_trigger == nullptr) {
         failed = true;
         return;
     }
     std::uint32_t global_index = event_index + inputs.base_event_index;
+    spill(*compiler, *context);
     compiler->call_host(reinterpret_cast<const void*>(inputs.event_trigger),
                         {rdram_base(), register_context(), Loc::imm(global_index)});
+    reload(*compiler, *context);
 }
 
 void LiveGenerator::comment(const std::string&) {}

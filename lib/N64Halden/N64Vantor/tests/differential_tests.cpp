@@ -31,7 +31,7 @@ namespace host {
 namespace N64Vantor {
 namespace {
 
-constexpr int kCases = 12;
+constexpr int kCases = 13;
 constexpr std::uint32_t kOutSize = 512;
 constexpr std::uint32_t kOut = 0x80200000;
 // The mod is linked at 0x81000000 and placed here: every address it reaches
@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(load(variant)) << failure;
         const char* const names[kCases] = {"crc32", "memcpy", "interpreter", "float matmul", "double matmul",
                                            "recursion", "calls", "float compares", "double compares",
-                                           "unaligned", "64-bit", "conversions"};
+                                           "unaligned", "64-bit", "conversions", "register corners"};
         for (int k = 0; k < kCases; ++k) {
             SCOPED_TRACE(fmt::format("{} case {} ({})", variant, k, names[k]));
             const CaseResult got = run_case(k);

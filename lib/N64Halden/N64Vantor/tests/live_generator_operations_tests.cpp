@@ -79,17 +79,60 @@ InstructionContext fields(std::uint16_t imm16 = 0, int sa = 0) {
 
 struct AluRow;
 
-class OperationsTest : public vantor::testing::RdramTest {
+// Every operation runs in two forms: with its registers read from and written
+// to the context (helper calls in a block that never runs make keeping them
+// too dear), and inside a loop (never taken again), where the generator keeps
+// them in host registers. Padding registers used in an inner loop take the
+// first host registers, so with 0 to 4 of them the operation's own registers
+// land in each of the others in turn.
+constexpr int in_context = -1;
+const int padding_counts[] = {in_context, 0, 1, 2, 3, 4};
+
+class OperationsTest : public vantor::testing::RdramTest, public ::testing::WithParamInterface<int> {
 protected:
     // Translates the steps as one function. False when no code came out.
     bool build(const std::function<void(LiveGenerator&)>& body) {
         LiveGenerator g(1, inputs);
         g.function_start("ops", 0);
+        const int padding = GetParam();
+        if (padding == in_context) {
+            begin_never_taken(g);
+            for (int i = 0; i < 16; ++i) {
+                g.write_fpu_control(0);
+            }
+            g.branch_end();
+        } else {
+            g.place_label("L_outer");
+            g.place_label("L_inner");
+            for (int p = 0; p < padding; ++p) {
+                InstructionContext pad;
+                pad.rd = pad.rs = 20 + p;  // or with $zero: the value stays
+                g.binary_op(binary(BinaryOpType::Or64, O::Rd, O::Rs, O::Rt), pad);
+            }
+            never_taken_jump(g, "L_inner");
+        }
         body(g);
+        if (padding != in_context) {
+            never_taken_jump(g, "L_outer");
+        }
         g.function_return(mod, 0);
         g.function_end();
         out = g.finish();
         return out.ok;
+    }
+
+    static void begin_never_taken(LiveGenerator& g) {
+        ConditionalBranchOp op;
+        op.comparison = BinaryOpType::NotEqual;
+        op.operand1 = O::Zero;
+        op.operand2 = O::Zero;
+        g.branch_begin(op, InstructionContext{});
+    }
+
+    static void never_taken_jump(LiveGenerator& g, const std::string& label) {
+        begin_never_taken(g);
+        g.jump_to_label(label);
+        g.branch_end();
     }
 
     void run() { call(out.entry_points[0]); }
@@ -214,16 +257,16 @@ void OperationsTest::run_rows(const std::vector<AluRow>& rows) {
     }
 }
 
-TEST_F(OperationsTest, IntegerAluMatchesTheMipsRules) {
+TEST_P(OperationsTest, IntegerAluMatchesTheMipsRules) {
     run_rows(alu_rows);
 }
 
-TEST_F(OperationsTest, ShiftsMatchTheMipsRules) {
+TEST_P(OperationsTest, ShiftsMatchTheMipsRules) {
     run_rows(shift_rows);
 }
 
 // Rows with the numbers the machine manual gives.
-TEST_F(OperationsTest, IntegerEdgeRows) {
+TEST_P(OperationsTest, IntegerEdgeRows) {
     struct Row {
         const char* name;
         BinaryOp op;
@@ -259,7 +302,7 @@ TEST_F(OperationsTest, IntegerEdgeRows) {
     }
 }
 
-TEST_F(OperationsTest, WritesToGpr0AndLuiAreHandled) {
+TEST_P(OperationsTest, WritesToGpr0AndLuiAreHandled) {
     InstructionContext in = fields(0x8001);
     in.rd = 0;
     in.rt = RD;
@@ -273,7 +316,7 @@ TEST_F(OperationsTest, WritesToGpr0AndLuiAreHandled) {
     EXPECT_EQ(ctx.r[RD], static_cast<I64>(0xFFFFFFFF80010000ull));
 }
 
-TEST_F(OperationsTest, UnsupportedRecordsYieldNoCode) {
+TEST_P(OperationsTest, UnsupportedRecordsYieldNoCode) {
     InstructionContext in = fields();
     InstructionContext hi16 = fields();
     hi16.reloc_type = 5;
@@ -322,7 +365,7 @@ TEST_F(OperationsTest, UnsupportedRecordsYieldNoCode) {
 
 // A lui/addiu pair relocated against a section whose address is read when
 // the code runs; the low half 0x8000 or more makes lui carry.
-TEST_F(OperationsTest, RelocatedLuiAddiuPairsYieldTheFullAddress) {
+TEST_P(OperationsTest, RelocatedLuiAddiuPairsYieldTheFullAddress) {
     struct Row {
         std::uint32_t section;
         bool reference;
@@ -400,26 +443,40 @@ HiLo mips_mul_div(InstrId id, I64 rs, I64 rt) {
 class MulDivTest : public OperationsTest {
 protected:
     bool build_mul_div(InstrId id) {
+        operands_copied = true;
         return build([&](LiveGenerator& g) {
             g.mul_div(id, RS, RT);
             InstructionContext to6 = fields(), to7 = fields();
             to7.rd = 7;
             g.unary_op(unary(U::None, O::Rd, O::Hi), to6);
             g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
+            // The operands are read again afterwards: the host's product and
+            // quotient registers must not have taken them.
+            for (auto [from, to] : {std::pair{RS, 8}, std::pair{RT, 9}}) {
+                InstructionContext copy;
+                copy.rs = from;
+                copy.rd = to;
+                g.binary_op(binary(BinaryOpType::Or64, O::Rd, O::Rs, O::Rt), copy);
+            }
         });
     }
     HiLo run_with(I64 rs, I64 rt) {
         ctx.r[RS] = rs;
         ctx.r[RT] = rt;
         run();
+        if (operands_copied) {
+            EXPECT_EQ(ctx.r[8], rs);
+            EXPECT_EQ(ctx.r[9], rt);
+        }
         return {ctx.r[RD], ctx.r[7]};
     }
+    bool operands_copied = false;
 };
 
 const InstrId mul_div_ids[] = {InstrId::mult, InstrId::multu, InstrId::dmult, InstrId::dmultu,
                                InstrId::div,  InstrId::divu,  InstrId::ddiv,  InstrId::ddivu};
 
-TEST_F(MulDivTest, MatchTheMipsRulesForEveryPairOfValues) {
+TEST_P(MulDivTest, MatchTheMipsRulesForEveryPairOfValues) {
     for (InstrId id : mul_div_ids) {
         ASSERT_TRUE(build_mul_div(id)) << instruction_name(id);
         for (I64 s : values) {
@@ -434,7 +491,7 @@ TEST_F(MulDivTest, MatchTheMipsRulesForEveryPairOfValues) {
     }
 }
 
-TEST_F(MulDivTest, EdgeRows) {
+TEST_P(MulDivTest, EdgeRows) {
     struct Row {
         InstrId id;
         I64 rs, rt;
@@ -469,7 +526,7 @@ TEST_F(MulDivTest, EdgeRows) {
     }
 }
 
-TEST_F(MulDivTest, OtherInstructionsEmitNothingAndGpr0ReadsAsZero) {
+TEST_P(MulDivTest, OtherInstructionsEmitNothingAndGpr0ReadsAsZero) {
     ASSERT_TRUE(build([&](LiveGenerator& g) {
         g.mul_div(InstrId::mult, RS, RT);
         g.mul_div(InstrId::addu, RS, RT);
@@ -586,7 +643,7 @@ struct Addressing {
 };
 const Addressing addressings[] = {{0, 0}, {-0x10, 0x10}, {0x20, 0xFFE0}};
 
-TEST_F(OperationsTest, LoadsReadBigEndianMemoryAsTheMipsRulesSay) {
+TEST_P(OperationsTest, LoadsReadBigEndianMemoryAsTheMipsRulesSay) {
     const I64 old_values[] = {0x0123456789ABCDEFll, -1};
     for (const LoadRow& row : load_rows) {
         for (const Addressing& how : addressings) {
@@ -608,7 +665,7 @@ TEST_F(OperationsTest, LoadsReadBigEndianMemoryAsTheMipsRulesSay) {
     }
 }
 
-TEST_F(OperationsTest, StoresWriteBigEndianMemoryAsTheMipsRulesSay) {
+TEST_P(OperationsTest, StoresWriteBigEndianMemoryAsTheMipsRulesSay) {
     const U64 stored = 0xF1E2D3C4B5A69788ull;
     for (const StoreRow& row : store_rows) {
         for (const Addressing& how : addressings) {
@@ -630,7 +687,7 @@ TEST_F(OperationsTest, StoresWriteBigEndianMemoryAsTheMipsRulesSay) {
     }
 }
 
-TEST_F(OperationsTest, DoublewordsComeBackAndSplitIntoTheirWords) {
+TEST_P(OperationsTest, DoublewordsComeBackAndSplitIntoTheirWords) {
     InstructionContext sd = fields(8), ld = fields(8), lw_hi = fields(8), lw_lo = fields(12);
     ld.rt = RD;
     lw_hi.rt = 7;
@@ -654,7 +711,7 @@ TEST_F(OperationsTest, DoublewordsComeBackAndSplitIntoTheirWords) {
 
 // In the 32-bit FPU mode an odd register is the upper half of the even
 // slot below it; word loads and stores touch only their own half.
-TEST_F(OperationsTest, FpuWordLoadsAndStoresKeepThePartnerHalf) {
+TEST_P(OperationsTest, FpuWordLoadsAndStoresKeepThePartnerHalf) {
     write_u32(data_base, 0x3F800000);
     write_u32(data_base + 4, 0x40490FDB);
     InstructionContext even = fields(0), odd = fields(4), store_odd = fields(8), dword = fields(0);
@@ -731,7 +788,7 @@ struct FloatArithRow {
     std::function<float(float, float)> as_single;
 };
 
-TEST_F(OperationsTest, FloatingArithmeticMatchesTheHost) {
+TEST_P(OperationsTest, FloatingArithmeticMatchesTheHost) {
     const FloatArithRow rows[] = {
         {"add", BinaryOpType::AddFloat, BinaryOpType::AddDouble, [](double a, double b) { return a + b; },
          [](float a, float b) { return a + b; }},
@@ -770,7 +827,7 @@ TEST_F(OperationsTest, FloatingArithmeticMatchesTheHost) {
 
 // Every MIPS floating condition is one of these relations; c.un and the
 // unordered forms hold for NaN, the ordered ones do not.
-TEST_F(OperationsTest, FloatingRelationsTellNaNApart) {
+TEST_P(OperationsTest, FloatingRelationsTellNaNApart) {
     struct Row {
         const char* name;
         BinaryOpType single_type, double_type;
@@ -812,7 +869,7 @@ TEST_F(OperationsTest, FloatingRelationsTellNaNApart) {
     }
 }
 
-TEST_F(OperationsTest, FloatingUnaryOperationsMatchTheHost) {
+TEST_P(OperationsTest, FloatingUnaryOperationsMatchTheHost) {
     struct Row {
         const char* name;
         UnaryOpType single_type, double_type;
@@ -868,7 +925,7 @@ bool same_bits(T got, T want) {
 [[gnu::noinline]] double d_from_i(I64 v) { return static_cast<double>(v); }
 [[gnu::noinline]] float s_from_d(double v) { return static_cast<float>(v); }
 
-TEST_F(OperationsTest, ConversionsFollowTheRoundingModeSetByCtc1) {
+TEST_P(OperationsTest, ConversionsFollowTheRoundingModeSetByCtc1) {
     auto in_s = [](RegisterContext& c, double v) { c.f[FS].fl = static_cast<float>(v); };
     auto in_d = [](RegisterContext& c, double v) { c.f[FS].d = v; };
     auto in_w = [](RegisterContext& c, double v) { c.f[FS].u32 = static_cast<U32>(static_cast<std::int32_t>(v)); };
@@ -941,7 +998,7 @@ TEST_F(OperationsTest, ConversionsFollowTheRoundingModeSetByCtc1) {
     }
 }
 
-TEST_F(OperationsTest, ConversionEdgeRows) {
+TEST_P(OperationsTest, ConversionEdgeRows) {
     struct Row {
         const char* name;
         UnaryOpType type;
@@ -984,7 +1041,7 @@ TEST_F(OperationsTest, ConversionEdgeRows) {
 }
 
 // mtc1/mfc1 through an odd register, and a word read into a GPR sign-extends.
-TEST_F(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
+TEST_P(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
     InstructionContext in = fpu_fields();
     in.fs = 7;
     ASSERT_TRUE(build([&](LiveGenerator& g) {
@@ -1000,6 +1057,43 @@ TEST_F(OperationsTest, WordMovesBetweenGprsAndOddFprs) {
     EXPECT_EQ(ctx.f[6].u64, 0x89ABCDEF44444444ull);
     EXPECT_EQ(ctx.r[RD], s32(0x89ABCDEF));
     EXPECT_EQ(ctx.r[7], s32(0x89ABCDEF));
+}
+
+// An odd word register shares a slot with its even partner (32-bit mode) or
+// is its own slot (64-bit mode); either way a kept partner sees the write.
+TEST_P(OperationsTest, OddWordWritesReachTheirPartnerSlot) {
+    struct Mode {
+        const char* name;
+        std::size_t odd_offset;
+        U64 slot0;  // f0 after mtc1 f0 then mtc1 f1
+    };
+    const Mode modes[] = {
+        {"32-bit FPU mode", vantor::odd_fpr_offset_32bit_mode, 0x89ABCDEF01234567ull},
+        {"64-bit FPU mode", vantor::odd_fpr_offset_64bit_mode, 0xAAAAAAAA01234567ull},
+    };
+    InstructionContext low = fpu_fields(), high = fpu_fields(), whole = fpu_fields();
+    low.fs = 0;
+    low.rt = RT;
+    high.fs = 1;
+    high.rt = RS;
+    whole.fs = 0;
+    whole.rt = RD;
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        g.unary_op(unary(U::None, O::FsWord, O::Rt), low);
+        g.unary_op(unary(U::None, O::FsWord, O::Rt), high);
+        g.unary_op(unary(U::None, O::Rt, O::FsDword), whole);  // dmfc1
+    }));
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        ctx.f_odd = reinterpret_cast<std::uint8_t*>(&ctx) + mode.odd_offset;
+        ctx.f[0].u64 = 0xAAAAAAAABBBBBBBBull;
+        ctx.f[1].u64 = 0xCCCCCCCCDDDDDDDDull;
+        ctx.r[RT] = s32(0x01234567);
+        ctx.r[RS] = s32(0x89ABCDEF);
+        run();
+        EXPECT_EQ(static_cast<U64>(ctx.r[RD]), mode.slot0);
+        EXPECT_EQ(ctx.f[0].u64, mode.slot0);
+    }
 }
 
 // ---- the 32-bit operations against qemu -------------------------------------
@@ -1042,7 +1136,7 @@ std::optional<BinaryOpType> relation_of(const std::string& cond) {
     return found->second;
 }
 
-TEST_F(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
+TEST_P(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
     const std::vector<QemuLine> lines = run_under_qemu();
     ASSERT_GT(lines.size(), 4000u) << "the MIPS operations program did not run under qemu";
     const std::map<std::string, BinaryOp> alu = {
@@ -1158,10 +1252,13 @@ TEST_F(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
     EXPECT_EQ(compared, lines.size());
 }
 #else
-TEST_F(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
+TEST_P(OperationsTest, ThirtyTwoBitOperationsMatchQemu) {
     FAIL() << "qemu-mips or the MIPS cross compiler was missing when this test was built";
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(RegisterForms, OperationsTest, ::testing::ValuesIn(padding_counts));
+INSTANTIATE_TEST_SUITE_P(RegisterForms, MulDivTest, ::testing::ValuesIn(padding_counts));
 
 }  // namespace
 }  // namespace N64Vantor

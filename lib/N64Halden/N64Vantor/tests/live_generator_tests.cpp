@@ -48,9 +48,18 @@ template <char Name>
     trace.push_back(seen(std::string(1, Name).c_str(), rdram, ctx));
 }
 
-constexpr std::uint32_t count_vram = 0x80100000;
+// Host code that sees s0 as the caller left it and changes s1 and s2.
+[[gnu::noinline]] void observe(std::uint8_t*, RegisterContext* ctx) {
+    ctx->r[18] += ctx->r[16];
+    ctx->r[17] += 1000;
+}
+[[gnu::noinline]] void observe_with(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t) { observe(rdram, ctx); }
+[[gnu::noinline]] void observe_pause(std::uint8_t* rdram) { observe(rdram, expected_ctx); }
+
+constexpr std::uint32_t count_vram = 0x80100000, observe_vram = 0x80100040;
 const std::map<std::uint32_t, GeneratedFunction*> lookup = {
-    {count_vram, &count_step}, {0x80100010, &mark<'a'>}, {0x80100020, &mark<'b'>}, {0x80100030, &mark<'c'>},
+    {count_vram, &count_step},  {0x80100010, &mark<'a'>}, {0x80100020, &mark<'b'>},
+    {0x80100030, &mark<'c'>}, {observe_vram, &observe},
 };
 constexpr std::uint32_t mark_a = 0x80100010, mark_b = 0x80100020, mark_c = 0x80100030;
 
@@ -404,6 +413,82 @@ TEST_F(LiveGeneratorTest, RuntimeHelperCallsPassTheirArguments) {
     EXPECT_EQ(ctx.mips3_float_mode, 0);
     EXPECT_EQ(ctx.r[6], 2) << "read back the upward mode";
     EXPECT_EQ(mode_after, FE_TONEAREST) << "GPR 0 selects round to nearest";
+}
+
+// A loop keeps s0 and s1 in host registers. Whatever the loop reaches sees
+// them as the loop left them, and the loop sees what was changed there; host
+// helpers that change no register leave the kept ones alone.
+TEST_F(LiveGeneratorTest, KeptRegistersMeetTheContextAtEveryExit) {
+    inputs.syscall_helper = &observe_with;
+    inputs.event_trigger = &observe_with;
+    inputs.pause_helper = &observe_pause;
+    auto addiu = [](int reg, std::uint16_t imm) {
+        BinaryOp op;
+        op.type = BinaryOpType::Add32;
+        op.output = Operand::Rt;
+        op.operand1 = Operand::Rs;
+        op.operand2 = Operand::ImmS16;
+        return std::pair{op, gprs(reg, reg, imm)};
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&)> exit;
+        bool observes;
+    };
+    const Case cases[] = {
+        {"a call by lookup", [](LiveGenerator& g) { g.call_by_lookup(observe_vram); }, true},
+        {"a call through a register", [](LiveGenerator& g) { g.call_by_register(25); }, true},
+        {"a translated function", [&](LiveGenerator& g) { g.call_function(mod, 1); }, true},
+        {"an import", [&](LiveGenerator& g) { g.call_reference_symbol(mod, SectionImport, 0, 0); }, true},
+        {"a game function", [&](LiveGenerator& g) { g.call_reference_symbol(mod, 2, 0, 0x40); }, true},
+        {"a syscall", [](LiveGenerator& g) { g.syscall(0x80001000); }, true},
+        {"an event", [](LiveGenerator& g) { g.trigger_event(1); }, true},
+        {"a pause", [](LiveGenerator& g) { g.pause_self(); }, true},
+        {"a rounding-mode write", [](LiveGenerator& g) { g.write_fpu_control(0); }, false},
+        {"a conversion helper",
+         [](LiveGenerator& g) {
+             UnaryOp round{UnaryOpType::RoundWFromS, Operand::FdWord, Operand::Fs};
+             g.unary_op(round, InstructionContext{});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(2);
+        g.function_start("loop", 0);
+        g.place_label("L_top");
+        for (auto [op, in] : {addiu(16, 1), addiu(17, 1)}) g.binary_op(op, in);
+        c.exit(g);
+        for (auto [op, in] : {addiu(17, 1), addiu(17, 1)}) g.binary_op(op, in);
+        g.branch_begin(branch(BinaryOpType::Less, UnaryOpType::ToS64, Operand::Rs, Operand::ImmS16), gprs(16, 0, 3));
+        g.jump_to_label("L_top");
+        g.branch_end();
+        g.function_return(mod, 0);
+        g.function_end();
+        g.function_start("translated_observer", 1);  // the same as observe
+        BinaryOp addu;
+        addu.type = BinaryOpType::Add64;
+        addu.output = Operand::Rd;
+        addu.operand1 = Operand::Rs;
+        addu.operand2 = Operand::Rt;
+        InstructionContext s2_plus_s0 = gprs(18, 16);
+        s2_plus_s0.rd = 18;
+        g.binary_op(addu, s2_plus_s0);
+        auto [op, in] = addiu(17, 1000);
+        g.binary_op(op, in);
+        g.function_return(mod, 1);
+        g.function_end();
+        finish();
+        out.populate_import_symbol_jumps(0, &observe);
+        for (std::size_t i = 0; i < out.num_reference_symbol_jumps(); ++i) out.set_reference_symbol_jump(i, &observe);
+
+        ctx.r[16] = ctx.r[17] = ctx.r[18] = 0;
+        ctx.r[25] = static_cast<std::int32_t>(observe_vram);
+        run(0);
+        EXPECT_EQ(ctx.r[16], 3) << disassembly(out);
+        EXPECT_EQ(ctx.r[17], c.observes ? 3009 : 9) << disassembly(out);
+        EXPECT_EQ(ctx.r[18], c.observes ? 1 + 2 + 3 : 0) << disassembly(out);
+    }
 }
 
 TEST_F(LiveGeneratorTest, ControlReadsIntoGpr0EmitNothing) {

@@ -175,6 +175,66 @@ NOINLINE u64 wide(u64 a, u64 b, s64 c) {
     return r + (a < b) + ((s64)a < c);
 }
 
+#ifdef __mips__
+/* Register corners that compiled C never shows, in assembly: a callee that
+ * changes a temporary its caller reads after the call, a load into $zero,
+ * and delay slots that change their own branch's operand (plain and
+ * likely). */
+__asm__(".text\n"
+        ".globl bump_t0\n"
+        ".type bump_t0, @function\n"
+        ".ent bump_t0\n"
+        "bump_t0:\n"
+        ".set push\n.set noreorder\n"
+        "jr $31\n"
+        "addiu $8, $8, 7\n"
+        ".set pop\n"
+        ".end bump_t0\n"
+        ".size bump_t0, .-bump_t0\n");
+
+NOINLINE u32 register_corners(const u32* p, u32 n) {
+    u32 r;
+    __asm__ volatile(
+        ".set push\n\t.set noreorder\n\t"
+        "lw $0, 0(%[p])\n\t"          /* the load happens, $0 stays zero */
+        "addu %[r], $0, $0\n\t"
+        "addiu $8, $0, 5\n\t"
+        "jal bump_t0\n\t"
+        "addu %[r], %[r], $8\n\t"     /* the slot sees t0 before the call */
+        "addu %[r], %[r], $8\n\t"     /* and this t0 after it */
+        "1: addu %[r], %[r], %[n]\n\t"
+        "bne %[n], $0, 1b\n\t"
+        "addiu %[n], %[n], -1\n\t"    /* runs in the slot; the branch saw the old n */
+        "sll %[r], %[r], 4\n\t"
+        "addiu %[n], $0, 3\n\t"
+        "2: addu %[r], %[r], %[n]\n\t"
+        "bnel %[n], $0, 2b\n\t"
+        "addiu %[n], %[n], -1\n\t"    /* runs only when the branch is taken */
+        "sll %[r], %[r], 4\n\t"
+        "addu %[r], %[r], %[n]\n\t"
+        ".set pop"
+        : [r] "=&r"(r), [n] "+r"(n)
+        : [p] "r"(p)
+        : "$8", "$31", "memory");
+    return r;
+}
+#else
+NOINLINE u32 register_corners(const u32* p, u32 n) {
+    (void)p;
+    u32 r = 5 + 12;
+    for (;; --n) {
+        r += n;
+        if (n == 0) break;
+    }
+    r <<= 4;
+    for (n = 3;; --n) {
+        r += n;
+        if (n == 0) break;
+    }
+    return (r << 4) + n;
+}
+#endif
+
 static void put_u32(u8* out, u32 at, u32 v) {
     out[at] = (u8)(v >> 24);
     out[at + 1] = (u8)(v >> 16);
@@ -300,6 +360,11 @@ NOINLINE u64 run_case(u32 k, u8* out) {
         copy_bytes(out + 16, (const u8*)&h, 8);
         put_u32(out, 24, (u32)(s32)(float)h);
         return (u32)(s32)(h / 3.0);
+    }
+    case 12: {
+        put_u32(out, 0, register_corners((const u32*)bytes, 3));
+        put_u32(out, 4, register_corners((const u32*)bytes, 0));
+        return register_corners((const u32*)bytes, 6);
     }
     default: return 0xDEAD;
     }
