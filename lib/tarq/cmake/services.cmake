@@ -8,9 +8,9 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
 target_include_directories(tarq_shaders PUBLIC include)
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
-add_library(tarq_textures src/textures/texture_cache.cpp)
+add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp)
 target_include_directories(tarq_textures PUBLIC include)
-target_link_libraries(tarq_textures PUBLIC strov tarq_app)
+target_link_libraries(tarq_textures PUBLIC strov tarq_app PRIVATE xxhash)
 
 add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_hooks.cpp)
 target_include_directories(tarq_inspector PUBLIC include)
@@ -32,10 +32,12 @@ add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/sta
   src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
   src/interpreter/families/l3dex2.cpp src/interpreter/families/pending_families.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
-target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
+target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_textures tarq_core PRIVATE xxhash)
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
+# The TMEM hash against a one-shot oracle and xxhsum.
+aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS tarq_textures xxhash aesk_testing hostos)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)

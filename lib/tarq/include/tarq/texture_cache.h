@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/rdp_records.h"
 
 namespace Tarq {
 
 struct RenderWorker;
 class ShaderLibrary;
 class ParkedThread;
+struct TMEMHashContext;
 
 // Bytes of one element of `format`: one texel, or one 4 x 4 block of a
 // block-compressed format. 1 for a value outside the format list.
@@ -24,6 +26,17 @@ uint32_t strovFormatBytesPerPixel(strov::RenderFormat format);
 
 class TextureCache {
 public:
+    // What the display-list side hashes with; packs name older versions.
+    static constexpr uint32_t HashVersion = 5;
+
+    // The identity of a texture: XXH3-64 of the TMEM bytes `tile` samples
+    // over `width` x `height` texels, the palette entries they use when
+    // `tlut` is not 0, and the tile's shape, in hash version `version` (1 to
+    // 5). Reads only inside the 4096 bytes at `tmem`; allocates nothing.
+    static uint64_t hashTMEM(const uint8_t *tmem, const TileDescriptor &tile, uint16_t width, uint16_t height,
+                             uint32_t tlut, uint32_t version);
+    static void hashTMEMRange(TMEMHashContext &context, uint32_t start, uint32_t offset, uint32_t length, bool oddRow);
+
     RenderWorker *directWorker = nullptr;
     RenderWorker *copyWorker = nullptr;
     const ShaderLibrary *shaderLibrary = nullptr;
