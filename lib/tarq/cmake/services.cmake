@@ -10,7 +10,7 @@ target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq
 
 add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp)
 target_include_directories(tarq_textures PUBLIC include)
-target_link_libraries(tarq_textures PUBLIC strov tarq_app PRIVATE xxhash)
+target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders PRIVATE xxhash)
 
 add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_hooks.cpp)
 target_include_directories(tarq_inspector PUBLIC include)
@@ -38,6 +38,7 @@ aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_te
   LIBS tarq_pipeline tarq_shaders tarq_textures)
 # The TMEM hash against a one-shot oracle and xxhsum.
 aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS tarq_textures xxhash aesk_testing hostos)
+aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
