@@ -68,6 +68,11 @@ if(AESK_TESTS)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
+  # Uploads decoded on the device, against ImageMagick and the decode table.
+  aesk_add_test(tarq_texture_uploads_tests SOURCES tests/tarq_texture_uploads_tests.cpp LIBS tarq_textures tarq_core)
+  target_include_directories(tarq_texture_uploads_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_texture_uploads_tests PRIVATE VK_NO_PROTOTYPES)
+
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
   aesk_add_test(tarq_raster_shader_device_tests SOURCES tests/tarq_raster_shader_device_tests.cpp LIBS tarq_shaders)
   target_include_directories(tarq_raster_shader_device_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)

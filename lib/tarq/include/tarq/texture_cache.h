@@ -221,6 +221,7 @@ public:
     // for the inspector and the tests.
     uint64_t decodedTextureCount() const { return decodedTextures.load(); }
     size_t uploadBufferCount();
+    size_t descriptorSetCount();
 
 private:
     void textureThreadLoop();

@@ -491,6 +491,11 @@ size_t TextureCache::uploadBufferCount() {
     return uploadBuffers.size();
 }
 
+size_t TextureCache::descriptorSetCount() {
+    std::lock_guard lock(uploadPoolMutex);
+    return descriptorSets.size();
+}
+
 namespace {
 
 // The decoder's push constants.
