@@ -8,6 +8,7 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
 target_include_directories(tarq_shaders PUBLIC include)
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
+# The texture cache: the TMEM hash, the table and pool, and the upload thread.
 add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp)
 target_include_directories(tarq_textures PUBLIC include)
 target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders PRIVATE xxhash)
@@ -25,7 +26,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
   src/interpreter/gbi_extended.cpp src/interpreter/tmem.cpp
-  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_dumper.cpp
   src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp src/interpreter/rsp_triangles.cpp
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
@@ -110,6 +111,7 @@ endif()
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
 aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_texture_dumper_tests SOURCES tests/tarq_texture_dumper_tests.cpp LIBS tarq_interpreter dlasm aesk_testing xxhash)
 # The diagnostic switch is read once per process: a program of its own.
 aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tarq_interpreter dlasm)
@@ -125,6 +127,8 @@ aesk_add_test(tarq_gbi_detection_tests SOURCES tests/tarq_gbi_detection_tests.cp
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
+aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
+  LIBS tarq_interpreter tarq_textures dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)

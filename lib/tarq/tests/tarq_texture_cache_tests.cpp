@@ -100,6 +100,26 @@ TEST(TextureMap, AFreedIndexIsReusedFirstAndItsVersionKeepsCounting) {
     EXPECT_EQ(map.size(), 3u);
 }
 
+TEST(TextureMap, AHashAddedAgainTakesItsIndexOver) {
+    TextureMap map;
+    map.add(1, 0, fakeTexture(8, 8));
+    map.add(2, 0, fakeTexture(8, 8));
+    map.add(1, 5, fakeTexture(16, 16));
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.deferredDeletions.size(), 1u);
+    TextureUse use;
+    ASSERT_TRUE(map.use(1, 6, use));
+    EXPECT_EQ(use.index, 0u);
+    EXPECT_EQ(use.size.x, 16.0f);
+    EXPECT_EQ(map.versions[0], 2u);
+    std::vector<std::uint64_t> evicted;
+    ASSERT_TRUE(map.evict(13, evicted));
+    EXPECT_EQ(evicted, std::vector<std::uint64_t>{2}) << "index 0 was used at 6";
+    ASSERT_TRUE(map.evict(30, evicted));
+    EXPECT_EQ(evicted, std::vector<std::uint64_t>{1});
+    EXPECT_TRUE(map.hashMap.empty());
+}
+
 TEST(TextureMap, ReplacementsShowOnlyWhileEnabledAndWithoutAReload) {
     TextureMap map;
     map.add(5, 0, fakeTexture(32, 32));

@@ -262,4 +262,34 @@ TEST(TmemHash, EveryTrailerFieldCountsAndThePaletteOnlyForFourBitTLUTs) {
         << "without a TLUT the palette field reads nothing";
 }
 
+// Tiles as a display list may describe them. The TMEM copy is a heap block
+// of exactly 4096 bytes, so the sanitizer builds see any read past it.
+TEST(TmemHash, EveryTileShapeStaysInsideTMEM) {
+    const Tmem source = randomTmem(3);
+    const std::vector<std::uint8_t> tmem(source.begin(), source.end());
+    struct Shape {
+        std::uint16_t width, height, line, tmem;
+        std::uint8_t palette;
+    };
+    const Shape shapes[] = {
+        {65535, 300, 0xFFFF, 0xFFFF, 0xFF}, {65535, 2, 0, 511, 15}, {1, 1, 0, 511, 0},
+        {0, 3, 1, 255, 16},                 {3, 65535, 0, 0, 3},    {8, 0, 0xFFFF, 300, 9},
+    };
+    std::set<std::uint64_t> hashes;
+    for (const Shape &shape : shapes) {
+        for (std::uint8_t siz : {0, 1, 2, 3, 7}) {
+            for (std::uint8_t fmt : {0, 2, 7}) {
+                for (std::uint32_t tlut : {0u, 0x8000u, 0xFFFFFFFFu}) {
+                    for (std::uint32_t version : {0u, 1u, 2u, 3u, 4u, 5u, 9u}) {
+                        const TileDescriptor tile = tileOf(fmt, siz, shape.line, shape.tmem, shape.palette);
+                        hashes.insert(
+                            TextureCache::hashTMEM(tmem.data(), tile, shape.width, shape.height, tlut, version));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(hashes.size(), 100u);
+}
+
 } // namespace

@@ -193,9 +193,10 @@ public:
     TextureCache &operator=(const TextureCache &) = delete;
 
     // Copies `byteCount` bytes (0: none) into a new upload for the cache
-    // thread. Sizes of 0 are refused; larger sizes than the device's largest
-    // 2D texture are clamped to it.
-    void queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes, uint32_t byteCount,
+    // thread. A decoded texture of width or height 0 is refused; a size past
+    // the device's largest 2D texture is clamped to it. False when either
+    // happened.
+    bool queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes, uint32_t byteCount,
                             uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor &tile,
                             bool decodeTMEM);
     // Returns once every upload queued before and during the call is published.

@@ -219,7 +219,16 @@ TextureMap::~TextureMap() = default;
 
 void TextureMap::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Texture> texture) {
     uint32_t index;
-    if (!freeIndices.empty()) {
+    const auto existing = hashMap.find(hash);
+    if (existing != hashMap.end()) {
+        // Queued twice: the newer upload takes the index over, so no index
+        // is left behind whose eviction would drop the hash of another.
+        index = existing->second;
+        deferredDeletions.push_back(std::move(textures[index]));
+        if (counted[index] && replacements[index] != nullptr) {
+            replacementMap.releaseTexture(replacements[index]);
+        }
+    } else if (!freeIndices.empty()) {
         index = freeIndices.back();
         freeIndices.pop_back();
     } else {
@@ -391,7 +400,7 @@ TextureCache::~TextureCache() {
     // The textures go with the table.
 }
 
-void TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes,
+bool TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes,
                                       uint32_t byteCount, uint32_t width, uint32_t height, uint32_t tlut,
                                       const TileDescriptor &tile, bool decodeTMEM) {
     TextureUpload upload;
@@ -402,13 +411,14 @@ void TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, con
     upload.tlut = tlut;
     upload.tile = tile;
     upload.decodeTMEM = decodeTMEM;
+    const bool sizeKept = !decodeTMEM || (width == upload.width && height == upload.height && width != 0 && height != 0);
     // A texture has at most TMEM's bytes; a decoded one reads all of them.
     byteCount = bytes != nullptr ? std::min<uint32_t>(byteCount, 4096) : 0;
     upload.bytesTMEM.assign(bytes, bytes + byteCount);
     if (decodeTMEM) {
         if (upload.width == 0 || upload.height == 0) {
             // Nothing to decode into: a device cannot create a 0 x 0 texture.
-            return;
+            return false;
         }
         upload.bytesTMEM.resize(4096, 0);
     }
@@ -417,6 +427,7 @@ void TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, con
         uploadQueue.push_back(std::move(upload));
     }
     uploadQueueChanged.notify_all();
+    return sizeKept;
 }
 
 void TextureCache::waitForGPUUploads() {
