@@ -1,6 +1,7 @@
 #include "tarq/texture_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
@@ -14,42 +15,73 @@ struct TMEMHashContext {
     uint32_t wrapSize = 4096;
     uint32_t version = TextureCache::HashVersion;
     bool tlut = false;
-    // Bit e set: palette entry e is sampled by a hashed texel byte.
-    uint64_t paletteMask[4] = {};
+    bool marking = false;
+    // Entry e is sampled by a hashed texel byte: one byte each, so marking
+    // is a plain store per texel byte; folded into a mask at the end.
+    uint8_t paletteUsed[256] = {};
+    // Small pieces (rows, palette entries) are gathered here and streamed
+    // in large ones: the per-call cost of the stream dominates short rows.
+    uint32_t staged = 0;
+    uint8_t stage[2048];
 };
 
 namespace {
+
+void flush(TMEMHashContext &c) {
+    if (c.staged != 0) {
+        XXH3_64bits_update(c.state, c.stage, c.staged);
+        c.staged = 0;
+    }
+}
+
+void feed(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
+    if (length >= sizeof(c.stage)) {
+        flush(c);
+        XXH3_64bits_update(c.state, bytes, length);
+        return;
+    }
+    if (c.staged + length > sizeof(c.stage)) {
+        flush(c);
+    }
+    std::memcpy(c.stage + c.staged, bytes, length);
+    c.staged += length;
+}
 
 void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     if (length == 0) {
         return;
     }
     const uint8_t *bytes = c.tmem + address;
-    XXH3_64bits_update(c.state, bytes, length);
-    if (c.version >= 5 && c.tlut) {
+    feed(c, bytes, length);
+    if (c.marking) {
         if ((c.tile->siz & 3) == 0) {
             for (uint32_t i = 0; i < length; i++) {
-                c.paletteMask[0] |= (uint64_t{1} << (bytes[i] & 15)) | (uint64_t{1} << (bytes[i] >> 4));
+                c.paletteUsed[bytes[i] & 15] = 1;
+                c.paletteUsed[bytes[i] >> 4] = 1;
             }
         } else {
             for (uint32_t i = 0; i < length; i++) {
-                c.paletteMask[bytes[i] >> 6] |= uint64_t{1} << (bytes[i] & 63);
+                c.paletteUsed[bytes[i]] = 1;
             }
         }
     }
 }
 
-// The bytes of `count` palette entries from `start`, one piece when all are
-// used, else each used entry in order; both feed the same stream.
-void hashPaletteGroup(TMEMHashContext &c, uint32_t start, uint64_t used, uint32_t count) {
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-    if ((used & all) == all) {
-        XXH3_64bits_update(c.state, c.tmem + start, count * 8);
+// The bytes of the `count` palette entries from `start` whose use flags
+// start at `used`: one piece when all are used, else each used entry in
+// order; both feed the same stream.
+void hashPaletteGroup(TMEMHashContext &c, uint32_t start, const uint8_t *used, uint32_t count) {
+    uint32_t all = 1;
+    for (uint32_t e = 0; e < count; e++) {
+        all &= used[e];
+    }
+    if (all != 0) {
+        feed(c, c.tmem + start, count * 8);
         return;
     }
     for (uint32_t e = 0; e < count; e++) {
-        if ((used >> e) & 1) {
-            XXH3_64bits_update(c.state, c.tmem + start + e * 8, 8);
+        if (used[e] != 0) {
+            feed(c, c.tmem + start + e * 8, 8);
         }
     }
 }
@@ -97,6 +129,7 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     c.tile = &tile;
     c.version = version;
     c.tlut = tlut != 0;
+    c.marking = c.tlut && version >= 5;
     const uint32_t siz = tile.siz & 3;
     const bool rgba32 = tile.fmt == 0 && siz == 3;
     const bool half = rgba32 || (c.tlut && version >= 3);
@@ -124,12 +157,12 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     if (c.tlut) {
         const uint32_t paletteStart = siz == 0 ? 2048 + uint32_t(tile.palette & 15) * 128 : 2048;
         if (version < 5) {
-            XXH3_64bits_update(&state, tmem + paletteStart, siz == 0 ? 128 : 2048);
+            feed(c, tmem + paletteStart, siz == 0 ? 128 : 2048);
         } else if (siz == 0) {
-            hashPaletteGroup(c, paletteStart, c.paletteMask[0], 16);
+            hashPaletteGroup(c, paletteStart, c.paletteUsed, 16);
         } else {
             for (uint32_t g = 0; g < 4; g++) {
-                hashPaletteGroup(c, paletteStart + g * 512, c.paletteMask[g], 64);
+                hashPaletteGroup(c, paletteStart + g * 512, c.paletteUsed + g * 64, 64);
             }
         }
     }
@@ -141,7 +174,8 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     __builtin_memcpy(trailer + 8, &line, 2);
     trailer[10] = tile.siz;
     trailer[11] = tile.fmt;
-    XXH3_64bits_update(&state, trailer, sizeof(trailer));
+    feed(c, trailer, sizeof(trailer));
+    flush(c);
     return XXH3_64bits_digest(&state);
 }
 
