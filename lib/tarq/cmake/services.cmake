@@ -8,9 +8,10 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
 target_include_directories(tarq_shaders PUBLIC include)
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
-add_library(tarq_textures src/textures/texture_cache.cpp)
+# The texture cache: the TMEM hash, the table and pool, and the upload thread.
+add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp)
 target_include_directories(tarq_textures PUBLIC include)
-target_link_libraries(tarq_textures PUBLIC strov tarq_app)
+target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders PRIVATE xxhash)
 
 add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_hooks.cpp)
 target_include_directories(tarq_inspector PUBLIC include)
@@ -25,7 +26,7 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
   src/interpreter/gbi_extended.cpp src/interpreter/prefix_hash.cpp src/interpreter/tmem.cpp
-  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_hashing.cpp
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_dumper.cpp
   src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp src/interpreter/rsp_triangles.cpp
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
@@ -33,10 +34,13 @@ add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/sta
   src/interpreter/families/l3dex2.cpp src/interpreter/families/s2dex.cpp src/interpreter/families/s2dex2.cpp
   src/interpreter/families/s2dex_backgrounds.cpp src/interpreter/families/pending_families.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
-target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
+target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_textures tarq_core PRIVATE xxhash)
 
 aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_tests.cpp
   LIBS tarq_pipeline tarq_shaders tarq_textures)
+# The TMEM hash against a one-shot oracle and xxhsum.
+aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS tarq_textures xxhash aesk_testing hostos)
+aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
@@ -65,6 +69,11 @@ if(AESK_TESTS)
   aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
+
+  # Uploads decoded on the device, against ImageMagick and the decode table.
+  aesk_add_test(tarq_texture_uploads_tests SOURCES tests/tarq_texture_uploads_tests.cpp LIBS tarq_textures tarq_core)
+  target_include_directories(tarq_texture_uploads_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_texture_uploads_tests PRIVATE VK_NO_PROTOTYPES)
 
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
   aesk_add_test(tarq_raster_shader_device_tests SOURCES tests/tarq_raster_shader_device_tests.cpp LIBS tarq_shaders)
@@ -103,6 +112,7 @@ endif()
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
 aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_texture_dumper_tests SOURCES tests/tarq_texture_dumper_tests.cpp LIBS tarq_interpreter dlasm aesk_testing xxhash)
 # The diagnostic switch is read once per process: a program of its own.
 aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tarq_interpreter dlasm)
@@ -126,6 +136,8 @@ endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
+aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
+  LIBS tarq_interpreter tarq_textures dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)

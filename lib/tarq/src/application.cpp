@@ -525,7 +525,11 @@ void Application::debugHotkey(std::uint32_t action) {
         return;
     case 3:
         if (textureCache != nullptr) {
-            textureCache->debugTextureList ^= 1;
+            // Shows the game's own textures in place of the packs' and back.
+            std::atomic<bool> &enabled = textureCache->textureMap.replacementsEnabled;
+            bool old = enabled.load();
+            while (!enabled.compare_exchange_weak(old, !old)) {
+            }
         }
         return;
     default:

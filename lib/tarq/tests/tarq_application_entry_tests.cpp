@@ -207,17 +207,17 @@ TEST_F(ApplicationHotkeyTest, F3AndF4ToggleTheirDebugSwitchesAndF2IsOnlyTaken) {
     struct Press {
         SDL_Scancode key;
         std::uint8_t rdramImage;
-        std::uint8_t textureList;
+        bool replacementsEnabled;
     };
     const Press presses[] = {
-        {SDL_SCANCODE_F3, 1, 0}, {SDL_SCANCODE_F4, 1, 1}, {SDL_SCANCODE_F2, 1, 1},
-        {SDL_SCANCODE_F3, 0, 1}, {SDL_SCANCODE_F4, 0, 0},
+        {SDL_SCANCODE_F3, 1, true}, {SDL_SCANCODE_F4, 1, false}, {SDL_SCANCODE_F2, 1, false},
+        {SDL_SCANCODE_F3, 0, false}, {SDL_SCANCODE_F4, 0, true},
     };
     for (const Press &press : presses) {
         SCOPED_TRACE(SDL_GetScancodeName(press.key));
         EXPECT_FALSE(pressKey(press.key));
         EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), press.rdramImage);
-        EXPECT_EQ(app->textureCache->debugTextureList.load(), press.textureList);
+        EXPECT_EQ(app->textureCache->textureMap.replacementsEnabled.load(), press.replacementsEnabled);
     }
     // Other keys pass on to the game.
     EXPECT_TRUE(pressKey(SDL_SCANCODE_F5));
@@ -231,7 +231,7 @@ TEST_F(ApplicationHotkeyTest, TheWindowMessageRouteTakesTheSameKeys) {
     EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x72, 0));
     EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 1);
     EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x73, 0));
-    EXPECT_EQ(app->textureCache->debugTextureList.load(), 1);
+    EXPECT_FALSE(app->textureCache->textureMap.replacementsEnabled.load());
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYUP, 0x72, 0));
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x74, 0));
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x6F, 0));

@@ -125,8 +125,11 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     EXPECT_EQ(app->state->rdp->rdpGBI, app->interpreter->gbiManager.getGBIForRDP());
     EXPECT_EQ(app->textureCache->directWorker, app->textureDirectWorker.get());
     EXPECT_EQ(app->textureCache->copyWorker, app->textureCopyWorker.get());
-    EXPECT_EQ(app->textureCache->replacementPoolMaxSize,
-              Tarq::textureReplacementPoolBudget(description.dedicatedVideoMemory));
+    std::uint64_t used = 1, cached = 1, limit = 0;
+    app->textureCache->getReplacementStatistics(used, cached, limit);
+    EXPECT_EQ(limit, Tarq::textureReplacementPoolBudget(description.dedicatedVideoMemory));
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(cached, 0u);
 }
 
 TEST_F(ApplicationTest, TheRenderThreadsGetCopiesOfTheConfiguration) {

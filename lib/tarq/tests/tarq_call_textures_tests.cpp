@@ -1,7 +1,8 @@
 // The tiles a draw-call group samples and the framebuffer pairs' side of
 // the framebuffer bookkeeping: tile records, tile copies, TMEM replay per
 // call at full sync, pair closing and the start-of-walk RDRAM check. The
-// texture cache and the GPU uploads are recording fakes.
+// texture cache is the real one without a device, so its published textures
+// show what each tile uploaded; the framebuffer uploads are a recording fake.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tarq/texture_cache.h"
 #include "tarq_rdp_fixture.h"
 
 using namespace Tarq;
@@ -20,38 +22,6 @@ namespace {
 constexpr std::uint32_t ShadeW0 = 0xFFFFFF, ShadeW1 = 0xFFFE793C;
 constexpr std::uint32_t ModulateW0 = 0x127E24, ModulateW1 = 0xFFFFF9FC;
 constexpr std::uint32_t Color = 0x80000, Depth = 0xC0000, Texture = 0x40000;
-
-class RecordingTextureHashing final : public TextureHashing {
-public:
-    struct Call {
-        std::string kind;
-        std::uint64_t hash = 0;
-        std::uint32_t tmem = 0;
-        std::array<std::uint8_t, 8> firstBytes = {};
-    };
-    std::vector<Call> calls;
-    std::uint64_t next = 0x1000;
-
-    std::uint64_t hashTMEM(const TileDescriptor &, const std::uint8_t *, std::uint16_t, std::uint16_t,
-                           std::uint32_t) override {
-        return ++next;
-    }
-    bool hasReplacement(std::uint64_t) override { return false; }
-    void trackHash(std::uint64_t hash, std::uint16_t, std::uint16_t) override { calls.push_back({"track", hash}); }
-    std::uint64_t hashTile(const TileDescriptor &tile, const std::uint8_t *tmem, std::uint16_t, std::uint16_t,
-                           std::uint32_t) override {
-        Call call{"tile", ++next, tile.tmem};
-        std::copy(tmem + tile.tmem * 8, tmem + tile.tmem * 8 + 8, call.firstBytes.begin());
-        calls.push_back(call);
-        return call.hash;
-    }
-    // The same range gives the same hash, as TMEM is unchanged here.
-    std::uint64_t hashTMEMBytes(const std::uint8_t *, std::uint32_t offset, std::uint32_t length, std::uint16_t,
-                                std::uint16_t) override {
-        calls.push_back({"bytes", 0x50000u + offset * 4096u + length, offset});
-        return calls.back().hash;
-    }
-};
 
 class RecordingUploads final : public FramebufferRAMUploads {
 public:
@@ -72,7 +42,7 @@ public:
 class CallTextures : public RDPFixture {
 protected:
     CallTextures() {
-        state.core.textureHashing = &hashing;
+        state.core.textureCache = &cache;
         state.core.emulatorConfig = &emulator;
         state.framebufferManager.uploads = &uploads;
         fillRamp(0x10000);
@@ -111,7 +81,14 @@ protected:
         }
     }
 
-    RecordingTextureHashing hashing;
+    // What a tile uploaded, once the cache thread has published it.
+    const Tarq::Texture *published(std::uint64_t hash) {
+        cache.waitForGPUUploads();
+        std::uint32_t index = 0;
+        return cache.useTexture(hash, 0, index) ? cache.getTexture(index) : nullptr;
+    }
+
+    TextureCache cache{nullptr, nullptr, 0, nullptr};
     RecordingUploads uploads;
     EmulatorConfiguration emulator;
 };
@@ -250,12 +227,21 @@ TEST_F(CallTextures, LoadRangesAndReplayPerCall) {
     EXPECT_EQ(c[2].loadCount, 1u);
 
     resolve();
-    // Each tile was hashed with TMEM as its own load left it.
-    ASSERT_EQ(hashing.calls.size(), 2u);
-    EXPECT_EQ(hashing.calls[0].firstBytes[0], std::uint8_t(Texture & 0xFF));
-    EXPECT_EQ(hashing.calls[1].firstBytes[0], std::uint8_t((Texture + 0x1010) & 0xFF));
-    EXPECT_EQ(hashing.calls[0].firstBytes[3], 3);
-    EXPECT_EQ(workload().drawData.callTiles[c[0].tileIndex].textureHash, hashing.calls[0].hash);
+    // Each tile was hashed and uploaded with TMEM as its own load left it.
+    const CallTile &first = tileOf(c[0]), &second = tileOf(c[2]);
+    const Tarq::Texture *a = published(first.textureHash), *b = published(second.textureHash);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    {
+        std::lock_guard lock(cache.textureMapMutex);
+        EXPECT_EQ(cache.textureMap.size(), 2u) << "one upload per distinct tile";
+    }
+    EXPECT_EQ(a->bytesTMEM[0], std::uint8_t(Texture & 0xFF));
+    EXPECT_EQ(b->bytesTMEM[0], std::uint8_t((Texture + 0x1010) & 0xFF));
+    EXPECT_EQ(a->bytesTMEM[3], 3);
+    EXPECT_EQ(first.textureHash, TextureCache::hashTMEM(a->bytesTMEM.data(), first.tile, first.width, first.height,
+                                                        first.tlut, TextureCache::HashVersion));
+    EXPECT_TRUE(a->decodeTMEM);
     EXPECT_EQ(state.rdp->loadsByTMEMWord[0].textureImage.address, Texture + 0x1010);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "families/families.h"
-#include "tarq/texture_hashing.h"
 #include "tarq_rsp_fixture.h"
 
 using namespace Tarq;
@@ -34,25 +33,6 @@ struct BackgroundRecord {
     std::uint8_t fmt = 0, siz = 2;
     std::uint16_t pal = 0, flip = 0, scaleW = 1024, scaleH = 1024;
     std::int32_t yorig = 0;
-};
-
-// Replaces every region hash.
-class ReplacingHashing final : public TextureHashing {
-public:
-    std::uint64_t hashTMEM(const TileDescriptor &, const std::uint8_t *, std::uint16_t, std::uint16_t,
-                           std::uint32_t) override {
-        return 1;
-    }
-    bool hasReplacement(std::uint64_t) override { return true; }
-    void trackHash(std::uint64_t, std::uint16_t, std::uint16_t) override {}
-    std::uint64_t hashTile(const TileDescriptor &, const std::uint8_t *, std::uint16_t, std::uint16_t,
-                           std::uint32_t) override {
-        return 1;
-    }
-    std::uint64_t hashTMEMBytes(const std::uint8_t *, std::uint32_t, std::uint32_t, std::uint16_t,
-                                std::uint16_t) override {
-        return 1;
-    }
 };
 
 class S2DEXFamilies : public RSPFixture {
@@ -304,34 +284,6 @@ TEST_F(S2DEXFamilies, FlippedScaledBackgroundIsAnchoredRight) {
     const int uncovered = (100 << 2) - (((64 << 2) - 1) & ~3);
     EXPECT_EQ(lefts[1] - lefts[0], uncovered);
     EXPECT_EQ(rights[1] - rights[0], uncovered);
-}
-
-// The framebuffer fast path: an image a texture pack replaces is one
-// rectangle with the replacement hash, inside the command's call range.
-TEST_F(S2DEXFamilies, ReplacedBackgroundsAreOneRectangle) {
-    ReplacingHashing replacing;
-    state.core.textureHashing = &replacing;
-    use(S2DEX2::setup);
-    BackgroundRecord r;
-    r.imageW = 64 << 2;
-    r.imageH = 100 << 2;
-    r.frameW = 64 << 2;
-    r.frameH = 100 << 2;
-    r.scaleH = 32 << 2;
-    for (bool copy : {true, false}) {
-        SCOPED_TRACE(copy ? "copy" : "scaled");
-        drawBackground(r, copy, copy ? CopyMode : OneCycle);
-        const std::vector<DrawCall> drawn = calls();
-        ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0].rect.lry >> 2, copy ? 99 : 100);
-        EXPECT_EQ(loads().size(), 1u);
-        ASSERT_EQ(workload().callRanges.size(), 1u);
-        EXPECT_EQ(workload().callRanges[0].count, 1u);
-        EXPECT_EQ(state.rdp->tileReplacementHashes[0], 0u);
-        workload().reset();
-        state.call = {};
-    }
-    state.core.textureHashing = nullptr;
 }
 
 // One scaled background, 8-bit colour-indexed with bilinear filtering: its

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
-#include "tarq/texture_hashing.h"
+#include "tarq/texture_dumper.h"
 #include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
@@ -88,9 +89,6 @@ public:
         SharedQueueResources *sharedResources = nullptr;
         RasterShaderCache *rasterShaderCache = nullptr;
         TextureCache *textureCache = nullptr;
-        // Hashing and replacement lookups of the texture cache; null uses
-        // hashes of TMEM with no replacements.
-        TextureHashing *textureHashing = nullptr;
         FramebufferRAMUploads *framebufferUploads = nullptr;
         EmulatorConfiguration *emulatorConfig = nullptr;
         EnhancementConfiguration *enhancementConfig = nullptr;
@@ -147,6 +145,11 @@ public:
     // The registers of the last screen update, as they were handed in.
     VIRegisters lastScreenVI;
     strov::RenderMultisampling multisampling;
+
+    // Hashes every textured tile, queues new ones to the texture cache and
+    // writes texture dumps while `textureDumpFolder` is set (empty: off).
+    TextureDumper textureDumper;
+    std::filesystem::path textureDumpFolder;
 
     // Presets, empty until something adds to them.
     DrawCallPresetMatcher drawCallPresetMatcher;
@@ -223,7 +226,8 @@ public:
     // Replays the TMEM loads of the pair's draw calls and resolves their
     // tiles' textures; both cursors run on over the pairs of one full sync.
     void resolvePairTextures(Workload &workload, uint32_t pairIndex, uint32_t &loadCursor, uint32_t &tileCursor);
-    TextureHashing &textureHashing() { return core.textureHashing != nullptr ? *core.textureHashing : ownHashing; }
+    // A new folder dumps every texture met afterwards again; empty stops.
+    void setTextureDumpFolder(const std::filesystem::path &folder);
     bool copyWithGPU() const { return core.emulatorConfig == nullptr || core.emulatorConfig->copyWithGPU; }
     bool developerMode() const { return core.userConfig != nullptr && core.userConfig->developerMode; }
     // A developer-mode warning whose first index is `index`.
@@ -257,7 +261,8 @@ private:
     void addGroupLights(LightList &list) const;
 
     Workload ownWorkload;
-    TMEMHashesOnly ownHashing;
+    std::vector<uint64_t> evictedTextureHashes;
+    uint32_t resizedUploadsWarned = 0;
     // Load operations of the workload at the last texture step.
     uint32_t loadCountAtTextureStep = 0;
 };

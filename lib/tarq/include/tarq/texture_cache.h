@@ -1,54 +1,249 @@
 #pragma once
-// Textures: the size of one element of each render format, and the texture
-// cache with its upload thread and streaming workers.
+// Textures: the size of one element of each render format, the TMEM hash
+// that identifies a texture, and the texture cache: one GPU texture per hash
+// the game drew with, uploaded and decoded on the cache's own thread, looked
+// up by hash and evicted by age, with the state of the replacement pool.
 //
-// The cache is in its least form: nothing loads textures into it yet, so its
-// threads only wait to be stopped. It keeps the threads, the replacement
-// budget and the debug switch that the application sets.
+// With no pack loaded every replacement path answers "none".
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/math.h"
+#include "tarq/rdp_records.h"
 
 namespace Tarq {
 
 struct RenderWorker;
 class ShaderLibrary;
 class ParkedThread;
+struct TextureCacheDescriptorSet;
+struct TMEMHashContext;
 
 // Bytes of one element of `format`: one texel, or one 4 x 4 block of a
 // block-compressed format. 1 for a value outside the format list.
 uint32_t strovFormatBytesPerPixel(strov::RenderFormat format);
 
+// One cached TMEM texture or one replacement image.
+struct Texture {
+    // The workload number in which the upload was queued.
+    uint64_t creationFrame = 0;
+    // RGBA8 texels of a decoded TMEM texture, or a replacement's image.
+    std::unique_ptr<strov::RenderTexture> texture;
+    // One R8_UINT texel per TMEM byte; absent for replacements.
+    std::unique_ptr<strov::RenderTexture> tmem;
+    // What the shaders sample: R8_UINT for raw TMEM, RGBA8 once decoded.
+    strov::RenderFormat format = strov::RenderFormat::UNKNOWN;
+    uint32_t width = 0, height = 0;
+    uint32_t tlut = 0;
+    TileDescriptor tile;
+    // A replacement's mip count; 0 for TMEM textures.
+    uint32_t mipmaps = 0;
+    // The bytes a replacement charges to the pool.
+    uint64_t memorySize = 0;
+    // What was uploaded, so older hash versions can be computed later.
+    std::vector<uint8_t> bytesTMEM;
+    bool decodeTMEM = false;
+};
+
+struct TextureUpload {
+    uint64_t hash = 0;
+    uint64_t creationFrame = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t tlut = 0;
+    TileDescriptor tile;
+    // Empty when the caller had only a hash.
+    std::vector<uint8_t> bytesTMEM;
+    bool decodeTMEM = false;
+};
+
+// What a lookup reports of a cached texture.
+struct TextureUse {
+    uint32_t index = 0;
+    float2 scale = {1.0f, 1.0f};
+    // Width, height and 1 (the texture's own) or mip levels (a replacement).
+    float3 size;
+    bool hasReplacement = false;
+    bool hasMipmaps = false;
+    bool halfShift = false;
+};
+
+// The replacement pool of the loaded texture packs. Replacements some cached
+// texture uses are retained; the others wait on the idle list, least
+// recently released first, until the pool is over its limit.
+class ReplacementMap {
+public:
+    struct LoadedReplacement {
+        uint32_t packIndex = 0;
+        std::string relativePath;
+        std::unique_ptr<Texture> texture;
+        uint32_t references = 0;
+        bool poolManaged = false;
+        std::list<Texture *>::iterator idle;
+    };
+
+    std::unordered_map<uint64_t, LoadedReplacement> loaded;
+    // Pool-managed replacements to their key in `loaded`.
+    std::unordered_map<const Texture *, uint64_t> poolIndex;
+    std::list<Texture *> idleList;
+    // Sorted, distinct hash versions of the loaded packs.
+    std::vector<uint32_t> hashVersions;
+    // By pack: relative paths already asked for.
+    std::vector<std::unordered_set<std::string>> requestedPaths;
+    uint64_t usedBytes = 0, cachedBytes = 0, limitBytes = 0;
+
+    // XXH3-64 of the pack index (4 bytes) and the path's bytes.
+    static uint64_t key(uint32_t packIndex, const std::string &relativePath);
+
+    void retainTexture(const Texture *texture);
+    void releaseTexture(const Texture *texture);
+    // Registers `texture` under (pack, path); when that key is taken the
+    // registered one stays and `texture` goes to `deferred`.
+    void addLoadedTexture(std::unique_ptr<Texture> texture, uint32_t packIndex, const std::string &relativePath,
+                          bool poolManaged, std::vector<std::unique_ptr<Texture>> &deferred);
+    Texture *findLoadedTexture(uint32_t packIndex, const std::string &relativePath) const;
+    // Drops idle replacements, oldest first, while the pool is over its limit.
+    void evictIdle(std::vector<std::unique_ptr<Texture>> &deferred);
+    void clear(std::vector<std::unique_ptr<Texture>> &deferred);
+    // Whether a loaded pack has an image for `hash`: none while no pack is loaded.
+    bool hasReplacement(uint64_t hash) const;
+};
+
+// The cached textures by a dense index, the one draw calls carry. Guarded by
+// the cache's map mutex; indices freed by eviction are reused last-in
+// first-out and their versions keep counting.
+class TextureMap {
+public:
+    std::unordered_map<uint64_t, uint32_t> hashMap;
+    std::vector<std::unique_ptr<Texture>> textures;
+    std::vector<float3> textureSizes;
+    // Owned by the replacement map.
+    std::vector<Texture *> replacements;
+    std::vector<float3> replacementSizes;
+    std::vector<bool> halfShifts;
+    std::vector<bool> counted;
+    std::vector<float2> scales;
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> freeIndices;
+    // Up by one whenever a texture enters an index or its replacement changes.
+    std::vector<uint32_t> versions;
+    std::vector<uint64_t> creationFrames;
+    uint32_t globalVersion = 0;
+    // (index, last use), least recently used first.
+    std::list<std::pair<uint32_t, uint64_t>> useList;
+    std::vector<std::list<std::pair<uint32_t, uint64_t>>::iterator> useEntries;
+    // Out of the table, destroyed when the lock counter next returns to 0.
+    std::vector<std::unique_ptr<Texture>> deferredDeletions;
+    ReplacementMap replacementMap;
+    // Flipped by a developer hot key without the mutex; off shows every
+    // texture without its replacement.
+    std::atomic<bool> replacementsEnabled = true;
+
+    TextureMap() = default;
+    ~TextureMap();
+    TextureMap(const TextureMap &) = delete;
+    TextureMap &operator=(const TextureMap &) = delete;
+
+    void add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Texture> texture);
+    bool use(uint64_t hash, uint64_t frame, TextureUse &use);
+    void replace(uint64_t hash, Texture *replacement, bool halfShift, bool counted);
+    // Evicts what has been idle for its threshold: 8 frames, or as many
+    // frames as it was in use, up to 128. Returns whether any went.
+    bool evict(uint64_t frame, std::vector<uint64_t> &evictedHashes);
+    Texture *get(uint32_t index) const;
+    uint32_t size() const { return uint32_t(textures.size()); }
+};
+
 class TextureCache {
 public:
+    // What the display-list side hashes with; packs name older versions.
+    static constexpr uint32_t HashVersion = 5;
+
+    // The identity of a texture: XXH3-64 of the TMEM bytes `tile` samples
+    // over `width` x `height` texels, the palette entries they use when
+    // `tlut` is not 0, and the tile's shape, in hash version `version` (1 to
+    // 5). Reads only inside the 4096 bytes at `tmem`; allocates nothing.
+    static uint64_t hashTMEM(const uint8_t *tmem, const TileDescriptor &tile, uint16_t width, uint16_t height,
+                             uint32_t tlut, uint32_t version);
+    static void hashTMEMRange(TMEMHashContext &context, uint32_t start, uint32_t offset, uint32_t length, bool oddRow);
+
     RenderWorker *directWorker = nullptr;
     RenderWorker *copyWorker = nullptr;
     const ShaderLibrary *shaderLibrary = nullptr;
-    uint64_t replacementPoolMaxSize = 0;
-    // Flipped by a developer hot key; the framebuffer renderer reads it each
-    // frame to choose which of the cache's two texture lists it uses. Atomic
-    // because that read runs on another thread.
-    std::atomic<uint8_t> debugTextureList = 0;
+    TextureMap textureMap;
+    std::mutex textureMapMutex;
 
     // Starts the "Tarq Texture" thread and `streamWorkerCount` "Tarq Stream
-    // Worker" threads.
+    // Worker" threads. Without workers the cache keeps its table alone:
+    // textures are published with no GPU objects.
     TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker, uint32_t streamWorkerCount,
                  const ShaderLibrary *shaderLibrary);
-    // Stops and joins every thread.
+    // Stops and joins every thread, then releases every texture.
     ~TextureCache();
     TextureCache(const TextureCache &) = delete;
     TextureCache &operator=(const TextureCache &) = delete;
 
+    // Copies `byteCount` bytes (0: none) into a new upload for the cache
+    // thread. A decoded texture of width or height 0 is refused; a size past
+    // the device's largest 2D texture is clamped to it. False when either
+    // happened.
+    bool queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes, uint32_t byteCount,
+                            uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor &tile,
+                            bool decodeTMEM);
+    // Returns once every upload queued before and during the call is published.
+    void waitForGPUUploads();
+    bool useTexture(uint64_t hash, uint64_t frame, TextureUse &use);
+    bool useTexture(uint64_t hash, uint64_t frame, uint32_t &index);
+    Texture *getTexture(uint32_t index);
+    bool evict(uint64_t frame, std::vector<uint64_t> &evictedHashes);
+    // Holding the counter keeps every texture pointer obtained meanwhile alive.
+    void incrementLock();
+    void decrementLock();
     // The memory budget of replacement textures, in bytes.
     void setReplacementPoolMaxSize(uint64_t bytes);
+    void getReplacementStatistics(uint64_t &usedBytes, uint64_t &cachedBytes, uint64_t &limitBytes);
+    // Microseconds per replacement read; 0 before any.
+    uint64_t averageStreamTime();
+    bool hasReplacement(uint64_t hash);
 
     uint32_t streamWorkerCount() const { return uint32_t(streamThreads.size()); }
+    // The largest width or height an upload is given.
+    uint32_t maxTextureSize() const { return maxTextureDimension; }
+    // Decoded textures created and upload buffers and descriptor sets held,
+    // for the inspector and the tests.
+    uint64_t decodedTextureCount() const { return decodedTextures.load(); }
+    size_t uploadBufferCount();
+    size_t descriptorSetCount();
 
 private:
-    std::unique_ptr<ParkedThread> textureThread;
+    void textureThreadLoop();
+    void processBatch(std::vector<TextureUpload> &batch);
+
+    std::vector<TextureUpload> uploadQueue;
+    std::vector<std::unique_ptr<strov::RenderBuffer>> uploadBuffers;
+    std::vector<std::unique_ptr<TextureCacheDescriptorSet>> descriptorSets;
+    std::mutex uploadQueueMutex;
+    std::condition_variable uploadQueueChanged;
+    std::condition_variable uploadQueueFinished;
+    std::mutex uploadPoolMutex;
+    std::unique_ptr<strov::RenderCommandSemaphore> commandSemaphore;
+    std::unique_ptr<strov::RenderPool> uploadPool;
+    std::mutex streamStatisticsMutex;
+    uint64_t streamTotalMicroseconds = 0, streamReads = 0;
+    int32_t lockCounter = 0;
+    uint32_t maxTextureDimension = 16384;
+    std::atomic<uint64_t> decodedTextures = 0;
+    std::atomic<bool> threadRunning = false;
+    std::thread textureThread;
     std::vector<std::unique_ptr<ParkedThread>> streamThreads;
 };
 

@@ -10,6 +10,7 @@
 #include "tarq/combiner.h"
 #include "tarq/rdp.h"
 #include "tarq/state.h"
+#include "tarq/texture_cache.h"
 
 namespace Tarq {
 
@@ -184,8 +185,9 @@ void State::resolvePairTextures(Workload &workload, uint32_t pairIndex, uint32_t
     }
     DrawData &data = workload.drawData;
     FramebufferPair &pair = workload.framebufferPairs[pairIndex];
-    TextureHashing &hashing = textureHashing();
-    const uint8_t *tmem = rdp->tmemData.data();
+    TextureCache *cache = core.textureCache;
+    // The workload being closed: its number is handed out once it is.
+    const uint64_t frame = lastWorkloadId + 1;
     for (uint32_t p = 0; p < pair.projectionCount; p++) {
         const Projection &projection = pair.projections[p];
         for (uint32_t c = 0; c < projection.drawCallCount; c++) {
@@ -203,13 +205,19 @@ void State::resolvePairTextures(Workload &workload, uint32_t pairIndex, uint32_t
                 if (!T.valid) {
                     continue;
                 }
+                // The tile keeps the TLUT field; hashes, uploads and dumps
+                // take the mode as the other-mode word holds it (0x8000
+                // RGBA16, 0xC000 IA16).
+                const uint32_t tlutMode = uint32_t(T.tlut & 3) << 14;
                 if (!T.tileCopy) {
                     if (T.textureHash != 0) {
-                        hashing.trackHash(T.textureHash, T.width, T.height);
+                        textureDumper.uploadWithHash(cache, frame, T.width, T.height, T.textureHash);
                     } else if (T.tmemOverflow) {
-                        T.textureHash = hashing.hashTMEMBytes(tmem, 0, 4096, T.width, T.height);
+                        T.textureHash = textureDumper.hashAndUploadRange(*this, T.tile, cache, frame, 0, 4096,
+                                                                         T.width, T.height, tlutMode);
                     } else {
-                        T.textureHash = hashing.hashTile(T.tile, tmem, T.width, T.height, T.tlut);
+                        T.textureHash =
+                            textureDumper.hashAndUploadTile(*this, T.tile, cache, frame, T.width, T.height, tlutMode);
                     }
                     continue;
                 }
@@ -232,9 +240,13 @@ void State::resolvePairTextures(Workload &workload, uint32_t pairIndex, uint32_t
                 request.adjust0 = 0;
                 request.adjust1 = ~uint64_t{0};
                 if (T.tlut != 0) {
-                    request.tlutHash = T.tile.siz == 0
-                                           ? hashing.hashTMEMBytes(tmem, 2048 + uint32_t(T.tile.palette) * 128, 256, 0, 0)
-                                           : hashing.hashTMEMBytes(tmem, 2048, 2048, 0, 0);
+                    request.tlutHash =
+                        T.tile.siz == 0
+                            ? textureDumper.hashAndUploadRange(*this, T.tile, cache, frame,
+                                                               uint16_t(2048 + uint32_t(T.tile.palette & 15) * 128),
+                                                               256, 0, 0, tlutMode)
+                            : textureDumper.hashAndUploadRange(*this, T.tile, cache, frame, 2048, 2048, 0, 0,
+                                                               tlutMode);
                 }
                 request.tlutIndex = T.tlut;
                 const uint32_t dsdx = C.rectOrigins[0];

@@ -7,6 +7,7 @@
 
 #include "tarq/interpreter.h"
 #include "tarq/shader_library.h"
+#include "tarq/texture_cache.h"
 
 namespace Tarq {
 
@@ -324,6 +325,21 @@ void State::fullSync() {
         framebufferCheckPending = 1;
     }
     workload.workloadId = ++lastWorkloadId;
+    if (core.textureCache != nullptr) {
+        std::vector<uint64_t> &evicted = evictedTextureHashes;
+        if (core.textureCache->evict(workload.workloadId, evicted)) {
+            textureDumper.forgetHashes(evicted);
+        }
+    }
+    if (textureDumper.resizedUploads != resizedUploadsWarned) {
+        char text[160];
+        std::snprintf(text, sizeof(text),
+                      "%u texture uploads had a width or height of 0 or past the device's largest texture; they "
+                      "were dropped or clamped.",
+                      textureDumper.resizedUploads - resizedUploadsWarned);
+        warn(text);
+        resizedUploadsWarned = textureDumper.resizedUploads;
+    }
     workload.presentId = lastPresentId;
     workload.texCoordWrap = texCoordWrap;
     workload.ditherNoiseStrength = ditherNoiseStrength;
@@ -391,6 +407,13 @@ void State::warnIndexed(uint32_t index, const std::string &text) {
     Workload &workload = currentWorkload();
     if (workload.warnings.size() < 64) {
         workload.warnings.push_back({0, text, {index, 0, 0}});
+    }
+}
+
+void State::setTextureDumpFolder(const std::filesystem::path &folder) {
+    textureDumpFolder = folder;
+    if (!folder.empty()) {
+        textureDumper.dumpedHashes.clear();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tarq/rdp.h"
 #include "tarq/state.h"
+#include "tarq/texture_cache.h"
 
 namespace Tarq {
 
@@ -464,7 +465,7 @@ bool RDP::hashTextureRegion(uint8_t tile, int32_t uls, int32_t ult, int32_t lrs,
     const uint8_t trailer[6] = {a, b, uint8_t(c), uint8_t(c >> 8), uint8_t(d), uint8_t(d >> 8)};
     XXH3_64bits_update(&stream, trailer, sizeof(trailer));
     hash = XXH3_64bits_digest(&stream);
-    return state->textureHashing().hasReplacement(hash);
+    return state->core.textureCache != nullptr && state->core.textureCache->hasReplacement(hash);
 }
 
 } // namespace Tarq

@@ -1,6 +1,16 @@
 #include "tarq/texture_cache.h"
 
+#include <algorithm>
+#include <cstring>
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
 #include "../parked_thread.h"
+#include "tarq/render_worker.h"
+#include "tarq/shader_descriptor_sets.h"
+#include "tarq/shader_library.h"
+#include "tarq/utilities.h"
 
 namespace Tarq {
 
@@ -99,10 +109,277 @@ uint32_t strovFormatBytesPerPixel(strov::RenderFormat format) {
     return 1;
 }
 
+
+// Replacement pool.
+
+uint64_t ReplacementMap::key(uint32_t packIndex, const std::string &relativePath) {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, &packIndex, sizeof(packIndex));
+    XXH3_64bits_update(&state, relativePath.data(), relativePath.size());
+    return XXH3_64bits_digest(&state);
+}
+
+void ReplacementMap::retainTexture(const Texture *texture) {
+    const auto pooled = poolIndex.find(texture);
+    if (pooled == poolIndex.end()) {
+        return;
+    }
+    LoadedReplacement &entry = loaded.at(pooled->second);
+    if (entry.references == 0) {
+        idleList.erase(entry.idle);
+        entry.idle = idleList.end();
+        usedBytes += entry.texture->memorySize;
+    }
+    entry.references++;
+}
+
+void ReplacementMap::releaseTexture(const Texture *texture) {
+    const auto pooled = poolIndex.find(texture);
+    if (pooled == poolIndex.end()) {
+        return;
+    }
+    LoadedReplacement &entry = loaded.at(pooled->second);
+    if (entry.references == 0) {
+        return;
+    }
+    entry.references--;
+    if (entry.references == 0) {
+        entry.idle = idleList.insert(idleList.end(), entry.texture.get());
+        usedBytes -= entry.texture->memorySize;
+    }
+}
+
+void ReplacementMap::addLoadedTexture(std::unique_ptr<Texture> texture, uint32_t packIndex,
+                                      const std::string &relativePath, bool poolManaged,
+                                      std::vector<std::unique_ptr<Texture>> &deferred) {
+    const uint64_t k = key(packIndex, relativePath);
+    if (loaded.contains(k)) {
+        // Loaded here while its preload was still streaming: the first stays.
+        deferred.push_back(std::move(texture));
+        return;
+    }
+    LoadedReplacement &entry = loaded[k];
+    entry.packIndex = packIndex;
+    entry.relativePath = relativePath;
+    entry.poolManaged = poolManaged;
+    entry.idle = idleList.end();
+    Texture *raw = texture.get();
+    entry.texture = std::move(texture);
+    if (poolManaged) {
+        entry.idle = idleList.insert(idleList.end(), raw);
+        poolIndex[raw] = k;
+        cachedBytes += raw->memorySize;
+    }
+}
+
+Texture *ReplacementMap::findLoadedTexture(uint32_t packIndex, const std::string &relativePath) const {
+    const auto found = loaded.find(key(packIndex, relativePath));
+    return found != loaded.end() ? found->second.texture.get() : nullptr;
+}
+
+void ReplacementMap::evictIdle(std::vector<std::unique_ptr<Texture>> &deferred) {
+    while (cachedBytes > limitBytes && !idleList.empty()) {
+        Texture *texture = idleList.front();
+        idleList.pop_front();
+        const auto pooled = poolIndex.find(texture);
+        LoadedReplacement &entry = loaded.at(pooled->second);
+        if (entry.packIndex < requestedPaths.size()) {
+            // Asked for again, it streams again.
+            requestedPaths[entry.packIndex].erase(entry.relativePath);
+        }
+        cachedBytes -= std::min(cachedBytes, texture->memorySize);
+        deferred.push_back(std::move(entry.texture));
+        loaded.erase(pooled->second);
+        poolIndex.erase(pooled);
+    }
+}
+
+void ReplacementMap::clear(std::vector<std::unique_ptr<Texture>> &deferred) {
+    for (auto &[k, entry] : loaded) {
+        deferred.push_back(std::move(entry.texture));
+    }
+    loaded.clear();
+    poolIndex.clear();
+    idleList.clear();
+    hashVersions.clear();
+    requestedPaths.clear();
+    usedBytes = 0;
+    cachedBytes = 0;
+}
+
+bool ReplacementMap::hasReplacement(uint64_t) const {
+    // Packs resolve their hashes here once they load; none is loaded yet.
+    return false;
+}
+
+// The table of cached textures.
+
+TextureMap::~TextureMap() = default;
+
+void TextureMap::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Texture> texture) {
+    uint32_t index;
+    const auto existing = hashMap.find(hash);
+    if (existing != hashMap.end()) {
+        // Queued twice: the newer upload takes the index over, so no index
+        // is left behind whose eviction would drop the hash of another.
+        index = existing->second;
+        deferredDeletions.push_back(std::move(textures[index]));
+        if (counted[index] && replacements[index] != nullptr) {
+            replacementMap.releaseTexture(replacements[index]);
+        }
+    } else if (!freeIndices.empty()) {
+        index = freeIndices.back();
+        freeIndices.pop_back();
+    } else {
+        index = uint32_t(textures.size());
+        textures.emplace_back();
+        textureSizes.emplace_back();
+        replacements.push_back(nullptr);
+        replacementSizes.emplace_back();
+        halfShifts.push_back(false);
+        counted.push_back(false);
+        scales.push_back({1.0f, 1.0f});
+        hashes.push_back(0);
+        versions.push_back(0);
+        creationFrames.push_back(0);
+        useEntries.push_back(useList.end());
+    }
+    hashMap[hash] = index;
+    textureSizes[index] = {float(texture->width), float(texture->height), 1.0f};
+    textures[index] = std::move(texture);
+    replacements[index] = nullptr;
+    halfShifts[index] = false;
+    counted[index] = false;
+    scales[index] = {1.0f, 1.0f};
+    hashes[index] = hash;
+    creationFrames[index] = creationFrame;
+    versions[index]++;
+    globalVersion++;
+    if (useEntries[index] != useList.end()) {
+        useList.erase(useEntries[index]);
+    }
+    useEntries[index] = useList.insert(useList.end(), {index, creationFrame});
+}
+
+bool TextureMap::use(uint64_t hash, uint64_t frame, TextureUse &use) {
+    use.scale = {1.0f, 1.0f};
+    use.hasMipmaps = false;
+    use.halfShift = false;
+    use.hasReplacement = false;
+    const auto found = hashMap.find(hash);
+    if (found == hashMap.end()) {
+        use.index = 0;
+        return false;
+    }
+    const uint32_t index = found->second;
+    use.index = index;
+    if (replacementsEnabled.load(std::memory_order_relaxed) && replacements[index] != nullptr) {
+        use.hasReplacement = true;
+        use.scale = scales[index];
+        use.size = replacementSizes[index];
+        use.hasMipmaps = replacements[index]->mipmaps >= 2;
+        use.halfShift = halfShifts[index];
+    } else {
+        use.size = textureSizes[index];
+    }
+    auto &entry = useEntries[index];
+    entry->second = frame;
+    useList.splice(useList.end(), useList, entry);
+    return true;
+}
+
+void TextureMap::replace(uint64_t hash, Texture *replacement, bool halfShift, bool isCounted) {
+    const auto found = hashMap.find(hash);
+    if (found == hashMap.end()) {
+        return;
+    }
+    const uint32_t index = found->second;
+    if (replacements[index] == replacement) {
+        halfShifts[index] = halfShift;
+        return;
+    }
+    if (counted[index] && replacements[index] != nullptr) {
+        replacementMap.releaseTexture(replacements[index]);
+    }
+    replacements[index] = replacement;
+    halfShifts[index] = halfShift;
+    counted[index] = isCounted;
+    const Texture *own = textures[index].get();
+    if (replacement != nullptr && own != nullptr) {
+        scales[index] = {own->width != 0 ? float(replacement->width) / float(own->width) : 1.0f,
+                         own->height != 0 ? float(replacement->height) / float(own->height) : 1.0f};
+        replacementSizes[index] = {float(replacement->width), float(replacement->height), float(replacement->mipmaps)};
+    } else {
+        scales[index] = {1.0f, 1.0f};
+        replacementSizes[index] = {};
+    }
+    versions[index]++;
+    globalVersion++;
+    if (isCounted && replacement != nullptr) {
+        replacementMap.retainTexture(replacement);
+    }
+}
+
+bool TextureMap::evict(uint64_t frame, std::vector<uint64_t> &evictedHashes) {
+    evictedHashes.clear();
+    auto entry = useList.begin();
+    while (entry != useList.end()) {
+        const auto [index, lastUse] = *entry;
+        const uint64_t age = lastUse - creationFrames[index];
+        const uint64_t threshold = age <= 8 ? 8 : std::min<uint64_t>(age, 128);
+        // A last use after `frame` (a caller going back in time) is not idle.
+        if (frame >= lastUse && frame - lastUse >= threshold) {
+            deferredDeletions.push_back(std::move(textures[index]));
+            scales[index] = {1.0f, 1.0f};
+            hashMap.erase(hashes[index]);
+            evictedHashes.push_back(hashes[index]);
+            hashes[index] = 0;
+            creationFrames[index] = 0;
+            freeIndices.push_back(index);
+            entry = useList.erase(entry);
+            useEntries[index] = useList.end();
+            if (counted[index] && replacements[index] != nullptr) {
+                replacementMap.releaseTexture(replacements[index]);
+            }
+            replacements[index] = nullptr;
+            halfShifts[index] = false;
+            counted[index] = false;
+            continue;
+        }
+        if (lastUse == frame) {
+            // Everything behind it was used in this frame too.
+            break;
+        }
+        ++entry;
+    }
+    return !evictedHashes.empty();
+}
+
+Texture *TextureMap::get(uint32_t index) const { return index < textures.size() ? textures[index].get() : nullptr; }
+
+// The cache.
+
 TextureCache::TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker, uint32_t streamWorkerCount,
                            const ShaderLibrary *shaderLibrary)
     : directWorker(directWorker), copyWorker(copyWorker), shaderLibrary(shaderLibrary) {
-    textureThread = std::make_unique<ParkedThread>("Tarq Texture");
+    if (directWorker != nullptr && copyWorker != nullptr) {
+        strov::RenderDevice *device = directWorker->device;
+        commandSemaphore = device->createCommandSemaphore();
+        strov::RenderPoolDesc pool;
+        pool.heapType = strov::RenderHeapType::UPLOAD;
+        pool.useLinearAlgorithm = true;
+        pool.allowOnlyBuffers = true;
+        uploadPool = device->createPool(pool);
+        const uint32_t limit = device->getCapabilities().maxTextureDimension2D;
+        if (limit != 0) {
+            maxTextureDimension = limit;
+        }
+    }
+    // Set before the thread starts, so a destructor that runs at once still
+    // stops it.
+    threadRunning = true;
+    textureThread = std::thread([this] { textureThreadLoop(); });
     for (uint32_t i = 0; i < streamWorkerCount; i++) {
         streamThreads.push_back(std::make_unique<ParkedThread>("Tarq Stream Worker"));
     }
@@ -110,9 +387,282 @@ TextureCache::TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker,
 
 TextureCache::~TextureCache() {
     streamThreads.clear();
-    textureThread.reset();
+    {
+        std::lock_guard lock(uploadQueueMutex);
+        threadRunning = false;
+    }
+    uploadQueueChanged.notify_all();
+    textureThread.join();
+    descriptorSets.clear();
+    uploadBuffers.clear();
+    uploadPool.reset();
+    commandSemaphore.reset();
+    // The textures go with the table.
 }
 
-void TextureCache::setReplacementPoolMaxSize(uint64_t bytes) { replacementPoolMaxSize = bytes; }
+bool TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t *bytes,
+                                      uint32_t byteCount, uint32_t width, uint32_t height, uint32_t tlut,
+                                      const TileDescriptor &tile, bool decodeTMEM) {
+    TextureUpload upload;
+    upload.hash = hash;
+    upload.creationFrame = creationFrame;
+    upload.width = std::min(width, maxTextureDimension);
+    upload.height = std::min(height, maxTextureDimension);
+    upload.tlut = tlut;
+    upload.tile = tile;
+    upload.decodeTMEM = decodeTMEM;
+    const bool sizeKept = !decodeTMEM || (width == upload.width && height == upload.height && width != 0 && height != 0);
+    // A texture has at most TMEM's bytes; a decoded one reads all of them.
+    byteCount = bytes != nullptr ? std::min<uint32_t>(byteCount, 4096) : 0;
+    upload.bytesTMEM.assign(bytes, bytes + byteCount);
+    if (decodeTMEM) {
+        if (upload.width == 0 || upload.height == 0) {
+            // Nothing to decode into: a device cannot create a 0 x 0 texture.
+            return false;
+        }
+        upload.bytesTMEM.resize(4096, 0);
+    }
+    {
+        std::lock_guard lock(uploadQueueMutex);
+        uploadQueue.push_back(std::move(upload));
+    }
+    uploadQueueChanged.notify_all();
+    return sizeKept;
+}
+
+void TextureCache::waitForGPUUploads() {
+    std::unique_lock lock(uploadQueueMutex);
+    uploadQueueFinished.wait(lock, [this] { return uploadQueue.empty() || !threadRunning; });
+}
+
+bool TextureCache::useTexture(uint64_t hash, uint64_t frame, TextureUse &use) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.use(hash, frame, use);
+}
+
+bool TextureCache::useTexture(uint64_t hash, uint64_t frame, uint32_t &index) {
+    TextureUse use;
+    const bool found = useTexture(hash, frame, use);
+    index = use.index;
+    return found;
+}
+
+Texture *TextureCache::getTexture(uint32_t index) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.get(index);
+}
+
+bool TextureCache::evict(uint64_t frame, std::vector<uint64_t> &evictedHashes) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.evict(frame, evictedHashes);
+}
+
+void TextureCache::incrementLock() {
+    std::lock_guard lock(textureMapMutex);
+    lockCounter++;
+}
+
+void TextureCache::decrementLock() {
+    std::vector<std::unique_ptr<Texture>> released;
+    {
+        std::lock_guard lock(textureMapMutex);
+        lockCounter--;
+        if (lockCounter == 0) {
+            released.swap(textureMap.deferredDeletions);
+        }
+    }
+    // Destroyed outside the mutex: lookups need not wait for the device.
+}
+
+void TextureCache::setReplacementPoolMaxSize(uint64_t bytes) {
+    std::lock_guard lock(textureMapMutex);
+    textureMap.replacementMap.limitBytes = bytes;
+}
+
+void TextureCache::getReplacementStatistics(uint64_t &usedBytes, uint64_t &cachedBytes, uint64_t &limitBytes) {
+    std::lock_guard lock(textureMapMutex);
+    const ReplacementMap &map = textureMap.replacementMap;
+    usedBytes = map.usedBytes;
+    cachedBytes = map.cachedBytes;
+    limitBytes = map.limitBytes;
+}
+
+uint64_t TextureCache::averageStreamTime() {
+    std::lock_guard lock(streamStatisticsMutex);
+    return streamTotalMicroseconds == 0 || streamReads == 0 ? 0 : streamTotalMicroseconds / streamReads;
+}
+
+bool TextureCache::hasReplacement(uint64_t hash) {
+    std::lock_guard lock(textureMapMutex);
+    return textureMap.replacementMap.hasReplacement(hash);
+}
+
+size_t TextureCache::uploadBufferCount() {
+    std::lock_guard lock(uploadPoolMutex);
+    return uploadBuffers.size();
+}
+
+size_t TextureCache::descriptorSetCount() {
+    std::lock_guard lock(uploadPoolMutex);
+    return descriptorSets.size();
+}
+
+namespace {
+
+// The decoder's push constants.
+struct TextureDecodeCB {
+    uint32_t resolution[2];
+    uint32_t fmt, siz, address, stride, tlut, palette;
+};
+static_assert(sizeof(TextureDecodeCB) == 32);
+
+// Names of the GPU objects; the counters run over the whole process.
+std::atomic<uint64_t> tmemTextureCounter = 0;
+std::atomic<uint64_t> rgba32TextureCounter = 0;
+
+} // namespace
+
+void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
+    std::vector<std::pair<uint64_t, std::unique_ptr<Texture>>> created;
+    created.reserve(batch.size());
+    for (TextureUpload &upload : batch) {
+        auto texture = std::make_unique<Texture>();
+        texture->creationFrame = upload.creationFrame;
+        texture->format = strov::RenderFormat::R8_UINT;
+        texture->width = upload.width;
+        texture->height = upload.height;
+        texture->tlut = upload.tlut;
+        texture->tile = upload.tile;
+        texture->decodeTMEM = upload.decodeTMEM;
+        texture->bytesTMEM = std::move(upload.bytesTMEM);
+        created.emplace_back(upload.hash, std::move(texture));
+    }
+    const bool onDevice = directWorker != nullptr && copyWorker != nullptr && shaderLibrary != nullptr;
+    if (onDevice) {
+        const size_t count = created.size();
+        {
+            std::lock_guard lock(uploadPoolMutex);
+            while (uploadBuffers.size() < count) {
+                uploadBuffers.push_back(uploadPool->createBuffer(strov::RenderBufferDesc::UploadBuffer(4096)));
+            }
+            while (descriptorSets.size() < count) {
+                descriptorSets.push_back(std::make_unique<TextureCacheDescriptorSet>(directWorker->device));
+            }
+        }
+        strov::RenderCommandList *copyList = copyWorker->commandList.get();
+        copyList->begin();
+        std::vector<strov::RenderTextureBarrier> copyBarriers, before, after;
+        for (size_t i = 0; i < count; i++) {
+            Texture &texture = *created[i].second;
+            const uint32_t bytes = uint32_t(texture.bytesTMEM.size());
+            strov::RenderTextureDesc desc =
+                strov::RenderTextureDesc::Texture2D(std::max<uint32_t>(bytes, 1), 1, 1, strov::RenderFormat::R8_UINT);
+            desc.dimension = strov::RenderTextureDimension::TEXTURE_1D;
+            texture.tmem = copyWorker->device->createTexture(desc);
+            texture.tmem->setName("Texture Cache TMEM #" + std::to_string(tmemTextureCounter++));
+            if (bytes != 0) {
+                void *mapped = uploadBuffers[i]->map();
+                std::memcpy(mapped, texture.bytesTMEM.data(), bytes);
+                uploadBuffers[i]->unmap();
+            }
+            copyBarriers.push_back({texture.tmem.get(), strov::RenderTextureLayout::COPY_DEST});
+        }
+        copyList->barriers(strov::RenderBarrierStage::COPY, nullptr, 0, copyBarriers.data(),
+                           uint32_t(copyBarriers.size()));
+        for (size_t i = 0; i < count; i++) {
+            Texture &texture = *created[i].second;
+            const uint32_t bytes = uint32_t(texture.bytesTMEM.size());
+            if (bytes != 0) {
+                copyList->copyTextureRegion(
+                    strov::RenderTextureCopyLocation::Subresource(texture.tmem.get()),
+                    strov::RenderTextureCopyLocation::PlacedFootprint(uploadBuffers[i].get(),
+                                                                      strov::RenderFormat::R8_UINT, bytes, 1, 1, bytes));
+            }
+            before.push_back({texture.tmem.get(), strov::RenderTextureLayout::SHADER_READ});
+            if (texture.decodeTMEM) {
+                texture.format = strov::RenderFormat::R8G8B8A8_UNORM;
+                texture.texture = directWorker->device->createTexture(strov::RenderTextureDesc::Texture2D(
+                    texture.width, texture.height, 1, strov::RenderFormat::R8G8B8A8_UNORM,
+                    strov::RenderTextureFlag::STORAGE | strov::RenderTextureFlag::UNORDERED_ACCESS));
+                texture.texture->setName("Texture Cache RGBA32 #" + std::to_string(rgba32TextureCounter++));
+                decodedTextures++;
+                TextureCacheDescriptorSet &set = *descriptorSets[i];
+                set.descriptorSet->setTexture(set.TMEM, texture.tmem.get(), strov::RenderTextureLayout::SHADER_READ);
+                set.descriptorSet->setTexture(set.RGBA32, texture.texture.get(), strov::RenderTextureLayout::GENERAL);
+                before.push_back({texture.texture.get(), strov::RenderTextureLayout::GENERAL});
+            }
+        }
+        copyList->end();
+        const strov::RenderCommandList *copyLists[] = {copyList};
+        strov::RenderCommandSemaphore *semaphores[] = {commandSemaphore.get()};
+        copyWorker->commandQueue->executeCommandLists(copyLists, 1, nullptr, 0, semaphores, 1, nullptr);
+
+        strov::RenderCommandList *directList = directWorker->commandList.get();
+        directList->begin();
+        const uint32_t stages = strov::RenderBarrierStage::GRAPHICS | strov::RenderBarrierStage::COMPUTE;
+        directList->barriers(stages, nullptr, 0, before.data(), uint32_t(before.size()));
+        for (size_t i = 0; i < count; i++) {
+            Texture &texture = *created[i].second;
+            if (!texture.decodeTMEM) {
+                continue;
+            }
+            const FixedPipeline &decode = shaderLibrary->textureDecode;
+            directList->setPipeline(decode.pipeline.get());
+            directList->setComputePipelineLayout(decode.pipelineLayout.get());
+            const TextureDecodeCB constants = {{texture.width, texture.height}, texture.tile.fmt,
+                                               texture.tile.siz, uint32_t(texture.tile.tmem) * 8,
+                                               uint32_t(texture.tile.line) * 8, texture.tlut, texture.tile.palette};
+            directList->setComputePushConstants(0, &constants);
+            directList->setComputeDescriptorSet(descriptorSets[i]->descriptorSet.get(), 0);
+            directList->dispatch((texture.width + 7) >> 3, (texture.height + 7) >> 3, 1);
+            after.push_back({texture.texture.get(), strov::RenderTextureLayout::SHADER_READ});
+        }
+        if (!after.empty()) {
+            directList->barriers(stages, nullptr, 0, after.data(), uint32_t(after.size()));
+        }
+        directList->end();
+        const strov::RenderCommandList *directLists[] = {directList};
+        directWorker->commandQueue->executeCommandLists(directLists, 1, semaphores, 1, nullptr, 0,
+                                                        directWorker->commandFence.get());
+        directWorker->wait();
+    }
+    // Published only now: a draw call never samples a texture still uploading.
+    std::lock_guard lock(textureMapMutex);
+    for (auto &[hash, texture] : created) {
+        const uint64_t frame = texture->creationFrame;
+        textureMap.add(hash, frame, std::move(texture));
+    }
+    textureMap.replacementMap.evictIdle(textureMap.deferredDeletions);
+}
+
+void TextureCache::textureThreadLoop() {
+    Thread::setCurrentThreadName("Tarq Texture");
+    std::vector<TextureUpload> batch;
+    while (true) {
+        batch.clear();
+        if (!threadRunning) {
+            // Uploads still queued are dropped.
+            break;
+        }
+        {
+            std::unique_lock lock(uploadQueueMutex);
+            uploadQueueChanged.wait(lock, [this] { return !threadRunning || !uploadQueue.empty(); });
+            // The queue keeps its entries until they are published, so a
+            // waiter sees it empty only once they are in the table.
+            batch = uploadQueue;
+        }
+        if (batch.empty()) {
+            continue;
+        }
+        processBatch(batch);
+        {
+            std::lock_guard lock(uploadQueueMutex);
+            uploadQueue.erase(uploadQueue.begin(), uploadQueue.begin() + ptrdiff_t(batch.size()));
+        }
+        uploadQueueFinished.notify_all();
+    }
+    // Wake waiters on a queue that will not drain any more.
+    uploadQueueFinished.notify_all();
+}
 
 } // namespace Tarq
