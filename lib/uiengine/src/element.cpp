@@ -164,6 +164,7 @@ void Element::set_attribute(std::string_view name, std::string_view value) {
     }
     if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, &attributes_[key]);
     mark_style_dirty();
+    on_attribute_changed(key);
 }
 
 void Element::set_attribute(std::string_view name, bool present) {
@@ -181,6 +182,7 @@ void Element::remove_attribute(std::string_view name) {
     if (key == "class") classes_.clear();
     if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, nullptr);
     mark_style_dirty();
+    on_attribute_changed(key);
 }
 
 bool Element::has_attribute(std::string_view name) const { return attributes_.find(to_lower(name)) != attributes_.end(); }

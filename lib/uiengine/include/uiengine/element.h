@@ -215,6 +215,9 @@ public:
 protected:
     // After a child was inserted under this element.
     virtual void on_child_added(Element& child) { (void)child; }
+    // After an attribute was set or removed (`name` in lower case), from
+    // markup, code or a data binding alike.
+    virtual void on_attribute_changed(std::string_view name) { (void)name; }
 
 private:
     friend class ElementDocument;

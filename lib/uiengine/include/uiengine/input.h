@@ -97,7 +97,11 @@ private:
     void set_hover_chain(Element* leaf);
     Element* document_under_focus_or_pointer() const;
     bool navigate(Key key, int modifiers);
-    void dispatch_mouse(Element& target, EventId id, int button, int modifiers);
+    // False when a listener prevented the default action.
+    bool dispatch_mouse(Element& target, EventId id, int button, int modifiers);
+    // A click and what it activates (a label's control).
+    void click(Element& target, int modifiers);
+    void end_tracking();
 
     Context& context_;
     std::vector<ElementHandle> hover_chain_;
@@ -105,6 +109,8 @@ private:
     ElementHandle focus_;
     ElementHandle pressed_;
     ElementHandle drag_;
+    // The range a press holds until the release.
+    ElementHandle tracking_;
     bool dragging_ = false;
     int press_x_ = 0;
     int press_y_ = 0;
