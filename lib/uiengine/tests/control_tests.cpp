@@ -175,6 +175,53 @@ TEST(Controls, RangesAndSelectsRaiseTheChangesAndValuesChromiumGives) {
     EXPECT_FALSE(pick->option(3)->has_pseudo_class(PseudoClass::Checked));
 }
 
+const char* const labels_rml = R"(<rml><head></head><body>
+<label id="l1" for="c1" style="position: absolute; left: 10px; top: 10px; width: 80px; height: 20px;">One</label>
+<input id="c1" type="checkbox" style="position: absolute; left: 100px; top: 10px; width: 20px; height: 20px;"/>
+<label id="l2" style="position: absolute; left: 10px; top: 50px; width: 120px; height: 20px;"><input id="c2" type="checkbox" value="two" style="position: absolute; left: 90px; top: 0px; width: 20px; height: 20px;"/></label>
+<label id="l3" for="name" style="position: absolute; left: 10px; top: 90px; width: 80px; height: 20px;">Name</label>
+<input id="name" type="text" style="position: absolute; left: 100px; top: 90px; width: 80px; height: 20px;"/>
+<label id="l4" for="l4" style="position: absolute; left: 10px; top: 130px; width: 80px; height: 20px;">Self</label>
+<label id="l5" for="nothing" style="position: absolute; left: 200px; top: 10px; width: 80px; height: 20px;">None</label>
+<label id="l6" for="c3" style="position: absolute; left: 200px; top: 50px; width: 80px; height: 20px;">Off</label>
+<input id="c3" type="checkbox" disabled="" style="position: absolute; left: 300px; top: 50px; width: 20px; height: 20px;"/>
+</body></rml>)";
+
+TEST(Controls, LabelsFocusAndClickTheirControlsAsInChromium) {
+    AESK_NEEDS_PROGRAM("chromium", "chromium");
+    std::vector<InputStep> steps;
+    // l1 twice, l2 beside its checkbox, the checkbox in l2 itself, l3, l4, l5, l6.
+    for (auto [x, y] : {std::pair{20, 20}, {20, 20}, {20, 60}, {105, 60}, {20, 100}, {20, 140}, {210, 20}, {210, 60}}) {
+        for (const InputStep& s : click(x, y)) steps.push_back(s);
+    }
+    const std::string script =
+        "window.__log = window.__log || [];\n"
+        "for (const t of ['click', 'focus', 'change'])\n"
+        "  e.addEventListener(t, ev => { if (ev.target === e) window.__log.push(t + ' ' + e.id + (t === 'change' ? ' ' + e.checked : '')); });\n";
+    const auto reference = uiengine_tests::chromium_record(
+        uiengine_tests::chromium_page(labels_rml, "", script, "*:focus { outline: none; }"), steps, 400, 300);
+    ASSERT_TRUE(reference.has_value());
+    ASSERT_FALSE(reference->empty());
+
+    Context context("controls", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(labels_rml, "labels.rml");
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> log;
+    for (const char* type : {"click", "focus", "change"}) {
+        doc->add_event_listener(type, [&log, type](Event& ev) {
+            Element* e = ev.target();
+            if (e->id().empty()) return;
+            auto* control = dynamic_cast<InputControl*>(e);
+            const bool change = std::string_view(type) == "change" && control != nullptr;
+            log.push_back(std::string(type) + " " + e->id() + (change ? (control->checked() ? " true" : " false") : ""));
+        }, true);
+    }
+    replay(context.input(), steps);
+    EXPECT_EQ(log, *reference);
+    EXPECT_EQ(label_control(*doc->get_element_by_id("l2")), doc->get_element_by_id("c2"));
+    EXPECT_EQ(label_control(*doc->get_element_by_id("l4")), nullptr);
+}
+
 TEST(Controls, SelectListOpensChoosesAndIsBuiltFromCode) {
     Context context("controls", 400, 300);
     ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
