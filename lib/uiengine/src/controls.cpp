@@ -368,7 +368,7 @@ void InputControl::process_default_action(Event& event) {
                 case Key::V:
                     if (ctrl && clipboard != nullptr) {
                         // Pasted text is one line.
-                        std::string text = clipboard->get_text();
+                        std::string text = sanitize_utf8(clipboard->get_text());
                         for (char& ch : text) {
                             if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
                         }

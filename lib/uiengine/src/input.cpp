@@ -386,7 +386,7 @@ bool Input::process_text_input(std::string_view text) {
     Element* target = focus_.get();
     if (target == nullptr) return false;
     Event event(EventId::Textinput);
-    event.set_parameter("text", std::string(text));
+    event.set_parameter("text", sanitize_utf8(text));
     send(*target, event);
     return true;
 }
@@ -519,6 +519,35 @@ void Input::forget(Element& subtree) {
         }
         chain->erase(chain->begin(), first_kept);
     }
+}
+
+std::string sanitize_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = length > 0 && i + length <= text.size();
+        std::uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; good && k < length; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            good = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        if (good && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+                     (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            good = false;
+        if (good) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
 }
 
 void forget_subtree(Context& context, Element& subtree) { context.input().forget(subtree); }

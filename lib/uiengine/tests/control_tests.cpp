@@ -222,12 +222,45 @@ TEST(Controls, LabelsFocusAndClickTheirControlsAsInChromium) {
     EXPECT_EQ(label_control(*doc->get_element_by_id("l4")), nullptr);
 }
 
+// The clipboard interface as a program other than the engine fills it.
+class HeldText final : public ClipboardInterface {
+public:
+    std::string text;
+    std::string get_text() override { return text; }
+    void set_text(std::string_view t) override { text = std::string(t); }
+};
+
+TEST(Controls, PastingMegabytesOfForeignTextKeepsItAllAsOneValidLine) {
+    Context context("controls", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><body><input id="t" type="text" value="[]"/></body></rml>)", "paste.rml");
+    ASSERT_NE(doc, nullptr);
+    auto* input = dynamic_cast<InputControl*>(doc->get_element_by_id("t"));
+    ASSERT_NE(input, nullptr);
+    HeldText clipboard;
+    for (int i = 0; i < 1 << 20; ++i) clipboard.text += i % 4096 == 0 ? "\xC3\r\n" : "ab\xE2\x82\xAC\t";
+    context.input().set_clipboard(&clipboard);
+    context.input().focus_element(input);
+    context.input().process_key_down(Key::End);
+    context.input().process_key_down(Key::Left);
+    context.input().process_key_down(Key::V, modifier::Ctrl);
+    context.update();
+    const std::string& v = input->value();
+    ASSERT_EQ(v.size(), 2 + (1u << 20) / 4096 * (3 + 2) + ((1u << 20) - (1u << 20) / 4096) * 6);
+    EXPECT_EQ(v.front(), '[');
+    EXPECT_EQ(v.back(), ']');
+    EXPECT_EQ(v.find_first_of("\r\n\t"), std::string::npos);
+    EXPECT_EQ(sanitize_utf8(v), v);
+    EXPECT_EQ(v.compare(1, 5, "\xEF\xBF\xBD  "), 0);
+    EXPECT_EQ(input->caret(), v.size() - 1);
+    context.input().set_clipboard(nullptr);
+}
+
 TEST(Controls, SelectListOpensChoosesAndIsBuiltFromCode) {
     Context context("controls", 400, 300);
     ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
   select { display: block; width: 100px; } selectvalue { display: block; height: 20px; }
   option { display: block; height: 20px; }
-</style></head><body><select id="s"><option value="x">X</option><option value="y">Y</option></select></body></rml>)", "select.rml");
+</style></head><body><input type="range" value="30"/><input type="text" value="t"/><tabset><tab>a</tab><panel>b</panel></tabset><select id="s"><option value="x">X</option><option value="y">Y</option></select></body></rml>)", "select.rml");
     ASSERT_NE(doc, nullptr);
     auto* select = dynamic_cast<SelectControl*>(doc->get_element_by_id("s"));
     ASSERT_NE(select, nullptr);

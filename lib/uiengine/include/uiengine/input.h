@@ -34,6 +34,10 @@ inline constexpr int Shift = 2;
 inline constexpr int Alt = 4;
 }  // namespace modifier
 
+// Text that is not UTF-8 has each bad byte replaced by U+FFFD; what comes
+// from outside (typed text, the clipboard) passes through it.
+std::string sanitize_utf8(std::string_view text);
+
 // The system clipboard as the engine uses it; the SDL adapter gives the real one.
 class ClipboardInterface {
 public:
@@ -59,7 +63,7 @@ public:
     void process_mouse_leave();
     bool process_key_down(Key key, int modifiers = 0);
     bool process_key_up(Key key, int modifiers = 0);
-    // UTF-8 text typed into the focused element.
+    // Text typed into the focused element (bytes that are not UTF-8 become U+FFFD).
     bool process_text_input(std::string_view text);
 
     Element* hover() const;
