@@ -356,8 +356,15 @@ bool Input::process_key_down(Key key, int modifiers) {
     ElementHandle alive = target->handle();
     send(*target, event);
     if (event.default_prevented()) return true;
-    if (key == Key::F8) {
-        log_message(LogLevel::Warning, tree_dump());
+    if (key == Key::F8 && dump_key_) {
+        // One report per line, as every sink expects.
+        const std::string dump = tree_dump();
+        std::size_t start = 0;
+        while (start <= dump.size()) {
+            const std::size_t end = std::min(dump.find('\n', start), dump.size());
+            log_message(LogLevel::Warning, std::string_view(dump).substr(start, end - start));
+            start = end + 1;
+        }
         return true;
     }
     if (navigate(key, modifiers)) return true;
@@ -480,6 +487,12 @@ std::string Input::tree_dump() {
                 if (!e.id().empty()) out += " id=" + e.id();
                 for (const std::string& c : e.classes()) out += " ." + c;
                 out += ">";
+                static const std::pair<PseudoClass, const char*> states[] = {
+                    {PseudoClass::Hover, ":hover"}, {PseudoClass::Focus, ":focus"}, {PseudoClass::Active, ":active"},
+                    {PseudoClass::Checked, ":checked"}, {PseudoClass::Disabled, ":disabled"}};
+                for (const auto& [state, name] : states) {
+                    if (e.has_pseudo_class(state)) out += std::string(" ") + name;
+                }
             }
             if (b.present) {
                 char box[96];

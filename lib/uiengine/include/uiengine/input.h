@@ -90,9 +90,11 @@ public:
     void set_clipboard(ClipboardInterface* clipboard) { clipboard_ = clipboard; }
     ClipboardInterface* clipboard() const { return clipboard_; }
 
-    // The tree of every document with its computed boxes, one element a
-    // line (what F8 writes to the engine's log).
+    // The tree of every document with its computed boxes and states, one
+    // element a line (what F8 writes to the engine's log, a report a line,
+    // while the key is enabled; when not, F8 is an ordinary key).
     std::string tree_dump();
+    void set_dump_key_enabled(bool enabled) { dump_key_ = enabled; }
 
     // Used when a subtree leaves its document.
     void forget(Element& subtree);
@@ -121,6 +123,7 @@ private:
     int mouse_x_ = -1;
     int mouse_y_ = -1;
     int drag_threshold_ = 3;
+    bool dump_key_ = true;
     ClipboardInterface* clipboard_ = nullptr;
 };
 
