@@ -265,7 +265,9 @@ std::string Element::inner_rml() const {
     };
     std::string out;
     std::vector<Step> steps;
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) steps.push_back({it->get(), false});
+    std::vector<const Element*> children;
+    markup_children(children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) steps.push_back({*it, false});
     while (!steps.empty()) {
         const Step step = steps.back();
         steps.pop_back();
@@ -280,13 +282,15 @@ std::string Element::inner_rml() const {
         }
         out += "<" + e->tag_;
         for (const auto& [name, value] : e->attributes_) out += " " + name + "=\"" + escape_rml(value) + "\"";
-        if (e->children_.empty() && (e->tag_ == "br" || e->tag_ == "img" || e->tag_ == "input" || e->tag_ == "hr")) {
+        children.clear();
+        e->markup_children(children);
+        if (children.empty() && (e->tag_ == "br" || e->tag_ == "img" || e->tag_ == "input" || e->tag_ == "hr")) {
             out += "/>";
             continue;
         }
         out += ">";
         steps.push_back({e, true});
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) steps.push_back({it->get(), false});
+        for (auto it = children.rbegin(); it != children.rend(); ++it) steps.push_back({*it, false});
     }
     return out;
 }

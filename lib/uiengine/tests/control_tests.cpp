@@ -304,6 +304,17 @@ TEST(Controls, SelectListOpensChoosesAndIsBuiltFromCode) {
     input.focus_element(nullptr);
     EXPECT_FALSE(select->is_open());
     EXPECT_EQ(changes.size(), 1u);
+
+    // Inner markup leaves out the controls' own parts and reads back into the same controls.
+    const std::string markup = doc->inner_rml();
+    EXPECT_EQ(markup, "<input type=\"range\" value=\"30\"/><input type=\"text\" value=\"t\"/><tabset><tab selected=\"\">a</tab>"
+                      "<panel selected=\"\">b</panel></tabset><select id=\"s\" value=\"x\"><option value=\"x\">X</option>"
+                      "<option value=\"y\">Y</option></select>");
+    Element* copy = doc->append_new("div");
+    ASSERT_TRUE(copy->set_inner_rml(markup));
+    EXPECT_EQ(copy->inner_rml(), markup);
+    EXPECT_EQ(copy->child(2)->child_count(), 2u);
+    EXPECT_EQ(copy->child(3)->child_count(), 2u);
 }
 
 TEST(Controls, TextInputEditsUtf8AndGivesOneChange) {

@@ -57,6 +57,8 @@ public:
 
 protected:
     void on_attribute_changed(std::string_view name) override;
+    // Its text and thumb are its own; its value is an attribute.
+    void markup_children(std::vector<const Element*>& out) const override { (void)out; }
 
 private:
     void refresh_display();
@@ -108,6 +110,9 @@ public:
 protected:
     void on_child_added(Element& child) override;
     void on_attribute_changed(std::string_view name) override;
+    void markup_children(std::vector<const Element*>& out) const override {
+        for (const auto& c : option_box_->children()) out.push_back(c.get());
+    }
 
 private:
     void choose(Element* option, bool send);

@@ -215,6 +215,12 @@ public:
 protected:
     // After a child was inserted under this element.
     virtual void on_child_added(Element& child) { (void)child; }
+    // The children inner markup writes: the element's own structure (a
+    // control's parts, a tab set's holders) is left out, so the markup
+    // reads back into the same element.
+    virtual void markup_children(std::vector<const Element*>& out) const {
+        for (const auto& c : children_) out.push_back(c.get());
+    }
     // After an attribute was set or removed (`name` in lower case), from
     // markup, code or a data binding alike.
     virtual void on_attribute_changed(std::string_view name) { (void)name; }
