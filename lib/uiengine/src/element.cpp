@@ -111,6 +111,8 @@ Element* Element::insert_before(std::unique_ptr<Element> child, const Element* b
     children_.insert(at, std::move(child));
     raw->attach(this);
     mark_layout_dirty();
+    // Markup added by code binds to the data models around it.
+    if (Context* owner = context(); owner != nullptr && owner->data_) owner->data_->note_inserted(*raw);
     on_child_added(*raw);
     return raw;
 }

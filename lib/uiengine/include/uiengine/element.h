@@ -258,6 +258,8 @@ private:
     std::unique_ptr<ElementListeners> listeners_;
     // Set while data bindings hold views of this element.
     DataBindings* data_bindings_ = nullptr;
+    // Once data binding has looked at this element.
+    bool data_walked_ = false;
 };
 
 // Builds the element of a registered tag; tags without a factory get a
