@@ -234,9 +234,9 @@ void InputControl::refresh_display() {
     refreshing_ = true;
     const std::string t = type();
     if (t == "range") {
-        // The thumb: a child "sliderbar" whose sheet gives its size, placed
-        // so its centre runs from half its width inside the left edge to
-        // half its width inside the right one.
+        // The thumb: a child "sliderbar" whose sheet gives its size (in px
+        // or dp), placed so its centre runs from half its width inside the
+        // left edge to half its width inside the right one.
         if (child_count() == 0 || child(0)->tag() != "sliderbar") insert_before(std::make_unique<Element>("sliderbar"), child(0));
         Element* bar = child(0);
         const double lo = range_min(), hi = range_max();
@@ -244,10 +244,10 @@ void InputControl::refresh_display() {
         const Property& width = bar->property(PropertyId::Width);
         float thumb = width.unit == Unit::Px ? width.as_float() : 0.0f;
         if (width.unit == Unit::Dp) thumb = width.as_float() * (context() != nullptr ? context()->dp_ratio() : 1.0f);
-        // The thumb is placed within the range's own box.
-        if (property(PropertyId::Position).as_keyword() == keyword::Static)
-            set_property(PropertyId::Position, Property::key(keyword::Relative));
-        bar->set_property(PropertyId::Position, Property::key(keyword::Absolute));
+        // A block in the range's flow, moved by a share of the range's
+        // width less its own; the range itself stays as its sheet puts it.
+        bar->set_property(PropertyId::Display, Property::key(keyword::Block));
+        bar->set_property(PropertyId::Position, Property::key(keyword::Relative));
         bar->set_property(PropertyId::Left, Property::length(fraction * 100.0f, Unit::Percent));
         bar->set_property(PropertyId::MarginLeft, Property::length(-fraction * thumb, Unit::Px));
         refreshing_ = false;

@@ -314,6 +314,8 @@ TEST(Controls, SelectListOpensChoosesAndIsBuiltFromCode) {
     ASSERT_TRUE(copy->set_inner_rml(markup));
     EXPECT_EQ(copy->inner_rml(), markup);
     EXPECT_EQ(copy->child(2)->child_count(), 2u);
+    // A range's parts leave the range's own style to its sheet.
+    EXPECT_EQ(doc->child(0)->local_property(PropertyId::Position), nullptr);
     EXPECT_EQ(copy->child(3)->child_count(), 2u);
 }
 
