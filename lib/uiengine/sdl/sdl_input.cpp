@@ -75,7 +75,7 @@ bool process_event(Context& context, const SDL_Event& event) {
             return input.process_key_down(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
         case SDL_KEYUP:
             return input.process_key_up(key_from_sdl(event.key.keysym.sym), modifiers_from_sdl(event.key.keysym.mod));
-        case SDL_TEXTINPUT: return input.process_text_input(sanitize_utf8(event.text.text));
+        case SDL_TEXTINPUT: return input.process_text_input(event.text.text);
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
                 input.process_mouse_leave();
@@ -103,35 +103,6 @@ bool set_cursor(std::string_view name) {
     if (cursors[id] == nullptr) return false;
     SDL_SetCursor(cursors[id]);
     return true;
-}
-
-std::string sanitize_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool good = length > 0 && i + length <= text.size();
-        std::uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; good && k < length; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            good = (d & 0xC0) == 0x80;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-        if (good && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-                     (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            good = false;
-        if (good) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
 }
 
 std::string Clipboard::get_text() {

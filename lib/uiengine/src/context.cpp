@@ -134,11 +134,16 @@ DataModel* Context::data_model(std::string_view name) const { return data_ ? dat
 bool Context::remove_data_model(std::string_view name) { return data_ && data_->remove_model(name); }
 
 bool Context::handle_data_event(Element& element, std::string_view type) {
-    return data_ && data_->handle_event(element, type);
+    if (!data_) return false;
+    data_->bind_pending();
+    return data_->handle_event(element, type);
 }
 
 void Context::update() {
-    if (data_) data_->refresh();
+    if (data_) {
+        data_->bind_pending();
+        data_->refresh();
+    }
     for (auto& d : documents_) d->update_layout();
 }
 

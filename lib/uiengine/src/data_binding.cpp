@@ -192,6 +192,45 @@ void DataBindings::forget(Element* element) {
         }
     }
     by_element_.erase(it);
+    row_scopes_.erase(element);
+}
+
+void DataBindings::note_inserted(Element& element) {
+    if (element.data_walked_) return;
+    // Bound views the pending list never needs: a data-for's rows are bound as they are made.
+    pending_.push_back(element.handle());
+}
+
+void DataBindings::bind_pending() {
+    std::vector<ElementHandle> pending = std::move(pending_);
+    pending_.clear();
+    for (const ElementHandle& h : pending) {
+        Element* e = h.get();
+        if (e == nullptr || e->data_walked_ || e->owner_document() == nullptr) continue;
+        DataModel* model = nullptr;
+        std::shared_ptr<const data::Scope> scope;
+        bool in_template = false;
+        for (Element* a = e->parent(); a != nullptr; a = a->parent()) {
+            const auto row = row_scopes_.find(a);
+            if (row != row_scopes_.end()) {
+                model = row->second.model;
+                scope = row->second.scope;
+                break;
+            }
+            // A data-for's template is copied, never bound itself.
+            if (a->data_walked_ && a->has_attribute("data-for") && a->parent() != nullptr &&
+                by_element_.count(a) != 0) {
+                in_template = true;
+                break;
+            }
+            if (const std::string* name = a->get_attribute("data-model")) {
+                model = this->model(*name);
+                break;
+            }
+        }
+        if (in_template) continue;
+        bind_subtree(*e, model, std::move(scope), e->owner_document()->source(), Lines());
+    }
 }
 
 void DataBindings::bind_document(ElementDocument& document, std::string_view source_text) {
@@ -221,6 +260,7 @@ void DataBindings::bind_subtree(Element& root, DataModel* model, std::shared_ptr
     while (!pending.empty()) {
         auto [e, m] = pending.back();
         pending.pop_back();
+        e->data_walked_ = true;
         const auto found_line = lines.find(e);
         const int line = found_line != lines.end() ? found_line->second : 0;
         if (const std::string* name = e->get_attribute("data-model")) {
@@ -480,6 +520,7 @@ void DataBindings::refresh_for(View& v) {
         position.index = index;
         scope->aliases[v.index_alias] = position;
         const std::uint64_t id = v.id;
+        row_scopes_[row] = {v.model, scope};
         bind_subtree(*row, v.model, std::move(scope), v.source, lines);
         // Binding the row may not drop this view, but stay careful.
         if (views_.count(id) == 0) return;

@@ -15,6 +15,7 @@
 
 #include "data_expression.h"
 #include "uiengine/data_model.h"
+#include "uiengine/element.h"
 #include "uiengine/property.h"
 
 namespace uiengine {
@@ -44,6 +45,11 @@ public:
     bool handle_event(Element& element, std::string_view type);
     // Called as an element that has views is destroyed.
     void forget(Element* element);
+    // An element entered a document of the context; what was never bound
+    // under it is bound by bind_pending, to the model and the data-for row
+    // around it.
+    void note_inserted(Element& element);
+    void bind_pending();
 
     std::size_t view_count() const { return views_.size(); }
 
@@ -63,6 +69,13 @@ private:
     std::map<std::uint64_t, std::unique_ptr<View>> views_;
     std::unordered_map<Element*, std::vector<std::uint64_t>> by_element_;
     std::set<std::string> warned_;
+    std::vector<ElementHandle> pending_;
+    // The rows of data-for views with the model and scope they bind in.
+    struct RowScope {
+        DataModel* model;
+        std::shared_ptr<const data::Scope> scope;
+    };
+    std::unordered_map<const Element*, RowScope> row_scopes_;
     std::uint64_t next_id_ = 1;
 };
 

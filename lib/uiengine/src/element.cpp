@@ -111,6 +111,8 @@ Element* Element::insert_before(std::unique_ptr<Element> child, const Element* b
     children_.insert(at, std::move(child));
     raw->attach(this);
     mark_layout_dirty();
+    // Markup added by code binds to the data models around it.
+    if (Context* owner = context(); owner != nullptr && owner->data_) owner->data_->note_inserted(*raw);
     on_child_added(*raw);
     return raw;
 }
@@ -164,6 +166,7 @@ void Element::set_attribute(std::string_view name, std::string_view value) {
     }
     if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, &attributes_[key]);
     mark_style_dirty();
+    on_attribute_changed(key);
 }
 
 void Element::set_attribute(std::string_view name, bool present) {
@@ -181,6 +184,7 @@ void Element::remove_attribute(std::string_view name) {
     if (key == "class") classes_.clear();
     if (key.size() > 2 && key.compare(0, 2, "on") == 0) update_attribute_listener(key, nullptr);
     mark_style_dirty();
+    on_attribute_changed(key);
 }
 
 bool Element::has_attribute(std::string_view name) const { return attributes_.find(to_lower(name)) != attributes_.end(); }
@@ -263,7 +267,9 @@ std::string Element::inner_rml() const {
     };
     std::string out;
     std::vector<Step> steps;
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) steps.push_back({it->get(), false});
+    std::vector<const Element*> children;
+    markup_children(children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) steps.push_back({*it, false});
     while (!steps.empty()) {
         const Step step = steps.back();
         steps.pop_back();
@@ -278,13 +284,15 @@ std::string Element::inner_rml() const {
         }
         out += "<" + e->tag_;
         for (const auto& [name, value] : e->attributes_) out += " " + name + "=\"" + escape_rml(value) + "\"";
-        if (e->children_.empty() && (e->tag_ == "br" || e->tag_ == "img" || e->tag_ == "input" || e->tag_ == "hr")) {
+        children.clear();
+        e->markup_children(children);
+        if (children.empty() && (e->tag_ == "br" || e->tag_ == "img" || e->tag_ == "input" || e->tag_ == "hr")) {
             out += "/>";
             continue;
         }
         out += ">";
         steps.push_back({e, true});
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) steps.push_back({it->get(), false});
+        for (auto it = children.rbegin(); it != children.rend(); ++it) steps.push_back({*it, false});
     }
     return out;
 }

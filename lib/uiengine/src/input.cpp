@@ -7,6 +7,7 @@
 
 #include "input_internal.h"
 #include "uiengine/context.h"
+#include "uiengine/controls.h"
 #include "uiengine/document.h"
 #include "uiengine/event.h"
 #include "uiengine/log.h"
@@ -119,13 +120,28 @@ Element* Input::element_at_point(float x, float y) {
     return nullptr;
 }
 
-void Input::dispatch_mouse(Element& target, EventId id, int button, int modifiers) {
+bool Input::dispatch_mouse(Element& target, EventId id, int button, int modifiers) {
     Event event(id);
     event.set_parameter("mouse_x", mouse_x_);
     event.set_parameter("mouse_y", mouse_y_);
     event.set_parameter("button", button);
     event.set_parameter("modifiers", modifiers);
     send(target, event);
+    return !event.default_prevented();
+}
+
+void Input::click(Element& target, int modifiers) {
+    ElementHandle alive(&target);
+    if (!dispatch_mouse(target, EventId::Click, 0, modifiers) || !alive) return;
+    // A click on a label (outside its control) focuses and clicks the control.
+    Element* label = alive.get();
+    while (label != nullptr && label->tag() != "label") label = label->parent();
+    if (label == nullptr) return;
+    Element* control = label_control(*label);
+    if (control == nullptr || contains(*control, alive.get()) || disabled(control)) return;
+    ElementHandle control_alive(control);
+    focus_element(control);
+    if (Element* c = control_alive.get()) dispatch_mouse(*c, EventId::Click, 0, modifiers);
 }
 
 void Input::set_hover_chain(Element* leaf) {
@@ -156,6 +172,7 @@ bool Input::process_mouse_move(int x, int y, int modifiers) {
         }
     }
     set_hover_chain(leaf);
+    if (auto* range = dynamic_cast<InputControl*>(tracking_.get())) range->move_pointer(static_cast<float>(x));
     if (Element* h = hover()) dispatch_mouse(*h, EventId::Mousemove, -1, modifiers);
     if (Element* d = drag_.get(); d != nullptr && dragging_) dispatch_mouse(*d, EventId::Drag, 0, modifiers);
     return hover() != nullptr;
@@ -197,8 +214,24 @@ bool Input::process_mouse_button_down(int button, int modifiers) {
             if (e->property(PropertyId::TabIndex).as_keyword() == 1 || is_form_control(*e)) focusable = e;
         }
         if (focusable == nullptr || !disabled(focusable)) focus_element(focusable);
+        // A press on a range follows the pointer until the release, wherever the pointer goes.
+        for (Element* e = alive.get(); e != nullptr; e = e->parent()) {
+            if (auto* range = dynamic_cast<InputControl*>(e); range != nullptr && range->type() == "range") {
+                if (!disabled(range)) {
+                    tracking_ = range->handle();
+                    range->begin_pointer(*alive.get(), static_cast<float>(mouse_x_));
+                }
+                break;
+            }
+        }
     }
     return true;
+}
+
+void Input::end_tracking() {
+    ElementHandle tracked = std::move(tracking_);
+    tracking_.reset();
+    if (auto* range = dynamic_cast<InputControl*>(tracked.get())) range->end_pointer();
 }
 
 bool Input::process_mouse_button_up(int button, int modifiers) {
@@ -215,22 +248,26 @@ bool Input::process_mouse_button_up(int button, int modifiers) {
         drag_.reset();
         pressed_.reset();
         if (target != nullptr) dispatch_mouse(*target, EventId::Mouseup, button, modifiers);
+        end_tracking();
         if (Element* e = d.get()) dispatch_mouse(*e, EventId::Dragend, button, modifiers);
         return target != nullptr;
     }
     drag_.reset();
     if (target == nullptr) {
         pressed_.reset();
+        if (button == 0) end_tracking();
         return false;
     }
     ElementHandle alive = target->handle();
     dispatch_mouse(*target, EventId::Mouseup, button, modifiers);
     if (button == 0) {
+        // As in a browser, a range's "change" comes after the mouseup, before the click.
+        end_tracking();
         Element* pressed = pressed_.get();
         pressed_.reset();
         Element* released = alive.get();
         Element* clicked = pressed != nullptr && released != nullptr ? common_ancestor(pressed, released) : nullptr;
-        if (clicked != nullptr && !disabled(clicked)) dispatch_mouse(*clicked, EventId::Click, button, modifiers);
+        if (clicked != nullptr && !disabled(clicked)) click(*clicked, modifiers);
     }
     return true;
 }
@@ -319,8 +356,15 @@ bool Input::process_key_down(Key key, int modifiers) {
     ElementHandle alive = target->handle();
     send(*target, event);
     if (event.default_prevented()) return true;
-    if (key == Key::F8) {
-        log_message(LogLevel::Warning, tree_dump());
+    if (key == Key::F8 && dump_key_) {
+        // One report per line, as every sink expects.
+        const std::string dump = tree_dump();
+        std::size_t start = 0;
+        while (start <= dump.size()) {
+            const std::size_t end = std::min(dump.find('\n', start), dump.size());
+            log_message(LogLevel::Warning, std::string_view(dump).substr(start, end - start));
+            start = end + 1;
+        }
         return true;
     }
     if (navigate(key, modifiers)) return true;
@@ -329,7 +373,7 @@ bool Input::process_key_down(Key key, int modifiers) {
         const std::string* type = alive->get_attribute("type");
         const bool toggles = alive->tag() == "input" && type != nullptr && (*type == "checkbox" || *type == "radio");
         if ((key == Key::Enter && alive->tag() != "input") || (key == Key::Space && (alive->tag() == "button" || toggles))) {
-            if (!disabled(alive.get())) dispatch_mouse(*alive.get(), EventId::Click, 0, modifiers);
+            if (!disabled(alive.get())) click(*alive.get(), modifiers);
         }
     }
     return true;
@@ -349,7 +393,7 @@ bool Input::process_text_input(std::string_view text) {
     Element* target = focus_.get();
     if (target == nullptr) return false;
     Event event(EventId::Textinput);
-    event.set_parameter("text", std::string(text));
+    event.set_parameter("text", sanitize_utf8(text));
     send(*target, event);
     return true;
 }
@@ -443,6 +487,12 @@ std::string Input::tree_dump() {
                 if (!e.id().empty()) out += " id=" + e.id();
                 for (const std::string& c : e.classes()) out += " ." + c;
                 out += ">";
+                static const std::pair<PseudoClass, const char*> states[] = {
+                    {PseudoClass::Hover, ":hover"}, {PseudoClass::Focus, ":focus"}, {PseudoClass::Active, ":active"},
+                    {PseudoClass::Checked, ":checked"}, {PseudoClass::Disabled, ":disabled"}};
+                for (const auto& [state, name] : states) {
+                    if (e.has_pseudo_class(state)) out += std::string(" ") + name;
+                }
             }
             if (b.present) {
                 char box[96];
@@ -466,6 +516,7 @@ void Input::forget(Element& subtree) {
         focus_.reset();
     }
     drop(pressed_);
+    drop(tracking_);
     if (contains(subtree, drag_.get())) {
         drag_.reset();
         dragging_ = false;
@@ -481,6 +532,35 @@ void Input::forget(Element& subtree) {
         }
         chain->erase(chain->begin(), first_kept);
     }
+}
+
+std::string sanitize_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = length > 0 && i + length <= text.size();
+        std::uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; good && k < length; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            good = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        if (good && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+                     (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            good = false;
+        if (good) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
 }
 
 void forget_subtree(Context& context, Element& subtree) { context.input().forget(subtree); }

@@ -746,9 +746,22 @@ private:
                    (atoms[visible_end - 1].kind == Atom::Space || atoms[visible_end - 1].kind == Atom::Break)) {
                 --visible_end;
             }
+            // A line's piece is shaped on its own, as browsers shape a line:
+            // no kerning with the space it broke at. It is shaped once it is
+            // whole, so a line of many words costs one pass over it.
+            Element* open_text = nullptr;
+            auto close_text = [&] {
+                if (open_text == nullptr) return;
+                TextFragment& fr = open_text->fragments_.back();
+                fr.width = fonts_.shape(std::string_view(open_text->display_text_).substr(fr.begin, fr.end - fr.begin),
+                                        font_of(*open_text));
+                x = fr.left + fr.width;
+                open_text = nullptr;
+            };
             for (std::size_t i = first_atom; i < last_atom; ++i) {
                 Atom& a = atoms[i];
                 const bool trailing = i >= visible_end && (a.kind == Atom::Space || a.kind == Atom::Break);
+                if (a.kind != Atom::Word && a.kind != Atom::Space) close_text();
                 switch (a.kind) {
                     case Atom::Word:
                     case Atom::Space: {
@@ -758,14 +771,10 @@ private:
                             t.fragments_.back().baseline == baseline) {
                             t.fragments_.back().end = a.end;
                         } else {
+                            close_text();
                             t.fragments_.push_back({a.begin, a.end, x, baseline, 0.0f});
                         }
-                        // A line's piece is shaped on its own, as browsers
-                        // shape a line: no kerning with the space it broke at.
-                        TextFragment& fr = t.fragments_.back();
-                        fr.width = fonts_.shape(std::string_view(t.display_text_).substr(fr.begin, fr.end - fr.begin),
-                                                font_of(t));
-                        x = fr.left + fr.width;
+                        open_text = &t;
                         break;
                     }
                     case Atom::Break: break;
@@ -800,6 +809,7 @@ private:
                     }
                 }
             }
+            close_text();
             // Inline elements still open run on to the next line.
             for (const auto& [el, start] : open_at) {
                 InlineExtent& ext = inline_extents[el];
@@ -838,9 +848,11 @@ private:
             b.scroll_width = b.width;
             b.scroll_height = b.height;
         }
-        // Text elements: the union of their fragments.
+        // Text elements: the union of their fragments, once per element.
+        const Element* last_text = nullptr;
         for (const Atom& a : atoms) {
-            if (a.kind != Atom::Word || a.element == &container) continue;
+            if (a.kind != Atom::Word || a.element == &container || a.element == last_text) continue;
+            last_text = a.element;
             Element& t = *a.element;
             if (t.fragments_.empty()) continue;
             const FontSpec f = font_of(t);

@@ -73,12 +73,16 @@ std::optional<std::vector<std::string>> chromium_record(const std::string& html,
         return ready;
     });
     if (!ready) return std::nullopt;
+    // A move between a press and its release drags: the button is held.
+    bool held = false;
     for (const InputStep& s : steps) {
         std::optional<json> done;
         switch (s.kind) {
             case InputStep::Move:
                 done = tools.call("Input.dispatchMouseEvent",
-                                  {{"type", "mouseMoved"}, {"x", s.x}, {"y", s.y}, {"button", "none"}}, session);
+                                  {{"type", "mouseMoved"}, {"x", s.x}, {"y", s.y}, {"button", held ? "left" : "none"},
+                                   {"buttons", held ? 1 : 0}},
+                                  session);
                 break;
             case InputStep::Press:
             case InputStep::Release:
@@ -87,6 +91,7 @@ std::optional<std::vector<std::string>> chromium_record(const std::string& html,
                                    {"x", s.x}, {"y", s.y}, {"button", "left"}, {"buttons", s.kind == InputStep::Press ? 1 : 0},
                                    {"clickCount", 1}},
                                   session);
+                held = s.kind == InputStep::Press;
                 break;
             case InputStep::Key: {
                 const std::string code = s.key == " " ? "Space" : s.key;

@@ -10,9 +10,11 @@
 
 #include "log_capture.h"
 #include "uiengine/context.h"
+#include "uiengine/controls.h"
 #include "uiengine/data_model.h"
 #include "uiengine/document.h"
 #include "uiengine/input.h"
+#include "uiengine/tabset.h"
 
 namespace {
 
@@ -495,6 +497,150 @@ TEST(DataBinding, InputReachesTheBindingsThroughDispatch) {
     input.process_mouse_button_up(0);
     EXPECT_FALSE(check->has_attribute("checked"));
     EXPECT_FALSE(values.enabled);
+}
+
+// Markup that code adds, to a document it made or to a loaded one, binds
+// as a loaded document does: to the model around it and inside a data-for
+// row to that row's item.
+TEST(DataBinding, MarkupAddedByCodeBindsToTheModelAroundIt) {
+    Context context("main", 640, 480);
+    Values values;
+    DataModel* m = build_model(context, values);
+    ASSERT_NE(m, nullptr);
+    LogCapture log;
+
+    ElementDocument* made = context.create_document();
+    Element* holder = made->append_new("div");
+    holder->set_attribute("data-model", "settings");
+    ASSERT_TRUE(holder->set_inner_rml("<p>{{ name }}</p><p data-for=\"label : labels\">{{ label | upper }}</p>"));
+    Element* outside = made->append_new("p");
+    outside->set_inner_rml("{{ name }}");
+    context.update();
+    EXPECT_EQ(children_of(*holder), "<p>Vantor</p><p>A</p><p>B</p><p>C</p>");
+    EXPECT_EQ(children_of(*outside), "{{ name }}");  // under no model
+
+    ElementDocument* loaded = context.load_document_from_memory(
+        bound_document("<div id=\"rows\"><div data-for=\"label, i : labels\"></div></div><div id=\"later\"></div>"), "loaded.rml");
+    ASSERT_NE(loaded, nullptr);
+    context.update();
+    Element* rows = loaded->get_element_by_id("rows");
+    ASSERT_EQ(rows->child_count(), 4u);
+    rows->child(2)->set_inner_rml("<span>{{ i }}:{{ label }}</span>");
+    Element* later = loaded->get_element_by_id("later");
+    later->set_inner_rml("<p>{{ count }}</p><input type=\"range\" min=\"0\" max=\"100\" step=\"10\" data-value=\"volume\" style=\"tab-index: auto\"/>"
+                         "<select data-value=\"name\"><option>Vantor</option><option>Halden</option></select>");
+    // Input before any update finds the new bindings.
+    auto* range = dynamic_cast<InputControl*>(later->child(1));
+    auto* select = dynamic_cast<SelectControl*>(later->child(2));
+    ASSERT_NE(range, nullptr);
+    ASSERT_NE(select, nullptr);
+    ASSERT_TRUE(context.input().focus_element(range));
+    context.input().process_key_down(Key::Right);
+    EXPECT_EQ(values.volume, 50);
+    context.input().focus_element(select);
+    context.input().process_key_down(Key::Down);
+    EXPECT_EQ(values.name, "Halden");
+    values.count = 7;
+    m->dirty_variable("count");
+    context.update();
+    EXPECT_EQ(children_of(*rows->child(2)), "<span>1:b</span>");
+    EXPECT_EQ(children_of(*later).substr(0, 8), "<p>7</p>");
+    EXPECT_EQ(range->value(), "50");
+    // The model's change reaches the controls.
+    values.volume = 20;
+    values.name = "Vantor";
+    m->dirty_all_variables();
+    context.update();
+    EXPECT_EQ(range->value(), "20");
+    EXPECT_EQ(select->selection(), 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// A menu written as the settings menu is: a tab set, controls bound both
+// ways, a list of key bindings through a custom definition whose buttons
+// call back with their row and column, and a transform, driven by input.
+TEST(DataBinding, ASettingsStyleMenuWorksEndToEnd) {
+    Context context("main", 800, 600);
+    Values values;
+    DataModel* m = build_model(context, values);
+    ASSERT_NE(m, nullptr);
+    std::vector<std::pair<int, int>> bound;
+    m->bind_event_callback("set_input_binding", [&](Element&, const DataArguments& args) {
+        bound.emplace_back(args[0].to_int(), args[1].to_int());
+    });
+    LogCapture log;
+    ElementDocument* doc = context.load_document_from_memory(R"rml(<rml><head><style>
+  tab { display: inline-block; width: 100px; height: 30px; }
+  panel { display: block; }
+  input, button, p { display: block; width: 200px; height: 20px; tab-index: auto; }
+  sliderbar { width: 20px; height: 20px; }
+</style></head><body><div data-model="settings">
+<tabset id="tabs">
+  <tab id="t0">General</tab>
+  <panel id="general">
+    <p id="title">{{ name | upper }}</p>
+    <input id="enabled" type="checkbox" data-checked="enabled"/>
+    <input id="volume" type="range" min="0" max="100" step="5" data-value="volume"/>
+  </panel>
+  <tab id="t1">Controls</tab>
+  <panel id="controls">
+    <div data-for="row, r : inputs.array"><button data-for="key, k : row" data-event-click="set_input_binding(r, k)">{{ key }}</button></div>
+  </panel>
+</tabset></div></body></rml>)rml", "settings.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    Input& input = context.input();
+    auto click_on = [&](Element* e) {
+        ASSERT_NE(e, nullptr);
+        const LayoutBox& b = e->box();
+        ASSERT_TRUE(b.present);
+        input.process_mouse_move(static_cast<int>(b.left) + 5, static_cast<int>(b.top) + 5);
+        input.process_mouse_button_down(0);
+        input.process_mouse_button_up(0);
+    };
+    auto* tabs = dynamic_cast<TabSet*>(doc->get_element_by_id("tabs"));
+    auto* enabled = dynamic_cast<InputControl*>(doc->get_element_by_id("enabled"));
+    auto* volume = dynamic_cast<InputControl*>(doc->get_element_by_id("volume"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(doc->get_element_by_id("title")->inner_rml(), "VANTOR");
+    EXPECT_TRUE(enabled->checked());
+    EXPECT_EQ(volume->value(), "40");
+
+    click_on(enabled);
+    EXPECT_FALSE(values.enabled);
+    input.focus_element(volume);
+    input.process_key_down(Key::Right);
+    EXPECT_EQ(values.volume, 45);
+
+    std::vector<int> tab_changes;
+    tabs->add_event_listener("tabchange", [&](Event& e) { tab_changes.push_back(e.get_int("tab_index", -1)); });
+    click_on(doc->get_element_by_id("t1"));
+    EXPECT_EQ(tab_changes, std::vector<int>{1});
+    EXPECT_FALSE(doc->get_element_by_id("general")->box().present);
+    // The button showing "B" is row 3, key 1.
+    Element* b_button = nullptr;
+    std::vector<Element*> pending = {doc->get_element_by_id("controls")};
+    while (!pending.empty() && b_button == nullptr) {
+        Element* e = pending.back();
+        pending.pop_back();
+        if (e->tag() == "button" && e->inner_rml() == "B") b_button = e;
+        for (const auto& c : e->children()) pending.push_back(c.get());
+    }
+    click_on(b_button);
+    EXPECT_EQ(bound, (std::vector<std::pair<int, int>>{{3, 1}}));
+
+    values.name = "halden";
+    values.volume = 100;
+    values.enabled = true;
+    m->dirty_variable("name");
+    m->dirty_variable("volume");
+    m->dirty_variable("enabled");
+    context.update();
+    EXPECT_EQ(doc->get_element_by_id("title")->inner_rml(), "HALDEN");
+    EXPECT_EQ(volume->value(), "100");
+    EXPECT_TRUE(enabled->has_pseudo_class(PseudoClass::Checked));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
 }  // namespace

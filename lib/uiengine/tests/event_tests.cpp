@@ -6,6 +6,7 @@
 #include "aesk_testing/host_guards.h"
 #include "chromium_input.h"
 #include "chromium_page.h"
+#include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/event.h"
 #include "uiengine/input.h"
@@ -299,6 +300,40 @@ TEST(Drag, PastTheThresholdDragsBelowItClicks) {
         input.process_mouse_button_up(0);
         EXPECT_EQ(log, c.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TreeDump, F8WritesEveryElementWithItsBoxAndStatesALine) {
+    Context context("dump", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>div { display: block; }</style></head><body><div id="outer" class="panel wide" style="position: absolute; left: 10px; top: 20px; width: 200px; height: 100px;"><div id="inner" style="position: absolute; left: 5px; top: 6px; width: 50px; height: 40px; tab-index: auto;"/><div id="gone" style="display: none;"><div/></div></div></body></rml>)", "dump.rml");
+    ASSERT_NE(doc, nullptr);
+    Input& input = context.input();
+    input.process_mouse_move(20, 30);
+    input.focus_element(doc->get_element_by_id("inner"));
+    const std::vector<std::string> expected = {
+        "context dump",
+        "  <body> :hover 0,0 400x300",
+        "    <div id=outer .panel .wide> :hover 10,20 200x100",
+        "      <div id=inner> :hover :focus 15,26 50x40",
+        "      <div id=gone> (not displayed)",
+        "        <div> (not displayed)",
+    };
+    {
+        uiengine_tests::LogCapture log;
+        input.process_key_down(Key::F8);
+        EXPECT_EQ(log.lines, expected);
+    }
+    // Turned off, F8 is an ordinary key that reaches listeners and writes nothing.
+    input.set_dump_key_enabled(false);
+    int keys = 0;
+    doc->add_event_listener("keydown", [&](Event&) { ++keys; });
+    uiengine_tests::LogCapture log;
+    input.process_key_down(Key::F8);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(keys, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "uiengine/context.h"
+#include "uiengine/controls.h"
 #include "uiengine/sdl_input.h"
 
 namespace {
@@ -95,6 +96,70 @@ TEST(SdlAdapter, ClipboardAndCursorThroughARealWindow) {
     EXPECT_NE(SDL_GetCursor(), hand);
     ASSERT_TRUE(sdl::set_cursor("pointer"));
     EXPECT_EQ(SDL_GetCursor(), hand);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(SdlAdapter, CopyAndPasteBetweenTextInputsThroughTheRealClipboard) {
+    AESK_NEEDS_DISPLAY();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("paste", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    Context context("sdl", 400, 300);
+    ElementDocument* doc = context.load_document_from_memory(
+        R"(<rml><body><input id="from" type="text"/><input id="to" type="text" value="[]"/><input id="secret" type="password"/></body></rml>)",
+        "paste.rml");
+    ASSERT_NE(doc, nullptr);
+    auto* from = dynamic_cast<InputControl*>(doc->get_element_by_id("from"));
+    auto* to = dynamic_cast<InputControl*>(doc->get_element_by_id("to"));
+    auto* secret = dynamic_cast<InputControl*>(doc->get_element_by_id("secret"));
+    ASSERT_NE(to, nullptr);
+    sdl::Clipboard clipboard;
+    context.input().set_clipboard(&clipboard);
+    auto text = [&](const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+        sdl::process_event(context, e);
+    };
+    auto ctrl = [&](SDL_Keycode key) {
+        sdl::process_event(context, key_event(SDL_KEYDOWN, key, KMOD_LCTRL));
+        sdl::process_event(context, key_event(SDL_KEYUP, key, KMOD_LCTRL));
+    };
+    auto key = [&](SDL_Keycode k) { sdl::process_event(context, key_event(SDL_KEYDOWN, k)); };
+
+    ASSERT_TRUE(context.input().focus_element(from));
+    text("a\xC3\xA9\xE2\x82\xAC b");
+    ctrl(SDLK_a);
+    ctrl(SDLK_x);  // cut: the clipboard holds it, the input is empty
+    EXPECT_EQ(from->value(), "");
+    char* held = SDL_GetClipboardText();
+    ASSERT_NE(held, nullptr);
+    EXPECT_STREQ(held, "a\xC3\xA9\xE2\x82\xAC b");
+    SDL_free(held);
+    context.input().focus_element(to);
+    key(SDLK_END);
+    key(SDLK_LEFT);  // between the brackets
+    ctrl(SDLK_v);
+    EXPECT_EQ(to->value(), "[a\xC3\xA9\xE2\x82\xAC b]");
+    EXPECT_EQ(to->caret(), std::string("[a\xC3\xA9\xE2\x82\xAC b").size());
+
+    // What another program put there: lines become one, bad bytes U+FFFD.
+    ASSERT_EQ(SDL_SetClipboardText("x\ny\xFFz"), 0);
+    ctrl(SDLK_a);
+    ctrl(SDLK_v);
+    EXPECT_EQ(to->value(), "x y\xEF\xBF\xBDz");
+
+    // A password is never copied out.
+    context.input().focus_element(secret);
+    text("hunter2");
+    ctrl(SDLK_a);
+    ctrl(SDLK_c);
+    held = SDL_GetClipboardText();
+    EXPECT_STREQ(held, "x\ny\xFFz");
+    SDL_free(held);
+
+    context.input().set_clipboard(nullptr);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -215,6 +215,15 @@ public:
 protected:
     // After a child was inserted under this element.
     virtual void on_child_added(Element& child) { (void)child; }
+    // The children inner markup writes: the element's own structure (a
+    // control's parts, a tab set's holders) is left out, so the markup
+    // reads back into the same element.
+    virtual void markup_children(std::vector<const Element*>& out) const {
+        for (const auto& c : children_) out.push_back(c.get());
+    }
+    // After an attribute was set or removed (`name` in lower case), from
+    // markup, code or a data binding alike.
+    virtual void on_attribute_changed(std::string_view name) { (void)name; }
 
 private:
     friend class ElementDocument;
@@ -249,6 +258,8 @@ private:
     std::unique_ptr<ElementListeners> listeners_;
     // Set while data bindings hold views of this element.
     DataBindings* data_bindings_ = nullptr;
+    // Once data binding has looked at this element.
+    bool data_walked_ = false;
 };
 
 // Builds the element of a registered tag; tags without a factory get a

@@ -34,6 +34,10 @@ inline constexpr int Shift = 2;
 inline constexpr int Alt = 4;
 }  // namespace modifier
 
+// Text that is not UTF-8 has each bad byte replaced by U+FFFD; what comes
+// from outside (typed text, the clipboard) passes through it.
+std::string sanitize_utf8(std::string_view text);
+
 // The system clipboard as the engine uses it; the SDL adapter gives the real one.
 class ClipboardInterface {
 public:
@@ -59,7 +63,7 @@ public:
     void process_mouse_leave();
     bool process_key_down(Key key, int modifiers = 0);
     bool process_key_up(Key key, int modifiers = 0);
-    // UTF-8 text typed into the focused element.
+    // Text typed into the focused element (bytes that are not UTF-8 become U+FFFD).
     bool process_text_input(std::string_view text);
 
     Element* hover() const;
@@ -86,9 +90,11 @@ public:
     void set_clipboard(ClipboardInterface* clipboard) { clipboard_ = clipboard; }
     ClipboardInterface* clipboard() const { return clipboard_; }
 
-    // The tree of every document with its computed boxes, one element a
-    // line (what F8 writes to the engine's log).
+    // The tree of every document with its computed boxes and states, one
+    // element a line (what F8 writes to the engine's log, a report a line,
+    // while the key is enabled; when not, F8 is an ordinary key).
     std::string tree_dump();
+    void set_dump_key_enabled(bool enabled) { dump_key_ = enabled; }
 
     // Used when a subtree leaves its document.
     void forget(Element& subtree);
@@ -97,7 +103,11 @@ private:
     void set_hover_chain(Element* leaf);
     Element* document_under_focus_or_pointer() const;
     bool navigate(Key key, int modifiers);
-    void dispatch_mouse(Element& target, EventId id, int button, int modifiers);
+    // False when a listener prevented the default action.
+    bool dispatch_mouse(Element& target, EventId id, int button, int modifiers);
+    // A click and what it activates (a label's control).
+    void click(Element& target, int modifiers);
+    void end_tracking();
 
     Context& context_;
     std::vector<ElementHandle> hover_chain_;
@@ -105,12 +115,15 @@ private:
     ElementHandle focus_;
     ElementHandle pressed_;
     ElementHandle drag_;
+    // The range a press holds until the release.
+    ElementHandle tracking_;
     bool dragging_ = false;
     int press_x_ = 0;
     int press_y_ = 0;
     int mouse_x_ = -1;
     int mouse_y_ = -1;
     int drag_threshold_ = 3;
+    bool dump_key_ = true;
     ClipboardInterface* clipboard_ = nullptr;
 };
 

@@ -25,8 +25,7 @@ bool process_event(Context& context, const SDL_Event& event);
 // anything else is the arrow). False when SDL has no such cursor.
 bool set_cursor(std::string_view name);
 
-// Text that is not UTF-8 has each bad byte replaced by U+FFFD.
-std::string sanitize_utf8(std::string_view text);
+using uiengine::sanitize_utf8;
 
 class Clipboard final : public ClipboardInterface {
 public:

@@ -21,6 +21,12 @@ public:
 
 protected:
     void on_child_added(Element& child) override;
+    // The tabs, then the panels: read back, each goes to its holder again.
+    void markup_children(std::vector<const Element*>& out) const override {
+        for (const Element* holder : {tabs_, panels_}) {
+            for (const auto& c : holder->children()) out.push_back(c.get());
+        }
+    }
 
 private:
     void show_active();
