@@ -30,7 +30,9 @@ add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/sta
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
   src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
-  src/interpreter/families/l3dex2.cpp src/interpreter/families/pending_families.cpp)
+  src/interpreter/families/l3dex2.cpp src/interpreter/families/pending_families.cpp
+  src/interpreter/families/game_microcode.cpp src/interpreter/families/game_microcode_draw.cpp
+  src/interpreter/families/game_microcode_terrain.cpp src/interpreter/families/game_microcode_snapshot.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_core PRIVATE xxhash)
 
@@ -108,6 +110,13 @@ aesk_add_test(tarq_families_tests SOURCES tests/tarq_families_tests.cpp LIBS tar
 # The families' set-ups are the interpreter's own, not part of its interface.
 if(TARGET tarq_families_tests)
   target_include_directories(tarq_families_tests PRIVATE src/interpreter)
+endif()
+aesk_add_test(tarq_game_microcode_tests SOURCES tests/tarq_game_microcode_tests.cpp
+  LIBS tarq_interpreter dlasm aesk_testing hostos)
+if(TARGET tarq_game_microcode_tests)
+  target_include_directories(tarq_game_microcode_tests PRIVATE src/interpreter)
+  target_compile_definitions(tarq_game_microcode_tests PRIVATE
+    TARQ_GAME_TRANSFORM_MODEL="${CMAKE_CURRENT_SOURCE_DIR}/tests/game_microcode/transform_model.py")
 endif()
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The microcode database as data, detection against xxhsum's digests, and

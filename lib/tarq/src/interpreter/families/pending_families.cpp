@@ -14,6 +14,5 @@ namespace Tarq {
 // at 0xE0.
 void S2DEX::setup(GBI *gbi) { gbi->commands[0x00] = GBIExtended::noop; }
 void S2DEX2::setup(GBI *gbi) { gbi->commands[0xE0] = GBIExtended::noop; }
-void GBICustom::setup(GBI *) {}
 
 } // namespace Tarq

@@ -1,0 +1,564 @@
+// The game's own microcode on hand-built block-linked lists: how the walk
+// follows blocks, calls and returns, the command decoding, the data-memory
+// writes and the state commands; the fixed-point transform against an exact
+// model in Python; triangles, quads, sprites and rectangles with their
+// anchoring; and the snapshot files of captured tasks.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
+#include "families/game_microcode.h"
+#include "tarq/graphics_snapshot.h"
+#include "tarq_rsp_fixture.h"
+
+using namespace Tarq;
+using namespace Tarq::GBICustom;
+
+namespace tarq_test {
+namespace {
+
+constexpr std::uint32_t TextAddress = 0xF0000, DataAddress = 0xF8000;
+constexpr std::uint32_t ProjectionAddress = 0x20000, ModelViewAddress = 0x20040, VertexAddress = 0x21000,
+                        ColorAddress = 0x22000;
+// The data segment starts with this tag (its clip ratio 2 at 0x006); the
+// rest is each test's own.
+constexpr std::uint32_t Tag0 = 0x4145534B, Tag1 = 0x5A5A0002;
+
+std::vector<std::uint32_t> marks;
+void mark(State &, const std::uint8_t *&cursor) { marks.push_back(readWord(cursor, 1)); }
+// A display-list command that reaches `mark` (set environment colour).
+constexpr std::uint32_t Mark = 0xFB000000;
+constexpr std::uint32_t End = 0xB8000000, NextBlock = 0xB5000000, Call = 0x06000000, Branch = 0x07000000;
+
+struct ObjectVertex {
+    std::int16_t x, y, z;
+};
+
+class GameMicrocode : public RSPFixture {
+public:
+    GameMicrocode() {
+        marks.clear();
+        for (std::uint32_t a = 0; a < 0x100; a += 4) {
+            rdram.word(TextAddress + a, 0x9E3779B9u * (a + 1));
+        }
+        rdram.word(DataAddress, Tag0);
+        rdram.word(DataAddress + 4, Tag1);
+        registerOnce();
+        // Move-memory index 0 writes the viewport, 2 the texture scales, 4
+        // lands at 0x12C; move-word index 0 is relative to 0x100.
+        data16(0x46, 0x120);
+        data16(0x48, 0x140);
+        data16(0x4A, 0x12C);
+        data16(0xC6, 0x100);
+        data16(0x13E, 0xFFFF);
+        data16(0x062, 0x8000);
+        data16(0x066, 0x8000);
+        interpreter.loadUCodeGBI(TextAddress, DataAddress, true);
+        if (interpreter.currentGBI != nullptr && interpreter.currentGBI->type == 12) {
+            custom().rdpTable[0x3B] = mark;
+        }
+    }
+
+    static void registerOnce() {
+        static const GBIDescriptor game{"Game microcode (test)", 12, 0, 0};
+        static bool registered = false;
+        if (registered) {
+            return;
+        }
+        registered = true;
+        dlasm::Rdram image(0x200);
+        for (std::uint32_t a = 0; a < 0x100; a += 4) {
+            image.word(a, 0x9E3779B9u * (a + 1));
+        }
+        image.word(0x100, Tag0);
+        image.word(0x104, Tag1);
+        GBIDatabase::addTextSegment({0x100, XXH3_64bits(image.at(0), 0x100), {&game}});
+        GBIDatabase::addDataSegment({8, XXH3_64bits(image.at(0x100), 8), {&game}});
+    }
+
+    CustomUcodeState &custom() { return *static_cast<CustomUcodeState *>(interpreter.currentGBI->familyState.get()); }
+    void data16(std::uint32_t dmem, std::uint16_t v) { rdram.half(DataAddress + dmem, v); }
+
+    // One graphics task as the render context runs it.
+    void task(std::uint32_t list = ListAddress) {
+        rsp.reset();
+        interpreter.loadUCodeGBI(TextAddress, DataAddress, true);
+        walkList(list);
+    }
+    // A block: its link word, then commands from its first slot.
+    dlasm::Assembler block(std::uint32_t address, std::uint32_t link) {
+        rdram.word(address, link);
+        return dlasm::Assembler(rdram, address + 8);
+    }
+    static std::uint32_t slot(std::uint32_t block, std::uint32_t index) { return block + 8 + 8 * index; }
+
+    // The viewport through move-memory index 0.
+    static void viewport(dlasm::Assembler &dl, std::int16_t sx, std::int16_t sy, std::int16_t tx, std::int16_t ty) {
+        dl.words({0x03000000, 0, std::uint32_t(std::uint16_t(sx)) << 16 | std::uint16_t(sy), 0x01FF0000,
+                  std::uint32_t(std::uint16_t(tx)) << 16 | std::uint16_t(ty), 0x01FF0000});
+    }
+    // 16.16 matrix in the console's split layout.
+    void writeFixed(std::uint32_t address, const std::array<std::int32_t, 16> &m) {
+        for (int e = 0; e < 16; e++) {
+            rdram.half(address + 2 * e, std::uint16_t(std::uint32_t(m[e]) >> 16));
+            rdram.half(address + 32 + 2 * e, std::uint16_t(m[e]));
+        }
+    }
+    static std::array<std::int32_t, 16> diagonal(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t w) {
+        return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, w};
+    }
+    void writeObjectVertices(const std::vector<ObjectVertex> &v, std::uint32_t address = VertexAddress) {
+        for (std::size_t i = 0; i < v.size(); i++) {
+            rdram.half(address + 8 * std::uint32_t(i), std::uint16_t(v[i].x));
+            rdram.half(address + 8 * std::uint32_t(i) + 2, std::uint16_t(v[i].y));
+            rdram.half(address + 8 * std::uint32_t(i) + 4, std::uint16_t(v[i].z));
+        }
+    }
+    static void loadVertices(dlasm::Assembler &dl, std::uint32_t count, std::uint32_t address = VertexAddress) {
+        dl.command(0x04000000 | count << 10 | ((8 * count - 8) & 0x3F8), address);
+    }
+    // A 320-wide (or `width`) screen: object units / 128 are NDC through
+    // the projection, the viewport spans the colour image.
+    void screen(dlasm::Assembler &dl, std::uint16_t width, std::int32_t w = 0x10000,
+                std::array<std::int32_t, 16> projection = {}) {
+        state.rdp->setColorImage(0, 2, width, 0x100000 - 0x40000);
+        if (projection == std::array<std::int32_t, 16>{}) {
+            projection = diagonal(0x200, 0x200, 0x200, w);
+        }
+        writeFixed(ProjectionAddress, projection);
+        writeFixed(ModelViewAddress, diagonal(0x10000, 0x10000, 0x10000, 0x10000));
+        viewport(dl, std::int16_t(2 * width), std::int16_t(-480), std::int16_t(2 * width), 480);
+        dl.command(0x01010000, ProjectionAddress);
+        dl.command(0x01000000, ModelViewAddress);
+    }
+    // Colour table entries of 4 bytes from `colors`.
+    void colorTable(dlasm::Assembler &dl, const std::vector<std::uint32_t> &colors) {
+        for (std::size_t i = 0; i < colors.size(); i++) {
+            rdram.word(ColorAddress + 4 * std::uint32_t(i), colors[i]);
+        }
+        dl.command(0x02000000 | ((4 * std::uint32_t(colors.size()) - 8) & 0xFF8), ColorAddress);
+    }
+    std::vector<std::uint32_t> slots(std::initializer_list<std::uint32_t> s) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t v : s) {
+            out.push_back(rsp.vertexIndices[v]);
+        }
+        return out;
+    }
+    std::vector<std::uint32_t> &faces() { return workload().drawData.srcFaceIndices; }
+    static std::uint32_t tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        return (5 * a) << 16 | (5 * b) << 8 | 5 * c;
+    }
+};
+
+TEST_F(GameMicrocode, SelectedFromItsSegmentsWithItsOwnInstructionSet) {
+    ASSERT_NE(interpreter.currentGBI, nullptr);
+    EXPECT_EQ(interpreter.currentGBI->type, 12u);
+    EXPECT_EQ(interpreter.currentGBI->constants.at(G_CULL_BACK), 0x2000u);
+    EXPECT_EQ(interpreter.currentGBI->constants.at(G_MTX_LOAD), 0x2u);
+    // The reset ran on the task load: the data segment's first half and the
+    // fixed mode values.
+    EXPECT_EQ(custom().u32(0), Tag0);
+    EXPECT_EQ(custom().u16(0x46), 0x120u);
+    EXPECT_EQ(custom().u32(Dmem::OtherModeH), 0x2F000000u);
+    EXPECT_EQ(custom().u16(Dmem::FogMax), 0x00FFu);
+    EXPECT_EQ(state.rdp->customMicrocodeRects, 1);
+}
+
+TEST_F(GameMicrocode, WalkFollowsLinksCallsAndReturns) {
+    struct Case {
+        const char *name;
+        void (*build)(GameMicrocode &);
+        std::vector<std::uint32_t> marks;
+    };
+    const Case cases[] = {
+        {"an end on an empty stack ends the walk",
+         [](GameMicrocode &t) { t.block(ListAddress, 0).command(Mark, 1).command(End, 0).command(Mark, 2); },
+         {1}},
+        {"a call resumes after the call",
+         [](GameMicrocode &t) {
+             t.block(ListAddress, 0).command(Call, 0x3000).command(Mark, 3).command(End, 0);
+             t.block(0x3000, 0).command(Mark, 1).command(Mark, 2).command(End, 0);
+         },
+         {1, 2, 3}},
+        {"a call in the last slot resumes in the linked block",
+         [](GameMicrocode &t) {
+             dlasm::Assembler a = t.block(ListAddress, 0x2000);
+             a.at(slot(ListAddress, 31)).command(Call, 0x3000);
+             t.block(0x2000, 0).command(Mark, 4).command(End, 0);
+             t.block(0x3000, 0).command(Mark, 1).command(End, 0);
+         },
+         {1, 4}},
+        {"a call made in a linked block returns there",
+         [](GameMicrocode &t) {
+             t.block(ListAddress, 0x2000).command(NextBlock, 0);
+             t.block(0x2000, 0).command(Mark, 1).command(Call, 0x3000).command(Mark, 3).command(End, 0);
+             t.block(0x3000, 0x4000).command(Mark, 2).command(NextBlock, 0);
+             t.block(0x4000, 0).command(End, 0);
+         },
+         {1, 2, 3}},
+        {"the last slot runs, then the linked block's first command",
+         [](GameMicrocode &t) {
+             dlasm::Assembler a = t.block(ListAddress, 0x2000);
+             a.at(slot(ListAddress, 31)).command(Mark, 1);
+             t.block(0x2000, 0).command(Mark, 2).command(End, 0);
+         },
+         {1, 2}},
+        {"a next-block command jumps from any slot at once",
+         [](GameMicrocode &t) {
+             t.block(ListAddress, 0x2000).command(Mark, 1).command(NextBlock, 0).command(Mark, 99);
+             t.block(0x2000, 0).command(Mark, 2).command(End, 0);
+         },
+         {1, 2}},
+        {"a branch pushes nothing",
+         [](GameMicrocode &t) {
+             t.block(ListAddress, 0).command(Branch, 0x3000).command(Mark, 99);
+             t.block(0x3000, 0).command(Mark, 1).command(End, 0);
+         },
+         {1}},
+        {"a move-memory whose data ends at the block end links",
+         [](GameMicrocode &t) {
+             dlasm::Assembler a = t.block(ListAddress, 0x2000);
+             a.at(slot(ListAddress, 29)).words({0x03040000, 0, 0, 0, 0, 0});
+             t.block(0x2000, 0).command(Mark, 5).command(End, 0);
+         },
+         {5}},
+        {"a longer command that ends short of the block end does not link",
+         [](GameMicrocode &t) {
+             dlasm::Assembler a = t.block(ListAddress, 0x2000);
+             a.at(slot(ListAddress, 28)).words({0x03040000, 0, 0, 0, 0, 0}).command(End, 0);
+             t.block(0x2000, 0).command(Mark, 5).command(End, 0);
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rdram.load(ListAddress, std::vector<std::uint8_t>(0x4000).data(), 0x4000);
+        c.build(*this);
+        marks.clear();
+        task();
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+TEST_F(GameMicrocode, CommandWordsDecodeByTheirLowAndHighForms) {
+    struct Case {
+        std::uint32_t w0, w1, w2;
+        std::uint32_t otherModeL;
+        std::vector<std::uint32_t> marks;
+    };
+    const Case cases[] = {
+        // Bit 23 set: the top byte 0xB8 selects set-other-mode-L, not end.
+        {0xB8800000, 0x00000C00, Mark, 0x00000C00, {7, 8}},
+        // Low form of the same command.
+        {0x0E000000, 0x00000030, Mark, 0x00000030, {7, 8}},
+        // 0xB2 with bit 23 clear runs nothing; its second word is a command.
+        {0xB2000000, 0x12345678, Mark, 0, {7, 8}},
+        // 0xB2 with bit 23 set is the 16-byte L-bits command.
+        {0xB2800000, 0x00000300, 0xFFFFFFFF, 0x00000300, {8}},
+        // Words 0x15-0x3F and 0x40-0xB1 run nothing.
+        {0x15000000, 0, Mark, 0, {7, 8}},
+        {0x80000000, 0, Mark, 0, {7, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.w0);
+        block(ListAddress, 0).words({c.w0, c.w1, c.w2, 7}).command(Mark, 8).command(End, 0);
+        marks.clear();
+        task();
+        EXPECT_EQ(custom().u32(Dmem::OtherModeL), c.otherModeL);
+        if (c.otherModeL != 0) {
+            EXPECT_EQ(rsp.otherMode().l, c.otherModeL) << "the modes are sent as they change";
+        }
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+TEST_F(GameMicrocode, DataMemoryWritesAndTheOriginMode) {
+    struct Case {
+        const char *name;
+        std::vector<std::uint32_t> words;
+        std::uint32_t dmem;
+        std::vector<std::uint8_t> expected;
+        std::uint16_t origin;
+    };
+    const Case cases[] = {
+        {"a word just below the viewport keeps the origin", {0xBC001C00, 0xA1B2C3D4}, 0x11C, {0xA1, 0xB2, 0xC3, 0xD4},
+         0},
+        {"a word reaching into it resets it", {0xBC001D00, 0xA1B2C3D4}, 0x11D, {0xA1, 0xB2, 0xC3, 0xD4}, 2048},
+        {"a word wraps at the end of data memory", {0x0B0EFE00, 0x01020304}, 0xFFE, {0x01, 0x02}, 0},
+        {"a move-memory stops at the 16-byte boundary",
+         {0x03040000, 0, 0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00},
+         0x12C,
+         {0x11, 0x22, 0x33, 0x44, 0x00, 0x00},
+         2048},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data16(0x130, 0);
+        data16(0x132, 0);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        dl.words(c.words).command(End, 0);
+        rsp.reset();
+        interpreter.loadUCodeGBI(TextAddress, DataAddress, true);
+        custom().originMode = 0;
+        custom().put32(0xFFC, 0);
+        walkList();
+        for (std::size_t i = 0; i < c.expected.size(); i++) {
+            EXPECT_EQ(custom().u8(std::uint32_t(c.dmem + i)), c.expected[i]) << i;
+        }
+        EXPECT_EQ(custom().originMode, c.origin);
+    }
+}
+
+TEST_F(GameMicrocode, ViewportReachesTheRSPWithTheOriginMode) {
+    state.rdp->setColorImage(0, 2, 320, 0x80000);
+    struct Case {
+        std::uint16_t mode;
+        float translateX;
+        std::uint16_t origin;
+    };
+    // tx = 640 quarter pixels; anchored modes add mode x width / 256.
+    const Case cases[] = {{2048, 160.0f, 2048}, {0, 160.0f, 0}, {1024, (640 + 1280 - 1280) / 4.0f, 1024},
+                          {512, (640 + 640) / 4.0f, 512}, {2049, 160.0f, 2049}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        viewport(dl, 640, -480, 640, 480);
+        dl.command(End, 0);
+        task();
+        setOrigin(state, custom(), c.mode);
+        const RSPViewport &v = rsp.viewports[0];
+        EXPECT_EQ(v.scale.x, 160.0f);
+        EXPECT_EQ(v.scale.y, -120.0f);
+        EXPECT_EQ(v.translate.x, c.translateX);
+        EXPECT_EQ(v.translate.y, 120.0f);
+        EXPECT_EQ(rsp.viewportOrigins[0], c.origin);
+        EXPECT_EQ(rsp.clipRatios[0], 2);
+    }
+}
+
+TEST_F(GameMicrocode, ScissorsKeepTheirSizeAndReachTheFullWidth) {
+    struct Case {
+        std::uint16_t width;
+        std::uint32_t first[4], second[4];
+        std::int32_t lrx, lry;
+    };
+    const Case cases[] = {
+        // Repeated one pixel smaller: the earlier size stays.
+        {640, {0, 0, 1200, 800}, {0, 0, 1196, 796}, 1200, 800},
+        // Other origins: taken as given.
+        {640, {0, 0, 1200, 800}, {4, 0, 1196, 796}, 1196, 796},
+        // One pixel short of the full width is widened to it.
+        {320, {0, 0, 800, 800}, {0, 0, 1276, 960}, 1280, 960},
+        {1, {0, 0, 800, 800}, {0, 0, 0, 960}, 0, 960},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        state.rdp->setColorImage(0, 2, c.width, 0x80000);
+        block(ListAddress, 0)
+            .setScissor(0, c.first[0], c.first[1], c.first[2], c.first[3])
+            .setScissor(0, c.second[0], c.second[1], c.second[2], c.second[3])
+            .command(End, 0);
+        task();
+        EXPECT_EQ(state.rdp->scissor().lrx, c.lrx);
+        EXPECT_EQ(state.rdp->scissor().lry, c.lry);
+    }
+}
+
+TEST_F(GameMicrocode, ProjectionHandsTheCombinedMatrixModelviewRecomputesIt) {
+    writeFixed(ProjectionAddress, diagonal(0x20000, 0x10000, 0x10000, 0x10000));
+    writeFixed(ModelViewAddress, diagonal(0x30000, 0x10000, 0x8000, 0x10000));
+    block(ListAddress, 0).command(0x01000000, ModelViewAddress).command(0x01010000, ProjectionAddress).command(End, 0);
+    task();
+    // The modelview came first: the combined matrix still has the
+    // projection the data segment had (zero), and the projection hands that.
+    EXPECT_EQ(custom().matrixElement(Dmem::Combined, 0, 0), 0);
+    EXPECT_EQ(rsp.combinedForced, 1);
+    EXPECT_EQ(rsp.combinedMatrix.m[0], 0.0f);
+
+    block(ListAddress, 0)
+        .command(0x01010000, ProjectionAddress)
+        .command(0x01000000, ModelViewAddress)
+        .command(0x01010000, ProjectionAddress)
+        .command(End, 0);
+    task();
+    EXPECT_EQ(custom().matrixElement(Dmem::Combined, 0, 0), 0x60000);
+    EXPECT_EQ(custom().matrixElement(Dmem::Combined, 2, 2), 0x8000);
+    EXPECT_EQ(rsp.combinedMatrix.m[0], 6.0f);
+    EXPECT_EQ(rsp.combinedMatrix.m[5], -1.0f) << "the y column is negated";
+    EXPECT_EQ(rsp.combinedForced, 1);
+    EXPECT_EQ(rsp.modelViewChanged, 0);
+}
+
+TEST_F(GameMicrocode, UpperDataMemorySurvivesTheNextTask) {
+    // Move-word to 0x100 + 0xE00 = 0xF00, and one into the lower half.
+    block(ListAddress, 0).command(0xBC0E0000, 0xCAFEF00D).command(0xBC004000, 0x12345678).command(End, 0);
+    task();
+    EXPECT_EQ(custom().u32(0xF00), 0xCAFEF00Du);
+    EXPECT_EQ(custom().u32(0x140), 0x12345678u);
+    block(ListAddress, 0).command(End, 0);
+    task();
+    EXPECT_EQ(custom().u32(0xF00), 0xCAFEF00Du);
+    EXPECT_EQ(custom().u32(0x140), 0u) << "the lower half is reloaded";
+}
+
+TEST_F(GameMicrocode, EndlessChainsAndCallsEndTheWalkWithOneLine) {
+    struct Case {
+        const char *name;
+        void (*build)(GameMicrocode &);
+        const char *line;
+    };
+    const Case cases[] = {
+        {"a block linked to itself",
+         [](GameMicrocode &t) { t.block(ListAddress, ListAddress).command(NextBlock, 0); },
+         "too many display-list blocks"},
+        {"a list that calls itself",
+         [](GameMicrocode &t) { t.block(ListAddress, 0).command(Call, ListAddress); },
+         "calls nest too deep"},
+        {"a link outside RDRAM",
+         [](GameMicrocode &t) { t.block(ListAddress, 0xFFFFF8).command(NextBlock, 0); },
+         "outside RDRAM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.build(*this);
+        testing::internal::CaptureStderr();
+        task();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(GameMicrocodeArithmetic, ReciprocalOfBoundaryValues) {
+    struct Case {
+        std::uint32_t in, out;
+    };
+    const Case cases[] = {{0x10000, 0x7FFF}, {0, 0x7FFFFFFF}, {0xFFFF8000, 0xFFFF0000}, {0x20000, 0x3FFF}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(std::uint32_t(reciprocal(std::int32_t(c.in))), c.out) << std::hex << c.in;
+    }
+}
+
+TEST_F(GameMicrocode, TransformMatchesTheExactModel) {
+    const std::string python = "/usr/bin/python3";
+    AESK_HOST_GUARD_(std::filesystem::exists(python) ? std::string() : python + " is missing", "AESK_REQUIRE_TOOLS",
+                     "python3 (package python3)");
+    std::mt19937 random(1234);
+    auto element = [&](int kind) -> std::int32_t {
+        switch (kind) {
+        case 0: return std::int32_t(random() % 0x80000) - 0x40000;
+        case 1: return std::int32_t(random() % 0x2000) - 0x1000;
+        default: {
+            static const std::int32_t edges[] = {INT32_MAX, INT32_MIN, 0x7FFF0000, -0x10000, 0x10000, 0, 1, -1};
+            return edges[random() % 8];
+        }
+        }
+    };
+    auto coordinate = [&]() -> std::int16_t {
+        static const std::int16_t edges[] = {32767, -32768, 0, 1, -1};
+        return (random() % 5 == 0) ? edges[random() % 5] : std::int16_t(random() % 4001 - 2000);
+    };
+    struct Case {
+        std::array<std::int32_t, 16> p, mv;
+        std::int16_t k, sx, sy, sz, tx, ty, tz, minXY, minZ;
+        std::uint16_t pn;
+        std::array<ObjectVertex, 32> v;
+    };
+    std::vector<Case> cases;
+    for (int n = 0; n < 24; n++) {
+        Case c;
+        const int kind = n < 12 ? 0 : n < 20 ? 1 : 2;
+        for (int e = 0; e < 16; e++) {
+            c.p[e] = element(kind);
+            c.mv[e] = element(n % 3 == 0 ? 2 : kind);
+        }
+        if (n < 4) {
+            c.p = diagonal(0x200, 0x200, 0x200, 0x10000);
+            c.mv = diagonal(0x10000, 0x10000, 0x10000, 0x10000);
+        }
+        c.k = std::int16_t(1 + random() % 3);
+        c.pn = std::uint16_t(n % 5 == 0 ? 0xFFFF : random());
+        c.sx = std::int16_t(random() % 2000);
+        c.sy = std::int16_t(-int(random() % 2000));
+        c.sz = 0x1FF;
+        c.tx = std::int16_t(random() % 2000);
+        c.ty = std::int16_t(random() % 2000);
+        c.tz = 0x1FF;
+        c.minXY = std::int16_t(n % 2 ? -2048 : -32768);
+        c.minZ = std::int16_t(n % 2 ? 0 : -32768);
+        for (ObjectVertex &v : c.v) {
+            v = {coordinate(), coordinate(), coordinate()};
+        }
+        cases.push_back(c);
+    }
+    aesk_testing::TempFolder folder("game_transform");
+    const std::string in = (folder / "in.txt").string(), out = (folder / "out.txt").string();
+    std::ofstream input(in);
+    std::vector<std::array<std::int64_t, 26>> got;
+    for (const Case &c : cases) {
+        data16(Dmem::ClipRatio, std::uint16_t(c.k));
+        data16(Dmem::PerspNorm, c.pn);
+        data16(Dmem::ScreenXYMin, std::uint16_t(c.minXY));
+        data16(Dmem::ScreenZMin, std::uint16_t(c.minZ));
+        writeFixed(ProjectionAddress, c.p);
+        writeFixed(ModelViewAddress, c.mv);
+        writeObjectVertices(std::vector<ObjectVertex>(c.v.begin(), c.v.end()));
+        dlasm::Assembler dl = block(ListAddress, 0);
+        dl.words({0x03000000, 0, std::uint32_t(std::uint16_t(c.sx)) << 16 | std::uint16_t(c.sy),
+                  std::uint32_t(std::uint16_t(c.sz)) << 16, std::uint32_t(std::uint16_t(c.tx)) << 16 | std::uint16_t(c.ty),
+                  std::uint32_t(std::uint16_t(c.tz)) << 16});
+        dl.command(0x01010000, ProjectionAddress).command(0x01000000, ModelViewAddress);
+        loadVertices(dl, 32);
+        dl.command(End, 0);
+        task();
+        for (std::uint32_t i = 0; i < 32; i++) {
+            for (int e = 0; e < 16; e++) {
+                input << c.p[e] << ' ';
+            }
+            for (int e = 0; e < 16; e++) {
+                input << c.mv[e] << ' ';
+            }
+            input << c.k << ' ' << c.pn << ' ' << c.sx << ' ' << c.sy << ' ' << c.sz << ' ' << c.tx << ' ' << c.ty
+                  << ' ' << c.tz << ' ' << c.minXY << ' ' << c.minZ << ' ' << c.v[i].x << ' ' << c.v[i].y << ' '
+                  << c.v[i].z << '\n';
+            const CustomVertex &v = custom().vertices[i];
+            std::array<std::int64_t, 26> row = {v.clipX,   v.clipY,   v.clipZ,   v.clipW,       v.clip,
+                                                v.invW,    v.screenX, v.screenY, v.screenZ,     v.screenZFrac};
+            for (int e = 0; e < 16; e++) {
+                row[10 + e] = custom().matrixElement(Dmem::Combined, e / 4, e % 4);
+            }
+            got.push_back(row);
+        }
+    }
+    input.close();
+    const std::string command = python + " " TARQ_GAME_TRANSFORM_MODEL " " + in + " " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream expected(out);
+    static const char *names[10] = {"X", "Y", "Z", "W", "clip", "1/W", "screen x", "screen y", "screen z", "z frac"};
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < got.size(); i++) {
+        for (int e = 0; e < 26; e++) {
+            std::int64_t value = 0;
+            ASSERT_TRUE(expected >> value) << "row " << i;
+            if (value != got[i][e] && mismatches++ < 10) {
+                ADD_FAILURE() << "vertex " << i % 32 << " of case " << i / 32 << ": "
+                              << (e < 10 ? names[e] : "combined matrix") << " " << got[i][e] << ", model " << value;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+}  // namespace
+}  // namespace tarq_test
