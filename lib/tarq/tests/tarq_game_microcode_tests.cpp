@@ -137,7 +137,7 @@ public:
         }
         writeFixed(ProjectionAddress, projection);
         writeFixed(ModelViewAddress, diagonal(0x10000, 0x10000, 0x10000, 0x10000));
-        viewport(dl, std::int16_t(2 * width), std::int16_t(-480), std::int16_t(2 * width), 480);
+        viewport(dl, std::int16_t(2 * width), 480, std::int16_t(2 * width), 480);
         dl.command(0x01010000, ProjectionAddress);
         dl.command(0x01000000, ModelViewAddress);
     }
@@ -558,6 +558,197 @@ TEST_F(GameMicrocode, TransformMatchesTheExactModel) {
         }
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+// Drawing: a 320-wide screen where object x maps to 160 + 1.25 x pixels and
+// object y to 120 + 0.9375 y (the game's projection turns y over, not its
+// viewport).
+constexpr std::uint32_t Red = 0xFF0000FF, Green = 0x00FF00FF, Blue = 0x0000FFFF, White = 0xFFFFFFFF;
+constexpr std::uint32_t Quad = 0x13000000, Triangle = 0x08000000, SetGeometry = 0xB7000000,
+                        SetOtherModeL = 0xB9000000;
+constexpr std::uint32_t GameL = 0x00504240, Game2D = 0x00801005;
+
+TEST_F(GameMicrocode, QuadDrawsTwoTrianglesFlatShadedByItsFirstVertex) {
+    writeObjectVertices({{-50, 50, 0}, {50, 50, 0}, {50, -50, 0}, {-50, -50, 0}});
+    dlasm::Assembler dl = block(ListAddress, 0);
+    screen(dl, 320);
+    colorTable(dl, {Red, Green, Blue, White});
+    dl.command(SetGeometry, GeoShade);
+    loadVertices(dl, 4);
+    dl.words({Quad, (5u * 3) << 24 | tri(0, 1, 2), 12u << 24 | 0x000408, 0});
+    dl.command(End, 0);
+    task();
+    ASSERT_EQ(faces(), slots({0, 1, 2, 0, 2, 3}));
+    const std::vector<std::uint8_t> &colors = workload().drawData.srcCol;
+    for (std::uint32_t f : faces()) {
+        EXPECT_EQ(colors[4 * f], 0xFF);
+        EXPECT_EQ(colors[4 * f + 1], 0x00);
+        EXPECT_EQ(colors[4 * f + 2], 0x00);
+    }
+    // The records took their colour-table entries.
+    EXPECT_EQ(custom().vertices[1].color, Green);
+    EXPECT_EQ(custom().vertices[3].color, White);
+}
+
+TEST_F(GameMicrocode, TrianglesRejectOnYAndZPlanesAndDropEmptyOrBackFaces) {
+    struct Case {
+        const char *name;
+        std::vector<ObjectVertex> vertices;
+        std::uint32_t geometry;
+        std::vector<std::uint32_t> triangles;
+        std::size_t faces;
+    };
+    const Case cases[] = {
+        {"all beyond X <= -W still draw", {{-200, 0, 0}, {-300, 40, 0}, {-250, -40, 0}}, 0, {tri(0, 1, 2)}, 3},
+        {"all beyond Y >= W are rejected", {{0, 200, 0}, {40, 300, 0}, {-40, 250, 0}}, 0, {tri(0, 1, 2)}, 0},
+        {"no area, no triangle, culling or not", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, 0, {tri(0, 1, 2)}, 0},
+        {"culling keeps one winding", {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}}, GeoCullBack,
+         {tri(0, 1, 2), tri(0, 2, 1)}, 3},
+        {"without culling both windings draw", {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}}, 0,
+         {tri(0, 1, 2), tri(0, 2, 1)}, 6},
+        {"beyond the guard band the area comes from the clip values", {{-1000, 0, 0}, {40, 0, 0}, {0, 40, 0}},
+         GeoCullBack, {tri(0, 1, 2), tri(0, 2, 1)}, 3},
+        {"invalid indices draw nothing", {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}}, 0,
+         {(160u << 16) | (5 << 8) | 10, (3u << 16) | (5 << 8) | 10}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeObjectVertices(c.vertices);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        screen(dl, 320);
+        colorTable(dl, {Red, Green, Blue, White});
+        dl.command(SetGeometry, c.geometry);
+        loadVertices(dl, 3);
+        for (std::uint32_t t : c.triangles) {
+            dl.words({Triangle, t, 0, 0});
+        }
+        dl.command(Mark, 1).command(End, 0);
+        faces().clear();
+        marks.clear();
+        task();
+        EXPECT_EQ(faces().size(), c.faces);
+        EXPECT_EQ(marks, std::vector<std::uint32_t>{1}) << "every command still advances";
+    }
+}
+
+TEST_F(GameMicrocode, TrianglesAreAnchoredByWhereTheyLie) {
+    struct Case {
+        const char *name;
+        std::vector<ObjectVertex> vertices;
+        bool game2D;
+        std::uint16_t origin;
+    };
+    // At 320 pixels 30 % is 96 pixels, x = -51.2; 70 % is 224, x = 51.2.
+    const Case cases[] = {
+        {"right edge at 29 %", {{-100, 0, 0}, {-54, 0, 0}, {-54, 20, 0}}, true, OriginLeft},
+        {"spanning 29 % to 71 %", {{-54, 0, 0}, {54, 0, 0}, {54, 20, 0}}, true, OriginCentre},
+        {"left edge past 70 %", {{60, 0, 0}, {100, 0, 0}, {100, 20, 0}}, true, OriginRight},
+        {"outside the game's 2D state", {{-100, 0, 0}, {-54, 0, 0}, {-54, 20, 0}}, false, OriginCentre},
+        {"full height at the left edge", {{-128, 128, 0}, {-128, -128, 0}, {0, 0, 0}}, false, OriginFullViewport},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeObjectVertices(c.vertices);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        screen(dl, 320);
+        colorTable(dl, {Red, Green, Blue, White});
+        if (c.game2D) {
+            dl.command(SetOtherModeL, GameL).command(SetGeometry, Game2D);
+        }
+        loadVertices(dl, 3);
+        dl.words({Triangle, tri(0, 1, 2), 0, 0});
+        dl.command(End, 0);
+        task();
+        EXPECT_EQ(custom().originMode, c.origin);
+        EXPECT_EQ(rsp.viewportOrigins[0], c.origin);
+    }
+}
+
+TEST_F(GameMicrocode, TexturedTrianglesAt512AreSnappedToWholePixels) {
+    struct Case {
+        std::int32_t translate;  // of the projection's x, in 1/256 pixels
+        std::vector<ObjectVertex> vertices;
+        std::array<float, 3> nudges;
+    };
+    // Pixel x = object x + 256 + translate / 256.
+    const Case cases[] = {
+        {128, {{-65, 0, 0}, {-100, 0, 0}, {-65, 30, 0}}, {0.5f, 0.0f, 0.5f}},
+        {102, {{-256, 0, 0}, {-200, 0, 0}, {-220, 30, 0}}, {-102 / 256.0f, 0.0f, 0.0f}},
+        {0, {{200, 0, 0}, {255, 0, 0}, {220, 30, 0}}, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.translate);
+        writeObjectVertices(c.vertices);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        std::array<std::int32_t, 16> projection = diagonal(0x100, 0x100, 0x100, 0x10000);
+        projection[12] = c.translate;
+        screen(dl, 512, 0x10000, projection);
+        colorTable(dl, {White, White, White, White});
+        dl.command(SetOtherModeL, GameL);
+        loadVertices(dl, 3);
+        dl.words({Triangle | 2, tri(0, 1, 2), 0, 0, 0, 0, 0, 0});
+        dl.command(End, 0);
+        task();
+        for (std::uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(custom().cache[i].nudgeX, c.nudges[i], 1e-4f) << i;
+        }
+    }
+}
+
+TEST_F(GameMicrocode, SmallRectanglesFollowTheAnchoredRectangleTheyLieIn) {
+    state.rdp->setColorImage(0, 2, 320, 0x80000);
+    auto rect = [](dlasm::Assembler &dl, std::uint32_t ulx, std::uint32_t uly, std::uint32_t lrx, std::uint32_t lry) {
+        dl.words({0xE4000000 | lrx << 12 | lry, ulx << 12 | uly, 0, 0x04000400});
+    };
+    struct Task {
+        bool large;
+        std::vector<std::uint16_t> origins;
+    };
+    // A large rectangle in the right 30 % is right-anchored and recorded; a
+    // 20-pixel one inside it (8-pixel margin) follows, in this task and the
+    // next; two tasks on, nothing is recorded any more.
+    const Task tasks[] = {{true, {1024, 1024}}, {false, {1024}}, {false, {2048}}};
+    for (const Task &t : tasks) {
+        dlasm::Assembler dl = block(ListAddress, 0);
+        dl.setScissor(0, 0, 0, 1280, 960);
+        if (t.large) {
+            rect(dl, 960, 40, 1240, 200);
+        }
+        rect(dl, 1000, 60, 1080, 140);
+        dl.command(End, 0);
+        workload().reset();
+        task();
+        const std::vector<DrawCall> drawn = calls();
+        ASSERT_EQ(drawn.size(), t.origins.size());
+        for (std::size_t i = 0; i < drawn.size(); i++) {
+            EXPECT_EQ(drawn[i].rectOrigins[2], t.origins[i]) << i;
+            EXPECT_EQ(drawn[i].rectOrigins[3], t.origins[i]) << i;
+            EXPECT_EQ(drawn[i].customMicrocodeRects, 1);
+        }
+    }
+}
+
+TEST_F(GameMicrocode, SpritesOutsideTheGuardBandOrBehindDrawNothing) {
+    struct Case {
+        ObjectVertex at;
+        std::int32_t w;
+        std::size_t rects;
+    };
+    const Case cases[] = {{{0, 0, 0}, 0x10000, 1}, {{1000, 0, 0}, 0x10000, 0}, {{0, 0, 0}, -0x10000, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at.x);
+        writeObjectVertices({c.at});
+        dlasm::Assembler dl = block(ListAddress, 0);
+        screen(dl, 320, c.w);
+        loadVertices(dl, 1);
+        dl.words({0x0A000000, 0xFFFFFFFF, 0, 0x00100010, 0x02000200, 0});
+        dl.command(Mark, 1).command(End, 0);
+        workload().reset();
+        marks.clear();
+        task();
+        EXPECT_EQ(calls().size(), c.rects);
+        EXPECT_EQ(marks, std::vector<std::uint32_t>{1});
+    }
 }
 
 }  // namespace
