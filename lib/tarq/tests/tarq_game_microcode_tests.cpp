@@ -751,5 +751,207 @@ TEST_F(GameMicrocode, SpritesOutsideTheGuardBandOrBehindDrawNothing) {
     }
 }
 
+// Terrain: the patch lies in the xz plane; the projection turns z into
+// screen y as well, so the patch has an area on screen, and into depth.
+constexpr std::uint32_t HeightAddress = 0x23000, TerrainColorAddress = 0x23100;
+
+struct TerrainPatch {
+    std::uint32_t size = 3, shift = 0, level = 0, colorShift = 0;
+    bool sortBit = false, quad = false;
+    std::uint32_t neighbours = 0, smoothing = 0;
+    std::uint32_t blend[4] = {};
+    std::vector<std::int8_t> heights = std::vector<std::int8_t>(25, 0);
+    std::uint32_t w1 = 0, w2 = 0;
+
+    std::vector<std::uint32_t> words() const {
+        const std::uint32_t w0 = 0x05000000 | (size & 0xFF) << 16 | colorShift << 12 | (quad ? 0x200u : 0u) |
+                                 (sortBit ? 0x100u : 0u) | ((level & ~0x1Fu) | shift);
+        return {w0,
+                quad ? w1 : neighbours,
+                quad ? w2 : HeightAddress,
+                quad ? 0xFF000000u : TerrainColorAddress,
+                quad ? 0x00FF0000u : (40u << 16 | 100u),
+                quad ? 0x0000FF00u : (smoothing << 16 | blend[2]),
+                quad ? 0xFFFFFF00u : (blend[3] << 16 | blend[0]),
+                blend[1] << 16 | 0x20,
+                std::uint32_t(std::uint16_t(-100)) << 16,
+                std::uint32_t(std::uint16_t(-100)) << 16 | 50};
+    }
+};
+
+class Terrain : public GameMicrocode {
+public:
+    Terrain() { data16(Dmem::TerrainDepthScale, 0x4000); }
+
+    void run(const TerrainPatch &patch, std::uint32_t geometry = 0) {
+        for (std::size_t i = 0; i < patch.heights.size(); i++) {
+            rdram.byte(HeightAddress + std::uint32_t(i), std::uint8_t(patch.heights[i]));
+        }
+        for (std::uint32_t i = 0; i < 100; i++) {
+            rdram.byte(TerrainColorAddress + i, std::uint8_t(0x40 + i));
+        }
+        dlasm::Assembler dl = block(ListAddress, 0);
+        std::array<std::int32_t, 16> projection = diagonal(0x200, 0x200, 0x200, 0x10000);
+        projection[9] = 0x100;
+        screen(dl, 320, 0x10000, projection);
+        dl.command(SetGeometry, geometry);
+        dl.words(patch.words());
+        dl.command(Mark, 1).command(End, 0);
+        faces().clear();
+        marks.clear();
+        task();
+    }
+    // The emitted triangles as vertex slots, in drawing order.
+    std::vector<std::array<std::uint32_t, 3>> drawn() {
+        std::vector<std::array<std::uint32_t, 3>> out;
+        for (std::size_t f = 0; f + 2 < faces().size(); f += 3) {
+            std::array<std::uint32_t, 3> t{};
+            for (std::uint32_t k = 0; k < 3; k++) {
+                t[k] = std::uint32_t(std::find(rsp.vertexIndices.begin(), rsp.vertexIndices.begin() + 32,
+                                               faces()[f + k]) -
+                                     rsp.vertexIndices.begin());
+            }
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::int32_t key(const std::array<std::uint32_t, 3> &t) {
+        const CustomUcodeState &s = custom();
+        return (std::int32_t(s.vertices[t[0]].screenZ) + s.vertices[t[1]].screenZ + s.vertices[t[2]].screenZ) *
+                   0x4000 >> 16;
+    }
+    // The codes of the sorted list, from its tail back to its head.
+    std::vector<std::uint8_t> listCodes() {
+        std::vector<std::uint8_t> codes;
+        for (std::uint32_t j = custom().u8(Dmem::TerrainListTail); j != 0 && codes.size() < 64;
+             j = custom().u8(Dmem::ColorTable + j)) {
+            codes.push_back(custom().u8(Dmem::ColorTable + j + 4));
+        }
+        return codes;
+    }
+};
+
+// With the sort bit clear the list is kept ascending and drawn from its
+// tail: the farthest triangle first. (The set bit only reverses the local
+// insertion decisions, which is no full sort.)
+TEST_F(Terrain, PatchesDrawInPaintersOrderOfTheirDepthKeys) {
+    {
+        TerrainPatch patch;
+        for (std::size_t i = 0; i < patch.heights.size(); i++) {
+            patch.heights[i] = std::int8_t(i * 7 % 11);
+        }
+        run(patch);
+        const auto triangles = drawn();
+        ASSERT_EQ(triangles.size(), 8u) << "two cells a side, two triangles a cell";
+        for (std::size_t i = 1; i < triangles.size(); i++) {
+            EXPECT_GE(key(triangles[i - 1]), key(triangles[i])) << i;
+        }
+        EXPECT_NE(key(triangles.front()), key(triangles.back()));
+        EXPECT_EQ(marks, std::vector<std::uint32_t>{1});
+    }
+}
+
+TEST_F(Terrain, CoarserNeighboursGetEdgeTriangles) {
+    struct Case {
+        const char *name;
+        std::uint32_t size, shift, neighbours;
+        std::vector<std::uint8_t> edgeCodes;
+    };
+    // Neighbour bytes: first column, last column, first row, last row.
+    const Case cases[] = {
+        {"level 1, first-row neighbour 0", 5, 1, 0x01010001, {0x80}},
+        {"level 0, first-row neighbour 1", 5, 0, 0x00000100, {0x80, 0x86}},
+        {"level 0, last-column neighbour 1", 5, 0, 0x00010000, {0xA4, 0xAA}},
+        {"equal neighbours", 5, 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TerrainPatch patch;
+        patch.size = c.size;
+        patch.shift = c.shift;
+        patch.neighbours = c.neighbours;
+        run(patch);
+        std::vector<std::uint8_t> edges;
+        for (std::uint8_t code : listCodes()) {
+            if (code & 0x80) {
+                edges.push_back(code);
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        EXPECT_EQ(edges, c.edgeCodes);
+    }
+}
+
+TEST_F(Terrain, SmoothingMovesInteriorPointsOnlyWithAWeightAndTwoCells) {
+    struct Case {
+        std::uint32_t size, smoothing;
+        std::int16_t centre;
+    };
+    // The centre of a 3 x 3 patch is 100 x 16 high; its diagonal neighbours
+    // are 0. A weight of one half takes it halfway.
+    const Case cases[] = {{3, 0x8000, 800}, {3, 0, 1600}, {2, 0x8000, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.smoothing);
+        TerrainPatch patch;
+        patch.size = c.size;
+        patch.smoothing = c.smoothing;
+        patch.heights = std::vector<std::int8_t>(25, 0);
+        patch.heights[4] = 100;  // row 1, column 1 of a 3-point source
+        run(patch);
+        const std::uint32_t n = c.size;
+        EXPECT_EQ(custom().s16(Dmem::TerrainHeights + 2 * (n + 1)), c.centre);
+        EXPECT_EQ(custom().vertices[n + 1].y, c.centre) << "the base height is 0";
+    }
+}
+
+TEST_F(Terrain, CellCountsOutsideOneToFourDrawNothingButConsumeTheCommand) {
+    for (std::uint32_t size : {1u, 6u, 7u, 0u}) {
+        SCOPED_TRACE(size);
+        TerrainPatch patch;
+        patch.size = size;
+        run(patch);
+        EXPECT_TRUE(faces().empty());
+        EXPECT_EQ(marks, std::vector<std::uint32_t>{1});
+    }
+}
+
+TEST_F(Terrain, SingleQuadsOrderTheirTwoTrianglesByDepth) {
+    for (bool sortBit : {false, true}) {
+        SCOPED_TRACE(sortBit);
+        TerrainPatch patch;
+        patch.quad = true;
+        patch.sortBit = sortBit;
+        patch.w1 = 0x00100020;
+        patch.w2 = 0x00300040;
+        run(patch);
+        const auto triangles = drawn();
+        ASSERT_EQ(triangles.size(), 2u);
+        const bool farFirst = custom().vertices[1].screenZ >= custom().vertices[2].screenZ;
+        const std::array<std::uint32_t, 3> a{0, 3, 2}, b{0, 1, 3};
+        EXPECT_EQ(triangles[0], farFirst != sortBit ? a : b);
+        EXPECT_EQ(custom().vertices[3].y, 0x40);
+        EXPECT_EQ(custom().vertices[1].color >> 8, 0x00FF00u);
+    }
+}
+
+TEST_F(Terrain, ListNodesOverwriteTheColourTable) {
+    TerrainPatch patch;
+    run(patch);
+    const std::uint32_t overwritten = custom().u32(Dmem::ColorTable);
+    // A triangle after the patch that does not reload the table.
+    writeObjectVertices({{-50, 50, 0}, {50, 50, 0}, {50, -50, 0}});
+    dlasm::Assembler dl = block(ListAddress, 0);
+    screen(dl, 320);
+    colorTable(dl, {White, White});
+    dl.words(patch.words());
+    loadVertices(dl, 3);
+    dl.words({Triangle, tri(0, 1, 2), 0, 0});
+    dl.command(End, 0);
+    task();
+    EXPECT_NE(custom().u32(Dmem::ColorTable), White);
+    EXPECT_EQ(custom().vertices[0].color, custom().u32(Dmem::ColorTable));
+    EXPECT_EQ(custom().vertices[0].color, overwritten);
+}
+
 }  // namespace
 }  // namespace tarq_test
