@@ -953,5 +953,142 @@ TEST_F(Terrain, ListNodesOverwriteTheColourTable) {
     EXPECT_EQ(custom().vertices[0].color, overwritten);
 }
 
+// Snapshots: captured tasks write their triangles and rectangles as lines
+// of tab-separated text.
+class Snapshots : public GameMicrocode {
+public:
+    Snapshots() { setGraphicsSnapshotFolder(folder.path()); }
+    ~Snapshots() override {
+        setGraphicsSnapshotTask(0);
+        setGraphicsSnapshotFolder({});
+    }
+
+    std::filesystem::path file(std::uint32_t task) const {
+        return folder / "aesk-gfxsnap" / ("task_" + std::to_string(task) + ".hle.tsv");
+    }
+    std::vector<std::vector<std::string>> lines(std::uint32_t task) const {
+        std::ifstream in(file(task));
+        std::vector<std::vector<std::string>> out;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> fields;
+            std::size_t start = 0;
+            for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+                fields.push_back(line.substr(start, tab - start));
+            }
+            fields.push_back(line.substr(start));
+            out.push_back(fields);
+        }
+        return out;
+    }
+    void drawTriangles(std::uint32_t task, const std::vector<ObjectVertex> &vertices, std::uint32_t count) {
+        writeObjectVertices(vertices);
+        dlasm::Assembler dl = block(ListAddress, 0);
+        screen(dl, 320);
+        colorTable(dl, {Red, Green, Blue, White});
+        dl.command(SetGeometry, GeoShade | GeoSmooth | GeoDepth);
+        loadVertices(dl, std::uint32_t(vertices.size()));
+        for (std::uint32_t i = 0; i < count; i++) {
+            dl.words({Triangle, tri(3 * i, 3 * i + 1, 3 * i + 2), 0x000408, 0});
+        }
+        dl.command(End, 0);
+        setGraphicsSnapshotTask(task);
+        this->task();
+    }
+
+    aesk_testing::TempFolder folder{"game_snapshots"};
+};
+
+TEST_F(Snapshots, EachCapturedTaskHasItsOwnCompleteFileCountingFromZero) {
+    const std::vector<ObjectVertex> two = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}, {-1000, 0, 0}, {-1100, 40, 0},
+                                           {-1050, -40, 0}};
+    drawTriangles(7, two, 2);
+    // Complete on disk once its task ended, before anything else runs.
+    auto first = lines(7);
+    ASSERT_EQ(first.size(), 2u);
+    drawTriangles(8, two, 1);
+    auto second = lines(8);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0][1], "0");
+    EXPECT_EQ(first[1][1], "1");
+    EXPECT_EQ(second[0][1], "0");
+    EXPECT_EQ(lines(7).size(), 2u);
+
+    // "tri", counter, opcode (shade, depth), tile, three vertices sorted by
+    // screen y, and the clip mark.
+    const std::vector<std::string> &line = first[0];
+    ASSERT_EQ(line.size(), 8u);
+    EXPECT_EQ(line[0], "tri");
+    EXPECT_EQ(line[2], "CD");
+    EXPECT_EQ(line[3], "0");
+    double previousY = -1e9;
+    std::vector<std::string> colors;
+    for (int v = 4; v < 7; v++) {
+        double x, y, z;
+        unsigned r, g, b, a;
+        int st, tt, zero;
+        ASSERT_EQ(std::sscanf(line[v].c_str(), "%lf %lf %lf %u %u %u %u %d %d %d", &x, &y, &z, &r, &g, &b, &a, &st, &tt,
+                              &zero),
+                  10)
+            << line[v];
+        EXPECT_GE(y, previousY);
+        previousY = y;
+        colors.push_back(std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+    }
+    std::sort(colors.begin(), colors.end());
+    EXPECT_EQ(colors, (std::vector<std::string>{"0,0,255", "0,255,0", "255,0,0"})) << "smooth: each its own colour";
+    EXPECT_EQ(line[7], "");
+    // All three beyond one x plane: drawn, and marked.
+    EXPECT_EQ(first[1][7], "clipped");
+}
+
+TEST_F(Snapshots, SpritesAndRectanglesWriteRectLinesBeforeAnchoring) {
+    writeObjectVertices({{0, 0, 0}});
+    dlasm::Assembler dl = block(ListAddress, 0);
+    screen(dl, 320);
+    dl.setScissor(0, 0, 0, 1280, 960);
+    loadVertices(dl, 1);
+    dl.words({0x0A000000, 0xFFFFFFFF, 0, 0x00100010, 0x02000200, 0});
+    dl.words({0x0A000001, 0xFFFFFFFF, 0, 0x00100010, 0x02000200, 0});
+    dl.words({0xE4000000 | 1240 << 12 | 200, 2 << 24 | 960 << 12 | 40, 0x00200040, 0x04000400});
+    dl.command(End, 0);
+    setGraphicsSnapshotTask(3);
+    task();
+    const auto rects = lines(3);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0][0], "rect");
+    EXPECT_EQ(rects[0][2], "E4");
+    EXPECT_EQ(rects[1][2], "E5");
+    // Size 16 at 1.25 pixels a unit across and 0.9375 down: half sizes of
+    // 10 and 7.5 pixels, a quarter pixel less through the perspective
+    // normalisation of 0xFFFF, around the vertex at (160, 120); steps of
+    // 64 x 512 / 39 and 64 x 512 / 29.
+    EXPECT_EQ(rects[0][4], "150.25 112.75 169.75 127.25 -16 -16 840 1129");
+    EXPECT_EQ(rects[2][1], "2");
+    EXPECT_EQ(rects[2][3], "2");
+    EXPECT_EQ(rects[2][4], "240 10 310 50 32 64 1024 1024");
+}
+
+TEST_F(Snapshots, NoFolderOrTaskZeroCapturesNothingAndTheTaskStillDraws) {
+    const std::vector<ObjectVertex> one = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}};
+    setGraphicsSnapshotFolder(folder / "missing");
+    faces().clear();
+    drawTriangles(5, one, 1);
+    EXPECT_EQ(faces().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    setGraphicsSnapshotFolder(folder.path());
+    drawTriangles(0, one, 1);
+    EXPECT_FALSE(std::filesystem::exists(file(0)));
+    // A link where the capture would go is not followed.
+    std::filesystem::create_directories(folder / "aesk-gfxsnap");
+    std::ofstream(folder / "elsewhere") << "keep";
+    std::filesystem::create_symlink(folder / "elsewhere", file(6));
+    faces().clear();
+    drawTriangles(6, one, 1);
+    EXPECT_EQ(faces().size(), 3u);
+    std::ifstream kept(folder / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+}
+
 }  // namespace
 }  // namespace tarq_test
