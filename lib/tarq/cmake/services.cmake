@@ -127,6 +127,11 @@ aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp 
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
+aesk_add_bench(tarq_game_microcode_bench SOURCES bench/tarq_game_microcode_bench.cpp
+  LIBS tarq_interpreter dlasm aesk_bench_support)
+if(TARGET tarq_game_microcode_bench)
+  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter)
+endif()
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)
   target_include_directories(tarq_families_bench PRIVATE src/interpreter)
