@@ -257,6 +257,12 @@ TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
     if (report.find("VK_EXT_sample_locations") == std::string::npos) {
         EXPECT_FALSE(caps.sampleLocations);
     }
+    const bool raytracingExtensions = report.find("VK_KHR_ray_tracing_pipeline") != std::string::npos &&
+                                      report.find("VK_KHR_acceleration_structure") != std::string::npos;
+    EXPECT_EQ(caps.raytracing, raytracingExtensions && vulkaninfoFeature(report, "rayTracingPipeline") &&
+                                   vulkaninfoFeature(report, "accelerationStructure"));
+    EXPECT_EQ(vulkanDevice()->rtPipelineProperties.shaderGroupHandleSize,
+              raytracingExtensions ? vulkaninfoLimit(report, "shaderGroupHandleSize") : 0u);
     EXPECT_EQ(vulkanDevice()->indexTypeUint8, vulkaninfoFeature(report, "indexTypeUint8"));
     EXPECT_EQ(vulkanDevice()->nullDescriptor, vulkaninfoFeature(report, "nullDescriptor"));
     EXPECT_EQ(caps.maxPerStageSampledImages, vulkaninfoLimit(report, "maxPerStageDescriptorSampledImages"));
@@ -1088,4 +1094,70 @@ TEST_F(StrovVulkanDrawing, ObjectsThatCannotBeMadeAreNull) {
     EXPECT_NE(device->createGraphicsPipeline(graphics), nullptr);
     compute.pipelineLayout = computeLayout.get();
     EXPECT_NE(device->createComputePipeline(compute), nullptr);
+}
+
+// Without ray tracing (lavapipe) none of its entry points exist: every
+// ray-tracing operation says so and leaves everything as it was, and
+// nothing reaches the driver.
+TEST_F(StrovVulkan, RaytracingOperationsOnADeviceWithoutIt) {
+    if (device->getCapabilities().raytracing) {
+        GTEST_SKIP() << "this device has ray tracing";
+    }
+    auto buffer = device->createBuffer(RenderBufferDesc::DefaultBuffer(4096, RenderBufferFlag::STORAGE));
+    ASSERT_NE(buffer, nullptr);
+    auto shader = loadShader("fill_CSMain", "CSMain");
+    ASSERT_NE(shader, nullptr);
+    auto layout = device->createPipelineLayout(RenderPipelineLayoutDesc());
+    ASSERT_NE(layout, nullptr);
+
+    ::testing::internal::CaptureStderr();
+    RenderAccelerationStructureDesc structureDesc;
+    structureDesc.type = RenderAccelerationStructureType::BOTTOM_LEVEL;
+    structureDesc.buffer = {buffer.get(), 256};
+    structureDesc.size = 1024;
+    EXPECT_EQ(device->createAccelerationStructure(structureDesc), nullptr);
+
+    const RenderRaytracingPipelineLibrarySymbol symbol = {"CSMain", RenderRaytracingPipelineLibrarySymbolType::RAYGEN};
+    const RenderRaytracingPipelineLibrary library = {shader.get(), &symbol, 1};
+    RenderRaytracingPipelineDesc pipelineDesc;
+    pipelineDesc.libraries = &library;
+    pipelineDesc.librariesCount = 1;
+    pipelineDesc.pipelineLayout = layout.get();
+    EXPECT_EQ(device->createRaytracingPipeline(pipelineDesc, nullptr), nullptr);
+
+    const RenderDescriptorRange structureRange = {RenderDescriptorRangeType::ACCELERATION_STRUCTURE, 1, 0};
+    RenderDescriptorSetDesc setDesc;
+    setDesc.descriptorRanges = &structureRange;
+    setDesc.descriptorRangesCount = 1;
+    EXPECT_EQ(device->createDescriptorSet(setDesc), nullptr);
+
+    RenderBottomLevelASMesh mesh;
+    mesh.vertexBuffer = buffer.get();
+    mesh.vertexCount = 9;
+    RenderBottomLevelASBuildInfo bottomInfo;
+    bottomInfo.meshCount = 41;
+    device->setBottomLevelASBuildInfo(bottomInfo, &mesh, 1, false, true);
+    EXPECT_EQ(bottomInfo.meshCount, 41u);
+    EXPECT_TRUE(bottomInfo.buildData.empty());
+    RenderTopLevelASInstance instance;
+    RenderTopLevelASBuildInfo topInfo;
+    device->setTopLevelASBuildInfo(topInfo, &instance, 1, false, true);
+    EXPECT_TRUE(topInfo.instancesBufferData.empty());
+    RenderShaderBindingTableInfo tableInfo;
+    device->setShaderBindingTableInfo(tableInfo, RenderShaderBindingGroups(), nullptr, nullptr, 0);
+    EXPECT_TRUE(tableInfo.tableBufferData.empty());
+
+    list->begin();
+    list->traceRays(8, 8, 1, buffer.get(), RenderShaderBindingGroupsInfo());
+    list->buildBottomLevelAS(nullptr, buffer.get(), bottomInfo);
+    list->buildTopLevelAS(nullptr, buffer.get(), buffer.get(), topInfo);
+    list->end();
+    submitAndWait();
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    for (const char *operation : {"An acceleration structure", "An acceleration-structure descriptor", "A ray-tracing pipeline", "Bottom-level build information",
+                                  "Top-level build information", "A shader binding table", "traceRays", "buildBottomLevelAS",
+                                  "buildTopLevelAS"}) {
+        EXPECT_NE(messages.find(std::string(operation) + " needs a device with ray tracing"), std::string::npos)
+            << operation << " in:\n" << messages;
+    }
 }

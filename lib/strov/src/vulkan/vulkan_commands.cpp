@@ -363,9 +363,6 @@ void VulkanCommandList::barriers(uint32_t stages, const RenderBufferBarrier *buf
 
 void VulkanCommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) { vkd->vkCmdDispatch(vk, x, y, z); }
 
-// No device here offers ray tracing.
-void VulkanCommandList::traceRays(uint32_t, uint32_t, uint32_t, RenderBufferReference, const RenderShaderBindingGroupsInfo &) {}
-
 void VulkanCommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                                       uint32_t startInstanceLocation) {
     checkActiveRenderPass();
@@ -386,6 +383,9 @@ void VulkanCommandList::setPipeline(const RenderPipeline *pipeline) {
         break;
     case VulkanPipeline::Type::Graphics:
         vkd->vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_GRAPHICS, static_cast<const VulkanGraphicsPipeline *>(pipeline)->vk);
+        break;
+    case VulkanPipeline::Type::Raytracing:
+        vkd->vkCmdBindPipeline(vk, VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, static_cast<const VulkanRaytracingPipeline *>(pipeline)->vk);
         break;
     default:
         break;

@@ -60,6 +60,14 @@ VulkanDescriptorSetLayout::VulkanDescriptorSetLayout(VulkanDevice *device, const
         info.pNext = &flagsInfo;
         info.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_UPDATE_AFTER_BIND_POOL_BIT;
     }
+    // The descriptor type belongs to the acceleration-structure extension,
+    // which only devices with ray tracing enable.
+    for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
+        if (desc.descriptorRanges[i].type == RenderDescriptorRangeType::ACCELERATION_STRUCTURE &&
+            !device->requireRaytracing("An acceleration-structure descriptor")) {
+            return;
+        }
+    }
     const VkResult res = vkf.vkCreateDescriptorSetLayout(device->vk, &info, nullptr, &vk);
     if (res != VK_SUCCESS) {
         reportVulkanFailure("vkCreateDescriptorSetLayout", res);
@@ -80,6 +88,9 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice *device, const RenderDescr
     poolSizes.clear();
 
     setLayout = std::make_unique<VulkanDescriptorSetLayout>(device, desc);
+    if (setLayout->vk == VK_NULL_HANDLE) {
+        return;
+    }
     for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
         typeCounts[vktables::toVk(desc.descriptorRanges[i].type)] += setLayout->lookup.bindingCounts[i];
     }
@@ -170,9 +181,11 @@ void VulkanDescriptorSet::fillFixedArray(uint32_t bindingIndex) {
 }
 
 void VulkanDescriptorSet::writeElement(uint32_t bindingIndex, uint32_t element, const VkDescriptorBufferInfo *bufferInfo,
-                                       const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView) {
+                                       const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView,
+                                       const void *next) {
     const VkDescriptorSetLayoutBinding &binding = setLayout->setBindings[bindingIndex];
     VkWriteDescriptorSet write = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.pNext = next;
     write.dstSet = vk;
     write.dstBinding = binding.binding;
     write.dstArrayElement = element;
@@ -185,7 +198,7 @@ void VulkanDescriptorSet::writeElement(uint32_t bindingIndex, uint32_t element, 
 }
 
 void VulkanDescriptorSet::write(uint32_t descriptorIndex, const VkDescriptorBufferInfo *bufferInfo,
-                                const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView) {
+                                const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView, const void *next) {
     uint32_t bindingIndex = 0;
     uint32_t element = 0;
     // Indices past the ranges (or past a boundless range's real size) have
@@ -193,7 +206,7 @@ void VulkanDescriptorSet::write(uint32_t descriptorIndex, const VkDescriptorBuff
     if (vk == VK_NULL_HANDLE || !vktables::locateDescriptor(setLayout->lookup, descriptorIndex, bindingIndex, element)) {
         return;
     }
-    writeElement(bindingIndex, element, bufferInfo, imageInfo, texelBufferView);
+    writeElement(bindingIndex, element, bufferInfo, imageInfo, texelBufferView, next);
 }
 
 void VulkanDescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer *buffer, uint64_t bufferSize,
@@ -237,7 +250,15 @@ void VulkanDescriptorSet::setSampler(uint32_t descriptorIndex, const RenderSampl
     write(descriptorIndex, nullptr, &imageInfo, nullptr);
 }
 
-// No device here builds acceleration structures (ray tracing is not offered).
-void VulkanDescriptorSet::setAccelerationStructure(uint32_t, const RenderAccelerationStructure *) {}
+void VulkanDescriptorSet::setAccelerationStructure(uint32_t descriptorIndex, const RenderAccelerationStructure *accelerationStructure) {
+    const auto *structure = static_cast<const VulkanAccelerationStructure *>(accelerationStructure);
+    if (structure == nullptr || structure->vk == VK_NULL_HANDLE) {
+        return;
+    }
+    VkWriteDescriptorSetAccelerationStructureKHR structureWrite = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET_ACCELERATION_STRUCTURE_KHR};
+    structureWrite.accelerationStructureCount = 1;
+    structureWrite.pAccelerationStructures = &structure->vk;
+    write(descriptorIndex, nullptr, nullptr, nullptr, &structureWrite);
+}
 
 } // namespace strov

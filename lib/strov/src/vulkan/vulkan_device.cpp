@@ -317,6 +317,12 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
     }
     if (indexTypeUint8) pass(uint8Features);
 
+    if (hasRaytracing) {
+        rtPipelineProperties = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RAY_TRACING_PIPELINE_PROPERTIES_KHR};
+        VkPhysicalDeviceProperties2 properties2 = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+        properties2.pNext = &rtPipelineProperties;
+        vkf.vkGetPhysicalDeviceProperties2(physicalDevice, &properties2);
+    }
     if (has(VK_EXT_SAMPLE_LOCATIONS_EXTENSION_NAME)) {
         sampleLocationProperties = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SAMPLE_LOCATIONS_PROPERTIES_EXT};
         VkPhysicalDeviceProperties2 properties2 = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
@@ -468,21 +474,20 @@ std::unique_ptr<RenderPipeline> VulkanDevice::createGraphicsPipeline(const Rende
     return madeOrNull(std::make_unique<VulkanGraphicsPipeline>(this, desc));
 }
 
-// Ray tracing is a later layer of the library; no device here offers it.
-std::unique_ptr<RenderPipeline> VulkanDevice::createRaytracingPipeline(const RenderRaytracingPipelineDesc &, const RenderPipeline *) {
-    return nullptr;
+std::unique_ptr<RenderPipeline> VulkanDevice::createRaytracingPipeline(const RenderRaytracingPipelineDesc &desc,
+                                                                       const RenderPipeline *) {
+    if (!requireRaytracing("A ray-tracing pipeline")) {
+        return nullptr;
+    }
+    return madeOrNull(std::make_unique<VulkanRaytracingPipeline>(this, desc));
 }
 
-std::unique_ptr<RenderAccelerationStructure> VulkanDevice::createAccelerationStructure(const RenderAccelerationStructureDesc &) {
-    return nullptr;
+std::unique_ptr<RenderAccelerationStructure> VulkanDevice::createAccelerationStructure(const RenderAccelerationStructureDesc &desc) {
+    if (!requireRaytracing("An acceleration structure")) {
+        return nullptr;
+    }
+    return madeOrNull(std::make_unique<VulkanAccelerationStructure>(this, desc));
 }
-
-void VulkanDevice::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &, const RenderBottomLevelASMesh *, uint32_t, bool, bool) {}
-
-void VulkanDevice::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &, const RenderTopLevelASInstance *, uint32_t, bool, bool) {}
-
-void VulkanDevice::setShaderBindingTableInfo(RenderShaderBindingTableInfo &, const RenderShaderBindingGroups &,
-                                             const RenderPipeline *, RenderDescriptorSet **, uint32_t) {}
 
 std::unique_ptr<RenderCommandQueue> VulkanDevice::createCommandQueue(RenderCommandListType type) {
     return std::make_unique<VulkanCommandQueue>(this, type);

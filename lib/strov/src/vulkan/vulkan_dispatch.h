@@ -123,7 +123,14 @@
     X(vkAcquireNextImageKHR)                \
     X(vkQueuePresentKHR)                    \
     X(vkWaitForPresentKHR)                  \
-    X(vkGetRefreshCycleDurationGOOGLE)
+    X(vkGetRefreshCycleDurationGOOGLE)      \
+    X(vkCreateAccelerationStructureKHR)     \
+    X(vkDestroyAccelerationStructureKHR)    \
+    X(vkGetAccelerationStructureBuildSizesKHR) \
+    X(vkCmdBuildAccelerationStructuresKHR)  \
+    X(vkCreateRayTracingPipelinesKHR)       \
+    X(vkGetRayTracingShaderGroupHandlesKHR) \
+    X(vkCmdTraceRaysKHR)
 
 namespace strov {
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct VulkanDevice : RenderDevice {
     std::mutex queueBindingMutex;
     RenderDeviceCapabilities capabilities;
     RenderDeviceDescription description;
+    // Read only when the device lists both ray-tracing extensions.
+    VkPhysicalDeviceRayTracingPipelinePropertiesKHR rtPipelineProperties = {};
     VkPhysicalDeviceSampleLocationsPropertiesEXT sampleLocationProperties = {};
     std::unique_ptr<RenderBuffer> nullBuffer;
     bool loadStoreOpNone = false;
@@ -98,6 +101,9 @@ struct VulkanDevice : RenderDevice {
     ~VulkanDevice() override;
 
     void createDummyResources();
+    // False, with a line naming `operation`, on a device without ray tracing:
+    // its entry points are missing there.
+    bool requireRaytracing(const char *operation) const;
 
     std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;
     std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
@@ -197,6 +203,15 @@ struct VulkanPool : RenderPool {
     std::unique_ptr<RenderTexture> createTexture(const RenderTextureDesc &desc) override;
 };
 
+struct VulkanAccelerationStructure : RenderAccelerationStructure {
+    VkAccelerationStructureKHR vk = VK_NULL_HANDLE;
+    VulkanDevice *device = nullptr;
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+
+    VulkanAccelerationStructure(VulkanDevice *device, const RenderAccelerationStructureDesc &desc);
+    ~VulkanAccelerationStructure() override;
+};
+
 struct VulkanSampler : RenderSampler {
     VkSampler vk = VK_NULL_HANDLE;
     VulkanDevice *device = nullptr;
@@ -246,9 +261,9 @@ struct VulkanDescriptorSet : RenderDescriptorSet {
 private:
     void fillFixedArray(uint32_t bindingIndex);
     void write(uint32_t descriptorIndex, const VkDescriptorBufferInfo *bufferInfo, const VkDescriptorImageInfo *imageInfo,
-               const VkBufferView *texelBufferView);
+               const VkBufferView *texelBufferView, const void *next = nullptr);
     void writeElement(uint32_t binding, uint32_t element, const VkDescriptorBufferInfo *bufferInfo,
-                      const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView);
+                      const VkDescriptorImageInfo *imageInfo, const VkBufferView *texelBufferView, const void *next = nullptr);
 };
 
 struct VulkanShader : RenderShader {
@@ -297,6 +312,18 @@ struct VulkanGraphicsPipeline : VulkanPipeline {
     ~VulkanGraphicsPipeline() override;
     static VkRenderPass createRenderPass(VulkanDevice *device, const VkFormat *colorFormats, uint32_t colorFormatCount,
                                          VkFormat depthFormat, VkSampleCountFlagBits sampleCount);
+};
+
+struct VulkanRaytracingPipeline : VulkanPipeline {
+    VkPipeline vk = VK_NULL_HANDLE;
+    // Program name to shader-group index.
+    std::unordered_map<std::string, RenderPipelineProgram> programs;
+    // Groups whose handles a binding table may take; 0 until the pipeline is made.
+    uint32_t groupCount = 0;
+
+    VulkanRaytracingPipeline(VulkanDevice *device, const RenderRaytracingPipelineDesc &desc);
+    ~VulkanRaytracingPipeline() override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
 };
 
 // The render pass of a set of attachments that load and store everything
@@ -468,10 +495,10 @@ struct VulkanCommandList : RenderCommandList {
     void resolveTexture(const RenderTexture *dstTexture, const RenderTexture *srcTexture) override;
     void resolveTextureRegion(const RenderTexture *dstTexture, uint32_t dstX, uint32_t dstY, const RenderTexture *srcTexture,
                               const RenderRect *srcRect, RenderResolveMode resolveMode) override;
-    void buildBottomLevelAS(const RenderAccelerationStructure *, RenderBufferReference,
-                            const RenderBottomLevelASBuildInfo &) override {}
-    void buildTopLevelAS(const RenderAccelerationStructure *, RenderBufferReference, RenderBufferReference,
-                         const RenderTopLevelASBuildInfo &) override {}
+    void buildBottomLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                            const RenderBottomLevelASBuildInfo &buildInfo) override;
+    void buildTopLevelAS(const RenderAccelerationStructure *dstAccelerationStructure, RenderBufferReference scratchBuffer,
+                         RenderBufferReference instancesBuffer, const RenderTopLevelASBuildInfo &buildInfo) override;
     void discardTexture(const RenderTexture *) override {}
     void resetQueryPool(const RenderQueryPool *queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;
     void writeTimestamp(const RenderQueryPool *queryPool, uint32_t queryIndex) override;
