@@ -222,4 +222,33 @@ TEST(HostLibrary, CodeStaysRunnableWhileWritableAndMissingLibrariesSayWhy) {
     EXPECT_NE(error.find("/nonexistent/lib.so"), std::string::npos) << error;
 }
 
+TEST(HostFile, PrivateFilesAreOwnerOnlyReplaceOldContentsAndRefuseLinks) {
+    namespace fs = std::filesystem;
+    aesk_testing::TempFolder folder("hostos_private");
+    const fs::path file = folder / "capture.tsv";
+    std::ofstream(file) << "old contents that are longer";
+    fs::permissions(file, fs::perms::all);
+    std::FILE* out = hostos::create_private_file(file);
+    ASSERT_NE(out, nullptr);
+    std::fputs("new", out);
+    std::fclose(out);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path fresh = folder / "fresh.tsv";
+    out = hostos::create_private_file(fresh);
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path target = folder / "target", link = folder / "link.tsv";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, link);
+    EXPECT_EQ(hostos::create_private_file(link), nullptr);
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_EQ(hostos::create_private_file(folder / "missing" / "x.tsv"), nullptr);
+}
+
 }  // namespace

@@ -32,7 +32,9 @@ add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/sta
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
   src/interpreter/families/f3dex.cpp src/interpreter/families/f3dex2.cpp src/interpreter/families/f3dzex2.cpp
   src/interpreter/families/l3dex2.cpp src/interpreter/families/s2dex.cpp src/interpreter/families/s2dex2.cpp
-  src/interpreter/families/s2dex_backgrounds.cpp src/interpreter/families/pending_families.cpp)
+  src/interpreter/families/s2dex_backgrounds.cpp
+  src/interpreter/families/game_microcode.cpp src/interpreter/families/game_microcode_draw.cpp
+  src/interpreter/families/game_microcode_terrain.cpp src/interpreter/families/game_microcode_snapshot.cpp)
 target_include_directories(tarq_interpreter PUBLIC include PRIVATE src/interpreter)
 target_link_libraries(tarq_interpreter PUBLIC tarq_pipeline tarq_shaders tarq_textures tarq_core PRIVATE xxhash)
 
@@ -124,6 +126,13 @@ aesk_add_test(tarq_s2dex_tests SOURCES tests/tarq_s2dex_tests.cpp LIBS tarq_inte
 if(TARGET tarq_s2dex_tests)
   target_include_directories(tarq_s2dex_tests PRIVATE src/interpreter)
 endif()
+aesk_add_test(tarq_game_microcode_tests SOURCES tests/tarq_game_microcode_tests.cpp
+  LIBS tarq_interpreter dlasm aesk_testing hostos)
+if(TARGET tarq_game_microcode_tests)
+  target_include_directories(tarq_game_microcode_tests PRIVATE src/interpreter)
+  target_compile_definitions(tarq_game_microcode_tests PRIVATE
+    TARQ_GAME_TRANSFORM_MODEL="${CMAKE_CURRENT_SOURCE_DIR}/tests/game_microcode/transform_model.py")
+endif()
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
@@ -139,6 +148,11 @@ aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.c
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
   LIBS tarq_interpreter tarq_textures dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)
+aesk_add_bench(tarq_game_microcode_bench SOURCES bench/tarq_game_microcode_bench.cpp
+  LIBS tarq_interpreter dlasm aesk_bench_support)
+if(TARGET tarq_game_microcode_bench)
+  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter)
+endif()
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)
   target_include_directories(tarq_families_bench PRIVATE src/interpreter)

@@ -27,10 +27,14 @@ struct GBI {
     void (*onUCodeLoad)(State &state) = nullptr;
     // Returns where the walk starts; null walks nothing.
     const uint8_t *(*onListStart)(State &state, uint32_t address, const uint8_t *cursor) = nullptr;
+    // Runs when a walk ends, however it ended.
+    void (*onListEnd)(State &state) = nullptr;
     std::array<CommandHandler, 256> commands = {};
     std::map<uint32_t, uint32_t> constants;
     uint32_t flags = 0;
     uint8_t pointLighting = 0;
+    // State a family keeps between tasks, owned with its instruction set.
+    std::shared_ptr<void> familyState;
 
     // Installs the RDP handlers at 0xC0-0xFF (display lists) or 0x00-0x3F
     // with the raw triangles (raw buffers), and the no-op at 0x00. Other

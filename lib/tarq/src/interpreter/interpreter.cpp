@@ -113,6 +113,9 @@ void Interpreter::processDisplayLists(uint32_t address, const uint8_t *pointer) 
         // bounds test rather than formed as a pointer.
         cursor = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(cursor) + 8);
     }
+    if (currentGBI->onListEnd != nullptr) {
+        currentGBI->onListEnd(*state);
+    }
     endWalk();
 }
 
