@@ -25,16 +25,22 @@ if(AESK_TESTS)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 endif()
 
-# aesk_add_windows_test(name SOURCES ... LIBS ...): a GoogleTest program whose
-# tests are listed when CTest starts (Wine and the X server run only then).
+# aesk_add_windows_test(name [SCREEN] SOURCES ... LIBS ...): a GoogleTest
+# program whose tests are listed when CTest starts (Wine and the X server run
+# only then). SCREEN: its tests show windows and read the screen back, so no
+# two of them run at once (a second window would cover the first).
 function(aesk_add_windows_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  set(lock)
+  if(T_SCREEN)
+    set(lock RESOURCE_LOCK wine_screen)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
 add_subdirectory(lib/strov)
