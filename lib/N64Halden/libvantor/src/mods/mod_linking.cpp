@@ -97,6 +97,16 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
         auto found = loaded_mods_by_id_.find(id);
         return found != loaded_mods_by_id_.end() ? &opened_mods_[found->second] : nullptr;
     };
+    // A thunk lives until the mods unload; null when no code could be made.
+    auto bind = [&](N64Vantor::BoundHandler* handler, std::uint64_t value) -> GeneratedFunction* {
+        N64Vantor::BoundThunk thunk = N64Vantor::make_bound_thunk(handler, value);
+        if (thunk.entry == nullptr) {
+            error_param = "Failed to make an import thunk";
+            return nullptr;
+        }
+        bound_thunks_.emplace_back(thunk.code, thunk.entry);
+        return thunk.entry;
+    };
 
     for (std::size_t i = 0; i < context.import_symbols.size(); ++i) {
         const N64Vantor::ImportSymbol& import = context.import_symbols[i];
@@ -106,13 +116,11 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
             if (GeneratedFunction* plain = find_runtime_export(import.name)) {
                 f = plain;
             } else if (ModExportFunction* with_mod = find_runtime_export_with_mod(import.name)) {
-                N64Vantor::BoundThunk thunk = N64Vantor::make_bound_thunk(with_mod, mod_index);
-                if (thunk.entry == nullptr) {
-                    error_param = "Failed to make an import thunk";
+                GeneratedFunction* entry = bind(with_mod, mod_index);
+                if (entry == nullptr) {
                     return CodeModLoadError::InternalError;
                 }
-                bound_thunks_.emplace_back(thunk.code, thunk.entry);
-                f = thunk.entry;
+                f = entry;
             } else {
                 error_param = d + ":" + import.name;
                 return CodeModLoadError::InvalidImport;
@@ -124,14 +132,12 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
                 return CodeModLoadError::InvalidImport;
             }
         } else if (mod.manifest.dependencies_by_id.count(d) != 0) {
-            N64Vantor::BoundThunk thunk = N64Vantor::make_bound_thunk(
-                &unmet_dependency_handler, (std::uint64_t{i} << 32) + static_cast<std::uint32_t>(mod_index));
-            if (thunk.entry == nullptr) {
-                error_param = "Failed to make an import thunk";
+            GeneratedFunction* entry =
+                bind(&unmet_dependency_handler, (std::uint64_t{i} << 32) + static_cast<std::uint32_t>(mod_index));
+            if (entry == nullptr) {
                 return CodeModLoadError::InternalError;
             }
-            bound_thunks_.emplace_back(thunk.code, thunk.entry);
-            f = thunk.entry;
+            f = entry;
         } else {
             error_param = "Failed to find import dependency while loading code: " + d;
             return CodeModLoadError::InternalError;

@@ -184,28 +184,28 @@ std::vector<ModLoadFailure> ModContext::load_mods(const GameRegistration& game, 
     add_hook_slots(hook_slots_.size());
     processed_hook_slots_.assign(hook_slots_.size(), false);
 
-    for (std::size_t i : loaded_code_mods_) {
-        std::string error_param;
-        CodeModLoadError error = init_mod_code(opened_mods_[i], base_event_indices[i], error_param);
-        if (error != CodeModLoadError::Good) {
-            failures.push_back({opened_mods_[i].manifest.mod_id, ModLoadError::FailedToLoadCode,
-                                load_error_text(error, error_param)});
+    // Each step runs over every code mod before the next starts, so one load
+    // lists every mod that fails the same step.
+    auto each_code_mod = [&](auto&& step) {
+        for (std::size_t i : loaded_code_mods_) {
+            std::string error_param;
+            CodeModLoadError error = step(i, error_param);
+            if (error != CodeModLoadError::Good) {
+                failures.push_back({opened_mods_[i].manifest.mod_id, ModLoadError::FailedToLoadCode,
+                                    load_error_text(error, error_param)});
+            }
         }
-    }
-    if (!failures.empty()) {
+        return failures.empty();
+    };
+    if (!each_code_mod([&](std::size_t i, std::string& error_param) {
+            return init_mod_code(opened_mods_[i], base_event_indices[i], error_param);
+        })) {
         unload_all_mods();
         return failures;
     }
-
-    for (std::size_t i : loaded_code_mods_) {
-        std::string error_param;
-        CodeModLoadError error = resolve_mod_dependencies(opened_mods_[i], i, base_patched, error_param);
-        if (error != CodeModLoadError::Good) {
-            failures.push_back({opened_mods_[i].manifest.mod_id, ModLoadError::FailedToLoadCode,
-                                load_error_text(error, error_param)});
-        }
-    }
-    if (!failures.empty()) {
+    if (!each_code_mod([&](std::size_t i, std::string& error_param) {
+            return resolve_mod_dependencies(opened_mods_[i], i, base_patched, error_param);
+        })) {
         unload_all_mods();
         return failures;
     }
