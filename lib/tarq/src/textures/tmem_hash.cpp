@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
@@ -10,7 +12,11 @@ namespace Tarq {
 
 struct TMEMHashContext {
     const uint8_t *tmem = nullptr;
+    // Made only for long pieces or when the short ones outgrow the stage;
+    // else the stage is hashed in one call, which gives the same value as
+    // streaming it without the stream's set-up and per-call costs.
     XXH3_state_t *state = nullptr;
+    XXH3_state_t stateStorage;
     const TileDescriptor *tile = nullptr;
     uint32_t wrapSize = 4096;
     uint32_t version = TextureCache::HashVersion;
@@ -19,32 +25,88 @@ struct TMEMHashContext {
     // Entry e is sampled by a hashed texel byte: one byte each, so marking
     // is a plain store per texel byte; folded into a mask at the end.
     uint8_t paletteUsed[256] = {};
-    // Small pieces (rows, palette entries) are gathered here and streamed
-    // in large ones: the per-call cost of the stream dominates short rows.
+    // Short pieces (rows, palette entries, the trailer) are gathered here;
+    // a tile of short rows alone is hashed in one call.
     uint32_t staged = 0;
-    uint8_t stage[2048];
+    uint8_t stage[4096];
 };
 
 namespace {
 
 void flush(TMEMHashContext &c) {
-    if (c.staged != 0) {
-        XXH3_64bits_update(c.state, c.stage, c.staged);
-        c.staged = 0;
+    if (c.state == nullptr) {
+        c.state = &c.stateStorage;
+        XXH3_64bits_reset(c.state);
+    }
+    XXH3_64bits_update(c.state, c.stage, c.staged);
+    c.staged = 0;
+}
+
+uint64_t digest(TMEMHashContext &c) {
+    if (c.state == nullptr) {
+        return XXH3_64bits(c.stage, c.staged);
+    }
+    flush(c);
+    return XXH3_64bits_digest(c.state);
+}
+
+// Rows are short and many: copying them in 16-byte pieces (over-reading
+// none of the source) beats a library call per row.
+inline void copyShort(uint8_t *to, const uint8_t *from, uint32_t length) {
+    while (length >= 16) {
+        std::memcpy(to, from, 16);
+        to += 16, from += 16, length -= 16;
+    }
+    if (length >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+        for (uint32_t i = 0; i < length; i++) {
+            to[i] = from[i];
+        }
     }
 }
 
-void feed(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
-    if (length >= sizeof(c.stage)) {
-        flush(c);
-        XXH3_64bits_update(c.state, bytes, length);
+inline __attribute__((always_inline)) void feed(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
+    if (length <= 256) {
+        if (c.staged + length > sizeof(c.stage)) {
+            flush(c);
+        }
+        if (length <= 64) {
+            copyShort(c.stage + c.staged, bytes, length);
+        } else {
+            std::memcpy(c.stage + c.staged, bytes, length);
+        }
+        c.staged += length;
         return;
     }
-    if (c.staged + length > sizeof(c.stage)) {
+    // Long pieces go to the stream as they are: copying them costs about
+    // what the stream saves.
+    if (c.staged != 0 || c.state == nullptr) {
         flush(c);
     }
-    std::memcpy(c.stage + c.staged, bytes, length);
-    c.staged += length;
+    XXH3_64bits_update(c.state, bytes, length);
+}
+
+// Flags the palette entries the texel bytes sample. The stores do not
+// depend on each other, so unrolled the loop runs at the store rate.
+void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
+    uint8_t *used = c.paletteUsed;
+    if ((c.tile->siz & 3) == 0) {
+#pragma GCC unroll 8
+        for (uint32_t i = 0; i < length; i++) {
+            used[bytes[i] & 15] = 1;
+            used[bytes[i] >> 4] = 1;
+        }
+    } else {
+#pragma GCC unroll 8
+        for (uint32_t i = 0; i < length; i++) {
+            used[bytes[i]] = 1;
+        }
+    }
 }
 
 void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
@@ -54,16 +116,7 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     const uint8_t *bytes = c.tmem + address;
     feed(c, bytes, length);
     if (c.marking) {
-        if ((c.tile->siz & 3) == 0) {
-            for (uint32_t i = 0; i < length; i++) {
-                c.paletteUsed[bytes[i] & 15] = 1;
-                c.paletteUsed[bytes[i] >> 4] = 1;
-            }
-        } else {
-            for (uint32_t i = 0; i < length; i++) {
-                c.paletteUsed[bytes[i]] = 1;
-            }
-        }
+        markPalette(c, bytes, length);
     }
 }
 
@@ -121,11 +174,8 @@ void TextureCache::hashTMEMRange(TMEMHashContext &c, uint32_t start, uint32_t of
 
 uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile, uint16_t width, uint16_t height,
                                 uint32_t tlut, uint32_t version) {
-    XXH3_state_t state;
-    XXH3_64bits_reset(&state);
     TMEMHashContext c;
     c.tmem = tmem;
-    c.state = &state;
     c.tile = &tile;
     c.version = version;
     c.tlut = tlut != 0;
@@ -141,9 +191,39 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     const uint32_t start = (uint32_t(tile.tmem) * 8) & mask;
     const uint32_t passes = rgba32 ? 2 : 1;
     if (version >= 2 && stride > rowBytes) {
-        for (uint32_t pass = 0; pass < passes; pass++) {
-            for (uint32_t r = 0; r < height; r++) {
-                hashTMEMRange(c, (start + r * stride) & mask, pass * 2048, rowBytes, (r & 1) != 0);
+        // Short rows of whole words read the same bytes on odd rows too:
+        // when all of them fit the stage they are copied straight into it,
+        // and only a row that wraps takes the general path (whose pieces,
+        // no longer than a row, are staged too).
+        const bool wholeWords = (rowBytes & 7) == 0 || version < 4;
+        const uint64_t total = uint64_t(passes) * height * rowBytes;
+        if (wholeWords && rowBytes % 16 == 0 && rowBytes <= 256 && total + 12 <= sizeof(c.stage)) {
+            const uint32_t wrapSize = c.wrapSize;
+            for (uint32_t pass = 0; pass < passes; pass++) {
+                const uint8_t *half = tmem + pass * 2048;
+                uint32_t s = start;
+                for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
+                    if (s + rowBytes > wrapSize) {
+                        hashTMEMRange(c, s, pass * 2048, rowBytes, (r & 1) != 0);
+                        continue;
+                    }
+                    uint8_t *to = c.stage + c.staged;
+                    for (uint32_t k = 0; k < rowBytes; k += 16) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(half + s + k));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), v);
+                    }
+                    c.staged += rowBytes;
+                }
+            }
+            // Nothing was flushed: the stage holds exactly the texel bytes.
+            if (c.marking) {
+                markPalette(c, c.stage, c.staged);
+            }
+        } else {
+            for (uint32_t pass = 0; pass < passes; pass++) {
+                for (uint32_t r = 0; r < height; r++) {
+                    hashTMEMRange(c, (start + r * stride) & mask, pass * 2048, rowBytes, (r & 1) != 0);
+                }
             }
         }
     } else {
@@ -175,8 +255,7 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     trailer[10] = tile.siz;
     trailer[11] = tile.fmt;
     feed(c, trailer, sizeof(trailer));
-    flush(c);
-    return XXH3_64bits_digest(&state);
+    return digest(c);
 }
 
 } // namespace Tarq
