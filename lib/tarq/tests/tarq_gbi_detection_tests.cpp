@@ -283,7 +283,12 @@ TEST(PrefixHashes, EqualOneShotHashesInAnyOrder) {
     const std::vector<std::uint32_t> sizes = {0,    1,    3,    4,    8,    9,    16,   17,   128,  129,
                                               240,  241,  255,  256,  257,  320,  1023, 1024, 1025, 1088,
                                               1089, 2047, 2048, 2049, 3072, 4096, 4097, 6352, 11999, 12000};
-    PrefixHasher hasher;
+    for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "256-bit stripes" : "128-bit stripes");
+    if (wide && !PrefixHasher::wideVectorsAvailable()) {
+        continue;
+    }
+    PrefixHasher hasher(wide);
     for (std::uint32_t offset : {0u, 5u}) {
         SCOPED_TRACE(offset);
         hasher.reset(bytes.data() + offset, std::uint32_t(bytes.size()) - offset);
@@ -297,6 +302,7 @@ TEST(PrefixHashes, EqualOneShotHashesInAnyOrder) {
                 ASSERT_EQ(hasher.hash(size), XXH3_64bits(bytes.data() + offset, size)) << size;
             }
         }
+    }
     }
 }
 

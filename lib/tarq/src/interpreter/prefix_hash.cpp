@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Tarq {
 
@@ -63,6 +66,28 @@ void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t *secre
 #endif
 }
 
+#if defined(__x86_64__)
+// The same stripes in two 256-bit lanes: the swap of each 64-bit pair stays
+// inside its 128-bit half, as in the 128-bit form.
+__attribute__((target("avx2"))) void accumulateStripesAVX2(uint64_t *acc, const uint8_t *input,
+                                                           const uint8_t *secret, uint32_t count) {
+    __m256i *lanes = reinterpret_cast<__m256i *>(acc);
+    __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
+    for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
+        for (int i = 0; i < 2; i++) {
+            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(input) + i);
+            const __m256i key =
+                _mm256_xor_si256(data, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret) + i));
+            const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm256_add_epi64(_mm256_add_epi64(a[i], _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))),
+                                    product);
+        }
+    }
+    _mm256_storeu_si256(lanes, a[0]);
+    _mm256_storeu_si256(lanes + 1, a[1]);
+}
+#endif
+
 void scramble(uint64_t *acc, const uint8_t *secret) {
     for (int i = 0; i < 8; i++) {
         uint64_t a = acc[i];
@@ -79,7 +104,22 @@ uint64_t fold128(uint64_t a, uint64_t b) {
 
 } // namespace
 
-PrefixHasher::PrefixHasher() { XXH3_generateSecret_fromSeed(secret_.data(), 0); }
+bool PrefixHasher::wideVectorsAvailable() {
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+PrefixHasher::PrefixHasher(bool wideVectors) : accumulate_(accumulateStripes) {
+    XXH3_generateSecret_fromSeed(secret_.data(), 0);
+#if defined(__x86_64__)
+    if (wideVectors && wideVectorsAvailable()) {
+        accumulate_ = accumulateStripesAVX2;
+    }
+#endif
+}
 
 void PrefixHasher::reset(const uint8_t *bytes, uint32_t length) {
     bytes_ = bytes;
@@ -100,7 +140,7 @@ void PrefixHasher::advanceTo(uint32_t stripes) {
     static_assert(StripesPerBlock % StripesPerCheckpoint == 0);
     while (stripes_ < stripes) {
         const uint32_t next = std::min(stripes, (stripes_ / StripesPerCheckpoint + 1) * StripesPerCheckpoint);
-        accumulateStripes(acc_.data(), bytes_ + size_t(stripes_) * StripeLength,
+        accumulate_(acc_.data(), bytes_ + size_t(stripes_) * StripeLength,
                           secret_.data() + 8 * (stripes_ % StripesPerBlock), next - stripes_);
         stripes_ = next;
         if (stripes_ % StripesPerBlock == 0) {
@@ -122,7 +162,7 @@ uint64_t PrefixHasher::hash(uint32_t size) {
     // Every whole stripe before the last byte, then the last 64 bytes.
     advanceTo((size - 1) / StripeLength);
     Accumulators acc = acc_;
-    accumulateStripes(acc.data(), bytes_ + size - StripeLength, secret_.data() + LastStripeSecret, 1);
+    accumulate_(acc.data(), bytes_ + size - StripeLength, secret_.data() + LastStripeSecret, 1);
     uint64_t result = uint64_t(size) * Prime64_1;
     for (int i = 0; i < 4; i++) {
         result += fold128(acc[2 * i] ^ read64(secret_.data() + MergeSecret + 16 * i),

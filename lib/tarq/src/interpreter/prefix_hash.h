@@ -13,7 +13,10 @@ namespace Tarq {
 
 class PrefixHasher {
 public:
-    PrefixHasher();
+    // Folds stripes with 256-bit vectors where the processor has them,
+    // unless told not to; both forms give the same hashes.
+    explicit PrefixHasher(bool wideVectors = true);
+    static bool wideVectorsAvailable();
 
     // Forgets the last range; `bytes` must hold `length` bytes while the
     // hasher is used.
@@ -28,6 +31,7 @@ private:
     // Whole stripes of the range folded into `acc`, up to `stripes`.
     void advanceTo(uint32_t stripes);
 
+    void (*accumulate_)(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count);
     std::array<uint8_t, 192> secret_ = {};
     const uint8_t *bytes_ = nullptr;
     uint32_t length_ = 0;
