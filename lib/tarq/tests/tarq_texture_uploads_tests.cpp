@@ -20,6 +20,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
+#include "tarq_tile_fixture.h"
 #include "tarq_texture_decode_reference.h"
 #include "vulkan/vulkan_objects.h"
 
@@ -27,19 +28,9 @@ using namespace strov;
 using Tarq::Texture;
 using Tarq::TextureCache;
 using Tarq::TileDescriptor;
+using tarq_test::tileOf;
 
 namespace {
-
-TileDescriptor tileOf(std::uint8_t fmt, std::uint8_t siz, std::uint16_t line, std::uint16_t tmem,
-                      std::uint8_t palette = 0) {
-    TileDescriptor t;
-    t.fmt = fmt;
-    t.siz = siz;
-    t.line = line;
-    t.tmem = tmem;
-    t.palette = palette;
-    return t;
-}
 
 const RenderTextureDesc &descOf(const RenderTexture *texture) {
     return static_cast<const VulkanTexture *>(texture)->desc;

@@ -17,10 +17,12 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq/texture_cache.h"
+#include "tarq_tile_fixture.h"
 #include "tarq_hash_reference.h"
 
 using Tarq::TextureCache;
 using Tarq::TileDescriptor;
+using tarq_test::tileOf;
 
 namespace {
 
@@ -121,17 +123,6 @@ Sampled oracle(const Tmem &tmem, const TileDescriptor &tile, std::uint32_t width
         }
     }
     return out;
-}
-
-TileDescriptor tileOf(std::uint8_t fmt, std::uint8_t siz, std::uint16_t line, std::uint16_t tmem,
-                      std::uint8_t palette = 0) {
-    TileDescriptor t;
-    t.fmt = fmt;
-    t.siz = siz;
-    t.line = line;
-    t.tmem = tmem;
-    t.palette = palette;
-    return t;
 }
 
 Tmem randomTmem(std::uint32_t seed) {
