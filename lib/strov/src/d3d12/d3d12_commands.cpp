@@ -93,14 +93,20 @@ D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType ty
         return;
     }
     if (FAILED(d3d->QueryInterface(__uuidof(ID3D12GraphicsCommandList1), reinterpret_cast<void **>(&d3d1)))) d3d1 = nullptr;
+    if (device->capabilities.raytracing &&
+        FAILED(d3d->QueryInterface(d3d12api::IID_ID3D12GraphicsCommandList4, reinterpret_cast<void **>(&d3d4)))) {
+        d3d4 = nullptr;
+    }
     d3d->Close();
 }
 
-D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list)
-    : d3d(list), d3d1(list), device(device), queueType(type), ownsList_(false) {}
+D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list,
+                                   d3d12api::ID3D12GraphicsCommandList4 *list4)
+    : d3d(list), d3d1(list), d3d4(list4), device(device), queueType(type), ownsList_(false) {}
 
 D3D12CommandList::~D3D12CommandList() {
     if (!ownsList_) return;
+    releaseCom(d3d4);
     releaseCom(d3d1);
     releaseCom(d3d);
     releaseCom(commandAllocator);
@@ -222,10 +228,6 @@ void D3D12CommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) {
     d3d->Dispatch(x, y, z);
 }
 
-void D3D12CommandList::traceRays(uint32_t, uint32_t, uint32_t, RenderBufferReference, const RenderShaderBindingGroupsInfo &) {
-    // Ray tracing is reported unavailable on this back end.
-}
-
 void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                                      uint32_t startInstanceLocation) {
     if (activeGraphicsPipeline != nullptr) {
@@ -275,6 +277,9 @@ void D3D12CommandList::setPipeline(const RenderPipeline *pipeline) {
     case D3D12Pipeline::Type::GRAPHICS:
         d3d->SetPipelineState(p->state);
         activeGraphicsPipeline = static_cast<const D3D12GraphicsPipeline *>(p);
+        break;
+    case D3D12Pipeline::Type::RAYTRACING:
+        if (d3d4 != nullptr) d3d4->SetPipelineState1(static_cast<const D3D12RaytracingPipeline *>(p)->stateObject);
         break;
     default: break;
     }
@@ -518,11 +523,6 @@ void D3D12CommandList::resolveTextureRegion(const RenderTexture *dstTexture, uin
     }
     if (samplePositionsSet) resetSamplePositions();
 }
-
-void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure *, RenderBufferReference, const RenderBottomLevelASBuildInfo &) {}
-
-void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure *, RenderBufferReference, RenderBufferReference,
-                                       const RenderTopLevelASBuildInfo &) {}
 
 void D3D12CommandList::discardTexture(const RenderTexture *texture) {
     d3d->DiscardResource(static_cast<const D3D12Texture *>(texture)->resource, nullptr);
