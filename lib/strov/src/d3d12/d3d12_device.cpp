@@ -133,8 +133,8 @@ void releaseResource(ID3D12Resource *&resource, D3D12Allocation &allocation) {
 // Heap blocks
 
 D3D12HeapBlocks::D3D12HeapBlocks(ID3D12Device *device, const D3D12_HEAP_PROPERTIES &properties, D3D12ResourceCategory category,
-                                 uint32_t minBlockCount, uint32_t maxBlockCount)
-    : device_(device), properties_(properties), flags_(categoryHeapFlags(category)), maxBlockCount_(maxBlockCount) {
+                                 uint32_t minBlockCount, uint32_t maxBlockCount, bool linear)
+    : device_(device), properties_(properties), flags_(categoryHeapFlags(category)), maxBlockCount_(maxBlockCount), linear_(linear) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (uint32_t i = 0; i < minBlockCount; i++) {
         if (!addBlock()) break;
@@ -158,7 +158,11 @@ bool D3D12HeapBlocks::addBlock() {
         fprintf(stderr, "CreateHeap failed with error code 0x%lX.\n", hr);
         return false;
     }
-    block->ranges.reset(DefaultBlockSize);
+    if (linear_) {
+        block->linear.reset(DefaultBlockSize);
+    } else {
+        block->ranges.reset(DefaultBlockSize);
+    }
     blocks_.push_back(std::move(block));
     return true;
 }
@@ -167,7 +171,8 @@ bool D3D12HeapBlocks::allocate(uint64_t size, uint64_t alignment, D3D12Allocatio
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t attempt = 0; attempt < 2; attempt++) {
         for (size_t i = 0; i < blocks_.size(); i++) {
-            const uint64_t offset = blocks_[i]->ranges.allocate(size, alignment);
+            const uint64_t offset =
+                linear_ ? blocks_[i]->linear.allocate(size, alignment) : blocks_[i]->ranges.allocate(size, alignment);
             if (offset != FreeRangeAllocator::InvalidOffset) {
                 allocation = {this, uint32_t(i), offset, size};
                 *heap = blocks_[i]->heap;
@@ -181,7 +186,12 @@ bool D3D12HeapBlocks::allocate(uint64_t size, uint64_t alignment, D3D12Allocatio
 
 void D3D12HeapBlocks::free(const D3D12Allocation &allocation) {
     std::lock_guard<std::mutex> lock(mutex_);
-    blocks_[allocation.block]->ranges.free(allocation.offset, allocation.size);
+    Block &block = *blocks_[allocation.block];
+    if (linear_) {
+        block.linear.free(allocation.offset, allocation.size);
+    } else {
+        block.ranges.free(allocation.offset, allocation.size);
+    }
 }
 
 size_t D3D12HeapBlocks::blockCount() const {
@@ -650,7 +660,10 @@ D3D12HeapBlocks *D3D12Pool::blocksFor(D3D12ResourceCategory category) {
     if (desc.allowOnlyBuffers && category != D3D12ResourceCategory::BUFFER) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     auto &slot = blocks[uint32_t(category)];
-    if (!slot) slot = std::make_unique<D3D12HeapBlocks>(device->d3d, properties, category, desc.minBlockCount, desc.maxBlockCount);
+    if (!slot) {
+        slot = std::make_unique<D3D12HeapBlocks>(device->d3d, properties, category, desc.minBlockCount, desc.maxBlockCount,
+                                                 desc.useLinearAlgorithm);
+    }
     return slot.get();
 }
 

@@ -5,6 +5,7 @@
 #include "d3d12/d3d12_api.h"
 #include "d3d12/d3d12_tables.h"
 #include "free_range_allocator.h"
+#include "linear_range_allocator.h"
 #include "strov/render_interface.h"
 
 #include <array>
@@ -48,8 +49,9 @@ class D3D12HeapBlocks {
 public:
     static constexpr uint64_t DefaultBlockSize = 64ull << 20;
 
+    // `linear`: resources are placed one after the other (a pool's linear algorithm).
     D3D12HeapBlocks(ID3D12Device *device, const D3D12_HEAP_PROPERTIES &properties, D3D12ResourceCategory category,
-                    uint32_t minBlockCount, uint32_t maxBlockCount);
+                    uint32_t minBlockCount, uint32_t maxBlockCount, bool linear = false);
     ~D3D12HeapBlocks();
 
     const D3D12_HEAP_PROPERTIES &properties() const { return properties_; }
@@ -63,6 +65,7 @@ private:
     struct Block {
         ID3D12Heap *heap = nullptr;
         FreeRangeAllocator ranges;
+        LinearRangeAllocator linear;
     };
     bool addBlock();
 
@@ -70,6 +73,7 @@ private:
     D3D12_HEAP_PROPERTIES properties_;
     D3D12_HEAP_FLAGS flags_;
     uint32_t maxBlockCount_;
+    bool linear_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Block>> blocks_;
 };
