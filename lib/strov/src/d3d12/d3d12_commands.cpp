@@ -163,12 +163,30 @@ void D3D12CommandList::applyTargetSamplePositions() {
     targetSamplePositionsApplied = true;
 }
 
-void D3D12CommandList::setMarker(const char *text) {
-    wchar_t wide[128];
-    size_t length = 0;
-    for (; text[length] != '\0' && length < 127; length++) wide[length] = wchar_t(uint8_t(text[length]));
-    wide[length] = L'\0';
-    d3d->SetMarker(0, wide, UINT((length + 1) * 2));
+void D3D12CommandList::setMarker(D3D12MarkerText &marker) {
+    marker.text[marker.length] = L'\0';
+    d3d->SetMarker(0, marker.text, UINT((marker.length + 1) * 2));
+}
+
+D3D12MarkerText &D3D12MarkerText::operator<<(const char *part) {
+    while (*part != '\0' && length < Capacity - 1) text[length++] = wchar_t(uint8_t(*part++));
+    return *this;
+}
+
+D3D12MarkerText &D3D12MarkerText::operator<<(uint32_t value) {
+    wchar_t digits[10];
+    int count = 0;
+    do {
+        digits[count++] = wchar_t(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0 && length < Capacity - 1) text[length++] = digits[--count];
+    return *this;
+}
+
+void D3D12CommandList::appendTargetSize(D3D12MarkerText &marker) const {
+    marker << " fb " << (targetFramebuffer ? targetFramebuffer->width : 0u) << "x"
+           << (targetFramebuffer ? targetFramebuffer->height : 0u);
 }
 
 void D3D12CommandList::barriers(uint32_t stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
@@ -241,10 +259,9 @@ void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t i
         }
     }
     applyTargetSamplePositions();
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "draw %u verts x %u", vertexCountPerInstance, instanceCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "draw " << vertexCountPerInstance << " verts x " << instanceCount;
+    appendTargetSize(marker);
     setMarker(marker);
     d3d->DrawInstanced(vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
 }
@@ -262,10 +279,9 @@ void D3D12CommandList::drawIndexedInstanced(uint32_t indexCountPerInstance, uint
         }
     }
     applyTargetSamplePositions();
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "drawIndexed %u idx x %u", indexCountPerInstance, instanceCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "drawIndexed " << indexCountPerInstance << " idx x " << instanceCount;
+    appendTargetSize(marker);
     setMarker(marker);
     d3d->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation, startInstanceLocation);
 }
@@ -447,10 +463,9 @@ const D3D12_RECT *checkedClearRects(const RenderRect *rects, uint32_t count, con
 
 void D3D12CommandList::clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
                                   uint32_t clearRectsCount) {
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "clearColor att %u rects %u", attachmentIndex, clearRectsCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "clearColor att " << attachmentIndex << " rects " << clearRectsCount;
+    appendTargetSize(marker);
     setMarker(marker);
     applyTargetSamplePositions();
     if (targetFramebuffer == nullptr || attachmentIndex >= targetFramebuffer->colorHandles.size()) {

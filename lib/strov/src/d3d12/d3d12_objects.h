@@ -490,6 +490,17 @@ private:
     void wrapBuffers();
 };
 
+// The short description a list leaves before a draw or a clear, widened as
+// it is written: formatting it must cost little next to the draw.
+struct D3D12MarkerText {
+    static constexpr size_t Capacity = 128;
+    wchar_t text[Capacity];
+    size_t length = 0;
+
+    D3D12MarkerText &operator<<(const char *part);
+    D3D12MarkerText &operator<<(uint32_t value);
+};
+
 struct D3D12CommandList : RenderCommandList {
     ID3D12GraphicsCommandList *d3d = nullptr;
     ID3D12GraphicsCommandList1 *d3d1 = nullptr;
@@ -570,7 +581,8 @@ struct D3D12CommandList : RenderCommandList {
 private:
     void applyTargetSamplePositions();
     void resetSamplePositions();
-    void setMarker(const char *text);
+    void setMarker(D3D12MarkerText &marker);
+    void appendTargetSize(D3D12MarkerText &marker) const;
     bool ownsList_ = true;
 };
 

@@ -16,6 +16,8 @@ class RecordingCommandList : public d3d12api::ID3D12GraphicsCommandList4 {
 public:
     explicit RecordingCommandList(D3D12_COMMAND_LIST_TYPE type = D3D12_COMMAND_LIST_TYPE_DIRECT) : type(type) {}
 
+    // Quiet: calls are taken and nothing is kept (timing strov alone).
+    bool quiet = false;
     std::vector<std::string> calls;
     std::vector<D3D12_RESOURCE_BARRIER> barriers;
     std::wstring lastMarker;
@@ -106,6 +108,7 @@ public:
 
 private:
     void log(const char *format, ...) {
+        if (quiet) return;
         char line[256];
         va_list args;
         va_start(args, format);
@@ -114,6 +117,7 @@ private:
         calls.emplace_back(line);
     }
     void recordBarriers(UINT count, const D3D12_RESOURCE_BARRIER *list) {
+        if (quiet) return;
         std::string line = "ResourceBarrier";
         for (UINT i = 0; i < count; i++) {
             char part[64];
@@ -129,6 +133,7 @@ private:
         calls.push_back(line);
     }
     void recordMarker(const void *data, UINT size) {
+        if (quiet) return;
         lastMarker = static_cast<const wchar_t *>(data);
         lastMarkerSize = size;
         std::string narrow;
