@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "free_range_allocator.h"
+#include "linear_range_allocator.h"
+
+#include <map>
 
 using strov::FreeRangeAllocator;
 
@@ -61,4 +64,45 @@ TEST(StrovFreeRangeAllocator, EqualSizesTakenInFreeOrder) {
     heap.free(blocks[1], 10);
     EXPECT_EQ(heap.allocate(10), blocks[3]);
     EXPECT_EQ(heap.allocate(10), blocks[1]);
+}
+
+TEST(StrovLinearRangeAllocator, PlacesInOrderAndGivesBackOnlyAtTheEnds) {
+    using strov::LinearRangeAllocator;
+    constexpr uint64_t none = LinearRangeAllocator::InvalidOffset;
+    struct Step {
+        char name;
+        bool free;
+        uint64_t size, alignment, offset; // for a free, `offset` is unused
+    };
+    const Step steps[] = {
+        {'a', false, 30, 1, 0},   {'b', false, 30, 1, 30}, {'c', false, 30, 1, 60},
+        {'x', false, 20, 1, none}, // 90 + 20 runs past the end; the start is held by a
+        {'b', true, 30, 0, 0},     // in the middle: kept until its neighbours go
+        {'x', false, 20, 1, none}, {'a', true, 30, 0, 0}, // a and the freed b go: the ring starts at c
+        {'d', false, 20, 1, 0},    // wraps to the start, in front of c
+        {'e', false, 33, 8, 24},   // aligned after d, ends at 57 < 60
+        {'x', false, 4, 1, none},  // 57 + 4 would run into c
+        {'e', true, 33, 0, 0},     // the newest: given back at once, as a stack
+        {'f', false, 40, 1, 20},   {'c', true, 30, 0, 0}, // the oldest goes: the ring ends at 60 no more
+        {'g', false, 40, 1, 60},   {'d', true, 20, 0, 0}, {'f', true, 40, 0, 0},
+        {'g', true, 40, 0, 0},     // empty: the next range starts at 0 again
+        {'h', false, 100, 1, 0},   {'x', false, 1, 1, none},
+    };
+    LinearRangeAllocator ranges(100);
+    std::map<char, uint64_t> offsets;
+    int index = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(::testing::Message() << "step " << index++ << " " << step.name);
+        if (step.free) {
+            ranges.free(offsets.at(step.name), step.size);
+            continue;
+        }
+        const uint64_t offset = ranges.allocate(step.size, step.alignment);
+        EXPECT_EQ(offset, step.offset);
+        if (offset != none) offsets[step.name] = offset;
+    }
+    EXPECT_EQ(ranges.heldSize(), 100u);
+    ranges.free(offsets.at('h'), 100);
+    EXPECT_TRUE(ranges.empty());
+    EXPECT_EQ(ranges.largestFreeRange(), 100u);
 }

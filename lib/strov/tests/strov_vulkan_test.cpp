@@ -889,6 +889,31 @@ TEST_F(StrovVulkan, PoolWithBlockLimitRefusesBeyondIt) {
     EXPECT_EQ(static_cast<VulkanBuffer *>(third.get())->allocation.offset, firstOffset);
 }
 
+TEST_F(StrovVulkan, LinearPoolPlacesInOrderAndReusesOnlyTheNewestPlace) {
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::UPLOAD;
+    poolDesc.maxBlockCount = 1;
+    poolDesc.useLinearAlgorithm = true;
+    auto pool = device->createPool(poolDesc);
+    auto place = [&] { return pool->createBuffer(RenderBufferDesc::UploadBuffer(64 << 10)); };
+    auto offsetOf = [](const std::unique_ptr<RenderBuffer> &buffer) {
+        EXPECT_NE(static_cast<VulkanBuffer *>(buffer.get())->vk, VK_NULL_HANDLE);
+        return static_cast<VulkanBuffer *>(buffer.get())->allocation.offset;
+    };
+    auto a = place(), b = place(), c = place();
+    EXPECT_LT(offsetOf(a), offsetOf(b));
+    EXPECT_LT(offsetOf(b), offsetOf(c));
+    const uint64_t middle = offsetOf(b);
+    b.reset();
+    auto d = place();
+    EXPECT_GT(offsetOf(d), offsetOf(c)) << "a place freed in the middle waits for its neighbours";
+    const uint64_t newest = offsetOf(d);
+    d.reset();
+    auto e = place();
+    EXPECT_EQ(offsetOf(e), newest) << "the newest place is given back at once";
+    EXPECT_NE(offsetOf(e), middle);
+}
+
 TEST_F(StrovVulkan, DepthStencilFramebufferOwnsItsView) {
     auto depth = device->createTexture(
         RenderTextureDesc::Texture2D(64, 32, 1, RenderFormat::D32_FLOAT_S8_UINT, RenderTextureFlag::DEPTH_TARGET));

@@ -93,14 +93,20 @@ D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType ty
         return;
     }
     if (FAILED(d3d->QueryInterface(__uuidof(ID3D12GraphicsCommandList1), reinterpret_cast<void **>(&d3d1)))) d3d1 = nullptr;
+    if (device->capabilities.raytracing &&
+        FAILED(d3d->QueryInterface(d3d12api::IID_ID3D12GraphicsCommandList4, reinterpret_cast<void **>(&d3d4)))) {
+        d3d4 = nullptr;
+    }
     d3d->Close();
 }
 
-D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list)
-    : d3d(list), d3d1(list), device(device), queueType(type), ownsList_(false) {}
+D3D12CommandList::D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list,
+                                   d3d12api::ID3D12GraphicsCommandList4 *list4)
+    : d3d(list), d3d1(list), d3d4(list4), device(device), queueType(type), ownsList_(false) {}
 
 D3D12CommandList::~D3D12CommandList() {
     if (!ownsList_) return;
+    releaseCom(d3d4);
     releaseCom(d3d1);
     releaseCom(d3d);
     releaseCom(commandAllocator);
@@ -157,12 +163,30 @@ void D3D12CommandList::applyTargetSamplePositions() {
     targetSamplePositionsApplied = true;
 }
 
-void D3D12CommandList::setMarker(const char *text) {
-    wchar_t wide[128];
-    size_t length = 0;
-    for (; text[length] != '\0' && length < 127; length++) wide[length] = wchar_t(uint8_t(text[length]));
-    wide[length] = L'\0';
-    d3d->SetMarker(0, wide, UINT((length + 1) * 2));
+void D3D12CommandList::setMarker(D3D12MarkerText &marker) {
+    marker.text[marker.length] = L'\0';
+    d3d->SetMarker(0, marker.text, UINT((marker.length + 1) * 2));
+}
+
+D3D12MarkerText &D3D12MarkerText::operator<<(const char *part) {
+    while (*part != '\0' && length < Capacity - 1) text[length++] = wchar_t(uint8_t(*part++));
+    return *this;
+}
+
+D3D12MarkerText &D3D12MarkerText::operator<<(uint32_t value) {
+    wchar_t digits[10];
+    int count = 0;
+    do {
+        digits[count++] = wchar_t(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0 && length < Capacity - 1) text[length++] = digits[--count];
+    return *this;
+}
+
+void D3D12CommandList::appendTargetSize(D3D12MarkerText &marker) const {
+    marker << " fb " << (targetFramebuffer ? targetFramebuffer->width : 0u) << "x"
+           << (targetFramebuffer ? targetFramebuffer->height : 0u);
 }
 
 void D3D12CommandList::barriers(uint32_t stages, const RenderBufferBarrier *bufferBarriers, uint32_t bufferBarriersCount,
@@ -222,10 +246,6 @@ void D3D12CommandList::dispatch(uint32_t x, uint32_t y, uint32_t z) {
     d3d->Dispatch(x, y, z);
 }
 
-void D3D12CommandList::traceRays(uint32_t, uint32_t, uint32_t, RenderBufferReference, const RenderShaderBindingGroupsInfo &) {
-    // Ray tracing is reported unavailable on this back end.
-}
-
 void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                                      uint32_t startInstanceLocation) {
     if (activeGraphicsPipeline != nullptr) {
@@ -239,10 +259,9 @@ void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t i
         }
     }
     applyTargetSamplePositions();
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "draw %u verts x %u", vertexCountPerInstance, instanceCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "draw " << vertexCountPerInstance << " verts x " << instanceCount;
+    appendTargetSize(marker);
     setMarker(marker);
     d3d->DrawInstanced(vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
 }
@@ -260,10 +279,9 @@ void D3D12CommandList::drawIndexedInstanced(uint32_t indexCountPerInstance, uint
         }
     }
     applyTargetSamplePositions();
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "drawIndexed %u idx x %u", indexCountPerInstance, instanceCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "drawIndexed " << indexCountPerInstance << " idx x " << instanceCount;
+    appendTargetSize(marker);
     setMarker(marker);
     d3d->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation, startInstanceLocation);
 }
@@ -275,6 +293,9 @@ void D3D12CommandList::setPipeline(const RenderPipeline *pipeline) {
     case D3D12Pipeline::Type::GRAPHICS:
         d3d->SetPipelineState(p->state);
         activeGraphicsPipeline = static_cast<const D3D12GraphicsPipeline *>(p);
+        break;
+    case D3D12Pipeline::Type::RAYTRACING:
+        if (d3d4 != nullptr) d3d4->SetPipelineState1(static_cast<const D3D12RaytracingPipeline *>(p)->stateObject);
         break;
     default: break;
     }
@@ -442,10 +463,9 @@ const D3D12_RECT *checkedClearRects(const RenderRect *rects, uint32_t count, con
 
 void D3D12CommandList::clearColor(uint32_t attachmentIndex, RenderColor colorValue, const RenderRect *clearRects,
                                   uint32_t clearRectsCount) {
-    char marker[128];
-    const int length = snprintf(marker, sizeof(marker), "clearColor att %u rects %u", attachmentIndex, clearRectsCount);
-    snprintf(marker + length, sizeof(marker) - size_t(length), " fb %ux%u", targetFramebuffer ? targetFramebuffer->width : 0u,
-             targetFramebuffer ? targetFramebuffer->height : 0u);
+    D3D12MarkerText marker;
+    marker << "clearColor att " << attachmentIndex << " rects " << clearRectsCount;
+    appendTargetSize(marker);
     setMarker(marker);
     applyTargetSamplePositions();
     if (targetFramebuffer == nullptr || attachmentIndex >= targetFramebuffer->colorHandles.size()) {
@@ -518,11 +538,6 @@ void D3D12CommandList::resolveTextureRegion(const RenderTexture *dstTexture, uin
     }
     if (samplePositionsSet) resetSamplePositions();
 }
-
-void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure *, RenderBufferReference, const RenderBottomLevelASBuildInfo &) {}
-
-void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure *, RenderBufferReference, RenderBufferReference,
-                                       const RenderTopLevelASBuildInfo &) {}
 
 void D3D12CommandList::discardTexture(const RenderTexture *texture) {
     d3d->DiscardResource(static_cast<const D3D12Texture *>(texture)->resource, nullptr);

@@ -1,4 +1,5 @@
 #include "d3d12/d3d12_objects.h"
+#include "d3d12/d3d12_removal_report.h"
 
 #include <atomic>
 #include <cstdio>
@@ -82,6 +83,42 @@ HRESULT createResource(ID3D12Device *d3d, D3D12HeapBlocks *blocks, const D3D12_H
                                         clearValue, __uuidof(ID3D12Resource), reinterpret_cast<void **>(resource));
 }
 
+// The removal diagnostics of a removed device, on standard error.
+void printRemovalReport(ID3D12Device *d3d) {
+    d3d12api::ID3D12DeviceRemovedExtendedData1 *dred = nullptr;
+    if (FAILED(d3d->QueryInterface(d3d12api::IID_ID3D12DeviceRemovedExtendedData1, reinterpret_cast<void **>(&dred)))) {
+        fprintf(stderr, "(AESK) DRED not available\n");
+        return;
+    }
+    std::vector<d3d12dred::BreadcrumbNode> nodes;
+    std::vector<std::vector<d3d12dred::BreadcrumbContext>> contexts;
+    d3d12api::DRED_AUTO_BREADCRUMBS_OUTPUT1 breadcrumbs = {};
+    if (SUCCEEDED(dred->GetAutoBreadcrumbsOutput1(&breadcrumbs))) {
+        for (const auto *node = breadcrumbs.pHeadAutoBreadcrumbNode; node != nullptr; node = node->pNext) {
+            d3d12dred::BreadcrumbNode entry;
+            entry.listName = node->pCommandListDebugNameW;
+            entry.queueName = node->pCommandQueueDebugNameW;
+            entry.count = node->BreadcrumbCount;
+            entry.completed = node->pLastBreadcrumbValue != nullptr ? *node->pLastBreadcrumbValue : 0;
+            entry.operations = reinterpret_cast<const int32_t *>(node->pCommandHistory);
+            auto &nodeContexts = contexts.emplace_back();
+            for (UINT i = 0; i < node->BreadcrumbContextsCount; i++) {
+                nodeContexts.push_back({node->pBreadcrumbContexts[i].BreadcrumbIndex, node->pBreadcrumbContexts[i].pContextString});
+            }
+            nodes.push_back(entry);
+        }
+        for (size_t i = 0; i < nodes.size(); i++) {
+            nodes[i].contexts = contexts[i].data();
+            nodes[i].contextCount = uint32_t(contexts[i].size());
+        }
+    }
+    d3d12api::DRED_PAGE_FAULT_OUTPUT1 pageFault = {};
+    const bool faulted = SUCCEEDED(dred->GetPageFaultAllocationOutput1(&pageFault));
+    const uint64_t faultAddress = pageFault.PageFaultVA;
+    fputs(d3d12dred::formatReport(nodes.data(), uint32_t(nodes.size()), faulted ? &faultAddress : nullptr).c_str(), stderr);
+    releaseCom(dred);
+}
+
 void releaseResource(ID3D12Resource *&resource, D3D12Allocation &allocation) {
     releaseCom(resource);
     if (allocation.owner != nullptr) {
@@ -96,8 +133,8 @@ void releaseResource(ID3D12Resource *&resource, D3D12Allocation &allocation) {
 // Heap blocks
 
 D3D12HeapBlocks::D3D12HeapBlocks(ID3D12Device *device, const D3D12_HEAP_PROPERTIES &properties, D3D12ResourceCategory category,
-                                 uint32_t minBlockCount, uint32_t maxBlockCount)
-    : device_(device), properties_(properties), flags_(categoryHeapFlags(category)), maxBlockCount_(maxBlockCount) {
+                                 uint32_t minBlockCount, uint32_t maxBlockCount, bool linear)
+    : device_(device), properties_(properties), flags_(categoryHeapFlags(category)), maxBlockCount_(maxBlockCount), linear_(linear) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (uint32_t i = 0; i < minBlockCount; i++) {
         if (!addBlock()) break;
@@ -121,7 +158,11 @@ bool D3D12HeapBlocks::addBlock() {
         fprintf(stderr, "CreateHeap failed with error code 0x%lX.\n", hr);
         return false;
     }
-    block->ranges.reset(DefaultBlockSize);
+    if (linear_) {
+        block->linear.reset(DefaultBlockSize);
+    } else {
+        block->ranges.reset(DefaultBlockSize);
+    }
     blocks_.push_back(std::move(block));
     return true;
 }
@@ -130,7 +171,8 @@ bool D3D12HeapBlocks::allocate(uint64_t size, uint64_t alignment, D3D12Allocatio
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t attempt = 0; attempt < 2; attempt++) {
         for (size_t i = 0; i < blocks_.size(); i++) {
-            const uint64_t offset = blocks_[i]->ranges.allocate(size, alignment);
+            const uint64_t offset =
+                linear_ ? blocks_[i]->linear.allocate(size, alignment) : blocks_[i]->ranges.allocate(size, alignment);
             if (offset != FreeRangeAllocator::InvalidOffset) {
                 allocation = {this, uint32_t(i), offset, size};
                 *heap = blocks_[i]->heap;
@@ -144,7 +186,12 @@ bool D3D12HeapBlocks::allocate(uint64_t size, uint64_t alignment, D3D12Allocatio
 
 void D3D12HeapBlocks::free(const D3D12Allocation &allocation) {
     std::lock_guard<std::mutex> lock(mutex_);
-    blocks_[allocation.block]->ranges.free(allocation.offset, allocation.size);
+    Block &block = *blocks_[allocation.block];
+    if (linear_) {
+        block.linear.free(allocation.offset, allocation.size);
+    } else {
+        block.ranges.free(allocation.offset, allocation.size);
+    }
 }
 
 size_t D3D12HeapBlocks::blockCount() const {
@@ -332,10 +379,24 @@ D3D12Device::D3D12Device(D3D12Interface *renderInterface, const std::string &pre
         description.driverVersion = uint64_t(driverVersion.QuadPart);
     }
 
-    // Ray tracing needs ID3D12Device5, which this back end does not use yet:
-    // its pipelines and structures are not made, so it is reported missing.
-    capabilities.raytracing = false;
-    capabilities.raytracingStateUpdate = false;
+    // Ray tracing is offered only through ID3D12Device5; a runtime without
+    // it has none, whatever the driver reports.
+    if (capabilities.raytracing &&
+        FAILED(d3d->QueryInterface(d3d12api::IID_ID3D12Device5, reinterpret_cast<void **>(&d3d5)))) {
+        d3d5 = nullptr;
+    }
+    if (d3d5 == nullptr) {
+        capabilities.raytracing = false;
+        capabilities.raytracingStateUpdate = false;
+    } else if (FAILED(d3d->QueryInterface(d3d12api::IID_ID3D12Device7, reinterpret_cast<void **>(&d3d7)))) {
+        d3d7 = nullptr;
+    }
+    if (capabilities.raytracing) {
+        raytracingGlobalLayout = createPipelineLayout(RenderPipelineLayoutDesc());
+        RenderPipelineLayoutDesc localDesc;
+        localDesc.isLocal = true;
+        raytracingLocalLayout = createPipelineLayout(localDesc);
+    }
 
     if (environmentDebugSettings().debugLayer) {
         d3d12api::ID3D12InfoQueue1 *infoQueue = nullptr;
@@ -373,10 +434,14 @@ D3D12Device::D3D12Device(D3D12Interface *renderInterface, const std::string &pre
 D3D12Device::~D3D12Device() {
     viewHeapAllocator.reset();
     samplerHeapAllocator.reset();
+    raytracingGlobalLayout.reset();
+    raytracingLocalLayout.reset();
     gpuUploadPool.reset();
     colorTargetHeapAllocator.reset();
     depthTargetHeapAllocator.reset();
     for (auto &blocks : sharedBlocks_) blocks.reset();
+    releaseCom(d3d7);
+    releaseCom(d3d5);
     releaseCom(d3d);
     releaseCom(adapter);
 }
@@ -434,19 +499,6 @@ std::unique_ptr<RenderQueryPool> D3D12Device::createQueryPool(uint32_t queryCoun
     return std::make_unique<D3D12QueryPool>(this, queryCount);
 }
 
-// Ray tracing stays unavailable on this back end (capabilities.raytracing is
-// false): nothing is made and build information stays empty.
-std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDesc &, const RenderPipeline *) {
-    return nullptr;
-}
-std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStructure(const RenderAccelerationStructureDesc &) {
-    return nullptr;
-}
-void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo &, const RenderBottomLevelASMesh *, uint32_t, bool, bool) {}
-void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo &, const RenderTopLevelASInstance *, uint32_t, bool, bool) {}
-void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo &, const RenderShaderBindingGroups &, const RenderPipeline *,
-                                            RenderDescriptorSet **, uint32_t) {}
-
 RenderSampleCounts D3D12Device::getSampleCountsSupported(RenderFormat format) const {
     RenderSampleCounts counts = 0;
     for (uint32_t n = 1; n <= 64; n *= 2) {
@@ -503,14 +555,7 @@ void *D3D12Buffer::map(uint32_t subresource, const RenderRange *readRange) {
                 (unsigned long long)desc.size, device->d3d->GetDeviceRemovedReason());
         // The removal diagnostics are worth reading once per process.
         static std::atomic<bool> diagnosed{false};
-        if (!diagnosed.exchange(true)) {
-            IUnknown *dred = nullptr;
-            if (FAILED(device->d3d->QueryInterface(d3d12api::IID_ID3D12DeviceRemovedExtendedData1, reinterpret_cast<void **>(&dred)))) {
-                fprintf(stderr, "(AESK) DRED not available\n");
-            } else {
-                releaseCom(dred);
-            }
-        }
+        if (!diagnosed.exchange(true)) printRemovalReport(device->d3d);
         return nullptr;
     }
     return data;
@@ -615,7 +660,10 @@ D3D12HeapBlocks *D3D12Pool::blocksFor(D3D12ResourceCategory category) {
     if (desc.allowOnlyBuffers && category != D3D12ResourceCategory::BUFFER) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     auto &slot = blocks[uint32_t(category)];
-    if (!slot) slot = std::make_unique<D3D12HeapBlocks>(device->d3d, properties, category, desc.minBlockCount, desc.maxBlockCount);
+    if (!slot) {
+        slot = std::make_unique<D3D12HeapBlocks>(device->d3d, properties, category, desc.minBlockCount, desc.maxBlockCount,
+                                                 desc.useLinearAlgorithm);
+    }
     return slot.get();
 }
 

@@ -5,12 +5,14 @@
 #include "d3d12/d3d12_api.h"
 #include "d3d12/d3d12_tables.h"
 #include "free_range_allocator.h"
+#include "linear_range_allocator.h"
 #include "strov/render_interface.h"
 
 #include <array>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace strov {
@@ -47,8 +49,9 @@ class D3D12HeapBlocks {
 public:
     static constexpr uint64_t DefaultBlockSize = 64ull << 20;
 
+    // `linear`: resources are placed one after the other (a pool's linear algorithm).
     D3D12HeapBlocks(ID3D12Device *device, const D3D12_HEAP_PROPERTIES &properties, D3D12ResourceCategory category,
-                    uint32_t minBlockCount, uint32_t maxBlockCount);
+                    uint32_t minBlockCount, uint32_t maxBlockCount, bool linear = false);
     ~D3D12HeapBlocks();
 
     const D3D12_HEAP_PROPERTIES &properties() const { return properties_; }
@@ -62,6 +65,7 @@ private:
     struct Block {
         ID3D12Heap *heap = nullptr;
         FreeRangeAllocator ranges;
+        LinearRangeAllocator linear;
     };
     bool addBlock();
 
@@ -69,6 +73,7 @@ private:
     D3D12_HEAP_PROPERTIES properties_;
     D3D12_HEAP_FLAGS flags_;
     uint32_t maxBlockCount_;
+    bool linear_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Block>> blocks_;
 };
@@ -118,8 +123,16 @@ struct D3D12Pool;
 
 struct D3D12Device : RenderDevice {
     ID3D12Device *d3d = nullptr;
+    // The same device with ray tracing (and with state-object additions),
+    // taken only when the device reports ray tracing.
+    d3d12api::ID3D12Device5 *d3d5 = nullptr;
+    d3d12api::ID3D12Device7 *d3d7 = nullptr;
     D3D12Interface *renderInterface = nullptr;
     IDXGIAdapter1 *adapter = nullptr;
+    // The empty global and local root signatures every ray-tracing pipeline
+    // carries; made only with ray tracing.
+    std::unique_ptr<RenderPipelineLayout> raytracingGlobalLayout;
+    std::unique_ptr<RenderPipelineLayout> raytracingLocalLayout;
     std::unique_ptr<D3D12DescriptorHeapAllocator> viewHeapAllocator;
     std::unique_ptr<D3D12DescriptorHeapAllocator> samplerHeapAllocator;
     std::unique_ptr<D3D12DescriptorHeapAllocator> colorTargetHeapAllocator;
@@ -137,6 +150,8 @@ struct D3D12Device : RenderDevice {
     D3D12_HEAP_PROPERTIES heapProperties(RenderHeapType heapType) const;
     // The shared blocks of a heap type and category, made on first use.
     D3D12HeapBlocks *sharedBlocks(RenderHeapType heapType, D3D12ResourceCategory category);
+    // True with ray tracing; else prints that `operation` needs it.
+    bool requireRaytracing(const char *operation) const;
 
     std::unique_ptr<RenderDescriptorSet> createDescriptorSet(const RenderDescriptorSetDesc &desc) override;
     std::unique_ptr<RenderShader> createShader(const void *data, uint64_t size, const char *entryPointName,
@@ -230,6 +245,17 @@ struct D3D12TextureView : RenderTextureView {
     uint32_t shader4ComponentMapping = 0;
 
     D3D12TextureView(D3D12Texture *texture, const RenderTextureViewDesc &desc);
+};
+
+// No API object: the structure is the buffer range it lives in, whose GPU
+// address builds and descriptors take.
+struct D3D12AccelerationStructure : RenderAccelerationStructure {
+    D3D12Device *device = nullptr;
+    RenderBufferReference buffer;
+    uint64_t size = 0;
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+
+    D3D12AccelerationStructure(D3D12Device *device, const RenderAccelerationStructureDesc &desc);
 };
 
 // ---------------------------------------------------------------------------
@@ -395,6 +421,21 @@ struct D3D12GraphicsPipeline : D3D12Pipeline {
     D3D12GraphicsPipeline(D3D12Device *device, const RenderGraphicsPipelineDesc &desc);
 };
 
+struct D3D12RaytracingPipeline : D3D12Pipeline {
+    d3d12api::ID3D12StateObject *stateObject = nullptr;
+    d3d12api::ID3D12StateObjectProperties *properties = nullptr;
+    // The 32-byte identifiers of the programs, owned by the state object.
+    std::vector<const uint8_t *> programIdentifiers;
+    std::unordered_map<std::string, RenderPipelineProgram> programs;
+    // Not owned; it outlives the pipeline and sizes its table records.
+    const D3D12PipelineLayout *pipelineLayout = nullptr;
+
+    D3D12RaytracingPipeline(D3D12Device *device, const RenderRaytracingPipelineDesc &desc, const RenderPipeline *previousPipeline);
+    ~D3D12RaytracingPipeline() override;
+    void setName(const std::string &name) const override;
+    RenderPipelineProgram getProgram(const std::string &name) const override;
+};
+
 struct D3D12Framebuffer : RenderFramebuffer {
     D3D12Device *device = nullptr;
     uint32_t width = 0;
@@ -449,9 +490,22 @@ private:
     void wrapBuffers();
 };
 
+// The short description a list leaves before a draw or a clear, widened as
+// it is written: formatting it must cost little next to the draw.
+struct D3D12MarkerText {
+    static constexpr size_t Capacity = 128;
+    wchar_t text[Capacity];
+    size_t length = 0;
+
+    D3D12MarkerText &operator<<(const char *part);
+    D3D12MarkerText &operator<<(uint32_t value);
+};
+
 struct D3D12CommandList : RenderCommandList {
     ID3D12GraphicsCommandList *d3d = nullptr;
     ID3D12GraphicsCommandList1 *d3d1 = nullptr;
+    // Ray tracing; only on a device that has it.
+    d3d12api::ID3D12GraphicsCommandList4 *d3d4 = nullptr;
     ID3D12CommandAllocator *commandAllocator = nullptr;
     D3D12Device *device = nullptr;
     RenderCommandListType queueType = RenderCommandListType::UNKNOWN;
@@ -468,7 +522,8 @@ struct D3D12CommandList : RenderCommandList {
     D3D12CommandList(D3D12Device *device, RenderCommandListType type);
     // Records into a list made elsewhere (tests record into a fake); the list
     // and its allocator are not released.
-    D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list);
+    D3D12CommandList(D3D12Device *device, RenderCommandListType type, ID3D12GraphicsCommandList1 *list,
+                     d3d12api::ID3D12GraphicsCommandList4 *list4 = nullptr);
     ~D3D12CommandList() override;
 
     void setDescriptorHeaps();
@@ -526,7 +581,8 @@ struct D3D12CommandList : RenderCommandList {
 private:
     void applyTargetSamplePositions();
     void resetSamplePositions();
-    void setMarker(const char *text);
+    void setMarker(D3D12MarkerText &marker);
+    void appendTargetSize(D3D12MarkerText &marker) const;
     bool ownsList_ = true;
 };
 

@@ -293,10 +293,6 @@ void D3D12DescriptorSet::setSampler(uint32_t descriptorIndex, const RenderSample
     device->d3d->CreateSampler(&static_cast<const D3D12Sampler *>(sampler)->samplerDesc, handle);
 }
 
-void D3D12DescriptorSet::setAccelerationStructure(uint32_t, const RenderAccelerationStructure *) {
-    // Ray tracing is reported unavailable on this back end.
-}
-
 std::unique_ptr<RenderDescriptorSet> D3D12Device::createDescriptorSet(const RenderDescriptorSetDesc &desc) {
     return std::make_unique<D3D12DescriptorSet>(this, desc);
 }

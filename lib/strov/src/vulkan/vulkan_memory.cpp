@@ -22,8 +22,7 @@ struct VulkanMemoryBlock {
     uint64_t size = 0;
     uint8_t *mapped = nullptr;
     FreeRangeAllocator ranges;
-    // Linear placement: a bump offset that rewinds once the block is empty.
-    uint64_t linearOffset = 0;
+    LinearRangeAllocator linear;
     uint64_t liveAllocations = 0;
 };
 
@@ -131,6 +130,7 @@ VkResult VulkanMemoryBlockList::createBlock(uint64_t size, VulkanMemoryBlock *&b
     owned->size = size;
     owned->mapped = static_cast<uint8_t *>(mapped);
     owned->ranges.reset(size);
+    owned->linear.reset(size);
     block = owned.get();
     blocks_.push_back(std::move(owned));
     return VK_SUCCESS;
@@ -145,11 +145,8 @@ VkResult VulkanMemoryBlockList::allocate(uint64_t size, uint64_t alignment, Vulk
     auto place = [&](VulkanMemoryBlock &block) -> bool {
         uint64_t offset = FreeRangeAllocator::InvalidOffset;
         if (linear_) {
-            const uint64_t aligned = alignUp(block.linearOffset, alignment);
-            if (aligned + size <= block.size) {
-                offset = aligned;
-                block.linearOffset = aligned + size;
-            }
+            offset = block.linear.allocate(size, alignment);
+            if (offset == LinearRangeAllocator::InvalidOffset) offset = FreeRangeAllocator::InvalidOffset;
         } else {
             offset = block.ranges.allocate(size, alignment);
         }
@@ -186,13 +183,14 @@ VkResult VulkanMemoryBlockList::allocate(uint64_t size, uint64_t alignment, Vulk
 void VulkanMemoryBlockList::free(const VulkanAllocation &allocation) {
     std::lock_guard lock(mutex_);
     VulkanMemoryBlock &block = *allocation.block;
-    if (!linear_) {
+    if (linear_) {
+        block.linear.free(allocation.offset, allocation.size);
+    } else {
         block.ranges.free(allocation.offset, allocation.size);
     }
     if (--block.liveAllocations != 0) {
         return;
     }
-    block.linearOffset = 0;
     // Keep one empty block (and the pool's minimum) for the next request;
     // return the rest of the memory to the device.
     if (blocks_.size() <= minBlockCount_) {
@@ -219,8 +217,8 @@ void VulkanMemoryBlockList::addStats(VulkanMemoryStats &stats) {
     for (auto &block : blocks_) {
         stats.blockCount++;
         stats.blockBytes += block->size;
-        const uint64_t freeBytes = linear_ ? block->size - block->linearOffset : block->ranges.freeSize();
-        const uint64_t largest = linear_ ? freeBytes : block->ranges.largestFreeRange();
+        const uint64_t freeBytes = linear_ ? block->size - block->linear.heldSize() : block->ranges.freeSize();
+        const uint64_t largest = linear_ ? block->linear.largestFreeRange() : block->ranges.largestFreeRange();
         stats.usedBytes += block->size - freeBytes;
         stats.largestFreeRange = std::max(stats.largestFreeRange, largest);
     }

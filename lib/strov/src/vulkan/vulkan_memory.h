@@ -1,6 +1,6 @@
 // GPU memory for buffers and textures: per memory type a list of blocks from
-// which resources are placed with the best-fit range allocator (or a linear
-// one for pools that ask for it), and memory of their own for large or
+// which resources are placed with the best-fit range allocator (or the
+// linear one for pools that ask for it), and memory of their own for large or
 // committed resources. Host-visible memory is mapped once, persistently;
 // non-coherent ranges are flushed and invalidated explicitly.
 #pragma once
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../free_range_allocator.h"
+#include "../linear_range_allocator.h"
 #include "strov/render_interface.h"
 #include "vulkan_dispatch.h"
 

@@ -140,6 +140,40 @@ TEST_F(D3D12Test, TimestampsComeInOrder) {
     EXPECT_GE(ns[1], ns[0]);
 }
 
+TEST_F(D3D12Test, LinearPoolPlacesInOrderAndReusesOnlyTheNewestPlace) {
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::UPLOAD;
+    poolDesc.maxBlockCount = 1;
+    poolDesc.useLinearAlgorithm = true;
+    poolDesc.allowOnlyBuffers = true;
+    auto pool = device->createPool(poolDesc);
+    auto place = [&] { return pool->createBuffer(RenderBufferDesc::UploadBuffer(64 << 10)); };
+    auto offsetOf = [](const std::unique_ptr<RenderBuffer> &buffer) {
+        EXPECT_NE(static_cast<D3D12Buffer *>(buffer.get())->resource, nullptr);
+        return static_cast<D3D12Buffer *>(buffer.get())->allocation.offset;
+    };
+    auto a = place(), b = place(), c = place();
+    EXPECT_LT(offsetOf(a), offsetOf(b));
+    EXPECT_LT(offsetOf(b), offsetOf(c));
+    const uint64_t middle = offsetOf(b);
+    b.reset();
+    auto d = place();
+    EXPECT_GT(offsetOf(d), offsetOf(c)) << "a place freed in the middle waits for its neighbours";
+    const uint64_t newest = offsetOf(d);
+    d.reset();
+    auto e = place();
+    EXPECT_EQ(offsetOf(e), newest) << "the newest place is given back at once";
+    EXPECT_NE(offsetOf(e), middle);
+    // The placed buffers are real memory: what is written into one reads back.
+    const uint32_t word = 0xC0FFEE11u;
+    memcpy(e->map(0, nullptr), &word, 4);
+    e->unmap(0, nullptr);
+    uint32_t back = 0;
+    memcpy(&back, e->map(0, nullptr), 4);
+    e->unmap(0, nullptr);
+    EXPECT_EQ(back, word);
+}
+
 TEST_F(D3D12Test, PoolsAndCommittedResourcesPlaceMemory) {
     RenderPoolDesc poolDesc;
     poolDesc.heapType = RenderHeapType::UPLOAD;

@@ -12,14 +12,18 @@
 
 namespace strov::testing {
 
-class RecordingCommandList : public ID3D12GraphicsCommandList1 {
+class RecordingCommandList : public d3d12api::ID3D12GraphicsCommandList4 {
 public:
     explicit RecordingCommandList(D3D12_COMMAND_LIST_TYPE type = D3D12_COMMAND_LIST_TYPE_DIRECT) : type(type) {}
 
+    // Quiet: calls are taken and nothing is kept (timing strov alone).
+    bool quiet = false;
     std::vector<std::string> calls;
     std::vector<D3D12_RESOURCE_BARRIER> barriers;
     std::wstring lastMarker;
     UINT lastMarkerSize = 0;
+    std::vector<d3d12api::DISPATCH_RAYS_DESC> dispatches;
+    std::vector<d3d12api::BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC> builds;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **object) override {
         *object = nullptr;
@@ -90,9 +94,21 @@ public:
     void STDMETHODCALLTYPE SetSamplePositions(UINT sample_count, UINT pixel_count, D3D12_SAMPLE_POSITION *) override { log("SetSamplePositions %u %u", sample_count, pixel_count); }
     void STDMETHODCALLTYPE ResolveSubresourceRegion(ID3D12Resource *, UINT, UINT, UINT, ID3D12Resource *, UINT, D3D12_RECT *, DXGI_FORMAT, D3D12_RESOLVE_MODE mode) override { log("ResolveSubresourceRegion mode %u", unsigned(mode)); }
     void STDMETHODCALLTYPE SetViewInstanceMask(UINT) override {}
+    void STDMETHODCALLTYPE WriteBufferImmediate(UINT, const D3D12_WRITEBUFFERIMMEDIATE_PARAMETER *, const D3D12_WRITEBUFFERIMMEDIATE_MODE *) override {}
+    void STDMETHODCALLTYPE SetProtectedResourceSession(void *) override {}
+    void STDMETHODCALLTYPE BeginRenderPass(UINT, const void *, const void *, UINT) override {}
+    void STDMETHODCALLTYPE EndRenderPass() override {}
+    void STDMETHODCALLTYPE InitializeMetaCommand(void *, const void *, SIZE_T) override {}
+    void STDMETHODCALLTYPE ExecuteMetaCommand(void *, const void *, SIZE_T) override {}
+    void STDMETHODCALLTYPE BuildRaytracingAccelerationStructure(const d3d12api::BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC *desc, UINT post_build_count, const void *) override { log("BuildRaytracingAccelerationStructure type %d descs %u post %u", int(desc->Inputs.Type), desc->Inputs.NumDescs, post_build_count); builds.push_back(*desc); }
+    void STDMETHODCALLTYPE EmitRaytracingAccelerationStructurePostbuildInfo(const void *, UINT, const D3D12_GPU_VIRTUAL_ADDRESS *) override {}
+    void STDMETHODCALLTYPE CopyRaytracingAccelerationStructure(D3D12_GPU_VIRTUAL_ADDRESS, D3D12_GPU_VIRTUAL_ADDRESS, UINT) override {}
+    void STDMETHODCALLTYPE SetPipelineState1(d3d12api::ID3D12StateObject *) override { log("SetPipelineState1"); }
+    void STDMETHODCALLTYPE DispatchRays(const d3d12api::DISPATCH_RAYS_DESC *desc) override { log("DispatchRays %u %u %u", desc->Width, desc->Height, desc->Depth); dispatches.push_back(*desc); }
 
 private:
     void log(const char *format, ...) {
+        if (quiet) return;
         char line[256];
         va_list args;
         va_start(args, format);
@@ -101,6 +117,7 @@ private:
         calls.emplace_back(line);
     }
     void recordBarriers(UINT count, const D3D12_RESOURCE_BARRIER *list) {
+        if (quiet) return;
         std::string line = "ResourceBarrier";
         for (UINT i = 0; i < count; i++) {
             char part[64];
@@ -116,6 +133,7 @@ private:
         calls.push_back(line);
     }
     void recordMarker(const void *data, UINT size) {
+        if (quiet) return;
         lastMarker = static_cast<const wchar_t *>(data);
         lastMarkerSize = size;
         std::string narrow;

@@ -4,6 +4,11 @@
 #include "strov_d3d12_recording_list.h"
 #include "strov_d3d12_support.h"
 
+#include "d3d12/d3d12_raytracing_layout.h"
+
+#include <cstring>
+#include <functional>
+
 using namespace strov;
 using strov::testing::D3D12Test;
 using strov::testing::RecordingCommandList;
@@ -206,6 +211,139 @@ TEST_F(D3D12RecordingTest, ResolveModesAboveTheLastAverage) {
     for (RenderResolveMode mode : modes) recorder.resolveTextureRegion(destination.get(), 0, 0, source.get(), nullptr, mode);
     EXPECT_EQ(fake.calls, (Calls{"ResolveSubresourceRegion mode 1", "ResolveSubresourceRegion mode 2", "ResolveSubresourceRegion mode 3",
                                  "ResolveSubresourceRegion mode 3"}));
+}
+
+
+TEST_F(D3D12RecordingTest, RayTracingWithoutTheDeviceFeatureMakesAndRecordsNothing) {
+    ASSERT_FALSE(device->getCapabilities().raytracing) << "this runtime was expected to have no ray tracing";
+    EXPECT_EQ(d3d12()->d3d5, nullptr);
+    EXPECT_EQ(d3d12()->raytracingGlobalLayout, nullptr);
+    RecordingCommandList fake;
+    D3D12CommandList recorder(d3d12(), RenderCommandListType::DIRECT, &fake, &fake);
+    auto buffer = device->createBuffer(RenderBufferDesc::DefaultBuffer(4096));
+    RenderAccelerationStructureDesc structureDesc;
+    structureDesc.type = RenderAccelerationStructureType::TOP_LEVEL;
+    structureDesc.buffer = {buffer.get(), 256};
+    structureDesc.size = 1024;
+    const D3D12AccelerationStructure structure(d3d12(), structureDesc);
+    const RenderDescriptorRange range = {RenderDescriptorRangeType::ACCELERATION_STRUCTURE, 1, 0, nullptr};
+    RenderDescriptorSetDesc setDesc;
+    setDesc.descriptorRanges = &range;
+    setDesc.descriptorRangesCount = 1;
+    auto set = device->createDescriptorSet(setDesc);
+    RenderBottomLevelASBuildInfo bottom;
+    bottom.scratchSize = 7;
+    RenderTopLevelASBuildInfo top;
+    top.scratchSize = 7;
+    RenderShaderBindingTableInfo table;
+    RenderShaderBindingGroups groups;
+
+    struct Case {
+        const char *operation;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"An acceleration structure", [&] { EXPECT_EQ(device->createAccelerationStructure(structureDesc), nullptr); }},
+        {"A ray-tracing pipeline", [&] { EXPECT_EQ(device->createRaytracingPipeline(RenderRaytracingPipelineDesc(), nullptr), nullptr); }},
+        {"Bottom-level build information", [&] { device->setBottomLevelASBuildInfo(bottom, nullptr, 0, true, true); }},
+        {"Top-level build information", [&] { device->setTopLevelASBuildInfo(top, nullptr, 0, true, true); }},
+        {"A shader binding table", [&] { device->setShaderBindingTableInfo(table, groups, nullptr, nullptr, 0); }},
+        {"An acceleration-structure descriptor", [&] { set->setAccelerationStructure(0, &structure); }},
+        {"traceRays", [&] { recorder.traceRays(8, 8, 1, {buffer.get(), 0}, RenderShaderBindingGroupsInfo()); }},
+        {"buildBottomLevelAS", [&] { recorder.buildBottomLevelAS(&structure, {buffer.get(), 0}, bottom); }},
+        {"buildTopLevelAS", [&] { recorder.buildTopLevelAS(&structure, {buffer.get(), 0}, {buffer.get(), 0}, top); }},
+    };
+    recorder.begin();
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStderr();
+        c.call();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string(c.operation) + " needs a device with ray tracing, which " + device->getDescription().name + " does not offer.\n");
+    }
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_EQ(bottom.scratchSize, 7u);
+    EXPECT_EQ(top.scratchSize, 7u);
+    EXPECT_TRUE(table.tableBufferData.empty());
+}
+
+// The device here has no ray tracing; the list half is recorded into the
+// fake as a device with it would have it.
+class RaytracingRecordingTest : public D3D12RecordingTest {
+protected:
+    void SetUp() override {
+        D3D12RecordingTest::SetUp();
+        d3d12()->capabilities.raytracing = true;
+    }
+    void TearDown() override { d3d12()->capabilities.raytracing = false; }
+};
+
+TEST_F(RaytracingRecordingTest, BuildsAndDispatchReachTheFourthListAtBufferAddresses) {
+    RecordingCommandList fake;
+    D3D12CommandList recorder(d3d12(), RenderCommandListType::DIRECT, &fake, &fake);
+    // Structure buffers start in a state only a runtime with ray tracing
+    // knows; plain buffers give the addresses all the same.
+    auto structures = device->createBuffer(RenderBufferDesc::DefaultBuffer(1 << 16, RenderBufferFlag::UNORDERED_ACCESS));
+    auto scratch = device->createBuffer(RenderBufferDesc::DefaultBuffer(1 << 16, RenderBufferFlag::UNORDERED_ACCESS));
+    auto records = device->createBuffer(RenderBufferDesc::UploadBuffer(1 << 12));
+    auto vertices = device->createBuffer(RenderBufferDesc::DefaultBuffer(1 << 12, RenderBufferFlag::VERTEX));
+    for (const auto *b : {structures.get(), scratch.get(), records.get(), vertices.get()}) ASSERT_NE(b->getDeviceAddress(), 0u);
+    RenderAccelerationStructureDesc structureDesc;
+    structureDesc.type = RenderAccelerationStructureType::BOTTOM_LEVEL;
+    structureDesc.buffer = {structures.get(), 512};
+    structureDesc.size = 4096;
+    const D3D12AccelerationStructure bottomStructure(d3d12(), structureDesc);
+    structureDesc.type = RenderAccelerationStructureType::TOP_LEVEL;
+    structureDesc.buffer = {structures.get(), 8192};
+    const D3D12AccelerationStructure topStructure(d3d12(), structureDesc);
+
+    RenderBottomLevelASMesh meshes[2];
+    for (auto &mesh : meshes) {
+        mesh.vertexBuffer = {vertices.get(), 0};
+        mesh.vertexFormat = RenderFormat::R32G32B32_FLOAT;
+        mesh.vertexCount = 9;
+        mesh.vertexStride = 12;
+    }
+    RenderBottomLevelASBuildInfo bottom;
+    d3d12rt::fillBottomLevelRecords(bottom, meshes, 2, true, false, toDXGIFormat);
+    RenderTopLevelASInstance instance;
+    instance.bottomLevelAS = {structures.get(), 512};
+    RenderTopLevelASBuildInfo top;
+    d3d12rt::fillTopLevelRecords(top, &instance, 1, false, true);
+
+    recorder.begin();
+    recorder.buildBottomLevelAS(&bottomStructure, {scratch.get(), 256}, bottom);
+    recorder.buildTopLevelAS(&topStructure, {scratch.get(), 0}, {records.get(), 1024}, top);
+    RenderShaderBindingGroupsInfo groups;
+    groups.rayGen = {0, 64, 64, 0};
+    groups.miss = {64, 64, 64, 0};
+    recorder.traceRays(320, 240, 1, {records.get(), 2048}, groups);
+    // Build information for one more mesh than it holds records of is refused.
+    bottom.meshCount = 3;
+    ::testing::internal::CaptureStderr();
+    recorder.buildBottomLevelAS(&bottomStructure, {scratch.get(), 256}, bottom);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "buildBottomLevelAS was given build information the device did not fill.\n");
+
+    EXPECT_EQ(fake.calls, (Calls{"BuildRaytracingAccelerationStructure type 1 descs 2 post 0",
+                                 "BuildRaytracingAccelerationStructure type 0 descs 1 post 0", "DispatchRays 320 240 1"}));
+    ASSERT_EQ(fake.builds.size(), 2u);
+    const auto &b = fake.builds[0];
+    EXPECT_EQ(b.DestAccelerationStructureData, structures->getDeviceAddress() + 512);
+    EXPECT_EQ(b.ScratchAccelerationStructureData, scratch->getDeviceAddress() + 256);
+    EXPECT_EQ(b.SourceAccelerationStructureData, 0u);
+    EXPECT_EQ(b.Inputs.Flags, 8u) << "prefer fast build";
+    EXPECT_EQ(b.Inputs.DescsLayout, d3d12api::ELEMENTS_LAYOUT_ARRAY);
+    EXPECT_EQ(b.Inputs.pGeometryDescs, bottom.buildData.data());
+    uint64_t vertexAddress = 0;
+    memcpy(&vertexAddress, bottom.buildData.data() + d3d12rt::GeometryDescSize + 40, 8);
+    EXPECT_EQ(vertexAddress, vertices->getDeviceAddress()) << "the second geometry record names the vertex buffer";
+    const auto &t = fake.builds[1];
+    EXPECT_EQ(t.DestAccelerationStructureData, structures->getDeviceAddress() + 8192);
+    EXPECT_EQ(t.Inputs.InstanceDescs, records->getDeviceAddress() + 1024);
+    EXPECT_EQ(t.Inputs.Flags, 4u) << "prefer fast trace";
+    ASSERT_EQ(fake.dispatches.size(), 1u);
+    EXPECT_EQ(fake.dispatches[0].RayGenerationShaderRecord.StartAddress, records->getDeviceAddress() + 2048);
+    EXPECT_EQ(fake.dispatches[0].MissShaderTable.StartAddress, records->getDeviceAddress() + 2048 + 64);
+    EXPECT_EQ(fake.dispatches[0].HitGroupTable.StartAddress, 0u);
 }
 
 } // namespace
