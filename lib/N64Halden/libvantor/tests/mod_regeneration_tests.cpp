@@ -9,17 +9,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "N64Vantor/live_translator.h"
 #include "aesk_testing/temp_folder.h"
 #include "modpacker/modpacker.h"
+#include "mods/hooked_game.h"
 #include "mods/load_helpers.h"
 #include "mods/mod_fixtures.h"
 #include "romfixture/romfixture.h"
@@ -45,42 +43,6 @@ namespace host_b {
 #undef FACTOR
 }  // namespace host_b
 
-// Overlay a (FACTOR 3) in the form of the translated game code.
-[[gnu::noinline]] void func_80080000(std::uint8_t*, RegisterContext* ctx) {
-    mips::prologue("func_80080000");
-    ctx->r[mips::v0] = mips::sx32(mips::lo32(ctx->r[mips::a0]) * 3 + 1);
-}
-
-[[gnu::noinline]] void func_80080040(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("func_80080040");
-    ctx->r[mips::a0] = mips::addu(ctx->r[mips::a0], 5);
-    func_80080000(rdram, ctx);
-}
-
-[[gnu::noinline]] void func_80080080(std::uint8_t*, RegisterContext* ctx) {
-    mips::prologue("func_80080080");
-    const mips::gpr x = ctx->r[mips::a0];
-    if (x < 0) {
-        ctx->r[mips::v0] = mips::subu(0, x);
-        return;
-    }
-    ctx->r[mips::v0] = mips::sx32(mips::lo32(x) * 3 - 2);
-}
-
-[[gnu::noinline]] void func_800800C0(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("func_800800C0");
-    const mips::gpr target = ctx->r[mips::a0];
-    ctx->r[mips::a0] = ctx->r[mips::a1];
-    mips::call_by_address(rdram, ctx, target);
-    ctx->r[mips::v0] = mips::addu(ctx->r[mips::v0], 1);
-}
-
-[[gnu::noinline]] void func_80080100(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("func_80080100");
-    func_80080000(rdram, ctx);
-    ctx->r[mips::v0] = mips::addu(ctx->r[mips::v0], 100);
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,38 +52,15 @@ using vantor::mods::CodeModLoadError;
 using vantor::mods::HookTarget;
 using vantor::mods::ModLoadFailure;
 
-constexpr std::uint32_t kLoad = 0x80080000;
+constexpr std::uint32_t kLoad = kHookedGameLoad;
 // Overlay a lies in the boot copy at its load address; b and a third section
 // (a copy of a, at another address, with relocations) elsewhere in the image.
-constexpr std::uint32_t kRomA = 0x1000 + (kLoad - 0x80000400);
+constexpr std::uint32_t kRomA = kHookedGameBootRom;
 constexpr std::uint32_t kRomB = 0x200000;
 constexpr std::uint32_t kRomC = 0x300000;
 constexpr std::uint32_t kLoadC = 0x80090000;
 constexpr std::uint32_t kOsRoutineOffset = 0x140;  // a console-OS routine is bound behind the code
 constexpr std::uint32_t kModStart = 0x81000000;
-
-// One gcc build: its .text bytes and its functions by name.
-struct Overlay {
-    std::vector<std::uint8_t> bytes;
-    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> functions;  // name -> offset, size
-};
-
-Overlay read_overlay(const std::string& name) {
-    Overlay overlay;
-    std::ifstream bin(std::string(HOOKED_GAME) + "/" + name + ".bin", std::ios::binary);
-    overlay.bytes.assign(std::istreambuf_iterator<char>(bin), {});
-    // readelf -sW: "Num: Value Size Type Bind Vis Ndx Name"
-    std::ifstream syms(std::string(HOOKED_GAME) + "/" + name + ".syms");
-    for (std::string line; std::getline(syms, line);) {
-        std::istringstream fields(line);
-        std::string num, value, size, type, bind, vis, ndx, symbol;
-        fields >> num >> value >> size >> type >> bind >> vis >> ndx >> symbol;
-        if (type == "FUNC")
-            overlay.functions[symbol] = {static_cast<std::uint32_t>(std::stoul(value, nullptr, 16)) - kLoad,
-                                         static_cast<std::uint32_t>(std::stoul(size))};
-    }
-    return overlay;
-}
 
 std::vector<std::uint32_t> hook_log;
 void hook_log_export(std::uint8_t*, RegisterContext* ctx) { hook_log.push_back(mips::lo32(ctx->r[mips::a0])); }
@@ -136,8 +75,8 @@ protected:
     void SetUp() override {
         RdramTest::SetUp();
         N64Vantor::live_translator_init();
-        a = read_overlay("a");
-        b = read_overlay("b");
+        a = hooked_game::read_overlay("a");
+        b = hooked_game::read_overlay("b");
         ASSERT_EQ(a.functions.size(), 5u);
         ASSERT_EQ(b.functions.size(), 5u);
 
@@ -152,11 +91,11 @@ protected:
         ASSERT_TRUE(vantor::load_stored_rom(stored.game_id));
         ASSERT_EQ(vantor::rom_image_span().size(), image_bytes.size());
 
-        GeneratedFunction* natives_a[] = {func_80080000, func_80080040, func_80080080, func_800800C0, func_80080100};
-        const char* names[] = {"game_leaf", "game_tail", "game_branchy", "game_through", "game_caller"};
+        using hooked_game::function_names;
+        using hooked_game::natives_a;
         for (std::size_t i = 0; i < 5; ++i) {
-            const auto [offset, size] = a.functions.at(names[i]);
-            ASSERT_EQ(offset, 0x40u * i) << names[i];
+            const auto [offset, size] = a.functions.at(function_names[i]);
+            ASSERT_EQ(offset, 0x40u * i) << function_names[i];
             records_a.push_back({natives_a[i], offset, size});
         }
         records_a.push_back({osInvalICache_vantor, kOsRoutineOffset, 0});
@@ -170,7 +109,7 @@ protected:
         section.ram_addr = kLoad;
         section.size = static_cast<std::uint32_t>(b.bytes.size());
         context.sections.push_back(section);
-        for (const char* name : names) {
+        for (const char* name : function_names) {
             const auto [offset, size] = b.functions.at(name);
             N64Vantor::Function function;
             function.vram = kLoad + offset;
@@ -186,7 +125,7 @@ protected:
             std::unordered_map<std::uint64_t, std::uint64_t>{}, std::vector<std::uint64_t>{}, false);
         ASSERT_TRUE(overlay_b_code->good());
         for (std::size_t i = 0; i < 5; ++i) {
-            records_b.push_back({b_native(i), b.functions.at(names[i]).first, b.functions.at(names[i]).second});
+            records_b.push_back({b_native(i), b.functions.at(function_names[i]).first, b.functions.at(function_names[i]).second});
         }
 
         // The third section: a's caller again, with relocations around it.
@@ -236,7 +175,7 @@ protected:
     }
 
     aesk_testing::TempFolder folder{"mod_regeneration"};
-    Overlay a, b;
+    hooked_game::Overlay a, b;
     std::vector<std::uint8_t> image_bytes;
     std::vector<vantor::SectionFunctionRecord> records_a, records_b, records_c;
     std::vector<vantor::RelocRecord> relocs_c;
