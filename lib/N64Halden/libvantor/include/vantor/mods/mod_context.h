@@ -400,10 +400,4 @@ private:
 // mod joins the list of code to load.
 void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
 
-// The mod system's functions exported to mods by name (configuration, save
-// file, version, path and dependency functions; the hook return-value
-// getters). None exists yet, so nothing is registered.
-void register_mod_config_exports();
-void register_hook_return_exports();
-
 }  // namespace vantor::mods
