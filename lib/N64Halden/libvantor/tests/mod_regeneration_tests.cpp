@@ -128,11 +128,12 @@ protected:
             records_b.push_back({b_native(i), b.functions.at(function_names[i]).first, b.functions.at(function_names[i]).second});
         }
 
-        // The third section: a's caller again, with relocations around it.
+        // The third section: a's caller again, with relocations around it;
+        // its call names a place in overlay a where no function starts.
         const auto [caller_offset, caller_size] = a.functions.at("game_caller");
         records_c.push_back({func_80080100, caller_offset, caller_size});
         relocs_c = {{caller_offset - 4, 4, 0, 0},
-                    {caller_offset + 8, 4, 0, 0},
+                    {caller_offset + 8, 4, 0, 0x20},
                     {caller_offset + 20, 5, N64Vantor::SectionEvent, 7},
                     {caller_offset + caller_size, 2, 0, 0x40}};
 
@@ -317,7 +318,7 @@ TEST_F(RegenerationTest, TheRegenerationContextKeepsSectionsApartByRomAndNamesFu
     EXPECT_EQ(jal.address, caller + 8);
     EXPECT_EQ(jal.type, 4);
     EXPECT_EQ(jal.target_section, 0);
-    EXPECT_EQ(jal.target_section_offset, 0u);
+    EXPECT_EQ(jal.target_section_offset, 0x20u);
     EXPECT_EQ(jal.symbol_index, 0u);
     EXPECT_TRUE(jal.reference_symbol);
     const N64Vantor::Reloc& event = context.sections[2].relocs[1];
@@ -329,7 +330,8 @@ TEST_F(RegenerationTest, TheRegenerationContextKeepsSectionsApartByRomAndNamesFu
 }
 
 // A mod hooking a good function and a bad place: the load fails naming the
-// bad place, and the good function is not redirected either.
+// bad place (a failed translation names nothing), and the good function is
+// not redirected either.
 TEST_F(RegenerationTest, BadHookTargetsFailTheLoadAndRedirectNothing) {
     struct Row {
         const char* what;
@@ -342,6 +344,8 @@ TEST_F(RegenerationTest, BadHookTargetsFailTheLoadAndRedirectNothing) {
         {"no such section", 0x280000, kLoad, CodeModLoadError::InvalidHook, "section: 0x280000 func: 0x80080000"},
         {"a console-OS routine", kRomA, kLoad + kOsRoutineOffset, CodeModLoadError::CannotBeHooked,
          "section: 0x80c00 func: 0x80080140"},
+        // Found and translated, but its call leads nowhere.
+        {"a call into no function", kRomC, kLoadC + 0x100, CodeModLoadError::InternalError, ""},
     };
     const std::vector<std::uint8_t> leaf_bytes = first_bytes(func_80080000);
     for (const Row& row : rows) {
