@@ -9,6 +9,7 @@
 #include "vantor/fixed_addresses.h"
 #include "vantor/heap.h"
 #include "vantor/mod_access.h"
+#include "vantor/mods/mod_exports.h"
 #include "vantor/rdram.h"
 #include "vantor/rom.h"
 #include "vantor/rsp.h"

@@ -20,6 +20,7 @@
 #include "N64Vantor/live_translator.h"
 #include "aesk_testing/temp_folder.h"
 #include "modpacker/modpacker.h"
+#include "mods/load_helpers.h"
 #include "mods/mod_fixtures.h"
 #include "vantor/exports.h"
 #include "vantor/mod_events.h"
@@ -88,34 +89,9 @@ void log_tag_export(std::uint8_t*, RegisterContext* ctx) { tag_log.push_back(a0(
 
 std::vector<std::uint8_t> some_rom(std::span<const std::uint8_t>) { return std::vector<std::uint8_t>(64, 0); }
 
-std::map<std::string, fs::path> built_mods() {
-    std::map<std::string, fs::path> mods;
-    std::stringstream list(CODE_MODS);
-    std::string entry;
-    while (std::getline(list, entry, ',')) {
-        const auto eq = entry.find('=');
-        mods[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    return mods;
-}
-
-json manifest(const std::string& id, const json& extra = json::object()) {
-    json j = {{"game_id", "aesk"}, {"id", id}, {"display_name", "Mod " + id}, {"version", "1.0.0"},
-              {"authors", {"a"}},  {"minimum_vantor_version", "1.0.0"}};
-    j.update(extra);
-    return j;
-}
-
-std::string failure_text(const std::vector<ModLoadFailure>& failures) {
-    std::string text;
-    for (const ModLoadFailure& f : failures)
-        text += f.mod_id + "|" + std::to_string(static_cast<int>(f.error)) + "|" + f.error_param + "\n";
-    return text;
-}
-
-std::string code_failure(const std::string& id, CodeModLoadError error, const std::string& param = {}) {
-    return id + "|5|" + vantor::mods::code_mod_load_error_to_string(error) + (param.empty() ? "" : ":" + param) + "\n";
-}
+using mod_fixtures::code_failure;
+using mod_fixtures::failure_text;
+using mod_fixtures::manifest;
 
 class ModLoadingTest : public vantor::testing::RdramTest {
 protected:
@@ -191,7 +167,7 @@ protected:
     }
 
     aesk_testing::TempFolder folder{"mod_loading"};
-    std::map<std::string, fs::path> built = built_mods();
+    std::map<std::string, fs::path> built = mod_fixtures::built_mods(CODE_MODS);
     ModContext mods{vantor::mods::ModContextSettings{.program_version = [] { return vantor::Version{1, 0, 0, ""}; }}};
     vantor::GameRegistration game;
     std::uint32_t ram_used = 0xFFFFFFFFu;

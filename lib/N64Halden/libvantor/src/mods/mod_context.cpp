@@ -774,8 +774,4 @@ void ModContext::write_due_config(std::vector<std::string>& pending_mods, bool& 
     }
 }
 
-void register_mod_config_exports() {}
-
-void register_hook_return_exports() {}
-
 }  // namespace vantor::mods

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "entry_redirect.h"
 #include "function_text.h"
 #include "hostos/library.h"
 #include "vantor/exports.h"
@@ -21,8 +22,6 @@
 namespace vantor::mods {
 
 namespace {
-
-constexpr std::size_t redirect_size = 12;
 
 // The context whose mods were linked last: the thunks of unmet imports read
 // their names from it (the runtime's own context in the program).
@@ -47,9 +46,11 @@ void unmet_dependency_handler(std::uint8_t*, RegisterContext*, std::uint64_t val
     veskor::error_exit("lib/N64Halden/libvantor/src/mods/mod_linking.cpp", __LINE__, "unmet_dependency_handler", 1);
 }
 
-// Writes `bytes` over native code. The page stays executable while it is
-// written: another thread may run code on it.
-bool write_code(void* target, const std::uint8_t* bytes, std::size_t size) {
+}  // namespace
+
+// The page stays executable while it is written: another thread may run code
+// on it.
+bool write_native_code(void* target, const std::uint8_t* bytes, std::size_t size) {
     if (!hostos::set_code_access(target, size, hostos::CodeAccess::ReadWriteExecute)) {
         return false;
     }
@@ -58,8 +59,6 @@ bool write_code(void* target, const std::uint8_t* bytes, std::size_t size) {
     __builtin___clear_cache(static_cast<char*>(target), static_cast<char*>(target) + size);
     return true;
 }
-
-}  // namespace
 
 // An absolute jump over the first 12 bytes: mov rax, imm64; jmp rax. A
 // function shorter than that, or one whose code is shared with another
@@ -79,7 +78,7 @@ bool write_entry_redirect(GeneratedFunction* target, const void* new_code) {
     std::memcpy(patch + 2, &address, 8);
     patch[10] = 0xFF;
     patch[11] = 0xE0;
-    return write_code(reinterpret_cast<void*>(target), patch, sizeof patch);
+    return write_native_code(reinterpret_cast<void*>(target), patch, sizeof patch);
 }
 
 CodeModLoadError ModContext::resolve_mod_dependencies(
@@ -220,9 +219,14 @@ CodeModLoadError ModContext::resolve_mod_dependencies(
 
 void ModContext::unload_all_mods() {
     for (const auto& [function, patched] : patched_funcs_) {
-        write_code(reinterpret_cast<void*>(function), patched.saved.data(), patched.saved.size());
+        write_native_code(reinterpret_cast<void*>(function), patched.saved.data(), patched.saved.size());
     }
     patched_funcs_.clear();
+    for (const RegeneratedRedirect& redirect : regenerated_redirects_) {
+        write_native_code(reinterpret_cast<void*>(redirect.function), redirect.saved.data(), redirect.saved.size());
+    }
+    regenerated_redirects_.clear();
+    regenerated_code_.reset();
     {
         std::lock_guard lock(manager_mutex_);
         loaded_mods_by_id_.clear();

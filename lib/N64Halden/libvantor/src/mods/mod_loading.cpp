@@ -1,12 +1,12 @@
 // Loading the enabled mods of a game: selection, version and dependency
 // checks, placement of code mods in RDRAM, their code handles and native
-// libraries, then linking (mod_linking.cpp) and the ordering of callbacks.
+// libraries, then linking (mod_linking.cpp), the hooked game functions
+// (mod_regeneration.cpp) and the ordering of callbacks.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "function_text.h"
 #include "vantor/exports.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
@@ -231,16 +231,6 @@ std::vector<ModLoadFailure> ModContext::load_mods(const GameRegistration& game, 
     sort_hooks(*this);
     active_game_ = game_index;
     return failures;
-}
-
-std::vector<ModLoadFailure> ModContext::regenerate_with_hooks(const std::vector<HookTarget>& targets,
-                                                              std::span<const std::uint8_t>) {
-    // Translating game functions again with their hooks is not built yet; a
-    // mod hooking one fails clearly instead of never running its hook.
-    const HookTarget& first = targets.front();
-    return {{{}, ModLoadError::FailedToLoadCode,
-             code_mod_load_error_to_string(CodeModLoadError::CannotBeHooked) + ":" +
-                 game_function_text(first.section_rom, first.function_vram)}};
 }
 
 std::vector<std::pair<ModLoadError, std::string>> ModContext::check_dependencies(ModHandle& mod) {

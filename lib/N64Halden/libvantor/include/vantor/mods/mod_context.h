@@ -85,6 +85,13 @@ struct PatchedFunction {
     std::string mod_id;
 };
 
+// A game function redirected to its copy translated again with hooks: the
+// bytes the redirect covered.
+struct RegeneratedRedirect {
+    GeneratedFunction* function = nullptr;
+    std::array<std::uint8_t, 16> saved{};
+};
+
 class ModContext;
 class ModHandle;
 class ModCodeHandle;
@@ -263,8 +270,9 @@ public:
                                               std::string& error_param);
     CodeModLoadError load_native_libraries(ModHandle& mod, const NativeLibraryManifest& library,
                                            std::string& error_param);
-    // Game functions whose hooks no mod runs; the function is translated again
-    // with the hooks built in (a later step of the program).
+    // Game functions whose hooks no mod runs: each is translated again from
+    // the image with the hooks built in and its native entry redirected there.
+    // Empty: success. A failure redirects nothing.
     std::vector<ModLoadFailure> regenerate_with_hooks(const std::vector<HookTarget>& targets,
                                                       std::span<const std::uint8_t> rom);
     const std::unordered_map<GeneratedFunction*, PatchedFunction>& patched_functions() const { return patched_funcs_; }
@@ -374,6 +382,10 @@ private:
     std::size_t code_content_type_id_ = 0;
     std::size_t active_game_ = no_game;
     std::unordered_map<GeneratedFunction*, PatchedFunction> patched_funcs_;
+    // The hooked game functions' new code and the redirects into it, undone
+    // together: a redirect must not outlive its code.
+    std::unique_ptr<ModCodeHandle> regenerated_code_;
+    std::vector<RegeneratedRedirect> regenerated_redirects_;
     std::unordered_map<HookDefinition, std::size_t, HookDefinitionHash> hook_slots_;
     std::vector<bool> processed_hook_slots_;
     // {code, entry} of each bound thunk made while linking.
@@ -387,11 +399,5 @@ private:
 // The code content type's announcement that a mod is enabled: a loaded code
 // mod joins the list of code to load.
 void on_code_mod_enabled(ModContext& context, const ModHandle& mod);
-
-// The mod system's functions exported to mods by name (configuration, save
-// file, version, path and dependency functions; the hook return-value
-// getters). None exists yet, so nothing is registered.
-void register_mod_config_exports();
-void register_hook_return_exports();
 
 }  // namespace vantor::mods
