@@ -1,8 +1,7 @@
 #pragma once
 // The frame pipeline: workloads handed from display-list interpretation to
 // the "Tarq Workload" thread, present requests handed to the "Tarq Present"
-// thread, the resources both share with the application, and the buffer
-// uploaders.
+// thread, and the resources both share with the application.
 //
 // Least forms: the workload thread does not render its workloads yet, it
 // only takes the configuration the application hands over and reports each
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/buffer_uploader.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
@@ -54,21 +54,6 @@ struct VIRegisters {
     uint32_t yScale = 0;
 
     bool operator==(const VIRegisters &) const = default;
-};
-
-// Uploads buffer data to the device on a "Tarq Buffer" thread of its own.
-class BufferUploader {
-public:
-    strov::RenderDevice *device = nullptr;
-
-    explicit BufferUploader(strov::RenderDevice *device);
-    // Stops and joins the thread.
-    ~BufferUploader();
-    BufferUploader(const BufferUploader &) = delete;
-    BufferUploader &operator=(const BufferUploader &) = delete;
-
-private:
-    std::unique_ptr<ParkedThread> thread;
 };
 
 // The render targets of the framebuffers, all of one multisampling pattern

@@ -8,13 +8,6 @@
 
 namespace Tarq {
 
-// BufferUploader
-
-BufferUploader::BufferUploader(strov::RenderDevice *device)
-    : device(device), thread(std::make_unique<ParkedThread>("Tarq Buffer")) {}
-
-BufferUploader::~BufferUploader() = default;
-
 // RenderTargetManager
 
 void RenderTargetManager::setMultisampling(const strov::RenderMultisampling &pattern) {
