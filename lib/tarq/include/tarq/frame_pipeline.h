@@ -34,6 +34,7 @@ class RasterShaderCache;
 class TextureCache;
 class ParkedThread;
 class PresentQueue;
+struct SharedQueueResources;
 
 // The video interface registers of one screen update, masked as the
 // hardware reads them.
@@ -71,35 +72,6 @@ public:
     // The colour format of targets made from now on.
     strov::RenderFormat colorTargetFormat() const;
     void destroyAll();
-};
-
-// What the application shares with the workload and present threads. The
-// configuration copies and their flags are read and written only under
-// configurationMutex.
-struct SharedQueueResources {
-    // One of the two records the workload thread alternates between.
-    struct Frame {
-        // Set after a multisampling change; the workload thread clears it
-        // when it next uses this record, dropping what it kept of the old
-        // pattern.
-        bool multisamplingChanged = false;
-    };
-
-    uint32_t swapChainWidth = 0;
-    uint32_t swapChainHeight = 0;
-    uint32_t swapChainRate = 0;
-    UserConfiguration userConfig;
-    EnhancementConfiguration enhancementConfig;
-    EmulatorConfiguration emulatorConfig;
-    bool swapChainSizeChanged = false;
-    // Set by the application with a new userConfig; the workload thread
-    // takes the copy, clears this and sets userConfigApplied.
-    bool newUserConfig = false;
-    bool discardFramebuffers = false;
-    bool userConfigApplied = false;
-    std::mutex configurationMutex;
-    RenderTargetManager renderTargetManager;
-    std::array<Frame, 2> frames;
 };
 
 // Entries handed from one thread to a consumer thread of its own, with the
@@ -266,6 +238,8 @@ private:
     uint32_t releaseCursor = SlotCount - 1;
     bool busy = false;
     uint64_t processed = 0;
+    // The present id of the last workload, for the progress records.
+    uint64_t lastPresentId = 0;
     bool running = false;
     std::thread workloadThread;
     std::unique_ptr<ParkedThread> idleThread;
