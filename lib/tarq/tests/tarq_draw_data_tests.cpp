@@ -383,3 +383,69 @@ TEST_F(TarqDrawData, TheProcessPassMakesWhatTheConsoleMakesOfTheVertexTable) {
         }
     }
 }
+
+// The world pass with the weights the caller hands it swapped (current
+// first): positions and motion from the interpolated and the previous world
+// matrices, normals through the inverse transpose.
+TEST_F(TarqDrawData, TheWorldPassGivesWorldPositionsNormalsAndMotion) {
+    setUpPasses();
+    DrawData &d = workload->drawData;
+    d.worldMats = {matrixTranslation({10, 20, 30})};
+    d.prevWorldMats = {matrixTranslation({9, 20, 30})};
+    d.invTWorldMats = {matrixIdentity};
+    appendPlainVertices(70);
+    // Vertex i sits at (i, 0, 0) and moved by (4, 0, 0); its normal is
+    // (0, 0, 1) in its colour bytes.
+    for (size_t i = 0; i < 70; i++) {
+        d.srcVel[i * 3] = 4;
+        d.srcCol[i * 4 + 0] = 0;
+        d.srcCol[i * 4 + 1] = 0;
+        d.srcCol[i * 4 + 2] = 127;
+    }
+    renderPiece();
+    BufferUploadEntry mats[] = {
+        {d.worldMats.data(), 0, 1, 64, strov::RenderBufferFlag::STORAGE, {}, &workload->drawBuffers[DrawBufferSlot::WorldMats]},
+        {d.prevWorldMats.data(), 0, 1, 64, strov::RenderBufferFlag::STORAGE, {},
+         &workload->drawBuffers[DrawBufferSlot::PrevWorldMats]},
+        {d.invTWorldMats.data(), 0, 1, 64, strov::RenderBufferFlag::STORAGE, {},
+         &workload->drawBuffers[DrawBufferSlot::InvTWorldMats]},
+    };
+    transformUploader->submit(worker.get(), {mats[0], mats[1], mats[2]});
+    RSPWorldPass pass(device.get());
+    workload->resetWorldVertices();
+    pass.update({workload.get(), 0.5f, 0.25f});
+    EXPECT_EQ(pass.constants.vertexCount, 70u);
+    DispatchRecorder recorder(worker->commandList.get());
+    recorder.begin();
+    transformUploader->wait();
+    transformUploader->commandListBeforeBarriers(worker.get());
+    transformUploader->commandListCopyBuffers(worker.get());
+    transformUploader->commandListAfterBarriers(worker.get());
+    pass.record(&recorder, *library, *workload);
+    recorder.end();
+    worker->execute();
+    worker->wait();
+    EXPECT_EQ(recorder.dispatches, (std::vector<std::pair<const strov::RenderPipeline *, uint32_t>>{
+                                       {library->rspWorld.pipeline.get(), 2}}));
+
+    const auto &outputs = workload->outputBuffers;
+    const std::vector<float> pos = deviceContents<float>(outputs[OutputBufferIndex::WorldPos].buffer.get(), 70 * 4);
+    const std::vector<float> norm = deviceContents<float>(outputs[OutputBufferIndex::WorldNorm].buffer.get(), 70 * 4);
+    const std::vector<float> vel = deviceContents<float>(outputs[OutputBufferIndex::WorldVel].buffer.get(), 70 * 4);
+    for (size_t i = 0; i < 70; i += 23) {
+        SCOPED_TRACE(i);
+        // Current weight 0.5: half the motion undone, then moved by (10, 20, 30).
+        const float expectedPos[4] = {float(i) - 2 + 10, 20, 30, 1};
+        // Previous weight 0.25 under the previous matrix: (i - 3 + 9, ...).
+        const float expectedVel[4] = {2, 0, 0, 0};
+        const float expectedNorm[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; k++) {
+            EXPECT_NEAR(pos[i * 4 + k], expectedPos[k], 1e-4f) << k;
+            EXPECT_NEAR(vel[i * 4 + k], expectedVel[k], 1e-4f) << k;
+            EXPECT_NEAR(norm[i * 4 + k], expectedNorm[k], 1e-4f) << k;
+        }
+    }
+    // Nothing new: a second update records nothing.
+    pass.update({workload.get(), 0.5f, 0.25f});
+    EXPECT_EQ(pass.constants.vertexCount, 0u);
+}
