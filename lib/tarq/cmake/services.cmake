@@ -17,11 +17,11 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
@@ -71,6 +71,14 @@ if(AESK_TESTS)
   aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
+
+  # The buffer uploader on the device, with the validation layer.
+  aesk_add_test(tarq_buffer_uploader_tests SOURCES tests/tarq_buffer_uploader_tests.cpp LIBS tarq_pipeline)
+  target_include_directories(tarq_buffer_uploader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_buffer_uploader_tests PRIVATE VK_NO_PROTOTYPES)
+  aesk_add_test(tarq_draw_data_tests SOURCES tests/tarq_draw_data_tests.cpp LIBS tarq_pipeline)
+  target_include_directories(tarq_draw_data_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_draw_data_tests PRIVATE VK_NO_PROTOTYPES)
 
   # Uploads decoded on the device, against ImageMagick and the decode table.
   aesk_add_test(tarq_texture_uploads_tests SOURCES tests/tarq_texture_uploads_tests.cpp LIBS tarq_textures tarq_core)
@@ -159,6 +167,7 @@ if(TARGET tarq_families_bench)
 endif()
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_buffer_uploader_bench SOURCES bench/tarq_buffer_uploader_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
 if(TARGET tarq_raster_shader_bench)
   target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)

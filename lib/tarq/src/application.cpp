@@ -12,6 +12,7 @@
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
+#include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 #include "tarq/texture_cache.h"
 
@@ -198,31 +199,21 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     {
         std::lock_guard lock(shared.configurationMutex);
         shared.userConfig = userConfig;
-        shared.newUserConfig = true;
-        shared.discardFramebuffers = false;
-        shared.userConfigApplied = false;
-    }
-    {
-        std::lock_guard lock(shared.configurationMutex);
         shared.emulatorConfig = emulatorConfig;
-    }
-    {
-        std::lock_guard lock(shared.configurationMutex);
         shared.enhancementConfig = enhancementConfig;
-    }
-    {
-        std::lock_guard lock(shared.configurationMutex);
+        // The first workload applies the configuration (its idle switch
+        // included) without rebuilding targets that do not exist yet.
+        shared.userConfigChanged = true;
+        shared.resetRenderTargets = false;
+        shared.userConfigApplied = false;
         const std::uint32_t width = swapChain != nullptr ? swapChain->getWidth() : 0;
         const std::uint32_t height = swapChain != nullptr ? swapChain->getHeight() : 0;
         if (width != shared.swapChainWidth || height != shared.swapChainHeight) {
             shared.swapChainWidth = width;
             shared.swapChainHeight = height;
-            shared.swapChainSizeChanged = true;
+            shared.swapChainChanged = true;
         }
-    }
-    {
-        std::lock_guard lock(shared.configurationMutex);
-        shared.swapChainRate = swapChainRefreshRate(appWindow->getRefreshRate());
+        shared.displayRefreshRate = swapChainRefreshRate(appWindow->getRefreshRate());
     }
     shared.renderTargetManager.setMultisampling(multisampling);
     shared.renderTargetManager.setUsesHDR(usesHDR);
@@ -360,9 +351,14 @@ void Application::updateMultisampling() {
 
     // Both queues are idle and no display list arrives meanwhile (this is
     // the thread that submits them), so the shared records are ours here.
-    for (SharedQueueResources::Frame &frame : sharedQueueResources->frames) {
-        frame.multisamplingChanged = true;
+    {
+        // Neither thread may wait on a present queued before the change.
+        std::lock_guard lock(sharedQueueResources->progressMutex);
+        for (InterpolationProgress &record : sharedQueueResources->progress) {
+            record.finished = true;
+        }
     }
+    sharedQueueResources->progressChanged.notify_all();
     sharedQueueResources->renderTargetManager.destroyAll();
     sharedQueueResources->renderTargetManager.setMultisampling(multisampling);
 
@@ -371,14 +367,14 @@ void Application::updateMultisampling() {
     rasterShaderCache->getUberShaders()->waitForPipelineCreation();
 }
 
-void Application::updateUserConfig(bool discardFramebuffers) {
+void Application::updateUserConfig(bool resetRenderTargets) {
     if (sharedQueueResources == nullptr) {
         return;
     }
     std::lock_guard lock(sharedQueueResources->configurationMutex);
     sharedQueueResources->userConfig = userConfig;
-    sharedQueueResources->newUserConfig = true;
-    sharedQueueResources->discardFramebuffers = discardFramebuffers;
+    sharedQueueResources->userConfigChanged = true;
+    sharedQueueResources->resetRenderTargets = resetRenderTargets;
     sharedQueueResources->userConfigApplied = false;
 }
 

@@ -1,6 +1,8 @@
 #include "tarq/utilities.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -44,6 +46,10 @@ std::uint64_t current() {
 std::int64_t deltaMicroseconds(std::uint64_t earlier, std::uint64_t later) {
     return std::int64_t(later - earlier) / 1000;
 }
+
+void now(std::uint64_t &out) { out = current(); }
+
+std::int64_t elapsedMicroseconds(std::uint64_t since) { return deltaMicroseconds(since, current()); }
 
 void preciseSleepUntil(std::uint64_t target) {
     std::uint64_t now = current();
@@ -140,6 +146,24 @@ namespace {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
+
+std::string formatString(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string result;
+    if (length > 0) {
+        // One more for the terminator vsnprintf always writes.
+        result.resize(size_t(length) + 1);
+        vsnprintf(result.data(), result.size(), format, arguments);
+        result.resize(size_t(length));
+    }
+    va_end(arguments);
+    return result;
+}
 
 std::u16string utf8ToWide(std::string_view utf8) {
     if (utf8.empty()) {

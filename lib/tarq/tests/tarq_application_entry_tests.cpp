@@ -86,26 +86,32 @@ TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags
     {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_TRUE(shared.userConfigApplied);
-        EXPECT_FALSE(shared.newUserConfig);
+        EXPECT_FALSE(shared.userConfigChanged);
     }
     app->userConfig.downsampleMultiplier = 4;
     app->updateUserConfig(true);
     {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_EQ(shared.userConfig.downsampleMultiplier, 4);
-        EXPECT_TRUE(shared.newUserConfig);
-        EXPECT_TRUE(shared.discardFramebuffers);
+        EXPECT_TRUE(shared.userConfigChanged);
+        EXPECT_TRUE(shared.resetRenderTargets);
         EXPECT_FALSE(shared.userConfigApplied);
     }
     frame();
     EXPECT_EQ(app->workloadQueue->userConfig.downsampleMultiplier, 4);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_FALSE(shared.userConfigChanged);
+        EXPECT_FALSE(shared.resetRenderTargets);
+        EXPECT_TRUE(shared.userConfigApplied);
+    }
 
     app->enhancementConfig.presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
     app->updateEnhancementConfig();
     std::lock_guard lock(shared.configurationMutex);
     EXPECT_EQ(shared.enhancementConfig, app->enhancementConfig);
     // No flag goes with the change.
-    EXPECT_FALSE(shared.newUserConfig);
+    EXPECT_FALSE(shared.userConfigChanged);
 }
 
 TEST_F(ApplicationTest, AnEditorChangeIsSavedOnceTheWorkloadThreadHasTakenIt) {

@@ -32,6 +32,7 @@
 #include "tarq/application.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/shared_queue_resources.h"
 #include "tarq/interpreter.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"

@@ -146,11 +146,12 @@ TEST_F(ApplicationTest, TheRenderThreadsGetCopiesOfTheConfiguration) {
     EXPECT_FALSE(shared.emulatorConfig.renderToRAM);
     EXPECT_TRUE(shared.enhancementConfig.forceBranch);
     // Handed over for the workload thread to take at its first workload.
-    EXPECT_TRUE(shared.newUserConfig);
+    EXPECT_TRUE(shared.userConfigChanged);
     EXPECT_FALSE(shared.userConfigApplied);
-    EXPECT_FALSE(shared.discardFramebuffers);
-    EXPECT_EQ(shared.swapChainRate, app->appWindow->getRefreshRate());
-    EXPECT_NE(shared.swapChainRate, 0u);
+    // Nothing to rebuild yet: the first workload only applies the values.
+    EXPECT_FALSE(shared.resetRenderTargets);
+    EXPECT_EQ(shared.displayRefreshRate, app->appWindow->getRefreshRate());
+    EXPECT_NE(shared.displayRefreshRate, 0u);
     EXPECT_EQ(shared.renderTargetManager.usesHDR, app->shaderLibrary->usesHDR);
 }
 
@@ -234,9 +235,12 @@ TEST_F(ApplicationTest, UpdateMultisamplingRebuildsOnlyWhereTheDeviceCanPlaceSam
         if (count != step.wanted) {
             EXPECT_EQ(app->userConfig.antialiasing, Antialiasing::None);
         }
-        // Both frame records drop what they kept of the old pattern.
-        EXPECT_TRUE(app->sharedQueueResources->frames[0].multisamplingChanged);
-        EXPECT_TRUE(app->sharedQueueResources->frames[1].multisamplingChanged);
+        // Neither thread may wait on a present queued before the change.
+        {
+            std::lock_guard lock(app->sharedQueueResources->progressMutex);
+            EXPECT_TRUE(app->sharedQueueResources->progress[0].finished);
+            EXPECT_TRUE(app->sharedQueueResources->progress[1].finished);
+        }
         frame();
     }
 }

@@ -8,6 +8,7 @@
 #include "aesk_testing/host_guards.h"
 #include "strov_validation.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/shared_queue_resources.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 #include "strov_x11_window.h"

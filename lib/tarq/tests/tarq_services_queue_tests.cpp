@@ -11,6 +11,7 @@
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 
 using namespace Tarq;
@@ -160,28 +161,44 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
     {
         std::lock_guard lock(shared.configurationMutex);
         shared.userConfig = edited;
-        shared.newUserConfig = true;
+        shared.userConfigChanged = true;
+        shared.resetRenderTargets = true;
         shared.userConfigApplied = false;
-        shared.frames[0].multisamplingChanged = true;
-        shared.frames[1].multisamplingChanged = true;
+    }
+    {
+        std::lock_guard lock(shared.progressMutex);
+        shared.progress[0].finished = true;
+        shared.progress[1].finished = true;
+    }
+    // A present between the two workloads: each gets a record of its own.
+    state.fullSync();
+    state.updateScreen({}, false);
+    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_FALSE(shared.userConfigChanged);
+        EXPECT_FALSE(shared.resetRenderTargets);
+        EXPECT_TRUE(shared.userConfigApplied);
+        // A later edit that is not handed over must not be taken.
+        shared.userConfig.developerMode = false;
+    }
+    {
+        std::lock_guard lock(shared.progressMutex);
+        // Workload 1 (present 0) kept the first record.
+        EXPECT_EQ(shared.activeProgress, 0u);
+        EXPECT_FALSE(shared.progress[0].finished);
+        EXPECT_EQ(shared.progress[0].produced, shared.progress[0].total);
+        EXPECT_TRUE(shared.progress[1].finished);
     }
     state.fullSync();
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     {
         std::lock_guard lock(shared.configurationMutex);
-        EXPECT_FALSE(shared.newUserConfig);
-        EXPECT_TRUE(shared.userConfigApplied);
-        // Workload 1 used the second record; the first waits for workload 2.
-        EXPECT_TRUE(shared.frames[0].multisamplingChanged);
-        EXPECT_FALSE(shared.frames[1].multisamplingChanged);
-        // A later edit that is not handed over must not be taken.
-        shared.userConfig.developerMode = false;
+        EXPECT_EQ(workloadQueue.userConfig, edited);
     }
-    state.fullSync();
-    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
-    std::lock_guard lock(shared.configurationMutex);
-    EXPECT_EQ(workloadQueue.userConfig, edited);
-    EXPECT_FALSE(shared.frames[0].multisamplingChanged);
+    std::lock_guard lock(shared.progressMutex);
+    EXPECT_EQ(shared.activeProgress, 1u) << "a new present flips the record";
+    EXPECT_FALSE(shared.progress[1].finished);
 }
 
 // The workload thread is held inside its first workload (on the
@@ -193,11 +210,12 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
     auto presents = std::make_unique<PresentQueue>();
     workloads->setup({.sharedResources = &shared});
     presents->setup({});
-    shared.frames[0].multisamplingChanged = true;
-    shared.frames[1].multisamplingChanged = true;
+    shared.progress[0].finished = true;
+    shared.progress[1].finished = true;
     std::unique_lock held(shared.configurationMutex);
     for (uint64_t i = 1; i <= 2; i++) {
         workloads->currentWorkload().workloadId = i;
+        workloads->currentWorkload().presentId = i;
         workloads->advanceToNextWorkload();
     }
     for (uint64_t i = 1; i <= 100; i++) {
@@ -221,8 +239,9 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
     held.unlock();
     destroying.join();
     EXPECT_TRUE(destroyed);
-    EXPECT_FALSE(shared.frames[1].multisamplingChanged) << "the held workload finished";
-    EXPECT_TRUE(shared.frames[0].multisamplingChanged) << "workload 2 was dropped, not run";
+    // Each new present takes the other record: workload 1 took the second.
+    EXPECT_FALSE(shared.progress[1].finished) << "the held workload finished";
+    EXPECT_TRUE(shared.progress[0].finished) << "workload 2 was dropped, not run";
     presents.reset();
     // A joined thread leaves the kernel's list a moment after it ended.
     for (const char *name : {"Tarq Workload", "Tarq Idle", "Tarq Present"}) {

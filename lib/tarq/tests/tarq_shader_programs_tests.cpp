@@ -16,6 +16,7 @@
 #include "aesk_testing/host_guards.h"
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"
+#include "tarq_rsp_process_table.h"
 #include "tarq_texture_decode_reference.h"
 #include "tarq/pixel_conversions.h"
 #include "tarq/shader_descriptor_sets.h"
@@ -719,84 +720,22 @@ TEST_F(TarqShaderPrograms, ReinterpretAsPaletteIndicesDecodesTheEntryByItsType) 
     }
 }
 
-// The RSP records as the frame pipeline uploads them: float3 members 12
-// bytes apart, no padding.
-struct Viewport {
-    float scale[3], translate[3];
-};
-struct Fog {
-    float mul, offset;
-};
-struct Light {
-    float posDir[3], col[3], colc[3];
-    uint32_t kc, kl, kq;
-};
-struct LookAt {
-    float x[3], y[3];
-};
-static_assert(sizeof(Viewport) == 24 && sizeof(Fog) == 8 && sizeof(Light) == 48 && sizeof(LookAt) == 24);
-
-struct RspVertex {
-    const char *name;
-    float pos[3];
-    float tc[2];
-    uint8_t col[4];
-    int8_t norm[3];
-    uint32_t viewProj, world, fog, lightStart, lightCount, lookAt;
-    // What the vertex must come out as; NAN where the row does not look.
-    float dstPos[4];
-    float dstTc[2];
-    float dstCol[4];
-};
+using tarq_test::Fog;
+using tarq_test::Light;
+using tarq_test::LookAt;
+using tarq_test::RspVertex;
+using tarq_test::Viewport;
 
 TEST_F(TarqShaderPrograms, RspProcessFollowsTheConsolesVertexPipeline) {
     Tarq::ShaderLibrary library(false, false);
     library.setupCommonShaders(renderInterface.get(), device.get());
-    const float N = NAN;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // w stays 0 for every point: the last column is zero.
-    const float flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    std::vector<float> viewProj(identity, identity + 16);
-    viewProj.insert(viewProj.end(), flat, flat + 16);
-    const std::vector<float> world(identity, identity + 16);
-    const std::vector<Viewport> viewports = {{{2, 3, 4}, {5, 6, 7}}, {{1, 1, 1}, {0, 0, 0}}};
-    const std::vector<Fog> fogs = {{1000, 1000}, {100, 27.5f}};
-    const std::vector<Light> lights = {
-        // 0: an ambient light alone
-        {{0, 0, 0}, {0.25f, 0.5f, 0.75f}, {9, 9, 9}, 0, 0, 0},
-        // 1, 2: a point light whose attenuation is exactly 1, then ambient
-        {{0, 0, 10}, {1, 1, 1}, {9, 9, 9}, 8, 0, 0},
-        {{0, 0, 0}, {0.1f, 0.2f, 0.3f}, {9, 9, 9}, 0, 0, 0},
-        // 3, 4: a directional light along the normal, then ambient
-        {{0, 0, 1}, {0.5f, 0.25f, 0.125f}, {9, 9, 9}, 0, 0, 0},
-        {{0, 0, 0}, {0.25f, 0.25f, 0.25f}, {9, 9, 9}, 0, 0, 0},
-    };
-    const std::vector<LookAt> lookAts = {{{9, 9, 9}, {9, 9, 9}}, {{0, 0, 1}, {1, 0, 0}}};
-
-    // pos, tc, col, norm, viewProj, world, fog, light start, light count, look-at; then dstPos, dstTc, dstCol
-    const RspVertex vertices[] = {
-        {"no lights: the vertex colour", {1, 1, 0.5f}, {3, 4}, {51, 102, 153, 204}, {0, 0, 127}, 0, 0, 0, 0, 0, 0,
-         {7, 3, 9, 1}, {3, 4}, {0.2f, 0.4f, 0.6f, 0.8f}},
-        {"ambient only", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0, 1, 0,
-         {5, 6, 7, 1}, {0, 0}, {0.25f, 0.5f, 0.75f, 1}},
-        {"a point light at attenuation 1 adds nothing", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 1, 2, 0,
-         {N, N, N, N}, {N, N}, {0.1f, 0.2f, 0.3f, 1}},
-        {"a directional light along the normal", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 3, 2, 0,
-         {N, N, N, N}, {N, N}, {0.75f, 0.5f, 0.375f, 1}},
-        {"clip w 0 becomes 0.000001", {1, 2, 0.5f}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 1, 0, 0, 0, 0, 0,
-         {1 / 0.000001f, -2 / 0.000001f, 0.5f / 0.000001f, 0.000001f}, {N, N}, {N, N, N, 1}},
-        {"fog index 2 uses the second record", {0, 0, 0.5f}, {0, 0}, {0, 0, 0, 17}, {0, 0, 127}, 0, 0, 2, 0, 0, 0,
-         {N, N, N, N}, {N, N}, {N, N, N, 77.5f / 255}},
-        {"texture coordinates from look-at 1", {0, 0, 0}, {65536, 131072}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0, 0, 5,
-         {N, N, N, N}, {1024, 1024}, {N, N, N, N}},
-        {"indices past every array read their last record", {0, 0, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 1000, 1000,
-         1000, 1000, 0xFFFFFFFFu, 0xFFFFFFFDu, {N, N, N, N}, {N, N}, {N, N, N, N}},
-        {"non-finite data gives non-finite positions", {NAN, INFINITY, 0}, {0, 0}, {0, 0, 0, 255}, {0, 0, 127}, 0, 0, 0, 0,
-         0, 0, {N, N, N, N}, {N, N}, {N, N, N, N}},
-        // The last vertex: those past the inputs read its values.
-        {"plain", {0, 0, 0}, {0, 0}, {200, 200, 200, 200}, {0, 0, 127}, 0, 0, 0, 0, 0, 0,
-         {5, 6, 7, 1}, {0, 0}, {200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f}},
-    };
+    const tarq_test::RspProcessTable table = tarq_test::rspProcessTable();
+    const std::vector<float> &viewProj = table.viewProj, &world = table.world;
+    const std::vector<Viewport> &viewports = table.viewports;
+    const std::vector<Fog> &fogs = table.fogs;
+    const std::vector<Light> &lights = table.lights;
+    const std::vector<LookAt> &lookAts = table.lookAts;
+    const std::vector<RspVertex> &vertices = table.vertices;
     const uint32_t inputs = uint32_t(std::size(vertices));
     const uint32_t outputs = inputs + 6;
     std::vector<float> pos, vel, tc, tcVel;

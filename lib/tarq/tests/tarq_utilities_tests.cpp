@@ -236,6 +236,54 @@ TEST(Timer, SleepForAndDeltas) {
     }
 }
 
+TEST(Timer, NowAndElapsedReadTheSameClock) {
+    const std::uint64_t before = Tarq::Timer::current();
+    std::uint64_t stamp = 0;
+    Tarq::Timer::now(stamp);
+    const std::uint64_t after = Tarq::Timer::current();
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+    Tarq::Timer::sleepFor(2000000);
+    EXPECT_GE(Tarq::Timer::elapsedMicroseconds(stamp), 2000);
+    // A stamp taken later than now reads as negative time.
+    EXPECT_LT(Tarq::Timer::elapsedMicroseconds(Tarq::Timer::current() + 1000000000), -900000);
+}
+
+TEST(FormatString, EqualsTheHostSnprintf) {
+    struct Case {
+        const char *label;
+        std::string (*formatted)();
+        int (*reference)(char *, size_t);
+    };
+    static const std::string longText(5000, 'w');
+    const Case cases[] = {
+        {"empty", [] { return Tarq::formatString("%s", ""); }, [](char *b, size_t n) { return snprintf(b, n, "%s", ""); }},
+        {"plain", [] { return Tarq::formatString("TMEM overflow"); },
+         [](char *b, size_t n) { return snprintf(b, n, "TMEM overflow"); }},
+        {"integers", [] { return Tarq::formatString("%d %u %08X %llx %zu", -7, 42u, 0xBEEFu, 0x123456789ABCDEFull, size_t(9)); },
+         [](char *b, size_t n) { return snprintf(b, n, "%d %u %08X %llx %zu", -7, 42u, 0xBEEFu, 0x123456789ABCDEFull, size_t(9)); }},
+        {"floats", [] { return Tarq::formatString("%.3f %g %e", 3.14159, 1e-7, -2.5e10); },
+         [](char *b, size_t n) { return snprintf(b, n, "%.3f %g %e", 3.14159, 1e-7, -2.5e10); }},
+        {"widths", [] { return Tarq::formatString("[%-10s|%10s|%*d]", "ab", "cd", 6, 12); },
+         [](char *b, size_t n) { return snprintf(b, n, "[%-10s|%10s|%*d]", "ab", "cd", 6, 12); }},
+        {"percent and char", [] { return Tarq::formatString("100%% %c", 'x'); },
+         [](char *b, size_t n) { return snprintf(b, n, "100%% %c", 'x'); }},
+        {"longer than 4096", [] { return Tarq::formatString("<%s> %d", longText.c_str(), 4097); },
+         [](char *b, size_t n) { return snprintf(b, n, "<%s> %d", longText.c_str(), 4097); }},
+        {"padded past 4096", [] { return Tarq::formatString("%5000d", 1); },
+         [](char *b, size_t n) { return snprintf(b, n, "%5000d", 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const int length = c.reference(nullptr, 0);
+        std::vector<char> buffer(size_t(length) + 1);
+        c.reference(buffer.data(), buffer.size());
+        const std::string result = c.formatted();
+        EXPECT_EQ(result.size(), size_t(length));
+        EXPECT_EQ(result, std::string(buffer.data(), size_t(length)));
+    }
+}
+
 TEST(ProfilingTimer, SamplesWrapAroundTheRing) {
     Tarq::ProfilingTimer timer(120);
     EXPECT_EQ(timer.size(), 120u);

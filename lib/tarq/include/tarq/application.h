@@ -220,7 +220,9 @@ struct Application : ApplicationWindow::Listener {
     // to None when the device cannot do its sample count. Only on devices
     // that place their samples: elsewhere every setting draws single-sampled.
     void updateMultisampling();
-    void updateUserConfig(bool discardFramebuffers);
+    // Hands userConfig to the workload thread; with `resetRenderTargets` it
+    // rebuilds its render targets first.
+    void updateUserConfig(bool resetRenderTargets);
     // Copies the record into the render threads' shared resources; no flag
     // goes with it.
     void updateEnhancementConfig();

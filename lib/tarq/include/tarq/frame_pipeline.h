@@ -1,8 +1,7 @@
 #pragma once
 // The frame pipeline: workloads handed from display-list interpretation to
 // the "Tarq Workload" thread, present requests handed to the "Tarq Present"
-// thread, the resources both share with the application, and the buffer
-// uploaders.
+// thread, and the resources both share with the application.
 //
 // Least forms: the workload thread does not render its workloads yet, it
 // only takes the configuration the application hands over and reports each
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/buffer_uploader.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
@@ -34,6 +34,7 @@ class RasterShaderCache;
 class TextureCache;
 class ParkedThread;
 class PresentQueue;
+struct SharedQueueResources;
 
 // The video interface registers of one screen update, masked as the
 // hardware reads them.
@@ -56,21 +57,6 @@ struct VIRegisters {
     bool operator==(const VIRegisters &) const = default;
 };
 
-// Uploads buffer data to the device on a "Tarq Buffer" thread of its own.
-class BufferUploader {
-public:
-    strov::RenderDevice *device = nullptr;
-
-    explicit BufferUploader(strov::RenderDevice *device);
-    // Stops and joins the thread.
-    ~BufferUploader();
-    BufferUploader(const BufferUploader &) = delete;
-    BufferUploader &operator=(const BufferUploader &) = delete;
-
-private:
-    std::unique_ptr<ParkedThread> thread;
-};
-
 // The render targets of the framebuffers, all of one multisampling pattern
 // and one colour format.
 class RenderTargetManager {
@@ -86,35 +72,6 @@ public:
     // The colour format of targets made from now on.
     strov::RenderFormat colorTargetFormat() const;
     void destroyAll();
-};
-
-// What the application shares with the workload and present threads. The
-// configuration copies and their flags are read and written only under
-// configurationMutex.
-struct SharedQueueResources {
-    // One of the two records the workload thread alternates between.
-    struct Frame {
-        // Set after a multisampling change; the workload thread clears it
-        // when it next uses this record, dropping what it kept of the old
-        // pattern.
-        bool multisamplingChanged = false;
-    };
-
-    uint32_t swapChainWidth = 0;
-    uint32_t swapChainHeight = 0;
-    uint32_t swapChainRate = 0;
-    UserConfiguration userConfig;
-    EnhancementConfiguration enhancementConfig;
-    EmulatorConfiguration emulatorConfig;
-    bool swapChainSizeChanged = false;
-    // Set by the application with a new userConfig; the workload thread
-    // takes the copy, clears this and sets userConfigApplied.
-    bool newUserConfig = false;
-    bool discardFramebuffers = false;
-    bool userConfigApplied = false;
-    std::mutex configurationMutex;
-    RenderTargetManager renderTargetManager;
-    std::array<Frame, 2> frames;
 };
 
 // Entries handed from one thread to a consumer thread of its own, with the
@@ -281,6 +238,8 @@ private:
     uint32_t releaseCursor = SlotCount - 1;
     bool busy = false;
     uint64_t processed = 0;
+    // The present id of the last workload, for the progress records.
+    uint64_t lastPresentId = 0;
     bool running = false;
     std::thread workloadThread;
     std::unique_ptr<ParkedThread> idleThread;

@@ -1,7 +1,8 @@
 #pragma once
 // Small services the renderer's parts share: the monotonic clock and a
 // precise sleep for frame pacing, ring buffers of frame times, UTF-8 to
-// UTF-16 conversion, and naming and prioritising the calling thread.
+// UTF-16 conversion, printf-style strings, and naming and prioritising the
+// calling thread.
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -17,6 +18,12 @@ std::uint64_t current();
 
 // (later - earlier) / 1000, truncated; negative when `later` is earlier.
 std::int64_t deltaMicroseconds(std::uint64_t earlier, std::uint64_t later);
+
+// Stores current() into `out`, for timing a stretch of work.
+void now(std::uint64_t &out);
+
+// Microseconds from `since` (a value of current()) to now.
+std::int64_t elapsedMicroseconds(std::uint64_t since);
 
 // Sleeps in short steps while the remaining time exceeds the calling thread's
 // learned sleep overshoot, then spins until `target` (nanoseconds of
@@ -69,6 +76,10 @@ private:
     double accumulated_ = 0.0;
     std::uint64_t startTime_ = 0;
 };
+
+// printf-style formatting into a string of exactly the formatted length. A
+// format the C library rejects gives an empty string.
+std::string formatString(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace win32 {
 

@@ -9,12 +9,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "tarq/buffer_uploader.h"
 #include "tarq/combiner.h"
 #include "tarq/fixed_rect.h"
 #include "tarq/math.h"
@@ -378,9 +380,23 @@ struct Workload {
         const void *key = nullptr;
     };
 
+    // A buffer the vertex passes write, grown as the vertex count needs.
+    struct OutputBuffer {
+        std::unique_ptr<strov::RenderBuffer> buffer;
+        uint64_t capacity = 0;
+        // Bytes already written for this frame; later passes start behind.
+        uint64_t filled = 0;
+    };
+    static constexpr size_t DrawBufferCount = 30;
+    static constexpr size_t OutputBufferCount = 7;
+
     uint64_t displayListCounter = 0;
     DrawData drawData;
     std::array<Count, CountedArrays> drawDataCounts = {};
+    // The GPU copies of the draw data; they keep their buffers across
+    // workloads and only grow.
+    std::array<BufferSlot, DrawBufferCount> drawBuffers;
+    std::array<OutputBuffer, OutputBufferCount> outputBuffers;
     std::vector<FramebufferPair> framebufferPairs;
     std::vector<Warning> warnings;
     std::vector<CallRange> callRanges;
@@ -412,6 +428,10 @@ struct Workload {
 
     void begin(uint64_t displayListCounter);
     void reset();
+    // The next vertex pass starts again at vertex 0: screen-space outputs,
+    // or the world-space ones.
+    void resetProcessedVertices();
+    void resetWorldVertices();
     // Reuses the last pair when it is still empty (false), else opens a new
     // one (true); either way the pair takes the five values.
     bool addFramebufferPair(uint32_t colorAddress, uint8_t colorFormat, uint8_t colorSize, uint16_t colorWidth,

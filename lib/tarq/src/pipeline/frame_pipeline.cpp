@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "../parked_thread.h"
+#include "tarq/shared_queue_resources.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 
 namespace Tarq {
-
-// BufferUploader
-
-BufferUploader::BufferUploader(strov::RenderDevice *device)
-    : device(device), thread(std::make_unique<ParkedThread>("Tarq Buffer")) {}
-
-BufferUploader::~BufferUploader() = default;
 
 // RenderTargetManager
 
@@ -132,12 +126,31 @@ void WorkloadQueue::processWorkload(const Workload &workload) {
         return;
     }
     std::lock_guard configurationLock(shared->configurationMutex);
-    if (shared->newUserConfig) {
+    const bool configurationChanged = shared->userConfigChanged;
+    if (configurationChanged) {
         userConfig = shared->userConfig;
-        shared->newUserConfig = false;
+    }
+    shared->swapChainChanged = false;
+    {
+        // A new present gets the other record; the present thread may still
+        // read the old one. One frame is planned and done at once.
+        std::lock_guard progressLock(shared->progressMutex);
+        if (workload.presentId != lastPresentId) {
+            shared->activeProgress ^= 1;
+            lastPresentId = workload.presentId;
+        }
+        shared->progress[shared->activeProgress] = {.consumed = 0, .produced = 1, .total = 1, .finished = false};
+        if (shared->resetRenderTargets) {
+            std::lock_guard targetsLock(shared->renderTargetsMutex);
+            shared->renderTargetManager.destroyAll();
+            shared->resetRenderTargets = false;
+        }
+    }
+    shared->progressChanged.notify_all();
+    if (configurationChanged) {
+        shared->userConfigChanged = false;
         shared->userConfigApplied = true;
     }
-    shared->frames[workload.workloadId % shared->frames.size()].multisamplingChanged = false;
 }
 
 // PresentQueue
