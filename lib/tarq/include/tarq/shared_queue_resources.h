@@ -12,12 +12,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
 
-#include "tarq/frame_pipeline.h"
 #include "tarq/framebuffer_manager.h"
+#include "tarq/render_target.h"
+#include "tarq/user_configuration.h"
 #include "tarq/math.h"
 #include "tarq/user_configuration.h"
 
@@ -84,6 +86,9 @@ struct SharedQueueResources {
     // the last pair backwards.
     std::vector<uint32_t> candidateAddresses;
     std::unordered_set<uint32_t, AddressHash> seenAddresses;
+    // Colour targets of interpolated frames; the list only grows and its
+    // entries serve any address.
+    std::vector<std::unique_ptr<RenderTarget>> interpolationTargets;
     std::mutex renderTargetsMutex;
 
     // Under progressMutex; the active index is written only by the workload

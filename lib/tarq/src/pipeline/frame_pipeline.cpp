@@ -9,21 +9,6 @@
 
 namespace Tarq {
 
-// RenderTargetManager
-
-void RenderTargetManager::setMultisampling(const strov::RenderMultisampling &pattern) {
-    multisampling = pattern;
-    multisamplingSampleCount = pattern.sampleCount;
-}
-
-void RenderTargetManager::setUsesHDR(bool hdr) { usesHDR = hdr; }
-
-strov::RenderFormat RenderTargetManager::colorTargetFormat() const {
-    return usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
-}
-
-void RenderTargetManager::destroyAll() { targets.clear(); }
-
 // WorkloadQueue
 
 WorkloadQueue::WorkloadQueue() = default;
