@@ -1,0 +1,20 @@
+# Replacement images. Reading PNGs and laying out DDS files and low-mip
+# caches needs no device, so tarq_image_plans stands alone (its fuzz targets
+# link nothing else); tarq_images records the uploads on a strov device.
+pkg_check_modules(TARQ_STB REQUIRED IMPORTED_TARGET stb)
+
+add_library(tarq_image_plans src/textures/png_image.cpp)
+# Only strov's format list is used, from its header.
+target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
+target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
+
+add_library(tarq_images src/textures/replacement_image.cpp)
+target_include_directories(tarq_images PUBLIC include)
+target_link_libraries(tarq_images PUBLIC tarq_image_plans tarq_textures)
+
+if(AESK_TESTS)
+  # Decoded and uploaded on lavapipe, read back against ImageMagick.
+  aesk_add_test(tarq_replacement_image_tests SOURCES tests/tarq_replacement_image_tests.cpp LIBS tarq_images)
+  target_include_directories(tarq_replacement_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES)
+endif()

@@ -1,0 +1,85 @@
+// Replacement images onto the device: decoded PNG texels and DDS files go
+// through one upload buffer each into a new texture.
+#include <cstring>
+
+#include "tarq/replacement_image.h"
+#include "tarq/texture_cache.h"
+
+namespace Tarq {
+
+bool ReplacementTextureUpload::setup(Texture *texture, strov::RenderDevice *device, strov::RenderCommandList *commandList,
+                                     const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
+                                     std::unique_ptr<strov::RenderBuffer> &uploadBuffer, strov::RenderPool *pool,
+                                     std::mutex *poolMutex) {
+    using namespace strov;
+    texture->format = RenderFormat::R8G8B8A8_UNORM;
+    texture->width = width;
+    texture->height = height;
+    texture->mipmaps = 1;
+    texture->texture = device->createTexture(RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R8G8B8A8_UNORM));
+    if (texture->texture == nullptr) {
+        return false;
+    }
+
+    // Copies read rows at a multiple of 256 bytes.
+    const uint64_t alignedPitch = (uint64_t(width) * 4 + 255) & ~uint64_t(255);
+    const uint64_t uploadSize = alignedPitch * height;
+    texture->memorySize = uploadSize;
+    const RenderBufferDesc bufferDesc = RenderBufferDesc::UploadBuffer(uploadSize);
+    if (pool != nullptr) {
+        std::unique_lock<std::mutex> lock;
+        if (poolMutex != nullptr) {
+            lock = std::unique_lock(*poolMutex);
+        }
+        uploadBuffer = pool->createBuffer(bufferDesc);
+    } else {
+        uploadBuffer = device->createBuffer(bufferDesc);
+    }
+    uint8_t *mapped = uploadBuffer != nullptr ? static_cast<uint8_t *>(uploadBuffer->map()) : nullptr;
+    if (mapped == nullptr) {
+        return false;
+    }
+    if (rowPitch == alignedPitch) {
+        std::memcpy(mapped, pixels, uploadSize);
+    } else {
+        const size_t rowBytes = size_t(width) * 4;
+        for (uint32_t row = 0; row < height; ++row) {
+            std::memcpy(mapped + row * alignedPitch, pixels + uint64_t(row) * rowPitch, rowBytes);
+        }
+    }
+    uploadBuffer->unmap();
+
+    const RenderTextureBarrier toCopy = {texture->texture.get(), RenderTextureLayout::COPY_DEST};
+    commandList->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+    commandList->copyTextureRegion(
+        RenderTextureCopyLocation::Subresource(texture->texture.get(), 0),
+        RenderTextureCopyLocation::PlacedFootprint(uploadBuffer.get(), RenderFormat::R8G8B8A8_UNORM, width, height, 1,
+                                                   uint32_t(alignedPitch / 4), 0));
+    return true;
+}
+
+std::unique_ptr<Texture> decodeReplacementImage(strov::RenderDevice *device, strov::RenderCommandList *commandList,
+                                                const uint8_t *bytes, uint64_t byteCount,
+                                                std::unique_ptr<strov::RenderBuffer> &uploadBuffer,
+                                                strov::RenderPool *pool, std::mutex *poolMutex) {
+    static const uint8_t ddsMagic[4] = {'D', 'D', 'S', ' '};
+    if (byteCount >= 4 && std::memcmp(bytes, ddsMagic, 4) == 0) {
+        // Never read as anything else, whatever its other bytes are.
+        return nullptr;
+    }
+    if (!isPNGFile(bytes, byteCount)) {
+        return nullptr;
+    }
+    DecodedImage image;
+    if (!decodePNGImage(bytes, byteCount, image)) {
+        return nullptr;
+    }
+    auto texture = std::make_unique<Texture>();
+    if (!ReplacementTextureUpload::setup(texture.get(), device, commandList, image.pixels.get(), image.width,
+                                         image.height, image.width * 4, uploadBuffer, pool, poolMutex)) {
+        return nullptr;
+    }
+    return texture;
+}
+
+} // namespace Tarq
