@@ -3,18 +3,23 @@
 # link nothing else); tarq_images records the uploads on a strov device.
 pkg_check_modules(TARQ_STB REQUIRED IMPORTED_TARGET stb)
 
-add_library(tarq_image_plans src/textures/png_image.cpp)
+add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp)
 # Only strov's format list is used, from its header.
 target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
 target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 
-add_library(tarq_images src/textures/replacement_image.cpp)
+add_library(tarq_images src/textures/replacement_image.cpp src/textures/dds_loader.cpp)
 target_include_directories(tarq_images PUBLIC include)
 target_link_libraries(tarq_images PUBLIC tarq_image_plans tarq_textures)
+
+aesk_add_test(tarq_image_plans_tests SOURCES tests/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
 
 if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.
   aesk_add_test(tarq_replacement_image_tests SOURCES tests/tarq_replacement_image_tests.cpp LIBS tarq_images)
   target_include_directories(tarq_replacement_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
-  target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES)
+  target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES
+    TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
+  # Block-compressed levels are read back through a probe that samples them.
+  add_dependencies(tarq_replacement_image_tests tarq_test_shaders)
 endif()

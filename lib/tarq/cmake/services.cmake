@@ -88,7 +88,7 @@ if(AESK_TESTS)
   # compiled against the same includes as the programs themselves.
   set(TARQ_TEST_SHADER_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_shaders)
   set(TARQ_TEST_SHADERS)
-  foreach(probe depth_codec_probe)
+  foreach(probe depth_codec_probe texture_level_probe)
     set(output ${TARQ_TEST_SHADER_DIR}/${probe}.spv)
     add_custom_command(
       OUTPUT ${output}

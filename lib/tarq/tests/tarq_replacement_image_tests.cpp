@@ -9,12 +9,16 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "strov/descriptor_builders.h"
 #include "aesk_testing/temp_folder.h"
 #include "strov_validation.h"
+#include "tarq/dds.h"
 #include "tarq/render_worker.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
@@ -47,6 +51,25 @@ std::vector<uint8_t> fileBytes(const std::string &path) {
 }
 
 uint64_t align256(uint64_t value) { return (value + 255) & ~uint64_t(255); }
+
+std::vector<uint32_t> readProbe(const std::string &name) {
+    std::ifstream file(std::string(TARQ_TEST_SHADER_DIR) + "/" + name + ".spv", std::ios::binary | std::ios::ate);
+    if (!file) {
+        return {};
+    }
+    std::vector<uint32_t> words(size_t(file.tellg()) / 4);
+    file.seekg(0);
+    file.read(reinterpret_cast<char *>(words.data()), std::streamsize(words.size() * 4));
+    return words;
+}
+
+uint32_t readU32(const std::vector<uint8_t> &bytes, size_t offset) {
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+void writeU32(std::vector<uint8_t> &bytes, size_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
 
 class ReplacementImages : public test::ValidatedDeviceTest {
 protected:
@@ -85,6 +108,56 @@ protected:
             worker->commandList->copyTextureRegion(
                 RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
                 RenderTextureCopyLocation::Subresource(texture, level));
+        }
+        std::vector<uint8_t> out(bytes);
+        std::memcpy(out.data(), readback->map(), bytes);
+        readback->unmap();
+        return out;
+    }
+
+    // Mip `level` of `texture` as the shaders sample it, `width` x `height`
+    // RGBA8 texels; the texture is left ready for shaders.
+    std::vector<uint8_t> sampleLevel(RenderTexture *texture, uint32_t level, uint32_t width, uint32_t height) {
+        const uint64_t bytes = uint64_t(width) * height * 4;
+        auto output = device->createBuffer(
+            RenderBufferDesc::DefaultBuffer(bytes, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS));
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
+        DescriptorSetBuilder setBuilder;
+        setBuilder.begin();
+        const uint32_t sourceIndex = setBuilder.addTexture(0);
+        const uint32_t outputIndex = setBuilder.addReadWriteStructuredBuffer(1);
+        setBuilder.end();
+        const uint32_t constants[3] = {level, width, height};
+        PipelineLayoutBuilder layoutBuilder;
+        layoutBuilder.begin();
+        layoutBuilder.addPushConstant(0, 0, sizeof(constants), RenderShaderStageFlag::COMPUTE);
+        layoutBuilder.addDescriptorSet(setBuilder);
+        layoutBuilder.end();
+        auto layout = device->createPipelineLayout(layoutBuilder.layoutDesc);
+        auto set = device->createDescriptorSet(setBuilder.descriptorSetDesc);
+        set->setTexture(sourceIndex, texture, RenderTextureLayout::SHADER_READ);
+        const RenderBufferStructuredView structured = {4, 0};
+        set->setBuffer(outputIndex, output.get(), 0, &structured);
+        const std::vector<uint32_t> code = readProbe("texture_level_probe");
+        EXPECT_FALSE(code.empty());
+        auto shader = device->createShader(code.data(), code.size() * 4, "CSMain", RenderShaderFormat::SPIRV);
+        RenderComputePipelineDesc desc;
+        desc.pipelineLayout = layout.get();
+        desc.computeShader = shader.get();
+        auto pipeline = device->createComputePipeline(desc);
+        {
+            Tarq::RenderWorkerExecution run(worker.get());
+            RenderCommandList *list = worker->commandList.get();
+            const RenderTextureBarrier toRead = {texture, RenderTextureLayout::SHADER_READ};
+            list->barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &toRead, 1);
+            list->setPipeline(pipeline.get());
+            list->setComputePipelineLayout(layout.get());
+            list->setComputeDescriptorSet(set.get(), 0);
+            list->setComputePushConstants(0, constants);
+            list->dispatch((width + 7) / 8, (height + 7) / 8, 1);
+            const RenderBufferBarrier done = {output.get(), RenderBufferAccess::READ};
+            list->barriers(RenderBarrierStage::COPY, &done, 1, nullptr, 0);
+            list->copyBuffer(readback.get(), output.get());
         }
         std::vector<uint8_t> out(bytes);
         std::memcpy(out.data(), readback->map(), bytes);
@@ -201,6 +274,164 @@ open(sys.argv[3], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
     }
     uint32_t width = 0, height = 0;
     EXPECT_FALSE(Tarq::readPNGSize(wide.data(), wide.size(), width, height));
+}
+
+// Level `level` of an ImageMagick DDS file as a file of its own: the same
+// header with that level's size and one level, then the level's bytes.
+std::vector<uint8_t> levelFile(const std::vector<uint8_t> &file, uint32_t level, uint32_t blockBytes,
+                               uint32_t blockSide) {
+    const uint32_t width = readU32(file, 16), height = readU32(file, 12);
+    auto levelBytes = [&](uint32_t i) {
+        const uint32_t w = std::max(1u, width >> i), h = std::max(1u, height >> i);
+        return uint64_t((w + blockSide - 1) / blockSide) * ((h + blockSide - 1) / blockSide) * blockBytes;
+    };
+    uint64_t offset = 128;
+    for (uint32_t i = 0; i < level; i++) {
+        offset += levelBytes(i);
+    }
+    std::vector<uint8_t> out(file.begin(), file.begin() + 128);
+    out.insert(out.end(), file.begin() + long(offset), file.begin() + long(offset + levelBytes(level)));
+    writeU32(out, 12, std::max(1u, height >> level));
+    writeU32(out, 16, std::max(1u, width >> level));
+    writeU32(out, 20, uint32_t(levelBytes(level)));
+    writeU32(out, 28, 1);
+    return out;
+}
+
+TEST_F(ReplacementImages, DDSLevelsSampleAsImageMagickDecodesThem) {
+    struct Case {
+        const char *compression;
+        uint32_t width, height, mipmaps;
+        RenderFormat format;
+        uint32_t blockBytes, blockSide;
+    } cases[] = {
+        {"dxt1", 64, 32, 3, RenderFormat::BC1_UNORM, 8, 4},
+        {"dxt5", 32, 64, 5, RenderFormat::BC3_UNORM, 16, 4},
+        {"none", 16, 8, 2, RenderFormat::B8G8R8A8_UNORM, 4, 1},
+        // Not a multiple of the block: the texture is 40 x 24.
+        {"dxt1", 37, 23, 0, RenderFormat::BC1_UNORM, 8, 4},
+        {"dxt5", 37, 23, 0, RenderFormat::BC3_UNORM, 16, 4},
+        // 148-byte rows, copied one by one.
+        {"none", 37, 23, 0, RenderFormat::B8G8R8A8_UNORM, 4, 1},
+    };
+    for (const Case &c : cases) {
+        const std::string name = std::string(c.compression) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " with " + std::to_string(c.mipmaps) + " mipmaps";
+        SCOPED_TRACE(name);
+        const std::string png = (folder / "in.png").string(), dds = (folder / "out.dds").string();
+        commandOutput("convert -seed 11 -size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                      " plasma: -alpha set -channel A -fx 'i%4==0?0:(j%3==0?0.5:1)' +channel -depth 8 PNG32:" + png);
+        commandOutput("convert " + png + " -define dds:compression=" + c.compression +
+                      " -define dds:mipmaps=" + std::to_string(c.mipmaps) + " " + dds);
+        const std::vector<uint8_t> file = fileBytes(dds);
+        ASSERT_GE(file.size(), 128u);
+        ASSERT_EQ(readU32(file, 28), c.mipmaps + 1) << "ImageMagick wrote every level";
+
+        std::unique_ptr<Texture> texture = decode(file);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->format, c.format);
+        EXPECT_EQ(texture->mipmaps, c.mipmaps + 1);
+        const uint32_t paddedWidth = (c.width + c.blockSide - 1) / c.blockSide * c.blockSide;
+        const uint32_t paddedHeight = (c.height + c.blockSide - 1) / c.blockSide * c.blockSide;
+        EXPECT_EQ(texture->width, paddedWidth);
+        EXPECT_EQ(texture->height, paddedHeight);
+        ASSERT_NE(uploadBuffer, nullptr);
+        EXPECT_EQ(texture->memorySize, static_cast<VulkanBuffer *>(uploadBuffer.get())->desc.size);
+        for (uint32_t level = 0; level <= c.mipmaps; level++) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            const uint32_t width = std::max(1u, c.width >> level), height = std::max(1u, c.height >> level);
+            const uint32_t textureWidth = std::max(1u, paddedWidth >> level);
+            const std::vector<uint8_t> sampled =
+                sampleLevel(texture->texture.get(), level, textureWidth, std::max(1u, paddedHeight >> level));
+            std::vector<uint8_t> shown;
+            for (uint32_t y = 0; y < height; y++) {
+                const auto row = sampled.begin() + long(uint64_t(y) * textureWidth * 4);
+                shown.insert(shown.end(), row, row + long(width) * 4);
+            }
+            const std::string levelPath = (folder / "level.dds").string();
+            std::ofstream(levelPath, std::ios::binary)
+                .write(reinterpret_cast<const char *>(levelFile(file, level, c.blockBytes, c.blockSide).data()),
+                       std::streamsize(levelFile(file, level, c.blockBytes, c.blockSide).size()));
+            expectClose(shown, commandOutput("convert " + levelPath + " -depth 8 rgba:-"), 2, name);
+        }
+    }
+}
+
+// A level of the padded texture can hold one block more in a row than the
+// file stores; that block is zero and every stored block lands in place.
+TEST_F(ReplacementImages, DDSBlocksLandWhereTheTextureKeepsThem) {
+    std::vector<uint8_t> file(128, 0);
+    writeU32(file, 0, 0x20534444);
+    writeU32(file, 4, 124);
+    writeU32(file, 12, 4);
+    writeU32(file, 16, 257);
+    writeU32(file, 28, 2);
+    writeU32(file, 76, 32);
+    writeU32(file, 80, 0x4);
+    std::memcpy(file.data() + 84, "DXT1", 4);
+    // 65 blocks, then 32 (level 1 is 128 x 2).
+    std::mt19937 random(36);
+    for (int i = 0; i < (65 + 32) * 8; i++) {
+        file.push_back(uint8_t(random()));
+    }
+    std::unique_ptr<Texture> texture = decode(file);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->width, 260u);
+    const uint32_t levelBlocks[2] = {65, 33}, storedBlocks[2] = {65, 32};
+    uint64_t source = 128;
+    for (uint32_t level = 0; level < 2; level++) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const uint32_t width = levelBlocks[level] * 4;
+        const uint64_t bytes = uint64_t(levelBlocks[level]) * 8;
+        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
+        {
+            Tarq::RenderWorkerExecution run(worker.get());
+            const RenderTextureBarrier toCopy = {texture->texture.get(), RenderTextureLayout::COPY_SOURCE};
+            worker->commandList->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+            worker->commandList->copyTextureRegion(
+                RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::BC1_UNORM,
+                                                           std::max(1u, 260u >> level), 4 >> level, 1, width),
+                RenderTextureCopyLocation::Subresource(texture->texture.get(), level));
+        }
+        std::vector<uint8_t> blocks(bytes);
+        std::memcpy(blocks.data(), readback->map(), bytes);
+        readback->unmap();
+        std::vector<uint8_t> expected(file.begin() + long(source), file.begin() + long(source + storedBlocks[level] * 8));
+        expected.resize(bytes, 0);
+        EXPECT_EQ(blocks, expected);
+        source += storedBlocks[level] * 8;
+    }
+}
+
+// The render format each DXGI number names holds what the DXGI number says
+// a texel or block holds, and no two numbers share one.
+TEST(DXGIRenderFormats, SizesAgreeAndNumbersWithoutAFormatGiveNone) {
+    std::set<uint32_t> none = {29, 65, 66, 67, 68, 69, 85, 86};
+    for (uint32_t n = 19; n <= 26; n++) none.insert(n);
+    for (uint32_t n = 44; n <= 47; n++) none.insert(n);
+    for (uint32_t n = 88; n <= 93; n++) none.insert(n);
+    std::set<RenderFormat> seen;
+    uint32_t previous = 0;
+    for (uint32_t n = 0; n < 400; n++) {
+        const RenderFormat format = Tarq::dxgiToRenderFormat(n);
+        if (n == 0 || n > 99 || none.count(n) != 0) {
+            EXPECT_EQ(format, RenderFormat::UNKNOWN) << n;
+            continue;
+        }
+        ASSERT_NE(format, RenderFormat::UNKNOWN) << n;
+        EXPECT_TRUE(seen.insert(format).second) << n;
+        EXPECT_EQ(Tarq::dxgiFormatBitsPerPixel(n), 8 * Tarq::strovFormatBytesPerPixel(format)) << n;
+        // Both lists keep the Direct3D order, except that the render
+        // formats put B8G8R8A8_UNORM (87) after R8G8B8A8_SINT.
+        if (n != 87) {
+            EXPECT_GT(uint32_t(format), previous) << n;
+            previous = uint32_t(format);
+        }
+    }
+    EXPECT_EQ(Tarq::dxgiToRenderFormat(87), RenderFormat::B8G8R8A8_UNORM);
+    EXPECT_EQ(Tarq::dxgiToRenderFormat(40), RenderFormat::D32_FLOAT);
+    EXPECT_EQ(Tarq::dxgiToRenderFormat(41), RenderFormat::R32_FLOAT);
+    EXPECT_EQ(Tarq::dxgiToRenderFormat(99), RenderFormat::BC7_UNORM_SRGB);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // through one upload buffer each into a new texture.
 #include <cstring>
 
+#include "tarq/dds.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
 
@@ -65,7 +66,11 @@ std::unique_ptr<Texture> decodeReplacementImage(strov::RenderDevice *device, str
     static const uint8_t ddsMagic[4] = {'D', 'D', 'S', ' '};
     if (byteCount >= 4 && std::memcmp(bytes, ddsMagic, 4) == 0) {
         // Never read as anything else, whatever its other bytes are.
-        return nullptr;
+        auto texture = std::make_unique<Texture>();
+        if (!loadDDSTexture(texture.get(), device, commandList, bytes, byteCount, uploadBuffer, pool, poolMutex)) {
+            return nullptr;
+        }
+        return texture;
     }
     if (!isPNGFile(bytes, byteCount)) {
         return nullptr;
