@@ -8,9 +8,12 @@ add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cp
 target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
 target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 
-add_library(tarq_images src/textures/replacement_image.cpp src/textures/dds_loader.cpp)
-target_include_directories(tarq_images PUBLIC include)
-target_link_libraries(tarq_images PUBLIC tarq_image_plans tarq_textures)
+# The uploads are built into the texture cache, which decodes with them and
+# whose records they fill; tarq_images names that for their users.
+target_sources(tarq_textures PRIVATE src/textures/replacement_image.cpp src/textures/dds_loader.cpp)
+target_link_libraries(tarq_textures PUBLIC tarq_image_plans)
+add_library(tarq_images INTERFACE)
+target_link_libraries(tarq_images INTERFACE tarq_image_plans tarq_textures)
 
 aesk_add_test(tarq_image_plans_tests SOURCES tests/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
 
