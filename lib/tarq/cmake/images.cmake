@@ -3,12 +3,14 @@
 # link nothing else); tarq_images records the uploads on a strov device.
 pkg_check_modules(TARQ_STB REQUIRED IMPORTED_TARGET stb)
 
-add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp)
+add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp
+  src/textures/low_mip_plan.cpp)
 # Only strov's format list is used, from its header.
 target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
 target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 
-add_library(tarq_images src/textures/replacement_image.cpp src/textures/dds_loader.cpp)
+add_library(tarq_images src/textures/replacement_image.cpp src/textures/dds_loader.cpp
+  src/textures/low_mip_cache.cpp)
 target_include_directories(tarq_images PUBLIC include)
 target_link_libraries(tarq_images PUBLIC tarq_image_plans tarq_textures)
 
