@@ -3,14 +3,16 @@
 # link nothing else); tarq_images records the uploads on a strov device.
 pkg_check_modules(TARQ_STB REQUIRED IMPORTED_TARGET stb)
 
-add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp)
+add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp
+  src/textures/low_mip_plan.cpp)
 # Only strov's format list is used, from its header.
 target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
 target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 
 # The uploads are built into the texture cache, which decodes with them and
 # whose records they fill; tarq_images names that for their users.
-target_sources(tarq_textures PRIVATE src/textures/replacement_image.cpp src/textures/dds_loader.cpp)
+target_sources(tarq_textures PRIVATE src/textures/replacement_image.cpp src/textures/dds_loader.cpp
+  src/textures/low_mip_cache.cpp)
 target_link_libraries(tarq_textures PUBLIC tarq_image_plans)
 add_library(tarq_images INTERFACE)
 target_link_libraries(tarq_images INTERFACE tarq_image_plans tarq_textures)

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tarq/dds.h"
+#include "tarq/low_mip_cache.h"
+#include "tarq_low_mip_writer.h"
 
 using Tarq::DDSTextureType;
 using Tarq::DDSTexturePlan;
@@ -247,6 +250,119 @@ TEST(DXGIFormats, BlockSizes) {
         EXPECT_EQ(width, blocks ? 4u : 1u) << n;
         EXPECT_EQ(height, blocks ? 4u : 1u) << n;
     }
+}
+
+using tarq_test::countingLevel;
+using tarq_test::LowMipLevel;
+using tarq_test::LowMipWriter;
+
+TEST(LowMipPlans, RecordsFollowOneAnotherAndTheirLevelsAlign) {
+    LowMipWriter file;
+    // The last level holds 7 bytes past its rows, so the next record
+    // begins off any alignment.
+    LowMipLevel last = countingLevel(16, 4, 256, 2);
+    last.data.resize(last.data.size() + 7, 0);
+    const std::vector<uint64_t> a = file.record("a.png", 8, 8, 28, {countingLevel(32, 8, 256, 1), last});
+    const uint64_t secondStart = file.bytes.size();
+    const std::vector<uint64_t> b = file.record("dir\\sub\\b.png", 8, 4, 71, {countingLevel(16, 1, 256, 3)});
+    const std::vector<uint64_t> c = file.record("a.png", 4, 4, 28, {countingLevel(16, 4, 256, 4)});
+    ASSERT_NE(secondStart % 512, 0u);
+
+    std::vector<Tarq::LowMipRecordPlan> records;
+    ASSERT_TRUE(Tarq::planLowMipCache(file.bytes.data(), file.bytes.size(), records));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].levels[0].offset, a[0]);
+    EXPECT_EQ(records[0].levels[1].offset, a[1]);
+    EXPECT_EQ(records[0].levels[1].size, 256u * 4 + 7);
+    EXPECT_EQ(records[1].levels[0].offset, b[0]);
+    EXPECT_EQ(b[0], (secondStart + 511) / 512 * 512) << "the next multiple of 512";
+    EXPECT_EQ(records[1].path, "dir/sub/b.png");
+    EXPECT_EQ(records[1].format, strov::RenderFormat::BC1_UNORM);
+    EXPECT_TRUE(records[1].blockCompressed);
+    EXPECT_EQ(records[1].elementBytes, 8u);
+    EXPECT_EQ(records[2].levels[0].offset, c[0]);
+    EXPECT_TRUE(records[0].superseded) << "the later a.png wins";
+    EXPECT_FALSE(records[2].superseded);
+    EXPECT_EQ(records[0].memorySize(), 256u * 8 + 256 * 4 + 7);
+}
+
+TEST(LowMipPlans, RefusesMalformedFiles) {
+    auto good = [](LowMipWriter &file) { file.record("good.png", 4, 4, 28, {countingLevel(16, 4, 256, 9)}); };
+    auto with = [&](const std::function<void(LowMipWriter &)> &last) {
+        LowMipWriter file;
+        good(file);
+        good(file);
+        last(file);
+        return file.bytes;
+    };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a third record with a wrong magic",
+         with([](LowMipWriter &f) { f.record("x", 4, 4, 28, {countingLevel(16, 4, 256, 0)}, 0x434D4F4D); })},
+        {"version 4", with([](LowMipWriter &f) { f.record("x", 4, 4, 28, {countingLevel(16, 4, 256, 0)}, 0x434D4F4C, 4); })},
+        {"a format without a render format (B5G6R5)",
+         with([](LowMipWriter &f) { f.record("x", 4, 4, 85, {countingLevel(8, 4, 256, 0)}); })},
+        {"a pitch that is no multiple of 256",
+         with([](LowMipWriter &f) { f.record("x", 4, 4, 28, {countingLevel(16, 4, 128, 0)}); })},
+        {"a pitch shorter than a row",
+         with([](LowMipWriter &f) { f.record("x", 300, 1, 28, {countingLevel(1200, 1, 256, 0)}); })},
+        {"a level smaller than its rows at that pitch",
+         with([](LowMipWriter &f) {
+             LowMipLevel level = countingLevel(16, 4, 256, 0);
+             level.data.pop_back();
+             f.record("x", 4, 4, 28, {level});
+         })},
+        {"no level", with([](LowMipWriter &f) { f.record("x", 4, 4, 28, {}); })},
+        {"a level past 1 x 1",
+         with([](LowMipWriter &f) {
+             f.record("x", 2, 2, 28,
+                      {countingLevel(8, 2, 256, 0), countingLevel(4, 1, 256, 0), countingLevel(4, 1, 256, 0)});
+         })},
+        {"width 0", with([](LowMipWriter &f) { f.record("x", 0, 4, 28, {countingLevel(16, 4, 256, 0)}); })},
+        {"width 16385", with([](LowMipWriter &f) { f.record("x", 16385, 1, 61, {countingLevel(16385, 1, 16640, 0)}); })},
+        {"the last level cut short",
+         [&] {
+             std::vector<uint8_t> bytes = with(good);
+             bytes.pop_back();
+             return bytes;
+         }()},
+        {"a byte after the last record",
+         [&] {
+             std::vector<uint8_t> bytes = with(good);
+             bytes.push_back(0);
+             return bytes;
+         }()},
+        {"a header cut short",
+         [&] {
+             std::vector<uint8_t> bytes = with([](LowMipWriter &) {});
+             const size_t third = bytes.size();
+             bytes = with(good);
+             bytes.resize(third + 20);
+             return bytes;
+         }()},
+        {"a path running past the end",
+         with([](LowMipWriter &f) {
+             f.u32(0x434D4F4C), f.u32(0), f.u32(4), f.u32(4), f.u32(28), f.u32(1), f.u32(0xFFFFFFF0);
+             f.u32(1024), f.u32(256);
+         })},
+        // 8 x 2^29 wraps to 0 in 32 bits.
+        {"2^29 levels",
+         with([](LowMipWriter &f) {
+             f.u32(0x434D4F4C), f.u32(0), f.u32(4), f.u32(4), f.u32(28), f.u32(1u << 29), f.u32(0);
+         })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Tarq::LowMipRecordPlan> records(1);
+        EXPECT_FALSE(Tarq::planLowMipCache(c.bytes.data(), c.bytes.size(), records));
+        EXPECT_EQ(records.size(), 1u) << "the output is left alone";
+    }
+    std::vector<Tarq::LowMipRecordPlan> records;
+    const std::vector<uint8_t> fine = with(good);
+    EXPECT_TRUE(Tarq::planLowMipCache(fine.data(), fine.size(), records));
+    EXPECT_EQ(records.size(), 3u);
 }
 
 } // namespace

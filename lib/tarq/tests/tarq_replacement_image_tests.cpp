@@ -19,9 +19,11 @@
 #include "aesk_testing/temp_folder.h"
 #include "strov_validation.h"
 #include "tarq/dds.h"
+#include "tarq/low_mip_cache.h"
 #include "tarq/render_worker.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
+#include "tarq_low_mip_writer.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;
@@ -95,18 +97,21 @@ protected:
                                             uploadBuffer);
     }
 
-    // The bytes of mip `level` (`width` x `height` elements of `elementBytes`
-    // each), copied out of the texture.
+    // The bytes of mip `level` (`width` x `height` texels in elements of
+    // `elementBytes`, one per texel or per `blockSide` x `blockSide` block),
+    // copied out of the texture.
     std::vector<uint8_t> readLevel(RenderTexture *texture, RenderFormat format, uint32_t level, uint32_t width,
-                                   uint32_t height, uint32_t elementBytes) {
-        const uint64_t bytes = uint64_t(width) * height * elementBytes;
+                                   uint32_t height, uint32_t elementBytes, uint32_t blockSide = 1) {
+        const uint64_t bytes =
+            uint64_t((width + blockSide - 1) / blockSide) * ((height + blockSide - 1) / blockSide) * elementBytes;
         auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
         {
             Tarq::RenderWorkerExecution run(worker.get());
             RenderTextureBarrier toCopy = {texture, RenderTextureLayout::COPY_SOURCE};
             worker->commandList->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
             worker->commandList->copyTextureRegion(
-                RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1, width),
+                RenderTextureCopyLocation::PlacedFootprint(readback.get(), format, width, height, 1,
+                                                           (width + blockSide - 1) / blockSide * blockSide),
                 RenderTextureCopyLocation::Subresource(texture, level));
         }
         std::vector<uint8_t> out(bytes);
@@ -381,26 +386,99 @@ TEST_F(ReplacementImages, DDSBlocksLandWhereTheTextureKeepsThem) {
     uint64_t source = 128;
     for (uint32_t level = 0; level < 2; level++) {
         SCOPED_TRACE("level " + std::to_string(level));
-        const uint32_t width = levelBlocks[level] * 4;
+        const std::vector<uint8_t> blocks = readLevel(texture->texture.get(), RenderFormat::BC1_UNORM, level,
+                                                      std::max(1u, 260u >> level), 4 >> level, 8, 4);
         const uint64_t bytes = uint64_t(levelBlocks[level]) * 8;
-        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
-        {
-            Tarq::RenderWorkerExecution run(worker.get());
-            const RenderTextureBarrier toCopy = {texture->texture.get(), RenderTextureLayout::COPY_SOURCE};
-            worker->commandList->barriers(RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-            worker->commandList->copyTextureRegion(
-                RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::BC1_UNORM,
-                                                           std::max(1u, 260u >> level), 4 >> level, 1, width),
-                RenderTextureCopyLocation::Subresource(texture->texture.get(), level));
-        }
-        std::vector<uint8_t> blocks(bytes);
-        std::memcpy(blocks.data(), readback->map(), bytes);
-        readback->unmap();
         std::vector<uint8_t> expected(file.begin() + long(source), file.begin() + long(source + storedBlocks[level] * 8));
         expected.resize(bytes, 0);
         EXPECT_EQ(blocks, expected);
         source += storedBlocks[level] * 8;
     }
+}
+
+using tarq_test::countingLevel;
+using tarq_test::LowMipLevel;
+using tarq_test::LowMipWriter;
+
+// The rows of a level without the padding past each row.
+std::vector<uint8_t> packedRows(const LowMipLevel &level, uint32_t rowBytes, uint32_t rows) {
+    std::vector<uint8_t> out;
+    for (uint32_t y = 0; y < rows; y++) {
+        const auto row = level.data.begin() + long(uint64_t(y) * level.rowPitch);
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    return out;
+}
+
+TEST_F(ReplacementImages, LowMipRecordsLoadIntoTheMap) {
+    Tarq::LowMipTextureMap map;
+    auto kept = std::make_unique<Texture>();
+    const Texture *keptTexture = kept.get();
+    map["kept.png"] = Tarq::LowMipTexture{std::move(kept), true};
+
+    LowMipWriter file;
+    LowMipLevel a0 = countingLevel(8 * 4, 8, 256, 1), a1 = countingLevel(4 * 4, 4, 256, 2);
+    // Bytes past the last level's rows: the next record starts unaligned.
+    a1.data.resize(a1.data.size() + 5, 0);
+    file.record("textures\\a.png", 8, 8, 28, {a0, a1});
+    // BC1 8 x 8: two rows of two blocks.
+    const LowMipLevel b0 = countingLevel(16, 2, 256, 3);
+    file.record("b.png", 8, 8, 71, {b0});
+    file.record("kept.png", 4, 4, 28, {countingLevel(16, 4, 256, 4)});
+    file.record("twice.png", 4, 4, 28, {countingLevel(16, 4, 256, 5)});
+    const LowMipLevel twice = countingLevel(16, 4, 512, 6);
+    file.record("twice.png", 4, 4, 28, {twice});
+
+    uint64_t memoryUsed = 100;
+    {
+        Tarq::RenderWorkerExecution run(worker.get());
+        ASSERT_TRUE(Tarq::LowMipCache::load(device.get(), worker->commandList.get(), file.bytes.data(),
+                                            file.bytes.size(), uploadBuffer, map, memoryUsed));
+    }
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_EQ(map["kept.png"].texture.get(), keptTexture) << "an earlier pack's entry stays";
+    EXPECT_TRUE(map["kept.png"].transitioned);
+    ASSERT_EQ(map.count("textures/a.png"), 1u);
+    ASSERT_EQ(map.count("b.png"), 1u);
+    ASSERT_EQ(map.count("twice.png"), 1u);
+    EXPECT_EQ(memoryUsed, 100 + (a0.data.size() + a1.data.size()) + b0.data.size() + twice.data.size());
+    ASSERT_NE(uploadBuffer, nullptr);
+    EXPECT_EQ(static_cast<VulkanBuffer *>(uploadBuffer.get())->desc.size, file.bytes.size());
+
+    const Texture &a = *map["textures/a.png"].texture;
+    EXPECT_FALSE(map["textures/a.png"].transitioned);
+    EXPECT_EQ(a.format, RenderFormat::R8G8B8A8_UNORM);
+    EXPECT_EQ(a.width, 8u);
+    EXPECT_EQ(a.height, 8u);
+    EXPECT_EQ(a.mipmaps, 2u);
+    EXPECT_EQ(a.memorySize, a0.data.size() + a1.data.size());
+    EXPECT_EQ(readLevel(a.texture.get(), RenderFormat::R8G8B8A8_UNORM, 0, 8, 8, 4), packedRows(a0, 32, 8));
+    EXPECT_EQ(readLevel(a.texture.get(), RenderFormat::R8G8B8A8_UNORM, 1, 4, 4, 4), packedRows(a1, 16, 4));
+    const Texture &b = *map["b.png"].texture;
+    EXPECT_EQ(b.format, RenderFormat::BC1_UNORM);
+    EXPECT_EQ(readLevel(b.texture.get(), RenderFormat::BC1_UNORM, 0, 8, 8, 8, 4), packedRows(b0, 16, 2));
+    EXPECT_EQ(readLevel(map["twice.png"].texture->texture.get(), RenderFormat::R8G8B8A8_UNORM, 0, 4, 4, 4),
+              packedRows(twice, 16, 4))
+        << "the later record of a path wins";
+}
+
+TEST_F(ReplacementImages, ALowMipFileWithABadRecordChangesNothing) {
+    Tarq::LowMipTextureMap map;
+    map["kept.png"] = Tarq::LowMipTexture{std::make_unique<Texture>(), false};
+    LowMipWriter file;
+    file.record("a.png", 4, 4, 28, {countingLevel(16, 4, 256, 1)});
+    file.record("b.png", 4, 4, 28, {countingLevel(16, 4, 256, 2)});
+    file.record("c.png", 4, 4, 28, {countingLevel(16, 4, 256, 3)}, 0x12345678);
+    uint64_t memoryUsed = 7;
+    {
+        Tarq::RenderWorkerExecution run(worker.get());
+        EXPECT_FALSE(Tarq::LowMipCache::load(device.get(), worker->commandList.get(), file.bytes.data(),
+                                             file.bytes.size(), uploadBuffer, map, memoryUsed));
+    }
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.count("kept.png"), 1u);
+    EXPECT_EQ(memoryUsed, 7u);
+    EXPECT_EQ(uploadBuffer, nullptr);
 }
 
 // The render format each DXGI number names holds what the DXGI number says

@@ -24,6 +24,7 @@
 
 #include "strov/render_interface.h"
 #include "tarq/file_system.h"
+#include "tarq/low_mip_cache.h"
 #include "tarq/math.h"
 #include "tarq/rdp_records.h"
 #include "tarq/replacement_database.h"
@@ -106,12 +107,6 @@ struct ReplacementDirectory {
     std::string basePath;
 };
 
-struct LowMipTexture {
-    std::unique_ptr<Texture> texture;
-    // Moved to the shader-read layout the first time it is shown.
-    bool transitioned = false;
-};
-
 // A replacement image of the pool applied to a cached texture at publishing.
 struct ReplacementApply {
     uint64_t hash = 0;
@@ -143,7 +138,7 @@ public:
     // By pack: relative paths already asked for.
     std::vector<std::unordered_set<std::string>> requestedPaths;
     // By relative path, from every pack's low-mip cache.
-    std::unordered_map<std::string, LowMipTexture> lowMipTextures;
+    LowMipTextureMap lowMipTextures;
     // By pack index: its files, its resolved hashes and their hash version.
     // The file systems change under the stream queue's mutex as well, and
     // are shared with the readers that outlive an unload.
