@@ -21,6 +21,7 @@
 
 #include "aesk_testing/wait.h"
 #include "strov_validation.h"
+#include "tarq_low_mip_writer.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
@@ -469,4 +470,75 @@ TEST_F(ReplacementPacks, ASymbolicLinkLoopEndsTheLoadWithNoPackActive) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_FALSE(cache->hasReplacement(H));
     EXPECT_FALSE(cache->saveReplacementDatabase());
+}
+
+namespace {
+
+// A low-mip cache of one 4 x 4 RGBA8 level for `path`, and its texels.
+std::vector<uint8_t> writeLowMip(const fs::path &pack, const std::string &path, std::vector<uint8_t> &texels) {
+    tarq_test::LowMipWriter writer;
+    const tarq_test::LowMipLevel level = tarq_test::countingLevel(16, 4, 256, 7);
+    writer.record(path, 4, 4, 28, {level});
+    std::ofstream(pack / "tarq-low-mip-cache.bin", std::ios::binary)
+        .write(reinterpret_cast<const char *>(writer.bytes.data()), std::streamsize(writer.bytes.size()));
+    texels.clear();
+    for (uint32_t row = 0; row < 4; row++) {
+        texels.insert(texels.end(), level.data.begin() + row * 256, level.data.begin() + row * 256 + 16);
+    }
+    return writer.bytes;
+}
+
+} // namespace
+
+TEST_F(ReplacementPacks, ALowMipPlaceholderShowsUncountedWhileTheImageStreams) {
+    // No stream worker: the request waits, and the placeholder stays.
+    cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 0, library.get());
+    const fs::path pack = makePack("lowmip", database(5, {entry(H, "h", "stream")}), {{"h.png", 8}});
+    std::vector<uint8_t> texels;
+    writeLowMip(pack, "h.png", texels);
+    queueRaw(H);
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    ASSERT_TRUE(replacedWith(H, 4));
+    EXPECT_EQ(cache->pendingStreamRequests(), 1u);
+    Texture *placeholder = replacementOf(H);
+    {
+        std::lock_guard lock(cache->textureMapMutex);
+        const TextureMap &map = cache->textureMap;
+        const uint32_t index = map.hashMap.at(H);
+        EXPECT_FALSE(map.counted[index]);
+        EXPECT_EQ(map.replacementMap.lowMipTextures.at("h.png").texture.get(), placeholder);
+        EXPECT_TRUE(map.replacementMap.lowMipTextures.at("h.png").transitioned);
+        // Charged once, when the pack loaded.
+        EXPECT_EQ(map.replacementMap.usedBytes, 4u * 256);
+    }
+    EXPECT_EQ(readBack(placeholder), texels);
+
+    // A pack without a database still has its low-mip cache read; a damaged
+    // one is told and loads nothing.
+    const fs::path bare = makePack("lowmip bare", nullptr, {});
+    writeLowMip(bare, "x.png", texels);
+    const fs::path damaged = makePack("lowmip damaged", nullptr, {});
+    writeText(damaged / "tarq-low-mip-cache.bin", "LOMC");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(cache->loadReplacementDirectories({{bare, ""}, {damaged, ""}}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to load low mip cache.\n");
+    std::lock_guard lock(cache->textureMapMutex);
+    EXPECT_EQ(cache->textureMap.replacementMap.lowMipTextures.size(), 1u);
+    EXPECT_TRUE(cache->textureMap.replacementMap.lowMipTextures.contains("x.png"));
+}
+
+TEST_F(ReplacementPacks, TheStreamedImageFollowsItsPlaceholder) {
+    const fs::path pack = makePack("lowmip then full", database(5, {entry(H, "h", "stream")}), {{"h.png", 8}});
+    std::vector<uint8_t> texels;
+    writeLowMip(pack, "h.png", texels);
+    queueRaw(H);
+    const uint32_t before = versionOf(H);
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    ASSERT_TRUE(replacedWith(H, 8));
+    // Two changes: the placeholder, then the full image.
+    EXPECT_EQ(versionOf(H), before + 2);
+    std::lock_guard lock(cache->textureMapMutex);
+    const TextureMap &map = cache->textureMap;
+    EXPECT_TRUE(map.counted[map.hashMap.at(H)]);
+    EXPECT_TRUE(map.replacementMap.lowMipTextures.at("h.png").transitioned);
 }

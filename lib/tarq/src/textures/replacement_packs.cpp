@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "hostos/file.h"
+#include "tarq/low_mip_cache.h"
 #include "tarq/render_worker.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
@@ -142,6 +143,13 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementDirec
                 // Saving writes this into the folder: it must not be an
                 // earlier pack's.
                 map.editableDatabase = ReplacementDatabase();
+            }
+            if (recording && readFile(fileSystem, lowMipCacheName, bytes)) {
+                lowMipUploads.emplace_back();
+                if (!LowMipCache::load(packWorker->device, packWorker->commandList.get(), bytes.data(), bytes.size(),
+                                       lowMipUploads.back(), map.lowMipTextures, lowMipBytes)) {
+                    std::fprintf(stderr, "Failed to load low mip cache.\n");
+                }
             }
         }
         if (recording) {
