@@ -542,3 +542,19 @@ TEST_F(ReplacementPacks, TheStreamedImageFollowsItsPlaceholder) {
     EXPECT_TRUE(map.counted[map.hashMap.at(H)]);
     EXPECT_TRUE(map.replacementMap.lowMipTextures.at("h.png").transitioned);
 }
+
+TEST_F(ReplacementPacks, ACheckBeforeItsPreloadLoadsTheImageItself) {
+    // Without a stream worker the preload is still queued when the load
+    // returns, so the texture's check comes first.
+    cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 0, library.get());
+    const fs::path pack = makePack("early check", database(5, {entry(H, "h", "preload")}), {{"h.png", 8}});
+    queueRaw(H);
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    EXPECT_EQ(cache->pendingStreamRequests(), 1u);
+    ASSERT_TRUE(replacedWith(H, 8));
+    std::lock_guard lock(cache->textureMapMutex);
+    const TextureMap &map = cache->textureMap;
+    // Loaded here: managed by the pool and counted per use.
+    EXPECT_TRUE(map.counted[map.hashMap.at(H)]);
+    EXPECT_TRUE(map.replacementMap.poolIndex.contains(map.replacements[map.hashMap.at(H)]));
+}
