@@ -262,8 +262,11 @@ TEST_F(ReplacementPacks, DatabasesThatReplaceNothingStillLoad) {
         {"version 6", database(6, {entry(H, "h")}).dump(), ""},
         {"version 0", database(0, {entry(H, "h")}).dump(), ""},
     };
+    const fs::path usable = makePack("usable", database(5, {entry(H, "h")}), {{"h.png", 4}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        // An earlier folder's database must not be the one edited next.
+        ASSERT_TRUE(cache->loadReplacementDirectory({usable, ""}));
         const fs::path pack = makePack(std::string("pack ") + c.label, nullptr, {{"h.png", 4}});
         if (!c.text.empty()) {
             writeText(pack / "tarq.json", c.text);
