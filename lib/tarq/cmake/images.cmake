@@ -15,6 +15,10 @@ target_include_directories(tarq_images PUBLIC include)
 target_link_libraries(tarq_images PUBLIC tarq_image_plans tarq_textures)
 
 aesk_add_test(tarq_image_plans_tests SOURCES tests/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
+foreach(target dds png low_mip)
+  aesk_add_fuzz_target(tarq_${target}_fuzz SOURCES tests/images/${target}_fuzz.cpp LIBS tarq_image_plans
+    SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/images/${target}_seeds)
+endforeach()
 
 if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.
