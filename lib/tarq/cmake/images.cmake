@@ -20,6 +20,10 @@ foreach(target dds png low_mip)
     SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/images/${target}_seeds)
 endforeach()
 
+# Images per second and bytes per second read from a pack and prepared for
+# upload; built, not run by CI.
+aesk_add_bench(tarq_images_bench SOURCES bench/tarq_images_bench.cpp LIBS tarq_image_plans tarq_packs)
+
 if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.
   aesk_add_test(tarq_replacement_image_tests SOURCES tests/tarq_replacement_image_tests.cpp LIBS tarq_images)
