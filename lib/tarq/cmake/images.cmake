@@ -18,6 +18,14 @@ add_library(tarq_images INTERFACE)
 target_link_libraries(tarq_images INTERFACE tarq_image_plans tarq_textures)
 
 aesk_add_test(tarq_image_plans_tests SOURCES tests/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
+foreach(target dds png low_mip)
+  aesk_add_fuzz_target(tarq_${target}_fuzz SOURCES tests/images/${target}_fuzz.cpp LIBS tarq_image_plans
+    SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/images/${target}_seeds)
+endforeach()
+
+# Images per second and bytes per second read from a pack and prepared for
+# upload; built, not run by CI.
+aesk_add_bench(tarq_images_bench SOURCES bench/tarq_images_bench.cpp LIBS tarq_image_plans tarq_packs)
 
 if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.

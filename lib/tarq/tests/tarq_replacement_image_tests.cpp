@@ -86,15 +86,17 @@ protected:
 
     void TearDown() override {
         uploadBuffer.reset();
+        pool.reset();
         worker.reset();
         ValidatedDeviceTest::TearDown();
     }
 
     // Decodes `file` into the worker's list and runs it.
-    std::unique_ptr<Texture> decode(const std::vector<uint8_t> &file) {
+    std::unique_ptr<Texture> decode(const std::vector<uint8_t> &file, RenderPool *pool = nullptr,
+                                    std::mutex *poolMutex = nullptr) {
         Tarq::RenderWorkerExecution run(worker.get());
         return Tarq::decodeReplacementImage(device.get(), worker->commandList.get(), file.data(), file.size(),
-                                            uploadBuffer);
+                                            uploadBuffer, pool, poolMutex);
     }
 
     // The bytes of mip `level` (`width` x `height` texels in elements of
@@ -171,6 +173,7 @@ protected:
     }
 
     std::unique_ptr<Tarq::RenderWorker> worker;
+    std::unique_ptr<RenderPool> pool;
     std::unique_ptr<RenderBuffer> uploadBuffer;
     aesk_testing::TempFolder folder{"replacement-images"};
 };
@@ -379,8 +382,17 @@ TEST_F(ReplacementImages, DDSBlocksLandWhereTheTextureKeepsThem) {
     for (int i = 0; i < (65 + 32) * 8; i++) {
         file.push_back(uint8_t(random()));
     }
-    std::unique_ptr<Texture> texture = decode(file);
+    // The upload buffer comes from a pool, as the cache's own uploads do.
+    RenderPoolDesc poolDesc;
+    poolDesc.heapType = RenderHeapType::UPLOAD;
+    poolDesc.useLinearAlgorithm = true;
+    poolDesc.allowOnlyBuffers = true;
+    pool = device->createPool(poolDesc);
+    std::mutex poolMutex;
+    std::unique_ptr<Texture> texture = decode(file, pool.get(), &poolMutex);
     ASSERT_NE(texture, nullptr);
+    ASSERT_NE(uploadBuffer, nullptr);
+    EXPECT_EQ(static_cast<VulkanBuffer *>(uploadBuffer.get())->pool, static_cast<VulkanPool *>(pool.get()));
     ASSERT_EQ(texture->width, 260u);
     const uint32_t levelBlocks[2] = {65, 33}, storedBlocks[2] = {65, 32};
     uint64_t source = 128;

@@ -81,6 +81,10 @@ struct DDSTexturePlan {
 // and levels that would lie past `byteCount`.
 bool planDDSTexture(const uint8_t *bytes, uint64_t byteCount, DDSTexturePlan &plan);
 
+// Writes the upload buffer's contents: plan.bufferSize bytes at
+// `destination`, every level's stored rows at its pitch, zeros elsewhere.
+void copyDDSLevels(const uint8_t *bytes, const DDSTexturePlan &plan, uint8_t *destination);
+
 // Creates the texture and upload buffer of a plan that passed and records
 // the copy of every level from `bytes` (the file the plan was made from).
 bool uploadDDSTexture(Texture *texture, strov::RenderDevice *device, strov::RenderCommandList *commandList,

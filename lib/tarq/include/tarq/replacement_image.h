@@ -38,6 +38,18 @@ bool readPNGSize(const uint8_t *bytes, uint64_t byteCount, uint32_t &width, uint
 // Decodes a PNG to four 8-bit channels once its size has passed the check.
 bool decodePNGImage(const uint8_t *bytes, uint64_t byteCount, DecodedImage &image);
 
+// Bytes a row of `width` RGBA8 texels takes in an upload buffer: a multiple
+// of 256.
+uint64_t alignedRGBA8Pitch(uint32_t width);
+// Writes `height` rows of `width` RGBA8 texels, `sourcePitch` bytes apart in
+// `pixels`, at alignedRGBA8Pitch(width) bytes apart to `destination`.
+void copyRGBA8Rows(const uint8_t *pixels, uint32_t width, uint32_t height, uint64_t sourcePitch, uint8_t *destination);
+
+// An upload buffer of `size` bytes: from `pool` under `poolMutex` when a pool
+// is given, else from the device.
+std::unique_ptr<strov::RenderBuffer> createReplacementUploadBuffer(strov::RenderDevice *device, uint64_t size,
+                                                                   strov::RenderPool *pool, std::mutex *poolMutex);
+
 struct ReplacementTextureUpload {
     // Fills `texture` from RGBA8 `pixels` of `width` x `height` whose rows are
     // `rowPitch` bytes apart: an R8G8B8A8_UNORM texture with one level, and an

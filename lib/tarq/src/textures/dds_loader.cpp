@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tarq/dds.h"
+#include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
 
 namespace Tarq {
@@ -30,34 +31,13 @@ bool uploadDDSTexture(Texture *texture, strov::RenderDevice *device, strov::Rend
     texture->height = plan.height;
     texture->mipmaps = uint32_t(plan.levels.size());
 
-    const RenderBufferDesc bufferDesc = RenderBufferDesc::UploadBuffer(plan.bufferSize);
-    if (pool != nullptr) {
-        std::unique_lock<std::mutex> lock;
-        if (poolMutex != nullptr) {
-            lock = std::unique_lock(*poolMutex);
-        }
-        uploadBuffer = pool->createBuffer(bufferDesc);
-    } else {
-        uploadBuffer = device->createBuffer(bufferDesc);
-    }
+    uploadBuffer = createReplacementUploadBuffer(device, plan.bufferSize, pool, poolMutex);
     uint8_t *mapped = uploadBuffer != nullptr ? static_cast<uint8_t *>(uploadBuffer->map()) : nullptr;
     if (mapped == nullptr) {
         return false;
     }
     texture->memorySize = plan.bufferSize;
-    // Rows and levels the file does not fill stay zero.
-    std::memset(mapped, 0, plan.bufferSize);
-    for (const DDSLevelPlan &level : plan.levels) {
-        const uint8_t *from = bytes + level.sourceOffset;
-        uint8_t *to = mapped + level.offset;
-        if (level.rowBytes == level.rowPitch) {
-            std::memcpy(to, from, uint64_t(level.rowBytes) * level.sourceRows);
-        } else {
-            for (uint32_t row = 0; row < level.sourceRows; row++) {
-                std::memcpy(to + uint64_t(row) * level.rowPitch, from + uint64_t(row) * level.rowBytes, level.rowBytes);
-            }
-        }
-    }
+    copyDDSLevels(bytes, plan, mapped);
     uploadBuffer->unmap();
 
     const RenderTextureBarrier toCopy = {texture->texture.get(), RenderTextureLayout::COPY_DEST};

@@ -366,4 +366,20 @@ bool planDDSTexture(const uint8_t *bytes, uint64_t byteCount, DDSTexturePlan &pl
     return true;
 }
 
+void copyDDSLevels(const uint8_t *bytes, const DDSTexturePlan &plan, uint8_t *destination) {
+    // Rows and levels the file does not fill stay zero.
+    std::memset(destination, 0, plan.bufferSize);
+    for (const DDSLevelPlan &level : plan.levels) {
+        const uint8_t *from = bytes + level.sourceOffset;
+        uint8_t *to = destination + level.offset;
+        if (level.rowBytes == level.rowPitch) {
+            std::memcpy(to, from, uint64_t(level.rowBytes) * level.sourceRows);
+        } else {
+            for (uint32_t row = 0; row < level.sourceRows; row++) {
+                std::memcpy(to + uint64_t(row) * level.rowPitch, from + uint64_t(row) * level.rowBytes, level.rowBytes);
+            }
+        }
+    }
+}
+
 } // namespace Tarq

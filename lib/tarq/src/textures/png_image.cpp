@@ -53,4 +53,17 @@ bool decodePNGImage(const uint8_t *bytes, uint64_t byteCount, DecodedImage &imag
     return true;
 }
 
+uint64_t alignedRGBA8Pitch(uint32_t width) { return (uint64_t(width) * 4 + 255) & ~uint64_t(255); }
+
+void copyRGBA8Rows(const uint8_t *pixels, uint32_t width, uint32_t height, uint64_t sourcePitch, uint8_t *destination) {
+    const uint64_t pitch = alignedRGBA8Pitch(width);
+    if (sourcePitch == pitch) {
+        std::memcpy(destination, pixels, pitch * height);
+        return;
+    }
+    for (uint32_t row = 0; row < height; ++row) {
+        std::memcpy(destination + row * pitch, pixels + row * sourcePitch, size_t(width) * 4);
+    }
+}
+
 } // namespace Tarq

@@ -8,6 +8,19 @@
 
 namespace Tarq {
 
+std::unique_ptr<strov::RenderBuffer> createReplacementUploadBuffer(strov::RenderDevice *device, uint64_t size,
+                                                                   strov::RenderPool *pool, std::mutex *poolMutex) {
+    const strov::RenderBufferDesc desc = strov::RenderBufferDesc::UploadBuffer(size);
+    if (pool == nullptr) {
+        return device->createBuffer(desc);
+    }
+    std::unique_lock<std::mutex> lock;
+    if (poolMutex != nullptr) {
+        lock = std::unique_lock(*poolMutex);
+    }
+    return pool->createBuffer(desc);
+}
+
 bool ReplacementTextureUpload::setup(Texture *texture, strov::RenderDevice *device, strov::RenderCommandList *commandList,
                                      const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
                                      std::unique_ptr<strov::RenderBuffer> &uploadBuffer, strov::RenderPool *pool,
@@ -23,31 +36,15 @@ bool ReplacementTextureUpload::setup(Texture *texture, strov::RenderDevice *devi
     }
 
     // Copies read rows at a multiple of 256 bytes.
-    const uint64_t alignedPitch = (uint64_t(width) * 4 + 255) & ~uint64_t(255);
+    const uint64_t alignedPitch = alignedRGBA8Pitch(width);
     const uint64_t uploadSize = alignedPitch * height;
     texture->memorySize = uploadSize;
-    const RenderBufferDesc bufferDesc = RenderBufferDesc::UploadBuffer(uploadSize);
-    if (pool != nullptr) {
-        std::unique_lock<std::mutex> lock;
-        if (poolMutex != nullptr) {
-            lock = std::unique_lock(*poolMutex);
-        }
-        uploadBuffer = pool->createBuffer(bufferDesc);
-    } else {
-        uploadBuffer = device->createBuffer(bufferDesc);
-    }
+    uploadBuffer = createReplacementUploadBuffer(device, uploadSize, pool, poolMutex);
     uint8_t *mapped = uploadBuffer != nullptr ? static_cast<uint8_t *>(uploadBuffer->map()) : nullptr;
     if (mapped == nullptr) {
         return false;
     }
-    if (rowPitch == alignedPitch) {
-        std::memcpy(mapped, pixels, uploadSize);
-    } else {
-        const size_t rowBytes = size_t(width) * 4;
-        for (uint32_t row = 0; row < height; ++row) {
-            std::memcpy(mapped + row * alignedPitch, pixels + uint64_t(row) * rowPitch, rowBytes);
-        }
-    }
+    copyRGBA8Rows(pixels, width, height, rowPitch, mapped);
     uploadBuffer->unmap();
 
     const RenderTextureBarrier toCopy = {texture->texture.get(), RenderTextureLayout::COPY_DEST};
