@@ -8,10 +8,12 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
 target_include_directories(tarq_shaders PUBLIC include)
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
-# The texture cache: the TMEM hash, the table and pool, and the upload thread.
-add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp)
+# The texture cache: the TMEM hash, the table and pool, the upload thread, the
+# stream workers and the texture packs it loads.
+add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp
+  src/textures/stream_worker.cpp src/textures/replacement_packs.cpp)
 target_include_directories(tarq_textures PUBLIC include)
-target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders PRIVATE xxhash)
+target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders tarq_packs PRIVATE hostos xxhash)
 
 add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_hooks.cpp)
 target_include_directories(tarq_inspector PUBLIC include)
@@ -44,6 +46,7 @@ aesk_add_test(tarq_services_threads_tests SOURCES tests/tarq_services_threads_te
 # The TMEM hash against a one-shot oracle and xxhsum.
 aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS tarq_textures xxhash aesk_testing hostos)
 aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
+aesk_add_test(tarq_stream_worker_tests SOURCES tests/tarq_stream_worker_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
@@ -95,6 +98,17 @@ if(AESK_TESTS)
   target_include_directories(tarq_texture_uploads_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_texture_uploads_tests PRIVATE VK_NO_PROTOTYPES)
 
+  # Texture packs loaded into the cache, with pictures ImageMagick writes.
+  aesk_add_test(tarq_replacement_packs_tests SOURCES tests/tarq_replacement_packs_tests.cpp LIBS tarq_textures)
+  target_include_directories(tarq_replacement_packs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_replacement_packs_tests PRIVATE VK_NO_PROTOTYPES)
+  # A pack's save killed at each of its steps by strace, in a child process.
+  add_executable(tarq_pack_save_child tests/tarq_pack_save_child.cpp)
+  target_link_libraries(tarq_pack_save_child PRIVATE tarq_textures)
+  aesk_add_test(tarq_replacement_save_tests SOURCES tests/tarq_replacement_save_tests.cpp LIBS tarq_packs)
+  target_compile_definitions(tarq_replacement_save_tests PRIVATE AESK_SAVE_CHILD="$<TARGET_FILE:tarq_pack_save_child>")
+  add_dependencies(tarq_replacement_save_tests tarq_pack_save_child)
+
   aesk_add_test(tarq_shader_library_tests SOURCES tests/tarq_shader_library_tests.cpp LIBS tarq_shaders)
   aesk_add_test(tarq_raster_shader_device_tests SOURCES tests/tarq_raster_shader_device_tests.cpp LIBS tarq_shaders)
   target_include_directories(tarq_raster_shader_device_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
@@ -106,7 +120,7 @@ if(AESK_TESTS)
   # compiled against the same includes as the programs themselves.
   set(TARQ_TEST_SHADER_DIR ${CMAKE_CURRENT_BINARY_DIR}/test_shaders)
   set(TARQ_TEST_SHADERS)
-  foreach(probe depth_codec_probe)
+  foreach(probe depth_codec_probe texture_level_probe)
     set(output ${TARQ_TEST_SHADER_DIR}/${probe}.spv)
     add_custom_command(
       OUTPUT ${output}
@@ -163,6 +177,7 @@ endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
+aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
   LIBS tarq_interpreter tarq_textures dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)

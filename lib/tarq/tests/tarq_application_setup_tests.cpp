@@ -70,7 +70,7 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     std::vector<std::string> expected(6, "Tarq Buffer");
     expected.insert(expected.end(), counts.shaderWorkers, "Tarq Shader");
     expected.push_back("Tarq Texture");
-    expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream Wor");
+    expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream");
     expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
     // Each thread names itself once it runs.
     EXPECT_TRUE(wait_until([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());

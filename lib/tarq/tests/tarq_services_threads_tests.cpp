@@ -47,7 +47,7 @@ std::vector<ThreadCase> threadCases() {
          {{"Tarq Shader", 3}}},
         {"TextureCache", [] {
              return std::shared_ptr<void>(std::make_shared<TextureCache>(nullptr, nullptr, 4, nullptr));
-         }, {{"Tarq Texture", 1}, {"Tarq Stream Wor", 4}}},
+         }, {{"Tarq Texture", 1}, {"Tarq Stream", 4}}},
         {"WorkloadQueue", [] {
              auto queue = std::make_shared<WorkloadQueue>();
              queue->setup({});

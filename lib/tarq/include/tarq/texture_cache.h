@@ -4,10 +4,15 @@
 // the game drew with, uploaded and decoded on the cache's own thread, looked
 // up by hash and evicted by age, with the state of the replacement pool.
 //
-// With no pack loaded every replacement path answers "none".
+// Texture packs replace cached textures by their hash: images are read on
+// the cache thread, by the stream workers in the background, or before a
+// pack load returns, and shown once they are on the GPU.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <iosfwd>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -18,14 +23,17 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/file_system.h"
+#include "tarq/low_mip_cache.h"
 #include "tarq/math.h"
 #include "tarq/rdp_records.h"
+#include "tarq/replacement_database.h"
 
 namespace Tarq {
 
 struct RenderWorker;
 class ShaderLibrary;
-class ParkedThread;
+class StreamWorker;
 struct TextureCacheDescriptorSet;
 struct TMEMHashContext;
 
@@ -77,6 +85,36 @@ struct TextureUse {
     bool halfShift = false;
 };
 
+// One pack image for the stream workers to read.
+struct StreamRequest {
+    uint32_t packIndex = 0;
+    std::string relativePath;
+    bool preload = false;
+};
+
+// A streamed image on the GPU, waiting for the cache thread to register it.
+struct StreamResult {
+    std::unique_ptr<Texture> texture;
+    uint32_t packIndex = 0;
+    std::string relativePath;
+    bool preload = false;
+};
+
+// One pack to load: a folder, or a zip archive with the folder inside it
+// that is the pack's root (empty: the archive's root).
+struct ReplacementDirectory {
+    std::filesystem::path path;
+    std::string basePath;
+};
+
+// A replacement image of the pool applied to a cached texture at publishing.
+struct ReplacementApply {
+    uint64_t hash = 0;
+    Texture *texture = nullptr;
+    bool halfShift = false;
+    bool counted = false;
+};
+
 // The replacement pool of the loaded texture packs. Replacements some cached
 // texture uses are retained; the others wait on the idle list, least
 // recently released first, until the pool is over its limit.
@@ -99,7 +137,23 @@ public:
     std::vector<uint32_t> hashVersions;
     // By pack: relative paths already asked for.
     std::vector<std::unordered_set<std::string>> requestedPaths;
+    // By relative path, from every pack's low-mip cache.
+    LowMipTextureMap lowMipTextures;
+    // By pack index: its files, its resolved hashes and their hash version.
+    // The file systems change under the stream queue's mutex as well, and
+    // are shared with the readers that outlive an unload.
+    std::vector<std::shared_ptr<FileSystem>> fileSystems;
+    std::vector<ReplacementResolvedMap> resolvedMaps;
+    std::vector<uint32_t> packHashVersions;
+    // By pack: checks waiting for a path to finish streaming.
+    std::vector<std::unordered_multimap<std::string, ReplacementResolvedPath>> waitingChecks;
+    std::vector<ReplacementDirectory> directories;
     uint64_t usedBytes = 0, cachedBytes = 0, limitBytes = 0;
+    // Up by one at every unload: work begun before it is stale.
+    std::atomic<uint64_t> generation = 0;
+    // The database a single loaded folder is edited in.
+    ReplacementDatabase editableDatabase;
+    bool editable = false;
 
     // XXH3-64 of the pack index (4 bytes) and the path's bytes.
     static uint64_t key(uint32_t packIndex, const std::string &relativePath);
@@ -114,8 +168,12 @@ public:
     // Drops idle replacements, oldest first, while the pool is over its limit.
     void evictIdle(std::vector<std::unique_ptr<Texture>> &deferred);
     void clear(std::vector<std::unique_ptr<Texture>> &deferred);
-    // Whether a loaded pack has an image for `hash`: none while no pack is loaded.
+    // Whether some loaded pack resolves `hash`, whatever its hash version.
     bool hasReplacement(uint64_t hash) const;
+    // The editable database as indented JSON; false when the stream failed.
+    bool saveDatabase(std::ostream &stream) const;
+    // Keeps the editable entries with a path or a resolved file in pack 0.
+    void removeUnusedEntries();
 };
 
 // The cached textures by a dense index, the one draw calls carry. Guarded by
@@ -182,9 +240,9 @@ public:
     TextureMap textureMap;
     std::mutex textureMapMutex;
 
-    // Starts the "Tarq Texture" thread and `streamWorkerCount` "Tarq Stream
-    // Worker" threads. Without workers the cache keeps its table alone:
-    // textures are published with no GPU objects.
+    // Starts the "Tarq Texture" thread and `streamWorkerCount` "Tarq Stream"
+    // workers. Without workers the cache keeps its table alone: textures are
+    // published with no GPU objects and streamed files are read, not decoded.
     TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker, uint32_t streamWorkerCount,
                  const ShaderLibrary *shaderLibrary);
     // Stops and joins every thread, then releases every texture.
@@ -213,9 +271,45 @@ public:
     void getReplacementStatistics(uint64_t &usedBytes, uint64_t &cachedBytes, uint64_t &limitBytes);
     // Microseconds per replacement read; 0 before any.
     uint64_t averageStreamTime();
-    bool hasReplacement(uint64_t hash);
+    // Reads by the stream workers since the packs were last unloaded,
+    // counted whether or not the file was there, and their total time.
+    void getStreamStatistics(uint64_t &reads, uint64_t &totalMicroseconds);
+    // Returns once no stream worker is busy; dropping forgets what is still
+    // queued. A read in progress completes and hands its image over.
+    void waitForStreaming(bool dropQueued);
+    // Queued behind what is there and served newest first.
+    void queueStreamRequests(const std::vector<StreamRequest> &requests);
+    size_t pendingStreamRequests();
 
-    uint32_t streamWorkerCount() const { return uint32_t(streamThreads.size()); }
+    // Replaces every pack by `directories`, the last one winning where
+    // several replace a texture; images to preload are on the GPU when it
+    // returns. False, with no pack active, when a path is not a pack.
+    bool loadReplacementDirectories(const std::vector<ReplacementDirectory> &directories);
+    bool loadReplacementDirectory(const ReplacementDirectory &directory);
+    // Unloads every pack; no cached texture keeps a replacement.
+    void clearReplacementDirectories();
+    bool hasReplacement(uint64_t hash);
+    // Editing, only while one folder is loaded alone; pack 0's database.
+    bool saveReplacementDatabase();
+    void setReplacementDefaultOperation(ReplacementOperation operation);
+    void setReplacementDefaultShift(ReplacementShift shift);
+    void setReplacementOperation(uint64_t hash, ReplacementOperation operation);
+    void setReplacementShift(uint64_t hash, ReplacementShift shift);
+    void pruneReplacements();
+    // Makes the image at `relativePath` the replacement of `hash`, in the
+    // database and at once in the cache. False when it does not decode.
+    bool addReplacement(uint64_t hash, const std::string &relativePath, ReplacementShift shift);
+    // Nanoseconds the last pack load held the map mutex waiting for preloads.
+    uint64_t lastPreloadWaitNanoseconds() const { return preloadWaitNanoseconds.load(); }
+
+    // Appends to `checks` the first pack match of a texture, from the last
+    // pack down, each pack under its own hash version; `onlyHash` (not 0)
+    // keeps only a match of that hash. The caller holds the map mutex.
+    void findReplacements(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor &tile,
+                          const std::vector<uint8_t> &bytesTMEM, bool computeOlderVersions,
+                          std::vector<ReplacementResolvedPath> &checks, uint64_t onlyHash = 0);
+
+    uint32_t streamWorkerCount() const { return uint32_t(streamWorkers.size()); }
     // The largest width or height an upload is given.
     uint32_t maxTextureSize() const { return maxTextureDimension; }
     // Decoded textures created and upload buffers and descriptor sets held,
@@ -225,10 +319,31 @@ public:
     size_t descriptorSetCount();
 
 private:
+    friend class StreamWorker;
+
     void textureThreadLoop();
-    void processBatch(std::vector<TextureUpload> &batch);
+    // `generation` is the packs' when the batch took its work; work of
+    // packs unloaded since then is dropped.
+    void processBatch(std::vector<TextureUpload> &batch, std::vector<ReplacementResolvedPath> &checks,
+                      std::vector<StreamResult> &results, uint64_t generation);
+    void findBatchReplacements(std::vector<std::pair<uint64_t, std::unique_ptr<Texture>>> &created,
+                               std::vector<ReplacementResolvedPath> &checks, uint64_t &generation);
+    // Decides what each check shows now; the map mutex is not held.
+    // Images decoded in vain go to `discarded`, kept until their copy ran.
+    void actOnChecks(std::vector<ReplacementResolvedPath> &checks, uint64_t generation,
+                     std::vector<ReplacementApply> &applies, std::vector<strov::RenderTextureBarrier> &after,
+                     std::vector<std::unique_ptr<Texture>> &discarded);
+    // Both with the map mutex held.
+    void setReplacement(uint64_t hash, const ReplacementTexture &texture);
+    void requeueReplacements(bool dropPendingChecks, uint64_t onlyHash);
+    // Ends a load that could not open its packs.
+    void dropOpenedPacks();
+    void dropFileSystems();
 
     std::vector<TextureUpload> uploadQueue;
+    std::vector<ReplacementResolvedPath> replacementChecks;
+    std::vector<StreamResult> streamResults;
+    std::vector<std::unique_ptr<strov::RenderBuffer>> replacementUploadBuffers;
     std::vector<std::unique_ptr<strov::RenderBuffer>> uploadBuffers;
     std::vector<std::unique_ptr<TextureCacheDescriptorSet>> descriptorSets;
     std::mutex uploadQueueMutex;
@@ -237,14 +352,23 @@ private:
     std::mutex uploadPoolMutex;
     std::unique_ptr<strov::RenderCommandSemaphore> commandSemaphore;
     std::unique_ptr<strov::RenderPool> uploadPool;
+    std::deque<StreamRequest> streamQueue;
+    std::mutex streamQueueMutex;
+    std::condition_variable streamQueueChanged;
+    // Told whenever a worker goes back to waiting.
+    std::condition_variable streamWorkerIdle;
+    int32_t streamBusyCount = 0;
     std::mutex streamStatisticsMutex;
     uint64_t streamTotalMicroseconds = 0, streamReads = 0;
+    // Records pack loads: low-mip caches and images added from the editor.
+    std::unique_ptr<RenderWorker> packWorker;
+    std::atomic<uint64_t> preloadWaitNanoseconds = 0;
     int32_t lockCounter = 0;
     uint32_t maxTextureDimension = 16384;
     std::atomic<uint64_t> decodedTextures = 0;
     std::atomic<bool> threadRunning = false;
     std::thread textureThread;
-    std::vector<std::unique_ptr<ParkedThread>> streamThreads;
+    std::vector<std::unique_ptr<StreamWorker>> streamWorkers;
 };
 
 } // namespace Tarq

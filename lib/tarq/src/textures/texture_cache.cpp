@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
-#include "../parked_thread.h"
+#include "stream_worker.h"
 #include "tarq/render_worker.h"
+#include "tarq/replacement_image.h"
 #include "tarq/shader_descriptor_sets.h"
 #include "tarq/shader_library.h"
 #include "tarq/utilities.h"
@@ -199,18 +201,58 @@ void ReplacementMap::clear(std::vector<std::unique_ptr<Texture>> &deferred) {
     for (auto &[k, entry] : loaded) {
         deferred.push_back(std::move(entry.texture));
     }
+    for (auto &[path, lowMip] : lowMipTextures) {
+        deferred.push_back(std::move(lowMip.texture));
+    }
     loaded.clear();
     poolIndex.clear();
     idleList.clear();
+    lowMipTextures.clear();
     hashVersions.clear();
     requestedPaths.clear();
+    waitingChecks.clear();
+    directories.clear();
     usedBytes = 0;
     cachedBytes = 0;
+    editable = false;
+    generation++;
 }
 
-bool ReplacementMap::hasReplacement(uint64_t) const {
-    // Packs resolve their hashes here once they load; none is loaded yet.
+bool ReplacementMap::hasReplacement(uint64_t hash) const {
+    for (size_t p = resolvedMaps.size(); p-- > 0;) {
+        if (resolvedMaps[p].contains(hash)) {
+            return true;
+        }
+    }
     return false;
+}
+
+bool ReplacementMap::saveDatabase(std::ostream &stream) const {
+    try {
+        const nlohmann::json json = editableDatabase;
+        stream << json.dump(4) << std::endl;
+    } catch (const nlohmann::json::exception &error) {
+        std::fprintf(stderr, "JSON writing error: %s\n", error.what());
+        return false;
+    }
+    return stream.good();
+}
+
+void ReplacementMap::removeUnusedEntries() {
+    const ReplacementResolvedMap *resolved = resolvedMaps.empty() ? nullptr : &resolvedMaps[0];
+    std::vector<ReplacementTexture> kept;
+    for (ReplacementTexture &texture : editableDatabase.textures) {
+        bool keep = !texture.path.empty();
+        if (!keep && resolved != nullptr) {
+            const auto found = resolved->find(ReplacementDatabase::stringToHash(texture.hashes.tarq));
+            keep = found != resolved->end() && !found->second.path.empty();
+        }
+        if (keep) {
+            kept.push_back(std::move(texture));
+        }
+    }
+    editableDatabase.textures = std::move(kept);
+    editableDatabase.buildHashMap();
 }
 
 // The table of cached textures.
@@ -371,6 +413,7 @@ TextureCache::TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker,
         pool.useLinearAlgorithm = true;
         pool.allowOnlyBuffers = true;
         uploadPool = device->createPool(pool);
+        packWorker = std::make_unique<RenderWorker>(copyWorker->device, "Texture Pack", strov::RenderCommandListType::COPY);
         const uint32_t limit = device->getCapabilities().maxTextureDimension2D;
         if (limit != 0) {
             maxTextureDimension = limit;
@@ -380,13 +423,16 @@ TextureCache::TextureCache(RenderWorker *directWorker, RenderWorker *copyWorker,
     // stops it.
     threadRunning = true;
     textureThread = std::thread([this] { textureThreadLoop(); });
+    // Each worker counts as busy until it first waits for a request.
+    streamBusyCount = int32_t(streamWorkerCount);
     for (uint32_t i = 0; i < streamWorkerCount; i++) {
-        streamThreads.push_back(std::make_unique<ParkedThread>("Tarq Stream Worker"));
+        streamWorkers.push_back(std::make_unique<StreamWorker>(this));
     }
 }
 
 TextureCache::~TextureCache() {
-    streamThreads.clear();
+    waitForStreaming(true);
+    streamWorkers.clear();
     {
         std::lock_guard lock(uploadQueueMutex);
         threadRunning = false;
@@ -395,7 +441,10 @@ TextureCache::~TextureCache() {
     textureThread.join();
     descriptorSets.clear();
     uploadBuffers.clear();
+    replacementUploadBuffers.clear();
+    streamResults.clear();
     uploadPool.reset();
+    packWorker.reset();
     commandSemaphore.reset();
     // The textures go with the table.
 }
@@ -492,6 +541,40 @@ uint64_t TextureCache::averageStreamTime() {
     return streamTotalMicroseconds == 0 || streamReads == 0 ? 0 : streamTotalMicroseconds / streamReads;
 }
 
+void TextureCache::getStreamStatistics(uint64_t &reads, uint64_t &totalMicroseconds) {
+    std::lock_guard lock(streamStatisticsMutex);
+    reads = streamReads;
+    totalMicroseconds = streamTotalMicroseconds;
+}
+
+void TextureCache::waitForStreaming(bool dropQueued) {
+    std::unique_lock lock(streamQueueMutex);
+    if (dropQueued) {
+        streamQueue = {};
+    }
+    // Waiting on the workers' signal rather than polling: a worker tells
+    // whenever it goes back to waiting.
+    streamWorkerIdle.wait(lock, [this, dropQueued] {
+        return streamBusyCount <= 0 && (dropQueued || streamQueue.empty() || streamWorkers.empty());
+    });
+}
+
+void TextureCache::queueStreamRequests(const std::vector<StreamRequest> &requests) {
+    if (requests.empty()) {
+        return;
+    }
+    {
+        std::lock_guard lock(streamQueueMutex);
+        streamQueue.insert(streamQueue.end(), requests.begin(), requests.end());
+    }
+    streamQueueChanged.notify_all();
+}
+
+size_t TextureCache::pendingStreamRequests() {
+    std::lock_guard lock(streamQueueMutex);
+    return streamQueue.size();
+}
+
 bool TextureCache::hasReplacement(uint64_t hash) {
     std::lock_guard lock(textureMapMutex);
     return textureMap.replacementMap.hasReplacement(hash);
@@ -522,7 +605,178 @@ std::atomic<uint64_t> rgba32TextureCounter = 0;
 
 } // namespace
 
-void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
+void TextureCache::findReplacements(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut,
+                                    const TileDescriptor &tile, const std::vector<uint8_t> &bytesTMEM,
+                                    bool computeOlderVersions, std::vector<ReplacementResolvedPath> &checks,
+                                    uint64_t onlyHash) {
+    const ReplacementMap &map = textureMap.replacementMap;
+    // Indexed by hash version; only the versions of loaded packs are hashed.
+    uint64_t candidates[HashVersion + 1] = {};
+    for (const uint32_t version : map.hashVersions) {
+        if (version < 1 || version > HashVersion) {
+            continue;
+        }
+        const bool older = computeOlderVersions && version < HashVersion && bytesTMEM.size() >= 4096;
+        candidates[version] = older ? hashTMEM(bytesTMEM.data(), tile, uint16_t(width), uint16_t(height), tlut, version)
+                                    : hash;
+    }
+    for (size_t p = map.resolvedMaps.size(); p-- > 0;) {
+        const uint32_t version = p < map.packHashVersions.size() ? map.packHashVersions[p] : 0;
+        if (version < 1 || version > HashVersion) {
+            // No usable database: the pack replaces nothing.
+            continue;
+        }
+        const uint64_t candidate = candidates[version];
+        if (onlyHash != 0 && candidate != onlyHash) {
+            continue;
+        }
+        const auto found = map.resolvedMaps[p].find(candidate);
+        if (found != map.resolvedMaps[p].end()) {
+            checks.push_back(found->second);
+            // The cached texture's own hash is the one it is replaced under.
+            checks.back().hash = hash;
+            return;
+        }
+    }
+}
+
+void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uint64_t generation,
+                               std::vector<ReplacementApply> &applies, std::vector<strov::RenderTextureBarrier> &after,
+                               std::vector<std::unique_ptr<Texture>> &discarded) {
+    const bool onDevice = copyWorker != nullptr && uploadPool != nullptr;
+    std::vector<StreamRequest> requests;
+    std::vector<uint8_t> bytes;
+    std::unique_lock lock(textureMapMutex);
+    ReplacementMap &map = textureMap.replacementMap;
+    for (const ReplacementResolvedPath &check : checks) {
+        if (map.generation != generation) {
+            // Checks of packs that are gone.
+            break;
+        }
+        if (check.packIndex >= map.fileSystems.size()) {
+            continue;
+        }
+        Texture *used = map.findLoadedTexture(check.packIndex, check.path);
+        bool counted = used != nullptr && map.poolIndex.contains(used);
+        Texture *placeholder = nullptr;
+        if (used == nullptr && check.operation == ReplacementOperation::Stream) {
+            const auto lowMip = map.lowMipTextures.find(check.path);
+            if (lowMip != map.lowMipTextures.end() && lowMip->second.texture != nullptr) {
+                placeholder = lowMip->second.texture.get();
+                if (!lowMip->second.transitioned) {
+                    after.push_back({placeholder->texture.get(), strov::RenderTextureLayout::SHADER_READ});
+                    lowMip->second.transitioned = true;
+                }
+            }
+        }
+        if (used == nullptr && check.operation != ReplacementOperation::Stream) {
+            // Preload, stall or an unresolved auto: read and decoded now, so
+            // the texture gets its replacement in this batch.
+            if (!onDevice) {
+                continue;
+            }
+            const std::shared_ptr<FileSystem> fileSystem = map.fileSystems[check.packIndex];
+            lock.unlock();
+            const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(check.path) : 0;
+            std::unique_ptr<Texture> texture;
+            if (size != 0) {
+                bytes.resize(size);
+                if (fileSystem->load(check.path, bytes.data(), size)) {
+                    replacementUploadBuffers.emplace_back();
+                    texture = decodeReplacementImage(copyWorker->device, copyWorker->commandList.get(), bytes.data(),
+                                                     bytes.size(), replacementUploadBuffers.back(), uploadPool.get(),
+                                                     &uploadPoolMutex);
+                }
+            }
+            lock.lock();
+            if (texture == nullptr) {
+                continue;
+            }
+            if (map.generation != generation || map.findLoadedTexture(check.packIndex, check.path) != nullptr) {
+                // The packs changed, or a stream result came first: its copy
+                // is still recorded, so it is released only once that ran.
+                discarded.push_back(std::move(texture));
+                if (map.generation != generation) {
+                    continue;
+                }
+            } else {
+                after.push_back({texture->texture.get(), strov::RenderTextureLayout::SHADER_READ});
+                map.addLoadedTexture(std::move(texture), check.packIndex, check.path, true,
+                                     textureMap.deferredDeletions);
+            }
+            used = map.findLoadedTexture(check.packIndex, check.path);
+            counted = map.poolIndex.contains(used);
+        } else if (used == nullptr) {
+            if (check.packIndex < map.requestedPaths.size() && !map.requestedPaths[check.packIndex].contains(check.path)) {
+                map.requestedPaths[check.packIndex].insert(check.path);
+                requests.push_back({check.packIndex, check.path, false});
+            }
+            if (check.packIndex < map.waitingChecks.size()) {
+                map.waitingChecks[check.packIndex].emplace(check.path, check);
+            }
+            used = placeholder;
+            counted = false;
+        }
+        if (used != nullptr) {
+            applies.push_back({check.hash, used, check.shift == ReplacementShift::Half, counted});
+        }
+    }
+    // Pushed inside the map mutex, which comes before the queue's.
+    queueStreamRequests(requests);
+}
+
+void TextureCache::findBatchReplacements(std::vector<std::pair<uint64_t, std::unique_ptr<Texture>>> &created,
+                                         std::vector<ReplacementResolvedPath> &checks, uint64_t &generation) {
+    std::lock_guard lock(textureMapMutex);
+    if (textureMap.replacementMap.generation != generation) {
+        // The packs the taken checks name are gone; the new ones are looked
+        // up from here on.
+        checks.clear();
+        generation = textureMap.replacementMap.generation;
+    }
+    for (auto &[hash, texture] : created) {
+        // Older hash versions are computed for decoded uploads only.
+        findReplacements(hash, texture->width, texture->height, texture->tlut, texture->tile, texture->bytesTMEM,
+                         texture->decodeTMEM, checks);
+    }
+}
+
+void TextureCache::processBatch(std::vector<TextureUpload> &batch, std::vector<ReplacementResolvedPath> &checks,
+                                std::vector<StreamResult> &results, uint64_t generation) {
+    std::vector<strov::RenderTextureBarrier> copyBarriers, before, after;
+    std::vector<std::unique_ptr<Texture>> discarded;
+    if (!results.empty()) {
+        std::lock_guard lock(textureMapMutex);
+        ReplacementMap &map = textureMap.replacementMap;
+        for (StreamResult &result : results) {
+            if (map.generation != generation || result.packIndex >= map.fileSystems.size() ||
+                map.findLoadedTexture(result.packIndex, result.relativePath) != nullptr) {
+                // Loaded meanwhile on this thread, or its pack is gone.
+                textureMap.deferredDeletions.push_back(std::move(result.texture));
+                continue;
+            }
+            Texture *texture = result.texture.get();
+            if (result.preload) {
+                // Never evicted, so charged to the pool from the start.
+                map.usedBytes += texture->memorySize;
+                map.cachedBytes += texture->memorySize;
+            }
+            after.push_back({texture->texture.get(), strov::RenderTextureLayout::SHADER_READ});
+            map.addLoadedTexture(std::move(result.texture), result.packIndex, result.relativePath, !result.preload,
+                                 textureMap.deferredDeletions);
+            if (result.packIndex < map.waitingChecks.size()) {
+                auto &waiting = map.waitingChecks[result.packIndex];
+                const auto [first, last] = waiting.equal_range(result.relativePath);
+                for (auto entry = first; entry != last; ++entry) {
+                    checks.push_back(entry->second);
+                }
+                waiting.erase(first, last);
+            }
+        }
+    }
+    if (batch.empty() && checks.empty() && after.empty()) {
+        return;
+    }
     std::vector<std::pair<uint64_t, std::unique_ptr<Texture>>> created;
     created.reserve(batch.size());
     for (TextureUpload &upload : batch) {
@@ -537,6 +791,7 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
         texture->bytesTMEM = std::move(upload.bytesTMEM);
         created.emplace_back(upload.hash, std::move(texture));
     }
+    std::vector<ReplacementApply> applies;
     const bool onDevice = directWorker != nullptr && copyWorker != nullptr && shaderLibrary != nullptr;
     if (onDevice) {
         const size_t count = created.size();
@@ -551,7 +806,6 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
         }
         strov::RenderCommandList *copyList = copyWorker->commandList.get();
         copyList->begin();
-        std::vector<strov::RenderTextureBarrier> copyBarriers, before, after;
         for (size_t i = 0; i < count; i++) {
             Texture &texture = *created[i].second;
             const uint32_t bytes = uint32_t(texture.bytesTMEM.size());
@@ -567,8 +821,10 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
             }
             copyBarriers.push_back({texture.tmem.get(), strov::RenderTextureLayout::COPY_DEST});
         }
-        copyList->barriers(strov::RenderBarrierStage::COPY, nullptr, 0, copyBarriers.data(),
-                           uint32_t(copyBarriers.size()));
+        if (!copyBarriers.empty()) {
+            copyList->barriers(strov::RenderBarrierStage::COPY, nullptr, 0, copyBarriers.data(),
+                               uint32_t(copyBarriers.size()));
+        }
         for (size_t i = 0; i < count; i++) {
             Texture &texture = *created[i].second;
             const uint32_t bytes = uint32_t(texture.bytesTMEM.size());
@@ -592,6 +848,8 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
                 before.push_back({texture.texture.get(), strov::RenderTextureLayout::GENERAL});
             }
         }
+        findBatchReplacements(created, checks, generation);
+        actOnChecks(checks, generation, applies, after, discarded);
         copyList->end();
         const strov::RenderCommandList *copyLists[] = {copyList};
         strov::RenderCommandSemaphore *semaphores[] = {commandSemaphore.get()};
@@ -600,7 +858,9 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
         strov::RenderCommandList *directList = directWorker->commandList.get();
         directList->begin();
         const uint32_t stages = strov::RenderBarrierStage::GRAPHICS | strov::RenderBarrierStage::COMPUTE;
-        directList->barriers(stages, nullptr, 0, before.data(), uint32_t(before.size()));
+        if (!before.empty()) {
+            directList->barriers(stages, nullptr, 0, before.data(), uint32_t(before.size()));
+        }
         for (size_t i = 0; i < count; i++) {
             Texture &texture = *created[i].second;
             if (!texture.decodeTMEM) {
@@ -625,6 +885,11 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
         directWorker->commandQueue->executeCommandLists(directLists, 1, semaphores, 1, nullptr, 0,
                                                         directWorker->commandFence.get());
         directWorker->wait();
+        replacementUploadBuffers.clear();
+        discarded.clear();
+    } else {
+        findBatchReplacements(created, checks, generation);
+        actOnChecks(checks, generation, applies, after, discarded);
     }
     // Published only now: a draw call never samples a texture still uploading.
     std::lock_guard lock(textureMapMutex);
@@ -632,30 +897,48 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch) {
         const uint64_t frame = texture->creationFrame;
         textureMap.add(hash, frame, std::move(texture));
     }
+    if (textureMap.replacementMap.generation == generation) {
+        // Otherwise the packs were unloaded meanwhile and took these images.
+        for (const ReplacementApply &apply : applies) {
+            textureMap.replace(apply.hash, apply.texture, apply.halfShift, apply.counted);
+        }
+    }
     textureMap.replacementMap.evictIdle(textureMap.deferredDeletions);
 }
 
 void TextureCache::textureThreadLoop() {
     Thread::setCurrentThreadName("Tarq Texture");
     std::vector<TextureUpload> batch;
+    std::vector<ReplacementResolvedPath> checks;
+    std::vector<StreamResult> results;
     while (true) {
         batch.clear();
+        checks.clear();
+        results.clear();
         if (!threadRunning) {
             // Uploads still queued are dropped.
             break;
         }
+        uint64_t generation = 0;
         {
             std::unique_lock lock(uploadQueueMutex);
-            uploadQueueChanged.wait(lock, [this] { return !threadRunning || !uploadQueue.empty(); });
+            uploadQueueChanged.wait(lock, [this] {
+                return !threadRunning || !uploadQueue.empty() || !replacementChecks.empty() || !streamResults.empty();
+            });
+            // Read as the work is taken: an unload after this point makes
+            // the batch drop the checks and results it took.
+            generation = textureMap.replacementMap.generation.load();
             // The queue keeps its entries until they are published, so a
             // waiter sees it empty only once they are in the table.
             batch = uploadQueue;
+            checks.insert(checks.end(), std::make_move_iterator(replacementChecks.begin()),
+                          std::make_move_iterator(replacementChecks.end()));
+            replacementChecks.clear();
+            results = std::move(streamResults);
+            streamResults.clear();
         }
-        if (batch.empty()) {
-            continue;
-        }
-        processBatch(batch);
-        {
+        processBatch(batch, checks, results, generation);
+        if (!batch.empty()) {
             std::lock_guard lock(uploadQueueMutex);
             uploadQueue.erase(uploadQueue.begin(), uploadQueue.begin() + ptrdiff_t(batch.size()));
         }
