@@ -3,6 +3,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -140,6 +142,23 @@ namespace {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
+
+std::string formatString(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text;
+    if (length > 0) {
+        // The terminator goes into the string's own spare byte.
+        text.resize(size_t(length));
+        std::vsnprintf(text.data(), size_t(length) + 1, format, arguments);
+    }
+    va_end(arguments);
+    return text;
+}
 
 std::u16string utf8ToWide(std::string_view utf8) {
     if (utf8.empty()) {

@@ -289,4 +289,39 @@ TEST(ProfilingTimer, WithoutSamplesNothingIsStored) {
     EXPECT_EQ(timer.average(), 0.0);
 }
 
+// The host C library's own output, from a buffer far larger than any case.
+template <typename... Args>
+std::string snprintfReference(const char *format, Args... args) {
+    std::vector<char> buffer(1 << 16);
+    const int length = std::snprintf(buffer.data(), buffer.size(), format, args...);
+    return length > 0 ? std::string(buffer.data(), size_t(length)) : std::string();
+}
+
+#define FORMAT_CASE(...) std::pair{Tarq::formatString(__VA_ARGS__), snprintfReference(__VA_ARGS__)}
+
+TEST(FormatString, EqualsSnprintf) {
+    const std::string wide(5000, 'w');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        FORMAT_CASE("%s", ""),
+        FORMAT_CASE("plain text"),
+        FORMAT_CASE("[fbup] fb 0x%08X %ux%u fmt %u changed %u px (total %u bytes)%s%s", 0x100000u, 320u, 240u, 0u,
+                    17u, 34u, " discard", ""),
+        FORMAT_CASE("%d %i %lld %llu %zu", -7, 42, -9000000000ll, 18446744073709551615ull, size_t(3)),
+        FORMAT_CASE("%.3f %e %g %a", 3.14159, 1e-20, 0.0001, 1.5),
+        FORMAT_CASE("%-8s|%8s|%08.3f|%+d|% d", "ab", "cd", -2.5, 5, 6),
+        FORMAT_CASE("%c%c%%%c", 'a', 'b', 'c'),
+        FORMAT_CASE("%*d|%-*d|%.*s", 6, 12, 4, 3, 2, "xyz"),
+        // Longer than any fixed 4096-byte buffer would hold.
+        FORMAT_CASE("<%s>", wide.c_str()),
+        FORMAT_CASE("%6000d.", 1),
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
+    }
+    EXPECT_EQ(cases[8].first.size(), 5002u);
+    EXPECT_EQ(cases[9].first.size(), 6001u);
+}
+
+#undef FORMAT_CASE
+
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Small services the renderer's parts share: the monotonic clock and a
 // precise sleep for frame pacing, ring buffers of frame times, UTF-8 to
-// UTF-16 conversion, and naming and prioritising the calling thread.
+// UTF-16 conversion, printf-style formatting into a string, and naming and
+// prioritising the calling thread.
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -95,6 +96,10 @@ private:
 // win32::Utf8ConversionException; input above 2147483647 bytes throws
 // std::overflow_error.
 std::u16string utf8ToWide(std::string_view utf8);
+
+// printf-style formatting into a string of any length; a format the C
+// library rejects gives an empty string.
+std::string formatString(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace Thread {
 
