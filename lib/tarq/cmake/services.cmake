@@ -19,9 +19,10 @@ target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
-  src/pipeline/framebuffer_manager.cpp)
+  src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector PRIVATE xxhash)
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders
+  PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
@@ -107,6 +108,14 @@ if(AESK_TESTS)
   target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
+
+  # Framebuffer transfers between a test RDRAM and the device, with pictures
+  # drawn by ImageMagick.
+  aesk_add_test(tarq_framebuffer_transfer_tests SOURCES tests/tarq_framebuffer_transfer_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_transfer_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_transfer_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
 
 # The display-list walk, the RDP model and the draw-call groups, on lists

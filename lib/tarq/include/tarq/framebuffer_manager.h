@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "tarq/fixed_rect.h"
+#include "tarq/framebuffer_transfer.h"
 #include "tarq/rdp_records.h"
 #include "tarq/workload.h"
 
 namespace Tarq {
+
+struct RenderWorker;
+class ShaderLibrary;
 
 struct Framebuffer {
     uint32_t address = 0;
@@ -25,6 +29,10 @@ struct Framebuffer {
     uint32_t height = 0;
     uint32_t maxHeight = 0;
     uint32_t loadedHeight = 0;
+    FramebufferTransfer transfer;
+    // The image's rows in the console's byte order, as the last upload sent
+    // them.
+    std::vector<uint8_t> swapBuffer;
     FixedRect modifiedRect;
     uint8_t fmt = 0;
     // 0 not drawn, 1 colour, 2 depth.
@@ -50,6 +58,21 @@ struct Framebuffer {
     // The dither setting most draw calls into the image used (lowest on
     // ties).
     uint32_t ditherPattern() const;
+
+    // Uploads `rows` rows of the image from `rdram` (`rdramSize` committed
+    // bytes; rows past them are cut) into `target`, comparing against the
+    // last bytes the GPU knew; returns the pixels that changed.
+    uint32_t uploadChanges(RenderWorker *worker, const FramebufferUploadTarget &target, const uint8_t *rdram,
+                           uint32_t rdramSize, uint32_t rows, uint8_t imageFmt, const ShaderLibrary *shaders);
+    // Records a read-back of rows [rowBegin, rowEnd) of `source` in this
+    // image's pixel format with its most used dither pattern.
+    void readbackImage(RenderWorker *worker, const FramebufferReadbackSource &source, uint32_t rowWidth,
+                       uint32_t rowBegin, uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed,
+                       const ShaderLibrary *shaders);
+    // After the worker finished: writes the next recorded read-back into
+    // RDRAM in its byte order; nothing lands outside the committed bytes.
+    void writeReadbackToRAM(uint8_t *rdram, uint32_t rdramSize, uint32_t rowWidth, uint32_t rowBegin,
+                            uint32_t rowEnd);
 };
 
 struct TileCopy {

@@ -49,6 +49,46 @@ uint32_t Framebuffer::ditherPattern() const {
     return best;
 }
 
+uint32_t Framebuffer::uploadChanges(RenderWorker *worker, const FramebufferUploadTarget &target, const uint8_t *rdram,
+                                    uint32_t rdramSize, uint32_t rows, uint8_t imageFmt,
+                                    const ShaderLibrary *shaders) {
+    const uint32_t rowBytes = imageRowBytes(width);
+    if (rowBytes == 0 || rdram == nullptr) {
+        return 0;
+    }
+    const uint32_t available = std::min(clampedLength(address, UINT32_MAX, rdramSize), MaxTransferBytes);
+    rows = std::min({rows, available / rowBytes, MaxTransferDimension});
+    const uint32_t length = rows * rowBytes;
+    if (swapBuffer.size() < length) {
+        swapBuffer.resize(length);
+    }
+    readConsoleBytes(rdram, rdramSize, address, swapBuffer.data(), length);
+    return transfer.uploadRAM(worker, target, width, rows, siz, imageFmt, swapBuffer.data(), false, shaders);
+}
+
+void Framebuffer::readbackImage(RenderWorker *worker, const FramebufferReadbackSource &source, uint32_t rowWidth,
+                                uint32_t rowBegin, uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed,
+                                const ShaderLibrary *shaders) {
+    transfer.readback(worker, source, rowWidth, rowBegin, rowEnd, siz, imageFmt, ditherPattern(), ditherRandomSeed,
+                      shaders);
+}
+
+void Framebuffer::writeReadbackToRAM(uint8_t *rdram, uint32_t rdramSize, uint32_t rowWidth, uint32_t rowBegin,
+                                     uint32_t rowEnd) {
+    const uint64_t rowBytes = imageRowBytes(std::min(rowWidth, MaxTransferDimension));
+    if (rowBytes == 0 || rowBegin >= rowEnd || rdram == nullptr) {
+        return;
+    }
+    const uint64_t length = std::min<uint64_t>(uint64_t(rowEnd - rowBegin) * rowBytes, MaxTransferBytes);
+    thread_local std::vector<uint8_t> rows;
+    if (rows.size() < length) {
+        rows.resize(length);
+    }
+    const uint32_t copied = transfer.copyReadback(rowBegin, rowEnd, rowWidth, siz, rows.data());
+    const uint64_t destination = std::min<uint64_t>(address + uint64_t(rowBegin) * rowBytes, rdramSize);
+    writeConsoleBytes(rdram, rdramSize, uint32_t(destination), rows.data(), copied);
+}
+
 Framebuffer &FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
     Framebuffer &fb = framebuffers[address];
     fb.widthChanged = width != fb.width;
