@@ -19,9 +19,10 @@ target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
-  src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp)
+  src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
+  src/pipeline/framebuffer_operations.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
 
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
@@ -72,6 +73,16 @@ if(AESK_TESTS)
   aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
+
+  # Render targets, their framebuffers and the upload pool on the device.
+  aesk_add_test(tarq_render_target_tests SOURCES tests/tarq_render_target_tests.cpp LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_render_target_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_render_target_tests PRIVATE VK_NO_PROTOTYPES)
+  aesk_add_test(tarq_framebuffer_operations_tests SOURCES tests/tarq_framebuffer_operations_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_operations_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_operations_tests PRIVATE VK_NO_PROTOTYPES)
 
   # Uploads decoded on the device, against ImageMagick and the decode table.
   aesk_add_test(tarq_texture_uploads_tests SOURCES tests/tarq_texture_uploads_tests.cpp LIBS tarq_textures tarq_core)

@@ -183,7 +183,7 @@ TEST_P(ApplicationMultisamplingTest, AnUnsupportedSampleCountFallsBackToNoneAtSe
     const std::uint32_t drawn = app->device->getCapabilities().sampleLocations ? count : 1;
     // The only-multisampled pipelines exist exactly when the count is above 1.
     EXPECT_EQ(app->shaderLibrary->textureCopyResolve.pipeline != nullptr, drawn > 1);
-    EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, drawn);
+    EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisampling.sampleCount, drawn);
     EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, drawn);
     EXPECT_EQ(app->userConfig.antialiasing, count == c.sampleCount ? c.requested : Antialiasing::None);
     // On lavapipe, whose counts are 1 and 4.
@@ -217,7 +217,7 @@ TEST_F(ApplicationTest, UpdateMultisamplingRebuildsOnlyWhereTheDeviceCanPlaceSam
             // Nothing is rebuilt: every setting draws single-sampled here.
             EXPECT_EQ(app->rasterShaderCache->getUberShaders(), uberBefore);
             EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, 1u);
-            EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, 1u);
+            EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisampling.sampleCount, 1u);
             EXPECT_EQ(app->state->multisampling.sampleCount, 1u);
             frame();
             continue;
@@ -228,7 +228,7 @@ TEST_F(ApplicationTest, UpdateMultisamplingRebuildsOnlyWhereTheDeviceCanPlaceSam
             EXPECT_NE(app->shaderLibrary->textureCopyResolve.pipeline, nullptr);
         }
         EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleCount, count);
-        EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisamplingSampleCount, count);
+        EXPECT_EQ(app->sharedQueueResources->renderTargetManager.multisampling.sampleCount, count);
         EXPECT_EQ(app->state->multisampling.sampleCount, count);
         EXPECT_EQ(app->rasterShaderCache->getUberShaders()->multisampling.sampleLocationsEnabled, count > 1);
         if (count != step.wanted) {

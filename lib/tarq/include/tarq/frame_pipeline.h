@@ -21,6 +21,7 @@
 
 #include "strov/render_interface.h"
 #include "tarq/developer_overlay.h"
+#include "tarq/render_target.h"
 #include "tarq/user_configuration.h"
 #include "tarq/utilities.h"
 #include "tarq/workload.h"
@@ -69,23 +70,6 @@ public:
 
 private:
     std::unique_ptr<ParkedThread> thread;
-};
-
-// The render targets of the framebuffers, all of one multisampling pattern
-// and one colour format.
-class RenderTargetManager {
-public:
-    strov::RenderMultisampling multisampling;
-    uint32_t multisamplingSampleCount = 1;
-    bool usesHDR = false;
-    std::vector<std::unique_ptr<strov::RenderTexture>> targets;
-
-    void setMultisampling(const strov::RenderMultisampling &multisampling);
-    // High-precision colour targets when true.
-    void setUsesHDR(bool usesHDR);
-    // The colour format of targets made from now on.
-    strov::RenderFormat colorTargetFormat() const;
-    void destroyAll();
 };
 
 // What the application shares with the workload and present threads. The

@@ -4,16 +4,20 @@
 // CPU wrote over it since (by hashing its bytes), which GPU tile copies were
 // taken from it, and which TMEM words were loaded from it.
 //
-// The GPU half (tile-copy textures, upload pools, transfers) comes with the
-// framebuffer upload work; until then a tile copy is an id and a size, and
-// uploads of CPU-changed framebuffers go through `FramebufferRAMUploads`.
+// Tile copies own their GPU textures, made and drawn by the operation lists
+// (framebuffer_operations.h). Uploads of CPU-changed framebuffers go through
+// `FramebufferRAMUploads` until the RDRAM transfers arrive.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "strov/render_interface.h"
 #include "tarq/fixed_rect.h"
 #include "tarq/framebuffer_transfer.h"
 #include "tarq/rdp_records.h"
+#include "tarq/render_target.h"
+#include "tarq/shader_descriptor_sets.h"
 #include "tarq/workload.h"
 
 namespace Tarq {
@@ -77,6 +81,8 @@ struct Framebuffer {
 
 struct TileCopy {
     uint64_t id = 0;
+    // Render target and compute-writable, in the colour targets' format.
+    std::unique_ptr<strov::RenderTexture> texture;
     // The texture's size, the requested size rounded up to 32; 0 until the
     // GPU side made the texture.
     uint32_t allocatedWidth = 0, allocatedHeight = 0;
@@ -88,6 +94,16 @@ struct TileCopy {
     uint32_t ditherOffsetX = 0, ditherOffsetY = 0;
     uint32_t ditherPattern = 0;
     float sampleScale = 1.0f;
+    // Per operation list: the targets the copy reads grew (their content is
+    // lost), the texture is new (undefined until written), nothing to do.
+    uint8_t colorTargetGrown = 0, depthTargetGrown = 0, textureCreated = 0, skip = 0;
+    std::unique_ptr<strov::RenderFramebuffer> framebuffer;
+
+    // The framebuffer goes before the texture it is made over.
+    void releaseTexture() {
+        framebuffer.reset();
+        texture.reset();
+    }
 };
 
 struct TMEMLoad {
@@ -131,6 +147,12 @@ public:
     std::unordered_map<uint64_t, TileCopy> tileCopies;
     std::unordered_map<uint64_t, uint64_t> reinterpretCache;
     std::vector<TMEMLoad> tmemLoads;
+    // Bound as the palette of reinterpretations without one, which read none.
+    std::unique_ptr<strov::RenderTexture> dummyTLUTTexture;
+    // One set per reinterpretation recorded into the current command list.
+    std::vector<std::unique_ptr<FbReinterpretDescriptorSet>> reinterpretSets;
+    uint32_t reinterpretSetsUsed = 0;
+    RenderTargetPool pool;
     uint64_t frameMarker = 0;
     uint64_t operationCounter = 0;
     FramebufferRAMUploads *uploads = nullptr;
@@ -163,6 +185,8 @@ public:
     // 0 when the table is full of ids handed out in this frame.
     uint64_t findTileCopyId(uint32_t width, uint32_t height);
     void resetOperations();
+    // Once per command list, before its first operation list.
+    void resetOperationCount() { reinterpretSetsUsed = 0; }
     void destroyTileCopies() { tileCopies.clear(); }
 
     // `out` (may be null) receives the indices in `tmemLoads` of the new

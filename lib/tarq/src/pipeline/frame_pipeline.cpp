@@ -15,21 +15,6 @@ BufferUploader::BufferUploader(strov::RenderDevice *device)
 
 BufferUploader::~BufferUploader() = default;
 
-// RenderTargetManager
-
-void RenderTargetManager::setMultisampling(const strov::RenderMultisampling &pattern) {
-    multisampling = pattern;
-    multisamplingSampleCount = pattern.sampleCount;
-}
-
-void RenderTargetManager::setUsesHDR(bool hdr) { usesHDR = hdr; }
-
-strov::RenderFormat RenderTargetManager::colorTargetFormat() const {
-    return usesHDR ? strov::RenderFormat::R16G16B16A16_UNORM : strov::RenderFormat::R8G8B8A8_UNORM;
-}
-
-void RenderTargetManager::destroyAll() { targets.clear(); }
-
 // WorkloadQueue
 
 WorkloadQueue::WorkloadQueue() = default;

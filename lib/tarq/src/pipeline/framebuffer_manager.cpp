@@ -320,6 +320,7 @@ uint64_t FramebufferManager::findTileCopyId(uint32_t width, uint32_t height) {
 }
 
 void FramebufferManager::resetOperations() {
+    pool.releaseAll();
     reinterpretCache.clear();
     frameMarker++;
 }
