@@ -127,6 +127,12 @@ if(AESK_TESTS)
   target_include_directories(tarq_framebuffer_transfer_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_framebuffer_transfer_tests PRIVATE VK_NO_PROTOTYPES)
+  # The upload switches are read once per process: a program of their own.
+  aesk_add_test(tarq_framebuffer_no_depth_upload_tests SOURCES tests/tarq_framebuffer_no_depth_upload_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_no_depth_upload_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_no_depth_upload_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
 
 # The display-list walk, the RDP model and the draw-call groups, on lists
@@ -134,6 +140,12 @@ endif()
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
 aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
+# Its RDRAM check uploads on the device with the validation layer.
+if(TARGET tarq_call_textures_tests)
+  target_include_directories(tarq_call_textures_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_call_textures_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
 aesk_add_test(tarq_texture_dumper_tests SOURCES tests/tarq_texture_dumper_tests.cpp LIBS tarq_interpreter dlasm aesk_testing xxhash)
 # The diagnostic switch is read once per process: a program of its own.
 aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
@@ -180,6 +192,7 @@ endif()
 
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_framebuffer_transfer_bench SOURCES bench/tarq_framebuffer_transfer_bench.cpp LIBS tarq_pipeline)
 if(TARGET tarq_raster_shader_bench)
   target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
 endif()

@@ -5,6 +5,7 @@
 #include "tarq_framebuffer_transfer_support.h"
 
 #include "tarq/framebuffer_manager.h"
+#include "tarq/render_target.h"
 
 #include <algorithm>
 #include <numeric>
@@ -318,6 +319,118 @@ TEST_F(FramebufferTransfers, TransfersStayInsideTheCommittedRAM) {
     expected[16 ^ 3] = 0xAB;
     expected[17 ^ 3] = 0xCD;
     EXPECT_EQ(word, expected);
+}
+
+// The picture through the manager: uploadRAM gives one WriteChanges whose
+// pool entry draws into a colour target at scale 1, a change of N pixels
+// adds exactly their bytes, and the target read back without dithering and
+// written to RAM equals the source bytes.
+TEST_F(FramebufferTransfers, UploadedChangesDrawnIntoATargetReadBackByteExact) {
+    AESK_NEEDS_PROGRAM("convert", "imagemagick");
+    library->setupMultisamplingShaders(renderInterface.get(), device.get(), strov::RenderMultisampling{});
+    const Picture pictures[] = {
+        {"RGBA5551 320x240", 320, 240, 2, 0, Packing::RGBA5551},
+        {"RGBA8 320x240", 320, 240, 3, 0, Packing::RGBA8},
+        {"I8 3x5", 3, 5, 1, 4, Packing::I8},
+    };
+    constexpr std::uint32_t Address = 0x20000;
+    for (const Picture &p : pictures) {
+        SCOPED_TRACE(p.name);
+        std::vector<std::uint8_t> image = pack(magickRectangles(p.width, p.height), p.packing);
+        const std::uint32_t length = std::uint32_t(image.size());
+        const std::uint32_t pixelBytes = std::max(1u, (1u << p.siz) / 2);
+        std::vector<std::uint8_t> rdram(RAMSize, 0);
+        placeImage(rdram, Address, image);
+        FramebufferManager manager;
+        Framebuffer &fb = manager.get(Address, p.siz, p.width, p.height);
+        fb.fmt = p.fmt;
+        fb.trackedBytes = length;
+        fb.ditherCounts[3] = 1;
+        RenderTarget target(Address, RenderTarget::ColorUsage, strov::RenderMultisampling{}, false);
+        target.resize(worker.get(), p.width, p.height);
+        const std::vector<Framebuffer *> changed = {&fb};
+        std::vector<FramebufferOperation> operations;
+        std::vector<std::uint32_t> discarded;
+        for (std::uint32_t edit : {0u, 13u}) {
+            SCOPED_TRACE(edit);
+            // Distinct pixels, also among the 15 of the smallest picture.
+            for (std::uint32_t i = 0; i < edit; i++) {
+                image[((i * 7 + 1) % (p.width * p.height)) * pixelBytes] ^= 0x40;
+            }
+            placeImage(rdram, Address, image);
+            fb.changedBytes = 0;
+            // As at a VI update, which never drops the image.
+            manager.uploadRAM(worker.get(), changed, manager.pool, rdram.data(), RAMSize, false, operations, discarded,
+                              library.get());
+            ASSERT_EQ(operations.size(), 1u);
+            EXPECT_EQ(operations[0].type, FramebufferOperation::WriteChanges);
+            EXPECT_EQ(operations[0].address, Address);
+            EXPECT_EQ(std::uint32_t(fb.changedBytes), edit == 0 ? length : edit * pixelBytes);
+            target.copyFromRAM(worker.get(), manager.pool.find(operations[0].poolEntryId), p.width, p.height, 0,
+                               library.get());
+        }
+        EXPECT_TRUE(discarded.empty());
+        fb.readbackTarget(worker.get(), &target, p.width, 0, p.height, p.fmt, 0, library.get());
+        finish();
+        std::vector<std::uint8_t> back(RAMSize, 0);
+        fb.writeReadbackToRAM(back.data(), RAMSize, p.width, 0, p.height);
+        EXPECT_EQ(imageOf(back, Address, length), image);
+    }
+}
+
+// Changes accumulated to exactly a quarter of the tracked bytes drop the
+// image; one byte less uploads it; a VI update never drops one. Without a
+// worker nothing happens but one line.
+TEST_F(FramebufferTransfers, DiscardsStartAtAQuarterOfTheTrackedBytes) {
+    constexpr std::uint32_t W = 32, H = 8, Address = 0x4000, Changed = 10;
+    std::vector<std::uint8_t> rdram(RAMSize, 0);
+    std::vector<std::uint8_t> picture = stripes(W, H, 4);
+    struct Case {
+        const char *name;
+        bool discardAllowed;
+        std::uint32_t trackedBytes;
+        bool discards;
+    };
+    // 100 bytes changed earlier and 20 now.
+    const Case cases[] = {
+        {"exactly a quarter", true, 480, true},
+        {"one byte less", true, 484, false},
+        {"a VI update", false, 4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        placeImage(rdram, Address, picture);
+        FramebufferManager manager;
+        Framebuffer &fb = manager.get(Address, 2, W, H);
+        fb.trackedBytes = c.trackedBytes;
+        const std::vector<Framebuffer *> changed = {&fb};
+        std::vector<FramebufferOperation> operations;
+        std::vector<std::uint32_t> discarded = {7};
+        manager.uploadRAM(worker.get(), changed, manager.pool, rdram.data(), RAMSize, false, operations, discarded,
+                          library.get());
+        for (std::uint32_t i = 0; i < Changed; i++) {
+            picture[i * 4] ^= 0x10;
+        }
+        placeImage(rdram, Address, picture);
+        fb.changedBytes = 100;
+        manager.uploadRAM(worker.get(), changed, manager.pool, rdram.data(), RAMSize, c.discardAllowed, operations,
+                          discarded, library.get());
+        EXPECT_EQ(fb.changedBytes, 120);
+        EXPECT_EQ(operations.size(), c.discards ? 0u : 1u);
+        EXPECT_EQ(discarded, c.discards ? (std::vector<std::uint32_t>{7, Address}) : std::vector<std::uint32_t>{7});
+    }
+    FramebufferManager manager;
+    Framebuffer &fb = manager.get(Address, 2, W, H);
+    std::vector<FramebufferOperation> operations(2);
+    std::vector<std::uint32_t> discarded;
+    const std::string log = stderrOf([&] {
+        manager.uploadRAM(nullptr, {&fb}, manager.pool, rdram.data(), RAMSize, true, operations, discarded,
+                          library.get());
+    });
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(operations.empty());
+    EXPECT_TRUE(discarded.empty());
+    EXPECT_EQ(fb.changedBytes, 0);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct FramebufferUploadTarget {
     strov::RenderTexture *texture = nullptr;
     strov::RenderTexture *changeMask = nullptr;
     strov::RenderDescriptorSet *writeSet = nullptr;
+    // The other kind's output bound beside `texture` (may be null).
+    strov::RenderTexture *unusedOutput = nullptr;
 };
 
 // What a read-back converts: a single-sample image, or a depth image that

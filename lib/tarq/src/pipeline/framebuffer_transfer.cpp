@@ -257,8 +257,9 @@ uint32_t FramebufferTransfer::uploadRAM(RenderWorker *worker, const FramebufferU
     RenderBufferBarrier toRead[] = {{set.buffer.get(), RenderBufferAccess::READ},
                                     {compare ? previous->buffer.get() : nullptr, RenderBufferAccess::READ}};
     RenderTextureBarrier toWrite[] = {{target.texture, RenderTextureLayout::GENERAL},
-                                      {target.changeMask, RenderTextureLayout::GENERAL}};
-    list->barriers(RenderBarrierStage::COMPUTE, toRead, compare ? 2 : 1, toWrite, 2);
+                                      {target.changeMask, RenderTextureLayout::GENERAL},
+                                      {target.unusedOutput, RenderTextureLayout::GENERAL}};
+    list->barriers(RenderBarrierStage::COMPUTE, toRead, compare ? 2 : 1, toWrite, 3);
     const FixedPipeline &program = compare ? shaders->fbReadChanges : shaders->fbReadAll;
     const FbCommonCB constants = {
         {0, 0}, {span.width, span.rowEnd}, fmt, siz, 0, 0, shaders->usesHDR ? 1u : 0u};
