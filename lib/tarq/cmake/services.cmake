@@ -21,7 +21,8 @@ target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
-  src/pipeline/framebuffer_manager.cpp src/pipeline/render_target.cpp src/pipeline/framebuffer_operations.cpp)
+  src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
+  src/pipeline/framebuffer_operations.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
@@ -139,6 +140,20 @@ if(AESK_TESTS)
   target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
+
+  # Framebuffer transfers between a test RDRAM and the device, with pictures
+  # drawn by ImageMagick.
+  aesk_add_test(tarq_framebuffer_transfer_tests SOURCES tests/tarq_framebuffer_transfer_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_transfer_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_transfer_tests PRIVATE VK_NO_PROTOTYPES)
+  # The upload switches are read once per process: a program of their own.
+  aesk_add_test(tarq_framebuffer_no_depth_upload_tests SOURCES tests/tarq_framebuffer_no_depth_upload_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_no_depth_upload_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_no_depth_upload_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
 
 # The display-list walk, the RDP model and the draw-call groups, on lists
@@ -146,6 +161,12 @@ endif()
 aesk_add_test(tarq_rdp_tests SOURCES tests/tarq_rdp_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_test(tarq_tmem_tests SOURCES tests/tarq_tmem_tests.cpp LIBS tarq_interpreter dlasm aesk_testing hostos)
 aesk_add_test(tarq_call_textures_tests SOURCES tests/tarq_call_textures_tests.cpp LIBS tarq_interpreter dlasm)
+# Its RDRAM check uploads on the device with the validation layer.
+if(TARGET tarq_call_textures_tests)
+  target_include_directories(tarq_call_textures_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_call_textures_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
 aesk_add_test(tarq_texture_dumper_tests SOURCES tests/tarq_texture_dumper_tests.cpp LIBS tarq_interpreter dlasm aesk_testing xxhash)
 # The diagnostic switch is read once per process: a program of its own.
 aesk_add_test(tarq_diag_magenta_tests SOURCES tests/tarq_diag_magenta_tests.cpp LIBS tarq_interpreter dlasm)
@@ -194,6 +215,7 @@ endif()
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_buffer_uploader_bench SOURCES bench/tarq_buffer_uploader_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_framebuffer_transfer_bench SOURCES bench/tarq_framebuffer_transfer_bench.cpp LIBS tarq_pipeline)
 if(TARGET tarq_raster_shader_bench)
   target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
 endif()

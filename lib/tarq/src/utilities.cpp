@@ -1,10 +1,10 @@
 #include "tarq/utilities.h"
 
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <stdexcept>

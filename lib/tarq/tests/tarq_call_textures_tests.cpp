@@ -2,7 +2,8 @@
 // the framebuffer bookkeeping: tile records, tile copies, TMEM replay per
 // call at full sync, pair closing and the start-of-walk RDRAM check. The
 // texture cache is the real one without a device, so its published textures
-// show what each tile uploaded; the framebuffer uploads are a recording fake.
+// show what each tile uploaded; the RDRAM check uploads on the real device
+// (lavapipe) with the validation layer.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "strov_validation.h"
+#include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
 #include "tarq_rdp_fixture.h"
 
@@ -23,28 +28,11 @@ constexpr std::uint32_t ShadeW0 = 0xFFFFFF, ShadeW1 = 0xFFFE793C;
 constexpr std::uint32_t ModulateW0 = 0x127E24, ModulateW1 = 0xFFFFF9FC;
 constexpr std::uint32_t Color = 0x80000, Depth = 0xC0000, Texture = 0x40000;
 
-class RecordingUploads final : public FramebufferRAMUploads {
-public:
-    std::vector<std::vector<std::uint32_t>> calls;
-    void uploadRAM(const std::vector<Framebuffer *> &changed, const std::uint8_t *, bool,
-                   std::vector<FramebufferOperation> &operations, std::vector<std::uint32_t> &) override {
-        calls.emplace_back();
-        for (const Framebuffer *fb : changed) {
-            calls.back().push_back(fb->address);
-            FramebufferOperation op;
-            op.type = FramebufferOperation::WriteChanges;
-            op.address = fb->address;
-            operations.push_back(op);
-        }
-    }
-};
-
 class CallTextures : public RDPFixture {
 protected:
     CallTextures() {
         state.core.textureCache = &cache;
         state.core.emulatorConfig = &emulator;
-        state.framebufferManager.uploads = &uploads;
         fillRamp(0x10000);
     }
 
@@ -89,7 +77,6 @@ protected:
     }
 
     TextureCache cache{nullptr, nullptr, 0, nullptr};
-    RecordingUploads uploads;
     EmulatorConfiguration emulator;
 };
 
@@ -390,39 +377,75 @@ TEST_F(FramebufferPairs, ClosedPairsTrackTheBytesTheyDrew) {
 }
 
 TEST_F(FramebufferPairs, CPUChangesAreFoundOnceAfterARenderToRAMFullSync) {
-    // Frame 1 draws 10 rows of the colour image.
-    auto dl = list();
-    frame(dl);
-    dl.setOtherMode(FillMode, 0).fillRectangle(0, 0, 319 << 2, 9 << 2);
-    dl.fullSync();
-    end(dl);
-    walkList();
-    const std::size_t checksBefore = uploads.calls.size();
-    // The CPU writes into the image: the first walk after the full sync
-    // finds it and its upload goes before the next pair draws.
-    rdram.word(Color + 64, 0xDEADBEEF);
-    auto next = list(0x2000);
-    frame(next);
-    next.setOtherMode(FillMode, 0).fillRectangle(0, 0, 40, 40);
-    end(next);
-    walkList(0x2000);
-    ASSERT_EQ(uploads.calls.size(), checksBefore + 1);
-    EXPECT_EQ(uploads.calls.back(), std::vector<std::uint32_t>{Color});
-    // The drawn rows as the walk found them, for the GPU side.
-    const auto snapshot = workload().ramSnapshots.find(0, Color);
-    ASSERT_TRUE(snapshot.has_value());
-    EXPECT_EQ(snapshot->length, 640u * 10);
-    EXPECT_EQ(workload().ramSnapshots.data(*snapshot)[64], rdram.data()[Color + 64]);
-    state.flushDrawGroup();
-    state.endFramebufferPair(5);
-    const FramebufferPair &p = workload().framebufferPairs[0];
-    ASSERT_EQ(p.startOperations.size(), 1u);
-    EXPECT_EQ(p.startOperations[0].type, FramebufferOperation::WriteChanges);
-    EXPECT_EQ(p.startOperations[0].address, Color);
-    // Later walks before the next full sync check nothing, changed or not.
-    rdram.word(Color + 128, 0x12345678);
-    walkList(0x2000);
-    EXPECT_EQ(uploads.calls.size(), checksBefore + 1);
+    AESK_NEEDS_VULKAN_DEVICE();
+    strov::test::startValidation();
+    auto renderInterface = strov::CreateVulkanInterface();
+    ASSERT_NE(renderInterface, nullptr);
+    auto device = renderInterface->createDevice("");
+    ASSERT_NE(device, nullptr);
+    {
+        ShaderLibrary library(false, false);
+        library.setupCommonShaders(renderInterface.get(), device.get());
+        RenderWorker worker(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
+        state.core.framebufferGraphicsWorker = &worker;
+        state.core.shaderLibrary = &library;
+
+        // Frame 1 draws 10 rows of the colour image.
+        auto dl = list();
+        frame(dl);
+        dl.setOtherMode(FillMode, 0).fillRectangle(0, 0, 319 << 2, 9 << 2);
+        dl.fullSync();
+        end(dl);
+        walkList();
+        Framebuffer *fb = state.framebufferManager.find(Color);
+        ASSERT_NE(fb, nullptr);
+        // The render-to-RAM read-back leaves the GPU's bytes of the image in
+        // its transfer; an upload of the same rows stands in for it here.
+        {
+            RenderWorkerExecution execution(&worker);
+            RenderTargetPoolEntry *entry = state.framebufferManager.pool.acquire(&worker, false, 320, 10, false);
+            EXPECT_EQ(fb->uploadChanges(&worker, entry, rdram.data(), std::uint32_t(rdram.size()), 10, 0, &library),
+                      3200u);
+        }
+        fb->changedBytes = 0;
+        // The CPU writes into the image: the first walk after the full sync
+        // finds it, uploads it against those bytes (two pixels changed) and
+        // its operation goes before the next pair draws.
+        rdram.word(Color + 64, 0xDEADBEEF);
+        auto next = list(0x2000);
+        frame(next);
+        next.setOtherMode(FillMode, 0).fillRectangle(0, 0, 40, 40);
+        end(next);
+        walkList(0x2000);
+        EXPECT_EQ(fb->changedBytes, 4);
+        const std::uint64_t checkedHash = fb->ramHash;
+        EXPECT_EQ(checkedHash, hashBytes(rdram.data() + Color, 640 * 10));
+        // The drawn rows as the walk found them, for the GPU side.
+        const auto snapshot = workload().ramSnapshots.find(0, Color);
+        ASSERT_TRUE(snapshot.has_value());
+        EXPECT_EQ(snapshot->length, 640u * 10);
+        EXPECT_EQ(workload().ramSnapshots.data(*snapshot)[64], rdram.data()[Color + 64]);
+        state.flushDrawGroup();
+        state.endFramebufferPair(5);
+        const FramebufferPair &p = workload().framebufferPairs[0];
+        ASSERT_EQ(p.startOperations.size(), 1u);
+        EXPECT_EQ(p.startOperations[0].type, FramebufferOperation::WriteChanges);
+        EXPECT_EQ(p.startOperations[0].address, Color);
+        EXPECT_NE(state.framebufferManager.pool.find(p.startOperations[0].poolEntryId), nullptr);
+        // Later walks before the next full sync check nothing, changed or not.
+        rdram.word(Color + 128, 0x12345678);
+        walkList(0x2000);
+        EXPECT_EQ(fb->ramHash, checkedHash);
+
+        // The GPU objects go before the device.
+        state.core.framebufferGraphicsWorker = nullptr;
+        state.core.shaderLibrary = nullptr;
+        state.framebufferManager.framebuffers.clear();
+        state.framebufferManager.pool.entries.clear();
+    }
+    device.reset();
+    renderInterface.reset();
+    strov::test::expectNoValidationErrors();
 }
 
 }  // namespace

@@ -249,41 +249,6 @@ TEST(Timer, NowAndElapsedReadTheSameClock) {
     EXPECT_LT(Tarq::Timer::elapsedMicroseconds(Tarq::Timer::current() + 1000000000), -900000);
 }
 
-TEST(FormatString, EqualsTheHostSnprintf) {
-    struct Case {
-        const char *label;
-        std::string (*formatted)();
-        int (*reference)(char *, size_t);
-    };
-    static const std::string longText(5000, 'w');
-    const Case cases[] = {
-        {"empty", [] { return Tarq::formatString("%s", ""); }, [](char *b, size_t n) { return snprintf(b, n, "%s", ""); }},
-        {"plain", [] { return Tarq::formatString("TMEM overflow"); },
-         [](char *b, size_t n) { return snprintf(b, n, "TMEM overflow"); }},
-        {"integers", [] { return Tarq::formatString("%d %u %08X %llx %zu", -7, 42u, 0xBEEFu, 0x123456789ABCDEFull, size_t(9)); },
-         [](char *b, size_t n) { return snprintf(b, n, "%d %u %08X %llx %zu", -7, 42u, 0xBEEFu, 0x123456789ABCDEFull, size_t(9)); }},
-        {"floats", [] { return Tarq::formatString("%.3f %g %e", 3.14159, 1e-7, -2.5e10); },
-         [](char *b, size_t n) { return snprintf(b, n, "%.3f %g %e", 3.14159, 1e-7, -2.5e10); }},
-        {"widths", [] { return Tarq::formatString("[%-10s|%10s|%*d]", "ab", "cd", 6, 12); },
-         [](char *b, size_t n) { return snprintf(b, n, "[%-10s|%10s|%*d]", "ab", "cd", 6, 12); }},
-        {"percent and char", [] { return Tarq::formatString("100%% %c", 'x'); },
-         [](char *b, size_t n) { return snprintf(b, n, "100%% %c", 'x'); }},
-        {"longer than 4096", [] { return Tarq::formatString("<%s> %d", longText.c_str(), 4097); },
-         [](char *b, size_t n) { return snprintf(b, n, "<%s> %d", longText.c_str(), 4097); }},
-        {"padded past 4096", [] { return Tarq::formatString("%5000d", 1); },
-         [](char *b, size_t n) { return snprintf(b, n, "%5000d", 1); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        const int length = c.reference(nullptr, 0);
-        std::vector<char> buffer(size_t(length) + 1);
-        c.reference(buffer.data(), buffer.size());
-        const std::string result = c.formatted();
-        EXPECT_EQ(result.size(), size_t(length));
-        EXPECT_EQ(result, std::string(buffer.data(), size_t(length)));
-    }
-}
-
 TEST(ProfilingTimer, SamplesWrapAroundTheRing) {
     Tarq::ProfilingTimer timer(120);
     EXPECT_EQ(timer.size(), 120u);
@@ -336,5 +301,40 @@ TEST(ProfilingTimer, WithoutSamplesNothingIsStored) {
     EXPECT_EQ(timer.index(), 0u);
     EXPECT_EQ(timer.average(), 0.0);
 }
+
+// The host C library's own output, from a buffer far larger than any case.
+template <typename... Args>
+std::string snprintfReference(const char *format, Args... args) {
+    std::vector<char> buffer(1 << 16);
+    const int length = std::snprintf(buffer.data(), buffer.size(), format, args...);
+    return length > 0 ? std::string(buffer.data(), size_t(length)) : std::string();
+}
+
+#define FORMAT_CASE(...) std::pair{Tarq::formatString(__VA_ARGS__), snprintfReference(__VA_ARGS__)}
+
+TEST(FormatString, EqualsSnprintf) {
+    const std::string wide(5000, 'w');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        FORMAT_CASE("%s", ""),
+        FORMAT_CASE("plain text"),
+        FORMAT_CASE("[fbup] fb 0x%08X %ux%u fmt %u changed %u px (total %u bytes)%s%s", 0x100000u, 320u, 240u, 0u,
+                    17u, 34u, " discard", ""),
+        FORMAT_CASE("%d %i %lld %llu %zu", -7, 42, -9000000000ll, 18446744073709551615ull, size_t(3)),
+        FORMAT_CASE("%.3f %e %g %a", 3.14159, 1e-20, 0.0001, 1.5),
+        FORMAT_CASE("%-8s|%8s|%08.3f|%+d|% d", "ab", "cd", -2.5, 5, 6),
+        FORMAT_CASE("%c%c%%%c", 'a', 'b', 'c'),
+        FORMAT_CASE("%*d|%-*d|%.*s", 6, 12, 4, 3, 2, "xyz"),
+        // Longer than any fixed 4096-byte buffer would hold.
+        FORMAT_CASE("<%s>", wide.c_str()),
+        FORMAT_CASE("%6000d.", 1),
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
+    }
+    EXPECT_EQ(cases[8].first.size(), 5002u);
+    EXPECT_EQ(cases[9].first.size(), 6001u);
+}
+
+#undef FORMAT_CASE
 
 }  // namespace

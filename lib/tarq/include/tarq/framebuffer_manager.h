@@ -5,8 +5,8 @@
 // taken from it, and which TMEM words were loaded from it.
 //
 // Tile copies own their GPU textures, made and drawn by the operation lists
-// (framebuffer_operations.h). Uploads of CPU-changed framebuffers go through
-// `FramebufferRAMUploads` until the RDRAM transfers arrive.
+// (framebuffer_operations.h). Each image carries the buffers that move its
+// bytes between RDRAM and the GPU (framebuffer_transfer.h).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -14,12 +14,16 @@
 
 #include "strov/render_interface.h"
 #include "tarq/fixed_rect.h"
+#include "tarq/framebuffer_transfer.h"
 #include "tarq/rdp_records.h"
 #include "tarq/render_target.h"
 #include "tarq/shader_descriptor_sets.h"
 #include "tarq/workload.h"
 
 namespace Tarq {
+
+struct RenderWorker;
+class ShaderLibrary;
 
 struct Framebuffer {
     uint32_t address = 0;
@@ -29,6 +33,10 @@ struct Framebuffer {
     uint32_t height = 0;
     uint32_t maxHeight = 0;
     uint32_t loadedHeight = 0;
+    FramebufferTransfer transfer;
+    // The image's rows in the console's byte order, as the last upload sent
+    // them.
+    std::vector<uint8_t> swapBuffer;
     FixedRect modifiedRect;
     uint8_t fmt = 0;
     // 0 not drawn, 1 colour, 2 depth.
@@ -54,6 +62,40 @@ struct Framebuffer {
     // The dither setting most draw calls into the image used (lowest on
     // ties).
     uint32_t ditherPattern() const;
+
+    // Uploads `rows` rows of the image from `rdram` (`rdramSize` committed
+    // bytes; rows past them are cut) into `target`, comparing against the
+    // last bytes the GPU knew; returns the pixels that changed.
+    uint32_t uploadChanges(RenderWorker *worker, const FramebufferUploadTarget &target, const uint8_t *rdram,
+                           uint32_t rdramSize, uint32_t rows, uint8_t imageFmt, const ShaderLibrary *shaders);
+    // The same into a pool entry's textures (null: skipped with one line).
+    uint32_t uploadChanges(RenderWorker *worker, RenderTargetPoolEntry *poolEntry, const uint8_t *rdram,
+                           uint32_t rdramSize, uint32_t rows, uint8_t imageFmt, const ShaderLibrary *shaders);
+    // Uploads `rows` rows of this image's RDRAM bytes `bytes` (`byteCount`
+    // of them, as RDRAM holds them from `bytesAddress` on) into an entry of
+    // `pool` without comparing, every pixel counting as changed; null when
+    // nothing was uploaded. `usage` 2 uploads depth.
+    RenderTargetPoolEntry *uploadToPooledTexture(RenderWorker *worker, RenderTargetPool &pool, uint32_t usage,
+                                                 uint8_t imageFmt, const uint8_t *bytes, uint32_t byteCount,
+                                                 uint32_t bytesAddress, uint32_t rows, const ShaderLibrary *shaders);
+    // Uploads the image's rows from `rowOffset` on as the byte log holds them
+    // for `logId`; null when it holds none there.
+    RenderTargetPoolEntry *uploadSnapshot(RenderWorker *worker, const ByteLog &log, RenderTargetPool &pool,
+                                          uint32_t usage, uint8_t imageFmt, uint32_t logId, uint32_t rowOffset,
+                                          uint32_t rows, const ShaderLibrary *shaders);
+    // A read-back of the target's resolved picture (null: skipped with one
+    // line).
+    void readbackTarget(RenderWorker *worker, RenderTarget *target, uint32_t rowWidth, uint32_t rowBegin,
+                        uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed, const ShaderLibrary *shaders);
+    // Records a read-back of rows [rowBegin, rowEnd) of `source` in this
+    // image's pixel format with its most used dither pattern.
+    void readbackImage(RenderWorker *worker, const FramebufferReadbackSource &source, uint32_t rowWidth,
+                       uint32_t rowBegin, uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed,
+                       const ShaderLibrary *shaders);
+    // After the worker finished: writes the next recorded read-back into
+    // RDRAM in its byte order; nothing lands outside the committed bytes.
+    void writeReadbackToRAM(uint8_t *rdram, uint32_t rdramSize, uint32_t rowWidth, uint32_t rowBegin,
+                            uint32_t rowEnd);
 };
 
 struct TileCopy {
@@ -90,19 +132,6 @@ struct TMEMLoad {
     uint8_t used = 0;
 };
 
-// Brings framebuffers whose RDRAM the CPU changed to the GPU. The GPU side
-// implements it; the default records nothing, as there is no GPU copy yet
-// to bring up to date.
-class FramebufferRAMUploads {
-public:
-    virtual ~FramebufferRAMUploads() = default;
-    // Appends the operations that write the changes before the next pair
-    // draws, and the addresses whose framebuffers are dropped instead.
-    virtual void uploadRAM(const std::vector<Framebuffer *> &changed, const uint8_t *rdram, bool discardAllowed,
-                           std::vector<FramebufferOperation> &operations,
-                           std::vector<uint32_t> &discardAddresses) = 0;
-};
-
 class FramebufferManager {
 public:
     // Tile-copy ids not handed out for this many frames are evicted, and the
@@ -132,7 +161,6 @@ public:
     RenderTargetPool pool;
     uint64_t frameMarker = 0;
     uint64_t operationCounter = 0;
-    FramebufferRAMUploads *uploads = nullptr;
 
     Framebuffer &get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height);
     Framebuffer *find(uint32_t address);
@@ -149,8 +177,17 @@ public:
     void snapshotRAM(ByteLog &log, const uint8_t *rdram, uint32_t rdramSize, uint32_t operation) const;
     void hashRAM(const uint8_t *rdram, uint32_t rdramSize, std::vector<Framebuffer *> &changed, bool update);
     void updateRAMHashes(const uint8_t *rdram, uint32_t rdramSize);
-    void uploadRAM(const std::vector<Framebuffer *> &changed, const uint8_t *rdram, bool discardAllowed,
-                   std::vector<FramebufferOperation> &operations, std::vector<uint32_t> &discardAddresses);
+    // Uploads the listed framebuffers, whose RDRAM changed, into entries of
+    // `pool` on `worker` (whose list the caller executes and waits for).
+    // `operations` is emptied and receives one WriteChanges per image to
+    // draw the changes into its target; an image whose changes since the GPU
+    // last drew it reach a quarter of its tracked bytes is dropped from
+    // tracking instead when `discardAllowed`, its address appended to
+    // `discardAddresses`. Without a worker nothing is uploaded (one line).
+    void uploadRAM(RenderWorker *worker, const std::vector<Framebuffer *> &changed, RenderTargetPool &targetPool,
+                   const uint8_t *rdram, uint32_t rdramSize, bool discardAllowed,
+                   std::vector<FramebufferOperation> &operations, std::vector<uint32_t> &discardAddresses,
+                   const ShaderLibrary *shaders);
 
     uint64_t nextOperationId() { return ++operationCounter; }
     uint64_t currentFrameMarker() const { return frameMarker; }

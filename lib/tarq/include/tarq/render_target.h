@@ -188,6 +188,10 @@ struct RenderTargetPoolEntry {
     uint32_t width = 0, height = 0;
     std::unique_ptr<strov::RenderTexture> texture;
     std::unique_ptr<strov::RenderTexture> changeMask;
+    // 1 x 1, of the other kind's format: the upload program writes its
+    // colour and depth outputs by their formats' component counts, so the
+    // output it does not use cannot be `texture` itself.
+    std::unique_ptr<strov::RenderTexture> unusedOutput;
     std::unique_ptr<FbChangesDrawDescriptorSet> drawSet;
     std::unique_ptr<FbReadChangesDescriptorSet> writeSet;
     bool inUse = false;

@@ -89,7 +89,6 @@ public:
         SharedQueueResources *sharedResources = nullptr;
         RasterShaderCache *rasterShaderCache = nullptr;
         TextureCache *textureCache = nullptr;
-        FramebufferRAMUploads *framebufferUploads = nullptr;
         EmulatorConfiguration *emulatorConfig = nullptr;
         EnhancementConfiguration *enhancementConfig = nullptr;
         UserConfiguration *userConfig = nullptr;
@@ -117,6 +116,8 @@ public:
     uint8_t lightsPending = 0;
     FramebufferManager framebufferManager;
     std::vector<FramebufferOperation> pendingFramebufferOperations;
+    // The operations of one RDRAM check, before they join the pending ones.
+    std::vector<FramebufferOperation> uploadOperations;
     std::vector<Framebuffer *> changedFramebuffers;
     std::vector<uint32_t> pendingDiscardAddresses;
     std::vector<const uint8_t *> returnAddressStack;

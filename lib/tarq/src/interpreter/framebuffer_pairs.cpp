@@ -1,8 +1,10 @@
 // Closing framebuffer pairs and bringing the framebuffers they drew into
 // line, and the check of RDRAM for framebuffers the CPU changed.
 #include <algorithm>
+#include <optional>
 
 #include "tarq/rdp.h"
+#include "tarq/render_worker.h"
 #include "tarq/state.h"
 
 namespace Tarq {
@@ -115,8 +117,18 @@ void State::checkFramebufferRAM() {
     framebufferManager.snapshotRAM(workload.ramSnapshots, rdram, rdramSize, workload.currentFramebufferPairIndex());
     framebufferManager.hashRAM(rdram, rdramSize, changedFramebuffers, true);
     if (!changedFramebuffers.empty()) {
-        framebufferManager.uploadRAM(changedFramebuffers, rdram, true, pendingFramebufferOperations,
-                                     pendingDiscardAddresses);
+        RenderWorker *worker = core.framebufferGraphicsWorker;
+        {
+            std::optional<RenderWorkerExecution> execution;
+            if (worker != nullptr) {
+                execution.emplace(worker);
+            }
+            framebufferManager.uploadRAM(worker, changedFramebuffers, framebufferManager.pool, rdram, rdramSize,
+                                         true, uploadOperations, pendingDiscardAddresses, core.shaderLibrary);
+        }
+        // Tile copies may already be pending for the open pair.
+        pendingFramebufferOperations.insert(pendingFramebufferOperations.end(), uploadOperations.begin(),
+                                            uploadOperations.end());
     }
     // The records about to go must not stay listed.
     std::erase_if(changedFramebuffers, [&](const Framebuffer *fb) {

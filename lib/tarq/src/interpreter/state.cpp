@@ -90,7 +90,6 @@ State::~State() = default;
 
 void State::setup(const Core &setupCore) {
     core = setupCore;
-    framebufferManager.uploads = core.framebufferUploads;
     updateMultisampling();
 }
 

@@ -1,7 +1,14 @@
 #include "tarq/framebuffer_manager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
 
 #include <xxhash.h>
 
@@ -12,6 +19,25 @@ uint64_t hashBytes(const void *data, size_t length) { return XXH3_64bits(data, l
 uint64_t FramebufferTile::hash() const { return XXH3_64bits(this, sizeof(*this)); }
 
 namespace {
+
+// Diagnostic switches, read once.
+bool uploadLogEnabled() {
+    static const bool on = std::getenv("AESK_FB_UPLOAD_LOG") != nullptr;
+    return on;
+}
+
+bool noDepthUpload() {
+    static const bool on = std::getenv("AESK_NO_DEPTH_UPLOAD") != nullptr;
+    return on;
+}
+
+FramebufferUploadTarget uploadTargetOf(RenderTargetPoolEntry *entry) {
+    if (entry == nullptr || entry->writeSet == nullptr) {
+        return {};
+    }
+    return {entry->texture.get(), entry->changeMask.get(), entry->writeSet->descriptorSet.get(),
+            entry->unusedOutput.get()};
+}
 
 // The part of [address, address + length) that lies in RDRAM.
 uint32_t clampedLength(uint32_t address, uint32_t length, uint32_t rdramSize) {
@@ -47,6 +73,122 @@ uint32_t Framebuffer::ditherPattern() const {
         }
     }
     return best;
+}
+
+uint32_t Framebuffer::uploadChanges(RenderWorker *worker, const FramebufferUploadTarget &target, const uint8_t *rdram,
+                                    uint32_t rdramSize, uint32_t rows, uint8_t imageFmt,
+                                    const ShaderLibrary *shaders) {
+    const uint32_t rowBytes = imageRowBytes(width);
+    if (rowBytes == 0 || rdram == nullptr) {
+        return 0;
+    }
+    const uint32_t available = std::min(clampedLength(address, UINT32_MAX, rdramSize), MaxTransferBytes);
+    rows = std::min({rows, available / rowBytes, MaxTransferDimension});
+    const uint32_t length = rows * rowBytes;
+    if (swapBuffer.size() < length) {
+        swapBuffer.resize(length);
+    }
+    readConsoleBytes(rdram, rdramSize, address, swapBuffer.data(), length);
+    return transfer.uploadRAM(worker, target, width, rows, siz, imageFmt, swapBuffer.data(), false, shaders);
+}
+
+uint32_t Framebuffer::uploadChanges(RenderWorker *worker, RenderTargetPoolEntry *poolEntry, const uint8_t *rdram,
+                                    uint32_t rdramSize, uint32_t rows, uint8_t imageFmt,
+                                    const ShaderLibrary *shaders) {
+    return uploadChanges(worker, uploadTargetOf(poolEntry), rdram, rdramSize, rows, imageFmt, shaders);
+}
+
+RenderTargetPoolEntry *Framebuffer::uploadToPooledTexture(RenderWorker *worker, RenderTargetPool &pool,
+                                                          uint32_t usage, uint8_t imageFmt, const uint8_t *bytes,
+                                                          uint32_t byteCount, uint32_t bytesAddress, uint32_t rows,
+                                                          const ShaderLibrary *shaders) {
+    const uint32_t rowBytes = imageRowBytes(width);
+    if (rowBytes == 0 || bytes == nullptr || worker == nullptr || shaders == nullptr) {
+        return nullptr;
+    }
+    rows = std::min({rows, std::min(byteCount, MaxTransferBytes) / rowBytes, MaxTransferDimension});
+    if (rows == 0) {
+        return nullptr;
+    }
+    const uint32_t length = rows * rowBytes;
+    if (swapBuffer.size() < length) {
+        swapBuffer.resize(length);
+    }
+    if ((bytesAddress & 3) == 0) {
+        readConsoleBytes(bytes, byteCount, 0, swapBuffer.data(), length);
+    } else {
+        // The bytes begin inside a word: the console's byte i lies at
+        // (bytesAddress + i) ^ 3 of RDRAM.
+        for (uint32_t i = 0; i < length; i++) {
+            const int64_t at = int64_t((uint64_t(bytesAddress) + i) ^ 3) - int64_t(bytesAddress);
+            swapBuffer[i] = (at >= 0 && at < int64_t(byteCount)) ? bytes[at] : 0;
+        }
+    }
+    RenderTargetPoolEntry *entry = pool.acquire(worker, usage == RenderTarget::DepthUsage, width, rows, shaders->usesHDR);
+    const uint32_t changed = transfer.uploadRAM(worker, uploadTargetOf(entry), width, rows, siz, imageFmt,
+                                                swapBuffer.data(), true, shaders);
+    if (changed == 0 && entry != nullptr) {
+        pool.release(entry->id);
+    }
+    return changed != 0 ? entry : nullptr;
+}
+
+RenderTargetPoolEntry *Framebuffer::uploadSnapshot(RenderWorker *worker, const ByteLog &log, RenderTargetPool &pool,
+                                                   uint32_t usage, uint8_t imageFmt, uint32_t logId,
+                                                   uint32_t rowOffset, uint32_t rows, const ShaderLibrary *shaders) {
+    const uint64_t first = uint64_t(address) + uint64_t(rowOffset) * imageRowBytes(width);
+    if (first > UINT32_MAX) {
+        return nullptr;
+    }
+    const std::optional<ByteLog::Entry> stored = log.find(logId, uint32_t(first));
+    if (!stored.has_value()) {
+        return nullptr;
+    }
+    return uploadToPooledTexture(worker, pool, usage, imageFmt, log.data(*stored), stored->length, uint32_t(first),
+                                 rows, shaders);
+}
+
+void Framebuffer::readbackTarget(RenderWorker *worker, RenderTarget *target, uint32_t rowWidth, uint32_t rowBegin,
+                                 uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed,
+                                 const ShaderLibrary *shaders) {
+    FramebufferReadbackSource source;
+    if (target != nullptr && !target->isEmpty() && worker != nullptr && shaders != nullptr) {
+        target->resolve(worker, shaders);
+        if (target->readbackSet == nullptr) {
+            target->readbackSet = std::make_unique<FbWriteInputDescriptorSet>(worker->device);
+            target->readbackSet->descriptorSet->setTexture(target->readbackSet->gInput, target->getResolvedTexture(),
+                                                           strov::RenderTextureLayout::SHADER_READ,
+                                                           target->getResolvedTextureView());
+        }
+        source = {target->getResolvedTexture(), target->readbackSet->descriptorSet.get(),
+                  target->multisampling.sampleCount};
+    }
+    // A missing target still takes its read-back slot, so the ones after it
+    // keep their places.
+    readbackImage(worker, source, rowWidth, rowBegin, rowEnd, imageFmt, ditherRandomSeed, shaders);
+}
+
+void Framebuffer::readbackImage(RenderWorker *worker, const FramebufferReadbackSource &source, uint32_t rowWidth,
+                                uint32_t rowBegin, uint32_t rowEnd, uint8_t imageFmt, uint32_t ditherRandomSeed,
+                                const ShaderLibrary *shaders) {
+    transfer.readback(worker, source, rowWidth, rowBegin, rowEnd, siz, imageFmt, ditherPattern(), ditherRandomSeed,
+                      shaders);
+}
+
+void Framebuffer::writeReadbackToRAM(uint8_t *rdram, uint32_t rdramSize, uint32_t rowWidth, uint32_t rowBegin,
+                                     uint32_t rowEnd) {
+    const uint64_t rowBytes = imageRowBytes(std::min(rowWidth, MaxTransferDimension));
+    if (rowBytes == 0 || rowBegin >= rowEnd || rdram == nullptr) {
+        return;
+    }
+    const uint64_t length = std::min<uint64_t>(uint64_t(rowEnd - rowBegin) * rowBytes, MaxTransferBytes);
+    thread_local std::vector<uint8_t> rows;
+    if (rows.size() < length) {
+        rows.resize(length);
+    }
+    const uint32_t copied = transfer.copyReadback(rowBegin, rowEnd, rowWidth, siz, rows.data());
+    const uint64_t destination = std::min<uint64_t>(address + uint64_t(rowBegin) * rowBytes, rdramSize);
+    writeConsoleBytes(rdram, rdramSize, uint32_t(destination), rows.data(), copied);
 }
 
 Framebuffer &FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
@@ -194,13 +336,49 @@ void FramebufferManager::updateRAMHashes(const uint8_t *rdram, uint32_t rdramSiz
     }
 }
 
-void FramebufferManager::uploadRAM(const std::vector<Framebuffer *> &changed, const uint8_t *rdram,
+void FramebufferManager::uploadRAM(RenderWorker *worker, const std::vector<Framebuffer *> &changed,
+                                   RenderTargetPool &targetPool, const uint8_t *rdram, uint32_t rdramSize,
                                    bool discardAllowed, std::vector<FramebufferOperation> &operations,
-                                   std::vector<uint32_t> &discardAddresses) {
-    if (uploads != nullptr) {
-        uploads->uploadRAM(changed, rdram, discardAllowed, operations, discardAddresses);
+                                   std::vector<uint32_t> &discardAddresses, const ShaderLibrary *shaders) {
+    operations.clear();
+    if (changed.empty()) {
+        return;
+    }
+    if (worker == nullptr || shaders == nullptr) {
+        fprintf(stderr, "(AESK) Framebuffer uploads of %zu images skipped: no GPU worker\n", changed.size());
+        return;
+    }
+    for (Framebuffer *fb : changed) {
+        const bool depthImage = fb->fmt == 5;
+        RenderTargetPoolEntry *entry = targetPool.acquire(worker, depthImage, fb->width, fb->height, shaders->usesHDR);
+        const uint32_t pixels = fb->uploadChanges(worker, entry, rdram, rdramSize, fb->height, fb->fmt, shaders);
+        const int64_t bytes = int64_t((uint64_t(pixels) << fb->siz) / 2);
+        fb->changedBytes = int32_t(std::min<int64_t>(int64_t(fb->changedBytes) + bytes, INT32_MAX));
+        const bool discard = discardAllowed && uint32_t(std::max(fb->changedBytes, 0)) >= fb->trackedBytes / 4;
+        const bool skipped = depthImage && noDepthUpload();
+        if (uploadLogEnabled()) {
+            fprintf(stderr, "[fbup] fb 0x%08X %ux%u fmt %u changed %u px (total %u bytes)%s%s\n", fb->address,
+                    fb->width, fb->height, fb->fmt, pixels, uint32_t(std::max(fb->changedBytes, 0)),
+                    discard ? " discard" : "", skipped ? " skipped" : "");
+        }
+        if (skipped) {
+            targetPool.release(entry != nullptr ? entry->id : 0);
+        } else if (discard) {
+            discardAddresses.push_back(fb->address);
+            targetPool.release(entry != nullptr ? entry->id : 0);
+        } else if (pixels != 0 && entry != nullptr) {
+            FramebufferOperation op;
+            op.type = FramebufferOperation::WriteChanges;
+            op.address = fb->address;
+            op.poolEntryId = entry->id;
+            operations.push_back(op);
+        } else if (entry != nullptr) {
+            // Nothing to draw.
+            targetPool.release(entry->id);
+        }
     }
 }
+
 
 void FramebufferManager::makeTileCopyOperation(FramebufferOperation &out, uint64_t tileCopyId,
                                                const FramebufferTile &tile) {

@@ -586,8 +586,12 @@ RenderTargetPoolEntry *RenderTargetPool::acquire(RenderWorker *worker, bool dept
     entry.drawSet->descriptorSet->setTexture(entry.drawSet->gDepth, entry.texture.get(), strov::RenderTextureLayout::SHADER_READ);
     entry.drawSet->descriptorSet->setTexture(entry.drawSet->gBoolean, entry.changeMask.get(), strov::RenderTextureLayout::SHADER_READ);
     entry.writeSet = std::make_unique<FbReadChangesDescriptorSet>(device);
-    entry.writeSet->descriptorSet->setTexture(entry.writeSet->gOutputChangeColor, entry.texture.get(), strov::RenderTextureLayout::GENERAL);
-    entry.writeSet->descriptorSet->setTexture(entry.writeSet->gOutputChangeDepth, entry.texture.get(), strov::RenderTextureLayout::GENERAL);
+    entry.unusedOutput = device->createTexture(strov::RenderTextureDesc::Texture2D(
+        1, 1, 1, depth ? RenderTarget::colorBufferFormat(usesHDR) : strov::RenderFormat::R32_FLOAT, flags));
+    strov::RenderTexture *color = depth ? entry.unusedOutput.get() : entry.texture.get();
+    strov::RenderTexture *depthOutput = depth ? entry.texture.get() : entry.unusedOutput.get();
+    entry.writeSet->descriptorSet->setTexture(entry.writeSet->gOutputChangeColor, color, strov::RenderTextureLayout::GENERAL);
+    entry.writeSet->descriptorSet->setTexture(entry.writeSet->gOutputChangeDepth, depthOutput, strov::RenderTextureLayout::GENERAL);
     entry.writeSet->descriptorSet->setTexture(entry.writeSet->gOutputChangeBoolean, entry.changeMask.get(),
                                               strov::RenderTextureLayout::GENERAL);
     return &entry;
