@@ -24,6 +24,13 @@ struct ResolutionScale {
     float x = 1.0f, y = 1.0f, z = 0.0f, w = 0.0f;
 };
 
+// The largest side of a render target or a tile copy.
+constexpr uint32_t MaxTargetDimension = 16384;
+
+// A scaled side: rounded half away from zero, anything below 2 taken as 1,
+// anything above MaxTargetDimension taken as it.
+uint32_t scaledDimension(double value);
+
 // Sizes a target for a width × height image under `scale`: both clamped to
 // [1, 16384] (anything below 2 becomes 1), and the horizontal misalignment
 // that makes the centring offset of a widened image a multiple of the

@@ -12,21 +12,11 @@ namespace Tarq {
 
 namespace {
 
-constexpr uint32_t MaxDimension = 16384;
+constexpr uint32_t MaxDimension = MaxTargetDimension;
 // A direction of more than 512 groups of 8 is worth a line: such a dispatch
 // means a tile far larger than any image of the console.
 constexpr uint32_t LoggedDispatchExtent = 4103;
 constexpr float LoggedTileCopyExtent = 8192.0f;
-
-// Rounds halves away from zero; anything below 2 becomes 1, anything above
-// 16384 becomes 16384.
-uint32_t clampedDimension(double value) {
-    const double rounded = std::round(value);
-    if (!(rounded >= 2.0)) {
-        return 1;
-    }
-    return rounded > double(MaxDimension) ? MaxDimension : uint32_t(rounded);
-}
 
 uint32_t clampedOffset(double value) {
     const double rounded = std::round(value);
@@ -281,8 +271,8 @@ void prepareTileCopy(FramebufferManager &manager, RenderWorker *worker, const Fr
     copy.address = op.address;
     const double right = tile.right > tile.left ? double(tile.right - tile.left) : 0.0;
     const double bottom = tile.bottom > tile.top ? double(tile.bottom - tile.top) : 0.0;
-    copy.width = clampedDimension(right * scale.x);
-    copy.height = clampedDimension(bottom * scale.y);
+    copy.width = scaledDimension(right * scale.x);
+    copy.height = scaledDimension(bottom * scale.y);
     copy.left = clampedOffset(double(tile.left) * scale.x);
     copy.top = clampedOffset(double(tile.top) * scale.y);
     copy.scaleS = 1;

@@ -15,17 +15,7 @@ namespace Tarq {
 
 namespace {
 
-constexpr uint32_t MaxDimension = 16384;
-
-// Rounds halves away from zero, then clamps to [1, 16384] with anything
-// below 2 taken as 1.
-uint32_t scaledDimension(double value) {
-    const double rounded = std::round(value);
-    if (!(rounded >= 2.0)) {
-        return 1;
-    }
-    return rounded > double(MaxDimension) ? MaxDimension : uint32_t(rounded);
-}
+constexpr uint32_t MaxDimension = MaxTargetDimension;
 
 std::atomic<uint64_t> textureGenerations{0};
 
@@ -89,6 +79,14 @@ struct BoxFilterCB {
 } // namespace
 
 // Sizes
+
+uint32_t scaledDimension(double value) {
+    const double rounded = std::round(value);
+    if (!(rounded >= 2.0)) {
+        return 1;
+    }
+    return rounded > double(MaxTargetDimension) ? MaxTargetDimension : uint32_t(rounded);
+}
 
 void computeScaledSize(uint32_t width, uint32_t height, const ResolutionScale &scale, uint32_t &outWidth,
                        uint32_t &outHeight, int32_t &outMisalignment) {
