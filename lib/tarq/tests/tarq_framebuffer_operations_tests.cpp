@@ -16,18 +16,13 @@
 #include "tarq/pixel_conversions.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
+#include "tarq_rgba5551_reference.h"
 
 using namespace Tarq;
+using tarq_test::colorOfWord;
+using tarq_test::Pixel;
 
 namespace {
-
-using Pixel = std::array<uint8_t, 4>;
-
-uint8_t expand5(uint32_t c) { return uint8_t((c << 3) | (c >> 2)); }
-
-Pixel colorOfWord(uint16_t v) {
-    return {expand5((v >> 11) & 31), expand5((v >> 6) & 31), expand5((v >> 1) & 31), uint8_t((v & 1) ? 255 : 0)};
-}
 
 std::vector<Pixel> pattern(uint32_t count, uint32_t seed) {
     std::vector<Pixel> colors(count);

@@ -16,20 +16,14 @@
 #include "tarq/render_target.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
+#include "tarq_rgba5551_reference.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace Tarq;
+using tarq_test::colorOfWord;
+using tarq_test::Pixel;
 
 namespace {
-
-using Pixel = std::array<uint8_t, 4>;
-
-uint8_t expand5(uint32_t c) { return uint8_t((c << 3) | (c >> 2)); }
-
-// The colour in which a colour image holds the 16-bit word `v` (RGBA5551).
-Pixel colorOfWord(uint16_t v) {
-    return {expand5((v >> 11) & 31), expand5((v >> 6) & 31), expand5((v >> 1) & 31), uint8_t((v & 1) ? 255 : 0)};
-}
 
 const uint32_t *textureWidthOf(const strov::RenderTexture *texture) {
     return &static_cast<const strov::VulkanTexture *>(texture)->desc.width;
