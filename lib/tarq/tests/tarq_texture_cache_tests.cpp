@@ -210,6 +210,32 @@ TEST(TextureMap, ARegisteredPathKeepsItsFirstTexture) {
     EXPECT_TRUE(pool.loaded.empty());
 }
 
+// Preloads are held for the whole time their pack is loaded, so the pool
+// never counts or evicts them; and when a check loaded a path itself before
+// its preload finished, the preload's later result is the one dropped.
+TEST(TextureMap, APreloadStaysOffTheIdleListAndALatePreloadOfALoadedPathIsDropped) {
+    TextureMap map;
+    ReplacementMap &pool = map.replacementMap;
+    pool.limitBytes = 0;
+    auto preload = fakeTexture(16, 16, 1, 500);
+    Texture *preloaded = preload.get();
+    pool.addLoadedTexture(std::move(preload), 0, "pre.png", false, map.deferredDeletions);
+    EXPECT_TRUE(pool.idleList.empty());
+    EXPECT_EQ(pool.cachedBytes, 0u);
+    pool.evictIdle(map.deferredDeletions);
+    EXPECT_EQ(pool.findLoadedTexture(0, "pre.png"), preloaded);
+
+    auto loadedByCheck = fakeTexture(16, 16, 1, 300);
+    Texture *kept = loadedByCheck.get();
+    pool.addLoadedTexture(std::move(loadedByCheck), 0, "late.png", true, map.deferredDeletions);
+    const std::size_t deferredBefore = map.deferredDeletions.size();
+    pool.addLoadedTexture(fakeTexture(16, 16, 1, 300), 0, "late.png", false, map.deferredDeletions);
+    EXPECT_EQ(pool.findLoadedTexture(0, "late.png"), kept);
+    EXPECT_EQ(map.deferredDeletions.size(), deferredBefore + 1) << "the late preload result is released";
+    EXPECT_EQ(pool.idleList.size(), 1u) << "only the texture the check loaded is the pool's";
+    EXPECT_EQ(pool.cachedBytes, 300u);
+}
+
 // The cache without a device: the thread publishes textures with no GPU
 // objects, so the table's rules can be watched through the cache's locks.
 TEST(TextureCacheTable, UploadsArePublishedWholeAndDeletionsWaitForTheLock) {
