@@ -412,7 +412,10 @@ TEST_F(ReplacementPacks, EditingASingleFolder) {
 
     // Replacing the image of an entry keeps its place; a second hash with the
     // same image reuses the loaded texture.
+    // The entry's first image is shown before it is replaced, so its check
+    // is not still pending when the entry changes.
     queueRaw(own);
+    ASSERT_TRUE(replacedWith(own, 4));
     queueRaw(0xB1);
     ASSERT_TRUE(cache->addReplacement(own, "added.png", ReplacementShift::Half));
     ASSERT_TRUE(replacedWith(own, 8));
