@@ -1,5 +1,6 @@
 #include "tarq/draw_data.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "tarq/buffer_uploader.h"
@@ -27,6 +28,27 @@ std::array<uint64_t, Workload::CountedArrays> lengths(const DrawData &d) {
 }
 
 uint64_t vertexCount(const Workload &workload) { return workload.drawData.srcWorldIndices.size(); }
+
+struct VertexRange {
+    uint32_t start = 0, count = 0;
+};
+
+// The vertices a pass has not processed yet: from the vertex count its
+// first output holds to the workload's vertex count. They are claimed in
+// all of the pass's outputs at once.
+VertexRange claimNewVertices(Workload &workload, std::initializer_list<uint32_t> passOutputs) {
+    auto &outputs = workload.outputBuffers;
+    const uint32_t first = *passOutputs.begin();
+    const uint64_t vertices = vertexCount(workload);
+    const uint64_t start = outputs[first].filled / OutputEntryBytes[first];
+    VertexRange range;
+    range.start = uint32_t(start);
+    range.count = uint32_t(vertices > start ? vertices - start : 0);
+    for (uint32_t i : passOutputs) {
+        outputs[i].filled += uint64_t(range.count) * OutputEntryBytes[i];
+    }
+    return range;
+}
 
 // The bytes an array holds, or its whole buffer when it is empty: a
 // descriptor range is never 0.
@@ -179,15 +201,11 @@ void DrawBufferViews::update(const VertexPassContext &context) {
     Workload &workload = *context.workload;
     auto &outputs = workload.outputBuffers;
     namespace O = OutputBufferIndex;
-    const uint64_t vertices = vertexCount(workload);
-    const uint64_t start = outputs[O::DstPos].filled / OutputEntryBytes[O::DstPos];
-    processConstants.vertexStart = uint32_t(start);
-    processConstants.vertexCount = uint32_t(vertices > start ? vertices - start : 0);
+    const VertexRange range = claimNewVertices(workload, {O::DstPos, O::DstTc, O::DstCol});
+    processConstants.vertexStart = range.start;
+    processConstants.vertexCount = range.count;
     processConstants.prevFrameWeight = context.firstWeight;
     processConstants.curFrameWeight = context.secondWeight;
-    for (uint32_t i : {O::DstPos, O::DstTc, O::DstCol}) {
-        outputs[i].filled += uint64_t(processConstants.vertexCount) * OutputEntryBytes[i];
-    }
     modifyConstants.modifyCount = uint32_t(workload.drawData.srcModifyPos.size() * sizeof(uint32_t) / 8);
 
     const DrawData &d = workload.drawData;
@@ -259,15 +277,11 @@ void RSPWorldPass::update(const VertexPassContext &context) {
     Workload &workload = *context.workload;
     auto &outputs = workload.outputBuffers;
     namespace O = OutputBufferIndex;
-    const uint64_t vertices = vertexCount(workload);
-    const uint64_t start = outputs[O::WorldPos].filled / OutputEntryBytes[O::WorldPos];
-    constants.vertexStart = uint32_t(start);
-    constants.vertexCount = uint32_t(vertices > start ? vertices - start : 0);
+    const VertexRange range = claimNewVertices(workload, {O::WorldPos, O::WorldNorm, O::WorldVel});
+    constants.vertexStart = range.start;
+    constants.vertexCount = range.count;
     constants.prevFrameWeight = context.secondWeight;
     constants.curFrameWeight = context.firstWeight;
-    for (uint32_t i : {O::WorldPos, O::WorldNorm, O::WorldVel}) {
-        outputs[i].filled += uint64_t(constants.vertexCount) * OutputEntryBytes[i];
-    }
     strov::RenderDescriptorSet *descriptors = set.descriptorSet.get();
     if (descriptors == nullptr) {
         return;
