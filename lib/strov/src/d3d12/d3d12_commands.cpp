@@ -311,18 +311,32 @@ void D3D12CommandList::setComputePushConstants(uint32_t rangeIndex, const void *
     d3d->SetComputeRoot32BitConstants(rangeIndex, (size + 3) / 4, data, (offset + 3) / 4);
 }
 
-void D3D12CommandList::setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) {
-    setDescriptorHeaps();
-    const auto *set = static_cast<const D3D12DescriptorSet *>(descriptorSet);
-    const D3D12PipelineLayout *layout = activeComputePipelineLayout;
+namespace {
+
+// The compute and graphics halves of a list set root tables through calls of
+// the same form.
+using SetRootDescriptorTable = void (STDMETHODCALLTYPE ID3D12GraphicsCommandList::*)(UINT,
+                                                                                      D3D12_GPU_DESCRIPTOR_HANDLE);
+
+// A set's view and sampler tables into the root slots its layout gave them.
+void bindDescriptorTables(D3D12CommandList &list, const D3D12PipelineLayout *layout,
+                          const D3D12DescriptorSet *set, uint32_t setIndex, SetRootDescriptorTable setTable) {
+    list.setDescriptorHeaps();
     if (set->viewCount > 0) {
-        d3d->SetComputeRootDescriptorTable(layout->setViewTableIndices[setIndex],
-                                           device->viewHeapAllocator->getGPUHandleAt(set->viewFirstIndex));
+        (list.d3d->*setTable)(layout->setViewTableIndices[setIndex],
+                              list.device->viewHeapAllocator->getGPUHandleAt(set->viewFirstIndex));
     }
     if (set->samplerCount > 0) {
-        d3d->SetComputeRootDescriptorTable(layout->setSamplerTableIndices[setIndex],
-                                           device->samplerHeapAllocator->getGPUHandleAt(set->samplerFirstIndex));
+        (list.d3d->*setTable)(layout->setSamplerTableIndices[setIndex],
+                              list.device->samplerHeapAllocator->getGPUHandleAt(set->samplerFirstIndex));
     }
+}
+
+} // namespace
+
+void D3D12CommandList::setComputeDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) {
+    bindDescriptorTables(*this, activeComputePipelineLayout, static_cast<const D3D12DescriptorSet *>(descriptorSet),
+                         setIndex, &ID3D12GraphicsCommandList::SetComputeRootDescriptorTable);
 }
 
 void D3D12CommandList::setGraphicsPipelineLayout(const RenderPipelineLayout *pipelineLayout) {
@@ -336,17 +350,8 @@ void D3D12CommandList::setGraphicsPushConstants(uint32_t rangeIndex, const void 
 }
 
 void D3D12CommandList::setGraphicsDescriptorSet(RenderDescriptorSet *descriptorSet, uint32_t setIndex) {
-    setDescriptorHeaps();
-    const auto *set = static_cast<const D3D12DescriptorSet *>(descriptorSet);
-    const D3D12PipelineLayout *layout = activeGraphicsPipelineLayout;
-    if (set->viewCount > 0) {
-        d3d->SetGraphicsRootDescriptorTable(layout->setViewTableIndices[setIndex],
-                                            device->viewHeapAllocator->getGPUHandleAt(set->viewFirstIndex));
-    }
-    if (set->samplerCount > 0) {
-        d3d->SetGraphicsRootDescriptorTable(layout->setSamplerTableIndices[setIndex],
-                                            device->samplerHeapAllocator->getGPUHandleAt(set->samplerFirstIndex));
-    }
+    bindDescriptorTables(*this, activeGraphicsPipelineLayout, static_cast<const D3D12DescriptorSet *>(descriptorSet),
+                         setIndex, &ID3D12GraphicsCommandList::SetGraphicsRootDescriptorTable);
 }
 
 void D3D12CommandList::setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) {
