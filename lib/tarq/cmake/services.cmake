@@ -22,7 +22,7 @@ target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
-  src/pipeline/framebuffer_operations.cpp)
+  src/pipeline/framebuffer_operations.cpp src/pipeline/framebuffer_renderer.cpp src/pipeline/framebuffer_pair_recording.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
