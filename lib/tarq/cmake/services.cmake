@@ -229,3 +229,9 @@ aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_be
 if(TARGET tarq_frame_matching_v3_bench)
   target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
 endif()
+
+# The framebuffer renderer's pair recording, without a device.
+aesk_add_test(tarq_framebuffer_pair_recording_tests SOURCES tests/tarq_framebuffer_pair_recording_tests.cpp
+  LIBS tarq_pipeline)
+# The clear log switch is read once per process: a program of its own.
+aesk_add_test(tarq_clear_log_tests SOURCES tests/tarq_clear_log_tests.cpp LIBS tarq_pipeline)

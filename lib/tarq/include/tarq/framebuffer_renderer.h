@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "strov/render_interface.h"
@@ -265,11 +266,25 @@ private:
         // What each slot of `set` holds now: texture and version word.
         std::vector<const strov::RenderTexture *> boundTextures;
         std::vector<uint32_t> boundVersions;
+    // Per table slot: a tile copy made this frame.
+    std::vector<uint8_t> tileCopySlots;
+    // Per call tile: the table slot it was given this frame, or NoSlot.
+    std::vector<uint32_t> tileSlotsOfFrame;
+    // What a buffer descriptor holds: buffers only grow, and a grown one has
+    // a larger capacity, so the pair tells a stale descriptor.
+    struct BufferBinding {
+        const strov::RenderBuffer *buffer = nullptr;
+        uint64_t capacity = 0;
+    };
+    BufferBinding commonBindings[6];
+    BufferBinding testBindings[3];
     };
 
     strov::RenderTexture *slotTexture(uint32_t slot) const;
     uint32_t slotVersion(uint32_t slot) const;
-    void assignPages(GPUTile *gpuTiles, uint32_t count, const std::vector<uint8_t> &resolved);
+    // Gives every draw its page and the tiles it samples their slot in it;
+    // in the cache's own slots, lists the tile copies each pass samples.
+    void assignPages(GPUTile *gpuTiles, uint32_t count);
     void bindDirectTextures();
     void bindPages();
     void setTextureSets(strov::RenderCommandList *list, uint32_t page);
@@ -305,15 +320,27 @@ private:
     std::unique_ptr<FramebufferRendererDescriptorTextureSet> textureSet;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;
     std::vector<uint32_t> boundVersions;
+    // Per table slot: a tile copy made this frame.
+    std::vector<uint8_t> tileCopySlots;
+    // Per call tile: the table slot it was given this frame, or NoSlot.
+    std::vector<uint32_t> tileSlotsOfFrame;
+    // What a buffer descriptor holds: buffers only grow, and a grown one has
+    // a larger capacity, so the pair tells a stale descriptor.
+    struct BufferBinding {
+        const strov::RenderBuffer *buffer = nullptr;
+        uint64_t capacity = 0;
+    };
+    BufferBinding commonBindings[6];
+    BufferBinding testBindings[3];
     uint32_t boundTableVersion = 0xFFFFFFFFu;
     uint32_t boundViewMode = 0xFFFFFFFFu;
-    bool textureSetFresh = false;
     // Paged binding.
     bool descriptorIndexing = false;
     uint32_t pageSize = 1;
     bool paged = false;
     bool pagesAssigned = false;
     std::vector<Page> pages;
+    std::unordered_map<uint32_t, uint32_t> pageOfSlot;
     uint32_t pageCount_ = 0;
     // Dummies.
     std::unique_ptr<strov::RenderTexture> colorDummy_;
@@ -326,6 +353,8 @@ private:
     std::vector<std::unique_ptr<FramebufferPass>> passes;
     uint32_t passCount_ = 0;
     std::vector<BufferUploader *> waitList;
+    // The next free entry of the vertex depth test's filtered indices.
+    uint32_t testIndexCursor = 0;
     // Recording state of the pass being replayed.
     uint32_t lastDrawKind = 0;
     uint8_t lastDrawFlags = 0;
