@@ -235,3 +235,11 @@ aesk_add_test(tarq_framebuffer_pair_recording_tests SOURCES tests/tarq_framebuff
   LIBS tarq_pipeline)
 # The clear log switch is read once per process: a program of its own.
 aesk_add_test(tarq_clear_log_tests SOURCES tests/tarq_clear_log_tests.cpp LIBS tarq_pipeline)
+if(AESK_TESTS)
+  # The renderer on the device, with the validation layer.
+  aesk_add_test(tarq_framebuffer_renderer_tests SOURCES tests/tarq_framebuffer_renderer_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_renderer_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_renderer_tests PRIVATE VK_NO_PROTOTYPES)
+endif()

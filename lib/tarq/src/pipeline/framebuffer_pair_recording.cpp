@@ -128,6 +128,9 @@ strov::RenderRect FramebufferRenderer::adjustScissor(const FixedRect &rect, floa
 }
 
 void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request) {
+    if (request.workload == nullptr || request.pairIndex >= request.workload->framebufferPairs.size()) {
+        return;
+    }
     const Workload &workload = *request.workload;
     const DrawData &drawData = workload.drawData;
     const FramebufferPair &pair = workload.framebufferPairs[request.pairIndex];

@@ -274,7 +274,10 @@ void FramebufferRenderer::assignPages(GPUTile *gpuTiles, uint32_t count) {
         pass.sampledTextures.clear();
         for (uint32_t order : pass.replayOrder) {
             for (uint32_t index : pass.indexLists[order]) {
-                if (!isDraw(instances_[index].kind) || index >= renderIndices_.size()) {
+                // Draws that record nothing take no room in a page.
+                const RenderInstance &instance = instances_[index];
+                if (!isDraw(instance.kind) || index >= renderIndices_.size() || instance.triangleCount == 0 ||
+                    instance.pipeline == nullptr || emptyRect(instance.scissor)) {
                     continue;
                 }
                 const RenderIndices &indices = renderIndices_[index];
@@ -432,11 +435,13 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
 
 void FramebufferRenderer::bindDirectTextures() {
     const TextureTable &table = textureTable_;
-    const uint32_t needed = table.textureCount + 1;
+    // One spare slot, but never past the layout's bound: a frame with more
+    // slots than that binds pages instead.
+    const uint32_t bound = FramebufferRendererDescriptorTextureSet::MaxTextures;
+    const uint32_t needed = std::min(table.textureCount + 1, bound);
     if (textureSet == nullptr || textureSet->textureCount < needed) {
-        // Half as much again, up to the layout's bound.
-        const uint32_t slots =
-            std::clamp((table.textureCount * 3 + 3) / 2, needed, FramebufferRendererDescriptorTextureSet::MaxTextures);
+        // Half as much again.
+        const uint32_t slots = std::min(std::max((table.textureCount * 3 + 3) / 2, needed), bound);
         textureSet = std::make_unique<FramebufferRendererDescriptorTextureSet>(device, slots);
         boundVersions.clear();
         boundTableVersion = 0xFFFFFFFFu;
@@ -677,7 +682,13 @@ void FramebufferRenderer::recordInstances(strov::RenderCommandList *list, Frameb
         case RenderInstance::TriangleDraw:
         case RenderInstance::RectangleDraw: {
             // Draws need the raster state a depth-only pass does not bind.
-            if (!raster || instance.pipeline == nullptr || instance.triangleCount == 0 || emptyRect(instance.scissor)) {
+            // The scissor stays inside the target, where the device wants it.
+            strov::RenderRect s = instance.scissor;
+            s.left = std::max(s.left, 0);
+            s.top = std::max(s.top, 0);
+            s.right = std::min(s.right, int32_t(targetWidth));
+            s.bottom = std::min(s.bottom, int32_t(targetHeight));
+            if (!raster || instance.pipeline == nullptr || instance.triangleCount == 0 || emptyRect(s)) {
                 break;
             }
             const bool indexed = instance.kind == RenderInstance::IndexedDraw;
@@ -688,6 +699,14 @@ void FramebufferRenderer::recordInstances(strov::RenderCommandList *list, Frameb
             }
             const strov::RenderIndexBufferView &indexView = fromTest ? testIndexView : faceIndexView;
             if (indexed && indexView.buffer.ref == nullptr) {
+                break;
+            }
+            // Whatever the display list claims, a draw reads only what its
+            // buffers hold.
+            const uint64_t last = uint64_t(instance.first) + uint64_t(instance.triangleCount) * 3;
+            if (indexed ? last * 4 > indexView.size
+                        : (last * inputSlots[0].stride > views[0].size || last * inputSlots[1].stride > views[1].size ||
+                           last * inputSlots[2].stride > views[2].size)) {
                 break;
             }
             if (paged && index < instancePages.size() && instancePages[index] != boundPage) {
@@ -709,7 +728,6 @@ void FramebufferRenderer::recordInstances(strov::RenderCommandList *list, Frameb
             } else if ((omL & (1u << 5)) != 0) {
                 attachDepth(list, pass, depthDetached);
             }
-            const strov::RenderRect &s = instance.scissor;
             if (!scissorSet || s.left != lastScissor.left || s.top != lastScissor.top || s.right != lastScissor.right ||
                 s.bottom != lastScissor.bottom) {
                 list->setScissors(&s, 1);
