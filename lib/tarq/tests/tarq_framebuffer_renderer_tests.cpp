@@ -22,6 +22,7 @@
 #include "tarq/raster_shader_cache.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
+#include "tarq/texture_cache.h"
 #include "tarq_rgba5551_reference.h"
 
 using namespace Tarq;
@@ -433,8 +434,9 @@ TEST_F(TarqFramebufferRenderer, FillsClearColourAndDepth) {
     }
 }
 
-// Tile copies take free slots and write their GPU tiles; a copy the manager
-// does not hold leaves its tile as it was, as does an invalid tile.
+// Tile copies take free slots and write their GPU tiles, TMEM textures take
+// the cache's; a copy the manager does not hold or a texture the cache does
+// not know leaves its tile as it was, as does an invalid tile.
 TEST_F(TarqFramebufferRenderer, CallTexturesFromTileCopies) {
     renderer = std::make_unique<FramebufferRenderer>(device.get(), shaders.get());
     renderer->resetFramebuffers(worker.get(), false, 1.0f, strov::RenderMultisampling());
@@ -469,6 +471,30 @@ TEST_F(TarqFramebufferRenderer, CallTexturesFromTileCopies) {
         EXPECT_EQ(std::memcmp(&gpuTiles[i], &untouched, sizeof(GPUTile)), 0) << i;
     }
     EXPECT_EQ(renderer->tileCopyBindings().size(), 2u);
+
+    // A TMEM texture: the cache's slot and size, no shift or mask, and the
+    // overflow flag while it has no replacement.
+    TextureCache cache(nullptr, nullptr, 0, nullptr);
+    TileDescriptor tmemTile;
+    cache.queueGPUUploadTMEM(0x1234, 1, nullptr, 0, 24, 8, 0, tmemTile, false);
+    cache.queueGPUUploadTMEM(0x5678, 1, nullptr, 0, 16, 32, 0, tmemTile, false);
+    cache.waitForGPUUploads();
+    CallTile fromTMEM;
+    fromTMEM.valid = 1;
+    fromTMEM.textureHash = 0x5678;
+    fromTMEM.tmemOverflow = 1;
+    CallTile unknown = fromTMEM;
+    unknown.textureHash = 0x9999;
+    const CallTile both[] = {fromTMEM, unknown};
+    GPUTile resolved[2] = {untouched, untouched};
+    renderer->updateCallTextures(both, 2, resolved, tileCopies, &cache, 2);
+    EXPECT_EQ(resolved[0].textureIndex, 1u);
+    EXPECT_FLOAT_EQ(resolved[0].textureDimensions.x, 16.0f);
+    EXPECT_FLOAT_EQ(resolved[0].textureDimensions.y, 32.0f);
+    EXPECT_EQ(resolved[0].texelShift[0], 0u);
+    EXPECT_EQ(resolved[0].texelMask[1], 0xFFFFFFFFu);
+    EXPECT_EQ(resolved[0].flags, 0xFFFFFFC8u);
+    EXPECT_EQ(std::memcmp(&resolved[1], &untouched, sizeof(GPUTile)), 0);
 }
 
 // After a change of sample count the dummies are made again with the new
