@@ -64,6 +64,12 @@ inline uint32_t readWord(const uint8_t *command, uint32_t index) {
 // mirrored, in both directions.
 bool hasUnitTextureSteps(const DrawCall &call);
 
+// Warning kinds of the workload list: a texture tile (first index: its
+// callTiles index) and a blender setting (pair, projection, call).
+constexpr uint32_t TileWarning = 1;
+constexpr uint32_t BlenderWarning = 2;
+void addTileWarning(Workload &workload, const std::string &message, uint32_t tileIndex);
+
 class State {
 public:
     // MI interrupt bits the renderer raises.
@@ -233,7 +239,9 @@ public:
     bool developerMode() const { return core.userConfig != nullptr && core.userConfig->developerMode; }
     // A developer-mode warning whose first index is `index`.
     void warnIndexed(uint32_t index, const std::string &text);
-    // Closes the workload and hands it to the ring.
+    // Ends the frame's drawing: finishes the current workload (shader keys,
+    // texture checks, uploads, materials and lights, ids), hands it to the
+    // ring and begins the next; the extended state ends with it.
     void fullSync();
 
     // Hands the finished workload and its present request to the queues.
@@ -254,6 +262,35 @@ public:
     void applySampleCount(uint32_t sampleCount);
 
 private:
+    // What a full sync reads of the configuration once at its start.
+    struct FullSyncSettings {
+        bool renderToRAM = false;
+        bool developerMode = false;
+        bool threePointFiltering = true;
+        UserConfiguration::Upscale2D upscale2D = UserConfiguration::Upscale2D::ScaledOnly;
+        bool scaleLOD = false;
+        bool presentEarly = false;
+        bool usesHDR = false;
+    };
+
+    // The steps of fullSync, in the order it takes them.
+    void closeWorkloadPairs(Workload &workload);
+    FullSyncSettings readFullSyncSettings() const;
+    void checkCallTiles(Workload &workload, const FullSyncSettings &settings);
+    void prepareDrawCalls(Workload &workload, const FullSyncSettings &settings);
+    void uploadDrawData(Workload &workload);
+    void resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
+    void flushDrawDataUploads();
+    void evictTextures(Workload &workload, const FullSyncSettings &settings);
+    void stampWorkload(Workload &workload, const FullSyncSettings &settings);
+    void addSceneLights(Workload &workload);
+    void applyMaterials(Workload &workload);
+    void beginNextWorkload();
+    void resetExtendedState();
+    // Appends while the workload's list has room; a list that keeps
+    // producing warnings must not grow without end.
+    static void appendWarning(Workload &workload, Workload::Warning warning);
+
     // Rebuilds the open group's tile records and load range.
     void updateCallTextures();
 
@@ -263,6 +300,8 @@ private:
 
     Workload ownWorkload;
     std::vector<uint64_t> evictedTextureHashes;
+    // The full sync's per-frame lists, kept for their storage.
+    std::vector<DrawCallTextureRecord> callTextureRecords;
     uint32_t resizedUploadsWarned = 0;
     // Load operations of the workload at the last texture step.
     uint32_t loadCountAtTextureStep = 0;
