@@ -22,7 +22,7 @@ target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
-  src/pipeline/framebuffer_operations.cpp)
+  src/pipeline/framebuffer_operations.cpp src/pipeline/framebuffer_renderer.cpp src/pipeline/framebuffer_pair_recording.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
 target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
@@ -238,3 +238,18 @@ aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_be
 if(TARGET tarq_frame_matching_v3_bench)
   target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
 endif()
+
+# The framebuffer renderer's pair recording, without a device.
+aesk_add_test(tarq_framebuffer_pair_recording_tests SOURCES tests/tarq_framebuffer_pair_recording_tests.cpp
+  LIBS tarq_pipeline)
+# The clear log switch is read once per process: a program of its own.
+aesk_add_test(tarq_clear_log_tests SOURCES tests/tarq_clear_log_tests.cpp LIBS tarq_pipeline)
+if(AESK_TESTS)
+  # The renderer on the device, with the validation layer.
+  aesk_add_test(tarq_framebuffer_renderer_tests SOURCES tests/tarq_framebuffer_renderer_tests.cpp
+    LIBS tarq_pipeline tarq_core)
+  target_include_directories(tarq_framebuffer_renderer_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_framebuffer_renderer_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
+aesk_add_bench(tarq_framebuffer_renderer_bench SOURCES bench/tarq_framebuffer_renderer_bench.cpp LIBS tarq_pipeline)
