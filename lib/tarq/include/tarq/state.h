@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/draw_data.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/framebuffer_manager.h"
+#include "tarq/framebuffer_operations.h"
+#include "tarq/framebuffer_renderer.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
+#include "tarq/render_target.h"
 #include "tarq/texture_dumper.h"
 #include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
@@ -153,6 +157,17 @@ public:
     VIRegisters lastScreenVI;
     strov::RenderMultisampling multisampling;
 
+    // What rendering to RDRAM during a full sync draws with, made by setup
+    // on the device. The targets go after the framebuffers over them.
+    RenderTargetManager renderTargetManager;
+    // The depth target of pairs without a depth image; made on first need.
+    std::unique_ptr<RenderTarget> dummyTarget;
+    std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
+    std::unique_ptr<DrawBufferViews> drawBufferViews;
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    // The dither seed of each read-back; grows by one per read-back.
+    uint32_t readbackCounter = 0;
+
     // Hashes every textured tile, queues new ones to the texture cache and
     // writes texture dumps while `textureDumpFolder` is set (empty: off).
     TextureDumper textureDumper;
@@ -250,8 +265,19 @@ public:
     // are kept.
     void updateScreen(const VIRegisters &vi, bool fromEarlyPresent);
     // Rebuilds the multisampling settings from the antialiasing setting and
-    // whether the device can place samples.
+    // whether the device can place samples; the targets, framebuffers and
+    // dummies made for the old settings go.
     void updateMultisampling();
+
+    // The render-to-RDRAM steps of the full sync. The pair's targets, grown
+    // to its framebuffers and to each other (false: it drew nothing).
+    bool prepareFramebufferPairTargets(uint32_t pairIndex);
+    // Depth targets grow to their colour targets; with `drop` the
+    // framebuffers over every target that grew are dropped.
+    void resizeFramebufferTargets(bool drop);
+    // Renders the pairs from the last rendered one up to `end` (not
+    // included), reads them back and writes them into RDRAM.
+    void renderFramebufferPairs(uint32_t end);
     // The inspector's game editor window, drawn on the present thread.
     void inspect();
     // A developer-mode warning on the current workload.
@@ -278,10 +304,17 @@ private:
     FullSyncSettings readFullSyncSettings() const;
     void checkCallTiles(Workload &workload, const FullSyncSettings &settings);
     void prepareDrawCalls(Workload &workload, const FullSyncSettings &settings);
-    void uploadDrawData(Workload &workload);
+    void uploadDrawData(Workload &workload, bool renderNow);
     void resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
+    bool canRenderToRAM() const;
+    void renderWorkloadToRAM(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
+    void beginRenderBatch(Workload &workload);
+    void uploadMissingRows(Framebuffer &framebuffer, RenderTarget &target, uint32_t usage, uint8_t imageFmt,
+                           uint32_t pairIndex);
+    bool prepareTargetContent(Framebuffer &framebuffer, RenderTarget &target, uint32_t usage, bool reset,
+                              uint8_t imageFmt, uint32_t pairIndex);
     void flushDrawDataUploads();
-    void evictTextures(Workload &workload, const FullSyncSettings &settings);
+    void evictTextures(Workload &workload, const FullSyncSettings &settings, bool rendered);
     void stampWorkload(Workload &workload, const FullSyncSettings &settings);
     void addSceneLights(Workload &workload);
     void applyMaterials(Workload &workload);
@@ -302,6 +335,25 @@ private:
     std::vector<uint64_t> evictedTextureHashes;
     // The full sync's per-frame lists, kept for their storage.
     std::vector<DrawCallTextureRecord> callTextureRecords;
+
+    // One full sync's rendering into RDRAM.
+    struct PairTargets {
+        RenderTargetKey colorKey, depthKey;
+        RenderTarget *color = nullptr;
+        RenderTarget *depth = nullptr;
+        RenderFramebufferEntry *entry = nullptr;
+        uint32_t pass = 0;
+        bool prepared = false;
+    };
+    struct RenderToRAMContext {
+        Workload *workload = nullptr;
+        uint32_t startCursor = 0;
+        bool drawDataRecorded = false;
+        std::vector<PairTargets> targets;
+        std::vector<BufferUploader *> uploaders;
+        GrownTargets grownTargets;
+    };
+    RenderToRAMContext renderContext;
     uint32_t resizedUploadsWarned = 0;
     // Load operations of the workload at the last texture step.
     uint32_t loadCountAtTextureStep = 0;

@@ -134,13 +134,17 @@ void State::fullSync() {
     const uint32_t loadCursor =
         uint32_t(workload.drawDataCounts[size_t(CountedArray::LoadOperations)].committed);
     const uint32_t tileCursor = uint32_t(workload.drawDataCounts[size_t(CountedArray::CallTiles)].committed);
-    uploadDrawData(workload);
-    // Rendering the pairs into RDRAM comes with the framebuffer renderer;
-    // until then both settings resolve the textures against TMEM as each
-    // pair left it and send the draw data on.
-    resolveWorkloadTextures(workload, loadCursor, tileCursor);
-    flushDrawDataUploads();
-    evictTextures(workload, settings);
+    const bool renderNow = settings.renderToRAM && canRenderToRAM();
+    uploadDrawData(workload, renderNow);
+    if (renderNow) {
+        renderWorkloadToRAM(workload, loadCursor, tileCursor);
+    } else {
+        // Without a device to render on, the pairs are drawn later by the
+        // workload thread only; the draw data goes on as it is.
+        resolveWorkloadTextures(workload, loadCursor, tileCursor);
+        flushDrawDataUploads();
+    }
+    evictTextures(workload, settings, renderNow);
     stampWorkload(workload, settings);
     addSceneLights(workload);
     applyMaterials(workload);
@@ -388,7 +392,13 @@ void State::prepareDrawCalls(Workload &workload, const FullSyncSettings &setting
     data.gpuTiles.resize(data.callTiles.size());
 }
 
-void State::uploadDrawData(Workload &workload) {
+bool State::canRenderToRAM() const {
+    return core.device != nullptr && core.framebufferGraphicsWorker != nullptr && core.shaderLibrary != nullptr &&
+           core.bufferUploaders[0] != nullptr && core.bufferUploaders[1] != nullptr && framebufferRenderer != nullptr &&
+           renderFramebufferManager != nullptr && drawBufferViews != nullptr;
+}
+
+void State::uploadDrawData(Workload &workload, bool renderNow) {
     DrawDataUpload::computeCounts(workload);
     RenderWorker *worker = core.framebufferGraphicsWorker;
     if (core.device != nullptr && worker != nullptr && core.bufferUploaders[0] != nullptr &&
@@ -404,6 +414,10 @@ void State::uploadDrawData(Workload &workload) {
                                          strov::RenderBufferFlag::STORAGE, {},
                                          &workload.drawBuffers[DrawBufferSlot::WorldMats]};
         core.bufferUploaders[1]->submit(worker, {viewProj, world});
+        if (renderNow) {
+            // The vertices are processed once, as the current frame.
+            drawBufferViews->update({&workload, 0.0f, 1.0f});
+        }
     }
     DrawDataUpload::commitCounts(workload);
     if (core.rasterShaderCache != nullptr && core.rasterShaderCache->getUberShaders() != nullptr) {
@@ -416,6 +430,43 @@ void State::resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uin
     for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
         resolvePairTextures(workload, i, loadCursor, tileCursor);
     }
+}
+
+void State::beginRenderBatch(Workload &workload) {
+    RenderWorker *worker = core.framebufferGraphicsWorker;
+    framebufferManager.pool.releaseAll();
+    worker->commandList->begin();
+    framebufferManager.resetOperationCount();
+    framebufferRenderer->resetFramebuffers(worker, false, workload.ditherNoiseStrength,
+                                           renderTargetManager.multisampling);
+}
+
+void State::renderWorkloadToRAM(Workload &workload, uint32_t loadCursor, uint32_t tileCursor) {
+    renderContext.workload = &workload;
+    renderContext.startCursor = 0;
+    renderContext.drawDataRecorded = false;
+    renderContext.targets.assign(workload.framebufferPairCount, {});
+    renderContext.grownTargets.clear();
+    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
+        prepareFramebufferPairTargets(i);
+    }
+    resizeFramebufferTargets(true);
+    if (core.textureCache != nullptr) {
+        core.textureCache->incrementLock();
+    }
+    beginRenderBatch(workload);
+    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
+        // A pair that samples what earlier pairs drew, or any pair after the
+        // first when the GPU cannot copy between them, reads RDRAM: the
+        // earlier pairs must be there first.
+        const bool earlierFirst = copyWithGPU() ? workload.framebufferPairs[i].earlierPairsFirst != 0 : i > 0;
+        if (earlierFirst && i > renderContext.startCursor) {
+            renderFramebufferPairs(i);
+            beginRenderBatch(workload);
+        }
+        resolvePairTextures(workload, i, loadCursor, tileCursor);
+    }
+    renderFramebufferPairs(workload.framebufferPairCount);
 }
 
 void State::flushDrawDataUploads() {
@@ -442,7 +493,7 @@ void State::flushDrawDataUploads() {
     }
 }
 
-void State::evictTextures(Workload &workload, const FullSyncSettings &settings) {
+void State::evictTextures(Workload &workload, const FullSyncSettings &settings, bool rendered) {
     // The workload being closed: its number is handed out once it is.
     const uint64_t frame = lastWorkloadId + 1;
     if (core.textureCache != nullptr && core.textureCache->evict(frame, evictedTextureHashes)) {
@@ -458,6 +509,12 @@ void State::evictTextures(Workload &workload, const FullSyncSettings &settings) 
             appendWarning(workload, {0, text, {}});
         }
         resizedUploadsWarned = textureDumper.resizedUploads;
+    }
+    if (rendered) {
+        if (core.textureCache != nullptr) {
+            core.textureCache->decrementLock();
+        }
+        framebufferRenderer->advanceFrame();
     }
     if (settings.renderToRAM) {
         framebufferManager.updateRAMHashes(rdram, rdramSize);

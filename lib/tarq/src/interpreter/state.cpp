@@ -90,6 +90,19 @@ State::~State() = default;
 
 void State::setup(const Core &setupCore) {
     core = setupCore;
+    if (core.device != nullptr) {
+        // Framebuffers go before the targets they were made over.
+        framebufferRenderer.reset();
+        renderFramebufferManager.reset();
+        drawBufferViews = std::make_unique<DrawBufferViews>(core.device);
+        // The renderer's programs come from the shader library; without one
+        // the State renders nothing itself.
+        if (core.shaderLibrary != nullptr) {
+            framebufferRenderer = std::make_unique<FramebufferRenderer>(core.device, core.shaderLibrary);
+        }
+        renderFramebufferManager = std::make_unique<RenderFramebufferManager>(core.device);
+    }
+    renderTargetManager.setUsesHDR(core.shaderLibrary != nullptr && core.shaderLibrary->usesHDR);
     updateMultisampling();
 }
 
@@ -339,6 +352,15 @@ void State::updateMultisampling() {
         return;
     }
     multisampling = RenderMultisampling(core.userConfig->msaaSampleCount(), core.device->getCapabilities().sampleLocations);
+    if (renderFramebufferManager != nullptr) {
+        renderFramebufferManager->destroyAll();
+    }
+    renderTargetManager.destroyAll();
+    renderTargetManager.setMultisampling(multisampling);
+    dummyTarget.reset();
+    if (framebufferRenderer != nullptr) {
+        framebufferRenderer->resetMultisampling();
+    }
     applySampleCount(multisampling.sampleCount);
 }
 
