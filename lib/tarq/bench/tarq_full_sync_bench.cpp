@@ -2,15 +2,20 @@
 // blender, tiles, parameters), the same with a draw-call preset that
 // matches every call (materials and attached lights), and the same with the
 // draw data going to the first Vulkan device (uploads). The differences
-// between the three are the cost of materials and of uploads.
+// between the three are the cost of materials and of uploads. Last, one
+// 320x240 pair of fill rectangles rendered into RDRAM on the device.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "../tests/blank_microcode_support.h"
 #include "aesk_bench/allocation_count.h"
+#include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/interpreter.h"
 #include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
 #include "tarq/state.h"
 
 using namespace Tarq;
@@ -131,3 +136,65 @@ BENCHMARK(BM_FullSyncWithMaterials)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benc
 
 static void BM_FullSyncWithUploads(benchmark::State &bench) { fullSyncOfCalls(bench, Variant::Uploads); }
 BENCHMARK(BM_FullSyncWithUploads)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A frame of four fill rectangles into one 320x240 16-bit image, walked and
+// fully synced with "Render to RAM" on: the render, the read-back and the
+// write into RDRAM.
+static void BM_RenderToRAMOnePair(benchmark::State &bench) {
+    auto renderInterface = strov::CreateVulkanInterface();
+    auto device = renderInterface != nullptr ? renderInterface->createDevice("") : nullptr;
+    if (device == nullptr) {
+        bench.SkipWithError("no Vulkan device");
+        return;
+    }
+    {
+        ShaderLibrary shaders(false, false);
+        shaders.setupCommonShaders(renderInterface.get(), device.get());
+        shaders.setupMultisamplingShaders(renderInterface.get(), device.get(), strov::RenderMultisampling());
+        RenderWorker worker(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
+        BufferUploader drawData(device.get()), transforms(device.get()), tiles(device.get());
+        dlasm::Rdram rdram(1 << 20);
+        uint32_t mi = 0;
+        UserConfiguration userConfig;
+        EmulatorConfiguration emulator;
+        WorkloadQueue queue;
+        State state(rdram.data(), uint32_t(rdram.size()), &mi, nullptr);
+        Interpreter interpreter;
+        interpreter.setup(&state);
+        State::Core core;
+        core.interpreter = &interpreter;
+        core.device = device.get();
+        core.framebufferGraphicsWorker = &worker;
+        core.shaderLibrary = &shaders;
+        core.bufferUploaders = {&drawData, &transforms, &tiles};
+        core.workloadQueue = &queue;
+        core.userConfig = &userConfig;
+        core.emulatorConfig = &emulator;
+        state.setup(core);
+        state.rdp->setGBIForRDP();
+        tarq_test::registerBlankMicrocode();
+        interpreter.loadUCodeGBI(0x100, 0x200, true);
+        constexpr uint32_t List = 0x1000;
+        dlasm::Assembler dl(rdram, List);
+        dl.setColorImage(0, 2, 320, 0x40000).setScissor(0, 0, 0, 320 << 2, 240 << 2).setOtherMode(0x3000C0, 0);
+        for (uint32_t i = 0; i < 4; i++) {
+            dl.setFillColor(0xF801F801u >> i).fillRectangle(i * 40 << 2, i * 30 << 2, (319 - i * 20) << 2, 239 << 2);
+        }
+        dl.fullSync().command(0xB8000000u, 0);
+        for (auto _ : bench) {
+            interpreter.processDisplayLists(List, rdram.at(List));
+        }
+        for (Workload &w : queue.workloads) {
+            w.drawBuffers = {};
+            w.outputBuffers = {};
+        }
+        state.framebufferRenderer.reset();
+        state.renderFramebufferManager.reset();
+        state.drawBufferViews.reset();
+        state.dummyTarget.reset();
+        state.renderTargetManager.destroyAll();
+        state.framebufferManager.framebuffers.clear();
+        state.framebufferManager.pool.entries.clear();
+    }
+}
+BENCHMARK(BM_RenderToRAMOnePair)->Unit(benchmark::kMillisecond);

@@ -212,7 +212,7 @@ if(TARGET tarq_gbi_detection_tests)
 endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
-aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter aesk_bench_support)
+aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
