@@ -185,7 +185,11 @@ static void BM_RenderToRAMOnePair(benchmark::State &bench) {
             interpreter.processDisplayLists(List, rdram.at(List));
         }
         for (Workload &w : queue.workloads) {
-            w.drawBuffers = {};
+            // Views first: they name the buffer they view.
+            for (BufferSlot &slot : w.drawBuffers) {
+                slot.views.clear();
+                slot = {};
+            }
             w.outputBuffers = {};
         }
         state.framebufferRenderer.reset();

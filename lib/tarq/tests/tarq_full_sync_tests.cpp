@@ -512,7 +512,11 @@ TEST_F(FullSync, TheDrawDataIsOnTheDeviceWhenTheWorkloadIsHandedOver) {
         state.core.bufferUploaders = {};
         // The buffers go before the device.
         for (Workload &w : queue.workloads) {
-            w.drawBuffers = {};
+            // Views first: they name the buffer they view.
+            for (BufferSlot &slot : w.drawBuffers) {
+                slot.views.clear();
+                slot = {};
+            }
             w.outputBuffers = {};
         }
     }

@@ -105,7 +105,11 @@ protected:
         state.framebufferManager.pool.entries.clear();
         state.framebufferManager.destroyTileCopies();
         for (Workload &w : queue.workloads) {
-            w.drawBuffers = {};
+            // Views first: they name the buffer they view.
+            for (BufferSlot &slot : w.drawBuffers) {
+                slot.views.clear();
+                slot = {};
+            }
             w.outputBuffers = {};
         }
         state.core.device = nullptr;
