@@ -25,16 +25,17 @@ namespace {
 enum class Variant { DrawCalls, Materials, Uploads };
 
 struct Frame {
+    // The device first, so that it goes last.
+    std::unique_ptr<strov::RenderInterface> renderInterface;
+    std::unique_ptr<strov::RenderDevice> device;
+    std::unique_ptr<RenderWorker> worker;
+    std::unique_ptr<BufferUploader> uploaders[2];
     std::vector<uint8_t> rdram = std::vector<uint8_t>(1 << 20);
     uint32_t mi = 0;
     UserConfiguration userConfig;
     EnhancementConfiguration enhancement;
     WorkloadQueue queue;
     State state{rdram.data(), uint32_t(rdram.size()), &mi, nullptr};
-    std::unique_ptr<strov::RenderInterface> renderInterface;
-    std::unique_ptr<strov::RenderDevice> device;
-    std::unique_ptr<RenderWorker> worker;
-    std::unique_ptr<BufferUploader> uploaders[2];
 
     // False when the variant needs a device and there is none.
     bool setUp(Variant variant) {
