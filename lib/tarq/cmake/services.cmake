@@ -30,7 +30,8 @@ target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers
 add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
   src/interpreter/gbi_extended.cpp src/interpreter/prefix_hash.cpp src/interpreter/tmem.cpp
-  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_dumper.cpp
+  src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/interpreter/full_sync.cpp
+  src/textures/texture_dumper.cpp
   src/interpreter/rsp.cpp src/interpreter/rsp_vertices.cpp src/interpreter/rsp_triangles.cpp
   src/interpreter/families/f3d.cpp src/interpreter/families/f3d_variant_a.cpp
   src/interpreter/families/f3d_variant_b.cpp src/interpreter/families/f3d_variant_c.cpp
@@ -187,6 +188,20 @@ if(TARGET tarq_game_microcode_tests)
     TARQ_GAME_TRANSFORM_MODEL="${CMAKE_CURRENT_SOURCE_DIR}/tests/game_microcode/transform_model.py")
 endif()
 aesk_add_test(tarq_walk_tests SOURCES tests/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
+# The full sync: shader keys, tile checks, materials and lights, hand-over.
+aesk_add_test(tarq_full_sync_tests SOURCES tests/tarq_full_sync_tests.cpp LIBS tarq_interpreter dlasm)
+if(TARGET tarq_full_sync_tests)
+  target_include_directories(tarq_full_sync_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_full_sync_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
+# Render to RAM against ImageMagick's pictures, on the device.
+aesk_add_test(tarq_render_to_ram_tests SOURCES tests/tarq_render_to_ram_tests.cpp LIBS tarq_interpreter dlasm)
+if(TARGET tarq_render_to_ram_tests)
+  target_include_directories(tarq_render_to_ram_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_render_to_ram_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
 aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
@@ -197,6 +212,7 @@ if(TARGET tarq_gbi_detection_tests)
 endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp

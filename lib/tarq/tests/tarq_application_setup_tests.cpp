@@ -72,6 +72,8 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     expected.push_back("Tarq Texture");
     expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream");
     expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
+    // The uploader of the State's framebuffer renderer, made last.
+    expected.push_back("Tarq Buffer");
     // Each thread names itself once it runs.
     EXPECT_TRUE(wait_until([&] { return tarqThreads() == expected; })) << testing::PrintToString(tarqThreads());
     EXPECT_EQ(app->rasterShaderCache->pipelineThreadCount(), counts.uberShaderThreads);

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "strov/render_interface.h"
+#include "tarq/draw_data.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/framebuffer_manager.h"
+#include "tarq/framebuffer_operations.h"
+#include "tarq/framebuffer_renderer.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp.h"
+#include "tarq/render_target.h"
 #include "tarq/texture_dumper.h"
 #include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
@@ -63,6 +67,12 @@ inline uint32_t readWord(const uint8_t *command, uint32_t index) {
 // True when a rectangle's texture steps are one texel per pixel, forwards or
 // mirrored, in both directions.
 bool hasUnitTextureSteps(const DrawCall &call);
+
+// Warning kinds of the workload list: a texture tile (first index: its
+// callTiles index) and a blender setting (pair, projection, call).
+constexpr uint32_t TileWarning = 1;
+constexpr uint32_t BlenderWarning = 2;
+void addTileWarning(Workload &workload, const std::string &message, uint32_t tileIndex);
 
 class State {
 public:
@@ -146,6 +156,17 @@ public:
     // The registers of the last screen update, as they were handed in.
     VIRegisters lastScreenVI;
     strov::RenderMultisampling multisampling;
+
+    // What rendering to RDRAM during a full sync draws with, made by setup
+    // on the device. The targets go after the framebuffers over them.
+    RenderTargetManager renderTargetManager;
+    // The depth target of pairs without a depth image; made on first need.
+    std::unique_ptr<RenderTarget> dummyTarget;
+    std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
+    std::unique_ptr<DrawBufferViews> drawBufferViews;
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    // The dither seed of each read-back; grows by one per read-back.
+    uint32_t readbackCounter = 0;
 
     // Hashes every textured tile, queues new ones to the texture cache and
     // writes texture dumps while `textureDumpFolder` is set (empty: off).
@@ -233,7 +254,9 @@ public:
     bool developerMode() const { return core.userConfig != nullptr && core.userConfig->developerMode; }
     // A developer-mode warning whose first index is `index`.
     void warnIndexed(uint32_t index, const std::string &text);
-    // Closes the workload and hands it to the ring.
+    // Ends the frame's drawing: finishes the current workload (shader keys,
+    // texture checks, uploads, materials and lights, ids), hands it to the
+    // ring and begins the next; the extended state ends with it.
     void fullSync();
 
     // Hands the finished workload and its present request to the queues.
@@ -242,8 +265,19 @@ public:
     // are kept.
     void updateScreen(const VIRegisters &vi, bool fromEarlyPresent);
     // Rebuilds the multisampling settings from the antialiasing setting and
-    // whether the device can place samples.
+    // whether the device can place samples; the targets, framebuffers and
+    // dummies made for the old settings go.
     void updateMultisampling();
+
+    // The render-to-RDRAM steps of the full sync. The pair's targets, grown
+    // to its framebuffers and to each other (false: it drew nothing).
+    bool prepareFramebufferPairTargets(uint32_t pairIndex);
+    // Depth targets grow to their colour targets; with `drop` the
+    // framebuffers over every target that grew are dropped.
+    void resizeFramebufferTargets(bool drop);
+    // Renders the pairs from the last rendered one up to `end` (not
+    // included), reads them back and writes them into RDRAM.
+    void renderFramebufferPairs(uint32_t end);
     // The inspector's game editor window, drawn on the present thread.
     void inspect();
     // A developer-mode warning on the current workload.
@@ -254,6 +288,42 @@ public:
     void applySampleCount(uint32_t sampleCount);
 
 private:
+    // What a full sync reads of the configuration once at its start.
+    struct FullSyncSettings {
+        bool renderToRAM = false;
+        bool developerMode = false;
+        bool threePointFiltering = true;
+        UserConfiguration::Upscale2D upscale2D = UserConfiguration::Upscale2D::ScaledOnly;
+        bool scaleLOD = false;
+        bool presentEarly = false;
+        bool usesHDR = false;
+    };
+
+    // The steps of fullSync, in the order it takes them.
+    void closeWorkloadPairs(Workload &workload);
+    FullSyncSettings readFullSyncSettings() const;
+    void checkCallTiles(Workload &workload, const FullSyncSettings &settings);
+    void prepareDrawCalls(Workload &workload, const FullSyncSettings &settings);
+    void uploadDrawData(Workload &workload, bool renderNow);
+    void resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
+    bool canRenderToRAM() const;
+    void renderWorkloadToRAM(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
+    void beginRenderBatch(Workload &workload);
+    void uploadMissingRows(Framebuffer &framebuffer, RenderTarget &target, uint32_t usage, uint8_t imageFmt,
+                           uint32_t pairIndex);
+    bool prepareTargetContent(Framebuffer &framebuffer, RenderTarget &target, uint32_t usage, bool reset,
+                              uint8_t imageFmt, uint32_t pairIndex);
+    void flushDrawDataUploads();
+    void evictTextures(Workload &workload, const FullSyncSettings &settings, bool rendered);
+    void stampWorkload(Workload &workload, const FullSyncSettings &settings);
+    void addSceneLights(Workload &workload);
+    void applyMaterials(Workload &workload);
+    void beginNextWorkload();
+    void resetExtendedState();
+    // Appends while the workload's list has room; a list that keeps
+    // producing warnings must not grow without end.
+    static void appendWarning(Workload &workload, Workload::Warning warning);
+
     // Rebuilds the open group's tile records and load range.
     void updateCallTextures();
 
@@ -263,6 +333,27 @@ private:
 
     Workload ownWorkload;
     std::vector<uint64_t> evictedTextureHashes;
+    // The full sync's per-frame lists, kept for their storage.
+    std::vector<DrawCallTextureRecord> callTextureRecords;
+
+    // One full sync's rendering into RDRAM.
+    struct PairTargets {
+        RenderTargetKey colorKey, depthKey;
+        RenderTarget *color = nullptr;
+        RenderTarget *depth = nullptr;
+        RenderFramebufferEntry *entry = nullptr;
+        uint32_t pass = 0;
+        bool prepared = false;
+    };
+    struct RenderToRAMContext {
+        Workload *workload = nullptr;
+        uint32_t startCursor = 0;
+        bool drawDataRecorded = false;
+        std::vector<PairTargets> targets;
+        std::vector<BufferUploader *> uploaders;
+        GrownTargets grownTargets;
+    };
+    RenderToRAMContext renderContext;
     uint32_t resizedUploadsWarned = 0;
     // Load operations of the workload at the last texture step.
     uint32_t loadCountAtTextureStep = 0;

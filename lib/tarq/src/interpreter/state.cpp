@@ -90,6 +90,19 @@ State::~State() = default;
 
 void State::setup(const Core &setupCore) {
     core = setupCore;
+    if (core.device != nullptr) {
+        // Framebuffers go before the targets they were made over.
+        framebufferRenderer.reset();
+        renderFramebufferManager.reset();
+        drawBufferViews = std::make_unique<DrawBufferViews>(core.device);
+        // The renderer's programs come from the shader library; without one
+        // the State renders nothing itself.
+        if (core.shaderLibrary != nullptr) {
+            framebufferRenderer = std::make_unique<FramebufferRenderer>(core.device, core.shaderLibrary);
+        }
+        renderFramebufferManager = std::make_unique<RenderFramebufferManager>(core.device);
+    }
+    renderTargetManager.setUsesHDR(core.shaderLibrary != nullptr && core.shaderLibrary->usesHDR);
     updateMultisampling();
 }
 
@@ -305,59 +318,6 @@ bool State::isRDRAMPointer(const uint8_t *pointer, uint32_t length) const {
     return p >= base && isRDRAMRange(uint32_t(std::min<uintptr_t>(p - base, UINT32_MAX)), length);
 }
 
-void State::fullSync() {
-    flushDrawGroup();
-    endFramebufferPair(5);
-    Workload &workload = currentWorkload();
-    // Textures are resolved against TMEM as each pair left it; rendering
-    // the pairs into RDRAM comes with the framebuffer renderer, which then
-    // interleaves it with this.
-    uint32_t loadCursor = 0, tileCursor = 0;
-    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
-        resolvePairTextures(workload, i, loadCursor, tileCursor);
-    }
-    const bool renderToRAM = renderToRAMOverride != 0xFF
-                                 ? renderToRAMOverride != 0
-                                 : (core.emulatorConfig == nullptr || core.emulatorConfig->renderToRAM);
-    if (renderToRAM) {
-        framebufferManager.updateRAMHashes(rdram, rdramSize);
-        framebufferCheckPending = 1;
-    }
-    workload.workloadId = ++lastWorkloadId;
-    if (core.textureCache != nullptr) {
-        std::vector<uint64_t> &evicted = evictedTextureHashes;
-        if (core.textureCache->evict(workload.workloadId, evicted)) {
-            textureDumper.forgetHashes(evicted);
-        }
-    }
-    if (textureDumper.resizedUploads != resizedUploadsWarned) {
-        char text[160];
-        std::snprintf(text, sizeof(text),
-                      "%u texture uploads had a width or height of 0 or past the device's largest texture; they "
-                      "were dropped or clamped.",
-                      textureDumper.resizedUploads - resizedUploadsWarned);
-        warn(text);
-        resizedUploadsWarned = textureDumper.resizedUploads;
-    }
-    workload.presentId = lastPresentId;
-    workload.texCoordWrap = texCoordWrap;
-    workload.ditherNoiseStrength = ditherNoiseStrength;
-    if (core.workloadQueue != nullptr) {
-        core.workloadQueue->advanceToNextWorkload();
-        lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();
-    }
-    currentWorkload().begin(displayListCounter);
-    loadCountAtTextureStep = 0;
-    framebufferManager.resetOperations();
-    framebufferManager.resetTracking();
-    // The slots' workload indices belong to the workload just handed over.
-    rsp->invalidateVertices();
-    rsp->resetExtended();
-    rdp->resetExtendedState();
-    texCoordWrap = {8092.0f, 8092.0f};
-    ditherNoiseStrength = 1.0f;
-}
-
 // Workloads are handed over by the full sync; a screen update only asks for
 // the picture of the last one to be shown.
 void State::updateScreen(const VIRegisters &vi, bool) {
@@ -392,6 +352,15 @@ void State::updateMultisampling() {
         return;
     }
     multisampling = RenderMultisampling(core.userConfig->msaaSampleCount(), core.device->getCapabilities().sampleLocations);
+    if (renderFramebufferManager != nullptr) {
+        renderFramebufferManager->destroyAll();
+    }
+    renderTargetManager.destroyAll();
+    renderTargetManager.setMultisampling(multisampling);
+    dummyTarget.reset();
+    if (framebufferRenderer != nullptr) {
+        framebufferRenderer->resetMultisampling();
+    }
     applySampleCount(multisampling.sampleCount);
 }
 
@@ -403,10 +372,7 @@ void State::warnIndexed(uint32_t index, const std::string &text) {
     if (!developerMode()) {
         return;
     }
-    Workload &workload = currentWorkload();
-    if (workload.warnings.size() < 64) {
-        workload.warnings.push_back({0, text, {index, 0, 0}});
-    }
+    appendWarning(currentWorkload(), {0, text, {index, 0, 0}});
 }
 
 void State::setTextureDumpFolder(const std::filesystem::path &folder) {
@@ -420,10 +386,7 @@ void State::warn(const char *text) {
     if (core.userConfig == nullptr || !core.userConfig->developerMode) {
         return;
     }
-    Workload &workload = currentWorkload();
-    if (workload.warnings.size() < 64) {
-        workload.warnings.push_back({0, text, {}});
-    }
+    appendWarning(currentWorkload(), {0, text, {}});
 }
 
 } // namespace Tarq

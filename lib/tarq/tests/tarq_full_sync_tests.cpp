@@ -1,0 +1,529 @@
+// The full sync on the CPU: the shader key of each draw call (its flag bits
+// and the blender's fast paths), the texture-tile checks, the workload it
+// hands over (reason, rates, ids) and the materials and preset lights of
+// its calls. Calls are recorded straight into the workload, as the walk
+// leaves them, so each case sets exactly the state it is about.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/host_guards.h"
+#include "strov_validation.h"
+#include "tarq/buffer_uploader.h"
+#include "tarq/draw_data.h"
+#include "tarq/raster_shader_cache.h"
+#include "tarq/render_worker.h"
+#include "tarq_rdp_fixture.h"
+
+using namespace Tarq;
+
+namespace tarq_test {
+namespace {
+
+// Other mode L: force blend, depth compare and update, decal depth mode.
+constexpr std::uint32_t ForceBlend = 1u << 14;
+constexpr std::uint32_t DepthCompare = 1u << 4;
+constexpr std::uint32_t DepthDecal = 3u << 10;
+constexpr std::uint32_t TextureLOD = 1u << 16;
+
+// The blender fields of both cycles in other mode L.
+constexpr std::uint32_t blender(std::uint32_t p1, std::uint32_t a1, std::uint32_t m1, std::uint32_t b1,
+                                std::uint32_t p2, std::uint32_t a2, std::uint32_t m2, std::uint32_t b2) {
+    return p1 << 30 | p2 << 28 | a1 << 26 | a2 << 24 | m1 << 22 | m2 << 20 | b1 << 18 | b2 << 16;
+}
+
+constexpr std::uint32_t bits(std::uint32_t value, std::uint32_t shift, std::uint32_t width) {
+    return (value >> shift) & ((1u << width) - 1);
+}
+
+struct Tile {
+    std::int32_t cms = 0, cmt = 0, fmt = 0, siz = 2;
+    std::uint32_t nativeSampler = 0;
+};
+
+class FullSync : public RDPFixture {
+protected:
+    // A draw call of one triangle in a projection of `type`, in the current
+    // workload's first pair.
+    DrawCall &addCall(std::uint32_t type, std::uint32_t omH, std::uint32_t omL, std::vector<Tile> tiles = {}) {
+        Workload &w = workload();
+        if (w.framebufferPairCount == 0) {
+            w.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+        }
+        FramebufferPair &pair = w.currentFramebufferPair();
+        if (!pair.lastProjectionMatches(0, type)) {
+            pair.addProjection(0, type);
+        }
+        DrawCall call;
+        call.triangleCount = 1;
+        call.otherModeH = omH;
+        call.otherModeL = omL;
+        call.combine = {0x00FC1234u, 0xFFFE5678u};
+        call.callIndex = w.drawCallCount++;
+        DrawData &data = w.drawData;
+        call.tileIndex = std::uint32_t(data.rdpTiles.size());
+        call.tileCount = std::uint32_t(tiles.size());
+        for (const Tile &t : tiles) {
+            RDPTile rdpTile;
+            rdpTile.cms = t.cms;
+            rdpTile.cmt = t.cmt;
+            rdpTile.fmt = t.fmt;
+            rdpTile.siz = t.siz;
+            rdpTile.nativeSampler = t.nativeSampler;
+            data.rdpTiles.push_back(rdpTile);
+            CallTile callTile;
+            callTile.valid = 1;
+            data.callTiles.push_back(callTile);
+        }
+        pair.addDrawCall(call);
+        Projection &projection = pair.projections[pair.projectionCount - 1];
+        return projection.drawCalls[projection.drawCallCount - 1];
+    }
+
+    // The workload the last full sync handed over.
+    Workload &handedOver() { return queue.workloads[queue.lastWorkloadIndex()]; }
+
+    std::uint32_t warningCount(const Workload &w, std::uint32_t kind) {
+        std::uint32_t n = 0;
+        for (const Workload::Warning &warning : w.warnings) {
+            n += warning.kind == kind ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
+    using U = UserConfiguration::Upscale2D;
+    struct Case {
+        const char *label;
+        std::uint32_t type;
+        std::uint32_t omH, omL;
+        std::vector<Tile> tiles;
+        // Set on the call before the sync.
+        std::uint16_t dsdx = 0x400, dtdy = 0x400;
+        std::uint32_t extendedFlags = 0;
+        U upscale2D = U::ScaledOnly;
+        std::uint32_t samples = 1;
+        // The flag bits [shift, shift + width) the case is about.
+        std::uint32_t shift, width, expected;
+        std::uint32_t blenderWarnings = 0;
+        // For tiles: bit 7 and the samplers' bits 19-26 (-1: not checked).
+        std::int32_t dynamic = -1, samplers = -1;
+    };
+    const Tile clampMirror = {1, 2, 0, 2, 5};
+    const Tile other = {3, 0, 2, 1, 7};
+    const Tile mirrorWhereClamped = {1, 1, 0, 2, 5};
+    const Case cases[] = {
+        {"two-cycle pixel over memory by pixel alpha", Projection::Perspective, TwoCycle,
+         ForceBlend | blender(0, 0, 1, 0, 0, 0, 1, 0), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 1},
+        {"the same by shade alpha in cycle 1", Projection::Perspective, TwoCycle,
+         ForceBlend | blender(0, 2, 1, 0, 0, 0, 1, 0), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 2},
+        {"one cycle by memory alpha", Projection::Perspective, OneCycle, ForceBlend | blender(0, 0, 1, 1, 0, 0, 0, 0),
+         {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 0, 1},
+        {"one cycle by memory alpha without force blend", Projection::Perspective, OneCycle,
+         blender(0, 0, 1, 1, 0, 0, 0, 0), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 0, 0},
+        {"two-cycle pass-through then memory by one minus alpha", Projection::Perspective, TwoCycle,
+         ForceBlend | blender(0, 3, 1, 0, 0, 0, 1, 0), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 0, 0},
+        {"two-cycle pixel over memory by memory alpha", Projection::Perspective, TwoCycle,
+         ForceBlend | blender(0, 0, 1, 1, 0, 0, 1, 1), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 0, 1},
+        {"fill rectangle keyed", Projection::Rectangle, FillMode, 0, {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 0, 1, 1},
+        {"LOD over three alike tiles", Projection::Perspective, TwoCycle | TextureLOD, 0,
+         {clampMirror, clampMirror, clampMirror}, 0x400, 0x400, 0, U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 1u << 4 | 2u << 6,
+         0, 0, 0x55},
+        {"LOD with a third tile mirroring", Projection::Perspective, TwoCycle | TextureLOD, 0,
+         {clampMirror, clampMirror, mirrorWhereClamped}, 0x400, 0x400, 0, U::ScaledOnly, 1, 9, 8, 0, 0, 1, 0},
+        {"two tiles without LOD", Projection::Perspective, TwoCycle, 0, {clampMirror, other}, 0x400, 0x400, 0,
+         U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 3u << 4 | 0u << 6, 0, 0, 0x75},
+        {"ScaledOnly, one texel per pixel, mirrored in T", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0xFC00, 0,
+         U::ScaledOnly, 1, 27, 1, 0},
+        {"ScaledOnly, two pixels per texel", Projection::Rectangle, OneCycle, 0, {}, 0x200, 0x400, 0, U::ScaledOnly, 1,
+         27, 1, 1},
+        {"ScaledOnly, unit steps, scaled by its flags", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0x400, 1,
+         U::ScaledOnly, 1, 27, 1, 1},
+        {"Original, scaled steps", Projection::Rectangle, OneCycle, 0, {}, 0x200, 0x400, 0, U::Original, 1, 27, 1, 0},
+        {"All, unit steps", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0x400, 0, U::All, 1, 27, 1, 1},
+        {"geometry is always upscaled", Projection::Perspective, OneCycle, 0, {}, 0x400, 0x400, 0, U::Original, 1, 27,
+         1, 1},
+        {"4 samples", Projection::Perspective, OneCycle, 0, {}, 0x400, 0x400, 0, U::ScaledOnly, 4, 30, 2, 2},
+        {"8 samples", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0x400, 0, U::ScaledOnly, 8, 30, 2, 3},
+    };
+    userConfig.developerMode = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        userConfig.upscale2D = c.upscale2D;
+        state.applySampleCount(c.samples);
+        DrawCall &call = addCall(c.type, c.omH, c.omL, c.tiles);
+        call.rectOrigins[0] = c.dsdx;
+        call.rectOrigins[1] = c.dtdy;
+        call.extendedFlags = c.extendedFlags;
+        state.fullSync();
+        const Workload &w = handedOver();
+        ASSERT_EQ(w.drawData.renderParams.size(), 1u);
+        const RenderParams &key = w.drawData.renderParams[0];
+        EXPECT_EQ(key.ccL, 0x00FC1234u);
+        EXPECT_EQ(key.ccH, 0xFFFE5678u);
+        EXPECT_EQ(key.omL, c.omL);
+        EXPECT_EQ(key.omH, c.omH);
+        EXPECT_EQ(bits(key.flags, 0, 1), c.type == Projection::Rectangle ? 1u : 0u);
+        EXPECT_EQ(bits(key.flags, c.shift, c.width), c.expected) << std::hex << key.flags;
+        EXPECT_EQ(w.framebufferPairs[0].projections[0].drawCalls[0].shaderKey.flags, key.flags);
+        EXPECT_EQ(warningCount(w, BlenderWarning), c.blenderWarnings);
+        if (c.blenderWarnings != 0) {
+            const Workload::Warning &warning = w.warnings.back();
+            EXPECT_EQ(warning.indices[0], 0u);
+            EXPECT_EQ(warning.indices[1], 0u);
+            EXPECT_EQ(warning.indices[2], 0u);
+        }
+        if (c.dynamic >= 0) {
+            EXPECT_EQ(bits(key.flags, 7, 1), std::uint32_t(c.dynamic));
+        }
+        if (c.samplers >= 0) {
+            EXPECT_EQ(bits(key.flags, 19, 8), std::uint32_t(c.samplers));
+        }
+    }
+    state.applySampleCount(1);
+}
+
+TEST_F(FullSync, NonStandardBlendersWarnOnlyInDeveloperMode) {
+    for (const bool developer : {false, true}) {
+        userConfig.developerMode = developer;
+        addCall(Projection::Perspective, OneCycle, ForceBlend | blender(0, 0, 1, 1, 0, 0, 0, 0));
+        state.fullSync();
+        EXPECT_EQ(warningCount(handedOver(), BlenderWarning), developer ? 1u : 0u);
+        EXPECT_EQ(bits(handedOver().drawData.renderParams[0].flags, 5, 2), 0u);
+    }
+}
+
+TEST_F(FullSync, TextureTileChecks) {
+    struct Case {
+        const char *label;
+        bool developer;
+        TileDescriptor tile;
+        std::uint8_t tileCopy, tmemOverflow;
+        std::uint16_t copyWidth, copyHeight;
+        std::int32_t minS, maxS, minT, maxT;
+        std::uint8_t expectedTileCopy, expectedOverflow;
+        std::uint32_t warnings;
+    };
+    auto tile = [](std::uint8_t cms, std::uint8_t masks, std::uint16_t uls, std::uint16_t lrs, std::uint8_t maskt) {
+        TileDescriptor d;
+        d.siz = 2;
+        d.line = 16;
+        d.cms = cms;
+        d.masks = masks;
+        d.uls = uls;
+        d.lrs = lrs;
+        d.cmt = 0;
+        d.maskt = maskt;
+        d.ult = 0;
+        d.lrt = 31 * 4;
+        return d;
+    };
+    const Case cases[] = {
+        {"a 64 x 32 copy sampled over 80 texels in S", false, tile(0, 7, 0, 0, 5), 1, 1, 64, 32, 0, 80, 0, 32, 0, 1, 0},
+        {"a 64 x 32 copy sampled over 64 texels", false, tile(0, 7, 0, 0, 5), 1, 1, 64, 32, 0, 64, 0, 32, 1, 0, 0},
+        {"a 64-texel mask wraps the 80 sampled texels into the copy", false, tile(0, 6, 0, 0, 5), 1, 1, 64, 32, 0, 80, -4,
+         100, 1, 0, 0},
+        {"clamped in S, sampled past the right edge", false, tile(2, 0, 0, 63 * 4, 5), 1, 0, 64, 32, -8, 200, 0, 31, 1,
+         0, 0},
+        {"horizontal clamp with the left edge right of the right", true, tile(2, 0, 40, 8, 5), 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         0, 1},
+        {"the same outside developer mode", false, tile(2, 0, 40, 8, 5), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"wrapping with the left edge right of the right", true, tile(0, 4, 40, 8, 5), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        userConfig.developerMode = c.developer;
+        addCall(Projection::Rectangle, OneCycle, 0, {Tile{}});
+        CallTile &T = workload().drawData.callTiles.back();
+        T.tile = c.tile;
+        T.tileCopy = c.tileCopy;
+        T.tmemOverflow = c.tmemOverflow;
+        T.tileCopyWidth = c.copyWidth;
+        T.tileCopyHeight = c.copyHeight;
+        T.textureHash = c.tileCopy ? 77 : 0;
+        T.minS = c.minS;
+        T.maxS = c.maxS;
+        T.minT = c.minT;
+        T.maxT = c.maxT;
+        state.fullSync();
+        const Workload &w = handedOver();
+        const CallTile &checked = w.drawData.callTiles.back();
+        EXPECT_EQ(checked.tileCopy, c.expectedTileCopy);
+        EXPECT_EQ(checked.tmemOverflow, c.expectedOverflow);
+        EXPECT_EQ(bits(w.drawData.renderParams[0].flags, 8, 1), c.expectedOverflow);
+        EXPECT_EQ(warningCount(w, TileWarning), c.warnings);
+        if (c.warnings != 0) {
+            EXPECT_EQ(w.warnings[0].indices[0], 0u);
+            EXPECT_NE(w.warnings[0].text.find("horizontal clamp"), std::string::npos) << w.warnings[0].text;
+        }
+        EXPECT_EQ(w.drawData.gpuTiles.size(), w.drawData.callTiles.size());
+    }
+}
+
+TEST_F(FullSync, EveryFullSyncClosesThePairAndBeginsANewWorkload) {
+    // A frame that drew, then one that drew nothing since.
+    for (const bool draws : {true, false}) {
+        SCOPED_TRACE(draws ? "a fill rectangle" : "nothing drawn");
+        dlasm::Assembler dl = list();
+        dl.setColorImage(0, 2, 320, 0x100000).setScissor(0, 0, 0, 1280, 960);
+        if (draws) {
+            dl.setOtherMode(FillMode, 0).setFillColor(0xF801F801u).fillRectangle(0, 0, 80, 40);
+        }
+        dl.fullSync();
+        end(dl);
+        const std::uint64_t before = state.lastWorkloadId;
+        const std::uint32_t slotBefore = queue.lastWorkloadIndex();
+        miIntrReg = 0;
+        walkList();
+        EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
+        EXPECT_EQ(queue.lastWorkloadIndex(), (slotBefore + 1) % WorkloadQueue::SlotCount);
+        EXPECT_EQ(state.lastWorkloadIndex, queue.lastWorkloadIndex());
+        const Workload &w = handedOver();
+        EXPECT_EQ(w.workloadId, before + 1);
+        ASSERT_EQ(w.framebufferPairCount, draws ? 1u : 0u);
+        if (draws) {
+            EXPECT_EQ(w.framebufferPairs[0].flushReason, 5u);
+            EXPECT_EQ(w.closedPairCount, 1u);
+            EXPECT_EQ(w.drawData.renderParams.size(), 1u);
+        }
+        EXPECT_EQ(workload().framebufferPairCount, 0u);
+        EXPECT_EQ(workload().workloadId, 0u);
+        EXPECT_TRUE(workload().drawData.renderParams.empty());
+    }
+}
+
+TEST_F(FullSync, TheExtendedStateLastsUntilTheFullSync) {
+    state.setExtendedRefreshRate(20);
+    state.setTexCoordWrap(64.0f, 32.0f);
+    state.setRenderToRAMOverride(0);
+    state.setDitherNoiseStrength(0.5f);
+    state.setExtendedAddressing(true);
+    state.fullSync();
+    const Workload &w = handedOver();
+    EXPECT_EQ(w.gameRate, 20u);
+    EXPECT_EQ(w.texCoordWrap.x, 64.0f);
+    EXPECT_EQ(w.texCoordWrap.y, 32.0f);
+    EXPECT_EQ(w.ditherNoiseStrength, 0.5f);
+    EXPECT_EQ(state.extendedRefreshRate, 0xFFFF);
+    EXPECT_EQ(state.texCoordWrap.x, 8092.0f);
+    EXPECT_EQ(state.texCoordWrap.y, 8092.0f);
+    EXPECT_EQ(state.renderToRAMOverride, 0xFF);
+    EXPECT_EQ(state.ditherNoiseStrength, 1.0f);
+    EXPECT_EQ(state.extendedAddressing, 0);
+    EXPECT_EQ(interpreter.extendedOpcode, 0);
+    state.fullSync();
+    EXPECT_NE(handedOver().gameRate, 20u);
+}
+
+TEST_F(FullSync, MaterialDefaultsFollowTheDepthMode) {
+    struct Case {
+        const char *label;
+        std::uint32_t omL;
+        float bias;
+        float selfLight;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {
+        {"decal", DepthDecal | DepthCompare, 0.02f, 0.0f, 0xFFFFFFFFu},
+        {"decal without depth", DepthDecal, 0.02f, 0.0f, 0xFFFFFFFFu},
+        {"no depth compare or update", 0, 0.0f, 1.0f, 0},
+        {"depth compare", DepthCompare, 0.0f, 0.0f, 0xFFFFFFFFu},
+        {"depth update", DepthCompare << 1, 0.0f, 0.0f, 0xFFFFFFFFu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        addCall(Projection::Perspective, OneCycle, c.omL);
+        state.fullSync();
+        const Workload &w = handedOver();
+        ASSERT_EQ(w.drawData.callPresetRecords.size(), 1u);
+        for (const MaterialDescription *m :
+             {&w.drawData.callPresetRecords[0], &w.framebufferPairs[0].projections[0].drawCalls[0].material}) {
+            EXPECT_EQ(m->depthOrderBias, c.bias);
+            EXPECT_EQ(m->depthDecalBias, c.bias);
+            EXPECT_EQ(m->selfLight.x, c.selfLight);
+            EXPECT_EQ(m->selfLight.y, c.selfLight);
+            EXPECT_EQ(m->selfLight.z, c.selfLight);
+            EXPECT_EQ(m->lightGroupMaskBits, c.mask);
+            EXPECT_EQ(m->specularExponent, 5.0f);
+            EXPECT_EQ(m->uvDetailScale, 1.0f);
+            EXPECT_EQ(m->enabledAttributes, 0u);
+        }
+    }
+}
+
+class FullSyncPresets : public FullSync {
+protected:
+    static constexpr std::uint32_t LitCombine = 0x00FC1234u;
+
+    FullSyncPresets() {
+        LightDescription near;
+        near.position = {1.0f, 2.0f, 3.0f};
+        near.attenuationRadius = 100.0f;
+        near.diffuseColor = {0.5f, 1.0f, 1.0f};
+        near.specularColor = {1.0f, 1.0f, 0.25f};
+        LightDescription off = near;
+        off.position = {9.0f, 9.0f, 9.0f};
+        PresetLights lamp;
+        lamp.enabled = false;
+        lamp.lights["a near"] = {near, true};
+        lamp.lights["b off"] = {off, false};
+        state.lightsPresets["lamp"] = lamp;
+        LightDescription sunLight;
+        sunLight.position = {-5.0f, 50.0f, 0.0f};
+        PresetLights sun;
+        sun.lights["sun"] = {sunLight, true};
+        sun.lights["sun off"] = {off, false};
+        state.lightsPresets["sun"] = sun;
+
+        PresetMaterial glow;
+        glow.lightPresetName = "lamp";
+        glow.lightScale = 2.0f;
+        glow.lightPrimColorTint = 1.0f;
+        glow.interpolationEnabled = false;
+        glow.description.enabledAttributes = 1u << 8 | 1u << 12;
+        glow.description.specularExponent = 40.0f;
+        // Bit 12 stands for nothing: the bias stays.
+        glow.description.depthOrderBias = 7.0f;
+        state.materialPresets["glow"] = glow;
+
+        PresetDrawCall byCombine;
+        byCombine.key.combineL = LitCombine;
+        byCombine.key.combineH = LitCombine;
+        byCombine.mask.enabledAttributes = 1u << DrawAttributeCombine;
+        byCombine.materialPresetName = "glow";
+        state.drawCallPresetMatcher.drawCallPresets["lit"] = byCombine;
+    }
+};
+
+TEST_F(FullSyncPresets, SceneLightsAndTheLightsOfMatchedMaterials) {
+    struct Case {
+        const char *label;
+        float tint;
+        // The world transform the call's maxIndex names; none past the list.
+        bool hasTransform;
+        float3 translation;
+        float3 colorFactor;
+    };
+    const Case cases[] = {
+        {"tinted by the primitive colour", 1.0f, true, {10.0f, 20.0f, 30.0f}, {1.0f, 0.5f, 0.0f}},
+        {"untinted", 0.0f, true, {10.0f, 20.0f, 30.0f}, {1.0f, 1.0f, 1.0f}},
+        {"a call without its world transform", 1.0f, false, {0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        state.materialPresets["glow"].lightPrimColorTint = c.tint;
+        state.drawCallPresetMatcher = {};
+        state.drawCallPresetMatcher.drawCallPresets["lit"].key.combineL = LitCombine;
+        state.drawCallPresetMatcher.drawCallPresets["lit"].mask.enabledAttributes = 1u << DrawAttributeCombine;
+        state.drawCallPresetMatcher.drawCallPresets["lit"].materialPresetName = "glow";
+        DrawData &data = workload().drawData;
+        float4x4 world = matrixIdentity;
+        world.m[12] = c.translation.x;
+        world.m[13] = c.translation.y;
+        world.m[14] = c.translation.z;
+        data.worldTransforms.push_back(world);
+        DrawCall &lit = addCall(Projection::Perspective, OneCycle, DepthCompare);
+        lit.primColor = {1.0f, 0.5f, 0.0f, 1.0f};
+        lit.maxIndex = c.hasTransform ? std::uint16_t(data.worldTransforms.size() - 1) : std::uint16_t(0xFFFF);
+        DrawCall &plain = addCall(Projection::Perspective, OneCycle, DepthCompare);
+        plain.combine = {0x11111111u, 0x22222222u};
+        state.fullSync();
+        const Workload &w = handedOver();
+        // The scene's enabled preset first, then the lamp once, for the one
+        // call that matched, although the lamp is off for the scene.
+        ASSERT_EQ(w.presetRecords.size(), 2u);
+        EXPECT_EQ(w.presetRecords[0].position.y, 50.0f);
+        const LightDescription &light = w.presetRecords[1];
+        EXPECT_EQ(light.position.x, 2.0f + c.translation.x);
+        EXPECT_EQ(light.position.y, 4.0f + c.translation.y);
+        EXPECT_EQ(light.position.z, 6.0f + c.translation.z);
+        EXPECT_EQ(light.attenuationRadius, 200.0f);
+        EXPECT_EQ(light.diffuseColor.x, 0.5f * c.colorFactor.x);
+        EXPECT_EQ(light.diffuseColor.y, 1.0f * c.colorFactor.y);
+        EXPECT_EQ(light.diffuseColor.z, 1.0f * c.colorFactor.z);
+        EXPECT_EQ(light.specularColor.x, 1.0f * c.colorFactor.x);
+        EXPECT_EQ(light.specularColor.y, 1.0f * c.colorFactor.y);
+        EXPECT_EQ(light.specularColor.z, 0.25f * c.colorFactor.z);
+        ASSERT_EQ(w.drawData.callPresetRecords.size(), 2u);
+        const DrawCall &litCall = w.framebufferPairs[0].projections[0].drawCalls[0];
+        EXPECT_EQ(w.drawData.callPresetRecords[0].specularExponent, 40.0f);
+        EXPECT_EQ(w.drawData.callPresetRecords[0].depthOrderBias, 0.0f);
+        EXPECT_EQ(litCall.presetApplied, 0) << "the material turns interpolation off";
+        EXPECT_EQ(w.drawData.callPresetRecords[1].specularExponent, 5.0f);
+        EXPECT_EQ(w.framebufferPairs[0].projections[0].drawCalls[1].presetApplied, 1);
+    }
+}
+
+// On lavapipe with the validation layer: what the full sync made (shader
+// keys, parameters) and what the walk recorded reach the workload's device
+// buffers before it is handed over, frame after frame.
+TEST_F(FullSync, TheDrawDataIsOnTheDeviceWhenTheWorkloadIsHandedOver) {
+    AESK_NEEDS_VULKAN_DEVICE();
+    strov::test::startValidation();
+    auto renderInterface = strov::CreateVulkanInterface();
+    ASSERT_NE(renderInterface, nullptr);
+    auto device = renderInterface->createDevice("");
+    ASSERT_NE(device, nullptr);
+    {
+        RenderWorker worker(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
+        BufferUploader drawData(device.get()), transforms(device.get());
+        state.core.device = device.get();
+        state.core.framebufferGraphicsWorker = &worker;
+        state.core.bufferUploaders = {&drawData, &transforms, nullptr};
+        auto deviceBytes = [&](const strov::RenderBuffer *buffer, size_t size) {
+            auto readback = device->createBuffer(strov::RenderBufferDesc::ReadbackBuffer(size));
+            {
+                RenderWorkerExecution execution(&worker);
+                worker.commandList->copyBufferRegion(readback.get(), buffer, size);
+            }
+            std::vector<std::uint8_t> bytes(size);
+            std::memcpy(bytes.data(), readback->map(), size);
+            readback->unmap();
+            return bytes;
+        };
+        for (std::uint32_t frame = 0; frame < 6; frame++) {
+            SCOPED_TRACE(frame);
+            for (std::uint32_t i = 0; i <= frame; i++) {
+                DrawCall &call = addCall(Projection::Rectangle, i % 2 ? OneCycle : FillMode, 0x00550000u + i);
+                call.primColor = {float(i), 0.5f, 0.25f, 1.0f};
+            }
+            float4x4 world = matrixIdentity;
+            world.m[12] = float(frame);
+            workload().drawData.worldTransforms.push_back(world);
+            state.fullSync();
+            Workload &w = handedOver();
+            const DrawData &d = w.drawData;
+            ASSERT_EQ(d.renderParams.size(), frame + 1);
+            const auto keys = deviceBytes(w.drawBuffers[DrawBufferSlot::RenderParams].deviceBuffer.get(),
+                                          d.renderParams.size() * sizeof(RenderParams));
+            EXPECT_EQ(std::memcmp(keys.data(), d.renderParams.data(), keys.size()), 0);
+            const auto params = deviceBytes(w.drawBuffers[DrawBufferSlot::RdpParams].deviceBuffer.get(),
+                                            d.rdpParams.size() * sizeof(RDPParams));
+            EXPECT_EQ(std::memcmp(params.data(), d.rdpParams.data(), params.size()), 0);
+            const auto worlds = deviceBytes(w.drawBuffers[DrawBufferSlot::WorldMats].deviceBuffer.get(),
+                                            d.worldTransforms.size() * sizeof(float4x4));
+            EXPECT_EQ(std::memcmp(worlds.data(), d.worldTransforms.data(), worlds.size()), 0);
+            // Everything recorded is held by the GPU now.
+            EXPECT_EQ(w.drawDataCounts[size_t(CountedArray::RenderParams)].committed, d.renderParams.size());
+        }
+        state.core.device = nullptr;
+        state.core.framebufferGraphicsWorker = nullptr;
+        state.core.bufferUploaders = {};
+        // The buffers go before the device.
+        for (Workload &w : queue.workloads) {
+            // Views first: they name the buffer they view.
+            for (BufferSlot &slot : w.drawBuffers) {
+                slot.views.clear();
+                slot = {};
+            }
+            w.outputBuffers = {};
+        }
+    }
+    device.reset();
+    renderInterface.reset();
+    strov::test::expectNoValidationErrors();
+}
+
+}  // namespace
+}  // namespace tarq_test

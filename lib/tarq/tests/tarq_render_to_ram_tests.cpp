@@ -1,0 +1,302 @@
+// Rendering to RDRAM at full sync on lavapipe with the validation layer:
+// display lists of fill rectangles, walked and fully synced with "Render to
+// RAM" on, leave in RDRAM, before the DP interrupt is raised, the picture
+// ImageMagick draws from the same rectangles. Also how pairs are batched
+// ("Copy with GPU" off), pairs that drew nothing, and odd lists.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tarq/buffer_uploader.h"
+#include "tarq/render_worker.h"
+#include "tarq/shader_library.h"
+#include "tarq_framebuffer_transfer_support.h"
+#include "tarq_rdp_fixture.h"
+
+using namespace Tarq;
+
+namespace tarq_test {
+namespace {
+
+constexpr std::uint32_t Width = 320, Height = 240;
+constexpr std::uint32_t ImageA = 0x40000, ImageB = 0xA0000;
+
+struct Rect {
+    std::uint32_t x0, y0, x1, y1;  // inclusive, as both draw them
+    std::uint8_t r, g, b;
+};
+
+// ImageMagick's RGBA8 picture of the rectangles, drawn in order over an
+// opaque black background.
+std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects) {
+    std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) + " xc:'#000000'";
+    for (const Rect &r : rects) {
+        char text[128];
+        std::snprintf(text, sizeof(text), " -fill '#%02x%02x%02x' -draw 'rectangle %u,%u %u,%u'", r.r, r.g, r.b, r.x0,
+                      r.y0, r.x1, r.y1);
+        command += text;
+    }
+    command += " -alpha on -depth 8 rgba:-";
+    std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * 4);
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << command;
+        return {};
+    }
+    const std::size_t read = std::fread(pixels.data(), 1, pixels.size(), pipe);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    EXPECT_EQ(read, pixels.size()) << command;
+    return pixels;
+}
+
+// The fill colour register of a colour in an image of pixel size `siz`.
+std::uint32_t fillColor(const Rect &r, std::uint32_t siz) {
+    if (siz == 3) {
+        return std::uint32_t(r.r) << 24 | std::uint32_t(r.g) << 16 | std::uint32_t(r.b) << 8 | 0xFF;
+    }
+    const std::uint32_t word = (r.r >> 3) << 11 | (r.g >> 3) << 6 | (r.b >> 3) << 1 | 1;
+    return word << 16 | word;
+}
+
+// The RDRAM image as the DP interrupt found it.
+std::vector<std::uint8_t> atInterrupt;
+dlasm::Rdram *interruptRdram = nullptr;
+std::uint32_t interruptAddress = 0, interruptLength = 0;
+void captureAtInterrupt() {
+    atInterrupt = interruptRdram->console_bytes(interruptAddress, interruptLength);
+}
+
+class RenderToRAM : public RDPFixture {
+protected:
+    void SetUp() override {
+        AESK_NEEDS_VULKAN_DEVICE();
+        strov::test::startValidation();
+        renderInterface = strov::CreateVulkanInterface();
+        ASSERT_NE(renderInterface, nullptr);
+        device = renderInterface->createDevice("");
+        ASSERT_NE(device, nullptr);
+        shaders = std::make_unique<ShaderLibrary>(false, false);
+        shaders->setupCommonShaders(renderInterface.get(), device.get());
+        worker = std::make_unique<RenderWorker>(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
+        for (auto &uploader : uploaders) {
+            uploader = std::make_unique<BufferUploader>(device.get());
+        }
+        State::Core core = state.core;
+        core.device = device.get();
+        core.framebufferGraphicsWorker = worker.get();
+        core.shaderLibrary = shaders.get();
+        core.bufferUploaders = {uploaders[0].get(), uploaders[1].get(), uploaders[2].get()};
+        core.emulatorConfig = &emulator;
+        state.setup(core);
+        shaders->setupMultisamplingShaders(renderInterface.get(), device.get(), state.multisampling);
+        interruptRdram = &rdram;
+        state.checkInterrupts = captureAtInterrupt;
+    }
+
+    void TearDown() override {
+        // The State's GPU objects and the workloads' buffers go before the
+        // device.
+        state.framebufferRenderer.reset();
+        state.renderFramebufferManager.reset();
+        state.drawBufferViews.reset();
+        state.dummyTarget.reset();
+        state.renderTargetManager.destroyAll();
+        state.framebufferManager.framebuffers.clear();
+        state.framebufferManager.pool.entries.clear();
+        state.framebufferManager.destroyTileCopies();
+        for (Workload &w : queue.workloads) {
+            // Views first: they name the buffer they view.
+            for (BufferSlot &slot : w.drawBuffers) {
+                slot.views.clear();
+                slot = {};
+            }
+            w.outputBuffers = {};
+        }
+        state.core.device = nullptr;
+        state.core.framebufferGraphicsWorker = nullptr;
+        state.core.bufferUploaders = {};
+        for (auto &uploader : uploaders) {
+            uploader.reset();
+        }
+        worker.reset();
+        shaders.reset();
+        device.reset();
+        renderInterface.reset();
+        if (!IsSkipped()) {
+            strov::test::expectNoValidationErrors();
+        }
+    }
+
+    // A frame of fill rectangles into the colour image at `address`.
+    static void fills(dlasm::Assembler &dl, std::uint32_t address, std::uint32_t siz, const std::vector<Rect> &rects) {
+        // Dither off: the read-back gives each pixel exactly.
+        dl.setColorImage(0, siz, Width, address).setScissor(0, 0, 0, Width << 2, Height << 2);
+        dl.setOtherMode(FillMode | (3u << 6), 0);
+        for (const Rect &r : rects) {
+            dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
+        }
+    }
+
+    EmulatorConfiguration emulator;
+    std::unique_ptr<strov::RenderInterface> renderInterface;
+    std::unique_ptr<strov::RenderDevice> device;
+    std::unique_ptr<ShaderLibrary> shaders;
+    std::unique_ptr<RenderWorker> worker;
+    std::unique_ptr<BufferUploader> uploaders[3];
+};
+
+TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterrupt) {
+    const std::vector<Rect> rects = {
+        {0, 0, Width - 1, Height - 1, 0x10, 0x20, 0x30},
+        {1, 1, 150, 90, 0xFF, 0x80, 0x00},
+        {40, 60, 300, 200, 0x20, 0xC0, 0xA0},
+        {0, 3, 2, 4, 0xF0, 0xF0, 0xF0},
+        {250, 5, 319, 239, 0x30, 0x70, 0xFF},
+    };
+    const std::vector<std::uint8_t> picture = magickPicture(rects);
+    ASSERT_EQ(picture.size(), std::size_t(Width) * Height * 4);
+    for (const std::uint32_t siz : {2u, 3u}) {
+        SCOPED_TRACE(siz == 2 ? "16 bits" : "32 bits");
+        const std::vector<std::uint8_t> expected = pack(picture, siz == 2 ? Packing::RGBA5551 : Packing::RGBA8);
+        // Something else in RDRAM first, so nothing passes by chance.
+        for (std::uint32_t i = 0; i < expected.size(); i += 4) {
+            rdram.word(ImageA + i, 0xA5A5A5A5u ^ i);
+        }
+        dlasm::Assembler dl = list();
+        fills(dl, ImageA, siz, rects);
+        dl.fullSync();
+        end(dl);
+        interruptAddress = ImageA;
+        interruptLength = std::uint32_t(expected.size());
+        atInterrupt.clear();
+        walkList();
+        ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
+        std::uint32_t differing = 0, first = 0;
+        for (std::uint32_t i = 0; i < expected.size(); i++) {
+            if (atInterrupt[i] != expected[i] && differing++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first at byte " << first << " (pixel " << first / (siz == 2 ? 2 : 4) << ")";
+        // Fills need no raster program: the pass is clears only.
+        for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
+            EXPECT_EQ(instance.kind, std::uint32_t(RenderInstance::Clear));
+        }
+    }
+}
+
+TEST_F(RenderToRAM, PairsAreBatchedByCopyWithGPUAndEmptyPairsAreNotRendered) {
+    const std::vector<Rect> a = {{0, 0, Width - 1, Height - 1, 0xF8, 0x00, 0x00}};
+    const std::vector<Rect> b = {{8, 8, 99, 49, 0x00, 0xF8, 0x00}};
+    struct Case {
+        bool copyWithGPU;
+        // Passes of the last batch: all pairs together, or the last alone.
+        std::uint32_t lastBatchPasses;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 1}}) {
+        SCOPED_TRACE(c.copyWithGPU ? "copy with GPU" : "no copy with GPU");
+        emulator.copyWithGPU = c.copyWithGPU;
+        for (std::uint32_t i = 0; i < Width * Height * 2; i += 4) {
+            rdram.word(ImageA + i, 0x01010101u);
+            rdram.word(ImageB + i, 0x02020202u);
+        }
+        const std::uint32_t emptyImage = 0xF0000;
+        rdram.word(emptyImage, 0x12345678u);
+        dlasm::Assembler dl = list();
+        fills(dl, ImageA, 2, a);
+        // A pair whose one rectangle lies outside its scissor draws nothing.
+        dl.setColorImage(0, 2, Width, emptyImage).setScissor(0, 0, 0, 0, 0).fillRectangle(0, 0, 40, 40);
+        fills(dl, ImageB, 2, b);
+        dl.fullSync();
+        end(dl);
+        interruptAddress = ImageB;
+        interruptLength = Width * Height * 2;
+        // The first frame makes the framebuffers; a new one is drawn after
+        // the earlier pairs whatever the setting.
+        walkList();
+        for (std::uint32_t i = 0; i < Width * Height * 2; i += 4) {
+            rdram.word(ImageB + i, 0x02020202u);
+        }
+        atInterrupt.clear();
+        const std::uint32_t readbacksBefore = state.readbackCounter;
+        walkList();
+        ASSERT_FALSE(atInterrupt.empty());
+        const Workload &w = queue.workloads[queue.lastWorkloadIndex()];
+        ASSERT_EQ(w.framebufferPairCount, 3u);
+        ASSERT_TRUE(w.framebufferPairs[1].colorArea.isEmpty());
+        EXPECT_EQ(state.framebufferRenderer->passCount(), c.lastBatchPasses);
+        EXPECT_EQ(state.readbackCounter - readbacksBefore, 2u) << "one read-back per pair that drew";
+        EXPECT_EQ(rdram.word(emptyImage), 0x12345678u);
+        // Both drawn pairs reached RDRAM.
+        const std::uint16_t red = 0xF801, green = 0x07C1;
+        EXPECT_EQ(rdram.half(ImageA + 2 * (100 * Width + 200)), red);
+        EXPECT_EQ(atInterrupt[2 * (20 * Width + 20)], green >> 8);
+        EXPECT_EQ(atInterrupt[2 * (20 * Width + 20) + 1], green & 0xFF);
+        EXPECT_EQ(atInterrupt[2 * (60 * Width + 20)], 0x02) << "outside the rectangle RDRAM stays";
+    }
+}
+
+TEST_F(RenderToRAM, AMultisamplingChangeRemakesTheTargetsAndTheFrameStillDraws) {
+    const std::vector<Rect> rects = {{0, 0, Width - 1, Height - 1, 0x00, 0x00, 0xF8}};
+    for (const auto antialiasing : {UserConfiguration::Antialiasing::None, UserConfiguration::Antialiasing::MSAA4X}) {
+        userConfig.antialiasing = antialiasing;
+        state.updateMultisampling();
+        // As the application does after a change of antialiasing.
+        shaders->setupMultisamplingShaders(renderInterface.get(), device.get(), state.multisampling);
+        EXPECT_TRUE(state.renderTargetManager.targets.empty());
+        EXPECT_EQ(state.dummyTarget, nullptr);
+        EXPECT_EQ(state.renderTargetManager.multisampling.sampleCount, state.multisampling.sampleCount);
+        rdram.word(ImageA + 4 * Width, 0);
+        dlasm::Assembler dl = list();
+        fills(dl, ImageA, 2, rects);
+        dl.fullSync();
+        end(dl);
+        walkList();
+        // A pair without a depth image draws over the dummy depth target.
+        ASSERT_NE(state.dummyTarget, nullptr);
+        EXPECT_EQ(state.dummyTarget->multisampling.sampleCount, state.multisampling.sampleCount);
+        EXPECT_EQ(rdram.half(ImageA + 4 * Width), 0x003F);
+    }
+}
+
+// Lists a game or a mod may send: every one is rendered or skipped without
+// a host fault or a validation message, and the DP interrupt is raised.
+TEST_F(RenderToRAM, OddListsStillRaiseTheInterrupt) {
+    struct Case {
+        const char *label;
+        std::uint32_t fmt, siz, width, address;
+        std::uint32_t ulx, uly, lrx, lry;
+        bool depth;
+    };
+    const std::uint32_t end = std::uint32_t(rdram.size());
+    const Case cases[] = {
+        {"an image ending past RDRAM", 0, 2, 320, end - 640, 0, 0, 319 << 2, 239 << 2, false},
+        {"a 4-bit colour image", 0, 0, 320, ImageA, 0, 0, 100 << 2, 10 << 2, false},
+        {"an 8-bit colour image", 2, 1, 320, ImageA, 0, 0, 100 << 2, 10 << 2, false},
+        {"a one-pixel-wide image", 0, 2, 1, ImageA, 0, 0, 0, 100 << 2, false},
+        {"a 4095-pixel-wide image", 0, 2, 4095, ImageA, 0, 0, 4000 << 2, 2 << 2, false},
+        {"rectangles past the scissor", 0, 2, 320, ImageA, 0, 0, 0xFFF, 0xFFF, false},
+        {"depth over the colour image", 0, 2, 320, ImageA, 0, 0, 319 << 2, 239 << 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        dlasm::Assembler dl = list();
+        dl.setColorImage(c.fmt, c.siz, c.width, c.address).setScissor(0, 0, 0, 0xFFF, 0xFFF);
+        if (c.depth) {
+            dl.setDepthImage(c.address);
+            dl.setOtherMode(OneCycle, 0x30).setCombine(0xFFFFFF, 0xFFFE793C).setPrimColor(0, 0, 0x808080FF);
+            dl.fillRectangle(c.ulx, c.uly, c.lrx, c.lry);
+        }
+        dl.setOtherMode(FillMode, 0).setFillColor(0x12345678u).fillRectangle(c.ulx, c.uly, c.lrx, c.lry);
+        dl.fullSync();
+        ::tarq_test::RDPFixture::end(dl);
+        miIntrReg = 0;
+        interruptAddress = 0;
+        interruptLength = 4;
+        walkList();
+        EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
+    }
+}
+
+}  // namespace
+}  // namespace tarq_test
