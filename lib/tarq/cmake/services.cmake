@@ -19,7 +19,7 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/video_interface.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
   src/pipeline/framebuffer_operations.cpp)
@@ -49,6 +49,7 @@ aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS t
 aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_stream_worker_tests SOURCES tests/tarq_stream_worker_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
+aesk_add_test(tarq_video_interface_tests SOURCES tests/tarq_video_interface_tests.cpp LIBS tarq_pipeline)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
