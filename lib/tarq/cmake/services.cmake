@@ -19,15 +19,15 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/video_interface.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
+add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/video_interface.cpp src/pipeline/present_queue.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
   src/pipeline/framebuffer_operations.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_window tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
 
-add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
+add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/screen_update.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
   src/interpreter/gbi_extended.cpp src/interpreter/prefix_hash.cpp src/interpreter/tmem.cpp
   src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/textures/texture_dumper.cpp
@@ -74,7 +74,7 @@ if(AESK_TESTS)
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.
   find_package(X11 REQUIRED)
-  aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
+  aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_interpreter X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
@@ -229,4 +229,10 @@ aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_be
   src/math.cpp LIBS tarq_pipeline aesk_bench_support xxhash)
 if(TARGET tarq_frame_matching_v3_bench)
   target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
+endif()
+aesk_add_bench(tarq_screen_update_bench SOURCES bench/tarq_screen_update_bench.cpp LIBS tarq_interpreter)
+if(AESK_BENCH)
+  find_package(X11 REQUIRED)
+  aesk_add_bench(tarq_present_bench SOURCES bench/tarq_present_bench.cpp LIBS tarq_pipeline X11::X11)
+  target_include_directories(tarq_present_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
 endif()

@@ -7,6 +7,7 @@
 
 #include "tarq/file_dialog.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/present_queue.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/interpreter.h"
 #include "tarq/render_hooks.h"
@@ -307,13 +308,13 @@ void Application::updateScreen() {
     appWindow->installSdlEventFilter();
     screenUpdateTimer.logAndRestart();
 
-    VIRegisters vi;
+    VI vi;
     vi.status = readRegister(core.viStatusReg);
     vi.origin = readRegister(core.viOriginReg, 0xFFFFFF);
     vi.width = readRegister(core.viWidthReg, 0xFFF);
     vi.intr = readRegister(core.viIntrReg, 0x3FF);
-    vi.currentLine = readRegister(core.viVCurrentReg, 0x3FF);
-    vi.timing = readRegister(core.viTimingReg);
+    vi.current = readRegister(core.viVCurrentReg, 0x3FF);
+    vi.burst = readRegister(core.viTimingReg);
     vi.vSync = readRegister(core.viVSyncReg, 0x3FF);
     vi.hSync = readRegister(core.viHSyncReg);
     vi.leap = readRegister(core.viLeapReg);
@@ -406,8 +407,10 @@ void Application::releaseRenderObjects() {
         endedWorkloadQueue = std::move(workloadQueue);
         endedPresentQueue = std::move(presentQueue);
     }
-    endedWorkloadQueue.reset();
+    // The present thread waits on the workload queue for each present's
+    // workload: it stops first.
     endedPresentQueue.reset();
+    endedWorkloadQueue.reset();
     {
         std::lock_guard lock(listenerMutex);
         endedState = std::move(state);
@@ -514,8 +517,8 @@ void Application::debugHotkey(std::uint32_t action) {
     case 2:
         if (presentQueue != nullptr) {
             // The present thread reads the switch on every present.
-            std::uint8_t old = presentQueue->showRDRAMImage.load();
-            while (!presentQueue->showRDRAMImage.compare_exchange_weak(old, old != 0 ? 0 : 1)) {
+            bool old = presentQueue->presentFromRAM.load();
+            while (!presentQueue->presentFromRAM.compare_exchange_weak(old, !old)) {
             }
         }
         return;

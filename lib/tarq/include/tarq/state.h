@@ -18,6 +18,7 @@
 
 #include "strov/render_interface.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/present_queue.h"
 #include "tarq/framebuffer_manager.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
@@ -144,7 +145,21 @@ public:
     uint64_t lastWorkloadId = 0;
     uint64_t lastPresentId = 0;
     // The registers of the last screen update, as they were handed in.
-    VIRegisters lastScreenVI;
+    VI lastVI;
+    // The screen update's bookkeeping: the hash of the shown image as RDRAM
+    // last held it, the updates since the VI last changed, the recent
+    // changes, and the time between changes.
+    uint64_t lastImageHash = 0;
+    uint32_t viCount = 0;
+    VIHistory viHistory;
+    ProfilingTimer viChangedTimer{120};
+    // The draw-call debugger's pair (-1: none) and its colour address: shown
+    // instead of the VI's framebuffer while set.
+    int32_t debugPairIndex = -1;
+    uint32_t debugAddress = 0;
+    // The targets of the framebuffers the screen update brings CPU writes
+    // into.
+    RenderTargetManager renderTargetManager;
     strov::RenderMultisampling multisampling;
 
     // Hashes every textured tile, queues new ones to the texture cache and
@@ -236,11 +251,12 @@ public:
     // Closes the workload and hands it to the ring.
     void fullSync();
 
-    // Hands the finished workload and its present request to the queues.
-    // `fromEarlyPresent` is true when the present comes ahead of the VI
-    // update; the application passes false. Before setup only the registers
-    // are kept.
-    void updateScreen(const VIRegisters &vi, bool fromEarlyPresent);
+    // One VI update: keeps the VI history, brings CPU writes of the shown
+    // framebuffer to its GPU copy, and queues a present when the picture
+    // changed; while paused, repeats the last workload and present. `early`
+    // is true for the full sync's call under "Present Early"; the
+    // application passes false. Before setup only the VI history is kept.
+    void updateScreen(const VI &vi, bool early);
     // Rebuilds the multisampling settings from the antialiasing setting and
     // whether the device can place samples.
     void updateMultisampling();

@@ -358,16 +358,6 @@ void State::fullSync() {
     ditherNoiseStrength = 1.0f;
 }
 
-// Workloads are handed over by the full sync; a screen update only asks for
-// the picture of the last one to be shown.
-void State::updateScreen(const VIRegisters &vi, bool) {
-    lastScreenVI = vi;
-    if (core.workloadQueue == nullptr || core.presentQueue == nullptr) {
-        return;
-    }
-    core.presentQueue->submit({++lastPresentId, lastWorkloadId, vi});
-}
-
 void State::applySampleCount(uint32_t sampleCount) {
     switch (sampleCount) {
     case 1:
