@@ -415,3 +415,109 @@ TEST_F(TarqServicesPresentPicture, AnImageInRDRAMAloneIsShownAsItIs) {
     EXPECT_EQ(presentQueue->swapChainPresentCount(), 1u);
     EXPECT_EQ(differingPixels("\\( " + picture + " \\) -filter point -resize 200%", 640, 480), 0);
 }
+
+// The game draws into A while the VI still shows B, which it showed before
+// A: with "Skip Buffering" the newest drawn framebuffer the VI showed lately
+// is shown at once; the console's own way shows what the VI points at.
+TEST_F(TarqServicesPresent, SkipBufferingShowsTheNewestFramebufferTheVIShowedLately) {
+    constexpr uint32_t A = 0x100000, B = 0x140000;
+    const strov::RenderColor red = {1.0f, 0.0f, 0.0f, 1.0f}, green = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (const auto &[address, colour] : {std::pair{A, red}, std::pair{B, green}}) {
+        shared.framebufferManager.get(address, 2, 320, 240);
+        RenderTarget *target = shared.renderTargetManager.get({address, 320, 2, RenderTarget::ColorUsage});
+        target->resize(worker.get(), 320, 240);
+        RenderWorkerExecution execution(worker.get());
+        target->clearColorTarget(worker.get());
+        worker->commandList->clearColor(0, colour);
+    }
+    {
+        std::lock_guard lock(shared.progressMutex);
+        shared.progress[shared.activeProgress] = {.consumed = 0, .produced = 1, .total = 1, .finished = true};
+    }
+    struct Row {
+        const char *name;
+        EnhancementConfiguration::PresentationMode mode;
+        unsigned long shown;
+    };
+    const Row rows[] = {
+        {"Skip Buffering", EnhancementConfiguration::PresentationMode::SkipBuffering, 0xFF0000},
+        {"Console", EnhancementConfiguration::PresentationMode::Console, 0x00FF00},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.enhancementConfig.presentationMode = row.mode;
+        }
+        {
+            std::lock_guard lock(shared.renderTargetsMutex);
+            shared.candidateAddresses = {};
+        }
+        // The VI showed A, then B.
+        present(ntscAt(A));
+        present(ntscAt(B));
+        EXPECT_EQ(windowPixel(WindowWidth / 2, WindowHeight / 2), 0x00FF00u);
+        {
+            std::lock_guard lock(shared.renderTargetsMutex);
+            shared.candidateAddresses = {A};
+        }
+        present(ntscAt(B));
+        EXPECT_EQ(windowPixel(WindowWidth / 2, WindowHeight / 2), row.shown);
+    }
+}
+
+// The renderer drew the shown framebuffer green; then the CPU wrote red over
+// it in RDRAM. The screen update uploads the change and the present thread
+// draws it into the framebuffer's target before showing it.
+TEST_F(TarqServicesPresent, CPUWritesIntoTheShownFramebufferReachTheScreen) {
+    constexpr uint32_t Address = 0x100000;
+    const strov::RenderColor green = {0.0f, 1.0f, 0.0f, 1.0f};
+    Framebuffer &drawn = shared.framebufferManager.get(Address, 2, 320, 240);
+    drawn.lastDrawnUsage = RenderTarget::ColorUsage;
+    RenderTarget *target = shared.renderTargetManager.get({Address, 320, 2, RenderTarget::ColorUsage});
+    target->resize(worker.get(), 320, 240);
+    {
+        RenderWorkerExecution execution(worker.get());
+        target->clearColorTarget(worker.get());
+        worker->commandList->clearColor(0, green);
+    }
+    {
+        std::lock_guard lock(shared.progressMutex);
+        shared.progress[shared.activeProgress] = {.consumed = 0, .produced = 1, .total = 1, .finished = true};
+    }
+
+    std::vector<uint8_t> rdram(0x200000);
+    for (uint32_t i = 0; i < 320 * 240; i++) {
+        const uint16_t red = 0xF801;
+        std::memcpy(&rdram[(Address + i * 2) ^ 2], &red, 2);
+    }
+    RenderWorker framebufferWorker(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
+    uint32_t miIntrReg = 0;
+    state = std::make_unique<State>(rdram.data(), uint32_t(rdram.size()), &miIntrReg, nullptr);
+    State::Core core;
+    core.workloadQueue = workloadQueue.get();
+    core.presentQueue = presentQueue.get();
+    core.sharedResources = &shared;
+    core.framebufferGraphicsWorker = &framebufferWorker;
+    core.shaderLibrary = shaderLibrary.get();
+    state->setup(core);
+    Framebuffer &known = state->framebufferManager.get(Address, 2, 320, 240);
+    known.trackedBytes = 320 * 240 * 2;
+
+    state->updateScreen(ntscAt(Address), false);
+    ASSERT_EQ(state->lastPresentId, 1u);
+    {
+        const Present &present = presentQueue->presents[presentQueue->lastPresentIndex()];
+        presentQueue->waitForPresentId(1);
+        presentQueue->waitForIdle();
+        // Emptied once the changes were drawn.
+        EXPECT_TRUE(present.writeChanges.empty());
+    }
+    EXPECT_NE(known.ramHash, 0u) << "the upload keeps the hash of what it sent";
+    EXPECT_EQ(windowPixel(WindowWidth / 2, WindowHeight / 2), 0xFF0000u);
+    // Every entry of the WriteChanges pool went back.
+    for (const auto &[id, entry] : presentQueue->writeChangesPool.entries) {
+        EXPECT_FALSE(entry.inUse) << id;
+    }
+    state.reset();
+}
