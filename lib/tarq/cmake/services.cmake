@@ -19,7 +19,7 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/video_interface.cpp src/pipeline/present_queue.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
+add_library(tarq_pipeline src/pipeline/workload_queue.cpp src/pipeline/video_interface.cpp src/pipeline/present_queue.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
   src/pipeline/framebuffer_operations.cpp)

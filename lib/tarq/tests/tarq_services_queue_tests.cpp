@@ -181,7 +181,10 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
         // Workload 1 (present 0) kept the first record.
         EXPECT_EQ(shared.activeProgress, 0u);
         EXPECT_FALSE(shared.progress[0].finished);
-        EXPECT_EQ(shared.progress[0].produced, shared.progress[0].total);
+        // One frame, not interpolated: the present thread takes it from the
+        // framebuffer's own target, not through the record.
+        EXPECT_EQ(shared.progress[0].total, 1u);
+        EXPECT_EQ(shared.progress[0].produced, 0u);
         EXPECT_TRUE(shared.progress[1].finished);
     }
     state.fullSync();

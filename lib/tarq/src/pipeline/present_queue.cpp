@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tarq/application_window.h"
-#include "tarq/frame_pipeline.h"
+#include "tarq/workload_queue.h"
 #include "tarq/framebuffer_operations.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
