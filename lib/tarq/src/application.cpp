@@ -408,9 +408,14 @@ void Application::releaseRenderObjects() {
         endedPresentQueue = std::move(presentQueue);
     }
     // The present thread waits on the workload queue for each present's
-    // workload: it stops first.
-    endedPresentQueue.reset();
+    // workload, and the workload thread on the present queue for the
+    // present before its workload: the present thread stops first, and its
+    // queue stays until the workload thread has stopped too.
+    if (endedPresentQueue != nullptr) {
+        endedPresentQueue->stop();
+    }
     endedWorkloadQueue.reset();
+    endedPresentQueue.reset();
     {
         std::lock_guard lock(listenerMutex);
         endedState = std::move(state);

@@ -104,6 +104,10 @@ public:
 
     // Starts "Tarq Present". Call once.
     void setup(const Core &core);
+    // Stops and joins "Tarq Present"; waits on the queue return at once
+    // afterwards, so the workload thread may still call them while it
+    // stops in turn.
+    void stop();
     // The slot the screen update fills.
     Present &currentPresent() { return presents[writeCursor]; }
     // Hands the current slot over, waiting while the ring is full. Once the

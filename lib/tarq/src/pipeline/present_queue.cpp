@@ -14,7 +14,7 @@ namespace Tarq {
 
 PresentQueue::PresentQueue() = default;
 
-PresentQueue::~PresentQueue() {
+void PresentQueue::stop() {
     {
         std::lock_guard lock(ringMutex);
         running = false;
@@ -27,6 +27,10 @@ PresentQueue::~PresentQueue() {
         std::lock_guard lock(idMutex);
     }
     idChanged.notify_all();
+}
+
+PresentQueue::~PresentQueue() {
+    stop();
     // A present's wait on its release semaphore ends at no point the CPU can
     // see; one more submission on the same queue, waited for, comes after
     // it, so the semaphores are free once that is done.
