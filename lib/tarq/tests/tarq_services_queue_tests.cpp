@@ -459,16 +459,17 @@ TEST_F(TarqServicesQueues, AQueueWithAFullRingShutsDownPromptly) {
         presents->currentPresent().workloadId = 1;
         presents->advanceToNextPresent();
     }
+    // The producer holds the queue itself, not the owner being reset.
+    PresentQueue *queue = presents.get();
     std::atomic<pid_t> producer = 0;
     std::atomic<bool> advanced = false;
     std::thread fourth([&] {
         producer = pid_t(hostos::current_thread_id());
-        presents->advanceToNextPresent();
+        queue->advanceToNextPresent();
         advanced = true;
     });
     ASSERT_TRUE(aesk_testing::wait_until([&] { return producer != 0; }));
     ASSERT_TRUE(aesk_testing::wait_until_waiting(producer));
-    PresentQueue *queue = presents.get();
     std::atomic<bool> destroyed = false;
     std::thread destroying([&] {
         presents.reset();
@@ -477,7 +478,6 @@ TEST_F(TarqServicesQueues, AQueueWithAFullRingShutsDownPromptly) {
     EXPECT_TRUE(aesk_testing::wait_until([&] { return advanced.load(); })) << "the producer was not woken";
     fourth.join();
     EXPECT_FALSE(destroyed) << "the consumer is still inside its present";
-    (void)queue;
     workloadQueue.currentWorkload().workloadId = 1;
     workloadQueue.advanceToNextWorkload();
     destroying.join();

@@ -266,8 +266,19 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
     }
     const ResolutionScale scale = {resolutionScale.x, resolutionScale.y};
 
+    // Copied first: the workload thread takes the targets mutex with the
+    // framebuffer storage free.
+    std::vector<uint32_t> candidates;
+    {
+        std::lock_guard lock(shared.renderTargetsMutex);
+        candidates = shared.candidateAddresses;
+    }
+
     if (!present.writeChanges.empty()) {
         std::lock_guard lock(writeChangesMutex);
+        // The workload thread changes the framebuffer records while it
+        // holds the storage; the State never takes it.
+        std::lock_guard storage(shared.framebufferStorageMutex);
         RenderWorkerExecution execution(worker);
         performAndRecordOperations(shared.framebufferManager, worker, writeChangesPool, nullptr, shaders, nullptr,
                                    present.writeChanges, shared.renderTargetManager, scale, 0, 0, nullptr);
@@ -280,6 +291,9 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
     std::unique_lock<std::mutex> storageLock(shared.framebufferStorageMutex, std::defer_lock);
     if (vi.visible() && size.width != 0 && size.height != 0) {
         const uint32_t address = vi.fbAddress();
+        // Kept until the first frame is drawn unless the frames are the
+        // interpolated ones, which the progress handshake guards instead.
+        storageLock.lock();
         Framebuffer *f = presentFromRAM ? nullptr : shared.framebufferManager.find(address);
         Framebuffer *alt = f;
         if (f != nullptr && present.debugAddressValid) {
@@ -289,11 +303,6 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
         }
         if (f != nullptr) {
             Framebuffer *chosen = nullptr;
-            std::vector<uint32_t> candidates;
-            {
-                std::lock_guard lock(shared.renderTargetsMutex);
-                candidates = shared.candidateAddresses;
-            }
             for (uint32_t candidate : candidates) {
                 Framebuffer *g = shared.framebufferManager.find(candidate);
                 if (g == nullptr) {
@@ -320,12 +329,8 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
             if (chosen != nullptr) {
                 chosen->displayed = 1;
             }
-            if (shown->displayed != 0) {
-                count = std::max<uint32_t>(total, 1);
-            } else {
-                count = 1;
-                storageLock.lock();
-            }
+            const bool interpolated = shown->displayed != 0;
+            count = interpolated ? std::max<uint32_t>(total, 1) : 1;
             RenderTarget *target = shared.renderTargetManager.get(
                 {shown->address, shown->width, shown->siz, RenderTarget::ColorUsage}, true);
             if (!target->isEmpty()) {
@@ -353,6 +358,9 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
             if (!present.repeat && vi.differsFrom(viHistory.current().vi)) {
                 viHistory.pushVI(vi, f->width);
             }
+            if (interpolated) {
+                storageLock.unlock();
+            }
         } else {
             // A picture no framebuffer describes: the CPU drew it, or the
             // debug key asks for RDRAM itself.
@@ -360,7 +368,6 @@ void PresentQueue::processPresent(Present &present, bool &swapChainValid) {
             ramFramebuffer.width = size.width;
             ramFramebuffer.height = size.height;
             ramFramebuffer.siz = uint8_t(vi.fbSiz());
-            storageLock.lock();
             RenderTarget *target =
                 shared.renderTargetManager.get({address, size.width, ramFramebuffer.siz, RenderTarget::ColorUsage}, true);
             target->resize(worker, size.width, size.height);
