@@ -19,15 +19,15 @@ add_library(tarq_inspector src/overlay/developer_overlay.cpp src/overlay/render_
 target_include_directories(tarq_inspector PUBLIC include)
 target_link_libraries(tarq_inspector PUBLIC strov tarq_app)
 
-add_library(tarq_pipeline src/pipeline/frame_pipeline.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
+add_library(tarq_pipeline src/pipeline/workload_queue.cpp src/pipeline/video_interface.cpp src/pipeline/present_queue.cpp src/pipeline/buffer_uploader.cpp src/pipeline/draw_data.cpp src/pipeline/workload.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
   src/pipeline/framebuffer_manager.cpp src/pipeline/framebuffer_transfer.cpp src/pipeline/render_target.cpp
   src/pipeline/framebuffer_operations.cpp src/pipeline/framebuffer_renderer.cpp src/pipeline/framebuffer_pair_recording.cpp)
 target_include_directories(tarq_pipeline PUBLIC include)
-target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_inspector tarq_shaders tarq_textures
+target_link_libraries(tarq_pipeline PUBLIC strov tarq_core tarq_app tarq_workers tarq_window tarq_inspector tarq_shaders tarq_textures
   PRIVATE xxhash)
 
-add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/rdp.cpp
+add_library(tarq_interpreter src/interpreter/interpreter.cpp src/interpreter/state.cpp src/interpreter/screen_update.cpp src/interpreter/rdp.cpp
   src/interpreter/rdp_commands.cpp src/interpreter/gbi.cpp src/interpreter/gbi_database.cpp
   src/interpreter/gbi_extended.cpp src/interpreter/prefix_hash.cpp src/interpreter/tmem.cpp
   src/interpreter/draw_call_textures.cpp src/interpreter/framebuffer_pairs.cpp src/interpreter/full_sync.cpp
@@ -50,6 +50,7 @@ aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS t
 aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_stream_worker_tests SOURCES tests/tarq_stream_worker_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
+aesk_add_test(tarq_video_interface_tests SOURCES tests/tarq_video_interface_tests.cpp LIBS tarq_pipeline)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
@@ -74,7 +75,7 @@ if(AESK_TESTS)
   # The present tests make their window with Xlib and share strov's window
   # fixture and validation check.
   find_package(X11 REQUIRED)
-  aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_pipeline X11::X11)
+  aesk_add_test(tarq_services_present_tests SOURCES tests/tarq_services_present_tests.cpp LIBS tarq_interpreter X11::X11)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
@@ -260,3 +261,9 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_framebuffer_renderer_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
 aesk_add_bench(tarq_framebuffer_renderer_bench SOURCES bench/tarq_framebuffer_renderer_bench.cpp LIBS tarq_pipeline)
+aesk_add_bench(tarq_screen_update_bench SOURCES bench/tarq_screen_update_bench.cpp LIBS tarq_interpreter)
+if(AESK_BENCH)
+  find_package(X11 REQUIRED)
+  aesk_add_bench(tarq_present_bench SOURCES bench/tarq_present_bench.cpp LIBS tarq_pipeline X11::X11)
+  target_include_directories(tarq_present_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+endif()

@@ -7,6 +7,7 @@
 
 #include "tarq/file_dialog.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/present_queue.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/interpreter.h"
 #include "tarq/render_hooks.h"
@@ -307,13 +308,13 @@ void Application::updateScreen() {
     appWindow->installSdlEventFilter();
     screenUpdateTimer.logAndRestart();
 
-    VIRegisters vi;
+    VI vi;
     vi.status = readRegister(core.viStatusReg);
     vi.origin = readRegister(core.viOriginReg, 0xFFFFFF);
     vi.width = readRegister(core.viWidthReg, 0xFFF);
     vi.intr = readRegister(core.viIntrReg, 0x3FF);
-    vi.currentLine = readRegister(core.viVCurrentReg, 0x3FF);
-    vi.timing = readRegister(core.viTimingReg);
+    vi.current = readRegister(core.viVCurrentReg, 0x3FF);
+    vi.burst = readRegister(core.viTimingReg);
     vi.vSync = readRegister(core.viVSyncReg, 0x3FF);
     vi.hSync = readRegister(core.viHSyncReg);
     vi.leap = readRegister(core.viLeapReg);
@@ -405,6 +406,13 @@ void Application::releaseRenderObjects() {
         std::lock_guard lock(listenerMutex);
         endedWorkloadQueue = std::move(workloadQueue);
         endedPresentQueue = std::move(presentQueue);
+    }
+    // The present thread waits on the workload queue for each present's
+    // workload, and the workload thread on the present queue for the
+    // present before its workload: the present thread stops first, and its
+    // queue stays until the workload thread has stopped too.
+    if (endedPresentQueue != nullptr) {
+        endedPresentQueue->stop();
     }
     endedWorkloadQueue.reset();
     endedPresentQueue.reset();
@@ -514,8 +522,8 @@ void Application::debugHotkey(std::uint32_t action) {
     case 2:
         if (presentQueue != nullptr) {
             // The present thread reads the switch on every present.
-            std::uint8_t old = presentQueue->showRDRAMImage.load();
-            while (!presentQueue->showRDRAMImage.compare_exchange_weak(old, old != 0 ? 0 : 1)) {
+            bool old = presentQueue->presentFromRAM.load();
+            while (!presentQueue->presentFromRAM.compare_exchange_weak(old, !old)) {
             }
         }
         return;

@@ -156,8 +156,4 @@ bool multisamplingSupported(std::uint32_t sampleCount, strov::RenderSampleCounts
     return (sampleCount & colorCounts & depthCounts) != 0;
 }
 
-std::uint32_t swapChainRefreshRate(std::uint32_t windowRefreshRate) {
-    return windowRefreshRate == 0 ? 60 : windowRefreshRate;
-}
-
 }  // namespace Tarq

@@ -243,4 +243,8 @@ ApplicationWindow::Rect ApplicationWindow::ownWindowClientRect(std::int32_t disp
     return {left, top, left + OwnWindowWidth, top + OwnWindowHeight};
 }
 
+std::uint32_t swapChainRefreshRate(std::uint32_t windowRefreshRate) {
+    return windowRefreshRate == 0 ? 60 : windowRefreshRate;
+}
+
 }  // namespace Tarq

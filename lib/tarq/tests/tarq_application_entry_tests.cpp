@@ -60,20 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ApplicationTest, ScreenUpdatesReadTheVideoRegistersAsTheHardwareDoes) {
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
+    // The same registers every frame: only the first is a new picture.
+    advanceCurrentLine = false;
     // Bits above each register's width set, so a missing mask shows.
     viRegs = {0xF0003216, 0xFF123456, 0xFFFFF140, 0xFFFFFE02, 0xFFFFFFFF, 0x03E52239, 0xFFFFFE0D,
               0xF0000C15, 0x0C150C15, 0x006C02EC, 0x002501FF, 0x000E0204, 0xF0000200, 0xF0000400};
     for (int i = 0; i < 3; i++) {
         frame();
     }
-    const Tarq::VIRegisters expected = {0xF0003216, 0x123456,   0x140,      0x202,      0x3FF,
+    const Tarq::VI expected = {0xF0003216, 0x123456,   0x140,      0x202,      0x3FF,
                                         0x03E52239, 0x20D,      0xF0000C15, 0x0C150C15, 0x006C02EC,
                                         0x002501FF, 0x000E0204, 0xF0000200, 0xF0000400};
-    EXPECT_EQ(app->state->lastScreenVI, expected);
+    EXPECT_EQ(app->state->lastVI, expected);
     EXPECT_EQ(app->state->lastWorkloadId, 3u);
-    EXPECT_EQ(app->state->lastPresentId, 3u);
+    EXPECT_EQ(app->state->lastPresentId, 1u);
+    EXPECT_EQ(app->state->viCount, 2u);
     EXPECT_EQ(app->workloadQueue->processedWorkloadId(), 3u);
-    EXPECT_EQ(app->presentQueue->presentedPresentId(), 3u);
+    EXPECT_EQ(app->presentQueue->presentedId(), 1u);
     // Each update logs one screen-update time.
     EXPECT_EQ(app->screenUpdateTimer.index(), 3u);
     EXPECT_EQ(app->displayListTimer.index(), 3u);
@@ -205,24 +208,24 @@ TEST_F(ApplicationHotkeyTest, F1WithoutDeveloperModeOnlyPrintsWhy) {
     EXPECT_FALSE(app->inspectorJustOpened);
     // Without developer mode the window routes nothing to the Application.
     EXPECT_TRUE(pressKey(SDL_SCANCODE_F3));
-    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 0);
+    EXPECT_EQ(app->presentQueue->presentFromRAM.load(), false);
 }
 
 TEST_F(ApplicationHotkeyTest, F3AndF4ToggleTheirDebugSwitchesAndF2IsOnlyTaken) {
     setUpWithDeveloperMode(true);
     struct Press {
         SDL_Scancode key;
-        std::uint8_t rdramImage;
+        bool presentFromRAM;
         bool replacementsEnabled;
     };
     const Press presses[] = {
-        {SDL_SCANCODE_F3, 1, true}, {SDL_SCANCODE_F4, 1, false}, {SDL_SCANCODE_F2, 1, false},
-        {SDL_SCANCODE_F3, 0, false}, {SDL_SCANCODE_F4, 0, true},
+        {SDL_SCANCODE_F3, true, true}, {SDL_SCANCODE_F4, true, false}, {SDL_SCANCODE_F2, true, false},
+        {SDL_SCANCODE_F3, false, false}, {SDL_SCANCODE_F4, false, true},
     };
     for (const Press &press : presses) {
         SCOPED_TRACE(SDL_GetScancodeName(press.key));
         EXPECT_FALSE(pressKey(press.key));
-        EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), press.rdramImage);
+        EXPECT_EQ(app->presentQueue->presentFromRAM.load(), press.presentFromRAM);
         EXPECT_EQ(app->textureCache->textureMap.replacementsEnabled.load(), press.replacementsEnabled);
     }
     // Other keys pass on to the game.
@@ -235,13 +238,13 @@ TEST_F(ApplicationHotkeyTest, TheWindowMessageRouteTakesTheSameKeys) {
     constexpr std::uint32_t WM_KEYDOWN = 0x0100;
     constexpr std::uint32_t WM_KEYUP = 0x0101;
     EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x72, 0));
-    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 1);
+    EXPECT_EQ(app->presentQueue->presentFromRAM.load(), true);
     EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x73, 0));
     EXPECT_FALSE(app->textureCache->textureMap.replacementsEnabled.load());
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYUP, 0x72, 0));
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x74, 0));
     EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x6F, 0));
-    EXPECT_EQ(app->presentQueue->showRDRAMImage.load(), 1);
+    EXPECT_EQ(app->presentQueue->presentFromRAM.load(), true);
 }
 
 TEST_F(ApplicationHotkeyTest, HotKeysAfterEndDoNothing) {

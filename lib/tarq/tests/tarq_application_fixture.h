@@ -247,6 +247,10 @@ protected:
         registerBlankMicrocode();
         app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
         app->processDisplayLists(rdram.data(), 0x200, 0, true);
+        // A new current line is a VI change: every frame is presented.
+        if (advanceCurrentLine) {
+            viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+        }
         app->updateScreen();
         app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
         app->presentQueue->waitForPresentId(app->state->lastPresentId);
@@ -279,6 +283,7 @@ protected:
     std::uint32_t miIntrReg = 0;
     std::array<std::uint32_t, 8> dpcRegs = {};
     std::array<std::uint32_t, 14> viRegs = {};
+    bool advanceCurrentLine = true;
     std::unique_ptr<Tarq::Application> app;
     bool validating = false;
 };

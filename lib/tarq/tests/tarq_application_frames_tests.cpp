@@ -70,7 +70,7 @@ TEST_F(ApplicationFramesTest, AHiddenWindowKeepsTheFramesGoingAndShowsThemAgainA
     for (int i = 0; i < 3; i++) {
         frame();
     }
-    EXPECT_EQ(app->presentQueue->presentedPresentId(), app->state->lastPresentId);
+    EXPECT_EQ(app->presentQueue->presentedId(), app->state->lastPresentId);
     SDL_ShowWindow(window);
     pumpEvents();
     x11::prepareWindow(xDisplay, xWindow);

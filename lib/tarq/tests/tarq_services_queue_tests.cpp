@@ -11,6 +11,7 @@
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/present_queue.h"
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 
@@ -37,16 +38,18 @@ protected:
         core.presentQueue = &presentQueue;
         core.sharedResources = &shared;
         core.userConfig = &userConfig;
+        core.enhancementConfig = &enhancementConfig;
         state.setup(core);
     }
 
-    uint8_t rdram[64] = {};
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(0x40000);
     uint32_t miIntrReg = 0;
     UserConfiguration userConfig;
+    EnhancementConfiguration enhancementConfig;
     SharedQueueResources shared;
     WorkloadQueue workloadQueue;
     PresentQueue presentQueue;
-    State state{rdram, sizeof(rdram), &miIntrReg, countInterruptCheck};
+    State state{rdram.data(), uint32_t(rdram.size()), &miIntrReg, countInterruptCheck};
 };
 
 } // namespace
@@ -78,19 +81,19 @@ TEST_F(TarqServicesQueues, InterruptsSetTheirBitBeforeTheCheckAndKeepTheOthers) 
 }
 
 TEST_F(TarqServicesQueues, InterruptsWithoutACallbackOnlySetTheBit) {
-    State silent(rdram, sizeof(rdram), &miIntrReg, nullptr);
+    State silent(rdram.data(), uint32_t(rdram.size()), &miIntrReg, nullptr);
     silent.spInterrupt();
     silent.dpInterrupt();
     EXPECT_EQ(miIntrReg, 0x21u);
 }
 
 TEST_F(TarqServicesQueues, ScreenUpdatesBeforeSetupHandNothingOver) {
-    VIRegisters vi;
+    VI vi;
     vi.width = 320;
     state.updateScreen(vi, false);
     EXPECT_EQ(state.lastWorkloadId, 0u);
     EXPECT_EQ(state.lastPresentId, 0u);
-    EXPECT_EQ(state.lastScreenVI, vi);
+    EXPECT_EQ(state.lastVI, vi);
 }
 
 TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
@@ -99,12 +102,12 @@ TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
     presentQueue.waitForPresentId(5);
     presentQueue.waitForIdle();
     EXPECT_EQ(workloadQueue.processedWorkloadId(), 0u);
-    EXPECT_EQ(presentQueue.presentedPresentId(), 0u);
+    EXPECT_EQ(presentQueue.presentedId(), 0u);
 }
 
 TEST_F(TarqServicesQueues, EachFullSyncAndScreenUpdateAdvanceTheirIdsAndTheWaitsReachThem) {
     setUpQueues();
-    VIRegisters vi;
+    VI vi;
     vi.origin = 0x123456;
     for (uint64_t i = 1; i <= 40; i++) {
         vi.vStart = uint32_t(i);
@@ -112,29 +115,16 @@ TEST_F(TarqServicesQueues, EachFullSyncAndScreenUpdateAdvanceTheirIdsAndTheWaits
         state.updateScreen(vi, false);
         EXPECT_EQ(state.lastWorkloadId, i);
         EXPECT_EQ(state.lastPresentId, i);
-        EXPECT_EQ(state.lastScreenVI, vi);
+        EXPECT_EQ(state.lastVI, vi);
     }
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     presentQueue.waitForPresentId(state.lastPresentId);
     EXPECT_EQ(workloadQueue.processedWorkloadId(), 40u);
-    EXPECT_EQ(presentQueue.presentedPresentId(), 40u);
+    EXPECT_EQ(presentQueue.presentedId(), 40u);
     workloadQueue.waitForIdle();
     presentQueue.waitForIdle();
     // Without a swap chain nothing reaches a window.
     EXPECT_EQ(presentQueue.swapChainPresentCount(), 0u);
-}
-
-TEST_F(TarqServicesQueues, AScreenUpdateAsksForThePictureOfTheLastWorkloadAndMakesNone) {
-    setUpQueues();
-    state.fullSync();
-    state.updateScreen({}, false);
-    state.updateScreen({}, false);
-    EXPECT_EQ(state.lastWorkloadId, 1u);
-    EXPECT_EQ(state.lastPresentId, 2u);
-    presentQueue.waitForPresentId(2);
-    workloadQueue.waitForIdle();
-    EXPECT_EQ(workloadQueue.processedWorkloadId(), 1u);
-    EXPECT_EQ(presentQueue.presentedPresentId(), 2u);
 }
 
 TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
@@ -145,9 +135,11 @@ TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
         presentQueue.waitForPresentId(3);
         returned = true;
     });
-    for (int i = 0; i < 3; i++) {
+    VI vi;
+    for (uint32_t i = 1; i <= 3; i++) {
         state.fullSync();
-        state.updateScreen({}, false);
+        vi.origin = i;
+        state.updateScreen(vi, false);
     }
     waiter.join();
     EXPECT_TRUE(returned);
@@ -172,7 +164,9 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
     }
     // A present between the two workloads: each gets a record of its own.
     state.fullSync();
-    state.updateScreen({}, false);
+    VI vi;
+    vi.origin = 0x1000;
+    state.updateScreen(vi, false);
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
     {
         std::lock_guard lock(shared.configurationMutex);
@@ -187,7 +181,10 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
         // Workload 1 (present 0) kept the first record.
         EXPECT_EQ(shared.activeProgress, 0u);
         EXPECT_FALSE(shared.progress[0].finished);
-        EXPECT_EQ(shared.progress[0].produced, shared.progress[0].total);
+        // One frame, not interpolated: the present thread takes it from the
+        // framebuffer's own target, not through the record.
+        EXPECT_EQ(shared.progress[0].total, 1u);
+        EXPECT_EQ(shared.progress[0].produced, 0u);
         EXPECT_TRUE(shared.progress[1].finished);
     }
     state.fullSync();
@@ -218,8 +215,11 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
         workloads->currentWorkload().presentId = i;
         workloads->advanceToNextWorkload();
     }
-    for (uint64_t i = 1; i <= 100; i++) {
-        presents->submit({i, i, {}});
+    // A full present ring waits on nothing but its own thread.
+    for (uint64_t i = 1; i < PresentQueue::SlotCount; i++) {
+        presents->currentPresent().presentId = i;
+        presents->currentPresent().workloadId = i;
+        presents->advanceToNextPresent();
     }
     // Named once it runs; then held by the configuration mutex.
     ASSERT_TRUE(aesk_testing::wait_until([] {
@@ -278,4 +278,208 @@ TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) 
         EXPECT_EQ(state.multisampling.sampleCount, placeable ? samples : 1u);
         EXPECT_EQ(state.multisampling.sampleLocationsEnabled, placeable && samples > 1);
     }
+}
+
+namespace {
+
+// NTSC 320×240, 16-bit, the picture at 0x10000.
+VI ntscAt(uint32_t address) {
+    VI vi;
+    vi.status = 0x3002;
+    vi.origin = address + 640;
+    vi.width = 320;
+    vi.hStart = 0x006C02EC;
+    vi.vStart = 0x002501FF;
+    vi.xScale = 0x200;
+    vi.yScale = 0x400;
+    return vi;
+}
+
+} // namespace
+
+// One game's VI updates in order, each row after the ones above it.
+TEST_F(TarqServicesQueues, AScreenUpdatePresentsOnlyAChangedPicture) {
+    setUpQueues();
+    VI blank = ntscAt(0x10000);
+    blank.hStart = 0;
+    VI eightBit = ntscAt(0x10000);
+    eightBit.status = 0x3001;
+    VI pastTheEnd = ntscAt(0x3FD00);
+    enum Change { None, DrawIntoImage, PresentEarly };
+    struct Row {
+        const char *name;
+        VI vi;
+        Change change;
+        bool early;
+        bool presents;
+        uint32_t viCount;
+        int32_t pushedCount;  // the newest count of the VI history, -1: none pushed
+        size_t imageBytes;    // of the queued present
+    };
+    const Row rows[] = {
+        {"the first picture", ntscAt(0x10000), None, false, true, 0, 1, 153600},
+        {"the same registers", ntscAt(0x10000), None, false, false, 1, -1, 0},
+        {"the same registers again", ntscAt(0x10000), None, false, false, 2, -1, 0},
+        {"a new origin", ntscAt(0x10800), None, false, true, 0, 3, 153600},
+        {"the CPU draws into the shown image", ntscAt(0x10800), DrawIntoImage, false, true, 0, 1, 153600},
+        {"an 8-bit image", eightBit, None, false, true, 0, 1, 0},
+        {"the CPU draws into the 8-bit image", eightBit, DrawIntoImage, false, false, 1, -1, 0},
+        {"nothing shown", blank, None, false, true, 1, -1, 0},
+        {"still nothing shown", blank, None, false, false, 1, -1, 0},
+        {"a picture past the end of RDRAM", pastTheEnd, None, false, true, 0, 2, 0x300},
+        {"Present Early: the VI update only keeps the history", ntscAt(0x10000), PresentEarly, false, false, 0, 1, 0},
+        {"Present Early: the full sync presents", ntscAt(0x10000), PresentEarly, true, true, 0, -1, 153600},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        enhancementConfig.presentationMode = row.change == PresentEarly
+                                                 ? EnhancementConfiguration::PresentationMode::PresentEarly
+                                                 : EnhancementConfiguration::PresentationMode::SkipBuffering;
+        if (row.change == DrawIntoImage) {
+            rdram[row.vi.fbAddress() + 1000]++;
+        }
+        const uint64_t presentsBefore = state.lastPresentId;
+        const uint32_t countIndexBefore = state.viHistory.countIndex;
+        state.updateScreen(row.vi, row.early);
+        EXPECT_EQ(state.lastPresentId, presentsBefore + (row.presents ? 1 : 0));
+        EXPECT_EQ(state.viCount, row.viCount);
+        if (row.pushedCount < 0) {
+            EXPECT_EQ(state.viHistory.countIndex, countIndexBefore);
+        } else {
+            EXPECT_NE(state.viHistory.countIndex, countIndexBefore);
+            EXPECT_EQ(state.viHistory.counts[state.viHistory.countIndex], uint32_t(row.pushedCount));
+        }
+        if (row.presents) {
+            const Present &present = presentQueue.presents[presentQueue.lastPresentIndex()];
+            EXPECT_EQ(present.presentId, state.lastPresentId);
+            EXPECT_EQ(present.vi, row.vi);
+            EXPECT_FALSE(present.repeat);
+            EXPECT_EQ(present.rdramImage.size(), row.imageBytes);
+        }
+    }
+    presentQueue.waitForPresentId(state.lastPresentId);
+}
+
+TEST_F(TarqServicesQueues, WhilePausedEachScreenUpdateRepeatsTheLastWorkloadAndPresent) {
+    setUpQueues();
+    state.fullSync();
+    state.updateScreen(ntscAt(0x10000), false);
+    state.debuggerPaused = true;
+    state.debugPairIndex = 2;
+    state.debugAddress = 0x20000;
+    for (uint64_t i = 1; i <= 2; i++) {
+        state.updateScreen(ntscAt(0x10000), false);
+        EXPECT_EQ(state.lastWorkloadId, 1 + i);
+        EXPECT_EQ(state.lastPresentId, 1 + i);
+        const Present &present = presentQueue.presents[presentQueue.lastPresentIndex()];
+        EXPECT_TRUE(present.repeat);
+        EXPECT_EQ(present.presentId, state.lastPresentId);
+        EXPECT_EQ(present.workloadId, state.lastWorkloadId);
+        EXPECT_TRUE(present.debugAddressValid);
+        EXPECT_EQ(present.debugAddress, 0x20000u);
+        EXPECT_EQ(workloadQueue.workloads[workloadQueue.lastWorkloadIndex()].workloadId, state.lastWorkloadId);
+        // The render threads take the repeats again.
+        workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+        presentQueue.waitForPresentId(state.lastPresentId);
+    }
+    // A paused game keeps no VI history.
+    EXPECT_EQ(state.viCount, 0u);
+    state.debuggerPaused = false;
+    state.updateScreen(ntscAt(0x10000), false);
+    EXPECT_EQ(state.lastPresentId, 3u) << "the picture did not change";
+    EXPECT_EQ(state.viCount, 1u);
+}
+
+// The consumer is held in its first present, waiting for a workload nobody
+// has queued yet: three slots go in, the fourth waits asleep for a release.
+TEST_F(TarqServicesQueues, ThePresentRingTakesThreeAndThenWaitsForARelease) {
+    workloadQueue.setup({.sharedResources = &shared});
+    presentQueue.setup({.workloadQueue = &workloadQueue, .sharedResources = &shared});
+    for (uint64_t i = 1; i < PresentQueue::SlotCount; i++) {
+        presentQueue.currentPresent().presentId = i;
+        presentQueue.currentPresent().workloadId = 1;
+        presentQueue.advanceToNextPresent();
+    }
+    std::atomic<pid_t> producer = 0;
+    std::atomic<bool> advanced = false;
+    std::thread fourth([&] {
+        producer = pid_t(hostos::current_thread_id());
+        presentQueue.currentPresent().presentId = 4;
+        presentQueue.currentPresent().workloadId = 1;
+        presentQueue.advanceToNextPresent();
+        advanced = true;
+    });
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return producer != 0; }));
+    EXPECT_TRUE(aesk_testing::wait_until_waiting(producer)) << "a full ring must be waited on, not polled";
+    EXPECT_FALSE(advanced);
+    workloadQueue.currentWorkload().workloadId = 1;
+    workloadQueue.advanceToNextWorkload();
+    fourth.join();
+    EXPECT_TRUE(advanced);
+    presentQueue.waitForPresentId(4);
+    EXPECT_EQ(presentQueue.presentedId(), 4u);
+}
+
+TEST_F(TarqServicesQueues, ThePresentRingKeepsEveryIdWithTheProducerFasterOrSlower) {
+    presentQueue.setup({.sharedResources = &shared});
+    constexpr uint64_t Count = 300;
+    uint64_t id = 0;
+    for (bool slower : {true, false}) {
+        SCOPED_TRACE(slower ? "slower producer" : "faster producer");
+        const uint64_t overtakenBefore = presentQueue.overtakenPresentCount();
+        for (uint64_t i = 0; i < Count; i++) {
+            Present &present = presentQueue.currentPresent();
+            present.presentId = ++id;
+            // Written here and read by the consumer: a slot handed out twice
+            // is a data race the sanitizer build reports.
+            present.rdramImage.assign(64, uint8_t(id));
+            presentQueue.advanceToNextPresent();
+            if (slower) {
+                presentQueue.waitForPresentId(id);
+                EXPECT_EQ(presentQueue.presentedId(), id);
+            }
+        }
+        presentQueue.waitForPresentId(id);
+        EXPECT_EQ(presentQueue.presentedId(), id);
+        if (slower) {
+            EXPECT_EQ(presentQueue.overtakenPresentCount(), overtakenBefore);
+        }
+    }
+}
+
+// The producer waits on a full ring while the consumer is held inside a
+// present: destroying the queue wakes the producer at once, and the
+// destructor returns once the consumer is out.
+TEST_F(TarqServicesQueues, AQueueWithAFullRingShutsDownPromptly) {
+    workloadQueue.setup({.sharedResources = &shared});
+    auto presents = std::make_unique<PresentQueue>();
+    presents->setup({.workloadQueue = &workloadQueue, .sharedResources = &shared});
+    for (uint64_t i = 1; i < PresentQueue::SlotCount; i++) {
+        presents->currentPresent().presentId = i;
+        presents->currentPresent().workloadId = 1;
+        presents->advanceToNextPresent();
+    }
+    // The producer holds the queue itself, not the owner being reset.
+    PresentQueue *queue = presents.get();
+    std::atomic<pid_t> producer = 0;
+    std::atomic<bool> advanced = false;
+    std::thread fourth([&] {
+        producer = pid_t(hostos::current_thread_id());
+        queue->advanceToNextPresent();
+        advanced = true;
+    });
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return producer != 0; }));
+    ASSERT_TRUE(aesk_testing::wait_until_waiting(producer));
+    std::atomic<bool> destroyed = false;
+    std::thread destroying([&] {
+        presents.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return advanced.load(); })) << "the producer was not woken";
+    fourth.join();
+    EXPECT_FALSE(destroyed) << "the consumer is still inside its present";
+    workloadQueue.currentWorkload().workloadId = 1;
+    workloadQueue.advanceToNextWorkload();
+    destroying.join();
+    EXPECT_TRUE(destroyed);
 }

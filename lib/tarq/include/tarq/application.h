@@ -95,10 +95,6 @@ bool chooseUsesHDR(UserConfiguration::InternalColorFormat format, bool preferHDR
 bool multisamplingSupported(std::uint32_t sampleCount, strov::RenderSampleCounts colorCounts,
                             strov::RenderSampleCounts depthCounts);
 
-// The rate the render threads pace against: a monitor whose rate is not
-// known (0) counts as 60 Hz.
-std::uint32_t swapChainRefreshRate(std::uint32_t windowRefreshRate);
-
 class Interpreter;
 class State;
 class BufferUploader;

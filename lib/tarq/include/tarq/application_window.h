@@ -137,4 +137,8 @@ private:
     std::unique_ptr<Host> directHost_;
 };
 
+// The rate the render threads pace against: a monitor whose rate is not
+// known (0) counts as 60 Hz.
+std::uint32_t swapChainRefreshRate(std::uint32_t windowRefreshRate);
+
 }  // namespace Tarq

@@ -19,6 +19,7 @@
 #include "strov/render_interface.h"
 #include "tarq/draw_data.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/present_queue.h"
 #include "tarq/framebuffer_manager.h"
 #include "tarq/framebuffer_operations.h"
 #include "tarq/framebuffer_renderer.h"
@@ -154,7 +155,21 @@ public:
     uint64_t lastWorkloadId = 0;
     uint64_t lastPresentId = 0;
     // The registers of the last screen update, as they were handed in.
-    VIRegisters lastScreenVI;
+    VI lastVI;
+    // The screen update's bookkeeping: the hash of the shown image as RDRAM
+    // last held it, the updates since the VI last changed, the recent
+    // changes, and the time between changes.
+    uint64_t lastImageHash = 0;
+    uint32_t viCount = 0;
+    VIHistory viHistory;
+    ProfilingTimer viChangedTimer{120};
+    // The draw-call debugger's pair (-1: none) and its colour address: shown
+    // instead of the VI's framebuffer while set.
+    int32_t debugPairIndex = -1;
+    uint32_t debugAddress = 0;
+    // The targets of the framebuffers the screen update brings CPU writes
+    // into.
+    RenderTargetManager renderTargetManager;
     strov::RenderMultisampling multisampling;
 
     // What rendering to RDRAM during a full sync draws with, made by setup
@@ -259,11 +274,12 @@ public:
     // ring and begins the next; the extended state ends with it.
     void fullSync();
 
-    // Hands the finished workload and its present request to the queues.
-    // `fromEarlyPresent` is true when the present comes ahead of the VI
-    // update; the application passes false. Before setup only the registers
-    // are kept.
-    void updateScreen(const VIRegisters &vi, bool fromEarlyPresent);
+    // One VI update: keeps the VI history, brings CPU writes of the shown
+    // framebuffer to its GPU copy, and queues a present when the picture
+    // changed; while paused, repeats the last workload and present. `early`
+    // is true for the full sync's call under "Present Early"; the
+    // application passes false. Before setup only the VI history is kept.
+    void updateScreen(const VI &vi, bool early);
     // Rebuilds the multisampling settings from the antialiasing setting and
     // whether the device can place samples; the targets, framebuffers and
     // dummies made for the old settings go.

@@ -318,15 +318,6 @@ bool State::isRDRAMPointer(const uint8_t *pointer, uint32_t length) const {
     return p >= base && isRDRAMRange(uint32_t(std::min<uintptr_t>(p - base, UINT32_MAX)), length);
 }
 
-// Workloads are handed over by the full sync; a screen update only asks for
-// the picture of the last one to be shown.
-void State::updateScreen(const VIRegisters &vi, bool) {
-    lastScreenVI = vi;
-    if (core.workloadQueue == nullptr || core.presentQueue == nullptr) {
-        return;
-    }
-    core.presentQueue->submit({++lastPresentId, lastWorkloadId, vi});
-}
 
 void State::applySampleCount(uint32_t sampleCount) {
     switch (sampleCount) {
