@@ -167,13 +167,11 @@ public:
     // instead of the VI's framebuffer while set.
     int32_t debugPairIndex = -1;
     uint32_t debugAddress = 0;
-    // The targets of the framebuffers the screen update brings CPU writes
-    // into.
-    RenderTargetManager renderTargetManager;
     strov::RenderMultisampling multisampling;
 
     // What rendering to RDRAM during a full sync draws with, made by setup
-    // on the device. The targets go after the framebuffers over them.
+    // on the device; the screen update brings CPU writes into the same
+    // targets. The targets go after the framebuffers over them.
     RenderTargetManager renderTargetManager;
     // The depth target of pairs without a depth image; made on first need.
     std::unique_ptr<RenderTarget> dummyTarget;
