@@ -1,6 +1,7 @@
 // Loading a folder pack into the texture cache on the first Vulkan device:
 // 1,000 streamed entries and 50 preloaded 64 x 64 PNGs written by
-// ImageMagick. Reports the load's time, the part of it spent holding the
+// ImageMagick, and a 20 MB low-mip cache written here at the start (1,280
+// 64 x 64 RGBA8 placeholders). Reports the load's time, the part of it spent holding the
 // texture map for the preloads, how long a lookup on another thread waited
 // for the map meanwhile, and the stream workers' average read time.
 #include <benchmark/benchmark.h>
@@ -21,16 +22,32 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
+#include "tarq_low_mip_writer.h"
 
 using namespace Tarq;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int streamed = 1000, preloaded = 50;
+constexpr int streamed = 1000, preloaded = 50, placeholders = 1280;
+
+void writeLowMipCache(const fs::path &pack) {
+    tarq_test::LowMipWriter writer;
+    const tarq_test::LowMipLevel level = tarq_test::countingLevel(64 * 4, 64, 256, 1);
+    for (int i = 0; i < placeholders; i++) {
+        // R8G8B8A8_UNORM, one level.
+        writer.record("p" + std::to_string(i) + ".png", 64, 64, 28, {level});
+    }
+    std::ofstream(pack / "tarq-low-mip-cache.bin", std::ios::binary)
+        .write(reinterpret_cast<const char *>(writer.bytes.data()), std::streamsize(writer.bytes.size()));
+}
 
 fs::path makePack() {
     const fs::path pack = fs::temp_directory_path() / "tarq_packs_bench";
+    if (!fs::exists(pack / "tarq-low-mip-cache.bin")) {
+        fs::create_directories(pack);
+        writeLowMipCache(pack);
+    }
     if (fs::exists(pack / "tarq.json")) {
         return pack;
     }
@@ -92,6 +109,7 @@ void load_pack(benchmark::State &state) {
     state.counters["preload wait ms"] = preloadWait / double(state.iterations());
     state.counters["longest lookup wait ms"] = lookupWait / double(state.iterations());
     state.counters["average stream us"] = double(cache.averageStreamTime());
+    state.counters["low-mip MB"] = double(fs::file_size(pack / "tarq-low-mip-cache.bin")) / 1e6;
 }
 BENCHMARK(load_pack)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -216,6 +216,10 @@ aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_inter
 aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
+if(TARGET tarq_replacement_packs_bench)
+  # The low-mip cache is written with the tests' writer.
+  target_include_directories(tarq_replacement_packs_bench PRIVATE tests)
+endif()
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
   LIBS tarq_interpreter tarq_textures dlasm aesk_bench_support xxhash)
 aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support xxhash)

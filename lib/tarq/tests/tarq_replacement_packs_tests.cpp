@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -102,6 +106,43 @@ TileDescriptor tile8x8() {
     return t;
 }
 
+// Holds the threads that read one path at a cache hook until opened.
+class Gate {
+public:
+    void close(const std::string &heldPath) {
+        std::lock_guard lock(mutex);
+        path = heldPath;
+        reached = opened = false;
+    }
+    void pass(const std::string &readPath) {
+        std::unique_lock lock(mutex);
+        if (readPath != path) {
+            return;
+        }
+        reached = true;
+        changed.wait(lock, [this] { return opened; });
+    }
+    bool waitReached() {
+        return aesk_testing::wait_until([this] {
+            std::lock_guard lock(mutex);
+            return reached;
+        });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            opened = true;
+        }
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string path;
+    bool reached = false, opened = true;
+};
+
 class ReplacementPacks : public test::ValidatedDeviceTest {
 protected:
     void SetUp() override {
@@ -123,6 +164,8 @@ protected:
     }
 
     void TearDown() override {
+        // A test that failed while a thread was held lets it go first.
+        gate.open();
         cache.reset();
         reader.reset();
         copy.reset();
@@ -207,6 +250,22 @@ protected:
         return pixels;
     }
 
+    // Holds the cache thread or the stream workers reading `path`.
+    void holdCacheThreadAt(const std::string &path) {
+        gate.close(path);
+        cache->beforeCacheThreadRead = [this](const std::string &read) { gate.pass(read); };
+    }
+    void holdStreamWorkersAt(const std::string &path) {
+        gate.close(path);
+        cache->beforeStreamRead = [this](const std::string &read) { gate.pass(read); };
+    }
+    // The stream results handed over so far are registered once this returns.
+    void settleStreaming() {
+        cache->waitForStreaming(false);
+        queueRaw(0xF1F1);
+    }
+
+    Gate gate;
     fs::path root;
     std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<RenderWorker> direct, copy, reader;
@@ -412,10 +471,8 @@ TEST_F(ReplacementPacks, EditingASingleFolder) {
 
     // Replacing the image of an entry keeps its place; a second hash with the
     // same image reuses the loaded texture.
-    // The entry's first image is shown before it is replaced, so its check
-    // is not still pending when the entry changes.
+    // The entry's first image may still be streaming when it changes.
     queueRaw(own);
-    ASSERT_TRUE(replacedWith(own, 4));
     queueRaw(0xB1);
     ASSERT_TRUE(cache->addReplacement(own, "added.png", ReplacementShift::Half));
     ASSERT_TRUE(replacedWith(own, 8));
@@ -563,4 +620,100 @@ TEST_F(ReplacementPacks, ACheckBeforeItsPreloadLoadsTheImageItself) {
     // Loaded here: managed by the pool and counted per use.
     EXPECT_TRUE(map.counted[map.hashMap.at(H)]);
     EXPECT_TRUE(map.replacementMap.poolIndex.contains(map.replacements[map.hashMap.at(H)]));
+}
+
+TEST_F(ReplacementPacks, AnImageLoadedWhileItStreamsAnswersTheChecksWaitingForIt) {
+    const uint64_t streamed = 0x3001, stalled = 0x3002;
+    const fs::path pack = makePack("loaded while streaming",
+                                   database(5, {entry(streamed, "p", "stream"), entry(stalled, "p", "stall")}),
+                                   {{"p.png", 8}});
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    holdStreamWorkersAt("p.png");
+    queueRaw(streamed);
+    ASSERT_TRUE(gate.waitReached());
+    // The worker reads the path while a check loads it on the cache thread:
+    // the texture waiting for the stream gets that image at once.
+    queueRaw(stalled);
+    ASSERT_TRUE(replacedWith(stalled, 8));
+    EXPECT_TRUE(replacedWith(streamed, 8));
+    const uint32_t version = versionOf(streamed);
+    // The streamed copy comes late, is dropped and answers nothing again.
+    gate.open();
+    settleStreaming();
+    EXPECT_EQ(versionOf(streamed), version);
+    EXPECT_EQ(replacementOf(streamed), replacementOf(stalled));
+    std::lock_guard lock(cache->textureMapMutex);
+    const ReplacementMap &map = cache->textureMap.replacementMap;
+    EXPECT_EQ(map.loaded.size(), 1u);
+    EXPECT_TRUE(map.waitingChecks[0].empty());
+    EXPECT_TRUE(map.waitingPaths[0].empty());
+}
+
+TEST_F(ReplacementPacks, AnImageAddedWhileTheCacheThreadLoadsItIsLoadedOnce) {
+    // No stream worker: the first texture's request stays queued.
+    cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 0, library.get());
+    const uint64_t first = 0x4001, second = 0x4002;
+    const fs::path pack = makePack("added while loading", database(5, {entry(first, "p", "stream")}), {{"p.png", 8}});
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    queueRaw(first);
+    queueRaw(second);
+    holdCacheThreadAt("p.png");
+    // The entry's new operation loads the image on the cache thread, which
+    // is held there while the editor adds the same image for another hash.
+    cache->setReplacementOperation(first, ReplacementOperation::Stall);
+    ASSERT_TRUE(gate.waitReached());
+    std::atomic<bool> added = false, result = false;
+    std::thread editor([&] {
+        result = cache->addReplacement(second, "p.png", ReplacementShift::None);
+        added = true;
+    });
+    // Done, or waiting for the image the cache thread is loading.
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        std::lock_guard lock(cache->textureMapMutex);
+        return added || cache->textureMap.replacementMap.pendingLoadWaiters != 0;
+    }));
+    gate.open();
+    editor.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(replacedWith(first, 8));
+    EXPECT_TRUE(replacedWith(second, 8));
+    settleStreaming();
+    EXPECT_EQ(cache->decodedReplacementCount(), 1u);
+    EXPECT_EQ(replacementOf(first), replacementOf(second));
+    std::lock_guard lock(cache->textureMapMutex);
+    const ReplacementMap &map = cache->textureMap.replacementMap;
+    EXPECT_EQ(map.loaded.size(), 1u);
+    EXPECT_TRUE(map.waitingChecks[0].empty());
+    EXPECT_TRUE(map.pendingLoads.empty());
+}
+
+TEST_F(ReplacementPacks, AnEditedEntryNeverShowsItsFormerImageLater) {
+    const uint64_t other = 0x5001, own = 0x5002;
+    const fs::path pack = makePack("former image", database(5, {entry(other, "q", "stream"), entry(own, "own", "stream")}),
+                                   {{"q.png", 4}, {"own.png", 4}, {"added.png", 8}});
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    holdStreamWorkersAt("q.png");
+    queueRaw(other);
+    ASSERT_TRUE(gate.waitReached());
+    // Queued behind the read in progress, with the check that asked for it.
+    queueRaw(own);
+    EXPECT_EQ(cache->pendingStreamRequests(), 1u);
+    std::atomic<bool> added = false, result = false;
+    std::thread editor([&] {
+        result = cache->addReplacement(own, "added.png", ReplacementShift::None);
+        added = true;
+    });
+    // A read of another path does not hold the edit up.
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return added.load(); }));
+    gate.open();
+    editor.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(replacedWith(own, 8));
+    EXPECT_TRUE(replacedWith(other, 4));
+    // "own.png" arrives after the edit: the entry's earlier check is gone.
+    settleStreaming();
+    ASSERT_NE(replacementOf(own), nullptr);
+    EXPECT_EQ(replacementOf(own)->width, 8u);
+    std::lock_guard lock(cache->textureMapMutex);
+    EXPECT_TRUE(cache->textureMap.replacementMap.waitingChecks[0].empty());
 }

@@ -201,6 +201,56 @@ TEST(TmemHash, EqualsTheOneShotHashOfTheSampledBytes) {
     }
 }
 
+// Every combination of a grid of shapes, the same oracle: widths around the
+// word and stage sizes, rows with and without gaps, odd row counts, starts
+// that wrap, paletted and not, full and partial palettes, all versions.
+TEST(TmemHash, EqualsTheOneShotHashOverASweepOfShapes) {
+    Tmem tmem = randomTmem(23);
+    const std::uint8_t keeps[] = {0xFF, 0x6B};
+    std::uint32_t compared = 0, mismatches = 0;
+    for (const std::uint8_t keep : keeps) {
+        Tmem masked = tmem;
+        for (std::uint32_t a = 0; a < 2048; a++) {
+            masked[a] &= keep;
+        }
+        for (const std::uint8_t fmt : {0, 2}) {
+            for (const std::uint8_t siz : {0, 1, 2, 3}) {
+                for (const std::uint16_t width : {1, 3, 8, 13, 16, 33, 64, 100}) {
+                    for (const std::uint16_t height : {1, 2, 7, 17}) {
+                        for (const std::uint16_t extra : {0, 3}) {
+                            for (const std::uint16_t tmemWord : {0, 250, 500}) {
+                                for (const std::uint32_t tlut : {0u, 0x8000u}) {
+                                    const std::uint32_t shift = (fmt == 0 && siz == 3) ? 2 : siz;
+                                    const std::uint32_t rowWords = (((std::uint32_t(width) << shift) / 2) + 7) / 8;
+                                    const TileDescriptor tile =
+                                        tileOf(fmt, siz, std::uint16_t(rowWords + extra), tmemWord, 5);
+                                    for (std::uint32_t version = 1; version <= 5; version++) {
+                                        const Sampled expected = oracle(masked, tile, width, height, tlut, version);
+                                        const std::uint64_t hash =
+                                            TextureCache::hashTMEM(masked.data(), tile, width, height, tlut, version);
+                                        compared++;
+                                        if (hash != XXH3_64bits(expected.bytes.data(), expected.bytes.size())) {
+                                            mismatches++;
+                                            ADD_FAILURE() << "fmt " << int(fmt) << " siz " << int(siz) << " width "
+                                                          << width << " height " << height << " line "
+                                                          << tile.line << " tmem " << tmemWord << " tlut " << tlut
+                                                          << " version " << version << " keep " << int(keep);
+                                        }
+                                        if (mismatches > 10) {
+                                            return;
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 30000u);
+}
+
 TEST(TmemHash, VersionsDifferOnlyWhereTheirRulesDo) {
     const Tmem tmem = randomTmem(5);
     auto hash = [&](const TileDescriptor &t, std::uint16_t w, std::uint16_t h, std::uint32_t tlut, std::uint32_t v) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <memory>
@@ -145,8 +146,16 @@ public:
     std::vector<std::shared_ptr<FileSystem>> fileSystems;
     std::vector<ReplacementResolvedMap> resolvedMaps;
     std::vector<uint32_t> packHashVersions;
-    // By pack: checks waiting for a path to finish streaming.
+    // By pack: checks waiting for a path to finish loading, and the path
+    // each waiting texture hash waits on. A texture waits for one image at a
+    // time: a newer check of its hash takes the older one's place.
     std::vector<std::unordered_multimap<std::string, ReplacementResolvedPath>> waitingChecks;
+    std::vector<std::unordered_map<uint64_t, std::string>> waitingPaths;
+    // Keys of images decoded or being decoded, not registered yet, by the
+    // cache thread or the editor: nobody else loads these paths meanwhile.
+    std::unordered_set<uint64_t> pendingLoads;
+    // Editor calls waiting for one of them, for the inspector and the tests.
+    uint32_t pendingLoadWaiters = 0;
     std::vector<ReplacementDirectory> directories;
     uint64_t usedBytes = 0, cachedBytes = 0, limitBytes = 0;
     // Up by one at every unload: work begun before it is stale.
@@ -165,6 +174,16 @@ public:
     void addLoadedTexture(std::unique_ptr<Texture> texture, uint32_t packIndex, const std::string &relativePath,
                           bool poolManaged, std::vector<std::unique_ptr<Texture>> &deferred);
     Texture *findLoadedTexture(uint32_t packIndex, const std::string &relativePath) const;
+    // Makes `check` wait for its path, in place of an earlier check of its
+    // hash; dropping forgets the hash's waiting check, and taking answers
+    // (removes and appends to `answered`) every check waiting for a path.
+    void addWaitingCheck(const ReplacementResolvedPath &check);
+    void dropWaitingCheck(uint32_t packIndex, uint64_t hash);
+    void takeWaitingChecks(uint32_t packIndex, const std::string &relativePath,
+                           std::vector<ReplacementResolvedPath> &answered);
+    // A path that did not load: its waiting checks give up, and the next
+    // check of it asks for it again.
+    void forgetFailedPath(uint32_t packIndex, const std::string &relativePath);
     // Drops idle replacements, oldest first, while the pool is over its limit.
     void evictIdle(std::vector<std::unique_ptr<Texture>> &deferred);
     void clear(std::vector<std::unique_ptr<Texture>> &deferred);
@@ -315,6 +334,15 @@ public:
     // Decoded textures created and upload buffers and descriptor sets held,
     // for the inspector and the tests.
     uint64_t decodedTextureCount() const { return decodedTextures.load(); }
+    // Pack images decoded on any thread, kept or not.
+    uint64_t decodedReplacementCount() const { return decodedReplacements.load(); }
+
+    // Called just before an image is read, by the cache thread (a check that
+    // loads it at once) and by the stream workers, with no mutex held; tests
+    // hold a thread there to order it against the others. Set before the
+    // work that reaches it is queued.
+    std::function<void(const std::string &relativePath)> beforeCacheThreadRead;
+    std::function<void(const std::string &relativePath)> beforeStreamRead;
     size_t uploadBufferCount();
     size_t descriptorSetCount();
 
@@ -358,6 +386,10 @@ private:
     // Told whenever a worker goes back to waiting.
     std::condition_variable streamWorkerIdle;
     int32_t streamBusyCount = 0;
+    // Keys of the requests the workers are reading.
+    std::unordered_multiset<uint64_t> streamingKeys;
+    // Told, under the map mutex, when a pending load is registered.
+    std::condition_variable pendingLoadFinished;
     std::mutex streamStatisticsMutex;
     uint64_t streamTotalMicroseconds = 0, streamReads = 0;
     // Records pack loads: low-mip caches and images added from the editor.
@@ -366,6 +398,7 @@ private:
     int32_t lockCounter = 0;
     uint32_t maxTextureDimension = 16384;
     std::atomic<uint64_t> decodedTextures = 0;
+    std::atomic<uint64_t> decodedReplacements = 0;
     std::atomic<bool> threadRunning = false;
     std::thread textureThread;
     std::vector<std::unique_ptr<StreamWorker>> streamWorkers;

@@ -56,6 +56,7 @@ void TextureCache::dropOpenedPacks() {
     ReplacementMap &map = textureMap.replacementMap;
     std::vector<ReplacementDirectory> directories = std::move(map.directories);
     map.clear(textureMap.deferredDeletions);
+    pendingLoadFinished.notify_all();
     // What was asked to load stays known, as after a load that worked.
     map.directories = std::move(directories);
     dropFileSystems();
@@ -109,6 +110,7 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementDirec
             map.packHashVersions.push_back(0);
             map.requestedPaths.emplace_back();
             map.waitingChecks.emplace_back();
+            map.waitingPaths.emplace_back();
         }
 
         if (packWorker != nullptr) {
@@ -225,6 +227,8 @@ void TextureCache::clearReplacementDirectories() {
     textureMap.globalVersion++;
     ReplacementMap &map = textureMap.replacementMap;
     map.clear(textureMap.deferredDeletions);
+    // An editor call waiting for a pending image of these packs goes on.
+    pendingLoadFinished.notify_all();
     dropFileSystems();
     map.resolvedMaps.clear();
     map.packHashVersions.clear();
@@ -327,23 +331,38 @@ void TextureCache::pruneReplacements() {
 }
 
 bool TextureCache::addReplacement(uint64_t hash, const std::string &relativePath, ReplacementShift shift) {
+    const std::string path = withForwardSlashes(relativePath);
+    const uint64_t key = ReplacementMap::key(0, path);
     {
-        // Queued requests stay queued; only the ones being read finish.
+        // A worker reading this path hands its image over first; the other
+        // requests go on meanwhile, and a queued one for this path is read
+        // here instead.
         std::unique_lock lock(streamQueueMutex);
-        streamWorkerIdle.wait(lock, [this] { return streamBusyCount <= 0; });
+        streamWorkerIdle.wait(lock, [&] { return !streamingKeys.contains(key); });
+        std::erase_if(streamQueue, [&](const StreamRequest &request) {
+            return !request.preload && request.packIndex == 0 && request.relativePath == path;
+        });
     }
     waitForGPUUploads();
-    std::lock_guard lock(textureMapMutex);
+    std::unique_lock lock(textureMapMutex);
     ReplacementMap &map = textureMap.replacementMap;
+    // Being loaded by the cache thread, or handed to it by an earlier call
+    // or a worker: that one image is used.
+    const uint64_t generation = map.generation;
+    map.pendingLoadWaiters++;
+    pendingLoadFinished.wait(lock, [&] { return !map.pendingLoads.contains(key) || map.generation != generation; });
+    map.pendingLoadWaiters--;
     if (!map.editable || map.fileSystems.empty() || packWorker == nullptr) {
         return false;
     }
+    Texture *loaded = map.findLoadedTexture(0, path);
     std::vector<uint8_t> bytes;
     if (!readFile(*map.fileSystems[0], relativePath, bytes)) {
+        if (loaded == nullptr) {
+            map.forgetFailedPath(0, path);
+        }
         return false;
     }
-    const std::string path = withForwardSlashes(relativePath);
-    Texture *loaded = map.findLoadedTexture(0, path);
     std::unique_ptr<Texture> decoded;
     if (loaded == nullptr) {
         std::unique_ptr<strov::RenderBuffer> upload;
@@ -352,8 +371,11 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string &relativePath
                                          upload);
         packWorker->commandList->end();
         if (decoded == nullptr) {
+            // Streamed, it would not decode either.
+            map.forgetFailedPath(0, path);
             return false;
         }
+        decodedReplacements++;
         packWorker->execute();
         packWorker->wait();
     }
@@ -372,13 +394,17 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string &relativePath
     resolved.shift = map.editableDatabase.resolveShift(texture.path, shift);
     resolved.entryShift = shift;
     map.resolvedMaps[0][hash] = resolved;
+    // A check of the entry's former image still waiting must not show it
+    // over this one.
+    map.dropWaitingCheck(0, hash);
     {
         std::lock_guard uploadLock(uploadQueueMutex);
         if (loaded != nullptr) {
             replacementChecks.push_back(resolved);
         } else {
             streamResults.push_back({std::move(decoded), 0, path, false});
-            map.waitingChecks[0].emplace(path, resolved);
+            map.pendingLoads.insert(key);
+            map.addWaitingCheck(resolved);
         }
     }
     uploadQueueChanged.notify_all();

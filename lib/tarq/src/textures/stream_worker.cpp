@@ -40,6 +40,7 @@ void StreamWorker::threadLoop() {
     std::vector<uint8_t> bytes;
     while (running) {
         std::optional<StreamRequest> request;
+        uint64_t key = 0;
         // Held for the read: an unload may drop the pack meanwhile.
         std::shared_ptr<FileSystem> fileSystem;
         {
@@ -52,6 +53,8 @@ void StreamWorker::threadLoop() {
                 // Newest first: what the game drew last is wanted soonest.
                 request = std::move(cache->streamQueue.back());
                 cache->streamQueue.pop_back();
+                key = ReplacementMap::key(request->packIndex, request->relativePath);
+                cache->streamingKeys.insert(key);
                 // The pack list changes only under this mutex too.
                 const auto &fileSystems = cache->textureMap.replacementMap.fileSystems;
                 if (request->packIndex < fileSystems.size()) {
@@ -61,6 +64,9 @@ void StreamWorker::threadLoop() {
         }
         if (!request) {
             continue;
+        }
+        if (cache->beforeStreamRead) {
+            cache->beforeStreamRead(request->relativePath);
         }
         const auto start = std::chrono::steady_clock::now();
         bool read = false;
@@ -78,25 +84,32 @@ void StreamWorker::threadLoop() {
                 uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
             cache->streamReads++;
         }
-        if (!read || worker == nullptr) {
-            continue;
+        std::unique_ptr<Texture> texture;
+        if (read && worker != nullptr) {
+            strov::RenderCommandList *list = worker->commandList.get();
+            list->begin();
+            texture = decodeReplacementImage(worker->device, list, bytes.data(), bytes.size(), uploadBuffer);
+            list->end();
+            if (texture != nullptr) {
+                cache->decodedReplacements++;
+                worker->execute();
+                worker->wait();
+            }
         }
-        strov::RenderCommandList *list = worker->commandList.get();
-        list->begin();
-        std::unique_ptr<Texture> texture = decodeReplacementImage(worker->device, list, bytes.data(), bytes.size(),
-                                                                  uploadBuffer);
-        list->end();
-        if (texture == nullptr) {
-            continue;
-        }
-        worker->execute();
-        worker->wait();
         {
+            // Handed over also without an image, so the checks waiting for
+            // this path are told.
             std::lock_guard lock(cache->uploadQueueMutex);
             cache->streamResults.push_back({std::move(texture), request->packIndex, request->relativePath,
                                             request->preload});
         }
         cache->uploadQueueChanged.notify_all();
+        {
+            // Handed over before it counts as read: a waiter on this path
+            // finds it in the results.
+            std::lock_guard lock(cache->streamQueueMutex);
+            cache->streamingKeys.erase(cache->streamingKeys.find(key));
+        }
     }
     bytes = {};
 }

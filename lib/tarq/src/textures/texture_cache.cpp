@@ -180,6 +180,56 @@ Texture *ReplacementMap::findLoadedTexture(uint32_t packIndex, const std::string
     return found != loaded.end() ? found->second.texture.get() : nullptr;
 }
 
+void ReplacementMap::addWaitingCheck(const ReplacementResolvedPath &check) {
+    if (check.packIndex >= waitingChecks.size()) {
+        return;
+    }
+    dropWaitingCheck(check.packIndex, check.hash);
+    waitingChecks[check.packIndex].emplace(check.path, check);
+    waitingPaths[check.packIndex].emplace(check.hash, check.path);
+}
+
+void ReplacementMap::dropWaitingCheck(uint32_t packIndex, uint64_t hash) {
+    if (packIndex >= waitingPaths.size()) {
+        return;
+    }
+    const auto path = waitingPaths[packIndex].find(hash);
+    if (path == waitingPaths[packIndex].end()) {
+        return;
+    }
+    auto &waiting = waitingChecks[packIndex];
+    const auto [first, last] = waiting.equal_range(path->second);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second.hash == hash) {
+            waiting.erase(entry);
+            break;
+        }
+    }
+    waitingPaths[packIndex].erase(path);
+}
+
+void ReplacementMap::takeWaitingChecks(uint32_t packIndex, const std::string &relativePath,
+                                       std::vector<ReplacementResolvedPath> &answered) {
+    if (packIndex >= waitingChecks.size()) {
+        return;
+    }
+    auto &waiting = waitingChecks[packIndex];
+    const auto [first, last] = waiting.equal_range(relativePath);
+    for (auto entry = first; entry != last; ++entry) {
+        waitingPaths[packIndex].erase(entry->second.hash);
+        answered.push_back(std::move(entry->second));
+    }
+    waiting.erase(first, last);
+}
+
+void ReplacementMap::forgetFailedPath(uint32_t packIndex, const std::string &relativePath) {
+    std::vector<ReplacementResolvedPath> dropped;
+    takeWaitingChecks(packIndex, relativePath, dropped);
+    if (packIndex < requestedPaths.size()) {
+        requestedPaths[packIndex].erase(relativePath);
+    }
+}
+
 void ReplacementMap::evictIdle(std::vector<std::unique_ptr<Texture>> &deferred) {
     while (cachedBytes > limitBytes && !idleList.empty()) {
         Texture *texture = idleList.front();
@@ -211,6 +261,8 @@ void ReplacementMap::clear(std::vector<std::unique_ptr<Texture>> &deferred) {
     hashVersions.clear();
     requestedPaths.clear();
     waitingChecks.clear();
+    waitingPaths.clear();
+    pendingLoads.clear();
     directories.clear();
     usedBytes = 0;
     cachedBytes = 0;
@@ -646,6 +698,7 @@ void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uin
     const bool onDevice = copyWorker != nullptr && uploadPool != nullptr;
     std::vector<StreamRequest> requests;
     std::vector<uint8_t> bytes;
+    std::vector<ReplacementResolvedPath> answered;
     std::unique_lock lock(textureMapMutex);
     ReplacementMap &map = textureMap.replacementMap;
     for (const ReplacementResolvedPath &check : checks) {
@@ -656,10 +709,16 @@ void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uin
         if (check.packIndex >= map.fileSystems.size()) {
             continue;
         }
+        // This check is the texture's newest: an older one still waiting
+        // would show an image the entry no longer names.
+        map.dropWaitingCheck(check.packIndex, check.hash);
+        const uint64_t key = ReplacementMap::key(check.packIndex, check.path);
         Texture *used = map.findLoadedTexture(check.packIndex, check.path);
         bool counted = used != nullptr && map.poolIndex.contains(used);
+        // Its image is on its way here already: waited for, not read again.
+        const bool pending = used == nullptr && map.pendingLoads.contains(key);
         Texture *placeholder = nullptr;
-        if (used == nullptr && check.operation == ReplacementOperation::Stream) {
+        if (used == nullptr && (pending || check.operation == ReplacementOperation::Stream)) {
             const auto lowMip = map.lowMipTextures.find(check.path);
             if (lowMip != map.lowMipTextures.end() && lowMip->second.texture != nullptr) {
                 placeholder = lowMip->second.texture.get();
@@ -669,14 +728,18 @@ void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uin
                 }
             }
         }
-        if (used == nullptr && check.operation != ReplacementOperation::Stream) {
+        if (used == nullptr && !pending && check.operation != ReplacementOperation::Stream) {
             // Preload, stall or an unresolved auto: read and decoded now, so
             // the texture gets its replacement in this batch.
             if (!onDevice) {
                 continue;
             }
             const std::shared_ptr<FileSystem> fileSystem = map.fileSystems[check.packIndex];
+            map.pendingLoads.insert(key);
             lock.unlock();
+            if (beforeCacheThreadRead) {
+                beforeCacheThreadRead(check.path);
+            }
             const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(check.path) : 0;
             std::unique_ptr<Texture> texture;
             if (size != 0) {
@@ -686,19 +749,27 @@ void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uin
                     texture = decodeReplacementImage(copyWorker->device, copyWorker->commandList.get(), bytes.data(),
                                                      bytes.size(), replacementUploadBuffers.back(), uploadPool.get(),
                                                      &uploadPoolMutex);
+                    if (texture != nullptr) {
+                        decodedReplacements++;
+                    }
                 }
             }
             lock.lock();
-            if (texture == nullptr) {
+            map.pendingLoads.erase(key);
+            pendingLoadFinished.notify_all();
+            if (map.generation != generation) {
+                discarded.push_back(std::move(texture));
                 continue;
             }
-            if (map.generation != generation || map.findLoadedTexture(check.packIndex, check.path) != nullptr) {
-                // The packs changed, or a stream result came first: its copy
-                // is still recorded, so it is released only once that ran.
+            if (texture == nullptr) {
+                // Nothing to show, now or streamed: who waited gives up.
+                map.forgetFailedPath(check.packIndex, check.path);
+                continue;
+            }
+            if (map.findLoadedTexture(check.packIndex, check.path) != nullptr) {
+                // A stream result came first: its copy is still recorded, so
+                // it is released only once that ran.
                 discarded.push_back(std::move(texture));
-                if (map.generation != generation) {
-                    continue;
-                }
             } else {
                 after.push_back({texture->texture.get(), strov::RenderTextureLayout::SHADER_READ});
                 map.addLoadedTexture(std::move(texture), check.packIndex, check.path, true,
@@ -706,14 +777,19 @@ void TextureCache::actOnChecks(std::vector<ReplacementResolvedPath> &checks, uin
             }
             used = map.findLoadedTexture(check.packIndex, check.path);
             counted = map.poolIndex.contains(used);
+            // Checks that waited for this path, streamed or handed over, are
+            // answered by this image; the stream result is dropped later.
+            answered.clear();
+            map.takeWaitingChecks(check.packIndex, check.path, answered);
+            for (const ReplacementResolvedPath &waiting : answered) {
+                applies.push_back({waiting.hash, used, waiting.shift == ReplacementShift::Half, counted});
+            }
         } else if (used == nullptr) {
-            if (check.packIndex < map.requestedPaths.size() && !map.requestedPaths[check.packIndex].contains(check.path)) {
+            if (!pending && !map.requestedPaths[check.packIndex].contains(check.path)) {
                 map.requestedPaths[check.packIndex].insert(check.path);
                 requests.push_back({check.packIndex, check.path, false});
             }
-            if (check.packIndex < map.waitingChecks.size()) {
-                map.waitingChecks[check.packIndex].emplace(check.path, check);
-            }
+            map.addWaitingCheck(check);
             used = placeholder;
             counted = false;
         }
@@ -748,31 +824,44 @@ void TextureCache::processBatch(std::vector<TextureUpload> &batch, std::vector<R
     if (!results.empty()) {
         std::lock_guard lock(textureMapMutex);
         ReplacementMap &map = textureMap.replacementMap;
+        std::vector<ReplacementResolvedPath> answered;
         for (StreamResult &result : results) {
-            if (map.generation != generation || result.packIndex >= map.fileSystems.size() ||
-                map.findLoadedTexture(result.packIndex, result.relativePath) != nullptr) {
-                // Loaded meanwhile on this thread, or its pack is gone.
-                textureMap.deferredDeletions.push_back(std::move(result.texture));
+            if (map.generation != generation || result.packIndex >= map.fileSystems.size()) {
+                // Its pack is gone, and the checks waiting for it with it.
+                if (result.texture != nullptr) {
+                    textureMap.deferredDeletions.push_back(std::move(result.texture));
+                }
                 continue;
             }
-            Texture *texture = result.texture.get();
-            if (result.preload) {
-                // Never evicted, so charged to the pool from the start.
-                map.usedBytes += texture->memorySize;
-                map.cachedBytes += texture->memorySize;
+            if (map.pendingLoads.erase(ReplacementMap::key(result.packIndex, result.relativePath)) != 0) {
+                pendingLoadFinished.notify_all();
             }
-            after.push_back({texture->texture.get(), strov::RenderTextureLayout::SHADER_READ});
-            map.addLoadedTexture(std::move(result.texture), result.packIndex, result.relativePath, !result.preload,
-                                 textureMap.deferredDeletions);
-            if (result.packIndex < map.waitingChecks.size()) {
-                auto &waiting = map.waitingChecks[result.packIndex];
-                const auto [first, last] = waiting.equal_range(result.relativePath);
-                for (auto entry = first; entry != last; ++entry) {
-                    checks.push_back(entry->second);
+            if (result.texture == nullptr) {
+                // Unreadable or not an image: what waited keeps what it shows.
+                map.forgetFailedPath(result.packIndex, result.relativePath);
+                continue;
+            }
+            if (map.findLoadedTexture(result.packIndex, result.relativePath) != nullptr) {
+                // Loaded meanwhile on this thread: checks still waiting, if
+                // any, get that image.
+                textureMap.deferredDeletions.push_back(std::move(result.texture));
+            } else {
+                Texture *texture = result.texture.get();
+                if (result.preload) {
+                    // Never evicted, so charged to the pool from the start.
+                    map.usedBytes += texture->memorySize;
+                    map.cachedBytes += texture->memorySize;
                 }
-                waiting.erase(first, last);
+                after.push_back({texture->texture.get(), strov::RenderTextureLayout::SHADER_READ});
+                map.addLoadedTexture(std::move(result.texture), result.packIndex, result.relativePath,
+                                     !result.preload, textureMap.deferredDeletions);
             }
+            map.takeWaitingChecks(result.packIndex, result.relativePath, answered);
         }
+        // Before the batch's own checks: these waited since an earlier batch,
+        // so a newer check of the same texture is acted on after them.
+        checks.insert(checks.begin(), std::make_move_iterator(answered.begin()),
+                      std::make_move_iterator(answered.end()));
     }
     if (batch.empty() && checks.empty() && after.empty()) {
         return;

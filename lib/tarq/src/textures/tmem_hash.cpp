@@ -5,18 +5,26 @@
 
 #include <emmintrin.h>
 
-#define XXH_STATIC_LINKING_ONLY
-#include <xxhash.h>
+#include "tarq/xxh3_stripes.h"
 
 namespace Tarq {
 
+namespace {
+
+const uint8_t *defaultSecret() {
+    static const std::array<uint8_t, Xxh3::SecretSize> secret = Xxh3::defaultSecret();
+    return secret.data();
+}
+
+const Xxh3::Accumulate accumulate = Xxh3::accumulator();
+
+} // namespace
+
+// XXH3-64 of the pieces fed to it, as if they were one input. Pieces are
+// read where they lie, stripe by stripe: only what ends a piece short of a
+// stripe is copied, so nothing is staged twice.
 struct TMEMHashContext {
     const uint8_t *tmem = nullptr;
-    // Made only for long pieces or when the short ones outgrow the stage;
-    // else the stage is hashed in one call, which gives the same value as
-    // streaming it without the stream's set-up and per-call costs.
-    XXH3_state_t *state = nullptr;
-    XXH3_state_t stateStorage;
     const TileDescriptor *tile = nullptr;
     uint32_t wrapSize = 4096;
     uint32_t version = TextureCache::HashVersion;
@@ -24,30 +32,40 @@ struct TMEMHashContext {
     bool marking = false;
     // Entry e is sampled by a hashed texel byte: one byte each, so marking
     // is a plain store per texel byte; folded into a mask at the end.
-    uint8_t paletteUsed[256] = {};
-    // Short pieces (rows, palette entries, the trailer) are gathered here;
-    // a tile of short rows alone is hashed in one call.
-    uint32_t staged = 0;
-    uint8_t stage[4096];
+    uint8_t paletteUsed[256];
+    const uint8_t *secret = defaultSecret();
+    Xxh3::Accumulators acc = Xxh3::initialAccumulators();
+    uint64_t total = 0;
+    // Stripes folded into the block in progress.
+    uint32_t blockStripes = 0;
+    // Bytes not folded yet: all of them while the input may still be short
+    // (240 bytes or less), then what follows the last stripe folded. The
+    // last byte is never folded before the end, which folds it with the
+    // last stripe's own secret.
+    uint32_t buffered = 0;
+    // Filled up to `BufferFill`; a row may end up to a stripe past it.
+    static constexpr uint32_t BufferFill = 256;
+    alignas(64) uint8_t buffer[BufferFill + 64];
+    // The 64 bytes folded last: the start of the last stripe when fewer
+    // than 64 are buffered at the end.
+    uint8_t folded[64];
 };
 
 namespace {
 
-void flush(TMEMHashContext &c) {
-    if (c.state == nullptr) {
-        c.state = &c.stateStorage;
-        XXH3_64bits_reset(c.state);
+// `count` stripes from `input`, scrambling at the end of every block.
+inline void fold(TMEMHashContext &c, const uint8_t *input, uint32_t count) {
+    while (count != 0) {
+        const uint32_t take = std::min(count, Xxh3::StripesPerBlock - c.blockStripes);
+        accumulate(c.acc.data(), input, c.secret + 8 * c.blockStripes, take);
+        c.blockStripes += take;
+        input += size_t(take) * Xxh3::StripeLength;
+        count -= take;
+        if (c.blockStripes == Xxh3::StripesPerBlock) {
+            Xxh3::scramble(c.acc.data(), c.secret + Xxh3::SecretSize - Xxh3::StripeLength);
+            c.blockStripes = 0;
+        }
     }
-    XXH3_64bits_update(c.state, c.stage, c.staged);
-    c.staged = 0;
-}
-
-uint64_t digest(TMEMHashContext &c) {
-    if (c.state == nullptr) {
-        return XXH3_64bits(c.stage, c.staged);
-    }
-    flush(c);
-    return XXH3_64bits_digest(c.state);
 }
 
 // Rows are short and many: copying them in 16-byte pieces (over-reading
@@ -70,25 +88,81 @@ inline void copyShort(uint8_t *to, const uint8_t *from, uint32_t length) {
     }
 }
 
-inline __attribute__((always_inline)) void feed(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
-    if (length <= 256) {
-        if (c.staged + length > sizeof(c.stage)) {
-            flush(c);
-        }
-        if (length <= 64) {
-            copyShort(c.stage + c.staged, bytes, length);
-        } else {
-            std::memcpy(c.stage + c.staged, bytes, length);
-        }
-        c.staged += length;
+inline void copyStripe(uint8_t *to, const uint8_t *from) {
+    for (uint32_t k = 0; k < Xxh3::StripeLength; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+    }
+}
+
+// More bytes follow, so every whole stripe of the buffer folds; what is
+// left (less than a stripe) moves to its front.
+inline void flushBuffer(TMEMHashContext &c) {
+    const uint32_t stripes = c.buffered / Xxh3::StripeLength;
+    if (stripes == 0) {
         return;
     }
-    // Long pieces go to the stream as they are: copying them costs about
-    // what the stream saves.
-    if (c.staged != 0 || c.state == nullptr) {
-        flush(c);
+    fold(c, c.buffer, stripes);
+    copyStripe(c.folded, c.buffer + (stripes - 1) * Xxh3::StripeLength);
+    // A whole stripe is moved: the buffer holds it, and the bytes past the
+    // fill are never read.
+    copyStripe(c.buffer, c.buffer + stripes * Xxh3::StripeLength);
+    c.buffered -= stripes * Xxh3::StripeLength;
+}
+
+// A piece the buffer cannot take: the buffer folds, then the piece's whole
+// stripes but the one holding its last byte fold where they lie.
+__attribute__((noinline)) void feedLong(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
+    flushBuffer(c);
+    if (c.buffered + length <= TMEMHashContext::BufferFill) {
+        std::memcpy(c.buffer + c.buffered, bytes, length);
+        c.buffered += length;
+        return;
     }
-    XXH3_64bits_update(c.state, bytes, length);
+    if (c.buffered != 0) {
+        const uint32_t take = Xxh3::StripeLength - c.buffered;
+        copyShort(c.buffer + c.buffered, bytes, take);
+        bytes += take, length -= take;
+        fold(c, c.buffer, 1);
+        copyStripe(c.folded, c.buffer);
+        c.buffered = 0;
+    }
+    const uint32_t stripes = (length - 1) / Xxh3::StripeLength;
+    const uint32_t run = stripes * Xxh3::StripeLength;
+    if (stripes != 0) {
+        fold(c, bytes, stripes);
+        copyStripe(c.folded, bytes + run - Xxh3::StripeLength);
+    }
+    copyShort(c.buffer, bytes + run, length - run);
+    c.buffered = length - run;
+}
+
+inline __attribute__((always_inline)) void feed(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
+    c.total += length;
+    if (c.buffered + length > TMEMHashContext::BufferFill) {
+        feedLong(c, bytes, length);
+    } else if (length <= 64) {
+        copyShort(c.buffer + c.buffered, bytes, length);
+        c.buffered += length;
+    } else {
+        std::memcpy(c.buffer + c.buffered, bytes, length);
+        c.buffered += length;
+    }
+}
+
+uint64_t digest(TMEMHashContext &c) {
+    if (c.total <= Xxh3::MidSizeMax) {
+        return XXH3_64bits(c.buffer, size_t(c.total));
+    }
+    fold(c, c.buffer, (c.buffered - 1) / Xxh3::StripeLength);
+    uint8_t stripe[Xxh3::StripeLength];
+    const uint8_t *last = c.buffer + c.buffered - Xxh3::StripeLength;
+    if (c.buffered < Xxh3::StripeLength) {
+        const uint32_t before = Xxh3::StripeLength - c.buffered;
+        std::memcpy(stripe, c.folded + c.buffered, before);
+        std::memcpy(stripe + before, c.buffer, c.buffered);
+        last = stripe;
+    }
+    return Xxh3::finish(c.acc, last, c.total, c.secret, accumulate);
 }
 
 // Flags the palette entries the texel bytes sample. The stores do not
@@ -120,23 +194,64 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     }
 }
 
-// The bytes of the `count` palette entries from `start` whose use flags
-// start at `used`: one piece when all are used, else each used entry in
-// order; both feed the same stream.
-void hashPaletteGroup(TMEMHashContext &c, uint32_t start, const uint8_t *used, uint32_t count) {
-    uint32_t all = 1;
-    for (uint32_t e = 0; e < count; e++) {
-        all &= used[e];
+// The bytes of the used palette entries from `start` on, `count` of them
+// (16 or 256), in order: each run of consecutive used entries is one piece,
+// which feeds the stream like its entries one by one.
+void hashUsedPalette(TMEMHashContext &c, uint32_t start, uint32_t count) {
+    uint64_t words[4] = {};
+    for (uint32_t chunk = 0; chunk < count / 16; chunk++) {
+        const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.paletteUsed + chunk * 16));
+        const uint64_t bits = uint32_t(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
+        words[chunk / 4] |= bits << (16 * (chunk % 4));
     }
-    if (all != 0) {
-        feed(c, c.tmem + start, count * 8);
-        return;
-    }
-    for (uint32_t e = 0; e < count; e++) {
-        if (used[e] != 0) {
-            feed(c, c.tmem + start + e * 8, 8);
+    for (uint32_t w = 0; w < (count + 63) / 64; w++) {
+        uint64_t m = words[w];
+        while (m != 0) {
+            const uint32_t first = uint32_t(__builtin_ctzll(m));
+            const uint64_t rest = ~(m >> first);
+            const uint32_t run = rest == 0 ? 64 - first : uint32_t(__builtin_ctzll(rest));
+            feed(c, c.tmem + start + (w * 64 + first) * 8, run * 8);
+            m = first + run >= 64 ? 0 : m & (~0ull << (first + run));
         }
     }
+}
+
+// Rows of whole 16-byte pieces that fit the buffer, copied into it with the
+// buffer's fill kept in a register; a row that wraps takes the general path.
+template <bool Marking>
+void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t s, uint32_t stride,
+              uint32_t rowBytes, uint32_t height) {
+    const uint32_t mask = c.wrapSize - 1, last = c.wrapSize - rowBytes;
+    uint8_t *const buffer = c.buffer;
+    uint32_t buffered = c.buffered, copied = 0;
+    for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
+        const uint8_t *row = half + s;
+        if (s > last) {
+            c.buffered = buffered;
+            TextureCache::hashTMEMRange(c, s, offset, rowBytes, (r & 1) != 0);
+            buffered = c.buffered;
+            continue;
+        }
+        if (buffered + rowBytes > TMEMHashContext::BufferFill) {
+            c.buffered = buffered;
+            flushBuffer(c);
+            buffered = c.buffered;
+        }
+        // Less than a stripe and a row of at most the fill: inside the buffer.
+        uint8_t *to = buffer + buffered;
+        for (uint32_t k = 0; k < rowBytes; k += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k)));
+            // Kept a loop of moves: a library call per short row costs more.
+            __asm__ volatile("");
+        }
+        buffered += rowBytes;
+        copied++;
+        if constexpr (Marking) {
+            markPalette(c, row, rowBytes);
+        }
+    }
+    c.buffered = buffered;
+    c.total += uint64_t(copied) * rowBytes;
 }
 
 } // namespace
@@ -180,6 +295,9 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     c.version = version;
     c.tlut = tlut != 0;
     c.marking = c.tlut && version >= 5;
+    if (c.marking) {
+        std::memset(c.paletteUsed, 0, sizeof(c.paletteUsed));
+    }
     const uint32_t siz = tile.siz & 3;
     const bool rgba32 = tile.fmt == 0 && siz == 3;
     const bool half = rgba32 || (c.tlut && version >= 3);
@@ -191,38 +309,25 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     const uint32_t start = (uint32_t(tile.tmem) * 8) & mask;
     const uint32_t passes = rgba32 ? 2 : 1;
     if (version >= 2 && stride > rowBytes) {
-        // Short rows of whole words read the same bytes on odd rows too:
-        // when all of them fit the stage they are copied straight into it,
-        // and only a row that wraps takes the general path (whose pieces,
-        // no longer than a row, are staged too).
+        // Rows of whole words read the same bytes on odd rows too.
         const bool wholeWords = (rowBytes & 7) == 0 || version < 4;
-        const uint64_t total = uint64_t(passes) * height * rowBytes;
-        if (wholeWords && rowBytes % 16 == 0 && rowBytes <= 256 && total + 12 <= sizeof(c.stage)) {
-            const uint32_t wrapSize = c.wrapSize;
-            for (uint32_t pass = 0; pass < passes; pass++) {
-                const uint8_t *half = tmem + pass * 2048;
-                uint32_t s = start;
-                for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
-                    if (s + rowBytes > wrapSize) {
-                        hashTMEMRange(c, s, pass * 2048, rowBytes, (r & 1) != 0);
-                        continue;
-                    }
-                    uint8_t *to = c.stage + c.staged;
-                    for (uint32_t k = 0; k < rowBytes; k += 16) {
-                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(half + s + k));
-                        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), v);
-                    }
-                    c.staged += rowBytes;
+        const uint32_t wrapSize = c.wrapSize;
+        for (uint32_t pass = 0; pass < passes; pass++) {
+            const uint8_t *half = tmem + pass * 2048;
+            if (wholeWords && rowBytes % 16 == 0 && rowBytes <= TMEMHashContext::BufferFill) {
+                if (c.marking) {
+                    hashRows<true>(c, half, pass * 2048, start, stride, rowBytes, height);
+                } else {
+                    hashRows<false>(c, half, pass * 2048, start, stride, rowBytes, height);
                 }
+                continue;
             }
-            // Nothing was flushed: the stage holds exactly the texel bytes.
-            if (c.marking) {
-                markPalette(c, c.stage, c.staged);
-            }
-        } else {
-            for (uint32_t pass = 0; pass < passes; pass++) {
-                for (uint32_t r = 0; r < height; r++) {
-                    hashTMEMRange(c, (start + r * stride) & mask, pass * 2048, rowBytes, (r & 1) != 0);
+            uint32_t s = start;
+            for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
+                if (wholeWords && s + rowBytes <= wrapSize) {
+                    hashBytes(c, pass * 2048 + s, rowBytes);
+                } else {
+                    hashTMEMRange(c, s, pass * 2048, rowBytes, (r & 1) != 0);
                 }
             }
         }
@@ -238,12 +343,8 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
         const uint32_t paletteStart = siz == 0 ? 2048 + uint32_t(tile.palette & 15) * 128 : 2048;
         if (version < 5) {
             feed(c, tmem + paletteStart, siz == 0 ? 128 : 2048);
-        } else if (siz == 0) {
-            hashPaletteGroup(c, paletteStart, c.paletteUsed, 16);
         } else {
-            for (uint32_t g = 0; g < 4; g++) {
-                hashPaletteGroup(c, paletteStart + g * 512, c.paletteUsed + g * 64, 64);
-            }
+            hashUsedPalette(c, paletteStart, siz == 0 ? 16 : 256);
         }
     }
     uint8_t trailer[12];

@@ -1,0 +1,154 @@
+#pragma once
+// The long-input path of XXH3-64 (seed 0, default secret) in pieces, for
+// hashes that read their input from several places: accumulate 64-byte
+// stripes against the secret, scramble after every block of 16 stripes,
+// fold the last 64 bytes, merge the accumulators and avalanche. Inputs of
+// up to 240 bytes take XXH3's short paths, which the library's one-shot
+// call covers.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace Tarq::Xxh3 {
+
+constexpr uint64_t Prime32_1 = 0x9E3779B1u, Prime32_2 = 0x85EBCA77u, Prime32_3 = 0xC2B2AE3Du;
+constexpr uint64_t Prime64_1 = 0x9E3779B185EBCA87ull, Prime64_2 = 0xC2B2AE3D27D4EB4Full,
+                   Prime64_3 = 0x165667B19E3779F9ull, Prime64_4 = 0x85EBCA77C2B2AE63ull,
+                   Prime64_5 = 0x27D4EB2F165667C5ull;
+constexpr uint32_t StripeLength = 64, SecretSize = 192, StripesPerBlock = (SecretSize - StripeLength) / 8;
+constexpr uint32_t MidSizeMax = 240;
+constexpr uint32_t LastStripeSecret = SecretSize - StripeLength - 7, MergeSecret = 11;
+
+using Accumulators = std::array<uint64_t, 8>;
+// Folds `count` consecutive stripes from `input`, stripe n against the
+// secret from byte 8 x n on.
+using Accumulate = void (*)(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count);
+
+inline uint64_t read64(const uint8_t *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline Accumulators initialAccumulators() {
+    return {Prime32_3, Prime64_1, Prime64_2, Prime64_3, Prime64_4, Prime32_2, Prime64_5, Prime32_1};
+}
+
+// The library's default secret, which seed 0 stands for.
+inline std::array<uint8_t, SecretSize> defaultSecret() {
+    std::array<uint8_t, SecretSize> secret;
+    XXH3_generateSecret_fromSeed(secret.data(), 0);
+    return secret;
+}
+
+inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count) {
+#if defined(__SSE2__)
+    __m128i *lanes = reinterpret_cast<__m128i *>(acc);
+    __m128i a[4] = {_mm_loadu_si128(lanes), _mm_loadu_si128(lanes + 1), _mm_loadu_si128(lanes + 2),
+                    _mm_loadu_si128(lanes + 3)};
+    for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
+        for (int i = 0; i < 4; i++) {
+            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input) + i);
+            const __m128i key = _mm_xor_si128(data, _mm_loadu_si128(reinterpret_cast<const __m128i *>(secret) + i));
+            const __m128i product = _mm_mul_epu32(key, _mm_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm_add_epi64(_mm_add_epi64(a[i], _mm_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+        }
+    }
+    for (int i = 0; i < 4; i++) {
+        _mm_storeu_si128(lanes + i, a[i]);
+    }
+#else
+    for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
+        for (int i = 0; i < 8; i++) {
+            const uint64_t data = read64(input + 8 * i), key = data ^ read64(secret + 8 * i);
+            acc[i ^ 1] += data;
+            acc[i] += (key & 0xFFFFFFFFu) * (key >> 32);
+        }
+    }
+#endif
+}
+
+#if defined(__x86_64__)
+// The same stripes in two 256-bit lanes: the swap of each 64-bit pair stays
+// inside its 128-bit half, as in the 128-bit form.
+__attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc, const uint8_t *input,
+                                                                  const uint8_t *secret, uint32_t count) {
+    __m256i *lanes = reinterpret_cast<__m256i *>(acc);
+    __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
+    for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
+        for (int i = 0; i < 2; i++) {
+            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(input) + i);
+            const __m256i key =
+                _mm256_xor_si256(data, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret) + i));
+            const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm256_add_epi64(_mm256_add_epi64(a[i], _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))),
+                                    product);
+        }
+    }
+    _mm256_storeu_si256(lanes, a[0]);
+    _mm256_storeu_si256(lanes + 1, a[1]);
+}
+#endif
+
+inline bool wideVectorsAvailable() {
+#if defined(__x86_64__)
+    // Also asked from static initializers, before the runtime's own set-up.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The widest form the processor runs, unless told not to; both give the
+// same accumulators.
+inline Accumulate accumulator(bool wideVectors = true) {
+#if defined(__x86_64__)
+    if (wideVectors && wideVectorsAvailable()) {
+        return accumulateStripesAVX2;
+    }
+#endif
+    (void)wideVectors;
+    return accumulateStripes;
+}
+
+inline void scramble(uint64_t *acc, const uint8_t *secret) {
+    for (int i = 0; i < 8; i++) {
+        uint64_t a = acc[i];
+        a ^= a >> 47;
+        a ^= read64(secret + 8 * i);
+        acc[i] = a * Prime32_1;
+    }
+}
+
+inline uint64_t fold128(uint64_t a, uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(product) ^ uint64_t(product >> 64);
+}
+
+// The hash of an input of `length` bytes (above 240) whose whole stripes
+// before its last byte are in `acc`, and whose last 64 bytes are `last`.
+inline uint64_t finish(Accumulators acc, const uint8_t *last, uint64_t length, const uint8_t *secret,
+                       Accumulate accumulate) {
+    accumulate(acc.data(), last, secret + LastStripeSecret, 1);
+    uint64_t result = length * Prime64_1;
+    for (int i = 0; i < 4; i++) {
+        result += fold128(acc[2 * i] ^ read64(secret + MergeSecret + 16 * i),
+                          acc[2 * i + 1] ^ read64(secret + MergeSecret + 16 * i + 8));
+    }
+    result ^= result >> 37;
+    result *= 0x165667919E3779F9ull;
+    return result ^ (result >> 32);
+}
+
+} // namespace Tarq::Xxh3
