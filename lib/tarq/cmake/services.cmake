@@ -49,6 +49,7 @@ aesk_add_test(tarq_tmem_hash_tests SOURCES tests/tarq_tmem_hash_tests.cpp LIBS t
 aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_stream_worker_tests SOURCES tests/tarq_stream_worker_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
+aesk_add_test(tarq_workload_queue_tests SOURCES tests/tarq_workload_queue_tests.cpp LIBS tarq_pipeline aesk_testing)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
@@ -197,6 +198,7 @@ if(TARGET tarq_gbi_detection_tests)
 endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_workload_queue_bench SOURCES bench/tarq_workload_queue_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
