@@ -67,6 +67,12 @@ if(AESK_TESTS)
   find_package(Eigen3 3.4 REQUIRED NO_MODULE)
   foreach(part transform_interpolation frame_matching buffer_processors)
     aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
+    # Their uploads go through the device uploader, with strov's validation
+    # check.
+    if(TARGET tarq_${part}_tests)
+      target_include_directories(tarq_${part}_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+      target_compile_definitions(tarq_${part}_tests PRIVATE VK_NO_PROTOTYPES)
+    endif()
   endforeach()
   # The RSP model's matrices against Eigen, on lists in a test RDRAM.
   aesk_add_test(tarq_rsp_tests SOURCES tests/tarq_rsp_tests.cpp LIBS tarq_interpreter dlasm Eigen3::Eigen)
