@@ -45,6 +45,13 @@ struct Pipeline {
         processors.projection.log = nullptr;
     }
 
+    // The uploader's thread may still copy into the workloads' buffers.
+    ~Pipeline() {
+        if (uploads.get() != nullptr) {
+            uploads.get()->wait();
+        }
+    }
+
     // Groups slot `slot`, and matches it against the slot before when there
     // is one.
     void take(uint32_t slot) {
