@@ -16,16 +16,6 @@ using namespace Tarq;
 
 namespace {
 
-class DiscardingUploader : public BufferUploadSubmitter {
-public:
-    uint64_t bytes = 0;
-    void submit(RenderWorker *, const std::vector<BufferUpload> &uploads) override {
-        for (const BufferUpload &u : uploads) {
-            bytes += u.elementCount * u.elementStride;
-        }
-    }
-};
-
 float4x4 objectMatrix(uint32_t object, uint32_t frame) {
     const float angle = 0.05f * frame + 0.37f * object;
     float4x4 m = matrixRotationY(angle);
@@ -94,18 +84,14 @@ void buildWorkload(Workload &w, uint32_t frame, uint32_t objects, uint32_t calls
 struct Setup {
     std::array<Workload, 4> slots;
     std::array<FrameMatching, 4> matching;
+    // No uploads: the CPU side of matching and processing is measured.
     BufferProcessors processors;
-    DiscardingUploader uploader;
     uint32_t next = 0;
 
     Setup(uint32_t objects, uint32_t callsPerObject, uint32_t keys) {
         for (uint32_t s = 0; s < 4; s++) {
             buildWorkload(slots[s], s, objects, callsPerObject, keys);
         }
-        processors.projection.setup(&uploader);
-        processors.transform.setup(&uploader);
-        processors.tile.setup(&uploader);
-        processors.lookAt.setup(&uploader);
         processors.projection.log = nullptr;
         const uint32_t first = 3;
         matching[3].groupProjections(slots, &first, 1);
@@ -118,7 +104,7 @@ struct Setup {
         next = (next + 1) % 4;
         matching[slot].groupProjections(slots, &slot, 1);
         const FrameMatching::Result result =
-            matching[slot].matchGroups(nullptr, slots, matching[previous], &uploader);
+            matching[slot].matchGroups(nullptr, slots, matching[previous], nullptr);
         if (!show) {
             return;
         }
@@ -158,7 +144,6 @@ static void BM_MatchAndProcessWorkload(benchmark::State &state) {
         frames++;
     }
     reportAllocations(state, before, frames);
-    benchmark::DoNotOptimize(setup.uploader.bytes);
     state.SetLabel("500 world transforms, 2000 calls, 3 displayed frames");
 }
 BENCHMARK(BM_MatchAndProcessWorkload)->Unit(benchmark::kMicrosecond);

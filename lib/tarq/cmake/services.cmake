@@ -51,6 +51,7 @@ aesk_add_test(tarq_texture_cache_tests SOURCES tests/tarq_texture_cache_tests.cp
 aesk_add_test(tarq_stream_worker_tests SOURCES tests/tarq_stream_worker_tests.cpp LIBS tarq_textures)
 aesk_add_test(tarq_workload_tests SOURCES tests/tarq_workload_tests.cpp LIBS tarq_pipeline dlasm aesk_testing_allocations)
 aesk_add_test(tarq_video_interface_tests SOURCES tests/tarq_video_interface_tests.cpp LIBS tarq_pipeline)
+aesk_add_test(tarq_workload_queue_tests SOURCES tests/tarq_workload_queue_tests.cpp LIBS tarq_pipeline aesk_testing)
 aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_manager_tests.cpp
   LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
@@ -68,6 +69,12 @@ if(AESK_TESTS)
   find_package(Eigen3 3.4 REQUIRED NO_MODULE)
   foreach(part transform_interpolation frame_matching buffer_processors)
     aesk_add_test(tarq_${part}_tests SOURCES tests/tarq_${part}_tests.cpp LIBS tarq_pipeline Eigen3::Eigen)
+    # Their uploads go through the device uploader, with strov's validation
+    # check.
+    if(TARGET tarq_${part}_tests)
+      target_include_directories(tarq_${part}_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+      target_compile_definitions(tarq_${part}_tests PRIVATE VK_NO_PROTOTYPES)
+    endif()
   endforeach()
   # The RSP model's matrices against Eigen, on lists in a test RDRAM.
   aesk_add_test(tarq_rsp_tests SOURCES tests/tarq_rsp_tests.cpp LIBS tarq_interpreter dlasm Eigen3::Eigen)
@@ -214,6 +221,7 @@ endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
+aesk_add_bench(tarq_workload_queue_bench SOURCES bench/tarq_workload_queue_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.cpp LIBS tarq_interpreter xxhash)
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 if(TARGET tarq_replacement_packs_bench)

@@ -270,6 +270,7 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
 
 void Application::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress,
                                       bool hle) {
+    std::lock_guard walking(walkMutex);
     if (state == nullptr || interpreter == nullptr) {
         return;
     }
@@ -302,6 +303,7 @@ void Application::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAd
 }
 
 void Application::updateScreen() {
+    std::lock_guard walking(walkMutex);
     if (state == nullptr || appWindow == nullptr) {
         return;
     }
@@ -398,29 +400,36 @@ void Application::end() { releaseRenderObjects(); }
 void Application::releaseRenderObjects() {
     // The threads go first, before anything they use: the state hands work
     // to both queues, and the queues' threads read the workers, caches and
-    // shared resources released below.
+    // shared resources released below. Each queue's thread may wait on the
+    // other queue, and the Gfx Thread may wait on a full workload ring.
     std::unique_ptr<WorkloadQueue> endedWorkloadQueue;
     std::unique_ptr<PresentQueue> endedPresentQueue;
     std::unique_ptr<State> endedState;
+    if (workloadQueue != nullptr) {
+        workloadQueue->requestStop();
+    }
     {
+        // A display list or screen update under way ends first: it uses the
+        // State and hands work to both queues.
+        std::lock_guard walking(walkMutex);
         std::lock_guard lock(listenerMutex);
         endedWorkloadQueue = std::move(workloadQueue);
         endedPresentQueue = std::move(presentQueue);
+        endedState = std::move(state);
     }
-    // The present thread waits on the workload queue for each present's
-    // workload, and the workload thread on the present queue for the
-    // present before its workload: the present thread stops first, and its
-    // queue stays until the workload thread has stopped too.
+    // The present thread still runs here, so the workload thread's wait for
+    // a present ends; the present thread's waits on the stopped workload
+    // queue return at once, and that queue outlives them.
+    if (endedWorkloadQueue != nullptr) {
+        endedWorkloadQueue->stop();
+    }
+    // Both threads are stopped before the State and the queues go.
     if (endedPresentQueue != nullptr) {
         endedPresentQueue->stop();
     }
-    endedWorkloadQueue.reset();
-    endedPresentQueue.reset();
-    {
-        std::lock_guard lock(listenerMutex);
-        endedState = std::move(state);
-    }
     endedState.reset();
+    endedPresentQueue.reset();
+    endedWorkloadQueue.reset();
 
     if (initHookCalled) {
         initHookCalled = false;

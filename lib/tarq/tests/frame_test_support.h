@@ -1,50 +1,93 @@
 #pragma once
 // Builders of small workloads for the frame-matching and buffer-processor
-// tests, and an uploader that records what it was handed.
+// tests, and the device uploader they send to.
 #include <array>
+#include <memory>
 #include <cstring>
 #include <vector>
 
-#include "tarq/buffer_upload.h"
+#include "strov_validation.h"
+#include "tarq/buffer_uploader.h"
+#include "tarq/frame_matching.h"
+#include "tarq/render_worker.h"
 #include "tarq/math.h"
 #include "tarq/workload.h"
 
 namespace Tarq::frametest {
 
-// Stands in for the device uploader, which does not take upload lists yet;
-// it goes when the real one does. Keeps a copy of every submitted range, as
-// the device would see it at submission.
-class RecordingUploader : public BufferUploadSubmitter {
+// The device uploader on the first Vulkan device, with the validation
+// layer: what frame matching and the buffer processors hand it is copied by
+// its thread, recorded on a worker as workload processing records it, and
+// read back from the workloads' device buffers. Declare it before the
+// workloads, whose buffers go before the device.
+class DeviceUploads {
 public:
-    struct Range {
-        BufferUpload upload;
-        std::vector<float> floats;
-    };
+    std::unique_ptr<strov::RenderInterface> renderInterface;
+    std::unique_ptr<strov::RenderDevice> device;
+    std::unique_ptr<RenderWorker> worker;
+    std::unique_ptr<BufferUploader> uploader;
 
-    std::vector<std::vector<Range>> lists;
+    // False without a device.
+    bool open() {
+        strov::test::startValidation();
+        renderInterface = strov::CreateVulkanInterface();
+        if (renderInterface == nullptr) {
+            return false;
+        }
+        device = renderInterface->createDevice("");
+        if (device == nullptr) {
+            return false;
+        }
+        worker = std::make_unique<RenderWorker>(device.get(), "Uploads", strov::RenderCommandListType::DIRECT);
+        uploader = std::make_unique<BufferUploader>(device.get());
+        return true;
+    }
 
-    void submit(RenderWorker *, const std::vector<BufferUpload> &uploads) override {
-        std::vector<Range> &list = lists.emplace_back();
-        for (const BufferUpload &u : uploads) {
-            Range r{u, {}};
-            const size_t bytes = u.elementCount * u.elementStride;
-            r.floats.resize(bytes / sizeof(float));
-            if (bytes != 0) {
-                std::memcpy(r.floats.data(), u.data, bytes);
-            }
-            list.push_back(std::move(r));
+    ~DeviceUploads() {
+        const bool opened = renderInterface != nullptr;
+        uploader.reset();
+        worker.reset();
+        device.reset();
+        renderInterface.reset();
+        if (opened) {
+            strov::test::expectNoValidationErrors();
         }
     }
 
-    const Range *find(UploadTarget target, uint32_t slot) const {
-        for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
-            for (const Range &r : *it) {
-                if (r.upload.target == target && r.upload.workloadSlot == slot) {
-                    return &r;
-                }
-            }
+    BufferUploader *get() const { return uploader.get(); }
+
+    // Waits for what was submitted and copies it into the device buffers.
+    void flush() {
+        uploader->wait();
+        RenderWorkerExecution execution(worker.get());
+        uploader->commandListBeforeBarriers(worker.get());
+        uploader->commandListCopyBuffers(worker.get());
+        uploader->commandListAfterBarriers(worker.get());
+    }
+
+    // Whether anything was ever sent to the workload's buffer of `target`.
+    static bool sent(Workload &workload, UploadTarget target) {
+        return uploadSlot(workload, target).deviceBuffer != nullptr;
+    }
+
+    // The first `count` floats of the workload's device buffer of `target`
+    // (empty when it has none or a smaller one), after a flush.
+    std::vector<float> floats(Workload &workload, UploadTarget target, size_t count) {
+        flush();
+        const BufferSlot &slot = uploadSlot(workload, target);
+        const uint64_t size = count * sizeof(float);
+        if (slot.deviceBuffer == nullptr || slot.capacity < size || size == 0) {
+            return {};
         }
-        return nullptr;
+        auto readback = device->createBuffer(strov::RenderBufferDesc::ReadbackBuffer(size));
+        {
+            RenderWorkerExecution execution(worker.get());
+            worker->commandList->copyBufferRegion(readback.get(), slot.deviceBuffer.get(), size);
+        }
+        std::vector<float> result(count);
+        std::memcpy(result.data(), readback->map(), size);
+        readback->unmap();
+        return result;
     }
 };
 

@@ -1,6 +1,7 @@
 // The per-frame buffer processors: widening, the free camera, interpolated
 // tiles and world matrices, what they upload, and that bad input never puts
-// a non-finite float into an upload.
+// a non-finite float into an upload. Uploads go through the device
+// uploader and are read back from the workloads' device buffers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,11 +13,13 @@
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 
+#include "aesk_testing/host_guards.h"
+
 #include "frame_test_support.h"
 #include "tarq/buffer_processors.h"
 
 using namespace Tarq;
-using frametest::RecordingUploader;
+using frametest::DeviceUploads;
 using frametest::WorkloadBuilder;
 
 namespace {
@@ -24,18 +27,29 @@ namespace {
 constexpr uint32_t Color = 0x100000;
 
 struct Pipeline {
+    // First: the workloads' buffers go before the device.
+    DeviceUploads uploads;
     std::array<Workload, 4> slots;
     std::array<FrameMatching, 4> matching;
     std::array<FrameMatching::Result, 4> results = {};
-    RecordingUploader uploader;
     BufferProcessors processors;
 
     Pipeline() {
-        processors.projection.setup(&uploader);
-        processors.transform.setup(&uploader);
-        processors.tile.setup(&uploader);
-        processors.lookAt.setup(&uploader);
+        // Without a device nothing is uploaded; the tests that read uploads
+        // back need one.
+        uploads.open();
+        processors.projection.setup(uploads.get());
+        processors.transform.setup(uploads.get());
+        processors.tile.setup(uploads.get());
+        processors.lookAt.setup(uploads.get());
         processors.projection.log = nullptr;
+    }
+
+    // The uploader's thread may still copy into the workloads' buffers.
+    ~Pipeline() {
+        if (uploads.get() != nullptr) {
+            uploads.get()->wait();
+        }
     }
 
     // Groups slot `slot`, and matches it against the slot before when there
@@ -43,12 +57,13 @@ struct Pipeline {
     void take(uint32_t slot) {
         matching[slot].groupProjections(slots, &slot, 1);
         if (slot > 0) {
-            results[slot] = matching[slot].matchGroups(nullptr, slots, matching[slot - 1], &uploader);
+            results[slot] = matching[slot].matchGroups(uploads.worker.get(), slots, matching[slot - 1], uploads.get());
         }
     }
 
     ProcessorContext context(uint32_t slot, float weight, float prevWeight, float aspectScale = 1.0f) {
         ProcessorContext c;
+        c.worker = uploads.worker.get();
         c.slots = slots;
         c.current = &matching[slot];
         c.previous = slot > 0 ? &matching[slot - 1] : nullptr;
@@ -79,6 +94,7 @@ void expectNear(const float4x4 &a, const float4x4 &b, float tolerance) {
 }  // namespace
 
 TEST(BufferProcessors, ProjectionProcessorRunsOnlyWhenSomethingChangesProjections) {
+    AESK_NEEDS_VULKAN_DEVICE();
     struct Case {
         const char *name;
         float aspectScale;
@@ -112,12 +128,13 @@ TEST(BufferProcessors, ProjectionProcessorRunsOnlyWhenSomethingChangesProjection
             context.previous = nullptr;
         }
         p.processors.processFrame(context, p.results[1]);
-        EXPECT_EQ(p.uploader.find(UploadTarget::InterpViewProjTransforms, 1) != nullptr, c.runs);
+        EXPECT_EQ(DeviceUploads::sent(p.slots[1], UploadTarget::InterpViewProjTransforms), c.runs);
         EXPECT_EQ(!p.slots[1].drawData.interpViewProjTransforms.empty(), c.runs);
     }
 }
 
 TEST(BufferProcessors, ProjectionsWidenAsTheirAspectByteAndViewportSay) {
+    AESK_NEEDS_VULKAN_DEVICE();
     struct Case {
         const char *name;
         uint8_t aspect;
@@ -156,14 +173,13 @@ TEST(BufferProcessors, ProjectionsWidenAsTheirAspectByteAndViewportSay) {
         p.take(0);
         p.show(0, 1.0f, 1.0f, aspectScale);
 
-        const RecordingUploader::Range *up = p.uploader.find(UploadTarget::InterpViewProjTransforms, 0);
-        ASSERT_NE(up, nullptr);
-        ASSERT_EQ(up->upload.elementCount, 3u);
+        const std::vector<float> up = p.uploads.floats(p.slots[0], UploadTarget::InterpViewProjTransforms, 3 * 16);
+        ASSERT_EQ(up.size(), 3u * 16);
         float4x4 got;
-        std::memcpy(got.m, up->floats.data() + vp * 16, sizeof(got.m));
+        std::memcpy(got.m, up.data() + vp * 16, sizeof(got.m));
         const float f = c.widened ? 1.0f / aspectScale : 1.0f;
         expectNear(got, matrixMultiply(matrixTranslation({0, 0, -5}), widened(frametest::frustum(), f)), 1e-6f);
-        std::memcpy(got.m, up->floats.data() + unused * 16, sizeof(got.m));
+        std::memcpy(got.m, up.data() + unused * 16, sizeof(got.m));
         EXPECT_EQ(std::memcmp(got.m, b.d.viewProjTransforms[unused].m, sizeof(got.m)), 0);
     }
 }
@@ -195,6 +211,7 @@ TEST(BufferProcessors, TheFreeCameraReplacesOnlyItsGroup) {
 }
 
 TEST(BufferProcessors, TilesShowThePreviousRectangleAtWeightZero) {
+    AESK_NEEDS_VULKAN_DEVICE();
     Pipeline p;
     // A tile scrolling 12 quarter texels a frame; from the second matched
     // frame on it has a speed to interpolate with.
@@ -226,11 +243,10 @@ TEST(BufferProcessors, TilesShowThePreviousRectangleAtWeightZero) {
     const RDPTile &now = p.slots[2].drawData.rdpTiles[0];
     for (float w : {0.0f, 0.5f, 1.0f}) {
         p.show(2, w, 0.0f);
-        const RecordingUploader::Range *up = p.uploader.find(UploadTarget::InterpRdpTiles, 2);
-        ASSERT_NE(up, nullptr);
-        ASSERT_EQ(up->upload.elementCount, 2u);
         RDPTile tiles[2];
-        std::memcpy(static_cast<void *>(tiles), up->floats.data(), sizeof(tiles));
+        const std::vector<float> up = p.uploads.floats(p.slots[2], UploadTarget::InterpRdpTiles, sizeof(tiles) / 4);
+        ASSERT_EQ(up.size(), sizeof(tiles) / 4);
+        std::memcpy(static_cast<void *>(tiles), up.data(), sizeof(tiles));
         EXPECT_EQ(tiles[0].uls, before.uls + (now.uls - before.uls) * w);
         EXPECT_EQ(tiles[0].ult, before.ult + (now.ult - before.ult) * w);
         EXPECT_EQ(tiles[0].lrs, before.lrs + (now.lrs - before.lrs) * w);
@@ -295,6 +311,7 @@ TEST(BufferProcessors, AZeroScaleKeepsFiniteNormals) {
 }
 
 TEST(BufferProcessors, BadInputUploadsOnlyFiniteFloats) {
+    AESK_NEEDS_VULKAN_DEVICE();
     float4x4 nan = matrixIdentity, inf = matrixIdentity, mirrored = matrixIdentity, huge = matrixIdentity;
     nan.m[5] = NAN;
     inf.m[12] = INFINITY;
@@ -361,22 +378,29 @@ TEST(BufferProcessors, BadInputUploadsOnlyFiniteFloats) {
                 previousWeight = w;
             }
         }
-        ASSERT_FALSE(p.uploader.lists.empty());
-        for (const auto &list : p.uploader.lists) {
-            for (const RecordingUploader::Range &r : list) {
-                for (float v : r.floats) {
-                    ASSERT_TRUE(std::isfinite(v)) << "upload target " << int(r.upload.target);
+        // Every element of the workload's array goes up, finite.
+        size_t checked = 0;
+        for (uint32_t s = 1; s < 3; s++) {
+            const DrawData &d = p.slots[s].drawData;
+            const std::pair<UploadTarget, size_t> arrays[] = {
+                {UploadTarget::WorldMats, d.worldTransforms.size()},
+                {UploadTarget::PrevWorldMats, d.worldTransforms.size()},
+                {UploadTarget::InvTWorldMats, d.worldTransforms.size()},
+                {UploadTarget::InterpViewProjTransforms, d.viewProjTransforms.size()},
+            };
+            for (const auto &[target, count] : arrays) {
+                if (!DeviceUploads::sent(p.slots[s], target)) {
+                    continue;
                 }
-                // Every element of the workload's array goes up.
-                const DrawData &d = p.slots[r.upload.workloadSlot].drawData;
-                if (r.upload.target == UploadTarget::WorldMats || r.upload.target == UploadTarget::InvTWorldMats) {
-                    EXPECT_EQ(r.upload.elementCount, d.worldTransforms.size());
+                const std::vector<float> up = p.uploads.floats(p.slots[s], target, count * 16);
+                ASSERT_EQ(up.size(), count * 16) << "upload target " << int(target);
+                for (float v : up) {
+                    ASSERT_TRUE(std::isfinite(v)) << "upload target " << int(target);
                 }
-                if (r.upload.target == UploadTarget::InterpViewProjTransforms) {
-                    EXPECT_EQ(r.upload.elementCount, d.viewProjTransforms.size());
-                }
+                checked++;
             }
         }
+        EXPECT_GT(checked, 0u);
     }
 }
 
@@ -386,6 +410,7 @@ TEST(BufferProcessors, BadInputUploadsOnlyFiniteFloats) {
 // decompositions, which Eigen's slerp of the rotation and a linear blend of
 // scale and position must reproduce.
 TEST(BufferProcessors, A20HzObjectShownAt60HzFollowsTheReference) {
+    AESK_NEEDS_VULKAN_DEVICE();
     const Eigen::Vector3f axis = Eigen::Vector3f(1, 2, 0.5f).normalized();
     auto rotation = [&](int frame) { return Eigen::Quaternionf(Eigen::AngleAxisf(0.7f * frame + 0.2f, axis)); };
     auto position = [](int frame) { return Eigen::Vector3f(3.0f * frame, 1.0f - 0.5f * frame, -10.0f); };
@@ -422,18 +447,17 @@ TEST(BufferProcessors, A20HzObjectShownAt60HzFollowsTheReference) {
              {std::pair{w, UploadTarget::WorldMats}, std::pair{previousWeight, UploadTarget::PrevWorldMats}}) {
             const Eigen::Matrix3f r = rotation(1).slerp(weight, rotation(2)).toRotationMatrix();
             const Eigen::Vector3f t = position(1) + (position(2) - position(1)) * weight;
-            const RecordingUploader::Range *up = p.uploader.find(target, 2);
-            ASSERT_NE(up, nullptr);
-            ASSERT_EQ(up->upload.elementCount, 2u);
+            const std::vector<float> up = p.uploads.floats(p.slots[2], target, 2 * 16);
+            ASSERT_EQ(up.size(), 2u * 16);
             for (int row = 0; row < 3; row++) {
                 for (int col = 0; col < 3; col++) {
-                    EXPECT_NEAR(up->floats[16 + row * 4 + col], scale[row] * r(col, row), 1e-5f)
+                    EXPECT_NEAR(up[16 + row * 4 + col], scale[row] * r(col, row), 1e-5f)
                         << "weight " << weight;
                 }
             }
-            EXPECT_NEAR(up->floats[28], t.x(), 1e-5f);
-            EXPECT_NEAR(up->floats[29], t.y(), 1e-5f);
-            EXPECT_NEAR(up->floats[30], t.z(), 1e-5f);
+            EXPECT_NEAR(up[28], t.x(), 1e-5f);
+            EXPECT_NEAR(up[29], t.y(), 1e-5f);
+            EXPECT_NEAR(up[30], t.z(), 1e-5f);
         }
         // The normals are those of the shown matrix, as Eigen inverts it.
         const Eigen::Matrix4f shown =

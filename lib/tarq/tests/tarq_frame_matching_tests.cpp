@@ -4,11 +4,13 @@
 
 #include <array>
 
+#include "aesk_testing/host_guards.h"
 #include "frame_test_support.h"
+#include "tarq/draw_data.h"
 #include "tarq/frame_matching.h"
 
 using namespace Tarq;
-using frametest::RecordingUploader;
+using frametest::DeviceUploads;
 using frametest::WorkloadBuilder;
 
 namespace {
@@ -21,9 +23,10 @@ struct Frames {
 
     void group(uint32_t slot) { matching[slot].groupProjections(slots, &slot, 1); }
     // Matches slot `slot` against the one before it, both grouped.
-    FrameMatching::Result match(uint32_t slot, RecordingUploader *uploader = nullptr) {
+    FrameMatching::Result match(uint32_t slot, DeviceUploads *uploads = nullptr) {
         group(slot);
-        return matching[slot].matchGroups(nullptr, slots, matching[slot - 1], uploader);
+        return matching[slot].matchGroups(uploads != nullptr ? uploads->worker.get() : nullptr, slots,
+                                          matching[slot - 1], uploads != nullptr ? uploads->get() : nullptr);
     }
     WorkloadMatch &result(uint32_t slot) { return matching[slot].matches[slot]; }
 };
@@ -287,6 +290,10 @@ TEST(FrameMatching, LookAtsPairThroughTheirCalls) {
 }
 
 TEST(FrameMatching, ChangedVerticesUploadTheirVelocities) {
+    AESK_NEEDS_VULKAN_DEVICE();
+    // Before the workloads, whose buffers go first.
+    DeviceUploads uploads;
+    ASSERT_TRUE(uploads.open());
     Frames f;
     TransformGroup g;
     g.vert = 1;
@@ -301,19 +308,14 @@ TEST(FrameMatching, ChangedVerticesUploadTheirVelocities) {
         b.call(1, 1);
     }
     f.group(0);
-    RecordingUploader uploader;
-    const FrameMatching::Result r = f.match(1, &uploader);
+    const FrameMatching::Result r = f.match(1, &uploads);
     EXPECT_TRUE(r.velocitiesUploaded);
-    ASSERT_EQ(uploader.lists.size(), 1u);
-    const RecordingUploader::Range *vel = uploader.find(UploadTarget::SrcVel, 1);
-    const RecordingUploader::Range *tcVel = uploader.find(UploadTarget::SrcTcVel, 1);
-    ASSERT_NE(vel, nullptr);
-    ASSERT_NE(tcVel, nullptr);
-    EXPECT_EQ(vel->floats, (std::vector<float>{0, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(tcVel->floats, (std::vector<float>{0, 0, 0, 1}));
-    EXPECT_EQ(vel->upload.elementStride, 4u);
-    EXPECT_EQ(vel->upload.bufferFlags, DrawDataBufferFlags);
-    EXPECT_EQ(vel->upload.viewFormat, FloatViewFormat);
+    EXPECT_EQ(uploads.floats(f.slots[1], UploadTarget::SrcVel, 6), (std::vector<float>{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(uploads.floats(f.slots[1], UploadTarget::SrcTcVel, 4), (std::vector<float>{0, 0, 0, 1}));
+    // The velocities' buffers are the draw data's, with its one float view.
+    EXPECT_EQ(&uploadSlot(f.slots[1], UploadTarget::SrcVel), &f.slots[1].drawBuffers[DrawBufferSlot::SrcVel]);
+    EXPECT_EQ(uploadSlot(f.slots[1], UploadTarget::SrcVel).views.size(), 1u);
+    EXPECT_FALSE(DeviceUploads::sent(f.slots[0], UploadTarget::SrcVel)) << "the previous frame keeps its buffers";
 
     // Nothing changed: nothing to upload.
     Frames still;
@@ -321,7 +323,7 @@ TEST(FrameMatching, ChangedVerticesUploadTheirVelocities) {
         buildObjects(still.slots[s], {{}});
     }
     still.group(0);
-    RecordingUploader none;
-    EXPECT_FALSE(still.match(1, &none).velocitiesUploaded);
-    EXPECT_TRUE(none.lists.empty());
+    EXPECT_FALSE(still.match(1, &uploads).velocitiesUploaded);
+    EXPECT_FALSE(DeviceUploads::sent(still.slots[1], UploadTarget::SrcVel));
+    EXPECT_FALSE(DeviceUploads::sent(still.slots[1], UploadTarget::SrcTcVel));
 }

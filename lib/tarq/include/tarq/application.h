@@ -255,6 +255,9 @@ private:
     // Guards the slots the window's filters reach from the event thread
     // (state, presentQueue, textureCache) against end emptying them.
     std::mutex listenerMutex;
+    // Held by the Gfx Thread while it walks display lists or updates the
+    // screen, so the State is not released under it.
+    std::mutex walkMutex;
 };
 
 }  // namespace Tarq

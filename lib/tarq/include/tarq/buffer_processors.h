@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "tarq/buffer_upload.h"
+#include "tarq/buffer_uploader.h"
 #include "tarq/frame_matching.h"
 #include "tarq/workload.h"
 
@@ -36,7 +36,9 @@ struct ProcessorContext {
 // list, rebuilt at each upload.
 class BufferProcessor {
 public:
-    void setup(BufferUploadSubmitter *uploader) { this->uploader = uploader; }
+    void setup(BufferUploader *uploader) { this->uploader = uploader; }
+    // The uploader a submission went to; workload processing waits for it.
+    BufferUploader *getUploader() const { return uploader; }
 
 protected:
     void submit(const ProcessorContext &context);
@@ -46,8 +48,8 @@ protected:
     void uploadMatched(const ProcessorContext &context, std::vector<Record> DrawData::*interpolated,
                        std::vector<Record> DrawData::*original, UploadTarget target);
 
-    BufferUploadSubmitter *uploader = nullptr;
-    std::vector<BufferUpload> uploads;
+    BufferUploader *uploader = nullptr;
+    std::vector<BufferUploadEntry> uploads;
 };
 
 class TileProcessor : public BufferProcessor {

@@ -9,12 +9,31 @@
 #include <span>
 #include <vector>
 
-#include "tarq/buffer_upload.h"
+#include "tarq/buffer_uploader.h"
 #include "tarq/presets.h"
 #include "tarq/transform_interpolation.h"
 #include "tarq/workload.h"
 
 namespace Tarq {
+
+// The arrays frame matching and the buffer processors send for each
+// displayed frame, each whole into a GPU buffer of its workload.
+enum class UploadTarget : uint32_t {
+    SrcVel,
+    SrcTcVel,
+    InterpRdpTiles,
+    InterpLookAts,
+    WorldMats,
+    PrevWorldMats,
+    InvTWorldMats,
+    InterpViewProjTransforms,
+};
+
+// The workload's buffer of `target`.
+BufferSlot &uploadSlot(Workload &workload, UploadTarget target);
+// Appends the entry that sends elements [0, count) of `data` to it.
+void addUpload(std::vector<BufferUploadEntry> &entries, Workload &workload, UploadTarget target, const void *data,
+               uint64_t count, uint64_t stride);
 
 struct TileMatch {
     float4 delta;     // uls, ult, lrs, lrt
@@ -103,7 +122,7 @@ public:
     // frame's FrameMatching, grouped and possibly matched itself); changed
     // vertex velocities go to `velocityUploader`.
     Result matchGroups(RenderWorker *worker, std::span<Workload> slots, const FrameMatching &previous,
-                       BufferUploadSubmitter *velocityUploader);
+                       BufferUploader *velocityUploader);
     bool hasFreeCamera(std::span<const Workload> slots) const;
 
     // Whether `projection` joins `group`: the same colour image (and depth

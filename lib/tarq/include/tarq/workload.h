@@ -397,6 +397,9 @@ struct Workload {
     // workloads and only grow.
     std::array<BufferSlot, DrawBufferCount> drawBuffers;
     std::array<OutputBuffer, OutputBufferCount> outputBuffers;
+    // The interpolated tiles and look-ats of the displayed frame; they do
+    // not replace the recorded ones, which draw data keeps uploading.
+    std::array<BufferSlot, 2> interpolatedBuffers;
     std::vector<FramebufferPair> framebufferPairs;
     std::vector<Warning> warnings;
     std::vector<CallRange> callRanges;

@@ -73,6 +73,15 @@ struct WorkloadTargetSources {
 WorkloadTargets computeWorkloadTargets(const WorkloadTargetSources &sources, uint32_t viWidth, uint32_t viHeight,
                                        float visibleAspect);
 
+// The scale a framebuffer of `height` rows is rendered at. One at least half
+// again as tall as the VI picture (a 640x480 buffer on a 240-line VI) is
+// rendered at half the scale, and downsampled half as much.
+struct PairScale {
+    float2 resolutionScale = {1.0f, 1.0f};
+    uint32_t downsampleMultiplier = 1;
+};
+PairScale pairRenderScale(const WorkloadTargets &targets, uint32_t viHeight, uint32_t height);
+
 // How many displayed frames each workload becomes and at which weights:
 // the game's frames are laid on the target rate's, and a workload shows
 // those of the target frames that fall into its game frame.
@@ -122,6 +131,8 @@ struct DisplayedFrame {
     float prevFrameWeight = 0.0f;
     float frameDuration = 0.0f;
     bool interpolating = false;
+    // Frame matching ran for the workload.
+    bool matched = false;
     // The interpolated frame's own target, none for the framebuffers' own.
     RenderTarget *interpolationTarget = nullptr;
     // 1-based entry of the interpolation targets, 0 without one.
@@ -183,6 +194,14 @@ public:
     void waitForWorkloadId(uint64_t id);
     // Returns once no workload is waiting or being processed.
     void waitForIdle();
+    // Ends the queue without waiting: every wait on it (an advance on a
+    // full ring, an id wait, the thread's own waits) returns, and the
+    // threads end after the workload they are in.
+    void requestStop();
+    // requestStop, then joins both threads. The present thread's waits on
+    // this queue return from here on, so it may be stopped afterwards while
+    // this object still exists.
+    void stop();
     // Drops the framebuffers and targets kept for the old multisampling
     // pattern. Both queues must be idle.
     void updateMultisampling();

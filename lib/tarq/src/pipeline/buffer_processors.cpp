@@ -104,8 +104,8 @@ void BufferProcessor::uploadMatched(const ProcessorContext &context, std::vector
         if (matchOf(context, slot) == nullptr) {
             return;
         }
-        uploads.push_back({(w.drawData.*interpolated).data(), 0, (w.drawData.*original).size(), sizeof(Record),
-                           PerFrameBufferFlags, 0, slot, target});
+        addUpload(uploads, w, target, (w.drawData.*interpolated).data(), (w.drawData.*original).size(),
+                  sizeof(Record));
     });
     if (!uploads.empty()) {
         submit(context);
@@ -222,17 +222,16 @@ void TransformProcessor::process(const ProcessorContext &context) {
 
 void TransformProcessor::upload(const ProcessorContext &context) {
     uploads.clear();
-    forEachListedSlot(context, [&](uint32_t slot, Workload &w) {
+    forEachListedSlot(context, [&](uint32_t, Workload &w) {
         DrawData &d = w.drawData;
         const uint64_t count = d.worldTransforms.size();
         const bool derived = d.worldMats.size() == count && d.prevWorldMats.size() == count;
         const float4x4 *worlds = derived ? d.worldMats.data() : d.worldTransforms.data();
         const float4x4 *prevWorlds = derived ? d.prevWorldMats.data() : d.worldTransforms.data();
-        uploads.push_back({worlds, 0, count, sizeof(float4x4), PerFrameBufferFlags, 0, slot, UploadTarget::WorldMats});
-        uploads.push_back(
-            {prevWorlds, 0, count, sizeof(float4x4), PerFrameBufferFlags, 0, slot, UploadTarget::PrevWorldMats});
-        uploads.push_back({d.invTWorldMats.data(), 0, std::min<uint64_t>(count, d.invTWorldMats.size()),
-                           sizeof(float4x4), PerFrameBufferFlags, 0, slot, UploadTarget::InvTWorldMats});
+        addUpload(uploads, w, UploadTarget::WorldMats, worlds, count, sizeof(float4x4));
+        addUpload(uploads, w, UploadTarget::PrevWorldMats, prevWorlds, count, sizeof(float4x4));
+        addUpload(uploads, w, UploadTarget::InvTWorldMats, d.invTWorldMats.data(),
+                  std::min<uint64_t>(count, d.invTWorldMats.size()), sizeof(float4x4));
     });
     submit(context);
 }
@@ -401,10 +400,10 @@ void ProjectionProcessor::process(const ProcessorContext &context, const Project
 
 void ProjectionProcessor::upload(const ProcessorContext &context) {
     uploads.clear();
-    forEachListedSlot(context, [&](uint32_t slot, Workload &w) {
-        uploads.push_back({w.drawData.interpViewProjTransforms.data(), 0,
-                           std::min(w.drawData.viewProjTransforms.size(), w.drawData.interpViewProjTransforms.size()),
-                           sizeof(float4x4), PerFrameBufferFlags, 0, slot, UploadTarget::InterpViewProjTransforms});
+    forEachListedSlot(context, [&](uint32_t, Workload &w) {
+        addUpload(uploads, w, UploadTarget::InterpViewProjTransforms, w.drawData.interpViewProjTransforms.data(),
+                  std::min(w.drawData.viewProjTransforms.size(), w.drawData.interpViewProjTransforms.size()),
+                  sizeof(float4x4));
     });
     submit(context);
 }

@@ -1,5 +1,7 @@
 #include "tarq/frame_matching.h"
 
+#include "tarq/draw_data.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,47 @@
 #include <xxhash.h>
 
 namespace Tarq {
+
+BufferSlot &uploadSlot(Workload &workload, UploadTarget target) {
+    switch (target) {
+    case UploadTarget::SrcVel:
+        return workload.drawBuffers[DrawBufferSlot::SrcVel];
+    case UploadTarget::SrcTcVel:
+        return workload.drawBuffers[DrawBufferSlot::SrcTcVel];
+    case UploadTarget::InterpRdpTiles:
+        return workload.interpolatedBuffers[0];
+    case UploadTarget::InterpLookAts:
+        return workload.interpolatedBuffers[1];
+    case UploadTarget::WorldMats:
+        return workload.drawBuffers[DrawBufferSlot::WorldMats];
+    case UploadTarget::PrevWorldMats:
+        return workload.drawBuffers[DrawBufferSlot::PrevWorldMats];
+    case UploadTarget::InvTWorldMats:
+        return workload.drawBuffers[DrawBufferSlot::InvTWorldMats];
+    case UploadTarget::InterpViewProjTransforms:
+    default:
+        return workload.drawBuffers[DrawBufferSlot::ViewProjTransforms];
+    }
+}
+
+void addUpload(std::vector<BufferUploadEntry> &entries, Workload &workload, UploadTarget target, const void *data,
+               uint64_t count, uint64_t stride) {
+    BufferUploadEntry &entry = entries.emplace_back();
+    entry.data = data;
+    entry.begin = 0;
+    entry.end = count;
+    entry.stride = stride;
+    // The velocities share their buffers, and so their views, with the
+    // draw data that uploads them unmatched.
+    const bool velocities = target == UploadTarget::SrcVel || target == UploadTarget::SrcTcVel;
+    entry.bufferFlags = velocities ? uint32_t(strov::RenderBufferFlag::FORMATTED)
+                                   : uint32_t(strov::RenderBufferFlag::STORAGE);
+    entry.viewFormats.clear();
+    if (velocities) {
+        entry.viewFormats.push_back(strov::RenderFormat::R32_FLOAT);
+    }
+    entry.slot = &uploadSlot(workload, target);
+}
 
 namespace {
 
@@ -122,7 +165,7 @@ struct Scratch {
     std::vector<uint64_t> groupOrder, worldOrder;
     std::vector<IdEntry> currentIds, previousIds;
     std::vector<uint32_t> fixedTransforms;
-    std::vector<BufferUpload> uploads;
+    std::vector<BufferUploadEntry> uploads;
 };
 
 thread_local Scratch scratch;
@@ -420,7 +463,7 @@ bool FrameMatching::hasFreeCamera(std::span<const Workload> slots) const {
 
 FrameMatching::Result FrameMatching::matchGroups(RenderWorker *worker, std::span<Workload> slots,
                                                  const FrameMatching &previous,
-                                                 BufferUploadSubmitter *velocityUploader) {
+                                                 BufferUploader *velocityUploader) {
     Result result;
     matched = 1;
     scratch.changes = {};
@@ -492,23 +535,14 @@ FrameMatching::Result FrameMatching::matchGroups(RenderWorker *worker, std::span
     scratch.uploads.clear();
     for (uint32_t slot = 0; slot < scratch.changes.size(); slot++) {
         const SlotChange &change = scratch.changes[slot];
-        const DrawData &d = slots[slot].drawData;
-        BufferUpload upload;
-        upload.elementStride = 4;
-        upload.bufferFlags = DrawDataBufferFlags;
-        upload.viewFormat = FloatViewFormat;
-        upload.workloadSlot = slot;
+        Workload &w = slots[slot];
+        const DrawData &d = w.drawData;
         if (change.positions) {
-            upload.data = d.srcVel.data();
-            upload.elementCount = d.srcVel.size();
-            upload.target = UploadTarget::SrcVel;
-            scratch.uploads.push_back(upload);
+            addUpload(scratch.uploads, w, UploadTarget::SrcVel, d.srcVel.data(), d.srcVel.size(), sizeof(float));
         }
         if (change.texCoords) {
-            upload.data = d.srcTcVel.data();
-            upload.elementCount = d.srcTcVel.size();
-            upload.target = UploadTarget::SrcTcVel;
-            scratch.uploads.push_back(upload);
+            addUpload(scratch.uploads, w, UploadTarget::SrcTcVel, d.srcTcVel.data(), d.srcTcVel.size(),
+                      sizeof(float));
         }
     }
     if (!scratch.uploads.empty() && velocityUploader != nullptr) {

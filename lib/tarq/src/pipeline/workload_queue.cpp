@@ -118,6 +118,17 @@ WorkloadTargets computeWorkloadTargets(const WorkloadTargetSources &sources, uin
     return targets;
 }
 
+PairScale pairRenderScale(const WorkloadTargets &targets, uint32_t viHeight, uint32_t height) {
+    PairScale result{targets.resolutionScale, targets.downsampleMultiplier};
+    const uint32_t limit = viHeight != 0 ? viHeight * 3 / 2 : 360;
+    if (height >= limit && result.resolutionScale.y >= 2.0f) {
+        result.resolutionScale.x = std::max(result.resolutionScale.x / 2.0f, 1.0f);
+        result.resolutionScale.y = std::max(result.resolutionScale.y / 2.0f, 1.0f);
+        result.downsampleMultiplier = std::max<uint32_t>(result.downsampleMultiplier / 2, 1);
+    }
+    return result;
+}
+
 // Schedule
 
 FrameSchedule::Plan FrameSchedule::plan(uint32_t gameRate, uint32_t targetRate, bool repeat, bool candidateEmpty) {
@@ -187,7 +198,9 @@ WorkloadQueue::WorkloadQueue() : impl(std::make_unique<Impl>()) {
     };
 }
 
-WorkloadQueue::~WorkloadQueue() {
+WorkloadQueue::~WorkloadQueue() { stop(); }
+
+void WorkloadQueue::requestStop() {
     {
         std::lock_guard lock(ringMutex);
         running = false;
@@ -197,21 +210,25 @@ WorkloadQueue::~WorkloadQueue() {
         std::lock_guard lock(idleMutex);
     }
     idleChanged.notify_all();
+    {
+        std::lock_guard lock(idMutex);
+    }
+    idChanged.notify_all();
     if (core.sharedResources != nullptr) {
         // A frame waiting for the present thread gives up.
         { std::lock_guard lock(core.sharedResources->progressMutex); }
         core.sharedResources->progressChanged.notify_all();
     }
+}
+
+void WorkloadQueue::stop() {
+    requestStop();
     if (workloadThread.joinable()) {
         workloadThread.join();
     }
     if (idleThread.joinable()) {
         idleThread.join();
     }
-    {
-        std::lock_guard lock(idMutex);
-    }
-    idChanged.notify_all();
 }
 
 void WorkloadQueue::setup(const Core &setupCore) {
@@ -508,6 +525,7 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
         frame.index = i;
         frame.frameDuration = plan.frameDuration;
         frame.interpolating = plan.interpolating;
+        frame.matched = targetRate != 0;
         if (plan.interpolating) {
             const FrameSchedule::Weights weights = state.schedule.nextWeights(gameRate, targetRate);
             frame.curFrameWeight = weights.current;
@@ -546,6 +564,9 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
         if (i == 0) {
             publishProcessed(workload.workloadId);
         }
+        if (frameObserver) {
+            frameObserver(frame);
+        }
         if (plan.interpolating && (multisampled || i > 0)) {
             bool newerWaiting = false;
             {
@@ -563,9 +584,6 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
                 state.schedule.skip(gameRate, plan.frames - i - 1);
             }
             shared.progressChanged.notify_all();
-        }
-        if (frameObserver) {
-            frameObserver(frame);
         }
     }
     if (count == 0) {
