@@ -71,7 +71,7 @@ struct LiveGeneratorContext {
         bool writes_condition = false;
         std::uint64_t written = 0;  // GPR n is bit n, FPR n bit 32 + n
         std::uint32_t branch = 0;   // BranchBegin: index into branches
-        std::string label;          // Goto: the label's name
+        std::string label;          // Goto, Label: the label's name
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
@@ -1174,12 +1174,54 @@ namespace {
 std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContext& c, const ConditionalBranchOp& op,
                                      const InstructionContext& in, std::optional<Loc>& a, std::optional<Loc>& b);
 Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name);
+Cond opposite(Cond cond);
 
 struct FusableBranch {
     std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
     std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
     std::size_t jump = 0;  // its jump to the target
+    bool likely = false;   // past is then the placing of the skip label
 };
+
+// A branch-likely not taken jumps over its block to a jump over the straight
+// copy of its slot; it can go to the end of that copy at once. Its held-back
+// form: branch_begin; the slot's comment and data operations; the jump to
+// the label; branch_end; the jump to "skip_{}"; the straight copy with no
+// label in front of it; the placing of "skip_{}".
+FusableBranch fusable_likely(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    auto is = [&](std::size_t k, K kind) { return k < n && info[k].kind == kind; };
+    FusableBranch fused;
+    std::size_t k = i + 1;
+    if (!is(k++, K::Instruction)) {
+        return {};
+    }
+    fused.slot_first = k;
+    while (is(k, K::Data)) {
+        ++k;
+    }
+    fused.slot_past = k;
+    fused.jump = k;
+    if (!is(k++, K::Goto) || !is(k++, K::BranchEnd) || !is(k, K::Goto)) {
+        return {};
+    }
+    const std::string& skip = info[k++].label;
+    if (skip.rfind("skip_", 0) != 0 || !is(k++, K::Instruction)) {
+        return {};
+    }
+    for (std::size_t m = fused.slot_first; m < fused.slot_past; ++m, ++k) {
+        if (!is(k, K::Data)) {
+            return {};
+        }
+    }
+    if (!is(k, K::Label) || info[k].label != skip) {
+        return {};
+    }
+    fused.past = k;
+    fused.likely = true;
+    return fused;
+}
 
 // A conditional branch inside the function whose delay slot leaves the
 // branch's operands alone can test its condition after the slot and jump
@@ -1197,8 +1239,11 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
         return {};
     }
     const auto& [op, in] = branches[info[i].branch];
-    if (op.likely || op.link) {
+    if (op.link) {
         return {};
+    }
+    if (op.likely) {
+        return fusable_likely(info, i);
     }
     std::uint64_t operands = 0;
     bool reads_condition = false;
@@ -1298,17 +1343,33 @@ void LiveGenerator::function_end() {
                 operations[i]();
                 continue;
             }
+            const auto& [op, in] = c.branches[info[i].branch];
+            std::optional<Loc> a, b;
+            std::optional<Cond> taken;
+            auto condition = [&] {
+                taken = branch_condition(*compiler, c, op, in, a, b);
+                if (!taken || c.open_condition_jump) {
+                    failed = true;
+                }
+                return !failed;
+            };
+            if (fusable.likely) {
+                // Not taken: straight past the slot's copy. Taken: the slot, then the jump.
+                if (condition()) {
+                    compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
+                }
+                for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                    operations[k]();
+                }
+                i = fusable.past - 1;  // the skip label is placed as usual
+                continue;
+            }
             // The delay slot runs once, then the branch jumps or falls
             // through past the straight copy of the slot.
             for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
                 operations[k]();
             }
-            const auto& [op, in] = c.branches[info[i].branch];
-            std::optional<Loc> a, b;
-            std::optional<Cond> taken = branch_condition(*compiler, c, op, in, a, b);
-            if (!taken || c.open_condition_jump) {
-                failed = true;
-            } else {
+            if (condition()) {
                 compiler->cmp_jump(*taken, *a, *b, goto_label(*compiler, c, info[fusable.jump].label));
             }
             i = fusable.past - 1;
@@ -1466,6 +1527,7 @@ void LiveGenerator::jump_to_label(const std::string& label_name) {
 void LiveGenerator::place_label(const std::string& label_name) {
     if (defer(*context, [this, label_name] { place_label(label_name); })) {
         mark(*context, LiveGeneratorContext::OpKind::Label);
+        last_info(*context).label = label_name;
         context->label_at.try_emplace(label_name, last_operation(*context));
         return;
     }
