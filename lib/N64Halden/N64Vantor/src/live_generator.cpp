@@ -1176,6 +1176,22 @@ std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContex
 Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name);
 Cond opposite(Cond cond);
 
+// A jump whose label follows right behind one instruction's data operations
+// skips code that nothing reaches: the straight copy of a call's delay slot
+// behind the jump to "after_{}". The placing of the label, or 0.
+std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    if (info[i].kind != K::Goto || i + 1 >= n || info[i + 1].kind != K::Instruction) {
+        return 0;
+    }
+    std::size_t k = i + 2;
+    while (k < n && info[k].kind == K::Data) {
+        ++k;
+    }
+    return k < n && info[k].kind == K::Label && info[k].label == info[i].label ? k : 0;
+}
+
 struct FusableBranch {
     std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
     std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
@@ -1338,6 +1354,10 @@ void LiveGenerator::function_end() {
         std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
         for (std::size_t i = 0; i < operations.size(); ++i) {
+            if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
+                i = label - 1;
+                continue;
+            }
             const FusableBranch fusable = fusable_branch(info, c.branches, i);
             if (fusable.past == 0) {
                 operations[i]();
