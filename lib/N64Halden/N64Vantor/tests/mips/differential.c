@@ -238,8 +238,9 @@ NOINLINE u32 register_corners(const u32* p, u32 n) {
 #ifdef __mips__
 /* Branch shapes: a loop whose back edge is the function's last word, its
  * way out in the middle; delay slots that change the compared register or
- * the FPU condition the branch has already read, and slots that leave them
- * alone (which must still run once on either path). */
+ * the FPU condition the branch has already read, slots that leave them
+ * alone (which must still run once on either path), and a call's slot that
+ * a branch also reaches. */
 __asm__(".text\n"
         ".globl sum_back_edge_last\n"
         ".type sum_back_edge_last, @function\n"
@@ -293,11 +294,16 @@ NOINLINE u32 branch_slots(u32 n, u32 bits) {
         "5: bc1f 6f\n\t"
         "nop\n\t"
         "ori %[r], %[r], 0x200\n\t"
-        "6: nop\n\t"
+        "6: move $8, $0\n\t"
+        "bltz %[bits], 7f\n\t"
+        "nop\n\t"
+        "jal bump_t0\n\t"
+        "7: addiu $8, $8, 1\n\t"      /* the call's slot is also a branch target */
+        "addu %[r], %[r], $8\n\t"
         ".set pop"
         : [r] "=&r"(r), [t] "=&r"(t), [n] "+r"(n)
         : [bits] "r"(bits)
-        : "$f4", "$f6");
+        : "$8", "$31", "$f4", "$f6", "memory");
     return r;
 }
 #else
@@ -323,7 +329,7 @@ NOINLINE u32 branch_slots(u32 n, u32 bits) {
     int condition = f < g;
     if (!condition) r |= 0x100;
     if (f == f) r |= 0x200;
-    return r;
+    return r + ((s32)bits < 0 ? 1 : 8);
 }
 #endif
 
