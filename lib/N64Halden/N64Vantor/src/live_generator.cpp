@@ -64,6 +64,17 @@ struct LiveGeneratorContext {
     bool recording = false;
     bool replaying = false;
     std::vector<std::function<void()>> recorded;
+    // What each held-back operation is, for the patterns replay folds.
+    enum class OpKind : std::uint8_t { Other, Data, Instruction, BranchBegin, BranchEnd, Goto, Label };
+    struct OpInfo {
+        OpKind kind = OpKind::Other;
+        bool writes_condition = false;
+        std::uint64_t written = 0;  // GPR n is bit n, FPR n bit 32 + n
+        std::uint32_t branch = 0;   // BranchBegin: index into branches
+        std::string label;          // Goto, Label: the label's name
+    };
+    std::vector<OpInfo> info;
+    std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
     struct Use {
         std::uint32_t at;  // index of the operation
         std::uint8_t reg;
@@ -375,14 +386,22 @@ bool defer(LiveGeneratorContext& c, F&& emit_later) {
         return false;
     }
     c.recorded.emplace_back(std::forward<F>(emit_later));
+    c.info.emplace_back();
     return true;
 }
+
+LiveGeneratorContext::OpInfo& last_info(LiveGeneratorContext& c) { return c.info.back(); }
+
+void mark(LiveGeneratorContext& c, LiveGeneratorContext::OpKind kind) { last_info(c).kind = kind; }
 
 std::uint32_t last_operation(const LiveGeneratorContext& c) { return static_cast<std::uint32_t>(c.recorded.size() - 1); }
 
 void note_gpr(LiveGeneratorContext& c, int reg, bool write) {
     if (reg > 0 && reg < 32) {
         c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(reg), write});
+        if (write) {
+            last_info(c).written |= std::uint64_t{1} << reg;
+        }
     }
 }
 
@@ -390,6 +409,9 @@ void note_gpr(LiveGeneratorContext& c, int reg, bool write) {
 void note_fpr(LiveGeneratorContext& c, int reg, bool write) {
     if (reg >= 0 && reg < 32) {
         c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(32 + reg), write});
+        if (write) {
+            last_info(c).written |= std::uint64_t{1} << (32 + reg);
+        }
     }
 }
 
@@ -398,7 +420,10 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
         case Operand::Rd: note_gpr(c, in.rd, write); break;
         case Operand::Rs: note_gpr(c, in.rs, write); break;
         case Operand::Rt: note_gpr(c, in.rt, write); break;
-        case Operand::FpuCondition: c.uses_fpu_condition = true; break;
+        case Operand::FpuCondition:
+            c.uses_fpu_condition = true;
+            last_info(c).writes_condition = last_info(c).writes_condition || write;
+            break;
         case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
         case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
         case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
@@ -497,6 +522,8 @@ void choose_kept(LiveGeneratorContext& c) {
 
 void clear_function_state(LiveGeneratorContext& c) {
     c.recorded.clear();
+    c.info.clear();
+    c.branches.clear();
     c.uses.clear();
     c.exits.clear();
     c.label_at.clear();
@@ -544,6 +571,7 @@ bool LiveGenerator::relocated_address(const InstructionContext& in, Reg dst) {
 
 void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { binary_op(op, in); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Data);
         note_operand(*context, op.operand1, in, false);
         note_operand(*context, op.operand2, in, false);
         note_operand(*context, op.output, in, true);
@@ -851,6 +879,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
 
 void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { unary_op(op, in); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Data);
         note_operand(*context, op.input, in, false);
         note_operand(*context, op.output, in, true);
         if (conversion_helper(op.type)) {
@@ -963,6 +992,7 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
 
 void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { store_op(op, in); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Data);
         note_gpr(*context, in.rs, false);
         note_operand(*context, op.value, in, false);
         return;
@@ -1053,6 +1083,7 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
 
 void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     if (defer(*context, [this, id, rs, rt] { mul_div(id, rs, rt); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Data);
         note_gpr(*context, rs, false);
         note_gpr(*context, rt, false);
         context->uses_hi_lo = true;
@@ -1138,6 +1169,139 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     e.bind(done);
 }
 
+namespace {
+
+std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContext& c, const ConditionalBranchOp& op,
+                                     const InstructionContext& in, std::optional<Loc>& a, std::optional<Loc>& b);
+Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name);
+Cond opposite(Cond cond);
+
+// A jump whose label follows right behind one instruction's data operations
+// skips code that nothing reaches: the straight copy of a call's delay slot
+// behind the jump to "after_{}". The placing of the label, or 0.
+std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    if (info[i].kind != K::Goto || i + 1 >= n || info[i + 1].kind != K::Instruction) {
+        return 0;
+    }
+    std::size_t k = i + 2;
+    while (k < n && info[k].kind == K::Data) {
+        ++k;
+    }
+    return k < n && info[k].kind == K::Label && info[k].label == info[i].label ? k : 0;
+}
+
+struct FusableBranch {
+    std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
+    std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
+    std::size_t jump = 0;  // its jump to the target
+    bool likely = false;   // past is then the placing of the skip label
+};
+
+// A branch-likely not taken jumps over its block to a jump over the straight
+// copy of its slot; it can go to the end of that copy at once. Its held-back
+// form: branch_begin; the slot's comment and data operations; the jump to
+// the label; branch_end; the jump to "skip_{}"; the straight copy with no
+// label in front of it; the placing of "skip_{}".
+FusableBranch fusable_likely(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    auto is = [&](std::size_t k, K kind) { return k < n && info[k].kind == kind; };
+    FusableBranch fused;
+    std::size_t k = i + 1;
+    if (!is(k++, K::Instruction)) {
+        return {};
+    }
+    fused.slot_first = k;
+    while (is(k, K::Data)) {
+        ++k;
+    }
+    fused.slot_past = k;
+    fused.jump = k;
+    if (!is(k++, K::Goto) || !is(k++, K::BranchEnd) || !is(k, K::Goto)) {
+        return {};
+    }
+    const std::string& skip = info[k++].label;
+    if (skip.rfind("skip_", 0) != 0 || !is(k++, K::Instruction)) {
+        return {};
+    }
+    for (std::size_t m = fused.slot_first; m < fused.slot_past; ++m, ++k) {
+        if (!is(k, K::Data)) {
+            return {};
+        }
+    }
+    if (!is(k, K::Label) || info[k].label != skip) {
+        return {};
+    }
+    fused.past = k;
+    fused.likely = true;
+    return fused;
+}
+
+// A conditional branch inside the function whose delay slot leaves the
+// branch's operands alone can test its condition after the slot and jump
+// once, instead of jumping over a block that holds the slot and a jump. Its
+// held-back form is: branch_begin; the slot's comment and data operations;
+// the jump to the label; branch_end; then the slot once more (its straight
+// copy), with no label in front of it that something else could jump to.
+FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& info,
+                             const std::vector<std::pair<ConditionalBranchOp, InstructionContext>>& branches,
+                             std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    auto is = [&](std::size_t k, K kind) { return k < n && info[k].kind == kind; };
+    if (!is(i, K::BranchBegin)) {
+        return {};
+    }
+    const auto& [op, in] = branches[info[i].branch];
+    if (op.link) {
+        return {};
+    }
+    if (op.likely) {
+        return fusable_likely(info, i);
+    }
+    std::uint64_t operands = 0;
+    bool reads_condition = false;
+    for (Operand kind : {op.operand1, op.operand2}) {
+        switch (kind) {
+            case Operand::Rs: operands |= std::uint64_t{1} << (in.rs & 31); break;
+            case Operand::Rt: operands |= std::uint64_t{1} << (in.rt & 31); break;
+            case Operand::FpuCondition: reads_condition = true; break;
+            case Operand::Zero: break;
+            default: return {};
+        }
+    }
+    std::size_t k = i + 1;
+    if (!is(k++, K::Instruction)) {
+        return {};
+    }
+    FusableBranch fused;
+    fused.slot_first = k;
+    for (; is(k, K::Data); ++k) {
+        if ((info[k].written & operands) != 0 || (reads_condition && info[k].writes_condition)) {
+            return {};
+        }
+    }
+    fused.slot_past = k;
+    fused.jump = k;
+    if (!is(k++, K::Goto) || !is(k++, K::BranchEnd) || !is(k++, K::Instruction)) {
+        return {};
+    }
+    for (std::size_t m = fused.slot_first; m < fused.slot_past; ++m, ++k) {
+        if (!is(k, K::Data)) {
+            return {};
+        }
+    }
+    if (is(k, K::Data)) {
+        return {};
+    }
+    fused.past = k;
+    return fused;
+}
+
+}  // namespace
+
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
     LiveGeneratorContext& c = *context;
     if (c.function_open || function_index >= c.entry_labels.size() || c.started[function_index]) {
@@ -1150,6 +1314,7 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
     c.started[function_index] = true;
     clear_function_state(c);
     c.recording = true;
+    c.info.emplace_back();
     c.recorded.emplace_back([this, function_index] {
         LiveGeneratorContext& fc = *context;
         Label& entry = fc.entry_labels[function_index];
@@ -1186,9 +1351,48 @@ void LiveGenerator::function_end() {
     if (c.recording) {
         choose_kept(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
+        std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
-        for (const std::function<void()>& operation : operations) {
-            operation();
+        for (std::size_t i = 0; i < operations.size(); ++i) {
+            if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
+                i = label - 1;
+                continue;
+            }
+            const FusableBranch fusable = fusable_branch(info, c.branches, i);
+            if (fusable.past == 0) {
+                operations[i]();
+                continue;
+            }
+            const auto& [op, in] = c.branches[info[i].branch];
+            std::optional<Loc> a, b;
+            std::optional<Cond> taken;
+            auto condition = [&] {
+                taken = branch_condition(*compiler, c, op, in, a, b);
+                if (!taken || c.open_condition_jump) {
+                    failed = true;
+                }
+                return !failed;
+            };
+            if (fusable.likely) {
+                // Not taken: straight past the slot's copy. Taken: the slot, then the jump.
+                if (condition()) {
+                    compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
+                }
+                for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                    operations[k]();
+                }
+                i = fusable.past - 1;  // the skip label is placed as usual
+                continue;
+            }
+            // The delay slot runs once, then the branch jumps or falls
+            // through past the straight copy of the slot.
+            for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
+                operations[k]();
+            }
+            if (condition()) {
+                compiler->cmp_jump(*taken, *a, *b, goto_label(*compiler, c, info[fusable.jump].label));
+            }
+            i = fusable.past - 1;
         }
         c.replaying = false;
         c.recording = false;
@@ -1312,26 +1516,38 @@ void LiveGenerator::call_named(const std::string& function_name) {
     failed = true;
 }
 
-void LiveGenerator::jump_to_label(const std::string& label_name) {
-    if (defer(*context, [this, label_name] { jump_to_label(label_name); })) {
-        note_goto(*context, label_name);
-        return;
-    }
-    LiveGeneratorContext& c = *context;
+namespace {
+
+// The label a jump to label_name goes to: the placed one, or one bound when
+// the name is placed.
+Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name) {
     auto placed = c.placed_labels.find(label_name);
     if (placed != c.placed_labels.end()) {
-        compiler->jump(placed->second);
-        return;
+        return placed->second;
     }
     auto [waiting, inserted] = c.waiting_gotos.try_emplace(label_name);
     if (inserted) {
-        waiting->second = compiler->new_label();
+        waiting->second = e.new_label();
     }
-    compiler->jump(waiting->second);
+    return waiting->second;
+}
+
+}  // namespace
+
+void LiveGenerator::jump_to_label(const std::string& label_name) {
+    if (defer(*context, [this, label_name] { jump_to_label(label_name); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Goto);
+        last_info(*context).label = label_name;
+        note_goto(*context, label_name);
+        return;
+    }
+    compiler->jump(goto_label(*compiler, *context, label_name));
 }
 
 void LiveGenerator::place_label(const std::string& label_name) {
     if (defer(*context, [this, label_name] { place_label(label_name); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Label);
+        last_info(*context).label = label_name;
         context->label_at.try_emplace(label_name, last_operation(*context));
         return;
     }
@@ -1350,37 +1566,69 @@ void LiveGenerator::place_label(const std::string& label_name) {
 
 void LiveGenerator::jump_table_addend(const JumpTable&, std::uint32_t) {}
 
+namespace {
+
+Cond opposite(Cond cond) {
+    switch (cond) {
+        case Cond::Equal: return Cond::NotEqual;
+        case Cond::NotEqual: return Cond::Equal;
+        case Cond::LessS: return Cond::GreaterEqS;
+        case Cond::LessEqS: return Cond::GreaterS;
+        case Cond::GreaterS: return Cond::LessEqS;
+        case Cond::GreaterEqS: return Cond::LessS;
+        case Cond::LessU: return Cond::GreaterEqU;
+        case Cond::LessEqU: return Cond::GreaterU;
+        case Cond::GreaterU: return Cond::LessEqU;
+        case Cond::GreaterEqU: return Cond::LessU;
+    }
+    return cond;
+}
+
+// The condition under which a conditional branch is taken, with its two
+// operands; none for a form this generator cannot emit.
+std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContext& c, const ConditionalBranchOp& op,
+                                     const InstructionContext& in, std::optional<Loc>& a, std::optional<Loc>& b) {
+    bool is_signed = op.modifier1 == UnaryOpType::ToS64;
+    bool comparison_known = op.comparison >= BinaryOpType::Equal && op.comparison <= BinaryOpType::GreaterEq;
+    if ((op.modifier1 != UnaryOpType::None && !is_signed) || op.modifier2 != UnaryOpType::None ||
+        is_word_fpr(op.operand1) || is_word_fpr(op.operand2) || in.reloc_type != 0 || !comparison_known) {
+        return std::nullopt;
+    }
+    a = resolve_operand(e, c, op.operand1, in, Reg::R0);
+    b = resolve_operand(e, c, op.operand2, in, Reg::R1);
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    switch (op.comparison) {
+        case BinaryOpType::Equal: return Cond::Equal;
+        case BinaryOpType::NotEqual: return Cond::NotEqual;
+        case BinaryOpType::Less: return is_signed ? Cond::LessS : Cond::LessU;
+        case BinaryOpType::LessEq: return is_signed ? Cond::LessEqS : Cond::LessEqU;
+        case BinaryOpType::Greater: return is_signed ? Cond::GreaterS : Cond::GreaterU;
+        default: return is_signed ? Cond::GreaterEqS : Cond::GreaterEqU;
+    }
+}
+
+}  // namespace
+
 void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const InstructionContext& instruction) {
     if (defer(*context, [this, op, instruction] { branch_begin(op, instruction); })) {
+        mark(*context, LiveGeneratorContext::OpKind::BranchBegin);
+        last_info(*context).branch = static_cast<std::uint32_t>(context->branches.size());
+        context->branches.emplace_back(op, instruction);
         note_operand(*context, op.operand1, instruction, false);
         note_operand(*context, op.operand2, instruction, false);
         return;
     }
     LiveGeneratorContext& c = *context;
-    bool is_signed = op.modifier1 == UnaryOpType::ToS64;
-    bool comparison_known = op.comparison >= BinaryOpType::Equal && op.comparison <= BinaryOpType::GreaterEq;
-    if (c.open_condition_jump || (op.modifier1 != UnaryOpType::None && !is_signed) ||
-        op.modifier2 != UnaryOpType::None || is_word_fpr(op.operand1) || is_word_fpr(op.operand2) ||
-        instruction.reloc_type != 0 || !comparison_known) {
-        failed = true;
-        return;
-    }
-    std::optional<Loc> a = resolve_operand(*compiler, *context, op.operand1, instruction, Reg::R0);
-    std::optional<Loc> b = resolve_operand(*compiler, *context, op.operand2, instruction, Reg::R1);
-    if (!a || !b) {
+    std::optional<Loc> a, b;
+    std::optional<Cond> taken;
+    if (c.open_condition_jump || !(taken = branch_condition(*compiler, c, op, instruction, a, b))) {
         failed = true;
         return;
     }
     // The jump skips the block, so it tests the opposite condition.
-    Cond skip;
-    switch (op.comparison) {
-        case BinaryOpType::Equal: skip = Cond::NotEqual; break;
-        case BinaryOpType::NotEqual: skip = Cond::Equal; break;
-        case BinaryOpType::Less: skip = is_signed ? Cond::GreaterEqS : Cond::GreaterEqU; break;
-        case BinaryOpType::LessEq: skip = is_signed ? Cond::GreaterS : Cond::GreaterU; break;
-        case BinaryOpType::Greater: skip = is_signed ? Cond::LessEqS : Cond::LessEqU; break;
-        default: skip = is_signed ? Cond::LessS : Cond::LessU; break;
-    }
+    Cond skip = opposite(*taken);
     Label after = compiler->new_label();
     compiler->cmp_jump(skip, *a, *b, after);
     c.open_condition_jump = after;
@@ -1388,6 +1636,7 @@ void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const Instructio
 
 void LiveGenerator::branch_end() {
     if (defer(*context, [this] { branch_end(); })) {
+        mark(*context, LiveGeneratorContext::OpKind::BranchEnd);
         return;
     }
     LiveGeneratorContext& c = *context;
@@ -1603,7 +1852,13 @@ void LiveGenerator::trigger_event(std::uint32_t event_index) {
     reload(*compiler, *context);
 }
 
-void LiveGenerator::comment(const std::string&) {}
+// Every instruction, the nested copy of a delay slot too, begins with its
+// comment; replay finds the instructions by it.
+void LiveGenerator::comment(const std::string&) {
+    if (defer(*context, [] {})) {
+        mark(*context, LiveGeneratorContext::OpKind::Instruction);
+    }
+}
 
 LiveGeneratorOutput LiveGenerator::finish() {
     LiveGeneratorOutput out;

@@ -235,6 +235,104 @@ NOINLINE u32 register_corners(const u32* p, u32 n) {
 }
 #endif
 
+#ifdef __mips__
+/* Branch shapes: a loop whose back edge is the function's last word, its
+ * way out in the middle; delay slots that change the compared register or
+ * the FPU condition the branch has already read, slots that leave them
+ * alone (which must still run once on either path), and a call's slot that
+ * a branch also reaches. */
+__asm__(".text\n"
+        ".globl sum_back_edge_last\n"
+        ".type sum_back_edge_last, @function\n"
+        ".ent sum_back_edge_last\n"
+        "sum_back_edge_last:\n"
+        ".set push\n.set noreorder\n"
+        "move $2, $0\n"
+        "b 1f\n"
+        "nop\n"
+        "2: jr $31\n"
+        "nop\n"
+        "1: beq $4, $0, 2b\n"
+        "nop\n"
+        "addu $2, $2, $4\n"
+        "addiu $4, $4, -1\n"
+        "addiu $8, $4, 1\n"
+        "bne $8, $0, 1b\n"      /* always taken: $8 is the old, nonzero $4 */
+        "sll $2, $2, 1\n"
+        ".set pop\n"
+        ".end sum_back_edge_last\n"
+        ".size sum_back_edge_last, .-sum_back_edge_last\n");
+
+u32 sum_back_edge_last(u32 n);
+
+NOINLINE u32 branch_slots(u32 n, u32 bits) {
+    u32 r, t;
+    __asm__ volatile(
+        ".set push\n\t.set noreorder\n\t"
+        "move %[r], $0\n\t"
+        "move %[t], $0\n\t"
+        "1: addiu %[r], %[r], 3\n\t"
+        "beq %[t], %[n], 2f\n\t"
+        "addiu %[t], %[t], 1\n\t"     /* the branch saw the old t */
+        "b 1b\n\t"
+        "sll %[r], %[r], 1\n\t"
+        "2: addiu %[n], %[n], 4\n\t"
+        "3: addiu %[n], %[n], -1\n\t"
+        "bgtz %[n], 3b\n\t"
+        "addiu %[r], %[r], 7\n\t"     /* once per pass, the last one too */
+        "addiu %[n], $0, 3\n\t"
+        "4: addiu %[n], %[n], -1\n\t"
+        "bne %[n], $0, 4b\n\t"
+        "addu %[r], %[r], %[n]\n\t"   /* reads what the branch compares */
+        "sll %[r], %[r], 12\n\t"      /* clear of the two flags below */
+        "mtc1 %[bits], $f4\n\t"
+        "mtc1 %[t], $f6\n\t"
+        "c.lt.s $f4, $f6\n\t"
+        "bc1t 5f\n\t"
+        "c.eq.s $f4, $f4\n\t"         /* the branch saw the old condition */
+        "ori %[r], %[r], 0x100\n\t"
+        "5: bc1f 6f\n\t"
+        "nop\n\t"
+        "ori %[r], %[r], 0x200\n\t"
+        "6: move $8, $0\n\t"
+        "bltz %[bits], 7f\n\t"
+        "nop\n\t"
+        "jal bump_t0\n\t"
+        "7: addiu $8, $8, 1\n\t"      /* the call's slot is also a branch target */
+        "addu %[r], %[r], $8\n\t"
+        ".set pop"
+        : [r] "=&r"(r), [t] "=&r"(t), [n] "+r"(n)
+        : [bits] "r"(bits)
+        : "$8", "$31", "$f4", "$f6", "memory");
+    return r;
+}
+#else
+NOINLINE u32 sum_back_edge_last(u32 n) {
+    u32 v = 0;
+    for (; n != 0; --n) v = (v + n) << 1;
+    return v;
+}
+
+NOINLINE u32 branch_slots(u32 n, u32 bits) {
+    u32 r = 0, t = 0;
+    for (;;) {
+        r += 3;
+        if (t++ == n) break;
+        r <<= 1;
+    }
+    n += 4;
+    do r += 7; while ((s32)--n > 0);
+    n = 3;
+    do { --n; r += n; } while (n != 0);
+    r <<= 12;
+    float f = float_of(bits), g = float_of(t);
+    int condition = f < g;
+    if (!condition) r |= 0x100;
+    if (f == f) r |= 0x200;
+    return r + ((s32)bits < 0 ? 1 : 8);
+}
+#endif
+
 static void put_u32(u8* out, u32 at, u32 v) {
     out[at] = (u8)(v >> 24);
     out[at + 1] = (u8)(v >> 16);
@@ -365,6 +463,14 @@ NOINLINE u64 run_case(u32 k, u8* out) {
         put_u32(out, 0, register_corners((const u32*)bytes, 3));
         put_u32(out, 4, register_corners((const u32*)bytes, 0));
         return register_corners((const u32*)bytes, 6);
+    }
+    case 13: {
+        put_u32(out, 0, sum_back_edge_last(10));
+        put_u32(out, 4, sum_back_edge_last(0));
+        put_u32(out, 8, branch_slots(0, 0xBF800000u));   /* -1 < t: taken */
+        put_u32(out, 12, branch_slots(4, 0x7FC00000u));  /* NaN: neither */
+        put_u32(out, 16, branch_slots(2, 0x3F800000u));  /* 1 > t */
+        return sum_back_edge_last(3);
     }
     default: return 0xDEAD;
     }
