@@ -26,6 +26,21 @@ struct BufferSlot {
     std::unique_ptr<strov::RenderBuffer> deviceBuffer;
     std::vector<std::unique_ptr<strov::RenderBufferFormattedView>> views;
     uint64_t capacity = 0;
+
+    BufferSlot() = default;
+    BufferSlot(BufferSlot &&) noexcept = default;
+    // The views name the old buffers, so they go before the buffers are
+    // replaced (member order would free the buffers first).
+    BufferSlot &operator=(BufferSlot &&other) noexcept {
+        if (this != &other) {
+            views.clear();
+            uploadBuffer = std::move(other.uploadBuffer);
+            deviceBuffer = std::move(other.deviceBuffer);
+            views = std::move(other.views);
+            capacity = other.capacity;
+        }
+        return *this;
+    }
 };
 
 // One array of a submission: elements [begin, end) of `data` go to the same
