@@ -344,6 +344,9 @@ private:
     // The RSP's lights into the light list of the projection a group closed
     // into.
     void addGroupLights(LightList &list) const;
+    // Hands the framebuffer operations and discards queued since the last
+    // pair closed to `pair`, which runs them first.
+    void movePendingOperations(FramebufferPair &pair);
 
     Workload ownWorkload;
     std::vector<uint64_t> evictedTextureHashes;

@@ -11,20 +11,11 @@
 #include "tarq/rdp.h"
 #include "tarq/state.h"
 #include "tarq/texture_cache.h"
+#include "tile_shift.h"
 
 namespace Tarq {
 
 namespace {
-
-float shiftScale(uint8_t shift) {
-    if (shift == 0) {
-        return 1.0f;
-    }
-    if (shift <= 10) {
-        return std::ldexp(1.0f, -int(shift));
-    }
-    return std::ldexp(1.0f, 16 - int(shift & 15));
-}
 
 // Texels the tile can address in one direction.
 uint16_t addressableTexels(uint8_t mask, uint8_t mode, uint16_t ul, uint16_t lr) {
@@ -125,8 +116,8 @@ void State::updateCallTextures() {
         gpu.palette = d.palette;
         gpu.masks = d.masks != 0 ? int32_t(1) << std::min<uint8_t>(d.masks, 15) : 0;
         gpu.maskt = d.maskt != 0 ? int32_t(1) << std::min<uint8_t>(d.maskt, 15) : 0;
-        gpu.shifts = shiftScale(d.shifts);
-        gpu.shiftt = shiftScale(d.shiftt);
+        gpu.shifts = tileShiftScale(d.shifts);
+        gpu.shiftt = tileShiftScale(d.shiftt);
         gpu.uls = float(d.uls);
         gpu.ult = float(d.ult);
         gpu.lrs = call.textureOn ? float(d.lrs) : float(d.uls);

@@ -57,12 +57,7 @@ void State::endFramebufferPair(uint32_t reason) {
     const uint32_t index = workload.currentFramebufferPairIndex();
     FramebufferPair &pair = workload.framebufferPairs[index];
     pair.flushReason = reason;
-    pair.startOperations.insert(pair.startOperations.end(), pendingFramebufferOperations.begin(),
-                                pendingFramebufferOperations.end());
-    pair.discardAddresses.insert(pair.discardAddresses.end(), pendingDiscardAddresses.begin(),
-                                 pendingDiscardAddresses.end());
-    pendingFramebufferOperations.clear();
-    pendingDiscardAddresses.clear();
+    movePendingOperations(pair);
     PairExtent extent;
     if (computePairExtent(index, extent)) {
         Framebuffer &color = *extent.color;
@@ -407,6 +402,15 @@ void State::renderFramebufferPairs(uint32_t end) {
         }
     }
     renderContext.startCursor = end;
+}
+
+void State::movePendingOperations(FramebufferPair &pair) {
+    pair.startOperations.insert(pair.startOperations.end(), pendingFramebufferOperations.begin(),
+                                pendingFramebufferOperations.end());
+    pair.discardAddresses.insert(pair.discardAddresses.end(), pendingDiscardAddresses.begin(),
+                                 pendingDiscardAddresses.end());
+    pendingFramebufferOperations.clear();
+    pendingDiscardAddresses.clear();
 }
 
 } // namespace Tarq

@@ -14,6 +14,7 @@
 #include "tarq/shader_library.h"
 #include "tarq/state.h"
 #include "tarq/texture_cache.h"
+#include "tile_shift.h"
 
 namespace Tarq {
 
@@ -22,16 +23,6 @@ namespace {
 // Warnings kept per workload; a list that repeats a fault thousands of
 // times says nothing more with the rest.
 constexpr size_t MaxWarnings = 64;
-
-float shiftScale(uint8_t shift) {
-    if (shift == 0) {
-        return 1.0f;
-    }
-    if (shift <= 10) {
-        return std::ldexp(1.0f, -int(shift));
-    }
-    return std::ldexp(1.0f, 16 - int(shift & 15));
-}
 
 int32_t clampToInt(double value) { return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX))); }
 
@@ -45,7 +36,7 @@ TexelRange sampledTexels(int32_t minCoord, int32_t maxCoord, uint8_t shift, uint
                          uint8_t mask) {
     TexelRange range;
     if (minCoord <= maxCoord) {
-        const double scale = shiftScale(shift);
+        const double scale = tileShiftScale(shift);
         const int64_t origin = int64_t(ul >> 2);
         range.first = clampToInt(std::trunc(double(minCoord) * scale) - double(origin));
         range.last = clampToInt(std::ceil(double(maxCoord) * scale) - double(origin));
@@ -162,12 +153,7 @@ void State::closeWorkloadPairs(Workload &workload) {
                                         rdp->colorImage.width, rdp->depthImageAddress);
         }
         FramebufferPair &pair = workload.currentFramebufferPair();
-        pair.startOperations.insert(pair.startOperations.end(), pendingFramebufferOperations.begin(),
-                                    pendingFramebufferOperations.end());
-        pair.discardAddresses.insert(pair.discardAddresses.end(), pendingDiscardAddresses.begin(),
-                                     pendingDiscardAddresses.end());
-        pendingFramebufferOperations.clear();
-        pendingDiscardAddresses.clear();
+        movePendingOperations(pair);
     }
     workload.ditherNoiseStrength = ditherNoiseStrength;
     workload.texCoordWrap = texCoordWrap;
