@@ -1363,11 +1363,12 @@ void LiveGenerator::function_end() {
                 operations[i]();
                 continue;
             }
-            const auto& [op, in] = c.branches[info[i].branch];
+            // Members by name: clang 14 (the fuzz builds) cannot capture a structured binding.
+            const auto& branch = c.branches[info[i].branch];
             std::optional<Loc> a, b;
             std::optional<Cond> taken;
             auto condition = [&] {
-                taken = branch_condition(*compiler, c, op, in, a, b);
+                taken = branch_condition(*compiler, c, branch.first, branch.second, a, b);
                 if (!taken || c.open_condition_jump) {
                     failed = true;
                 }
