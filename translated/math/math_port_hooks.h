@@ -5,13 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "port/port_state.h"
 #include "vantor/context.h"
 
 namespace tollan64 {
-
-// The horizontal widening of the picture over the console's 4:3, at least 1;
-// kept by the render context.
-extern std::atomic<float> widening_ratio;
 
 // Multiplies f2 (single precision) by the widening ratio when it is above 1,
 // unless the environment variable AESK_NO_CULL_WIDEN is set (read once, on

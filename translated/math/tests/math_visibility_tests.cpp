@@ -42,10 +42,10 @@ protected:
         write_float(view + view_record::near_limit, 0.5f);
         write_float(view + view_record::far_limit, 1000.0f);
         write_floats(view + view_record::matrix, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
-        tollan64::widening_ratio = 1.0f;
+        tollan64::widen_ratio = 1.0f;
     }
     void TearDown() override {
-        tollan64::widening_ratio = 1.0f;
+        tollan64::widen_ratio = 1.0f;
         MathTest::TearDown();
     }
 
@@ -149,7 +149,7 @@ TEST_F(Visibility, BothTestsShareTheCotangentCache) {
 TEST_F(Visibility, WideningScalesTheHorizontalLimit) {
     cache_unit_cotangent();
     EXPECT_FALSE(visible(1.5f, 0, 1, 0.0f));
-    tollan64::widening_ratio = 2.0f;
+    tollan64::widen_ratio = 2.0f;
     EXPECT_TRUE(visible(1.5f, 0, 1, 0.0f));
     EXPECT_FALSE(visible(2.5f, 0, 1, 0.0f));
     EXPECT_FALSE(visible(0, 1.5f, 1, 0.0f)) << "only the horizontal limit widens";
