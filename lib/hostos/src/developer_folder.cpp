@@ -44,14 +44,19 @@ const fs::path& developer_folder() {
     return folder;
 }
 
+bool is_private_folder(const fs::path& folder) {
+    if (folder.empty()) return false;
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool make_private_folder(const fs::path& folder) {
     if (folder.empty()) return false;
     std::error_code ec;
     if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return is_private_folder(folder);
 }
 
 bool take_marker(const fs::path& marker) {

@@ -276,7 +276,10 @@ TEST(HostDeveloperFolder, FolderIsPrivateAndLinksAreNeverFollowed) {
     namespace fs = std::filesystem;
     aesk_testing::TempFolder root("hostos_devfolder");
     const fs::path folder = root / "state" / "aesk";
+    EXPECT_FALSE(hostos::is_private_folder(folder));
+    EXPECT_FALSE(fs::exists(folder)) << "looking makes nothing";
     ASSERT_TRUE(hostos::make_private_folder(folder));
+    EXPECT_TRUE(hostos::is_private_folder(folder));
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(hostos::make_private_folder(folder));
 

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "hostos/clock.h"
 #include "hostos/developer_folder.h"
@@ -67,10 +66,6 @@ struct TaskDiagnostics::State {
     std::uint32_t snapshot_until = 0;
     std::vector<std::uint32_t> snapshot_tasks;
 
-    // The folder is made private before anything in it counts; when it
-    // cannot be, markers and files stay off.
-    std::once_flag folder_checked;
-    bool folder_usable = false;
 
     struct FrameStatistics {
         std::uint32_t screen_updates = 0;
@@ -81,14 +76,11 @@ struct TaskDiagnostics::State {
         std::array<std::uint32_t, 6> histogram{};
     } frames;
 
-    bool folder_ready() {
-        std::call_once(folder_checked, [this] {
-            folder_usable = !environment.folder.empty() && hostos::make_private_folder(environment.folder);
-        });
-        return folder_usable;
+    // A marker counts only in a folder that is the user's alone; looking for
+    // one makes nothing.
+    bool take(const char* marker) {
+        return hostos::is_private_folder(environment.folder) && hostos::take_marker(environment.folder / marker);
     }
-
-    bool take(const char* marker) { return folder_ready() && hostos::take_marker(environment.folder / marker); }
 
     std::uint32_t count_variable(std::optional<std::uint32_t>& slot, const char* name, std::uint32_t fallback) {
         if (!slot) {
@@ -99,7 +91,7 @@ struct TaskDiagnostics::State {
     }
 
     void write_snapshot(std::uint8_t* rdram, const OSTask& task, std::uint32_t n) {
-        if (!folder_ready()) return;
+        if (!hostos::make_private_folder(environment.folder)) return;
         const std::filesystem::path folder = environment.folder / "aesk-gfxsnap";
         if (!hostos::make_private_folder(folder)) return;
         const std::filesystem::path path = folder / ("task_" + std::to_string(n) + ".bin");

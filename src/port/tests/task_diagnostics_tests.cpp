@@ -261,6 +261,8 @@ TEST(TaskDiagnostics, FilesAreTouchedOnlyAtMarkerChecks) {
     aesk_testing::TempFolder folder("diag_strace");
     const fs::path log = folder / "strace.log";
     const fs::path dev = folder / "dev";
+    fs::create_directory(dev);
+    fs::permissions(dev, fs::perms::owner_all);
     const std::string command = "AESK_DIAGNOSTICS_CHILD_FOLDER='" + dev.string() + "' strace -f -qq -e trace=%file -o '" +
                                 log.string() + "' /proc/" + std::to_string(getpid()) +
                                 "/exe --gtest_filter=TaskDiagnosticsChild.TasksBetweenProbes >/dev/null 2>&1";
@@ -276,8 +278,8 @@ TEST(TaskDiagnostics, FilesAreTouchedOnlyAtMarkerChecks) {
             touched.insert(task);
         }
     }
-    // The first task makes the folder and looks for the RAM dump; after that
-    // only every tenth task looks, and the 1 ms steps never reach 250 ms.
+    // The first task looks for the RAM dump; after that only every tenth task
+    // looks, and the 1 ms steps never reach 250 ms.
     EXPECT_EQ(touched, (std::set<int>{1, 10, 20, 30}));
 }
 

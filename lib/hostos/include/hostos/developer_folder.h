@@ -26,6 +26,10 @@ const std::filesystem::path& developer_folder();
 // write to is refused.
 bool make_private_folder(const std::filesystem::path& folder);
 
+// The same test without making anything: true for an existing folder that
+// make_private_folder would accept.
+bool is_private_folder(const std::filesystem::path& folder);
+
 // Takes a marker file: true when a regular file (not a link) was there and
 // is now removed. Anything else is left alone and is no request.
 bool take_marker(const std::filesystem::path& marker);
