@@ -163,7 +163,7 @@ TEST_F(InputRecording, RecordedSegmentReplaysInANewProcess) {
 
     // A new process replays it in its segment 0, with no controller at all.
     const fs::path replayed = folder / "replayed.txt";
-    const std::string command = "AESK_INPUT_RECORD= AESK_INPUT_REPLAY='" + file.string() +
+    const std::string command = "env -u AESK_INPUT_RECORD AESK_INPUT_REPLAY='" + file.string() +
                                 "' AESK_INPUT_REPLAY_SEG=0 AESK_REPLAY_CHILD_OUT='" + replayed.string() + "' /proc/" +
                                 std::to_string(getpid()) +
                                 "/exe --gtest_filter=InputRecording.ReplayChild >/dev/null 2>&1";
