@@ -316,6 +316,64 @@ TEST_F(FullSync, TheExtendedStateLastsUntilTheFullSync) {
     EXPECT_NE(handedOver().gameRate, 20u);
 }
 
+// The screen updates before a full sync, as the VI thread hands them in;
+// the workload takes its rate, resolution and aspect from their history.
+TEST_F(FullSync, RateResolutionAndAspectFollowTheVIHistory) {
+    // NTSC 320x240, 16-bit: the active area is 640 pixels by 474 half-lines.
+    auto ntsc = [](std::uint32_t address) {
+        VI vi;
+        vi.status = 0x3002;
+        vi.origin = address + 640;
+        vi.width = 320;
+        vi.hStart = 0x006C02EC;
+        vi.vStart = 0x002501FF;
+        vi.xScale = 0x200;
+        vi.yScale = 0x400;
+        return vi;
+    };
+    VI wide = ntsc(0x300000);
+    wide.width = 640;
+    wide.xScale = 0x400;
+    wide.hStart = 0x008002E0;
+    VI backwards = ntsc(0x300000);
+    backwards.hStart = 0x02EC006C;
+    const VI a = ntsc(0x100000), b = ntsc(0x200000);
+    struct Case {
+        const char *label;
+        std::vector<VI> updates;
+        std::uint16_t extendedRate;
+        std::uint32_t gameRate, width, height;
+        float aspect;
+    };
+    const Case cases[] = {
+        {"no VI update yet", {}, 0xFFFF, 0, 0, 0, 0.0f},
+        {"a new picture every second update", {a, a, b, b, a, a, b, b}, 0xFFFF, 30, 320, 240, 640.0f / 474.0f},
+        {"the same, with a rate set by an extended command", {a, a, b, b, a, a, b, b}, 20, 20, 320, 240,
+         640.0f / 474.0f},
+        {"a new picture every update", {a, b, a, b}, 0xFFFF, 60, 320, 240, 640.0f / 474.0f},
+        {"an irregular rate", {a, a, b, a, a, a, b}, 0xFFFF, 0, 320, 240, 640.0f / 474.0f},
+        {"a blank screen keeps the last picture", {a, b, a, b, VI{}}, 0xFFFF, 60, 320, 240, 640.0f / 474.0f},
+        {"the newest VI state decides", {a, b, wide}, 0xFFFF, 60, 640, 240, 608.0f / 474.0f},
+        {"an active area written backwards", {a, b, backwards}, 0xFFFF, 60, 320, 240, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        state.viHistory = {};
+        state.lastVI = {};
+        state.viCount = 0;
+        for (const VI &vi : c.updates) {
+            state.updateScreen(vi, false);
+        }
+        state.setExtendedRefreshRate(c.extendedRate);
+        state.fullSync();
+        const Workload &w = handedOver();
+        EXPECT_EQ(w.gameRate, c.gameRate);
+        EXPECT_EQ(w.viWidth, c.width);
+        EXPECT_EQ(w.viHeight, c.height);
+        EXPECT_FLOAT_EQ(w.visibleAspectRatio, c.aspect);
+    }
+}
+
 TEST_F(FullSync, MaterialDefaultsFollowTheDepthMode) {
     struct Case {
         const char *label;
