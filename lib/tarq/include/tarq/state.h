@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "strov/render_interface.h"
@@ -332,6 +334,10 @@ private:
     void stampWorkload(Workload &workload, const FullSyncSettings &settings);
     void addSceneLights(Workload &workload);
     void applyMaterials(Workload &workload);
+    // The VI state of the history that shows the last picture drawn into a
+    // colour image of `workload`, for "Present Early"; none when no pair is.
+    std::optional<VI> findEarlyPresent(const Workload &workload);
+    void handOverWorkload();
     void beginNextWorkload();
     void resetExtendedState();
     // Appends while the workload's list has room; a list that keeps
@@ -352,6 +358,7 @@ private:
     std::vector<uint64_t> evictedTextureHashes;
     // The full sync's per-frame lists, kept for their storage.
     std::vector<DrawCallTextureRecord> callTextureRecords;
+    std::unordered_set<uint32_t> earlyPresentSeenAddresses;
 
     // One full sync's rendering into RDRAM.
     struct PairTargets {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "tarq/combiner.h"
 #include "tarq/draw_data.h"
@@ -139,6 +140,16 @@ void State::fullSync() {
     stampWorkload(workload, settings);
     addSceneLights(workload);
     applyMaterials(workload);
+    // The workload is the render thread's once handed over: the picture to
+    // present is found before.
+    std::optional<VI> early;
+    if (settings.presentEarly && core.presentQueue != nullptr && !core.presentQueue->presentFromRAM) {
+        early = findEarlyPresent(workload);
+    }
+    handOverWorkload();
+    if (early) {
+        updateScreen(*early, true);
+    }
     beginNextWorkload();
 }
 
@@ -612,11 +623,35 @@ void State::applyMaterials(Workload &workload) {
     }
 }
 
-void State::beginNextWorkload() {
+std::optional<VI> State::findEarlyPresent(const Workload &workload) {
+    earlyPresentSeenAddresses.clear();
+    // Only the last pair drawn into each colour image can be on screen.
+    for (uint32_t i = workload.framebufferPairCount; i-- > 0;) {
+        const FramebufferPair &pair = workload.framebufferPairs[i];
+        if (!earlyPresentSeenAddresses.insert(pair.colorAddress).second || !pair.hasBlendedRectangles()) {
+            continue;
+        }
+        for (const VIHistory::Entry &entry : viHistory.entries) {
+            // Only visible states are kept: an invisible slot was never
+            // filled.
+            const VI &vi = entry.vi;
+            if (vi.visible() && vi.fbAddress() == pair.colorAddress && vi.fbSize().width == pair.colorWidth &&
+                vi.fbSiz() == pair.colorSize) {
+                return vi;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void State::handOverWorkload() {
     if (core.workloadQueue != nullptr) {
         core.workloadQueue->advanceToNextWorkload();
         lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();
     }
+}
+
+void State::beginNextWorkload() {
     currentWorkload().begin(displayListCounter);
     loadCountAtTextureStep = 0;
     framebufferManager.resetOperations();
