@@ -410,6 +410,74 @@ TEST_F(FullSync, MaterialDefaultsFollowTheDepthMode) {
     }
 }
 
+TEST_F(FullSync, AmbientScaleAndLightEstimate) {
+    // A light along +x coloured (255, 51, 0), in the console's record.
+    constexpr std::uint32_t LightAddress = 0x9000;
+    rdram.byte(LightAddress, 255);
+    rdram.byte(LightAddress + 1, 51);
+    rdram.byte(LightAddress + 8, 127);
+    struct Case {
+        const char *label;
+        std::uint32_t type;
+        std::uint8_t ambientEnabled, estimateEnabled;
+        float diffuseMix;
+        bool estimated;
+    };
+    const Case cases[] = {
+        {"defaults", Projection::Perspective, 0, 0, 0.0f, false},
+        {"ambient scale", Projection::Perspective, 1, 0, 0.375f, false},
+        {"light estimate", Projection::Perspective, 0, 1, 0.0f, true},
+        {"no estimate for orthographic geometry", Projection::Orthographic, 0, 1, 0.0f, false},
+        {"no estimate for rectangles", Projection::Rectangle, 1, 1, 0.375f, false},
+    };
+    state.ambientScale = 0.375f;
+    state.lightEstimateScale = 2.0f;
+    state.lightEstimateDistance = 100.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        state.ambientScaleEnabled = c.ambientEnabled;
+        state.lightEstimateEnabled = c.estimateEnabled;
+        addCall(c.type, OneCycle, DepthCompare);
+        addCall(c.type, OneCycle, DepthCompare).combine.word0 = 7;
+        Projection &projection = workload().currentFramebufferPair().projections[0];
+        projection.lightList.addDirectionalLight(rdram.data(), LightAddress, false);
+        state.fullSync();
+        const Workload &w = handedOver();
+        ASSERT_EQ(w.drawData.callPresetRecords.size(), 2u);
+        for (const MaterialDescription &m : w.drawData.callPresetRecords) {
+            EXPECT_EQ(m.rspLightDiffuseMix, c.diffuseMix);
+        }
+        const Projection &handed = w.framebufferPairs[0].projections[0];
+        ASSERT_EQ(handed.lightCount, c.estimated ? 1u : 0u) << "one light per projection, not per call";
+        if (c.estimated) {
+            const ProjectionLight &light = handed.lights[0];
+            EXPECT_FLOAT_EQ(light.position.x, 100.0f);
+            EXPECT_FLOAT_EQ(light.position.y, 0.0f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.x, 2.0f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.y, 0.4f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.z, 0.0f);
+            EXPECT_FLOAT_EQ(light.pointRadius, 1.0f);
+        }
+    }
+}
+
+TEST_F(FullSync, TheDebuggerRecordGoesWithTheWorkload) {
+    float4x4 view = matrixIdentity;
+    view.m[13] = -3.0f;
+    state.debugDisplayWeight = 0.5f;
+    state.freeCameraEnabled = true;
+    state.freeCameraGroup = 4;
+    state.freeCameraView = view;
+    state.fullSync();
+    const Workload &w = handedOver();
+    EXPECT_EQ(w.pausedDisplayWeight, 0.5f);
+    EXPECT_TRUE(w.freeCameraEnabled);
+    EXPECT_EQ(w.freeCameraGroup, 4u);
+    EXPECT_EQ(w.freeCameraView.m[13], -3.0f);
+    EXPECT_EQ(w.freeCameraProjection.m[0], 1.0f);
+    EXPECT_EQ(w.repeat, 0);
+}
+
 class FullSyncPresets : public FullSync {
 protected:
     static constexpr std::uint32_t LitCombine = 0x00FC1234u;

@@ -438,8 +438,21 @@ TEST_F(TarqServicesQueues, WhilePausedEachScreenUpdateRepeatsTheLastWorkloadAndP
     state.debuggerPaused = true;
     state.debugPairIndex = 2;
     state.debugAddress = 0x20000;
+    float4x4 camera = matrixIdentity;
+    camera.m[12] = 5.0f;
     for (uint64_t i = 1; i <= 2; i++) {
+        // The debugger moves the picture and the camera while paused.
+        state.debugDisplayWeight = 0.25f * float(i);
+        state.freeCameraEnabled = true;
+        state.freeCameraGroup = uint32_t(i);
+        state.freeCameraView = camera;
         state.updateScreen(ntscAt(0x10000), false);
+        const Workload &repeated = workloadQueue.workloads[workloadQueue.lastWorkloadIndex()];
+        EXPECT_EQ(repeated.repeat, 1);
+        EXPECT_EQ(repeated.pausedDisplayWeight, 0.25f * float(i));
+        EXPECT_TRUE(repeated.freeCameraEnabled);
+        EXPECT_EQ(repeated.freeCameraGroup, uint32_t(i));
+        EXPECT_EQ(repeated.freeCameraView.m[12], 5.0f);
         EXPECT_EQ(state.lastWorkloadId, 1 + i);
         EXPECT_EQ(state.lastPresentId, 1 + i);
         const Present &present = presentQueue.presents[presentQueue.lastPresentIndex()];

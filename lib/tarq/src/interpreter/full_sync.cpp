@@ -538,7 +538,16 @@ void State::stampWorkload(Workload &workload, const FullSyncSettings &settings) 
     }
     workload.workloadId = ++lastWorkloadId;
     workload.presentId = lastPresentId;
+    copyDebuggerRecord(workload);
     workload.repeat = 0;
+}
+
+void State::copyDebuggerRecord(Workload &workload) const {
+    workload.pausedDisplayWeight = debugDisplayWeight;
+    workload.freeCameraEnabled = freeCameraEnabled;
+    workload.freeCameraGroup = freeCameraGroup;
+    workload.freeCameraView = freeCameraView;
+    workload.freeCameraProjection = freeCameraProjection;
 }
 
 void State::addSceneLights(Workload &workload) {
@@ -579,6 +588,7 @@ void State::applyMaterials(Workload &workload) {
                 m.shadowAlphaMultiplier = 1.0f;
                 m.shadowRayBias = 1.0f;
                 m.lightGroupMaskBits = 0xFFFFFFFFu;
+                m.rspLightDiffuseMix = ambientScaleEnabled ? ambientScale : 0.0f;
                 if (((C.otherModeL >> 10) & 3) == 3) {
                     m.depthOrderBias = 0.02f;
                     m.depthDecalBias = 0.02f;
@@ -618,6 +628,9 @@ void State::applyMaterials(Workload &workload) {
                     }
                 }
                 data.callPresetRecords.push_back(m);
+            }
+            if (projection.type == Projection::Perspective && lightEstimateEnabled == 1) {
+                projection.addLight(projection.lightList.estimate(lightEstimateScale, lightEstimateDistance));
             }
         }
     }
