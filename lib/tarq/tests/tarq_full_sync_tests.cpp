@@ -316,6 +316,64 @@ TEST_F(FullSync, TheExtendedStateLastsUntilTheFullSync) {
     EXPECT_NE(handedOver().gameRate, 20u);
 }
 
+// The screen updates before a full sync, as the VI thread hands them in;
+// the workload takes its rate, resolution and aspect from their history.
+TEST_F(FullSync, RateResolutionAndAspectFollowTheVIHistory) {
+    // NTSC 320x240, 16-bit: the active area is 640 pixels by 474 half-lines.
+    auto ntsc = [](std::uint32_t address) {
+        VI vi;
+        vi.status = 0x3002;
+        vi.origin = address + 640;
+        vi.width = 320;
+        vi.hStart = 0x006C02EC;
+        vi.vStart = 0x002501FF;
+        vi.xScale = 0x200;
+        vi.yScale = 0x400;
+        return vi;
+    };
+    VI wide = ntsc(0x300000);
+    wide.width = 640;
+    wide.xScale = 0x400;
+    wide.hStart = 0x008002E0;
+    VI backwards = ntsc(0x300000);
+    backwards.hStart = 0x02EC006C;
+    const VI a = ntsc(0x100000), b = ntsc(0x200000);
+    struct Case {
+        const char *label;
+        std::vector<VI> updates;
+        std::uint16_t extendedRate;
+        std::uint32_t gameRate, width, height;
+        float aspect;
+    };
+    const Case cases[] = {
+        {"no VI update yet", {}, 0xFFFF, 0, 0, 0, 0.0f},
+        {"a new picture every second update", {a, a, b, b, a, a, b, b}, 0xFFFF, 30, 320, 240, 640.0f / 474.0f},
+        {"the same, with a rate set by an extended command", {a, a, b, b, a, a, b, b}, 20, 20, 320, 240,
+         640.0f / 474.0f},
+        {"a new picture every update", {a, b, a, b}, 0xFFFF, 60, 320, 240, 640.0f / 474.0f},
+        {"an irregular rate", {a, a, b, a, a, a, b}, 0xFFFF, 0, 320, 240, 640.0f / 474.0f},
+        {"a blank screen keeps the last picture", {a, b, a, b, VI{}}, 0xFFFF, 60, 320, 240, 640.0f / 474.0f},
+        {"the newest VI state decides", {a, b, wide}, 0xFFFF, 60, 640, 240, 608.0f / 474.0f},
+        {"an active area written backwards", {a, b, backwards}, 0xFFFF, 60, 320, 240, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        state.viHistory = {};
+        state.lastVI = {};
+        state.viCount = 0;
+        for (const VI &vi : c.updates) {
+            state.updateScreen(vi, false);
+        }
+        state.setExtendedRefreshRate(c.extendedRate);
+        state.fullSync();
+        const Workload &w = handedOver();
+        EXPECT_EQ(w.gameRate, c.gameRate);
+        EXPECT_EQ(w.viWidth, c.width);
+        EXPECT_EQ(w.viHeight, c.height);
+        EXPECT_FLOAT_EQ(w.visibleAspectRatio, c.aspect);
+    }
+}
+
 TEST_F(FullSync, MaterialDefaultsFollowTheDepthMode) {
     struct Case {
         const char *label;
@@ -350,6 +408,74 @@ TEST_F(FullSync, MaterialDefaultsFollowTheDepthMode) {
             EXPECT_EQ(m->enabledAttributes, 0u);
         }
     }
+}
+
+TEST_F(FullSync, AmbientScaleAndLightEstimate) {
+    // A light along +x coloured (255, 51, 0), in the console's record.
+    constexpr std::uint32_t LightAddress = 0x9000;
+    rdram.byte(LightAddress, 255);
+    rdram.byte(LightAddress + 1, 51);
+    rdram.byte(LightAddress + 8, 127);
+    struct Case {
+        const char *label;
+        std::uint32_t type;
+        std::uint8_t ambientEnabled, estimateEnabled;
+        float diffuseMix;
+        bool estimated;
+    };
+    const Case cases[] = {
+        {"defaults", Projection::Perspective, 0, 0, 0.0f, false},
+        {"ambient scale", Projection::Perspective, 1, 0, 0.375f, false},
+        {"light estimate", Projection::Perspective, 0, 1, 0.0f, true},
+        {"no estimate for orthographic geometry", Projection::Orthographic, 0, 1, 0.0f, false},
+        {"no estimate for rectangles", Projection::Rectangle, 1, 1, 0.375f, false},
+    };
+    state.ambientScale = 0.375f;
+    state.lightEstimateScale = 2.0f;
+    state.lightEstimateDistance = 100.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        state.ambientScaleEnabled = c.ambientEnabled;
+        state.lightEstimateEnabled = c.estimateEnabled;
+        addCall(c.type, OneCycle, DepthCompare);
+        addCall(c.type, OneCycle, DepthCompare).combine.word0 = 7;
+        Projection &projection = workload().currentFramebufferPair().projections[0];
+        projection.lightList.addDirectionalLight(rdram.data(), LightAddress, false);
+        state.fullSync();
+        const Workload &w = handedOver();
+        ASSERT_EQ(w.drawData.callPresetRecords.size(), 2u);
+        for (const MaterialDescription &m : w.drawData.callPresetRecords) {
+            EXPECT_EQ(m.rspLightDiffuseMix, c.diffuseMix);
+        }
+        const Projection &handed = w.framebufferPairs[0].projections[0];
+        ASSERT_EQ(handed.lightCount, c.estimated ? 1u : 0u) << "one light per projection, not per call";
+        if (c.estimated) {
+            const ProjectionLight &light = handed.lights[0];
+            EXPECT_FLOAT_EQ(light.position.x, 100.0f);
+            EXPECT_FLOAT_EQ(light.position.y, 0.0f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.x, 2.0f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.y, 0.4f);
+            EXPECT_FLOAT_EQ(light.diffuseColor.z, 0.0f);
+            EXPECT_FLOAT_EQ(light.pointRadius, 1.0f);
+        }
+    }
+}
+
+TEST_F(FullSync, TheDebuggerRecordGoesWithTheWorkload) {
+    float4x4 view = matrixIdentity;
+    view.m[13] = -3.0f;
+    state.debugDisplayWeight = 0.5f;
+    state.freeCameraEnabled = true;
+    state.freeCameraGroup = 4;
+    state.freeCameraView = view;
+    state.fullSync();
+    const Workload &w = handedOver();
+    EXPECT_EQ(w.pausedDisplayWeight, 0.5f);
+    EXPECT_TRUE(w.freeCameraEnabled);
+    EXPECT_EQ(w.freeCameraGroup, 4u);
+    EXPECT_EQ(w.freeCameraView.m[13], -3.0f);
+    EXPECT_EQ(w.freeCameraProjection.m[0], 1.0f);
+    EXPECT_EQ(w.repeat, 0);
 }
 
 class FullSyncPresets : public FullSync {

@@ -4,6 +4,7 @@
 // ImageMagick draws from the same rectangles. Also how pairs are batched
 // ("Copy with GPU" off), pairs that drew nothing, and odd lists.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,132 @@ TEST_F(RenderToRAM, OddListsStillRaiseTheInterrupt) {
         interruptLength = 4;
         walkList();
         EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
+    }
+}
+
+// Whatever state a game's or a mod's list leaves (pairs, calls, shader keys,
+// tiles, fill colours, origins), rendering it into RDRAM reads nothing past
+// the workload's arrays or RDRAM, draws without a validation message, and
+// the DP interrupt is raised. Developer mode is on, so the warnings are
+// made too. Meant to be run under AddressSanitizer as well.
+TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
+    const std::uint32_t end = std::uint32_t(rdram.size());
+    constexpr std::uint32_t Extended = 0x64;
+    auto image = [](dlasm::Assembler &dl, std::uint32_t siz) {
+        dl.setColorImage(0, siz, Width, ImageA).setScissor(0, 0, 0, Width << 2, Height << 2);
+    };
+    auto cover = [](dlasm::Assembler &dl, std::uint16_t s, std::uint16_t t, std::uint16_t dsdx, std::uint16_t dtdy) {
+        dl.textureRectangle({0, 0, 0, (Width - 1) << 2, (Height - 1) << 2, s, t, dsdx, dtdy});
+    };
+    // Tile word 1 fields: cmt, maskt, shiftt, cms, masks, shifts.
+    auto tileModes = [](std::uint32_t cm, std::uint32_t mask, std::uint32_t shift) {
+        return cm << 18 | mask << 14 | shift << 10 | cm << 8 | mask << 4 | shift;
+    };
+    struct Case {
+        const char *label;
+        std::function<void(dlasm::Assembler &)> write;
+    };
+    const Case cases[] = {
+        {"tiles with the largest line, masks, shifts and reversed clamp coordinates",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.setOtherMode(OneCycle, 0).setCombine(0x00121824u, 0xFF33FFFFu);
+             dl.setTextureImage(0, 2, Width, ImageB).setTile(0, 2, 511, 0x1FF, 7u << 24);
+             dl.loadTile(7, 0, 0, 0xFFF, 0xFFF);
+             dl.setTile(0, 2, 511, 0x1FF, tileModes(2, 15, 15)).setTileSize(0, 0xFFF, 0xFFF, 0, 0);
+             cover(dl, 0xFFFF, 0x8000, 0x7FFF, 0x8000);
+             dl.setTile(0, 2, 8, 0, tileModes(1, 15, 11)).setTileSize(0, 0, 0, 0xFFF, 0xFFF);
+             cover(dl, 0, 0, 0xFC00, 0x400);
+         }},
+        {"a block load past the end of RDRAM",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.setOtherMode(OneCycle, 0).setCombine(0x00121824u, 0xFF33FFFFu);
+             dl.setTextureImage(0, 2, Width, end - 8).setTile(0, 2, 0, 0, 7u << 24);
+             dl.loadBlock(7, 0, 0, 2047, 0x800);
+             dl.setTile(0, 2, 8, 0, 0).setTileSize(0, 0, 0, 31 << 2, 31 << 2);
+             cover(dl, 0, 0, 0x400, 0x400);
+         }},
+        {"a palette read past the end of RDRAM",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.setOtherMode(OneCycle | 0x8000u, 0).setCombine(0x00121824u, 0xFF33FFFFu);
+             dl.setTextureImage(0, 2, 1, end - 4).setTile(0, 0, 0, 256, 7u << 24);
+             dl.loadTlut(7, 0, 0, 255 << 2, 0);
+             dl.setTextureImage(2, 0, Width, ImageB).setTile(2, 0, 8, 0, 15u << 20);
+             dl.loadTile(0, 0, 0, 63 << 2, 63 << 2);
+             cover(dl, 0, 0, 0x400, 0x400);
+         }},
+        {"every combiner and blender bit in two-cycle mode",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.setOtherMode(TwoCycle | 0x000FFFFFu, 0xFFFFFFFFu).setCombine(0xFFFFFF, 0xFFFFFFFFu);
+             dl.setDepthImage(ImageB).fillRectangle(0, 0, 0xFFF, 0xFFF);
+             cover(dl, 0x7FFF, 0x7FFF, 0x8000, 0x8000);
+         }},
+        {"copy mode into a 32-bit image",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 3);
+             dl.setOtherMode(CopyMode, 0).setTextureImage(0, 3, Width, ImageB);
+             dl.setTile(0, 3, 80, 0, 7u << 24).loadTile(7, 0, 0, 319 << 2, 5 << 2);
+             dl.setTile(0, 3, 80, 0, 0).setTileSize(0, 0, 0, 319 << 2, 5 << 2);
+             cover(dl, 0, 0, 0x1000, 0x400);
+         }},
+        {"fill colours with every bit, at both pixel sizes",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 3);
+             dl.setOtherMode(FillMode, 0).setFillColor(0xFFFFFFFFu).fillRectangle(0, 0, 319 << 2, 239 << 2);
+             image(dl, 2);
+             dl.setFillColor(0x00010001u).fillRectangle(4, 4, 100 << 2, 100 << 2);
+             dl.setColorImage(0, 2, Width, ImageB).setFillColor(0xFFFE0000u).fillRectangle(0, 0, 0xFFF, 0xFFF);
+         }},
+        {"extended origins at and past their ends",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.command(0x0054516Bu, 1u << 28 | Extended);
+             dl.words({Extended << 24 | 5, 0xFFFu << 2 | 0x7FFu << 14, 0, (Width << 2) << 16 | (Height << 2)});
+             dl.setOtherMode(FillMode, 0).setFillColor(0x07C107C1u);
+             for (const std::uint32_t origins : {0x000FFFu, 0x7FF800u, 0xFFF801u, 0x801000u}) {
+                 dl.words({Extended << 24 | 3, origins, 0, (319u << 2) << 16 | (239u << 2)});
+             }
+             dl.command(0x0054516Bu, 2u << 28);
+         }},
+        {"forty pairs over two images, each the other's depth",
+         [&](dlasm::Assembler &dl) {
+             for (std::uint32_t i = 0; i < 40; i++) {
+                 const bool even = i % 2 == 0;
+                 dl.setColorImage(0, 2, Width, even ? ImageA : ImageB).setDepthImage(even ? ImageB : ImageA);
+                 dl.setScissor(0, 0, 0, Width << 2, Height << 2);
+                 dl.setOtherMode(OneCycle, 0x30).setCombine(0xFFFFFF, 0xFFFE793Cu).setPrimColor(0, 0, 0x808080FFu);
+                 dl.fillRectangle(i << 2, i << 2, (i + 50) << 2, (i + 20) << 2);
+             }
+         }},
+        {"a depth image past the end of RDRAM",
+         [&](dlasm::Assembler &dl) {
+             image(dl, 2);
+             dl.setDepthImage(end - 64);
+             dl.setOtherMode(OneCycle, 0x30).setCombine(0xFFFFFF, 0xFFFE793Cu).setPrimColor(0, 0, 0x808080FFu);
+             dl.fillRectangle(0, 0, 319 << 2, 239 << 2);
+         }},
+    };
+    userConfig.developerMode = true;
+    for (const bool copyWithGPU : {true, false}) {
+        emulator.copyWithGPU = copyWithGPU;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (copyWithGPU ? "" : ", without copies on the GPU"));
+            dlasm::Assembler dl = list();
+            c.write(dl);
+            dl.fullSync();
+            ::tarq_test::RDPFixture::end(dl);
+            miIntrReg = 0;
+            interruptAddress = 0;
+            interruptLength = 4;
+            walkList();
+            EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
+            const Workload &w = queue.workloads[queue.lastWorkloadIndex()];
+            EXPECT_NE(w.framebufferPairCount, 0u);
+            EXPECT_NE(w.drawCallCount, 0u) << "the list drew nothing";
+        }
     }
 }
 

@@ -360,6 +360,77 @@ TEST_F(TarqServicesQueues, AScreenUpdatePresentsOnlyAChangedPicture) {
     presentQueue.waitForPresentId(state.lastPresentId);
 }
 
+// With "Present Early" the VI updates only keep the history; the full sync
+// presents the VI state that shows the last picture its workload drew.
+TEST_F(TarqServicesQueues, PresentEarlyPresentsFromTheFullSyncOnly) {
+    setUpQueues();
+    struct Drawn {
+        uint32_t address;
+        uint16_t width = 320;
+        uint8_t size = 2;
+        // One rectangle laid over the image with the blend colour by memory
+        // alpha: no new picture.
+        bool overlayOnly = false;
+    };
+    using Mode = EnhancementConfiguration::PresentationMode;
+    struct Row {
+        const char *name;
+        Mode mode;
+        bool fromRAM;
+        std::vector<Drawn> pairs;
+        uint32_t presented;  // the shown image's address, 0: no present
+    };
+    const uint32_t a = 0x10000, b = 0x1A000;
+    const Row rows[] = {
+        {"the image the newest VI state shows", Mode::PresentEarly, false, {{b}}, b},
+        {"the image an older VI state shows", Mode::PresentEarly, false, {{a}}, a},
+        {"the last pair drawn decides", Mode::PresentEarly, false, {{b}, {a}}, a},
+        {"an image no VI state shows", Mode::PresentEarly, false, {{0x30000}}, 0},
+        {"a width no VI state shows", Mode::PresentEarly, false, {{b, 640}}, 0},
+        {"a pixel size no VI state shows", Mode::PresentEarly, false, {{b, 320, 3}}, 0},
+        {"an overlay hides what was drawn before into its image", Mode::PresentEarly, false,
+         {{b}, {b, 320, 2, true}}, 0},
+        {"past an overlay, the image drawn before it", Mode::PresentEarly, false, {{a}, {b}, {b, 320, 2, true}}, a},
+        {"nothing drawn", Mode::PresentEarly, false, {}, 0},
+        {"presenting from RDRAM", Mode::PresentEarly, true, {{b}}, 0},
+        {"Skip Buffering", Mode::SkipBuffering, false, {{b}}, 0},
+    };
+    // The game shows a, then b: two VI changes that present nothing.
+    enhancementConfig.presentationMode = Mode::PresentEarly;
+    for (const uint32_t address : {a, b}) {
+        state.updateScreen(ntscAt(address), false);
+    }
+    EXPECT_EQ(state.lastPresentId, 0u);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        enhancementConfig.presentationMode = row.mode;
+        presentQueue.presentFromRAM = row.fromRAM;
+        Workload &w = state.currentWorkload();
+        for (const Drawn &drawn : row.pairs) {
+            w.addFramebufferPair(drawn.address, 0, drawn.size, drawn.width, 0);
+            FramebufferPair &pair = w.currentFramebufferPair();
+            pair.addProjection(0, Projection::Rectangle);
+            DrawCall call;
+            call.triangleCount = 2;
+            call.otherModeL = drawn.overlayOnly ? (1u << 14 | 0x0C840000u) : 0;
+            call.callIndex = w.drawCallCount++;
+            pair.addDrawCall(call);
+        }
+        const uint64_t presentsBefore = state.lastPresentId;
+        state.fullSync();
+        ASSERT_EQ(state.lastPresentId, presentsBefore + (row.presented != 0 ? 1 : 0));
+        if (row.presented != 0) {
+            const Present &present = presentQueue.presents[presentQueue.lastPresentIndex()];
+            EXPECT_EQ(present.vi, ntscAt(row.presented));
+            EXPECT_EQ(present.workloadId, state.lastWorkloadId) << "shown once the workload it follows is drawn";
+            EXPECT_EQ(present.rdramImage.size(), 153600u);
+        }
+        presentQueue.presentFromRAM = false;
+    }
+    workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    presentQueue.waitForPresentId(state.lastPresentId);
+}
+
 TEST_F(TarqServicesQueues, WhilePausedEachScreenUpdateRepeatsTheLastWorkloadAndPresent) {
     setUpQueues();
     state.fullSync();
@@ -367,8 +438,21 @@ TEST_F(TarqServicesQueues, WhilePausedEachScreenUpdateRepeatsTheLastWorkloadAndP
     state.debuggerPaused = true;
     state.debugPairIndex = 2;
     state.debugAddress = 0x20000;
+    float4x4 camera = matrixIdentity;
+    camera.m[12] = 5.0f;
     for (uint64_t i = 1; i <= 2; i++) {
+        // The debugger moves the picture and the camera while paused.
+        state.debugDisplayWeight = 0.25f * float(i);
+        state.freeCameraEnabled = true;
+        state.freeCameraGroup = uint32_t(i);
+        state.freeCameraView = camera;
         state.updateScreen(ntscAt(0x10000), false);
+        // The render threads never write these; the repeat flag they clear.
+        const Workload &repeated = workloadQueue.workloads[workloadQueue.lastWorkloadIndex()];
+        EXPECT_EQ(repeated.pausedDisplayWeight, 0.25f * float(i));
+        EXPECT_TRUE(repeated.freeCameraEnabled);
+        EXPECT_EQ(repeated.freeCameraGroup, uint32_t(i));
+        EXPECT_EQ(repeated.freeCameraView.m[12], 5.0f);
         EXPECT_EQ(state.lastWorkloadId, 1 + i);
         EXPECT_EQ(state.lastPresentId, 1 + i);
         const Present &present = presentQueue.presents[presentQueue.lastPresentIndex()];

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "strov/render_interface.h"
@@ -167,7 +169,24 @@ public:
     // instead of the VI's framebuffer while set.
     int32_t debugPairIndex = -1;
     uint32_t debugAddress = 0;
+    // The rest of the debugger's record, handed to every finished or
+    // repeated workload: where between the last two game frames a paused
+    // picture stands (1: the current one), and the free camera that
+    // replaces one perspective group's view while it is on.
+    float debugDisplayWeight = 1.0f;
+    bool freeCameraEnabled = false;
+    uint32_t freeCameraGroup = 0;
+    float4x4 freeCameraView = matrixIdentity;
+    float4x4 freeCameraProjection = matrixIdentity;
     strov::RenderMultisampling multisampling;
+    // Lighting the full sync derives for every frame: one light estimated
+    // from each perspective projection's own lights while the estimate is
+    // on, and the share of the console's lighting each call keeps.
+    float lightEstimateScale = 1.5f;
+    float lightEstimateDistance = 25000.0f;
+    uint8_t lightEstimateEnabled = 0;
+    uint8_t ambientScaleEnabled = 0;
+    float ambientScale = 1.0f;
 
     // What rendering to RDRAM during a full sync draws with, made by setup
     // on the device; the screen update brings CPU writes into the same
@@ -332,6 +351,12 @@ private:
     void stampWorkload(Workload &workload, const FullSyncSettings &settings);
     void addSceneLights(Workload &workload);
     void applyMaterials(Workload &workload);
+    // The debugger's record into a workload the render threads take next.
+    void copyDebuggerRecord(Workload &workload) const;
+    // The VI state of the history that shows the last picture drawn into a
+    // colour image of `workload`, for "Present Early"; none when no pair is.
+    std::optional<VI> findEarlyPresent(const Workload &workload);
+    void handOverWorkload();
     void beginNextWorkload();
     void resetExtendedState();
     // Appends while the workload's list has room; a list that keeps
@@ -352,6 +377,7 @@ private:
     std::vector<uint64_t> evictedTextureHashes;
     // The full sync's per-frame lists, kept for their storage.
     std::vector<DrawCallTextureRecord> callTextureRecords;
+    std::unordered_set<uint32_t> earlyPresentSeenAddresses;
 
     // One full sync's rendering into RDRAM.
     struct PairTargets {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "tarq/combiner.h"
 #include "tarq/draw_data.h"
@@ -139,6 +140,16 @@ void State::fullSync() {
     stampWorkload(workload, settings);
     addSceneLights(workload);
     applyMaterials(workload);
+    // The workload is the render thread's once handed over: the picture to
+    // present is found before.
+    std::optional<VI> early;
+    if (settings.presentEarly && core.presentQueue != nullptr && !core.presentQueue->presentFromRAM) {
+        early = findEarlyPresent(workload);
+    }
+    handOverWorkload();
+    if (early) {
+        updateScreen(*early, true);
+    }
     beginNextWorkload();
 }
 
@@ -512,13 +523,31 @@ void State::evictTextures(Workload &workload, const FullSyncSettings &settings, 
 void State::stampWorkload(Workload &workload, const FullSyncSettings &settings) {
     // Without an extended rate the game's rate follows from the VI updates,
     // which the screen update measures.
-    workload.gameRate = extendedRefreshRate != 0xFFFF ? extendedRefreshRate : 0;
+    workload.gameRate = extendedRefreshRate != 0xFFFF ? extendedRefreshRate : viHistory.refreshRate();
+    const VI &shown = viHistory.current().vi;
+    if (shown.visible()) {
+        const VISize size = shown.fbSize();
+        workload.viWidth = size.width;
+        workload.viHeight = size.height;
+        const int32_t hSpan = shown.hSpan();
+        const int32_t vSpan = shown.vSpan();
+        workload.visibleAspectRatio = hSpan > 0 && vSpan > 0 ? float(hSpan) / float(vSpan) : 0.0f;
+    }
     if (settings.developerMode) {
         inspect();
     }
     workload.workloadId = ++lastWorkloadId;
     workload.presentId = lastPresentId;
+    copyDebuggerRecord(workload);
     workload.repeat = 0;
+}
+
+void State::copyDebuggerRecord(Workload &workload) const {
+    workload.pausedDisplayWeight = debugDisplayWeight;
+    workload.freeCameraEnabled = freeCameraEnabled;
+    workload.freeCameraGroup = freeCameraGroup;
+    workload.freeCameraView = freeCameraView;
+    workload.freeCameraProjection = freeCameraProjection;
 }
 
 void State::addSceneLights(Workload &workload) {
@@ -559,6 +588,7 @@ void State::applyMaterials(Workload &workload) {
                 m.shadowAlphaMultiplier = 1.0f;
                 m.shadowRayBias = 1.0f;
                 m.lightGroupMaskBits = 0xFFFFFFFFu;
+                m.rspLightDiffuseMix = ambientScaleEnabled ? ambientScale : 0.0f;
                 if (((C.otherModeL >> 10) & 3) == 3) {
                     m.depthOrderBias = 0.02f;
                     m.depthDecalBias = 0.02f;
@@ -599,15 +629,42 @@ void State::applyMaterials(Workload &workload) {
                 }
                 data.callPresetRecords.push_back(m);
             }
+            if (projection.type == Projection::Perspective && lightEstimateEnabled == 1) {
+                projection.addLight(projection.lightList.estimate(lightEstimateScale, lightEstimateDistance));
+            }
         }
     }
 }
 
-void State::beginNextWorkload() {
+std::optional<VI> State::findEarlyPresent(const Workload &workload) {
+    earlyPresentSeenAddresses.clear();
+    // Only the last pair drawn into each colour image can be on screen.
+    for (uint32_t i = workload.framebufferPairCount; i-- > 0;) {
+        const FramebufferPair &pair = workload.framebufferPairs[i];
+        if (!earlyPresentSeenAddresses.insert(pair.colorAddress).second || !pair.hasBlendedRectangles()) {
+            continue;
+        }
+        for (const VIHistory::Entry &entry : viHistory.entries) {
+            // Only visible states are kept: an invisible slot was never
+            // filled.
+            const VI &vi = entry.vi;
+            if (vi.visible() && vi.fbAddress() == pair.colorAddress && vi.fbSize().width == pair.colorWidth &&
+                vi.fbSiz() == pair.colorSize) {
+                return vi;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void State::handOverWorkload() {
     if (core.workloadQueue != nullptr) {
         core.workloadQueue->advanceToNextWorkload();
         lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();
     }
+}
+
+void State::beginNextWorkload() {
     currentWorkload().begin(displayListCounter);
     loadCountAtTextureStep = 0;
     framebufferManager.resetOperations();

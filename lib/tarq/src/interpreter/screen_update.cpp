@@ -31,6 +31,7 @@ void State::updateScreen(const VI &vi, bool early) {
         Present &present = presentQueue->presents[presentQueue->lastPresentIndex()];
         workload.workloadId = ++lastWorkloadId;
         workload.presentId = lastPresentId;
+        copyDebuggerRecord(workload);
         workload.repeat = 1;
         present.presentId = ++lastPresentId;
         present.workloadId = lastWorkloadId;
