@@ -23,4 +23,10 @@ if(AESK_TESTS)
       ${PROJECT_SOURCE_DIR}/lib/strov/tests)
     target_compile_definitions(tarq_application_${part}_tests PRIVATE VK_NO_PROTOTYPES)
   endforeach()
+  # The game's picture end to end: lists from the fixture assembler.
+  aesk_add_test(tarq_application_picture_tests SOURCES tests/tarq_application_picture_tests.cpp
+    LIBS tarq_application X11::X11 dlasm xxhash)
+  target_include_directories(tarq_application_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_application_picture_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
