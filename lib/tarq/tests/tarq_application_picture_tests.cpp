@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dlasm/dlasm.h"
-#include "tarq/gbi_database.h"
+#include "game_picture_support.h"
 #include "tarq/rsp.h"
 #include "tarq/utilities.h"
 #include "tarq_application_fixture.h"
@@ -24,42 +23,9 @@ namespace {
 
 using Tarq::Application;
 
-constexpr std::uint32_t TextAddress = 0x1000, DataAddress = 0x1800, ListAddress = 0x2000;
+using namespace game_picture;
+
 constexpr std::uint32_t ImageA = 0x100000, ImageB = 0x140000;
-constexpr std::uint32_t Width = 320, Height = 240;
-constexpr std::uint32_t FillMode = 0x300000;
-constexpr std::uint32_t End = 0xB8000000;
-
-// The microcode's segments: text words from a fixed sequence, two tag words
-// of data.
-std::uint32_t textWord(std::uint32_t offset) { return 0x2545F491u * (offset + 7); }
-constexpr std::uint32_t Tag0 = 0x41455348, Tag1 = 0x50494354;
-
-// A database row for the synthetic microcode, as the game's own (family 12).
-void registerGameMicrocode() {
-    static const Tarq::GBIDescriptor game{"Game microcode (picture test)", 12, 0, 0};
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    dlasm::Rdram image(0x200);
-    for (std::uint32_t a = 0; a < 0x100; a += 4) {
-        image.word(a, textWord(a));
-    }
-    image.word(0x100, Tag0);
-    image.word(0x104, Tag1);
-    Tarq::GBIDatabase::addTextSegment({0x100, XXH3_64bits(image.at(0), 0x100), {&game}});
-    Tarq::GBIDatabase::addDataSegment({8, XXH3_64bits(image.at(0x100), 8), {&game}});
-}
-
-// The quadrants' 16-bit colours and how the window shows them.
-struct Quadrant {
-    std::uint16_t pixel;
-    const char *color;
-};
-constexpr Quadrant Quadrants[4] = {
-    {0xF801, "#FF0000"}, {0x07C1, "#00FF00"}, {0x003F, "#0000FF"}, {0xFFFF, "#FFFFFF"}};
 
 std::string run(const std::string &command) {
     std::string output;
@@ -116,12 +82,8 @@ protected:
         pumpEvents();
         x11::prepareWindow(xDisplay, xWindow);
         rdram.assign(4 << 20, 0);
-        for (std::uint32_t a = 0; a < 0x100; a += 4) {
-            word(TextAddress + a, textWord(a));
-        }
-        word(DataAddress, Tag0);
-        word(DataAddress + 4, Tag1);
-        registerGameMicrocode();
+        writeMicrocode(rdram.data());
+        registerMicrocode();
         ASSERT_EQ(setUpApplication([](Application &application) {
                       application.userConfig.refreshRate = Tarq::UserConfiguration::RefreshRate::Manual;
                       application.userConfig.refreshRateTarget = 60;
@@ -130,35 +92,14 @@ protected:
                       application.enhancementConfig.removeBlackBorders = false;
                   }),
                   Application::SetupResult::Success);
-        // NTSC, 16-bit, gamma off.
-        viRegs[0] = 0x3002;
-        viRegs[2] = Width;
-        viRegs[9] = 0x006C02EC;
-        viRegs[10] = 0x002501FF;
-        viRegs[12] = 0x200;
-        viRegs[13] = 0x400;
+        writeVIRegisters(viRegs.data(), ImageA);
     }
 
-    void word(std::uint32_t address, std::uint32_t value) { std::memcpy(rdram.data() + address, &value, 4); }
-
-    // One graphics task: the four quadrants into `image` in fill mode, then
-    // the full sync, as one block of the game's display-list chain. Without
+    // One graphics task: the four quadrants into `image`. Without
     // `loadMicrocode` only the Application's own entry points are called, as
     // they may be while it ends.
     void drawQuadrants(std::uint32_t image, bool loadMicrocode = true) {
-        dlasm::Rdram scratch(0x200);
-        dlasm::Assembler dl(scratch, 8);
-        dl.setColorImage(0, 2, Width, image).setScissor(0, 0, 0, Width << 2, Height << 2);
-        dl.setOtherMode(FillMode | (3u << 6), 0);
-        const std::uint32_t halfX = Width / 2, halfY = Height / 2;
-        for (std::uint32_t q = 0; q < 4; q++) {
-            const std::uint32_t x = (q & 1) * halfX, y = (q >> 1) * halfY;
-            const std::uint32_t pixel = Quadrants[q].pixel;
-            dl.setFillColor(pixel << 16 | pixel)
-                .fillRectangle(x << 2, y << 2, (x + halfX - 1) << 2, (y + halfY - 1) << 2);
-        }
-        dl.fullSync().command(End, 0);
-        std::memcpy(rdram.data() + ListAddress, scratch.data(), scratch.size());
+        writeQuadrantList(rdram.data(), image);
         if (loadMicrocode) {
             app->state->rsp->reset();
             app->interpreter->loadUCodeGBI(TextAddress, DataAddress, true);
@@ -361,10 +302,10 @@ TEST_F(ApplicationPictureTest, EndingWithFramesFlowingAndBothRingsFullReturns) {
         std::unique_lock lock(presentTimesMutex);
         presentsChanged.wait(lock, [] { return presentHeld; });
     }
-    // The workload after the held present waits for it; two more go into
-    // the ring, each with its present, and the next finds the ring full.
-    const std::uint64_t heldId = app->presentQueue->presentedId() + 1;
-    ASSERT_TRUE(wait_until([&] { return app->state->lastPresentId >= heldId + 2; }));
+    // Frame 1's present is held; frame 2's workload waits for it, frames 2
+    // and 3 go into the ring with their presents, and frame 4 finds the ring
+    // full.
+    ASSERT_TRUE(wait_until([&] { return framesMade >= 3; }));
     std::thread ender([&] {
         producing = false;
         app->end();
