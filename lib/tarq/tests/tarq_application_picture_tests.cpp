@@ -239,6 +239,10 @@ TEST_F(ApplicationPictureTest, FourQuadrantsInTheGamesMicrocodeReachTheWindowAsI
 // presents, paced a display frame apart.
 TEST_F(ApplicationPictureTest, TwentyHertzOnSixtyPresentsEachGameFrameThreeTimesPaced) {
     constexpr int GameFrames = 12;
+    // A clock that never moves: no displayed frame misses its schedule, so
+    // a loaded machine drops none. Set before the first workload is queued;
+    // the ring's lock hands it to the workload thread.
+    app->workloadQueue->clockMicroseconds = [] { return std::int64_t(0); };
     std::vector<std::size_t> presentsBefore;
     for (int frame = 0; frame < GameFrames; frame++) {
         const std::uint32_t image = frame % 2 == 0 ? ImageA : ImageB;
