@@ -85,6 +85,9 @@ TEST_F(ApplicationTest, ScreenUpdatesReadTheVideoRegistersAsTheHardwareDoes) {
 TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags) {
     ASSERT_EQ(setUpApplication(), Application::SetupResult::Success);
     frame();
+    // The workload thread takes the configuration at the end of a workload,
+    // after the frame the present thread may show already.
+    app->workloadQueue->waitForIdle();
     Tarq::SharedQueueResources &shared = *app->sharedQueueResources;
     {
         std::lock_guard lock(shared.configurationMutex);
@@ -101,6 +104,7 @@ TEST_F(ApplicationTest, ConfigurationUpdatesReachTheRenderThreadsUnderTheirFlags
         EXPECT_FALSE(shared.userConfigApplied);
     }
     frame();
+    app->workloadQueue->waitForIdle();
     EXPECT_EQ(app->workloadQueue->userConfig.downsampleMultiplier, 4);
     {
         std::lock_guard lock(shared.configurationMutex);

@@ -71,6 +71,9 @@ TEST_F(ApplicationTest, SetupMakesTheObjectsAndThreadsInOrder) {
     expected.insert(expected.end(), counts.shaderWorkers, "Tarq Shader");
     expected.push_back("Tarq Texture");
     expected.insert(expected.end(), counts.textureStreamWorkers, "Tarq Stream");
+    // The uploaders of the workload queue's framebuffer renderer and of its
+    // four buffer processors, made before its threads.
+    expected.insert(expected.end(), 5, "Tarq Buffer");
     expected.insert(expected.end(), {"Tarq Workload", "Tarq Idle", "Tarq Present"});
     // The uploader of the State's framebuffer renderer, made last.
     expected.push_back("Tarq Buffer");
