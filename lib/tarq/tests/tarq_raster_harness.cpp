@@ -158,13 +158,13 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     const RenderBufferStructuredView rdpView = structured(128), rdpTileView = structured(64), gpuTileView = structured(52),
                                      indexView = structured(20), keyView = structured(20);
     common.descriptorSet->setBuffer(common.FrParams, frameBuffer.get(), 256);
-    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), 256, &rdpView);
-    common.descriptorSet->setBuffer(common.RDPTiles, rdpTileBuffer.get(), std::max<size_t>(256, rdpTiles.size() * 64),
-                                    &rdpTileView);
-    common.descriptorSet->setBuffer(common.GPUTiles, gpuTileBuffer.get(), std::max<size_t>(256, gpuTiles.size() * 52),
-                                    &gpuTileView);
-    common.descriptorSet->setBuffer(common.instanceRenderIndices, indexBuffer.get(), 256, &indexView);
-    common.descriptorSet->setBuffer(common.DynamicRenderParams, keyBuffer.get(), 256, &keyView);
+    // Each range is exactly its records, so that an index past them has
+    // nothing but the last record to be clamped to.
+    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), sizeof(f.rdp), &rdpView);
+    common.descriptorSet->setBuffer(common.RDPTiles, rdpTileBuffer.get(), rdpTiles.size() * 64, &rdpTileView);
+    common.descriptorSet->setBuffer(common.GPUTiles, gpuTileBuffer.get(), gpuTiles.size() * 52, &gpuTileView);
+    common.descriptorSet->setBuffer(common.instanceRenderIndices, indexBuffer.get(), sizeof(indices), &indexView);
+    common.descriptorSet->setBuffer(common.DynamicRenderParams, keyBuffer.get(), sizeof(f.key), &keyView);
 
     // Textures: per tile its TMEM image (set 2) and its decoded texels
     // (set 1), at the tile's own slot.

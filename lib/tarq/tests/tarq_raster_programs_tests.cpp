@@ -24,9 +24,11 @@ namespace {
 
 // Combiner selectors, as the set-combine command encodes them.
 constexpr uint32_t Combined = 0, Texel0 = 1, Texel1 = 2, Prim = 3, Shade = 4, Env = 5;
-constexpr uint32_t ZeroA = 15, ZeroB = 15, ZeroC = 31, ZeroD = 7, OneD = 6;
-constexpr uint32_t ShadeAlphaC = 11, LodFractionC = 13;
-constexpr uint32_t AlphaLodFractionC = 0, AlphaZero = 7;
+constexpr uint32_t ZeroA = 15, ZeroB = 15, ZeroC = 31, ZeroD = 7;
+constexpr uint32_t KeyCenterB = 6, ConvertK4B = 7;
+constexpr uint32_t KeyScaleC = 6, Texel0AlphaC = 8, PrimAlphaC = 10, ShadeAlphaC = 11, EnvAlphaC = 12, LodFractionC = 13,
+                   ConvertK5C = 15;
+constexpr uint32_t AlphaLodFractionC = 0, PrimLodFractionC = 6, AlphaOne = 6, AlphaZero = 7;
 
 // Other-mode fields.
 constexpr uint32_t DepthCompare = 1u << 4, CoverageWrap = 1u << 8, DecalDepth = 3u << 10, ForceBlend = 1u << 14;
@@ -190,6 +192,11 @@ const std::set<std::string> KnownGaps = {
     "two-cycle: cycle 2 reads combined",
     "alpha from texel 1 alpha",
     "LOD fraction between two tiles",
+    "two-cycle: texel 0 of cycle 2 is the next tile's",
+    "key centre, key scale and primitive LOD fraction",
+    "convert K4 and K5, one and zero",
+    "alphas as colour factors over two cycles",
+    "flat shading",
     "RGBA16",
     "RGBA32",
     "CI4 with an RGBA16 palette",
@@ -343,6 +350,55 @@ TEST_F(TarqRasterPrograms, EveryCaseMatchesTheModelWithBothPipelines) {
              return f;
          }},
         {"LOD fraction between two tiles", lodFixture, 1},
+        {"two-cycle: texel 0 of cycle 2 is the next tile's",
+         [=] {
+             const CombinerCycle first = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel0};
+             const CombinerCycle second = {Texel0, Combined, PrimAlphaC, Combined, Texel1, AlphaZero, AlphaOne,
+                                           AlphaZero};
+             RasterFixture f = baseFixture(first, second, Opaque, cycleType(1));
+             f.rdp.primColor.w = 0.5f;
+             f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
+             f.key.flags = tileFlags(f, true, true);
+             return f;
+         },
+         1},
+        {"key centre, key scale and primitive LOD fraction",
+         [=] {
+             const CombinerCycle cycle = {Env, KeyCenterB, KeyScaleC, Prim, Prim, Env, PrimLodFractionC, Shade};
+             RasterFixture f = oneCycle(cycle);
+             f.rdp.primColor = {0.2f, 0.2f, 0.2f, 0.9f};
+             f.rdp.keyCenter = {0.05f, 0.1f, 0.15f};
+             f.rdp.keyScale = {0.5f, 0.25f, 1.0f};
+             f.rdp.primLOD = {0.25f, 0.0f};
+             f.rects[0].shade = {0.5f, 0.5f, 0.5f, 0.1f};
+             return f;
+         },
+         1},
+        {"convert K4 and K5, one and zero",
+         [=] {
+             const CombinerCycle cycle = {Prim, ConvertK4B, ConvertK5C, Env, AlphaOne, AlphaZero, Prim, AlphaZero};
+             RasterFixture f = oneCycle(cycle);
+             f.rdp.convertK[4] = 40;
+             f.rdp.convertK[5] = 200;
+             return f;
+         },
+         1},
+        {"alphas as colour factors over two cycles",
+         [=] {
+             const CombinerCycle first = {Prim, ZeroB, Texel0AlphaC, ZeroD, Texel0, AlphaZero, Env, AlphaZero};
+             const CombinerCycle second = {Combined, ZeroB, EnvAlphaC, Env, Combined, AlphaZero, Prim, Shade};
+             RasterFixture f = shaded(baseFixture(first, second, Opaque, cycleType(1)));
+             f.rdp.primColor.w = 0.75f;
+             return f;
+         },
+         1},
+        {"flat shading", [=] {
+             RasterFixture f = oneCycle(texelTimesShade);
+             f.rects[0].shade = {0.75f, 0.5f, 0.25f, 0.625f};
+             f.key.flags &= ~RenderFlags::SmoothShade;
+             return f;
+         },
+         1},
         {"RGBA16", [] { return format(0, 2); }},
         {"RGBA32", [] { return format(0, 3); }},
         {"CI4 with an RGBA16 palette", [] { return format(2, 0, TlutRGBA16, 5); }},
@@ -392,9 +448,9 @@ TEST_F(TarqRasterPrograms, EveryCaseMatchesTheModelWithBothPipelines) {
              return f;
          }},
         {"8-bit target", [=] { return highPrecision(false); }, 1},
-        // Within a quarter of an 8-bit step: a program that rounds to eight
-        // bits fails here.
-        {"high-precision target", [=] { return highPrecision(true); }, 0.25f},
+        // Within a tenth of an 8-bit step: a program that rounds to eight bits
+        // fails here (0.15 lies a quarter step from the nearest 8-bit value).
+        {"high-precision target", [=] { return highPrecision(true); }, 0.1f},
         {"copy mode RGBA16", [] { return withTile(oneCycle(TexelOnly, 0, cycleType(2)), tileOf(0, 2, 16, 0, 32)); }},
         {"copy mode I8", [] { return withTile(oneCycle(TexelOnly, 0, cycleType(2)), tileOf(4, 1, 16, 512, 16)); }},
     };
