@@ -193,6 +193,17 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
         textureSet.descriptorSet->setTexture(textureSet.gTextures + i, textures.back().get(),
                                              RenderTextureLayout::SHADER_READ);
     }
+    // Every further slot of a fixed page holds the last tile's textures, so
+    // that each slot has the image type its set's programs declare and an
+    // index clamped to the page lands on the last tile.
+    const RenderDeviceCapabilities capabilities = device->getCapabilities();
+    const uint32_t pageSlots = capabilities.descriptorIndexing ? tileCount : Tarq::framebufferTexturePageSize(capabilities);
+    for (uint32_t i = tileCount; i < pageSlots; i++) {
+        tmemSet.descriptorSet->setTexture(tmemSet.gTMEM + i, textures[2 * (tileCount - 1)].get(),
+                                          RenderTextureLayout::SHADER_READ);
+        textureSet.descriptorSet->setTexture(textureSet.gTextures + i, textures[2 * (tileCount - 1) + 1].get(),
+                                             RenderTextureLayout::SHADER_READ);
+    }
 
     // Set 3: parameters, a colour image nobody reads and the background
     // depth that decal draws compare against.

@@ -182,8 +182,6 @@ Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float
     if (filter == 0 || cycleType == CycleCopy) {
         return texel(int32_t(std::floor(x)), int32_t(std::floor(y)));
     }
-    x -= 0.5f;
-    y -= 0.5f;
     const int32_t i = int32_t(std::floor(x)), j = int32_t(std::floor(y));
     const float fx = x - float(i), fy = y - float(j);
     const Rgba t00 = texel(i, j), t10 = texel(i + 1, j), t01 = texel(i, j + 1), t11 = texel(i + 1, j + 1);

@@ -8,9 +8,9 @@
 // that a device image can be compared pixel by pixel.
 //
 // Choices the hardware leaves to an emulation on a GPU, made here once:
-// - texture coordinates arrive in texels and are sampled at pixel centres; a
-//   filtered sample sits half a texel back, so a texel centre reads the texel
-//   whole;
+// - texture coordinates arrive in texels, interpolated at pixel centres, and
+//   are the console's s and t: a filter's fractions are those of the
+//   coordinate itself, so a whole coordinate reads its texel whole;
 // - "combined" in the first cycle, noise and unknown sources read zero;
 // - in the second cycle of two-cycle mode texel 0 and texel 1 swap (the
 //   second cycle's texel 0 is the next tile's texel);

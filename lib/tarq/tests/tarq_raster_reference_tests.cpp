@@ -53,9 +53,9 @@ TEST(TarqRasterReference, ThreePointFilterUsesTheTriangleOfTheSample) {
     f.key.omH = 2u << 12;
     const Rgba t01 = fetchTexel(f, f.tiles[0], 0, 1), t10 = fetchTexel(f, f.tiles[0], 1, 0);
     const Rgba t00 = fetchTexel(f, f.tiles[0], 0, 0), t11 = fetchTexel(f, f.tiles[0], 1, 1);
-    const Rgba three = sampleTile(f, 0, 1.0f, 1.0f);
+    const Rgba three = sampleTile(f, 0, 0.5f, 0.5f);
     f.key.flags |= RenderFlags::BilinearFiltering;
-    const Rgba bilinear = sampleTile(f, 0, 1.0f, 1.0f);
+    const Rgba bilinear = sampleTile(f, 0, 0.5f, 0.5f);
     for (int c = 0; c < 4; c++) {
         EXPECT_NEAR(three[c], (t01[c] + t10[c]) / 2, 1e-6f);
         EXPECT_NEAR(bilinear[c], (t00[c] + t01[c] + t10[c] + t11[c]) / 4, 1e-6f);
