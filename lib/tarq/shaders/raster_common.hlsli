@@ -59,6 +59,7 @@ static const uint TextureSlots = 38;
 
 static const uint RenderFlagSmoothShade = 1u << 3;
 static const uint RenderFlagBilinear = 1u << 4;
+static const uint RenderFlagHighPrecision = 1u << 29;
 
 static const uint CycleOne = 0u;
 static const uint CycleTwo = 1u;
@@ -216,6 +217,50 @@ GPUTile loadGPUTile(uint tile) {
     return t;
 }
 
+// Each channel byte as the nearest float to byte / 255. A division by 255
+// on the device becomes a multiplication by its reciprocal, which is one
+// unit in the last place off for some bytes and then rounds differently
+// when the result is stored.
+static const float Unorm8[256] = {
+    0.0, 0.00392156886, 0.00784313772, 0.0117647061, 0.0156862754, 0.0196078438, 0.0235294122, 0.0274509806,
+    0.0313725509, 0.0352941193, 0.0392156877, 0.0431372561, 0.0470588244, 0.0509803928, 0.0549019612, 0.0588235296,
+    0.0627451017, 0.0666666701, 0.0705882385, 0.0745098069, 0.0784313753, 0.0823529437, 0.0862745121, 0.0901960805,
+    0.0941176489, 0.0980392173, 0.101960786, 0.105882354, 0.109803922, 0.113725491, 0.117647059, 0.121568628,
+    0.125490203, 0.129411772, 0.13333334, 0.137254909, 0.141176477, 0.145098045, 0.149019614, 0.152941182,
+    0.156862751, 0.160784319, 0.164705887, 0.168627456, 0.172549024, 0.176470593, 0.180392161, 0.184313729,
+    0.188235298, 0.192156866, 0.196078435, 0.200000003, 0.203921571, 0.20784314, 0.211764708, 0.215686277,
+    0.219607845, 0.223529413, 0.227450982, 0.23137255, 0.235294119, 0.239215687, 0.243137255, 0.247058824,
+    0.250980407, 0.254901975, 0.258823544, 0.262745112, 0.266666681, 0.270588249, 0.274509817, 0.278431386,
+    0.282352954, 0.286274523, 0.290196091, 0.294117659, 0.298039228, 0.301960796, 0.305882365, 0.309803933,
+    0.313725501, 0.31764707, 0.321568638, 0.325490206, 0.329411775, 0.333333343, 0.337254912, 0.34117648,
+    0.345098048, 0.349019617, 0.352941185, 0.356862754, 0.360784322, 0.36470589, 0.368627459, 0.372549027,
+    0.376470596, 0.380392164, 0.384313732, 0.388235301, 0.392156869, 0.396078438, 0.400000006, 0.403921574,
+    0.407843143, 0.411764711, 0.41568628, 0.419607848, 0.423529416, 0.427450985, 0.431372553, 0.435294122,
+    0.43921569, 0.443137258, 0.447058827, 0.450980395, 0.454901963, 0.458823532, 0.4627451, 0.466666669,
+    0.470588237, 0.474509805, 0.478431374, 0.482352942, 0.486274511, 0.490196079, 0.494117647, 0.498039216,
+    0.501960814, 0.505882382, 0.509803951, 0.513725519, 0.517647088, 0.521568656, 0.525490224, 0.529411793,
+    0.533333361, 0.53725493, 0.541176498, 0.545098066, 0.549019635, 0.552941203, 0.556862772, 0.56078434,
+    0.564705908, 0.568627477, 0.572549045, 0.576470613, 0.580392182, 0.58431375, 0.588235319, 0.592156887,
+    0.596078455, 0.600000024, 0.603921592, 0.607843161, 0.611764729, 0.615686297, 0.619607866, 0.623529434,
+    0.627451003, 0.631372571, 0.635294139, 0.639215708, 0.643137276, 0.647058845, 0.650980413, 0.654901981,
+    0.65882355, 0.662745118, 0.666666687, 0.670588255, 0.674509823, 0.678431392, 0.68235296, 0.686274529,
+    0.690196097, 0.694117665, 0.698039234, 0.701960802, 0.70588237, 0.709803939, 0.713725507, 0.717647076,
+    0.721568644, 0.725490212, 0.729411781, 0.733333349, 0.737254918, 0.741176486, 0.745098054, 0.749019623,
+    0.752941191, 0.75686276, 0.760784328, 0.764705896, 0.768627465, 0.772549033, 0.776470602, 0.78039217,
+    0.784313738, 0.788235307, 0.792156875, 0.796078444, 0.800000012, 0.80392158, 0.807843149, 0.811764717,
+    0.815686285, 0.819607854, 0.823529422, 0.827450991, 0.831372559, 0.835294127, 0.839215696, 0.843137264,
+    0.847058833, 0.850980401, 0.854901969, 0.858823538, 0.862745106, 0.866666675, 0.870588243, 0.874509811,
+    0.87843138, 0.882352948, 0.886274517, 0.890196085, 0.894117653, 0.898039222, 0.90196079, 0.905882359,
+    0.909803927, 0.913725495, 0.917647064, 0.921568632, 0.925490201, 0.929411769, 0.933333337, 0.937254906,
+    0.941176474, 0.945098042, 0.949019611, 0.952941179, 0.956862748, 0.960784316, 0.964705884, 0.968627453,
+    0.972549021, 0.97647059, 0.980392158, 0.984313726, 0.988235295, 0.992156863, 0.996078432, 1.0,
+};
+
+float4 unorm8(float4 bytes) {
+    const uint4 b = uint4(bytes) & 255u;
+    return float4(Unorm8[b.x], Unorm8[b.y], Unorm8[b.z], Unorm8[b.w]);
+}
+
 float4 rgba16Texel(uint v) {
     const uint r5 = (v >> 11) & 31u;
     const uint g5 = (v >> 6) & 31u;
@@ -237,7 +282,7 @@ uint tmemByte(uint slot, uint tmemSize, uint a, uint y, uint mask, uint high) {
 
 // The texel (x, y) of a tile, decoded from TMEM by its format, size and the
 // key's palette mode, as the TMEM decoder reads it; channels 0 to 255.
-float4 tmemTexel(const RDPTile tile, uint slot, uint tlut, int2 texel) {
+float4 tmemTexelBytes(const RDPTile tile, uint slot, uint tlut, int2 texel) {
     uint tmemSize;
     gTMEM[slot].GetDimensions(tmemSize);
     tmemSize = max(tmemSize, 1u);
@@ -290,7 +335,7 @@ float4 tmemTexel(const RDPTile tile, uint slot, uint tlut, int2 texel) {
         if (fmt == 3u) {
             const uint i = n & 14u;
             const float v = float((i << 4) | (i << 1) | (i >> 2));
-            return float4(v, v, v, float(n & 1u));
+            return float4(v, v, v, (n & 1u) != 0u ? 255.0 : 0.0);
         }
         if (fmt == 2u) return float(((tile.palette << 4) | n) & 255u).xxxx;
         if (fmt == 0u || fmt == 4u) return float((n << 4) | n).xxxx;
@@ -299,21 +344,20 @@ float4 tmemTexel(const RDPTile tile, uint slot, uint tlut, int2 texel) {
 }
 
 // A texel of an image slot (a framebuffer copy or a replacement), reached
-// from the tile's own texel by the slot's scale and sampling adjustment;
-// channels 0 to 255.
+// from the tile's own texel by the slot's scale and sampling adjustment.
 float4 imageTexel(const GPUTile gpu, int2 texel) {
     const float2 scaled = (float2(texel) + 0.5) * gpu.tcScale;
     int2 c = (int2(floor(scaled)) + gpu.texelShift) & gpu.texelMask;
     const int2 size = int2(max(gpu.textureDimensions, 1.0));
     c = clamp(c, int2(0, 0), size - 1);
-    return floor(saturate(gTextures[gpu.textureIndex].Load(int3(c, 0))) * 255.0 + 0.5);
+    return gTextures[gpu.textureIndex].Load(int3(c, 0));
 }
 
 float4 fetchTexel(const RDPTile tile, const GPUTile gpu, uint tlut, int2 texel) {
     if ((gpu.flags & GPUTileFromImage) != 0u) {
         return imageTexel(gpu, texel);
     }
-    return tmemTexel(tile, gpu.textureIndex, tlut, texel);
+    return unorm8(tmemTexelBytes(tile, gpu.textureIndex, tlut, texel));
 }
 
 // Clamp, mirror and mask of one texel coordinate. The clamp bit is set by
@@ -337,47 +381,43 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, uint filterMode) {
     const RDPTile tile = loadRDPTile(tileIndex);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
-    // A clamped coordinate stops on the last texel with no fraction left.
-    const int2 clampMax = int2(floor((tile.lrs - tile.uls) * 0.25), floor((tile.lrt - tile.ult) * 0.25));
-    if ((tile.cms & 2u) != 0u || tile.masks <= 0) {
-        st.x = clamp(st.x, 0.0, float(max(clampMax.x, 0)));
-    }
-    if ((tile.cmt & 2u) != 0u || tile.maskt <= 0) {
-        st.y = clamp(st.y, 0.0, float(max(clampMax.y, 0)));
-    }
+    // The clamp applies to each texel the sample reads.
+    const int2 clampMax = int2(clamp(floor((tile.lrs - tile.uls) * 0.25), -1.0, 1048576.0),
+                               clamp(floor((tile.lrt - tile.ult) * 0.25), -1.0, 1048576.0));
     // Coordinates far outside any tile (and non-finite ones) stay within
     // integer range; the mask or clamp then puts them on a texel.
     st = clamp(st, -1048576.0, 1048576.0);
+    if (filterMode == 0u) {
+        const int2 i = int2(floor(st));
+        return fetchTexel(tile, gpu, tlut,
+                          int2(wrapTexel(i.x, tile.cms, tile.masks, clampMax.x), wrapTexel(i.y, tile.cmt, tile.maskt, clampMax.y)));
+    }
+    // The filter's fractions are those of the coordinate itself, as the
+    // console's are: a whole coordinate reads its texel whole.
     const float2 base = floor(st);
-    // The filter weighs texels in 1/32 steps, as the console does; with
-    // channels 0 to 255 every weighted sum is exact, and it is rounded to a
-    // whole step.
-    const float2 f = floor((st - base) * 32.0) / 32.0;
+    const float2 f = st - base;
     const int2 i0 = int2(base);
     const int x0 = wrapTexel(i0.x, tile.cms, tile.masks, clampMax.x);
     const int y0 = wrapTexel(i0.y, tile.cmt, tile.maskt, clampMax.y);
-    const float4 t00 = fetchTexel(tile, gpu, tlut, int2(x0, y0));
-    if (filterMode == 0u) {
-        return t00;
-    }
     const int x1 = wrapTexel(i0.x + 1, tile.cms, tile.masks, clampMax.x);
     const int y1 = wrapTexel(i0.y + 1, tile.cmt, tile.maskt, clampMax.y);
+    const float4 t00 = fetchTexel(tile, gpu, tlut, int2(x0, y0));
     const float4 t10 = fetchTexel(tile, gpu, tlut, int2(x1, y0));
     const float4 t01 = fetchTexel(tile, gpu, tlut, int2(x0, y1));
     const float4 t11 = fetchTexel(tile, gpu, tlut, int2(x1, y1));
-    float4 filtered;
     if (filterMode == 2u) {
-        const float4 top = t00 + f.x * (t10 - t00);
-        const float4 bottom = t01 + f.x * (t11 - t01);
-        filtered = top + f.y * (bottom - top);
-    } else if (f.x + f.y < 1.0) {
-        // Three-point: the triangle of the texel square that holds the
-        // sample.
-        filtered = t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
-    } else {
-        filtered = t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
+        precise const float4 top = t00 + (t10 - t00) * f.x;
+        precise const float4 bottom = t01 + (t11 - t01) * f.x;
+        precise const float4 mixed = top + (bottom - top) * f.y;
+        return mixed;
     }
-    return floor(filtered + 0.5);
+    // Three-point: the triangle of the texel square that holds the sample.
+    if (f.x + f.y < 1.0) {
+        precise const float4 near = t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
+        return near;
+    }
+    precise const float4 far = t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
+    return far;
 }
 
 // Everything a combiner cycle can select.
@@ -419,7 +459,7 @@ float3 colorSource(uint id, const CombinerInputs i) {
     case 16u: return i.noise.xxx;
     case 17u: return i.k4.xxx;
     case 18u: return i.k5.xxx;
-    case 19u: return float3(255, 255, 255);
+    case 19u: return float3(1, 1, 1);
     default: return float3(0, 0, 0);
     }
 }
@@ -434,7 +474,7 @@ float alphaSource(uint id, const CombinerInputs i) {
     case 5u: return i.env.a;
     case 6u: return i.lodFraction;
     case 7u: return i.primLODFraction;
-    case 8u: return 255.0;
+    case 8u: return 1.0;
     default: return 0.0;
     }
 }
@@ -448,8 +488,7 @@ uint colorD(uint v) { return v <= 5u ? v : (v == 6u ? 19u : 20u); }
 uint alphaABD(uint v) { return v <= 5u ? v : (v == 6u ? 8u : 9u); }
 uint alphaC(uint v) { return v == 0u ? 6u : (v <= 5u ? v : (v == 6u ? 7u : 9u)); }
 
-// One combiner cycle, (a - b) * c + d for colour and alpha (channels 0 to
-// 255, c read as a fraction of 255), with the fields
+// One combiner cycle, (a - b) * c + d for colour and alpha, with the fields
 // of cycle 0 or 1 of the two combine words.
 float4 combineCycle(const RenderParams rp, uint cycle, const CombinerInputs i) {
     const uint w0 = rp.ccL;
@@ -474,15 +513,13 @@ float4 combineCycle(const RenderParams rp, uint cycle, const CombinerInputs i) {
         ac = (w1 >> 18) & 7u;
         ad = w1 & 7u;
     }
-    // Channels run 0 to 255 and every input is a whole step, so the result
-    // lies a whole number of 1/255 steps off a rounding tie, whatever order
-    // the arithmetic is done in.
-    const float3 rgb = (colorSource(colorA(ca), i) - colorSource(colorB(cb), i)) * (colorSource(colorC(cc), i) / 255.0) +
-                       colorSource(colorD(cd), i);
-    const float alpha = (alphaSource(alphaABD(aa), i) - alphaSource(alphaABD(ab), i)) *
-                            (alphaSource(alphaC(ac), i) / 255.0) +
-                        alphaSource(alphaABD(ad), i);
-    return clamp(floor(float4(rgb, alpha) + 0.5), 0.0, 255.0);
+    // Not contracted into fused operations, so that the uber and the
+    // specialised programs round alike.
+    precise const float3 rgb = (colorSource(colorA(ca), i) - colorSource(colorB(cb), i)) * colorSource(colorC(cc), i) +
+                               colorSource(colorD(cd), i);
+    precise const float alpha =
+        (alphaSource(alphaABD(aa), i) - alphaSource(alphaABD(ab), i)) * alphaSource(alphaC(ac), i) + alphaSource(alphaABD(ad), i);
+    return saturate(float4(rgb, alpha));
 }
 
 // A blender value as an affine function of the memory colour: k + w * memory.
@@ -524,13 +561,12 @@ BlendValue blendCycle(const RenderParams rp, uint cycle, BlendValue pixel, float
     if (as == 0u) a = pixelAlpha;
     else if (as == 1u) a = p.fogColor.a;
     else if (as == 2u) a = shadeAlpha;
-    // Weights and colours run 0 to 255 like the combiner's.
     // The memory alpha is the stored coverage, which is full for every pixel
     // drawn here.
     float b = 0.0;
-    if (bs == 0u) b = 255.0 - a;
-    else if (bs == 1u) b = 255.0;
-    else if (bs == 2u) b = 255.0;
+    if (bs == 0u) b = 1.0 - a;
+    else if (bs == 1u) b = 1.0;
+    else if (bs == 2u) b = 1.0;
     const float sum = a + b;
     BlendValue r;
     if (sum <= 0.0) {
@@ -538,8 +574,10 @@ BlendValue blendCycle(const RenderParams rp, uint cycle, BlendValue pixel, float
         r.w = 0.0;
         return r;
     }
-    r.k = (P.k * a + M.k * b) / sum;
-    r.w = (P.w * a + M.w * b) / sum;
+    precise const float3 k = (P.k * a + M.k * b) / sum;
+    precise const float w = (P.w * a + M.w * b) / sum;
+    r.k = k;
+    r.w = w;
     return r;
 }
 
@@ -587,15 +625,6 @@ float4 unpackRGBA8(uint c) {
     return float4(float(c >> 24), float((c >> 16) & 255u), float((c >> 8) & 255u), float(c & 255u)) / 255.0;
 }
 
-// A colour of the records or the vertices on the combiner's 0-255 steps.
-float4 steps(float4 c) {
-    return floor(saturate(c) * 255.0 + 0.5);
-}
-
-float3 steps3(float3 c) {
-    return floor(saturate(c) * 255.0 + 0.5);
-}
-
 bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, float4 vertexSmoothColor,
               float4 vertexFlatColor, bool ubershader, out float4 resultColor, out float4 resultAlpha) {
     // Derivatives first, while every pixel of the quad still runs.
@@ -610,12 +639,12 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
     const uint tlut = rp.omH & 0xC000u;
     const uint tileCount = max(indices.tileCount, 1u);
     const uint lastTile = tileCount - 1u;
-    const float4 shade = steps((rp.flags & RenderFlagSmoothShade) != 0u ? vertexSmoothColor : vertexFlatColor);
+    const float4 shade = saturate((rp.flags & RenderFlagSmoothShade) != 0u ? vertexSmoothColor : vertexFlatColor);
 
     if (cycleType == CycleFill) {
         // Fill rectangles are cleared by the renderer; a fill-mode draw that
         // reaches here shows its vertex colour.
-        resultColor = shade / 255.0;
+        resultColor = shade;
         return true;
     }
 
@@ -626,7 +655,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
-        resultColor = texel / 255.0;
+        resultColor = texel;
         return true;
     }
 
@@ -642,7 +671,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
         const bool magnify = lod < 1.0;
         const int level = magnify ? 0 : int(floor(log2(lod)));
         const bool distant = level >= int(lastTile);
-        lodFraction = magnify ? 0.0 : (distant ? 255.0 : floor((lod / exp2(float(level)) - 1.0) * 255.0 + 0.5));
+        lodFraction = magnify ? 0.0 : (distant ? 1.0 : saturate(lod / exp2(float(level)) - 1.0));
         if (textureLOD) {
             tile0 = min(uint(level), lastTile);
             tile1 = min(tile0 + 1u, lastTile);
@@ -660,16 +689,16 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
     inputs.combined = float4(0, 0, 0, 0);
     inputs.texel0 = texel0;
     inputs.texel1 = texel1;
-    inputs.prim = steps(params.primColor);
+    inputs.prim = params.primColor;
     inputs.shade = shade;
-    inputs.env = steps(params.envColor);
-    inputs.keyCenter = steps3(params.keyCenter);
-    inputs.keyScale = steps3(params.keyScale);
+    inputs.env = params.envColor;
+    inputs.keyCenter = params.keyCenter;
+    inputs.keyScale = params.keyScale;
     inputs.lodFraction = lodFraction;
-    inputs.primLODFraction = floor(saturate(params.primLOD.x) * 255.0 + 0.5);
-    inputs.noise = floor(pixelNoise(vertexPosition.xy, FrParams.frameCount, 0u) * 255.0 + 0.5);
-    inputs.k4 = float(clamp(params.convertK4, -256, 255));
-    inputs.k5 = float(clamp(params.convertK5, -256, 255));
+    inputs.primLODFraction = params.primLOD.x;
+    inputs.noise = pixelNoise(vertexPosition.xy, FrParams.frameCount, 0u);
+    inputs.k4 = float(clamp(params.convertK4, -256, 255)) / 255.0;
+    inputs.k5 = float(clamp(params.convertK5, -256, 255)) / 255.0;
 
     float4 combined;
     if (cycleType == CycleTwo) {
@@ -684,9 +713,9 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
     }
 
     // Chroma key: a colour inside the key's range around its centre is cut;
-    // the scale is how many key widths one step of distance is.
+    // the scale is how many key widths one step (1/255) of distance is.
     if ((rp.omH & (1u << 8)) != 0u) {
-        const float3 distance = abs(combined.rgb - inputs.keyCenter) * saturate(params.keyScale);
+        const float3 distance = abs(combined.rgb - inputs.keyCenter) * 255.0 * saturate(params.keyScale);
         if (all(distance < 1.0)) {
             return false;
         }
@@ -695,53 +724,55 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, flo
     // Alpha compare against the blend alpha, or a random threshold when
     // dithered.
     const uint alphaCompare = rp.omL & 3u;
-    if (alphaCompare == 1u && combined.a < steps(params.blendColor).a) {
+    if (alphaCompare == 1u && combined.a < params.blendColor.a) {
         return false;
     }
-    if (alphaCompare == 3u && combined.a < floor(pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u) * 255.0 + 0.5)) {
+    if (alphaCompare == 3u && combined.a < pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u)) {
         return false;
     }
 
     // Decal depth: the depth is not attached, the pixel is drawn only on or
     // in front of the surface already there.
     if ((rp.omL & (1u << 4)) != 0u && ((rp.omL >> 10) & 3u) == 3u) {
-        if (vertexPosition.z > backgroundDepth(vertexPosition.xy) + (1.0 / 1024.0)) {
+        if (vertexPosition.z > backgroundDepth(vertexPosition.xy) + (1.0 / 256.0)) {
             return false;
         }
     }
 
-    RDPParams blendParams = params;
-    blendParams.blendColor = steps(params.blendColor);
-    blendParams.fogColor = steps(params.fogColor);
+    const RDPParams blendParams = params;
     BlendValue pixel;
     pixel.k = combined.rgb;
     pixel.w = 0.0;
     const bool forceBlend = (rp.omL & 0x4000u) != 0u;
     BlendValue blended;
     if (cycleType == CycleTwo) {
-        BlendValue first = blendCycle(rp, 0u, pixel, combined.a, shade.a, blendParams, true);
-        first.k = floor(first.k + 0.5);
+        const BlendValue first = blendCycle(rp, 0u, pixel, combined.a, shade.a, blendParams, true);
         blended = blendCycle(rp, 1u, first, combined.a, shade.a, blendParams, forceBlend);
     } else {
         blended = blendCycle(rp, 0u, pixel, combined.a, shade.a, blendParams, forceBlend);
     }
 
-    // Dual-source output: colour x blend alpha + memory x (1 - blend alpha),
-    // both on whole steps.
-    float blendAlpha = floor(saturate(1.0 - blended.w) * 255.0 + 0.5);
-    float3 color = blendAlpha > 0.0 ? clamp(floor(blended.k * (255.0 / blendAlpha) + 0.5), 0.0, 255.0) : float3(0, 0, 0);
+    // Dual-source output: colour x blend alpha + memory x (1 - blend alpha).
+    float blendAlpha = saturate(1.0 - blended.w);
+    float3 color = blendAlpha > 0.0 ? saturate(blended.k / blendAlpha) : float3(0, 0, 0);
     if (!blendsWithMemory(rp)) {
-        blendAlpha = 255.0;
+        blendAlpha = 1.0;
     }
     if (indices.highlightColor != 0u) {
-        color = unpackRGBA8(indices.highlightColor).rgb * 255.0;
-        blendAlpha = 255.0;
+        color = unpackRGBA8(indices.highlightColor).rgb;
+        blendAlpha = 1.0;
     }
     if (ubershader && FrParams.viewUbershaders != 0u) {
-        color = floor(color * 0.5) + float3(128, 0, 128);
+        color = lerp(color, float3(1, 0, 1), 0.5);
     }
-    resultColor = float4(color, combined.a) / 255.0;
-    resultAlpha = float4(combined.a, combined.a, combined.a, blendAlpha) / 255.0;
+    resultColor = float4(color, combined.a);
+    if ((rp.flags & RenderFlagHighPrecision) == 0u) {
+        // An 8-bit target stores the nearest step; rounded here, the stored
+        // value does not depend on how the device converts a value that
+        // lies next to a tie.
+        resultColor = floor(resultColor * 255.0 + 0.5) / 255.0;
+    }
+    resultAlpha = float4(combined.a, combined.a, combined.a, blendAlpha);
     return true;
 }
 
