@@ -125,6 +125,15 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_raster_shader_device_tests PRIVATE VK_NO_PROTOTYPES)
   target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
+  # A CPU model of the raster programs' combiner, blender and texel fetch,
+  # and the programs' pixels against it on the real device.
+  aesk_add_test(tarq_raster_reference_tests SOURCES tests/tarq_raster_reference_tests.cpp
+    tests/tarq_raster_reference.cpp LIBS tarq_shaders tarq_core)
+  aesk_add_test(tarq_raster_programs_tests SOURCES tests/tarq_raster_programs_tests.cpp
+    tests/tarq_raster_reference.cpp tests/tarq_raster_harness.cpp LIBS tarq_shaders tarq_core)
+  target_include_directories(tarq_raster_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_raster_programs_tests PRIVATE VK_NO_PROTOTYPES)
 
   # Probe programs that run the fixed shaders' helpers over tables of inputs,
   # compiled against the same includes as the programs themselves.
@@ -244,6 +253,7 @@ endif()
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_buffer_uploader_bench SOURCES bench/tarq_buffer_uploader_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_raster_draw_bench SOURCES bench/tarq_raster_draw_bench.cpp LIBS tarq_shaders tarq_shader_blobs)
 aesk_add_bench(tarq_framebuffer_transfer_bench SOURCES bench/tarq_framebuffer_transfer_bench.cpp LIBS tarq_pipeline)
 if(TARGET tarq_raster_shader_bench)
   target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
