@@ -6,6 +6,7 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
   src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_pipeline.cpp
   src/shaders/raster_shader.cpp src/shaders/raster_shader_uber.cpp src/shaders/raster_shader_cache.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
+target_compile_definitions(tarq_shaders PUBLIC TARQ_TEXTURE_PAGE_SLOTS=${TARQ_TEXTURE_PAGE_SLOTS})
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
 # The texture cache: the TMEM hash, the table and pool, the upload thread, the

@@ -109,6 +109,13 @@ foreach(program ${TARQ_SHADER_PROGRAMS})
   list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
 endforeach()
 
+# How many textures each of the raster programs' two texture sets holds: the
+# programs' arrays and the renderer's layouts take this one number. Draws
+# switch pages often enough with 8; a larger page makes a software device
+# (lavapipe) expand every texture read with an index into one copy per slot,
+# which multiplies its compile time, while two pages of 8 fit every device.
+set(TARQ_TEXTURE_PAGE_SLOTS 8)
+
 # The raster programs. The pixel programs' second output is the blend alpha
 # of dual-source blending, Location 0 Index 1, which only the template pass
 # can set; so every raster program goes through it, and the templates are
@@ -139,7 +146,7 @@ foreach(program ${TARQ_RASTER_PROGRAMS})
   if(field_count GREATER 4)
     list(SUBLIST fields 4 -1 definitions)
   endif()
-  set(args ${definitions} -I${TARQ_SHADER_SOURCE_DIR})
+  set(args ${definitions} -DTEXTURE_PAGE_SLOTS=${TARQ_TEXTURE_PAGE_SLOTS} -I${TARQ_SHADER_SOURCE_DIR})
   set(outputs)
   if(stage STREQUAL "vert")
     list(APPEND args --invert-y)

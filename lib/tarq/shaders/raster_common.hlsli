@@ -44,11 +44,14 @@ struct FrameParams {
 [[vk::binding(5, 0)]] ByteAddressBuffer instanceRenderIndices : register(t5, space0);
 [[vk::binding(6, 0)]] ByteAddressBuffer DynamicRenderParams : register(t6, space0);
 
-// Both texture sets are read as one page of slots: the fixed page that
-// devices without descriptor indexing bind (lavapipe's), which the
-// boundless sets of other devices hold as well. A slot past it reads the
-// page's last one.
-static const uint TextureSlots = 38;
+// Both texture sets are read as one page of slots, the page the renderer's
+// layouts hold (its size comes from the build, the same number for both);
+// boundless sets of devices with descriptor indexing hold it as well. A slot
+// past it reads the page's last one.
+#ifndef TEXTURE_PAGE_SLOTS
+#error "TEXTURE_PAGE_SLOTS: the build gives the texture page size"
+#endif
+static const uint TextureSlots = TEXTURE_PAGE_SLOTS;
 [[vk::binding(0, 1)]] Texture2D<float4> gTextures[TextureSlots] : register(t0, space1);
 [[vk::binding(0, 2)]] Texture1D<uint> gTMEM[TextureSlots] : register(t0, space2);
 #ifdef MULTISAMPLED
