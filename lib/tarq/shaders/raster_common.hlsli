@@ -60,9 +60,13 @@ static const uint TextureSlots = TEXTURE_PAGE_SLOTS;
 [[vk::binding(2, 3)]] Texture2D<float> gBackgroundDepth : register(t2, space3);
 #endif
 
+static const uint RenderFlagRectProjection = 1u << 0;
 static const uint RenderFlagSmoothShade = 1u << 3;
 static const uint RenderFlagBilinear = 1u << 4;
 static const uint RenderFlagHighPrecision = 1u << 29;
+
+static const uint OtherModeDepthSourcePrimitive = 1u << 2;
+static const uint OtherModeTexturePerspective = 1u << 19;
 
 static const uint CycleOne = 0u;
 static const uint CycleTwo = 1u;
@@ -101,13 +105,26 @@ RenderParams loadRenderParams(uint call) {
     return rp;
 }
 
+// Texture coordinates step linearly across the screen unless the other modes
+// ask for perspective correction; rectangles always step linearly. The
+// vertex stage carries them multiplied by w and the pixel stage divides the
+// interpolated value back by 1/w, which undoes the device's perspective.
+bool textureScreenLinear(const RenderParams rp) {
+    return (rp.flags & RenderFlagRectProjection) != 0u || (rp.omH & OtherModeTexturePerspective) == 0u;
+}
+
 void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in float4 iColor, out float4 oPosition,
               out float2 oUV, out float4 oSmoothColor, out float4 oFlatColor) {
+    float z = iPosition.z;
+    if ((rp.omL & OtherModeDepthSourcePrimitive) != 0u) {
+        // Every pixel takes the primitive depth register's value.
+        const uint call = loadRenderIndices(gConstants.renderIndex).callIndex;
+        z = asfloat(instanceRDPParams.Load(call * 128u + 24u)) * iPosition.w;
+    }
     // The projection's screen transform: a scale and an offset in clip space,
     // the offset carried by w so that perspective keeps it.
-    oPosition = float4(iPosition.xy * gConstants.screenScale + gConstants.screenOffset * iPosition.w, iPosition.z,
-                       iPosition.w);
-    oUV = iUV;
+    oPosition = float4(iPosition.xy * gConstants.screenScale + gConstants.screenOffset * iPosition.w, z, iPosition.w);
+    oUV = textureScreenLinear(rp) ? iUV * iPosition.w : iUV;
     oSmoothColor = iColor;
     oFlatColor = iColor;
 }
@@ -628,8 +645,11 @@ float4 unpackRGBA8(uint c) {
     return float4(float(c >> 24), float((c >> 16) & 255u), float((c >> 8) & 255u), float(c & 255u)) / 255.0;
 }
 
-bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 vertexUV, float4 vertexSmoothColor,
+bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedUV, float4 vertexSmoothColor,
               float4 vertexFlatColor, bool ubershader, out float4 resultColor, out float4 resultAlpha) {
+    // The position's w is 1/w here: screen-linear coordinates come back
+    // from their w-weighted interpolation.
+    const float2 vertexUV = textureScreenLinear(rp) ? interpolatedUV * vertexPosition.w : interpolatedUV;
     // Derivatives first, while every pixel of the quad still runs.
     const float2 uvDx = ddx(vertexUV);
     const float2 uvDy = ddy(vertexUV);
