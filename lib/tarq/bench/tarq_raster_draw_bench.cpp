@@ -136,10 +136,14 @@ struct Frame {
         tmem = device->createTexture(tmemDesc);
         image = device->createTexture(RenderTextureDesc::Texture2D(4, 4, 1, RenderFormat::R8G8B8A8_UNORM));
         background = device->createTexture(RenderTextureDesc::Texture2D(Width, Height, 1, RenderFormat::R32_FLOAT));
-        textures = std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device.get(), 1);
-        tmems = std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device.get(), 1);
-        textures->descriptorSet->setTexture(textures->gTextures, image.get(), RenderTextureLayout::SHADER_READ);
-        tmems->descriptorSet->setTexture(tmems->gTMEM, tmem.get(), RenderTextureLayout::SHADER_READ);
+        const uint32_t page = Tarq::FramebufferTexturePageSize;
+        textures = std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device.get(), page);
+        tmems = std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device.get(), page);
+        // Every slot of a page holds an image of its set's type.
+        for (uint32_t slot = 0; slot < page; slot++) {
+            textures->descriptorSet->setTexture(textures->gTextures + slot, image.get(), RenderTextureLayout::SHADER_READ);
+            tmems->descriptorSet->setTexture(tmems->gTMEM + slot, tmem.get(), RenderTextureLayout::SHADER_READ);
+        }
         framebufferSet = std::make_unique<Tarq::FramebufferRendererDescriptorFramebufferSet>(device.get());
         framebufferSet->descriptorSet->setTexture(framebufferSet->gBackgroundDepth, background.get(),
                                                   RenderTextureLayout::SHADER_READ);
