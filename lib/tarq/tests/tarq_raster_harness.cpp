@@ -61,6 +61,7 @@ RasterHarness::RasterHarness(RenderInterface *renderInterface, RenderDevice *dev
 
 RasterHarness::~RasterHarness() {
     for (Precision &p : precisions) {
+        p.specialised.clear();
         p.uber.reset();
         p.library.reset();
     }
@@ -71,9 +72,8 @@ RasterHarness::Precision &RasterHarness::precision(bool high) {
     if (p.library == nullptr) {
         p.library = std::make_unique<Tarq::ShaderLibrary>(high, false);
         p.library->setupCommonShaders(renderInterface, device);
-        p.uber = std::make_unique<Tarq::RasterShaderUber>(device, RenderShaderFormat::SPIRV, RenderMultisampling(),
-                                                          p.library.get(), 2);
-        p.uber->waitForPipelineCreation();
+        p.uber = std::make_unique<Tarq::RasterUberSlots>(device, RenderShaderFormat::SPIRV, RenderMultisampling(),
+                                                         p.library.get());
     }
     return p;
 }
@@ -197,7 +197,7 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     // that each slot has the image type its set's programs declare and an
     // index clamped to the page lands on the last tile.
     const RenderDeviceCapabilities capabilities = device->getCapabilities();
-    const uint32_t pageSlots = capabilities.descriptorIndexing ? tileCount : Tarq::framebufferTexturePageSize(capabilities);
+    const uint32_t pageSlots = capabilities.descriptorIndexing ? tileCount : Tarq::FramebufferTexturePageSize;
     for (uint32_t i = tileCount; i < pageSlots; i++) {
         tmemSet.descriptorSet->setTexture(tmemSet.gTMEM + i, textures[2 * (tileCount - 1)].get(),
                                           RenderTextureLayout::SHADER_READ);
@@ -230,7 +230,6 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     auto backgroundFramebuffer = device->createFramebuffer(backgroundDesc);
     auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(W * H * pixelBytes));
 
-    std::unique_ptr<Tarq::RasterShader> specialised;
     const RenderPipeline *pipeline = nullptr;
     const Tarq::ShaderDescription key = {f.key.ccL, f.key.ccH, f.key.omL, f.key.omH, f.key.flags};
     const Tarq::RasterPipelineDesc state = Tarq::rasterPipelineDescFor(nullptr, nullptr, nullptr, nullptr, key, {});
@@ -238,9 +237,12 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     if (path == RasterPath::Uber) {
         pipeline = p.uber->getPipeline(state.depthTest && !copy, state.depthWrite && !copy, state.coverageAdd);
     } else {
-        specialised = std::make_unique<Tarq::RasterShader>(device, key, p.uber->pipelineLayout.get(),
-                                                           RenderShaderFormat::SPIRV, RenderMultisampling(), compiler,
-                                                           templates);
+        std::unique_ptr<Tarq::RasterShader> &specialised = p.specialised[key.hash()];
+        if (specialised == nullptr) {
+            specialised = std::make_unique<Tarq::RasterShader>(device, key, p.uber->pipelineLayout.get(),
+                                                               RenderShaderFormat::SPIRV, RenderMultisampling(),
+                                                               compiler, templates);
+        }
         pipeline = specialised->pipeline.get();
     }
     const RenderPipelineLayout *layout = p.uber->pipelineLayout.get();
@@ -298,12 +300,12 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     list->setVertexBuffers(0, views, 3, slots);
     list->drawInstanced(vertexCount, 1, 0, 0);
     if (postBlend == PostBlend::AddThenSubtract) {
-        list->setPipeline(p.uber->postBlendNoiseAddPipeline.get());
+        list->setPipeline(p.uber->getPostBlendPipeline(0));
         list->drawInstanced(vertexCount, 1, 0, 0);
-        list->setPipeline(p.uber->postBlendNoiseSubPipeline.get());
+        list->setPipeline(p.uber->getPostBlendPipeline(1));
         list->drawInstanced(vertexCount, 1, 0, 0);
     } else if (postBlend == PostBlend::Negative) {
-        list->setPipeline(p.uber->postBlendNoiseNegativePipeline.get());
+        list->setPipeline(p.uber->getPostBlendPipeline(2));
         list->drawInstanced(vertexCount, 1, 0, 0);
     }
     list->setFramebuffer(nullptr);

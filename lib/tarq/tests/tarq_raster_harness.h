@@ -4,6 +4,7 @@
 // the raster programs filled straight from the fixture's records, and reads
 // the target back. Test code only: it binds what the programs read, nothing
 // of the frame pipeline.
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,13 @@ public:
                      PostBlend postBlend = PostBlend::None, float ditherNoiseStrength = 1.0f, uint32_t frameCount = 0);
 
 private:
+    // Per target precision: the programs and every pipeline made so far,
+    // shared by all the draws of one harness (a test's rows), so each is
+    // built once.
     struct Precision {
         std::unique_ptr<Tarq::ShaderLibrary> library;
-        std::unique_ptr<Tarq::RasterShaderUber> uber;
+        std::unique_ptr<Tarq::RasterUberSlots> uber;
+        std::map<uint64_t, std::unique_ptr<Tarq::RasterShader>> specialised;
     };
     Precision &precision(bool high);
     std::unique_ptr<strov::RenderBuffer> upload(const void *data, size_t bytes, uint32_t flags);

@@ -4,7 +4,9 @@
 // the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
@@ -177,7 +179,7 @@ protected:
         // as: images in set 1, one-dimensional TMEM bytes in set 2.
         const uint32_t page = device->getCapabilities().descriptorIndexing
                                   ? 1u
-                                  : Tarq::framebufferTexturePageSize(device->getCapabilities());
+                                  : Tarq::FramebufferTexturePageSize;
         for (uint32_t slot = 0; slot < page; slot++) {
             textures.descriptorSet->setTexture(textures.gTextures + slot, image.get(), RenderTextureLayout::SHADER_READ);
             tmems.descriptorSet->setTexture(tmems.gTMEM + slot, tmem.get(), RenderTextureLayout::SHADER_READ);
@@ -273,13 +275,20 @@ constexpr uint32_t firstBlender(uint32_t p, uint32_t a, uint32_t m, uint32_t b) 
     return (p << 30) | (a << 26) | (m << 22) | (b << 18);
 }
 
+// One sample as lavapipe's record is, and four built directly for the
+// multisampled slots: one test each.
+class TarqRasterDeviceSamples : public TarqRasterDevice, public ::testing::WithParamInterface<uint32_t> {};
+
+// The keys drawn by both pipelines, a few per test so that each test builds
+// only its own keys' pipelines.
+class TarqRasterDeviceKeys : public TarqRasterDevice, public ::testing::WithParamInterface<uint32_t> {};
+constexpr uint32_t KeysPerTest = 2;
+
 } // namespace
 
-TEST_F(TarqRasterDevice, UberSetAndEveryTemplateSlotCreateCleanly) {
-    // One sample as lavapipe's record is, and four built directly for the
-    // multisampled slots.
-    for (uint32_t samples : {1u, 4u}) {
-        SCOPED_TRACE(samples);
+TEST_P(TarqRasterDeviceSamples, UberSetAndEveryTemplateSlotCreateCleanly) {
+    {
+        const uint32_t samples = GetParam();
         RenderMultisampling multisampling;
         multisampling.sampleCount = samples;
         Tarq::RasterShaderUber uber(device.get(), RenderShaderFormat::SPIRV, multisampling, library.get(), 3);
@@ -300,37 +309,46 @@ TEST_F(TarqRasterDevice, UberSetAndEveryTemplateSlotCreateCleanly) {
     }
 }
 
-TEST_F(TarqRasterDevice, UberAndSpecialisedPipelinesDrawTheSamePixels) {
+INSTANTIATE_TEST_SUITE_P(SampleCounts, TarqRasterDeviceSamples, ::testing::Values(1u, 4u));
+
+namespace {
+
+// The uber pipelines never cull, so the keys here draw no front face away.
+const ShaderDescription DrawnKeys[] = {
+    {0x00000012u, 0x00000300u, 0, cycleType(0), RenderFlags::SmoothShade},
+    {0x01000040u, 0x00008800u, ForceBlend | firstBlender(1, 0, 0, 0), cycleType(0) | 0xC0u, 0},
+    {0x02000080u, 0x80000000u, ForceBlend | firstBlender(1, 3, 2, 0), cycleType(0), RenderFlags::SmoothShade},
+    {0x030000FFu, 0x0000FF04u, ForceBlend | firstBlender(0, 0, 1, 1) | AlphaDrop, cycleType(1) | 0x80u, 0},
+    {0x00000033u, 0x00001100u, DepthCompare | DepthUpdate | CoverageWrap, cycleType(0) | 0x40u,
+     RenderFlags::SmoothShade | RenderFlags::RectProjection | 0x05000000u},
+    {0x01000077u, 0x00002200u, DepthUpdate | AlphaDrop | firstBlender(1, 1, 1, 1), cycleType(2) | 0xFFu,
+     RenderFlags::NoDepthClip},
+    {0x02000011u, 0x7FFFFFFFu, DepthCompare | (3u << 10) | 0x00030000u, cycleType(3) | 0x80000000u, 0x07000000u},
+    // Texel 0 times shade: three-point, bilinear through an IA16
+    // palette, against the alpha threshold, and as a decal.
+    {0x00127E24u, 0xFFFFF9FCu, 0, cycleType(0) | (2u << 12), RenderFlags::SmoothShade},
+    {0x00127E24u, 0xFFFFF9FCu, 0, cycleType(0) | (2u << 12) | 0xC000u,
+     RenderFlags::SmoothShade | RenderFlags::BilinearFiltering},
+    {0x00127E24u, 0xFFFFF9FCu, 1, cycleType(0), 0},
+    {0x00127E24u, 0xFFFFF9FCu, DepthCompare | (3u << 10), cycleType(0), RenderFlags::SmoothShade},
+    // Two cycles: the two tiles mixed by the LOD fraction through an
+    // RGBA16 palette, then times shade, over memory.
+    {0x0026FE04u, 0x1FFCF3F8u, ForceBlend | firstBlender(0, 0, 1, 0), cycleType(1) | (2u << 12) | (1u << 16) | 0x8000u,
+     RenderFlags::SmoothShade},
+    // Every selector at its highest value, so every input without a
+    // source reads zero.
+    {0x00FFFFFFu, 0xFFFFFFFFu, ForceBlend | firstBlender(3, 1, 2, 2), cycleType(1) | (3u << 12), 0},
+};
+constexpr uint32_t DrawnKeyCount = uint32_t(std::size(DrawnKeys));
+
+} // namespace
+
+TEST_P(TarqRasterDeviceKeys, UberAndSpecialisedPipelinesDrawTheSamePixels) {
     RenderMultisampling multisampling;
-    Tarq::RasterShaderUber uber(device.get(), RenderShaderFormat::SPIRV, multisampling, library.get(), 2);
-    ASSERT_TRUE(uber.waitForPipelineCreation());
-    // The uber pipelines never cull, so the keys here draw no front face away.
-    const ShaderDescription keys[] = {
-        {0x00000012u, 0x00000300u, 0, cycleType(0), RenderFlags::SmoothShade},
-        {0x01000040u, 0x00008800u, ForceBlend | firstBlender(1, 0, 0, 0), cycleType(0) | 0xC0u, 0},
-        {0x02000080u, 0x80000000u, ForceBlend | firstBlender(1, 3, 2, 0), cycleType(0), RenderFlags::SmoothShade},
-        {0x030000FFu, 0x0000FF04u, ForceBlend | firstBlender(0, 0, 1, 1) | AlphaDrop, cycleType(1) | 0x80u, 0},
-        {0x00000033u, 0x00001100u, DepthCompare | DepthUpdate | CoverageWrap, cycleType(0) | 0x40u,
-         RenderFlags::SmoothShade | RenderFlags::RectProjection | 0x05000000u},
-        {0x01000077u, 0x00002200u, DepthUpdate | AlphaDrop | firstBlender(1, 1, 1, 1), cycleType(2) | 0xFFu,
-         RenderFlags::NoDepthClip},
-        {0x02000011u, 0x7FFFFFFFu, DepthCompare | (3u << 10) | 0x00030000u, cycleType(3) | 0x80000000u, 0x07000000u},
-        // Texel 0 times shade: three-point, bilinear through an IA16
-        // palette, against the alpha threshold, and as a decal.
-        {0x00127E24u, 0xFFFFF9FCu, 0, cycleType(0) | (2u << 12), RenderFlags::SmoothShade},
-        {0x00127E24u, 0xFFFFF9FCu, 0, cycleType(0) | (2u << 12) | 0xC000u,
-         RenderFlags::SmoothShade | RenderFlags::BilinearFiltering},
-        {0x00127E24u, 0xFFFFF9FCu, 1, cycleType(0), 0},
-        {0x00127E24u, 0xFFFFF9FCu, DepthCompare | (3u << 10), cycleType(0), RenderFlags::SmoothShade},
-        // Two cycles: the two tiles mixed by the LOD fraction through an
-        // RGBA16 palette, then times shade, over memory.
-        {0x0026FE04u, 0x1FFCF3F8u, ForceBlend | firstBlender(0, 0, 1, 0), cycleType(1) | (2u << 12) | (1u << 16) | 0x8000u,
-         RenderFlags::SmoothShade},
-        // Every selector at its highest value, so every input without a
-        // source reads zero.
-        {0x00FFFFFFu, 0xFFFFFFFFu, ForceBlend | firstBlender(3, 1, 2, 2), cycleType(1) | (3u << 12), 0},
-    };
-    for (const ShaderDescription &key : keys) {
+    Tarq::RasterUberSlots uber(device.get(), RenderShaderFormat::SPIRV, multisampling, library.get());
+    const uint32_t first = GetParam() * KeysPerTest;
+    for (uint32_t k = first; k < std::min(first + KeysPerTest, DrawnKeyCount); k++) {
+        const ShaderDescription &key = DrawnKeys[k];
         SCOPED_TRACE(Tarq::RasterShader::generateRenderParamsText(key));
         Tarq::RasterShader shader(device.get(), key, uber.pipelineLayout.get(), RenderShaderFormat::SPIRV, multisampling,
                                   compiler, templates);
@@ -359,3 +377,6 @@ TEST_F(TarqRasterDevice, UberAndSpecialisedPipelinesDrawTheSamePixels) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TarqRasterDeviceKeys,
+                         ::testing::Range(0u, (DrawnKeyCount + KeysPerTest - 1) / KeysPerTest));
