@@ -193,12 +193,6 @@ struct Row {
 // asserted to still differ, so a row leaves this list as soon as the
 // programs draw it.
 const std::set<std::string> KnownGaps = {
-    // The one alpha bit of IA4 reads as 1/255 instead of 1.
-    "IA4",
-    // The column whose alpha lies just under the threshold is kept.
-    "alpha compare drops a pixel",
-    // High-precision targets get colours rounded to eight bits.
-    "high-precision target",
     // Uber and specialised programs clamp indices past the records
     // differently, and neither to the last record.
     "record and texture indices clamped",
@@ -283,9 +277,8 @@ protected:
     std::unique_ptr<RasterHarness> harness;
 };
 
-} // namespace
-
-TEST_F(TarqRasterPrograms, EveryCaseMatchesTheModelWithBothPipelines) {
+// The table of cases: each a key and its fixture.
+std::vector<Row> caseRows() {
     const CombinerCycle texelTimesShade = {Texel0, ZeroB, Shade, ZeroD, Texel0, AlphaZero, Shade, AlphaZero};
     const CombinerCycle primEnvTexel = {Prim, Env, Texel0, Env, Prim, Env, Texel0, Env};
     const CombinerCycle shadeOnly = {ZeroA, ZeroB, ZeroC, Shade, AlphaZero, AlphaZero, AlphaZero, Shade};
@@ -302,7 +295,7 @@ TEST_F(TarqRasterPrograms, EveryCaseMatchesTheModelWithBothPipelines) {
         }
         return f;
     };
-    const Row rows[] = {
+    return {
         {"texel 0 x shade", [=] { return shaded(oneCycle(texelTimesShade)); }, 1},
         {"(primitive - environment) x texel 0 + environment", [=] { return oneCycle(primEnvTexel); }},
         {"two-cycle: cycle 2 reads combined",
@@ -425,10 +418,27 @@ TEST_F(TarqRasterPrograms, EveryCaseMatchesTheModelWithBothPipelines) {
         {"copy mode RGBA16", [] { return withTile(oneCycle(TexelOnly, 0, cycleType(2)), tileOf(0, 2, 16, 0, 32)); }},
         {"copy mode I8", [] { return withTile(oneCycle(TexelOnly, 0, cycleType(2)), tileOf(4, 1, 16, 512, 16)); }},
     };
-    for (const Row &row : rows) {
-        check(row);
+}
+
+// Rows per test: each test builds the pipelines of its own rows only, so the
+// table runs as several short tests.
+constexpr uint32_t RowsPerTest = 4;
+
+uint32_t caseRowTests() { return uint32_t((caseRows().size() + RowsPerTest - 1) / RowsPerTest); }
+
+class TarqRasterProgramRows : public TarqRasterPrograms, public ::testing::WithParamInterface<uint32_t> {};
+
+} // namespace
+
+TEST_P(TarqRasterProgramRows, MatchTheModelWithBothPipelines) {
+    const std::vector<Row> rows = caseRows();
+    const size_t first = size_t(GetParam()) * RowsPerTest;
+    for (size_t i = first; i < std::min(rows.size(), first + RowsPerTest); i++) {
+        check(rows[i]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TarqRasterProgramRows, ::testing::Range(0u, caseRowTests()));
 
 TEST_F(TarqRasterPrograms, BadInputDrawsWithoutFaults) {
     // A colour c selector past the last source, and one past the table.
