@@ -48,7 +48,9 @@ std::unique_ptr<strov::RenderPipelineLayout> createLayout(strov::RenderDevice *d
                                                           const ShaderLibrary *shaderLibrary) {
     const strov::RenderDeviceCapabilities &capabilities = device->getCapabilities();
     const FramebufferRendererDescriptorCommonSet common(shaderLibrary, capabilities.raytracing, nullptr);
-    const FramebufferRendererDescriptorTextureSet textures(capabilities, nullptr, 0);
+    // A page at least, also where the back end sizes a boundless range by
+    // its count: the programs' arrays are that long.
+    const FramebufferRendererDescriptorTextureSet textures(capabilities, nullptr, FramebufferTexturePageSize);
     const FramebufferRendererDescriptorFramebufferSet framebuffer(nullptr);
     strov::PipelineLayoutBuilder builder;
     builder.begin(false, true);
