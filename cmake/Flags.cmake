@@ -31,7 +31,10 @@ function(aesk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
-  set(environment)
+  # The software device (lavapipe) compiles shaders without LLVM's
+  # optimisation passes: the raster programs then compile several times
+  # faster, and what they compute does not change.
+  set(environment "GALLIVM_PERF=nopt")
   if(AESK_ASAN)
     # SDL's start-up leaves a D-Bus connection allocated for the process's
     # life; the leak checker would fail every test that opens a window.
@@ -45,11 +48,7 @@ function(aesk_add_test name)
     list(APPEND environment
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
   endif()
-  if(environment)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()
 
 # aesk_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built

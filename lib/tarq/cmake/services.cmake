@@ -6,6 +6,7 @@ add_library(tarq_shaders src/shaders/shader_library.cpp src/shaders/sampler_libr
   src/shaders/shader_descriptor_sets.cpp src/shaders/multisampling_pattern.cpp src/shaders/raster_pipeline.cpp
   src/shaders/raster_shader.cpp src/shaders/raster_shader_uber.cpp src/shaders/raster_shader_cache.cpp)
 target_include_directories(tarq_shaders PUBLIC include)
+target_compile_definitions(tarq_shaders PUBLIC TARQ_TEXTURE_PAGE_SLOTS=${TARQ_TEXTURE_PAGE_SLOTS})
 target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq_shader_blobs xxhash)
 
 # The texture cache: the TMEM hash, the table and pool, the upload thread, the
@@ -132,6 +133,15 @@ if(AESK_TESTS)
   target_compile_definitions(tarq_raster_shader_device_tests PRIVATE VK_NO_PROTOTYPES)
   target_include_directories(tarq_shader_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_shader_library_tests PRIVATE VK_NO_PROTOTYPES)
+  # A CPU model of the raster programs' combiner, blender and texel fetch,
+  # and the programs' pixels against it on the real device.
+  aesk_add_test(tarq_raster_reference_tests SOURCES tests/tarq_raster_reference_tests.cpp
+    tests/tarq_raster_reference.cpp LIBS tarq_shaders tarq_core)
+  aesk_add_test(tarq_raster_programs_tests SOURCES tests/tarq_raster_programs_tests.cpp
+    tests/tarq_raster_reference.cpp tests/tarq_raster_harness.cpp LIBS tarq_shaders tarq_core)
+  target_include_directories(tarq_raster_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_raster_programs_tests PRIVATE VK_NO_PROTOTYPES)
 
   # Probe programs that run the fixed shaders' helpers over tables of inputs,
   # compiled against the same includes as the programs themselves.
@@ -251,6 +261,7 @@ endif()
 aesk_add_bench(tarq_shader_library_bench SOURCES bench/tarq_shader_library_bench.cpp LIBS tarq_shaders)
 aesk_add_bench(tarq_buffer_uploader_bench SOURCES bench/tarq_buffer_uploader_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_raster_shader_bench SOURCES bench/tarq_raster_shader_bench.cpp LIBS tarq_shaders)
+aesk_add_bench(tarq_raster_draw_bench SOURCES bench/tarq_raster_draw_bench.cpp LIBS tarq_shaders tarq_shader_blobs)
 aesk_add_bench(tarq_framebuffer_transfer_bench SOURCES bench/tarq_framebuffer_transfer_bench.cpp LIBS tarq_pipeline)
 if(TARGET tarq_raster_shader_bench)
   target_include_directories(tarq_raster_shader_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)

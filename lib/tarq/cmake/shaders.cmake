@@ -6,6 +6,7 @@ find_program(GLSLANG_VALIDATOR glslangValidator REQUIRED)
 find_program(SPIRV_VAL spirv-val REQUIRED)
 find_program(SPIRV_AS spirv-as REQUIRED)
 find_program(SPIRV_DIS spirv-dis REQUIRED)
+find_program(SPIRV_OPT spirv-opt REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TARQ_SHADER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/shaders)
@@ -108,13 +109,20 @@ foreach(program ${TARQ_SHADER_PROGRAMS})
   list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
 endforeach()
 
+# How many textures each of the raster programs' two texture sets holds: the
+# programs' arrays and the renderer's layouts take this one number. Draws
+# switch pages often enough with 8; a larger page makes a software device
+# (lavapipe) expand every texture read with an index into one copy per slot,
+# which multiplies its compile time, while two pages of 8 fit every device.
+set(TARQ_TEXTURE_PAGE_SLOTS 8)
+
 # The raster programs. The pixel programs' second output is the blend alpha
 # of dual-source blending, Location 0 Index 1, which only the template pass
 # can set; so every raster program goes through it, and the templates are
 # checked there by the same parser that reads them at run time.
 # name|source|stage|entry|definitions...
 set(TARQ_RASTER_PROGRAMS
-  "rasterUberVS|raster_uber|vert|VSMain"
+  "rasterUberVS|raster_uber|vert|VSMain|-DVERTEX_PROGRAM"
   "rasterUberPS|raster_uber|frag|PSMain"
   "rasterUberMSPS|raster_uber|frag|PSMain|-DMULTISAMPLED"
   "rasterTemplateVS|raster_template|vert|VSMain|-DVERTEX_PROGRAM"
@@ -138,7 +146,7 @@ foreach(program ${TARQ_RASTER_PROGRAMS})
   if(field_count GREATER 4)
     list(SUBLIST fields 4 -1 definitions)
   endif()
-  set(args ${definitions} -I${TARQ_SHADER_SOURCE_DIR})
+  set(args ${definitions} -DTEXTURE_PAGE_SLOTS=${TARQ_TEXTURE_PAGE_SLOTS} -I${TARQ_SHADER_SOURCE_DIR})
   set(outputs)
   if(stage STREQUAL "vert")
     list(APPEND args --invert-y)
@@ -146,8 +154,26 @@ foreach(program ${TARQ_RASTER_PROGRAMS})
     set(outputs OUTPUTS @entryPointOutput.alpha 0 1)
   endif()
   set(output ${TARQ_SHADER_BINARY_DIR}/${name}.spv)
-  aesk_spirv_template(OUTPUT ${output} SOURCE ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl STAGE ${stage} ENTRY ${entry}
-    ${outputs} GLSLANG_ARGS ${args} DEPENDS ${TARQ_SHADER_INCLUDES})
+  set(raw ${output}.glslang.spv)
+  set(compacted ${output}.compact.spv)
+  set(pass_args)
+  if(outputs)
+    list(REMOVE_AT outputs 0)
+    list(APPEND pass_args --output ${outputs})
+  endif()
+  # glslang's legalisation leaves its ids sparse; the specialiser wants a
+  # bound that fits the module, so they are renumbered (nothing else of
+  # spirv-opt runs on these programs).
+  add_custom_command(
+    OUTPUT ${output} ${raw} ${compacted}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TARQ_SHADER_BINARY_DIR}
+    COMMAND ${GLSLANG_VALIDATOR} -D -V -S ${stage} -e ${entry} ${args} -o ${raw} ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl
+    COMMAND ${SPIRV_OPT} --compact-ids ${raw} -o ${compacted}
+    COMMAND spirv_template_pass ${compacted} ${output} ${pass_args}
+    COMMAND ${SPIRV_VAL} --target-env vulkan1.0 ${output}
+    DEPENDS ${TARQ_SHADER_SOURCE_DIR}/${source}.hlsl ${TARQ_SHADER_INCLUDES} spirv_template_pass
+    COMMENT "Building the raster program ${name}"
+    VERBATIM)
   list(APPEND TARQ_SHADER_MODULES ${output})
   list(APPEND TARQ_SHADER_EMBED_ARGS ${name}=${output})
 endforeach()

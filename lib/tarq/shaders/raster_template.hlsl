@@ -2,6 +2,9 @@
 // specialisation constants, filled in and folded per key at run time.
 // FLAT_COLOR keeps the flat colour as its own attribute (keys drawn without
 // smooth shading); without it the pixel program takes the smooth colour.
+#ifndef VERTEX_PROGRAM
+#define RASTER_PIXEL_STAGE
+#endif
 #include "raster_common.hlsli"
 
 [[vk::constant_id(0)]] const uint rpOtherModeL = 0;

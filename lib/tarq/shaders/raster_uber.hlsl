@@ -1,13 +1,16 @@
 // The uber programs: one vertex and one pixel program that read the draw's
 // key from the per-draw buffer, so that they draw any key at once.
+// VERTEX_PROGRAM builds the vertex program, otherwise the pixel program.
+#ifndef VERTEX_PROGRAM
+#define RASTER_PIXEL_STAGE
+#endif
 #include "raster_common.hlsli"
 
-[[vk::binding(6, 0)]] StructuredBuffer<RenderParams> DynamicRenderParams : register(t6, space0);
-
 RenderParams getRenderParams() {
-    return DynamicRenderParams[gConstants.renderIndex];
+    return loadRenderParams(loadRenderIndices(gConstants.renderIndex).callIndex);
 }
 
+#ifdef VERTEX_PROGRAM
 struct VSOutput {
     float4 position : SV_Position;
     [[vk::location(0)]] float2 uv : TEXCOORD;
@@ -21,7 +24,7 @@ VSOutput VSMain([[vk::location(0)]] float4 iPosition : POSITION, [[vk::location(
     RasterVS(getRenderParams(), iPosition, iUV, iColor, o.position, o.uv, o.smoothColor, o.flatColor);
     return o;
 }
-
+#else
 struct PSOutput {
     float4 color : SV_Target0;
     float4 alpha : SV_Target1;
@@ -37,3 +40,4 @@ PSOutput PSMain(float4 vertexPosition : SV_Position, [[vk::location(0)]] float2 
     }
     return o;
 }
+#endif

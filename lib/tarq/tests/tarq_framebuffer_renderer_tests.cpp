@@ -597,19 +597,17 @@ TEST_F(TarqFramebufferRenderer, SingleSampleVertexTest) {
 
 // Without descriptor indexing a pass whose draws sample more textures than a
 // page holds is split into runs; each run's page holds exactly its draws'
-// textures (the rest the dummy), their tiles index inside it, and the
-// validation layer stays silent. A draw with an empty scissor records
-// nothing.
+// textures (the rest the dummy) in set 1 and a one-dimensional TMEM image in
+// every slot of set 2, their tiles index inside it, and the validation layer
+// stays silent. A draw with an empty scissor records nothing.
 TEST_F(TarqFramebufferRenderer, PagesSplitAPassIntoRuns) {
     recording = std::make_unique<RecordingDevice>(device.get());
     recording->capabilities.descriptorIndexing = false;
-    // The raster layout's other sets use three sampled images: two are left
-    // for each texture set.
-    recording->capabilities.maxPerStageSampledImages = 7;
-    ASSERT_EQ(framebufferTexturePageSize(recording->capabilities), 2u);
     makeShaderCache(recording.get());
     renderer = std::make_unique<FramebufferRenderer>(recording.get(), shaders.get());
-    ASSERT_EQ(renderer->texturePageSize(), 2u);
+    const uint32_t page = FramebufferTexturePageSize;
+    ASSERT_EQ(renderer->texturePageSize(), page);
+    ASSERT_NE(renderer->tmemDummy(), nullptr);
 
     DrawData &d = workload.drawData;
     for (int v = 0; v < 6; v++) {
@@ -617,7 +615,13 @@ TEST_F(TarqFramebufferRenderer, PagesSplitAPassIntoRuns) {
         d.triTc.insert(d.triTc.end(), {0.0f, 0.0f});
         d.triCol.insert(d.triCol.end(), {1.0f, 1.0f, 1.0f, 1.0f});
     }
-    strov::RenderTexture *textures[3] = {addTileCopy(100), addTileCopy(101), addTileCopy(102)};
+    // One texture more than a page holds, each drawn by its own call, and a
+    // last call that draws nothing.
+    const uint32_t drawn = page + 1;
+    std::vector<strov::RenderTexture *> textures;
+    for (uint32_t i = 0; i < drawn + 1; i++) {
+        textures.push_back(addTileCopy(100 + i));
+    }
     {
         RenderWorkerExecution execution(worker.get());
         for (strov::RenderTexture *t : textures) {
@@ -625,57 +629,65 @@ TEST_F(TarqFramebufferRenderer, PagesSplitAPassIntoRuns) {
             worker->commandList->barriers(strov::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
         }
     }
-    for (uint32_t i = 0; i < 4; i++) {
-        DrawCall &call = addCall(0, Projection::Rectangle, i < 3 ? Whole : FixedRect(40, 40, 40, 80), 0);
+    for (uint32_t i = 0; i < drawn + 1; i++) {
+        DrawCall &call = addCall(0, Projection::Rectangle, i < drawn ? Whole : FixedRect(40, 40, 40, 80), 0);
         call.triangleCount = 2;
         call.tileIndex = i;
         call.tileCount = 1;
         d.callTiles.push_back(tileCopy(100 + i));
     }
-    d.renderParams.resize(4);
+    d.renderParams.resize(drawn + 1);
     uploadDrawData();
     RenderFramebufferEntry *entry = makeTargets(true);
     RecordingList list(worker->commandList.get());
     frame({request(0, entry)}, &list);
 
     ASSERT_EQ(renderer->pageCount(), 2u);
-    EXPECT_EQ(list.draws, 3u);
+    EXPECT_EQ(list.draws, drawn);
     for (const strov::RenderRect &s : list.scissors) {
         EXPECT_LT(s.left, s.right);
     }
     const std::vector<GPUTile> &gpuTiles = d.gpuTiles;
-    EXPECT_EQ(gpuTiles[0].textureIndex, 0u);
-    EXPECT_EQ(gpuTiles[1].textureIndex, 1u);
-    EXPECT_EQ(gpuTiles[2].textureIndex, 0u);
-    // Bound: page 0 before the first draw, page 1 before the third.
+    for (uint32_t i = 0; i < page; i++) {
+        EXPECT_EQ(gpuTiles[i].textureIndex, i) << i;
+    }
+    EXPECT_EQ(gpuTiles[page].textureIndex, 0u);
+    // Bound: page 0 before the first draw, page 1 before the last.
     ASSERT_EQ(list.textureSetBinds.size(), 2u);
     EXPECT_EQ(list.drawsAtBind[0], 0u);
-    EXPECT_EQ(list.drawsAtBind[1], 2u);
-    const std::vector<std::vector<const strov::RenderTexture *>> expected = {
-        {textures[0], textures[1]}, {textures[2], renderer->textureDummy()}};
-    for (uint32_t page = 0; page < 2; page++) {
-        SCOPED_TRACE(page);
-        FramebufferRendererDescriptorTextureSet *set = renderer->pageSet(page);
+    EXPECT_EQ(list.drawsAtBind[1], page);
+    for (uint32_t p = 0; p < 2; p++) {
+        SCOPED_TRACE(p);
+        FramebufferRendererDescriptorTextureSet *set = renderer->pageSet(p);
+        FramebufferRendererDescriptorTextureSet *tmemSet = renderer->pageTmemSet(p);
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(list.textureSetBinds[page], set->descriptorSet.get());
+        ASSERT_NE(tmemSet, nullptr);
+        EXPECT_EQ(list.textureSetBinds[p], set->descriptorSet.get());
         auto *written = dynamic_cast<RecordingSet *>(set->descriptorSet.get());
+        auto *writtenTmem = dynamic_cast<RecordingSet *>(tmemSet->descriptorSet.get());
         ASSERT_NE(written, nullptr);
-        for (uint32_t slot = 0; slot < 2; slot++) {
-            EXPECT_EQ(written->textures[set->gTextures + slot], expected[page][slot]) << slot;
+        ASSERT_NE(writtenTmem, nullptr);
+        for (uint32_t slot = 0; slot < page; slot++) {
+            const strov::RenderTexture *expected =
+                p == 0 ? textures[slot] : (slot == 0 ? textures[page] : renderer->textureDummy());
+            EXPECT_EQ(written->textures[set->gTextures + slot], expected) << slot;
+            // Tile copies have no TMEM bytes.
+            EXPECT_EQ(writtenTmem->textures[tmemSet->gTMEM + slot], renderer->tmemDummy()) << slot;
         }
-        EXPECT_EQ(written->textures.size(), 2u);
+        EXPECT_EQ(written->textures.size(), page);
+        EXPECT_EQ(writtenTmem->textures.size(), page);
     }
 }
 
-// With descriptor indexing the texture set stops at the layout's bound; a
-// frame with one texture past it binds pages of that size, and the tiles of
-// the draws index inside them.
+// With descriptor indexing the texture set holds what the raster programs'
+// arrays reach, one page; a frame with one texture past it binds pages of
+// that size, and the tiles of the draws index inside them.
 TEST_F(TarqFramebufferRenderer, IndexedTexturesStopAtTheBound) {
     recording = std::make_unique<RecordingDevice>(device.get());
     recording->capabilities.descriptorIndexing = true;
     makeShaderCache(recording.get());
     renderer = std::make_unique<FramebufferRenderer>(recording.get(), shaders.get());
-    const uint32_t bound = FramebufferRendererDescriptorTextureSet::MaxTextures;
+    const uint32_t bound = FramebufferTexturePageSize;
     ASSERT_EQ(renderer->texturePageSize(), bound);
     renderer->resetFramebuffers(worker.get(), false, 1.0f, strov::RenderMultisampling());
     strov::RenderTexture *cached = makeTexture();

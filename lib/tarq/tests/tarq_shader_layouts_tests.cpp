@@ -248,19 +248,25 @@ TEST(ShaderLayouts, TextureSetIsBoundlessOnlyWithDescriptorIndexing) {
     EXPECT_EQ(rangesOf(noDevice), "T0x8192");
     EXPECT_EQ(noDevice.descriptorSetDesc.boundlessRangeSize, 300u);
 
-    // Without indexing: sets 0 and 3 hold 51 resources and the colour target
-    // one more, leaving (128 - 52) / 2 for each of sets 1 and 2.
+    // Without indexing: one page of the programs' arrays.
     const FramebufferRendererDescriptorTextureSet page(lavapipeLimits(false), nullptr, 0);
-    EXPECT_EQ(framebufferTexturePageSize(lavapipeLimits(false)), 38u);
-    EXPECT_EQ(rangesOf(page), "T0x38");
-    EXPECT_EQ(page.descriptorSetDesc.boundlessRangeSize, 38u);
+    EXPECT_EQ(FramebufferTexturePageSize, 8u);
+    EXPECT_EQ(rangesOf(page), "T0x8");
+    EXPECT_EQ(page.descriptorSetDesc.boundlessRangeSize, 8u);
+    EXPECT_TRUE(framebufferTexturePagesFit(lavapipeLimits(false)));
 
-    // The fewer sampled images a stage has, the smaller the page.
+    // Sets 0 and 3 hold 51 resources, three of them sampled images, and the
+    // colour target one more: the two pages need 68 resources and 19
+    // sampled images.
     strov::RenderDeviceCapabilities tight = lavapipeLimits(false);
-    tight.maxPerStageSampledImages = 16;
-    EXPECT_EQ(framebufferTexturePageSize(tight), (16u - 3u) / 2u);
-    tight.maxPerStageSampledImages = 0;
-    EXPECT_EQ(framebufferTexturePageSize(tight), 1u);
+    tight.maxPerStageResources = 67;
+    EXPECT_FALSE(framebufferTexturePagesFit(tight));
+    tight.maxPerStageResources = 68;
+    EXPECT_TRUE(framebufferTexturePagesFit(tight));
+    tight.maxPerStageSampledImages = 18;
+    EXPECT_FALSE(framebufferTexturePagesFit(tight));
+    tight.maxPerStageSampledImages = 19;
+    EXPECT_TRUE(framebufferTexturePagesFit(tight));
 }
 
 } // namespace

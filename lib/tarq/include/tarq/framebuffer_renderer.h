@@ -174,6 +174,8 @@ public:
     struct TextureTable {
         std::vector<uint32_t> versions;
         std::vector<strov::RenderTexture *> textures;
+        // The slot's TMEM bytes as a one-dimensional image, or null.
+        std::vector<strov::RenderTexture *> tmems;
         std::vector<strov::RenderTexture *> alternatives;
         std::vector<uint32_t> freeSlots;
         uint32_t version = 0;
@@ -255,6 +257,8 @@ public:
     strov::RenderTexture *colorDummy() const { return colorDummy_.get(); }
     strov::RenderTexture *depthDummy() const { return depthDummy_.get(); }
     strov::RenderTexture *textureDummy() const { return textureDummy_.get(); }
+    strov::RenderTexture *tmemDummy() const { return tmemDummy_.get(); }
+    FramebufferRendererDescriptorTextureSet *pageTmemSet(uint32_t page) const;
 
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
 
@@ -263,24 +267,19 @@ private:
         // Global slot per page slot.
         std::vector<uint32_t> slots;
         std::unique_ptr<FramebufferRendererDescriptorTextureSet> set;
-        // What each slot of `set` holds now: texture and version word.
+        // Set 2 of the page: the same slots' TMEM images.
+        std::unique_ptr<FramebufferRendererDescriptorTextureSet> tmemSet;
+        // What each slot of `set` and `tmemSet` holds now: textures and
+        // version word.
         std::vector<const strov::RenderTexture *> boundTextures;
+        std::vector<const strov::RenderTexture *> boundTmems;
         std::vector<uint32_t> boundVersions;
-    // Per table slot: a tile copy made this frame.
-    std::vector<uint8_t> tileCopySlots;
-    // Per call tile: the table slot it was given this frame, or NoSlot.
-    std::vector<uint32_t> tileSlotsOfFrame;
-    // What a buffer descriptor holds: buffers only grow, and a grown one has
-    // a larger capacity, so the pair tells a stale descriptor.
-    struct BufferBinding {
-        const strov::RenderBuffer *buffer = nullptr;
-        uint64_t capacity = 0;
-    };
-    BufferBinding commonBindings[6];
-    BufferBinding testBindings[3];
     };
 
     strov::RenderTexture *slotTexture(uint32_t slot) const;
+    // What set 1 shows at a slot (never its TMEM bytes) and what set 2 does.
+    strov::RenderTexture *slotImage(uint32_t slot) const;
+    strov::RenderTexture *slotTmem(uint32_t slot) const;
     uint32_t slotVersion(uint32_t slot) const;
     // Gives every draw its page and the tiles it samples their slot in it;
     // in the cache's own slots, lists the tile copies each pass samples.
@@ -318,6 +317,7 @@ private:
     strov::RenderPipeline *postBlendC = nullptr;
     std::unique_ptr<FramebufferRendererDescriptorCommonSet> commonSet;
     std::unique_ptr<FramebufferRendererDescriptorTextureSet> textureSet;
+    std::unique_ptr<FramebufferRendererDescriptorTextureSet> tmemSet;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;
     std::vector<uint32_t> boundVersions;
     // Per table slot: a tile copy made this frame.
@@ -348,6 +348,12 @@ private:
     std::unique_ptr<strov::RenderTexture> depthDummy_;
     std::unique_ptr<strov::RenderTextureView> depthDummyView;
     std::unique_ptr<strov::RenderTexture> textureDummy_;
+    // What a TMEM slot without an image holds: the programs read set 2 as
+    // one-dimensional images.
+    std::unique_ptr<strov::RenderTexture> tmemDummy_;
+    // What a record buffer the frame has not made yet is bound to.
+    std::unique_ptr<strov::RenderBuffer> bufferDummy_;
+    bool tmemDummyBarrier = false;
     bool colorDummyBarrier = false, depthDummyBarrier = false, textureDummyBarrier = false;
     strov::RenderMultisampling dummyMultisampling;
     std::vector<std::unique_ptr<FramebufferPass>> passes;

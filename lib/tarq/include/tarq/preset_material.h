@@ -1,6 +1,7 @@
 #pragma once
 // Material presets, which replace chosen material parameters of the draw
 // calls a draw-call preset selects, and lights presets, sets of extra lights.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,11 +11,12 @@
 
 namespace Tarq {
 
-// Material parameters of a draw call. Each field takes effect only when its
-// bit is set in enabledAttributes (bit 12 stands for nothing; depthDecalBias
-// is bit 18).
+// Material parameters of a draw call, in the 108-byte record the draw data
+// holds per call. Each field takes effect only when its bit is set in
+// enabledAttributes (bit 12 stands for nothing; depthDecalBias is bit 18).
 struct MaterialDescription {
     float rspLightDiffuseMix = 0.0f;  // bit 17
+    uint32_t reserved = 0;            // no bit; nothing reads it
     float ignoreNormalFactor = 0.0f;  // bit 0
     float uvDetailScale = 0.0f;       // bit 1
     float reflectionFactor = 0.0f;    // bit 2
@@ -34,6 +36,13 @@ struct MaterialDescription {
     float4 diffuseColorMix;           // bit 16
     uint32_t enabledAttributes = 0;
 };
+static_assert(sizeof(MaterialDescription) == 108, "twenty-seven packed 32-bit values");
+static_assert(offsetof(MaterialDescription, ignoreNormalFactor) == 8 &&
+                  offsetof(MaterialDescription, specularColor) == 36 &&
+                  offsetof(MaterialDescription, selfLight) == 72 &&
+                  offsetof(MaterialDescription, diffuseColorMix) == 88 &&
+                  offsetof(MaterialDescription, enabledAttributes) == 104,
+              "the record's fields at their byte offsets");
 
 // Replaces each parameter of target whose bit is set in the preset's
 // enabledAttributes; the target's own enabledAttributes stays.

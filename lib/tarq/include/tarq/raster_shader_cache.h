@@ -148,6 +148,36 @@ private:
     std::unique_ptr<strov::RenderShader> postBlendShaders[3];
 };
 
+// The uber set's programs and layout with each of its pipelines made the
+// first time it is asked for, on the calling thread: for tools and tests
+// that draw with a few slots of the set and should not wait for all eight.
+// Slot for slot the pipelines are those of `RasterShaderUber`.
+class RasterUberSlots {
+public:
+    RasterUberSlots(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
+                    const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary);
+    ~RasterUberSlots();
+    RasterUberSlots(const RasterUberSlots &) = delete;
+    RasterUberSlots &operator=(const RasterUberSlots &) = delete;
+
+    strov::RenderPipeline *getPipeline(bool depthTest, bool depthWrite, bool coverageAdd);
+    // 0 add, 1 subtract, 2 negative.
+    strov::RenderPipeline *getPostBlendPipeline(uint32_t kind);
+
+    std::unique_ptr<strov::RenderPipelineLayout> pipelineLayout;
+    strov::RenderMultisampling multisampling;
+
+private:
+    strov::RenderDevice *device;
+    strov::RenderShaderFormat shaderFormat;
+    bool highPrecision;
+    std::unique_ptr<strov::RenderShader> vertexShader;
+    std::unique_ptr<strov::RenderShader> pixelShader;
+    std::unique_ptr<strov::RenderShader> postBlendShaders[3];
+    std::unique_ptr<strov::RenderPipeline> pipelines[RasterShaderUber::PipelineCount];
+    std::unique_ptr<strov::RenderPipeline> postBlendPipelines[3];
+};
+
 // The DirectX shader compiler's front: there is none on this host. The
 // argument list is kept as the compiler's contract; compile and link report
 // the compiler unavailable in one line on standard error and produce nothing.

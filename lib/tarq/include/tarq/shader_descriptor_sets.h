@@ -196,7 +196,7 @@ struct FramebufferRendererDescriptorCommonSet : ShaderDescriptorSet {
 // Sets 1 and 2: the texture cache's textures and the TMEM images. With
 // descriptor indexing it is a boundless array of up to 8192 textures of which
 // `textureCount` are allocated; without it, a fixed page of
-// `framebufferTexturePageSize` textures.
+// `FramebufferTexturePageSize` textures.
 struct FramebufferRendererDescriptorTextureSet : ShaderDescriptorSet {
     static constexpr uint32_t MaxTextures = 8192;
 
@@ -216,10 +216,14 @@ struct FramebufferRendererDescriptorFramebufferSet : ShaderDescriptorSet {
     explicit FramebufferRendererDescriptorFramebufferSet(strov::RenderDevice *device);
 };
 
-// Without descriptor indexing, how many textures each of the two texture sets
-// may hold: what the raster layout's sets 0 and 3 and its colour target leave
-// of the per-stage limits, split between sets 1 and 2 (at least 1, at most
-// 8192).
-uint32_t framebufferTexturePageSize(const strov::RenderDeviceCapabilities &capabilities);
+// How many textures each of the two texture sets holds per page: the length
+// of the raster programs' texture arrays, given by the build to both.
+constexpr uint32_t FramebufferTexturePageSize = TARQ_TEXTURE_PAGE_SLOTS;
+static_assert(FramebufferTexturePageSize >= 1 && FramebufferTexturePageSize <= 8192);
+
+// Whether a device's per-stage limits hold two pages beside what the raster
+// layout's sets 0 and 3 and its colour target use; the raster programs cannot
+// run on a device that does not.
+bool framebufferTexturePagesFit(const strov::RenderDeviceCapabilities &capabilities);
 
 } // namespace Tarq

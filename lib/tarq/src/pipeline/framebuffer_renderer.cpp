@@ -62,14 +62,24 @@ FramebufferRenderer::FramebufferRenderer(strov::RenderDevice *device, const Shad
     }
     const strov::RenderDeviceCapabilities &capabilities = device->getCapabilities();
     descriptorIndexing = capabilities.descriptorIndexing;
-    pageSize = descriptorIndexing ? FramebufferRendererDescriptorTextureSet::MaxTextures
-                                  : framebufferTexturePageSize(capabilities);
+    // The raster programs read their textures from arrays of one page, also
+    // where the device could bind the whole table.
+    pageSize = FramebufferTexturePageSize;
     commonSet = std::make_unique<FramebufferRendererDescriptorCommonSet>(shaderLibrary, capabilities.raytracing, device);
     textureDummy_ = device->createTexture(
         strov::RenderTextureDesc::Texture2D(1, 1, 1, strov::RenderFormat::R8G8B8A8_UNORM));
     if (textureDummy_ != nullptr) {
         textureDummy_->setName("Framebuffer Renderer Texture Dummy");
     }
+    strov::RenderTextureDesc tmemDesc = strov::RenderTextureDesc::Texture2D(1, 1, 1, strov::RenderFormat::R8_UINT);
+    tmemDesc.dimension = strov::RenderTextureDimension::TEXTURE_1D;
+    tmemDummy_ = device->createTexture(tmemDesc);
+    if (tmemDummy_ != nullptr) {
+        tmemDummy_->setName("Framebuffer Renderer TMEM Dummy");
+    }
+    // Large enough for one record of every kind the common set holds.
+    bufferDummy_ = device->createBuffer(strov::RenderBufferDesc::DefaultBuffer(
+        256, strov::RenderBufferFlag::STORAGE | strov::RenderBufferFlag::CONSTANT));
 }
 
 FramebufferRenderer::~FramebufferRenderer() {
@@ -88,6 +98,7 @@ void FramebufferRenderer::updateTextureCache(TextureCache *textureCache) {
         const uint32_t count = map.size();
         table.versions.assign(map.versions.begin(), map.versions.begin() + count);
         table.textures.resize(count);
+        table.tmems.resize(count);
         table.alternatives.resize(count);
         for (uint32_t i = 0; i < count; i++) {
             const Texture *texture = map.textures[i].get();
@@ -96,6 +107,7 @@ void FramebufferRenderer::updateTextureCache(TextureCache *textureCache) {
                 own = texture->texture != nullptr ? texture->texture.get() : texture->tmem.get();
             }
             table.textures[i] = own;
+            table.tmems[i] = texture != nullptr ? texture->tmem.get() : nullptr;
             const Texture *replacement = map.replacements[i];
             table.alternatives[i] = replacement != nullptr ? replacement->texture.get() : nullptr;
         }
@@ -200,10 +212,14 @@ void FramebufferRenderer::updateCallTextures(const CallTile *callTiles, uint32_t
                 table.alternatives.resize(size_t(slot) + 1, nullptr);
                 table.versions.resize(size_t(slot) + 1, 0);
             }
+            if (slot >= table.tmems.size()) {
+                table.tmems.resize(size_t(slot) + 1, nullptr);
+            }
             if (slot >= tileCopySlots.size()) {
                 tileCopySlots.resize(size_t(slot) + 1, 0);
             }
             table.textures[slot] = copy.texture.get();
+            table.tmems[slot] = nullptr;
             table.alternatives[slot] = nullptr;
             tileCopySlots[slot] = 1;
             tileCopyBindings_.push_back({copy.texture.get(), slot, nullptr});
@@ -243,6 +259,21 @@ strov::RenderTexture *FramebufferRenderer::slotTexture(uint32_t slot) const {
         return table.alternatives[slot];
     }
     return table.textures[slot];
+}
+
+strov::RenderTexture *FramebufferRenderer::slotImage(uint32_t slot) const {
+    strov::RenderTexture *texture = slotTexture(slot);
+    if (texture != nullptr && texture == slotTmem(slot)) {
+        return nullptr;
+    }
+    return texture;
+}
+
+strov::RenderTexture *FramebufferRenderer::slotTmem(uint32_t slot) const {
+    if (slot < tileCopySlots.size() && tileCopySlots[slot] != 0) {
+        return nullptr;
+    }
+    return slot < textureTable_.tmems.size() ? textureTable_.tmems[slot] : nullptr;
 }
 
 uint32_t FramebufferRenderer::slotVersion(uint32_t slot) const {
@@ -344,6 +375,10 @@ FramebufferRendererDescriptorTextureSet *FramebufferRenderer::pageSet(uint32_t p
     return page < pages.size() ? pages[page].set.get() : nullptr;
 }
 
+FramebufferRendererDescriptorTextureSet *FramebufferRenderer::pageTmemSet(uint32_t page) const {
+    return page < pages.size() ? pages[page].tmemSet.get() : nullptr;
+}
+
 void FramebufferRenderer::submitInstances(RenderWorker *worker,
                                           const std::array<BufferSlot, Workload::DrawBufferCount> &drawBuffers,
                                           const std::array<Workload::OutputBuffer, Workload::OutputBufferCount> &outputBuffers) {
@@ -369,8 +404,14 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
         strov::RenderDescriptorSet *set = commonSet->descriptorSet.get();
         auto bind = [&](size_t cache, uint32_t index, const strov::RenderBuffer *buffer, uint64_t capacity,
                         uint32_t stride, uint64_t size) {
-            if (buffer == nullptr) {
-                return;
+            // A record array the frame has none of still needs a buffer
+            // behind its binding: the programs declare them all.
+            if (buffer == nullptr || capacity == 0) {
+                buffer = bufferDummy_.get();
+                capacity = 256;
+                if (buffer == nullptr) {
+                    return;
+                }
             }
             if (commonBindings[cache].buffer == buffer && commonBindings[cache].capacity == capacity) {
                 return;
@@ -440,9 +481,11 @@ void FramebufferRenderer::bindDirectTextures() {
     const uint32_t bound = FramebufferRendererDescriptorTextureSet::MaxTextures;
     const uint32_t needed = std::min(table.textureCount + 1, bound);
     if (textureSet == nullptr || textureSet->textureCount < needed) {
-        // Half as much again.
-        const uint32_t slots = std::min(std::max((table.textureCount * 3 + 3) / 2, needed), bound);
+        // Half as much again, and never less than the programs' arrays reach.
+        const uint32_t slots =
+            std::min(std::max({(table.textureCount * 3 + 3) / 2, needed, pageSize}), bound);
         textureSet = std::make_unique<FramebufferRendererDescriptorTextureSet>(device, slots);
+        tmemSet = std::make_unique<FramebufferRendererDescriptorTextureSet>(device, slots);
         boundVersions.clear();
         boundTableVersion = 0xFFFFFFFFu;
     } else if (boundViewMode != table.viewMode) {
@@ -452,6 +495,7 @@ void FramebufferRenderer::bindDirectTextures() {
     boundViewMode = table.viewMode;
     boundVersions.resize(table.textureCount, 0);
     strov::RenderDescriptorSet *set = textureSet->descriptorSet.get();
+    strov::RenderDescriptorSet *tmems = tmemSet->descriptorSet.get();
     if (boundTableVersion != table.version) {
         const uint32_t count = std::min<uint32_t>(table.textureCount, uint32_t(table.versions.size()));
         for (uint32_t slot = 0; slot < count; slot++) {
@@ -462,7 +506,12 @@ void FramebufferRenderer::bindDirectTextures() {
             if (texture == nullptr || boundVersions[slot] == table.versions[slot]) {
                 continue;
             }
-            set->setTexture(textureSet->gTextures + slot, texture, strov::RenderTextureLayout::SHADER_READ);
+            strov::RenderTexture *image = slotImage(slot);
+            strov::RenderTexture *tmem = slotTmem(slot);
+            set->setTexture(textureSet->gTextures + slot, image != nullptr ? image : textureDummy_.get(),
+                            strov::RenderTextureLayout::SHADER_READ);
+            tmems->setTexture(tmemSet->gTMEM + slot, tmem != nullptr ? tmem : tmemDummy_.get(),
+                              strov::RenderTextureLayout::SHADER_READ);
             textureDescriptorWrites++;
             boundVersions[slot] = table.versions[slot];
         }
@@ -471,6 +520,7 @@ void FramebufferRenderer::bindDirectTextures() {
     for (const TileCopyBinding &binding : tileCopyBindings_) {
         set->setTexture(textureSet->gTextures + binding.slot, binding.texture, strov::RenderTextureLayout::SHADER_READ,
                         binding.view);
+        tmems->setTexture(tmemSet->gTMEM + binding.slot, tmemDummy_.get(), strov::RenderTextureLayout::SHADER_READ);
         textureDescriptorWrites++;
         // The cache's own texture goes back into the slot on a later frame.
         if (binding.slot < boundVersions.size()) {
@@ -484,29 +534,43 @@ void FramebufferRenderer::bindPages() {
         Page &page = pages[k];
         if (page.set == nullptr) {
             page.set = std::make_unique<FramebufferRendererDescriptorTextureSet>(device, pageSize);
+            page.tmemSet = std::make_unique<FramebufferRendererDescriptorTextureSet>(device, pageSize);
             page.boundTextures.assign(pageSize, nullptr);
+            page.boundTmems.assign(pageSize, nullptr);
             page.boundVersions.assign(pageSize, DummyVersion);
         }
         strov::RenderDescriptorSet *set = page.set->descriptorSet.get();
-        // Every slot holds a texture: the run's own, or the dummy.
+        strov::RenderDescriptorSet *tmems = page.tmemSet->descriptorSet.get();
+        // Every slot holds an image of the type its set is read as: the
+        // run's own, or a dummy.
         for (uint32_t j = 0; j < pageSize; j++) {
             strov::RenderTexture *texture = nullptr;
+            strov::RenderTexture *tmem = nullptr;
             uint32_t version = DummyVersion;
             if (j < page.slots.size()) {
-                texture = slotTexture(page.slots[j]);
+                texture = slotImage(page.slots[j]);
+                tmem = slotTmem(page.slots[j]);
                 version = slotVersion(page.slots[j]);
+            }
+            if (texture == nullptr && tmem == nullptr) {
+                version = DummyVersion;
             }
             if (texture == nullptr) {
                 texture = textureDummy_.get();
-                version = DummyVersion;
+            }
+            if (tmem == nullptr) {
+                tmem = tmemDummy_.get();
             }
             const bool everyFrame = version == TileCopyVersion;
-            if (!everyFrame && page.boundTextures[j] == texture && page.boundVersions[j] == version) {
+            if (!everyFrame && page.boundTextures[j] == texture && page.boundTmems[j] == tmem &&
+                page.boundVersions[j] == version) {
                 continue;
             }
             set->setTexture(page.set->gTextures + j, texture, strov::RenderTextureLayout::SHADER_READ);
+            tmems->setTexture(page.tmemSet->gTMEM + j, tmem, strov::RenderTextureLayout::SHADER_READ);
             textureDescriptorWrites++;
             page.boundTextures[j] = texture;
+            page.boundTmems[j] = tmem;
             page.boundVersions[j] = version;
         }
     }
@@ -527,6 +591,10 @@ void FramebufferRenderer::uploadBuffers(RenderWorker *worker, const std::vector<
     if (textureDummy_ != nullptr && !textureDummyBarrier) {
         first.push_back({textureDummy_.get(), strov::RenderTextureLayout::SHADER_READ});
         textureDummyBarrier = true;
+    }
+    if (tmemDummy_ != nullptr && !tmemDummyBarrier) {
+        first.push_back({tmemDummy_.get(), strov::RenderTextureLayout::SHADER_READ});
+        tmemDummyBarrier = true;
     }
     if (!first.empty()) {
         list->barriers(strov::RenderBarrierStage::GRAPHICS_AND_COMPUTE, nullptr, 0, first.data(), uint32_t(first.size()));
@@ -567,16 +635,19 @@ void FramebufferRenderer::advanceFrame() { frameParams_.frameCount++; }
 
 void FramebufferRenderer::setTextureSets(strov::RenderCommandList *list, uint32_t page) {
     strov::RenderDescriptorSet *set = nullptr;
+    strov::RenderDescriptorSet *tmems = nullptr;
     if (paged) {
         if (page < pageCount_ && pages[page].set != nullptr) {
             set = pages[page].set->descriptorSet.get();
+            tmems = pages[page].tmemSet->descriptorSet.get();
         }
     } else if (textureSet != nullptr) {
         set = textureSet->descriptorSet.get();
+        tmems = tmemSet->descriptorSet.get();
     }
     if (set != nullptr) {
         list->setGraphicsDescriptorSet(set, 1);
-        list->setGraphicsDescriptorSet(set, 2);
+        list->setGraphicsDescriptorSet(tmems, 2);
     }
     boundPage = page;
 }

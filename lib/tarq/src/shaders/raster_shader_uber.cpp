@@ -44,6 +44,81 @@ std::unique_ptr<strov::RenderPipeline> tryCreate(const RasterPipelineDesc &desc,
     return pipeline;
 }
 
+std::unique_ptr<strov::RenderPipelineLayout> createLayout(strov::RenderDevice *device,
+                                                          const ShaderLibrary *shaderLibrary) {
+    const strov::RenderDeviceCapabilities &capabilities = device->getCapabilities();
+    const FramebufferRendererDescriptorCommonSet common(shaderLibrary, capabilities.raytracing, nullptr);
+    // A page at least, also where the back end sizes a boundless range by
+    // its count: the programs' arrays are that long.
+    const FramebufferRendererDescriptorTextureSet textures(capabilities, nullptr, FramebufferTexturePageSize);
+    const FramebufferRendererDescriptorFramebufferSet framebuffer(nullptr);
+    strov::PipelineLayoutBuilder builder;
+    builder.begin(false, true);
+    builder.addPushConstant(0, 0, PushConstantSize,
+                            strov::RenderShaderStageFlag::VERTEX | strov::RenderShaderStageFlag::PIXEL);
+    for (const ShaderDescriptorSet *set : {static_cast<const ShaderDescriptorSet *>(&common),
+                                           static_cast<const ShaderDescriptorSet *>(&textures),
+                                           static_cast<const ShaderDescriptorSet *>(&textures),
+                                           static_cast<const ShaderDescriptorSet *>(&framebuffer)}) {
+        builder.addDescriptorSet(*set);
+    }
+    builder.end();
+    return device->createPipelineLayout(builder.layoutDesc);
+}
+
+// Slot `index` of the set: every key's blending with memory is left to the
+// program's blend alpha, so only depth and coverage differ between slots.
+RasterPipelineDesc slotDesc(uint32_t index, strov::RenderDevice *device, const strov::RenderPipelineLayout *layout,
+                            const strov::RenderShader *vertexShader, const strov::RenderShader *pixelShader,
+                            bool highPrecision, const strov::RenderMultisampling &multisampling) {
+    RasterPipelineDesc desc;
+    desc.device = device;
+    desc.pipelineLayout = layout;
+    desc.vertexShader = vertexShader;
+    desc.pixelShader = pixelShader;
+    desc.depthTest = (index & 1) != 0;
+    desc.depthWrite = (index & 2) != 0;
+    desc.coverageAdd = (index & 4) != 0;
+    desc.blendWithMemory = true;
+    desc.cullFront = false;
+    desc.noDepthClip = true;
+    desc.highPrecision = highPrecision;
+    desc.multisampling = multisampling;
+    return desc;
+}
+
+const ShaderBlobs::Blob *const PostBlendBlobs[3] = {&ShaderBlobs::postBlendNoiseAddPS, &ShaderBlobs::postBlendNoiseSubPS,
+                                                    &ShaderBlobs::postBlendNoiseNegativePS};
+
+// The post-blend pipelines add to or subtract from the stored colour and
+// leave its alpha: 0 add, 1 subtract, 2 negative (subtract).
+std::unique_ptr<strov::RenderPipeline> createPostBlend(uint32_t kind, strov::RenderDevice *device,
+                                                       const strov::RenderPipelineLayout *layout,
+                                                       const strov::RenderShader *vertexShader,
+                                                       const strov::RenderShader *pixelShader, bool highPrecision,
+                                                       const strov::RenderMultisampling &multisampling) {
+    RasterPipelineDesc raster;
+    raster.pipelineLayout = layout;
+    raster.vertexShader = vertexShader;
+    raster.pixelShader = pixelShader;
+    raster.noDepthClip = true;
+    raster.highPrecision = highPrecision;
+    raster.multisampling = multisampling;
+    strov::RenderGraphicsPipelineDesc desc = graphicsPipelineDescFor(raster);
+    desc.depthEnabled = false;
+    desc.depthWriteEnabled = false;
+    desc.depthFunction = strov::RenderComparisonFunction::NEVER;
+    strov::RenderBlendDesc &blend = desc.renderTargetBlend[0];
+    blend.blendEnabled = true;
+    blend.srcBlend = strov::RenderBlend::ONE;
+    blend.dstBlend = strov::RenderBlend::ONE;
+    blend.blendOp = kind == 0 ? strov::RenderBlendOperation::ADD : strov::RenderBlendOperation::REV_SUBTRACT;
+    blend.srcBlendAlpha = strov::RenderBlend::ZERO;
+    blend.dstBlendAlpha = strov::RenderBlend::ONE;
+    blend.blendOpAlpha = strov::RenderBlendOperation::ADD;
+    return device->createGraphicsPipeline(desc);
+}
+
 } // namespace
 
 RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
@@ -55,76 +130,24 @@ RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderSha
     pixelShader = createProgram(device, shaderFormat, multisampled ? ShaderBlobs::rasterUberMSPS : ShaderBlobs::rasterUberPS,
                                 "PSMain");
 
-    {
-        const strov::RenderDeviceCapabilities &capabilities = device->getCapabilities();
-        const FramebufferRendererDescriptorCommonSet common(shaderLibrary, capabilities.raytracing, nullptr);
-        const FramebufferRendererDescriptorTextureSet textures(capabilities, nullptr, 0);
-        const FramebufferRendererDescriptorFramebufferSet framebuffer(nullptr);
-        strov::PipelineLayoutBuilder builder;
-        builder.begin(false, true);
-        builder.addPushConstant(0, 0, PushConstantSize,
-                                strov::RenderShaderStageFlag::VERTEX | strov::RenderShaderStageFlag::PIXEL);
-        for (const ShaderDescriptorSet *set : {static_cast<const ShaderDescriptorSet *>(&common),
-                                               static_cast<const ShaderDescriptorSet *>(&textures),
-                                               static_cast<const ShaderDescriptorSet *>(&textures),
-                                               static_cast<const ShaderDescriptorSet *>(&framebuffer)}) {
-            builder.addDescriptorSet(*set);
-        }
-        builder.end();
-        pipelineLayout = device->createPipelineLayout(builder.layoutDesc);
-    }
-
+    pipelineLayout = createLayout(device, shaderLibrary);
     const bool highPrecision = shaderLibrary != nullptr && shaderLibrary->usesHDR;
     const uint32_t lists = std::min(std::max(threadCount, 1u), PipelineCount);
     creationLists.resize(lists);
     for (uint32_t i = 0; i < PipelineCount; i++) {
-        RasterPipelineDesc desc;
-        desc.device = device;
-        desc.pipelineLayout = pipelineLayout.get();
-        desc.vertexShader = vertexShader.get();
-        desc.pixelShader = pixelShader.get();
-        desc.depthTest = (i & 1) != 0;
-        desc.depthWrite = (i & 2) != 0;
-        desc.coverageAdd = (i & 4) != 0;
-        desc.blendWithMemory = true;
-        desc.cullFront = false;
-        desc.noDepthClip = true;
-        desc.highPrecision = highPrecision;
-        desc.multisampling = multisampling;
-        creationLists[i % lists].push_back(desc);
+        creationLists[i % lists].push_back(slotDesc(i, device, pipelineLayout.get(), vertexShader.get(),
+                                                    pixelShader.get(), highPrecision, multisampling));
     }
     for (uint32_t k = 0; k < lists; k++) {
         creationThreads.emplace_back([this, k] { createList(k); });
     }
-
-    // The post-blend pipelines add to or subtract from the stored colour and
-    // leave its alpha, while the creation threads run.
-    const ShaderBlobs::Blob *postBlendBlobs[3] = {&ShaderBlobs::postBlendNoiseAddPS, &ShaderBlobs::postBlendNoiseSubPS,
-                                                  &ShaderBlobs::postBlendNoiseNegativePS};
+    // The post-blend pipelines, while the creation threads run.
     std::unique_ptr<strov::RenderPipeline> *postBlendPipelines[3] = {
         &postBlendNoiseAddPipeline, &postBlendNoiseSubPipeline, &postBlendNoiseNegativePipeline};
     for (uint32_t i = 0; i < 3; i++) {
-        postBlendShaders[i] = createProgram(device, shaderFormat, *postBlendBlobs[i], "PSMain");
-        RasterPipelineDesc raster;
-        raster.pipelineLayout = pipelineLayout.get();
-        raster.vertexShader = vertexShader.get();
-        raster.pixelShader = postBlendShaders[i].get();
-        raster.noDepthClip = true;
-        raster.highPrecision = highPrecision;
-        raster.multisampling = multisampling;
-        strov::RenderGraphicsPipelineDesc desc = graphicsPipelineDescFor(raster);
-        desc.depthEnabled = false;
-        desc.depthWriteEnabled = false;
-        desc.depthFunction = strov::RenderComparisonFunction::NEVER;
-        strov::RenderBlendDesc &blend = desc.renderTargetBlend[0];
-        blend.blendEnabled = true;
-        blend.srcBlend = strov::RenderBlend::ONE;
-        blend.dstBlend = strov::RenderBlend::ONE;
-        blend.blendOp = i == 0 ? strov::RenderBlendOperation::ADD : strov::RenderBlendOperation::REV_SUBTRACT;
-        blend.srcBlendAlpha = strov::RenderBlend::ZERO;
-        blend.dstBlendAlpha = strov::RenderBlend::ONE;
-        blend.blendOpAlpha = strov::RenderBlendOperation::ADD;
-        *postBlendPipelines[i] = device->createGraphicsPipeline(desc);
+        postBlendShaders[i] = createProgram(device, shaderFormat, *PostBlendBlobs[i], "PSMain");
+        *postBlendPipelines[i] = createPostBlend(i, device, pipelineLayout.get(), vertexShader.get(),
+                                                 postBlendShaders[i].get(), highPrecision, multisampling);
     }
 }
 
@@ -176,6 +199,46 @@ RasterShaderUber::~RasterShaderUber() {
     for (uint32_t i = PipelineCount; i-- > 0;) {
         pipelines[i].reset();
     }
+}
+
+RasterUberSlots::RasterUberSlots(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
+                                 const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary)
+    : multisampling(multisampling), device(device), shaderFormat(shaderFormat),
+      highPrecision(shaderLibrary != nullptr && shaderLibrary->usesHDR) {
+    vertexShader = createProgram(device, shaderFormat, ShaderBlobs::rasterUberVS, "VSMain");
+    pixelShader = createProgram(device, shaderFormat,
+                                multisampling.sampleCount >= 2 ? ShaderBlobs::rasterUberMSPS : ShaderBlobs::rasterUberPS,
+                                "PSMain");
+    pipelineLayout = createLayout(device, shaderLibrary);
+}
+
+RasterUberSlots::~RasterUberSlots() {
+    for (auto &pipeline : postBlendPipelines) {
+        pipeline.reset();
+    }
+    for (auto &pipeline : pipelines) {
+        pipeline.reset();
+    }
+}
+
+strov::RenderPipeline *RasterUberSlots::getPipeline(bool depthTest, bool depthWrite, bool coverageAdd) {
+    const uint32_t index = uint32_t(depthTest) + 2 * uint32_t(depthWrite) + 4 * uint32_t(coverageAdd);
+    if (pipelines[index] == nullptr) {
+        pipelines[index] = tryCreate(slotDesc(index, device, pipelineLayout.get(), vertexShader.get(),
+                                              pixelShader.get(), highPrecision, multisampling),
+                                     index);
+    }
+    return pipelines[index].get();
+}
+
+strov::RenderPipeline *RasterUberSlots::getPostBlendPipeline(uint32_t kind) {
+    kind = std::min(kind, 2u);
+    if (postBlendPipelines[kind] == nullptr) {
+        postBlendShaders[kind] = createProgram(device, shaderFormat, *PostBlendBlobs[kind], "PSMain");
+        postBlendPipelines[kind] = createPostBlend(kind, device, pipelineLayout.get(), vertexShader.get(),
+                                                   postBlendShaders[kind].get(), highPrecision, multisampling);
+    }
+    return postBlendPipelines[kind].get();
 }
 
 } // namespace Tarq

@@ -342,7 +342,7 @@ FramebufferRendererDescriptorTextureSet::FramebufferRendererDescriptorTextureSet
     } else {
         // A fixed page: the back end fills the slots nobody writes, so the
         // whole array is always valid to read.
-        const uint32_t page = framebufferTexturePageSize(capabilities);
+        const uint32_t page = FramebufferTexturePageSize;
         gTextures = addTexture(0, page);
         gTMEM = gTextures;
         finish(device, true, page);
@@ -357,12 +357,12 @@ FramebufferRendererDescriptorFramebufferSet::FramebufferRendererDescriptorFrameb
     finish(device);
 }
 
-uint32_t framebufferTexturePageSize(const strov::RenderDeviceCapabilities &capabilities) {
+bool framebufferTexturePagesFit(const strov::RenderDeviceCapabilities &capabilities) {
     const FramebufferRendererDescriptorCommonSet common(nullptr, capabilities.raytracing, nullptr);
     const FramebufferRendererDescriptorFramebufferSet framebuffer(nullptr);
     // The raster pixel program's colour target counts as one resource.
-    uint32_t sampledImages = 0;
-    uint32_t resources = 1;
+    uint64_t sampledImages = 2 * uint64_t(FramebufferTexturePageSize);
+    uint64_t resources = 1 + 2 * uint64_t(FramebufferTexturePageSize);
     for (const ShaderDescriptorSet *set : {static_cast<const ShaderDescriptorSet *>(&common),
                                            static_cast<const ShaderDescriptorSet *>(&framebuffer)}) {
         for (const strov::RenderDescriptorRange &range : set->descriptorRanges) {
@@ -375,10 +375,7 @@ uint32_t framebufferTexturePageSize(const strov::RenderDeviceCapabilities &capab
             resources += range.count;
         }
     }
-    auto half = [](uint32_t limit, uint32_t used) { return limit > used ? (limit - used) / 2 : 0; };
-    const uint32_t page = std::min(half(capabilities.maxPerStageSampledImages, sampledImages),
-                                   half(capabilities.maxPerStageResources, resources));
-    return std::clamp(page, 1u, FramebufferRendererDescriptorTextureSet::MaxTextures);
+    return sampledImages <= capabilities.maxPerStageSampledImages && resources <= capabilities.maxPerStageResources;
 }
 
 } // namespace Tarq

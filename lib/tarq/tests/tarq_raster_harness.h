@@ -1,0 +1,63 @@
+#pragma once
+// Draws a raster fixture on the real device through the uber pipeline set or
+// through the key's specialised pipeline, with the four descriptor sets of
+// the raster programs filled straight from the fixture's records, and reads
+// the target back. Test code only: it binds what the programs read, nothing
+// of the frame pipeline.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "strov/render_interface.h"
+#include "tarq/raster_shader_cache.h"
+#include "tarq/shader_library.h"
+#include "tarq_raster_reference.h"
+
+namespace tarq_test {
+
+enum class RasterPath { Uber, Specialised };
+
+// Inputs a well-formed frame never has, for the bad-input rows: record and
+// texture indices past their buffers, coordinates that are not finite.
+struct RasterAbuse {
+    uint32_t callIndex = 0;
+    uint32_t tileIndex = 0;
+    uint32_t textureIndex = 0;
+    bool nonFinite = false;
+};
+
+// The post-blend noise passes drawn after the call, as the framebuffer
+// renderer asks for them.
+enum class PostBlend { None, AddThenSubtract, Negative };
+
+class RasterHarness {
+public:
+    RasterHarness(strov::RenderInterface *renderInterface, strov::RenderDevice *device);
+    ~RasterHarness();
+
+    RasterImage draw(const RasterFixture &fixture, RasterPath path, const RasterAbuse &abuse = {},
+                     PostBlend postBlend = PostBlend::None, float ditherNoiseStrength = 1.0f, uint32_t frameCount = 0);
+
+private:
+    // Per target precision: the programs and every pipeline made so far,
+    // shared by all the draws of one harness (a test's rows), so each is
+    // built once.
+    struct Precision {
+        std::unique_ptr<Tarq::ShaderLibrary> library;
+        std::unique_ptr<Tarq::RasterUberSlots> uber;
+        std::map<uint64_t, std::unique_ptr<Tarq::RasterShader>> specialised;
+    };
+    Precision &precision(bool high);
+    std::unique_ptr<strov::RenderBuffer> upload(const void *data, size_t bytes, uint32_t flags);
+
+    strov::RenderInterface *renderInterface;
+    strov::RenderDevice *device;
+    std::unique_ptr<strov::RenderCommandQueue> queue;
+    std::unique_ptr<strov::RenderCommandList> list;
+    std::unique_ptr<strov::RenderCommandFence> fence;
+    Tarq::RasterShader::Templates templates;
+    Tarq::ShaderCompiler compiler;
+    Precision precisions[2];
+};
+
+} // namespace tarq_test

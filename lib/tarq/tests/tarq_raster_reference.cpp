@@ -1,0 +1,282 @@
+#include "tarq_raster_reference.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tarq/combiner.h"
+#include "tarq/raster_shader_cache.h"
+#include "tarq_texture_decode_reference.h"
+
+namespace tarq_test {
+
+namespace {
+
+constexpr uint32_t CycleOne = 0, CycleTwo = 1, CycleCopy = 2;
+constexpr uint32_t OmlForceBlend = 1u << 14, OmlCoverageAdd = 1u << 8;
+constexpr uint32_t OmhTextureLOD = 1u << 16;
+// Decal pixels count as on the stored surface within this much depth.
+constexpr float DecalTolerance = 1.0f / 256.0f;
+
+float saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+Rgba toRgba(const Tarq::float4 &c) { return {c.x, c.y, c.z, c.w}; }
+
+Rgba lerp(const Rgba &a, const Rgba &b, float f) {
+    Rgba r;
+    for (int i = 0; i < 4; i++) {
+        r[i] = a[i] + (b[i] - a[i]) * f;
+    }
+    return r;
+}
+
+// Everything one pixel's combiner can read.
+struct PixelInputs {
+    Rgba texel0, texel1, prim, shade, env;
+    float lodFraction = 0;
+    const Tarq::RDPParams *rdp = nullptr;
+};
+
+Rgba colorSource(Tarq::CombinerSource source, const PixelInputs &in, const Rgba &combined, bool secondCycle) {
+    using S = Tarq::CombinerSource;
+    const Rgba &t0 = secondCycle ? in.texel1 : in.texel0;
+    const Rgba &t1 = secondCycle ? in.texel0 : in.texel1;
+    const auto grey = [](float v) { return Rgba{v, v, v, v}; };
+    const Tarq::RDPParams &rdp = *in.rdp;
+    switch (source) {
+    case S::Combined: return combined;
+    case S::Texel0: return t0;
+    case S::Texel1: return t1;
+    case S::Primitive: return in.prim;
+    case S::Shade: return in.shade;
+    case S::Environment: return in.env;
+    case S::KeyCenter: return {rdp.keyCenter.x, rdp.keyCenter.y, rdp.keyCenter.z, 0};
+    case S::KeyScale: return {rdp.keyScale.x, rdp.keyScale.y, rdp.keyScale.z, 0};
+    case S::CombinedAlpha: return grey(combined[3]);
+    case S::Texel0Alpha: return grey(t0[3]);
+    case S::Texel1Alpha: return grey(t1[3]);
+    case S::PrimitiveAlpha: return grey(in.prim[3]);
+    case S::ShadeAlpha: return grey(in.shade[3]);
+    case S::EnvironmentAlpha: return grey(in.env[3]);
+    case S::LODFraction: return grey(in.lodFraction);
+    case S::PrimLODFraction: return grey(rdp.primLOD.x);
+    case S::ConvertK4: return grey(float(rdp.convertK[4]) / 255.0f);
+    case S::ConvertK5: return grey(float(rdp.convertK[5]) / 255.0f);
+    case S::One: return grey(1);
+    case S::Noise:
+    case S::Zero:
+    default: return grey(0);
+    }
+}
+
+float alphaSource(Tarq::AlphaCombinerSource source, const PixelInputs &in, float combined, bool secondCycle) {
+    using S = Tarq::AlphaCombinerSource;
+    const Rgba &t0 = secondCycle ? in.texel1 : in.texel0;
+    const Rgba &t1 = secondCycle ? in.texel0 : in.texel1;
+    switch (source) {
+    case S::CombinedAlpha: return combined;
+    case S::Texel0Alpha: return t0[3];
+    case S::Texel1Alpha: return t1[3];
+    case S::PrimitiveAlpha: return in.prim[3];
+    case S::ShadeAlpha: return in.shade[3];
+    case S::EnvironmentAlpha: return in.env[3];
+    case S::LODFraction: return in.lodFraction;
+    case S::PrimLODFraction: return in.rdp->primLOD.x;
+    case S::One: return 1;
+    case S::Zero:
+    default: return 0;
+    }
+}
+
+// One combiner cycle with the selector fields of `fields`.
+Rgba combineCycle(const Tarq::RenderParams &key, uint32_t fields, const PixelInputs &in, const Rgba &combined,
+                  bool secondCycle) {
+    const Tarq::CombineWords words = {key.ccL, key.ccH};
+    Rgba out;
+    Rgba c[4];
+    for (uint32_t i = 0; i < 4; i++) {
+        c[i] = colorSource(Tarq::colorCombinerInput(words, i, fields), in, combined, secondCycle);
+    }
+    for (int ch = 0; ch < 3; ch++) {
+        out[ch] = saturate((c[0][ch] - c[1][ch]) * c[2][ch] + c[3][ch]);
+    }
+    float a[4];
+    for (uint32_t i = 0; i < 4; i++) {
+        a[i] = alphaSource(Tarq::alphaCombinerInput(words, i, fields), in, combined[3], secondCycle);
+    }
+    out[3] = saturate((a[0] - a[1]) * a[2] + a[3]);
+    return out;
+}
+
+// One blender cycle (0 first, 1 second): P, A, M, B from the low other-mode
+// word.
+Rgba blendCycle(const RasterFixture &f, uint32_t cycle, const Rgba &pixel, float pixelAlpha, float shadeAlpha,
+                bool blend) {
+    const uint32_t omL = f.key.omL;
+    const uint32_t p = (omL >> (30 - 2 * cycle)) & 3, a = (omL >> (26 - 2 * cycle)) & 3;
+    const uint32_t m = (omL >> (22 - 2 * cycle)) & 3, b = (omL >> (18 - 2 * cycle)) & 3;
+    const Rgba blendColor = toRgba(f.rdp.blendColor), fog = toRgba(f.rdp.fogColor);
+    const auto colorInput = [&](uint32_t v) -> Rgba {
+        switch (v) {
+        case 0: return pixel;
+        case 1: return f.memory;
+        case 2: return blendColor;
+        default: return fog;
+        }
+    };
+    const Rgba pc = colorInput(p);
+    if (!blend) {
+        return pc;
+    }
+    const Rgba mc = colorInput(m);
+    const float av = a == 0 ? pixelAlpha : a == 1 ? fog[3] : a == 2 ? shadeAlpha : 0.0f;
+    const float bv = b == 0 ? 1.0f - av : b == 1 ? f.memory[3] : b == 2 ? 1.0f : 0.0f;
+    Rgba out = pc;
+    for (int ch = 0; ch < 3; ch++) {
+        const float sum = pc[ch] * av + mc[ch] * bv;
+        out[ch] = saturate(av + bv > 0 ? sum / (av + bv) : sum);
+    }
+    return out;
+}
+
+} // namespace
+
+Rgba fetchTexel(const RasterFixture &fixture, const Tarq::RDPTile &tile, int32_t x, int32_t y) {
+    DecodeRow row = {};
+    row.name = "";
+    row.fmt = uint32_t(tile.fmt);
+    row.siz = uint32_t(tile.siz) & 3;
+    row.address = uint32_t(tile.address);
+    row.stride = uint32_t(tile.stride);
+    row.tlut = fixture.key.omH & 0xC000u;
+    row.palette = uint32_t(tile.palette);
+    const std::array<uint8_t, 4> b = expectedTexel(fixture.tmem, row, uint32_t(x), uint32_t(y));
+    return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+}
+
+int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr) {
+    if ((mode & 2) != 0 || mask == 0) {
+        // The clamp keeps the coordinate on the tile's own extent.
+        const int32_t last = int32_t(std::floor((lr - ul) / 4.0f));
+        i = std::clamp(i, 0, std::max(last, 0));
+    }
+    if (mask != 0) {
+        const bool flip = (mode & 1) != 0 && (i & mask) != 0;
+        i &= mask - 1;
+        if (flip) {
+            i = mask - 1 - i;
+        }
+    }
+    return i;
+}
+
+Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t) {
+    const Tarq::RDPTile &tile = fixture.tiles[std::min<size_t>(tileIndex, fixture.tiles.size() - 1)];
+    float x = s * tile.shifts - tile.uls / 4.0f;
+    float y = t * tile.shiftt - tile.ult / 4.0f;
+    const auto texel = [&](int32_t i, int32_t j) {
+        return fetchTexel(fixture, tile, addressTexel(i, tile.cms, tile.masks, tile.uls, tile.lrs),
+                          addressTexel(j, tile.cmt, tile.maskt, tile.ult, tile.lrt));
+    };
+    const uint32_t cycleType = (fixture.key.omH >> 20) & 3;
+    const uint32_t filter = (fixture.key.omH >> 12) & 3;
+    if (filter == 0 || cycleType == CycleCopy) {
+        return texel(int32_t(std::floor(x)), int32_t(std::floor(y)));
+    }
+    const int32_t i = int32_t(std::floor(x)), j = int32_t(std::floor(y));
+    const float fx = x - float(i), fy = y - float(j);
+    const Rgba t00 = texel(i, j), t10 = texel(i + 1, j), t01 = texel(i, j + 1), t11 = texel(i + 1, j + 1);
+    if ((fixture.key.flags & Tarq::RenderFlags::BilinearFiltering) != 0) {
+        return lerp(lerp(t00, t10, fx), lerp(t01, t11, fx), fy);
+    }
+    // Three texels: the triangle of the texel square the sample falls in.
+    Rgba r;
+    for (int c = 0; c < 4; c++) {
+        if (fx + fy < 1.0f) {
+            r[c] = t00[c] + fx * (t10[c] - t00[c]) + fy * (t01[c] - t00[c]);
+        } else {
+            r[c] = t11[c] + (1.0f - fx) * (t01[c] - t11[c]) + (1.0f - fy) * (t10[c] - t11[c]);
+        }
+    }
+    return r;
+}
+
+RasterImage renderReference(const RasterFixture &f) {
+    RasterImage image;
+    image.width = f.width;
+    image.height = f.height;
+    image.pixels.assign(size_t(f.width) * f.height, f.memory);
+    const uint32_t cycleType = (f.key.omH >> 20) & 3;
+    const bool forceBlend = (f.key.omL & OmlForceBlend) != 0;
+    const bool decal = ((f.key.omL >> 10) & 3) == 3;
+    for (const RasterRect &r : f.rects) {
+        for (int32_t y = std::max(r.y0, 0); y < std::min<int32_t>(r.y1, f.height); y++) {
+            for (int32_t x = std::max(r.x0, 0); x < std::min<int32_t>(r.x1, f.width); x++) {
+                const float dx = float(x) + 0.5f - float(r.x0), dy = float(y) + 0.5f - float(r.y0);
+                const float s = r.s0 + dx * r.dsdx, t = r.t0 + dy * r.dtdy;
+                if (decal && r.z > f.backgroundDepth + DecalTolerance) {
+                    continue;
+                }
+                Rgba &out = image.pixels[size_t(y) * f.width + x];
+                if (cycleType == CycleCopy) {
+                    out = sampleTile(f, 0, s, t);
+                    continue;
+                }
+                PixelInputs in;
+                in.rdp = &f.rdp;
+                in.prim = toRgba(f.rdp.primColor);
+                in.env = toRgba(f.rdp.envColor);
+                for (int c = 0; c < 4; c++) {
+                    in.shade[c] = saturate(r.shade[c] + dx * r.shadeDx[c] + dy * r.shadeDy[c]);
+                }
+                uint32_t level = 0;
+                if ((f.key.omH & OmhTextureLOD) != 0) {
+                    const float lod = std::max(std::fabs(r.dsdx), std::fabs(r.dtdy));
+                    if (lod >= 1.0f) {
+                        level = std::min<uint32_t>(uint32_t(std::floor(std::log2(lod))), uint32_t(f.tiles.size()) - 1);
+                        in.lodFraction = saturate(lod / float(1u << level) - 1.0f);
+                    }
+                }
+                if (!f.tiles.empty()) {
+                    in.texel0 = sampleTile(f, level, s, t);
+                    in.texel1 = sampleTile(f, level + 1, s, t);
+                }
+                Rgba combined = {0, 0, 0, 0};
+                if (cycleType == CycleTwo) {
+                    combined = combineCycle(f.key, 0, in, combined, false);
+                    combined = combineCycle(f.key, 1, in, combined, true);
+                } else {
+                    // One-cycle mode reads the second cycle's fields.
+                    combined = combineCycle(f.key, 1, in, combined, false);
+                }
+                if ((f.key.omL & 3) == 1 && combined[3] < f.rdp.blendColor.w) {
+                    continue;
+                }
+                Rgba color;
+                if (cycleType == CycleTwo) {
+                    color = blendCycle(f, 0, combined, combined[3], in.shade[3], true);
+                    color = blendCycle(f, 1, color, combined[3], in.shade[3], forceBlend);
+                } else if (cycleType == CycleOne) {
+                    color = blendCycle(f, 0, combined, combined[3], in.shade[3], forceBlend);
+                } else {
+                    continue;
+                }
+                color[3] = combined[3];
+                if ((f.key.omL & OmlCoverageAdd) != 0) {
+                    color[3] = saturate(color[3] + out[3]);
+                }
+                out = color;
+            }
+        }
+    }
+    return image;
+}
+
+Tarq::RenderParams combineWords(const CombinerCycle &c0, const CombinerCycle &c1) {
+    Tarq::RenderParams key;
+    key.ccL = (c0.a << 20) | (c0.c << 15) | (c0.aa << 12) | (c0.ac << 9) | (c1.a << 5) | c1.c;
+    key.ccH = (c0.b << 28) | (c1.b << 24) | (c1.aa << 21) | (c1.ac << 18) | (c0.d << 15) | (c0.ab << 12) |
+              (c0.ad << 9) | (c1.d << 6) | (c1.ab << 3) | c1.ad;
+    return key;
+}
+
+} // namespace tarq_test

@@ -1,0 +1,82 @@
+#pragma once
+// A CPU model of the console's rasteriser back end as the raster programs
+// emulate it: TMEM texel fetch with clamp, mirror, wrap and masks per tile,
+// point, three-point and bilinear filtering, texture level of detail, the
+// colour combiner (a - b) * c + d per cycle, the blender
+// (P * A + M * B) / (A + B), alpha compare, decal depth and coverage add.
+// It reads the same records the programs read and draws a small target, so
+// that a device image can be compared pixel by pixel.
+//
+// Choices the hardware leaves to an emulation on a GPU, made here once:
+// - texture coordinates arrive in texels, interpolated at pixel centres, and
+//   are the console's s and t: a filter's fractions are those of the
+//   coordinate itself, so a whole coordinate reads its texel whole;
+// - "combined" in the first cycle, noise and unknown sources read zero;
+// - in the second cycle of two-cycle mode texel 0 and texel 1 swap (the
+//   second cycle's texel 0 is the next tile's texel);
+// - colour and alpha saturate after every combiner cycle;
+// - the first blender cycle of two-cycle mode always blends; otherwise a
+//   cycle without force blend passes its P colour on;
+// - the target's alpha is the combiner's alpha (plus the stored alpha with
+//   coverage add).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tarq/workload.h"
+
+namespace tarq_test {
+
+using Rgba = std::array<float, 4>;
+
+// An axis-aligned rectangle of whole pixels, drawn as two triangles, with
+// texture coordinates and shade colour affine over it (values at the
+// upper-left pixel corner and steps per pixel).
+struct RasterRect {
+    int32_t x0 = 0, y0 = 0, x1 = 16, y1 = 16;
+    float z = 0.5f;
+    float s0 = 0, t0 = 0, dsdx = 1, dtdy = 1;
+    Rgba shade = {1, 1, 1, 1};
+    Rgba shadeDx = {0, 0, 0, 0};
+    Rgba shadeDy = {0, 0, 0, 0};
+};
+
+struct RasterFixture {
+    Tarq::RenderParams key;
+    Tarq::RDPParams rdp;
+    std::vector<Tarq::RDPTile> tiles;
+    std::vector<uint8_t> tmem = std::vector<uint8_t>(4096, 0);
+    std::vector<RasterRect> rects;
+    uint32_t width = 16, height = 16;
+    // The target's contents before the draw: the blender's memory colour.
+    Rgba memory = {0.25f, 0.5f, 0.75f, 0.5f};
+    // What decal depth compares against, the same at every pixel.
+    float backgroundDepth = 1.0f;
+};
+
+struct RasterImage {
+    uint32_t width = 0, height = 0;
+    std::vector<Rgba> pixels;
+    const Rgba &at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
+};
+
+// Raw decoded texel (x, y) of a tile, addresses already inside the tile.
+Rgba fetchTexel(const RasterFixture &fixture, const Tarq::RDPTile &tile, int32_t x, int32_t y);
+
+// The texel coordinate of one axis after the tile's clamp, mirror and mask.
+int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr);
+
+// A filtered or point sample of tile `tileIndex` at texture coordinate (s, t).
+Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t);
+
+// The whole image the fixture draws over its memory colour.
+RasterImage renderReference(const RasterFixture &fixture);
+
+// Combine words from the eight selector fields of each cycle, in the order
+// colour a, b, c, d, alpha a, b, c, d.
+struct CombinerCycle {
+    uint32_t a, b, c, d, aa, ab, ac, ad;
+};
+Tarq::RenderParams combineWords(const CombinerCycle &first, const CombinerCycle &second);
+
+} // namespace tarq_test

@@ -1,0 +1,64 @@
+// The CPU model of the raster programs checked against facts of the
+// console's texture unit that pin it, apart from any device.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tarq/raster_shader_cache.h"
+#include "tarq_raster_reference.h"
+
+using namespace tarq_test;
+namespace RenderFlags = Tarq::RenderFlags;
+
+TEST(TarqRasterReference, TexelAddressingFollowsTheTileModes) {
+    // Wrap, mirror and clamp of the console's texture unit over a mask of 2
+    // (four texels) and a clamp extent of 0..3 quarter-texel units 0..12.
+    struct Case {
+        int32_t mode, mask;
+        float lr;
+        std::vector<int32_t> from, to;
+    };
+    const Case cases[] = {
+        {0, 4, 60, {-5, -1, 0, 3, 4, 7}, {3, 3, 0, 3, 0, 3}},
+        {1, 4, 60, {0, 3, 4, 5, 7, 8, -1}, {0, 3, 3, 2, 0, 0, 0}},
+        {2, 4, 12, {-3, 0, 2, 3, 9}, {0, 0, 2, 3, 3}},
+        {2, 0, 8, {-1, 1, 2, 5}, {0, 1, 2, 2}},
+        // Clamp first, then the mirror of what is left.
+        {3, 2, 12, {-1, 1, 2, 3, 7}, {0, 1, 1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        for (size_t i = 0; i < c.from.size(); i++) {
+            EXPECT_EQ(addressTexel(c.from[i], c.mode, c.mask, 0, c.lr), c.to[i])
+                << "mode " << c.mode << " mask " << c.mask << " at " << c.from[i];
+        }
+    }
+}
+
+TEST(TarqRasterReference, ThreePointFilterUsesTheTriangleOfTheSample) {
+    // Midway between four texels the three-point filter averages the two on
+    // the shared diagonal; bilinear averages all four.
+    RasterFixture f;
+    for (uint32_t i = 0; i < 64; i++) {
+        f.tmem[i] = uint8_t(i * 37 + 11);
+        f.tmem[2048 + i] = uint8_t(i * 53 + 5);
+    }
+    Tarq::RDPTile tile;
+    tile.fmt = 0;
+    tile.siz = 3;
+    tile.stride = 16;
+    tile.shifts = tile.shiftt = 1.0f;
+    tile.lrs = tile.lrt = 12;
+    tile.cms = tile.cmt = 2;
+    f.tiles = {tile};
+    f.key.omH = 2u << 12;
+    const Rgba t01 = fetchTexel(f, f.tiles[0], 0, 1), t10 = fetchTexel(f, f.tiles[0], 1, 0);
+    const Rgba t00 = fetchTexel(f, f.tiles[0], 0, 0), t11 = fetchTexel(f, f.tiles[0], 1, 1);
+    const Rgba three = sampleTile(f, 0, 0.5f, 0.5f);
+    f.key.flags |= RenderFlags::BilinearFiltering;
+    const Rgba bilinear = sampleTile(f, 0, 0.5f, 0.5f);
+    for (int c = 0; c < 4; c++) {
+        EXPECT_NEAR(three[c], (t01[c] + t10[c]) / 2, 1e-6f);
+        EXPECT_NEAR(bilinear[c], (t00[c] + t01[c] + t10[c] + t11[c]) / 4, 1e-6f);
+    }
+}
+
