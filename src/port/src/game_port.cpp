@@ -1,6 +1,7 @@
 #include "port/game_port.h"
 
 #include "port/audio_tasks.h"
+#include "port/task_diagnostics.h"
 #include "port/tarq_context.h"
 #include "port/texture_packs.h"
 
@@ -55,7 +56,7 @@ AudioBufferWaits GamePort::take_audio_buffer_waits() {
 }
 
 TaskCounts GamePort::task_counts() {
-    return {.gfx = renderer::gfx_task_count.load(), .audio = audio_task_runner().audio_task_count.load()};
+    return {.gfx = gfx_task_count(), .audio = audio_task_runner().audio_task_count.load()};
 }
 
 }  // namespace tollan64

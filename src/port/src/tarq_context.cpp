@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "port/port_state.h"
+#include "port/task_diagnostics.h"
 #include "records/render_state.h"
 #include "vantor/translated.h"
+#include "veskor/vi.h"
 
 namespace tollan64::renderer {
 
@@ -189,27 +191,30 @@ void TarqContext::on_game_started() {
 }
 
 bool TarqContext::letterboxed() const {
-    if (frontend_overlay_active.load()) {
-        return true;
-    }
     using translated::records::RenderState;
     const auto field = [](std::uint32_t offset) { return mips::addr(RenderState::at(offset)); };
-    if (mips::lbu(rdram_, field(RenderState::border_enable)) == 0) {
-        return false;
-    }
     const std::uint32_t width = mips::load_u32(rdram_, field(RenderState::width));
     const std::uint32_t height = mips::load_u32(rdram_, field(RenderState::height));
-    if (width < 1 || width > 1024 || height < 1 || height > 1024) {
-        return false;
+    // A size past 16 bits is no game view; kept past the log's 1..1024 test
+    // rather than cut down into it.
+    const auto saturated = [](std::uint32_t value) { return std::uint16_t(std::min<std::uint32_t>(value, 0xFFFF)); };
+    const ViewRectangle view{
+        .in_use = mips::lbu(rdram_, field(RenderState::border_enable)) != 0,
+        .width = saturated(width),
+        .height = saturated(height),
+        .x0 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 0)),
+        .y0 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 2)),
+        .x1 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 4)),
+        .y1 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 6)),
+    };
+    const bool frontend = frontend_overlay_active.load();
+    bool boxed = frontend;
+    if (!frontend && view.in_use && width >= 1 && width <= 1024 && height >= 1 && height <= 1024 &&
+        view.x0 < view.x1 && view.y0 < view.y1) {
+        boxed = view.x0 != 0 || view.y0 != 0 || view.x1 < width || view.y1 < height;
     }
-    const std::uint32_t x0 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 0));
-    const std::uint32_t y0 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 2));
-    const std::uint32_t x1 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 4));
-    const std::uint32_t y1 = mips::load_u16(rdram_, field(RenderState::view_rectangle + 6));
-    if (x0 >= x1 || y0 >= y1) {
-        return false;
-    }
-    return x0 != 0 || y0 != 0 || x1 < width || y1 < height;
+    log_view_rectangle(frontend, view, boxed);
+    return boxed;
 }
 
 void TarqContext::send_dl(const OSTask* task) {
@@ -224,16 +229,21 @@ void TarqContext::send_dl(const OSTask* task) {
     }
     widen_ratio.exchange(ratio);
 
-    gfx_task_count.fetch_add(1);
+    begin_gfx_task_diagnostics(rdram_, *task);
 
     ProcessTexturePackActions();
 
     renderer_->reset_rsp();
     renderer_->load_microcode(task->ucode & 0x3FFFFFF, task->ucode_data & 0x3FFFFFF);
     renderer_->process_display_lists(rdram_, task->data_ptr & 0x3FFFFFF);
+    end_gfx_task_diagnostics();
 }
 
-void TarqContext::update_screen() { renderer_->update_screen(); }
+void TarqContext::update_screen() {
+    static_assert(sizeof(veskor::ViRegisters) == 14 * sizeof(std::uint32_t));
+    screen_update_diagnostics(reinterpret_cast<const std::uint32_t*>(veskor::current_vi_registers()));
+    renderer_->update_screen();
+}
 
 void TarqContext::shutdown() {
     if (renderer_ != nullptr) {

@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "aesk_testing/temp_folder.h"
 #include "fake_renderer.h"
 #include "port/port_state.h"
 #include "port/tarq_context.h"
+#include "port/task_diagnostics.h"
 #include "records/render_state.h"
 #include "vantor/translated.h"
 
@@ -31,7 +33,11 @@ std::vector<std::string> calls_after(const RendererLog& log, std::size_t first) 
 
 class RenderContext : public testing::Test {
 protected:
-    void SetUp() override { tollan64::set_frontend_overlay_flag(false); }
+    void SetUp() override {
+        // The task diagnostics look for markers in the developer folder.
+        setenv("AESK_DEV_DIR", dev_folder.path().c_str(), 1);
+        tollan64::set_frontend_overlay_flag(false);
+    }
 
     // A context over a fresh fake; `prepare` sets the fake up before the
     // context's constructor asks it anything.
@@ -60,6 +66,7 @@ protected:
         mips::sb(base, at(RenderState::border_enable), in_use ? 1 : 0);
     }
 
+    aesk_testing::TempFolder dev_folder{"port_render_context"};
     RendererLog log;
     FakeRenderer* fake = nullptr;
     std::vector<std::uint8_t> rdram = std::vector<std::uint8_t>(0x200000);
@@ -219,13 +226,13 @@ TEST_F(RenderContext, AGraphicsTaskRunsItsStepsInOrder) {
     task.ucode = 0x80123456;
     task.ucode_data = 0x8FFF0000;
     task.data_ptr = 0xA0345678;
-    const std::uint32_t tasks_before = tollan64::renderer::gfx_task_count.load();
+    const std::uint32_t tasks_before = tollan64::gfx_task_count();
     const std::size_t before = log.calls.size();
     context->send_dl(&task);
     EXPECT_EQ(calls_after(log, before),
               (std::vector<std::string>{"letterbox off", "texture packs", "reset RSP", "microcode 0x123456 0x3FF0000",
                                         "display lists 0x345678"}));
-    EXPECT_EQ(tollan64::renderer::gfx_task_count.load(), tasks_before + 1);
+    EXPECT_EQ(tollan64::gfx_task_count(), tasks_before + 1);
     // No change waiting: the packs are left as they are.
     const std::size_t second = log.calls.size();
     context->send_dl(&task);
@@ -254,6 +261,7 @@ TEST_F(RenderContext, TheGamesViewRectangleDecidesTheLetterbox) {
     fake->user.aspectRatio = UserConfiguration::AspectRatio::Expand;
     fake->swap = {.width = 1920, .height = 1080};
     OSTask task{};
+    testing::internal::CaptureStdout();
     for (const Row& row : rows) {
         set_view(row.width, row.height, row.in_use, row.x0, row.y0, row.x1, row.y1);
         context->send_dl(&task);
@@ -261,6 +269,10 @@ TEST_F(RenderContext, TheGamesViewRectangleDecidesTheLetterbox) {
         // A letterboxed view is not widened.
         EXPECT_EQ(tollan64::widen_ratio.load(), row.letterboxed ? 1.0f : 1.3333333f) << row.what;
     }
+    // The decision is logged as it is taken.
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] view rect 16,0-320,240 in 320x240 (letterboxed)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[aesk] view rect 0,0-320,240 in 320x240\n"), std::string::npos) << out;
     // A front-end overlay counts as letterboxed whatever the game's record says.
     set_view(320, 240, true, 0, 0, 320, 240);
     tollan64::set_frontend_overlay_flag(true);

@@ -5,7 +5,6 @@
 // letterboxed and how far widescreen widening may stretch the game's own
 // ranges, applies texture-pack changes before a task's display lists, and
 // hands the renderer every task and screen update.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,9 +16,6 @@
 #include "veskor/renderer_context.h"
 
 namespace tollan64::renderer {
-
-// Graphics tasks handed to the renderer since start.
-inline std::atomic<std::uint32_t> gfx_task_count{0};
 
 class TarqContext final : public veskor::renderer::RendererContext {
 public:
