@@ -23,4 +23,15 @@ if(AESK_TESTS)
       ${PROJECT_SOURCE_DIR}/lib/strov/tests)
     target_compile_definitions(tarq_application_${part}_tests PRIVATE VK_NO_PROTOTYPES)
   endforeach()
+  # The game's picture end to end: lists from the fixture assembler.
+  aesk_add_test(tarq_application_picture_tests SOURCES tests/tarq_application_picture_tests.cpp
+    LIBS tarq_application X11::X11 dlasm xxhash)
+  target_include_directories(tarq_application_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_application_picture_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
+# The same frame to the swap chain as fast as it goes (frames per second).
+aesk_add_bench(tarq_picture_bench SOURCES bench/tarq_picture_bench.cpp LIBS tarq_application dlasm xxhash)
+if(TARGET tarq_picture_bench)
+  target_include_directories(tarq_picture_bench PRIVATE tests)
 endif()

@@ -93,8 +93,11 @@ struct BufferProcessors {
     LookAtProcessor lookAt;
 
     // `matching` is what FrameMatching::matchGroups reported for this game
-    // frame (all clear when it did not run).
-    void processFrame(const ProcessorContext &context, const FrameMatching::Result &matching);
+    // frame (all clear when it did not run). `ran`, when given, receives the
+    // uploaders of the processors that submitted, for the list that waits
+    // for them.
+    void processFrame(const ProcessorContext &context, const FrameMatching::Result &matching,
+                      std::vector<BufferUploader *> *ran = nullptr);
 };
 
 }  // namespace Tarq

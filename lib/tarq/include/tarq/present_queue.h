@@ -128,6 +128,9 @@ public:
     // nowhere to draw.
     uint64_t skippedPresentCount() const { return skipCount.load(); }
     uint64_t overtakenPresentCount() const { return overtakenCount.load(); }
+    // Timer::current when the last frame was handed to the swap chain, after
+    // pacing. Only for the present thread itself (its draw hook).
+    uint64_t lastPresentTimestamp() const { return lastPresentTime; }
 
 private:
     void threadLoop();

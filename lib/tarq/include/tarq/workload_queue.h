@@ -216,8 +216,12 @@ private:
     void runWorkload(uint32_t index, bool repeat);
     void updateTargets(const Workload &workload);
     void scanCandidates(const Workload &workload);
-    void renderFrame(const DisplayedFrame &frame, FrameMatching &current, FrameMatching &previous,
-                     const FrameMatching::Result &matching);
+    // Renders one displayed frame of the slots `current` lists: the buffer
+    // processors, the pairs' targets and their contents, the pairs' passes,
+    // all on one command list of the worker, waited for before it returns.
+    void processWorkload(const DisplayedFrame &frame, FrameMatching &current, FrameMatching &previous,
+                         const FrameMatching::Result &matching);
+    void setupDevice();
     void publishProcessed(uint64_t id);
 
     std::mutex ringMutex;

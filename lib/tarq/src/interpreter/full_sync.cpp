@@ -512,7 +512,14 @@ void State::evictTextures(Workload &workload, const FullSyncSettings &settings, 
 void State::stampWorkload(Workload &workload, const FullSyncSettings &settings) {
     // Without an extended rate the game's rate follows from the VI updates,
     // which the screen update measures.
-    workload.gameRate = extendedRefreshRate != 0xFFFF ? extendedRefreshRate : 0;
+    workload.gameRate = extendedRefreshRate != 0xFFFF ? extendedRefreshRate : viHistory.refreshRate();
+    if (const VI &shown = viHistory.current().vi; shown.visible()) {
+        const VISize size = shown.fbSize();
+        workload.viWidth = size.width;
+        workload.viHeight = size.height;
+        const int32_t hSpan = shown.hSpan(), vSpan = shown.vSpan();
+        workload.visibleAspectRatio = hSpan > 0 && vSpan > 0 ? float(hSpan) / float(vSpan) : 0.0f;
+    }
     if (settings.developerMode) {
         inspect();
     }

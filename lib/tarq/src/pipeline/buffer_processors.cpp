@@ -408,24 +408,34 @@ void ProjectionProcessor::upload(const ProcessorContext &context) {
     submit(context);
 }
 
-void BufferProcessors::processFrame(const ProcessorContext &context, const FrameMatching::Result &matching) {
+void BufferProcessors::processFrame(const ProcessorContext &context, const FrameMatching::Result &matching,
+                                   std::vector<BufferUploader *> *ran) {
     const bool aspectChanged = std::fabs(context.aspectScale - 1.0f) > 1e-6f;
     const bool freeCamera = context.current != nullptr && context.current->hasFreeCamera(context.slots);
+    auto note = [&](const BufferProcessor &processor) {
+        if (ran != nullptr && processor.getUploader() != nullptr) {
+            ran->push_back(processor.getUploader());
+        }
+    };
     if (aspectChanged || context.interpolating() || freeCamera) {
         projection.processAll(context);
         projection.upload(context);
+        note(projection);
     }
     if (context.interpolating()) {
         transform.process(context);
         transform.upload(context);
+        note(transform);
     }
     if (matching.tilesToInterpolate) {
         tile.process(context);
         tile.upload(context);
+        note(tile);
     }
     if (matching.lookAtsToInterpolate) {
         lookAt.process(context);
         lookAt.upload(context);
+        note(lookAt);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/shared_queue_resources.h"
+#include "workload_queue_state.h"
 
 namespace Tarq {
 
@@ -178,19 +179,6 @@ bool frameMissesSchedule(uint32_t index, int64_t elapsed, int64_t slot, int64_t 
 
 // Queue
 
-struct WorkloadQueue::Impl {
-    std::array<FrameMatching, 2> matchings;
-    uint32_t currentMatching = 0;
-    uint32_t previousMatching = 1;
-    FrameSchedule schedule;
-    WorkloadTargetSources sources;
-    WorkloadTargets targets;
-    // The last interpolation candidate: the last pair of the workload that
-    // draws the framebuffer on screen.
-    RenderTargetKey candidateKey;
-    int32_t candidatePair = -1;
-    std::unique_ptr<RenderFramebufferManager> framebufferManager;
-};
 
 WorkloadQueue::WorkloadQueue() : impl(std::make_unique<Impl>()) {
     clockMicroseconds = [] {
@@ -233,6 +221,7 @@ void WorkloadQueue::stop() {
 
 void WorkloadQueue::setup(const Core &setupCore) {
     core = setupCore;
+    setupDevice();
     {
         std::lock_guard lock(ringMutex);
         running = true;
@@ -440,6 +429,7 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
     SharedQueueResources &shared = *sharedResources;
     Impl &state = *impl;
     const int64_t begin = clockMicroseconds();
+    state.timers[3].start();
     updateTargets(workload);
     const WorkloadTargets &targets = state.targets;
 
@@ -459,7 +449,12 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
     const uint32_t targetRate = targets.targetRate;
     FrameMatching::Result matching;
     if (targetRate != 0) {
-        matching = current.matchGroups(core.workerGraphics, workloads, previous, nullptr);
+        state.timers[2].reset();
+        state.timers[2].start();
+        matching = current.matchGroups(core.workerGraphics, workloads, previous,
+                                       state.canRender() ? core.bufferUploaders[0] : nullptr);
+        state.timers[2].end();
+        state.timers[2].log();
     }
     const FrameSchedule::Plan plan = state.schedule.plan(gameRate, targetRate, repeat, state.candidateKey.isEmpty());
     {
@@ -558,7 +553,7 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
         }
 
         const int64_t frameBegin = clockMicroseconds();
-        renderFrame(frame, current, previous, matching);
+        processWorkload(frame, current, previous, matching);
         cost += clockMicroseconds() - frameBegin;
         count++;
         if (i == 0) {
@@ -597,19 +592,17 @@ void WorkloadQueue::runWorkload(uint32_t index, bool repeat) {
         shared.progressChanged.notify_all();
     }
 
-    std::lock_guard configurationLock(shared.configurationMutex);
-    if (shared.userConfigChanged) {
-        shared.userConfigChanged = false;
-        shared.userConfigApplied = true;
+    {
+        std::lock_guard configurationLock(shared.configurationMutex);
+        if (shared.userConfigChanged) {
+            shared.userConfigChanged = false;
+            shared.userConfigApplied = true;
+        }
     }
+    state.timers[3].end();
+    state.timers[3].log();
+    state.timers[3].reset();
 }
 
-void WorkloadQueue::renderFrame(const DisplayedFrame &frame, FrameMatching &current, FrameMatching &previous,
-                                const FrameMatching::Result &matching) {
-    (void)frame;
-    (void)current;
-    (void)previous;
-    (void)matching;
-}
 
 } // namespace Tarq

@@ -1,0 +1,327 @@
+// The game's picture end to end: display lists in the game's own microcode,
+// handed to the Application as the render context hands them, rendered on
+// "Tarq Workload", shown by "Tarq Present" in a real SDL window (Xvfb) on
+// lavapipe with the validation layer, and read back from the X server to be
+// compared with ImageMagick's picture.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_picture_support.h"
+#include "tarq/rsp.h"
+#include "tarq/utilities.h"
+#include "tarq_application_fixture.h"
+
+namespace tarq_test {
+namespace {
+
+using Tarq::Application;
+
+using namespace game_picture;
+
+constexpr std::uint32_t ImageA = 0x100000, ImageB = 0x140000;
+
+std::string run(const std::string &command) {
+    std::string output;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << command;
+        return output;
+    }
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        output += buffer;
+    }
+    pclose(pipe);
+    return output;
+}
+
+// Draw hook, once per frame drawn: the time the frame before was handed to
+// the swap chain, paced (the present thread's own record, read on that
+// thread); while `holdPresents` it keeps the present thread inside the frame
+// until released.
+std::mutex presentTimesMutex;
+std::condition_variable presentsChanged;
+std::vector<std::uint64_t> presentTimes;
+bool holdPresents = false;
+bool presentHeld = false;
+void notePresent(strov::RenderCommandList *, strov::RenderFramebuffer *) {
+    const std::uint64_t previous = hookLog.application->presentQueue->lastPresentTimestamp();
+    std::unique_lock lock(presentTimesMutex);
+    presentTimes.push_back(previous);
+    if (holdPresents) {
+        presentHeld = true;
+        presentsChanged.notify_all();
+        presentsChanged.wait(lock, [] { return !holdPresents; });
+    }
+}
+
+class ApplicationPictureTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        AESK_NEEDS_PROGRAM("convert", "imagemagick");
+        AESK_NEEDS_PROGRAM("compare", "imagemagick");
+        {
+            std::lock_guard lock(presentTimesMutex);
+            presentTimes.clear();
+            holdPresents = false;
+            presentHeld = false;
+        }
+        Tarq::setRenderHooks(initHook, notePresent, deinitHook);
+        SDL_SetWindowSize(window, 1280, 720);
+        pumpEvents();
+        x11::prepareWindow(xDisplay, xWindow);
+        rdram.assign(4 << 20, 0);
+        writeMicrocode(rdram.data());
+        registerMicrocode();
+        ASSERT_EQ(setUpApplication([](Application &application) {
+                      application.userConfig.refreshRate = Tarq::UserConfiguration::RefreshRate::Manual;
+                      application.userConfig.refreshRateTarget = 60;
+                      // Texel-exact output, the whole picture in the window.
+                      application.userConfig.filtering = Tarq::UserConfiguration::Filtering::Nearest;
+                      application.enhancementConfig.removeBlackBorders = false;
+                  }),
+                  Application::SetupResult::Success);
+        writeVIRegisters(viRegs.data(), ImageA);
+    }
+
+    // One graphics task: the four quadrants into `image`. Without
+    // `loadMicrocode` only the Application's own entry points are called, as
+    // they may be while it ends.
+    void drawQuadrants(std::uint32_t image, bool loadMicrocode = true) {
+        writeQuadrantList(rdram.data(), image);
+        if (loadMicrocode) {
+            app->state->rsp->reset();
+            app->interpreter->loadUCodeGBI(TextAddress, DataAddress, true);
+        }
+        app->processDisplayLists(rdram.data(), ListAddress, 0, true);
+    }
+
+    // One VI update showing `image`.
+    void showVI(std::uint32_t image) {
+        viRegs[1] = image + 2 * Width;
+        app->updateScreen();
+    }
+
+    void waitForShown() {
+        app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
+        app->presentQueue->waitForPresentId(app->state->lastPresentId);
+        app->presentQueue->waitForIdle();
+    }
+
+    // Pixels of the window (its top-left `width` x `height`) that differ
+    // from ImageMagick's drawing of the quadrants into the rectangle at
+    // (left, top) of that size on black (fuzz 1 %), outside 2-pixel bands
+    // along the drawing's colour edges.
+    long differingPixels(std::uint32_t width, std::uint32_t height, std::uint32_t left, std::uint32_t top,
+                         std::uint32_t pictureWidth, std::uint32_t pictureHeight) {
+        aesk_testing::TempFolder folder("picture");
+        const std::string expectedPath = (folder / "expected.ppm").string();
+        std::string draw = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:black";
+        for (std::uint32_t q = 0; q < 4; q++) {
+            const std::uint32_t x0 = left + (q & 1) * pictureWidth / 2, y0 = top + (q >> 1) * pictureHeight / 2;
+            draw += " -fill '" + std::string(Quadrants[q].color) + "' -draw 'rectangle " + std::to_string(x0) + "," +
+                    std::to_string(y0) + " " + std::to_string(x0 + pictureWidth / 2 - 1) + "," +
+                    std::to_string(y0 + pictureHeight / 2 - 1) + "'";
+        }
+        run(draw + " -depth 8 " + expectedPath);
+        std::vector<std::uint8_t> expected(std::size_t(width) * height * 3);
+        {
+            std::ifstream in(expectedPath, std::ios::binary);
+            std::string magic;
+            std::uint32_t w = 0, h = 0, max = 0;
+            in >> magic >> w >> h >> max;
+            in.get();
+            EXPECT_EQ(w, width);
+            EXPECT_EQ(h, height);
+            in.read(reinterpret_cast<char *>(expected.data()), std::streamsize(expected.size()));
+            EXPECT_TRUE(in.good()) << "ImageMagick's picture is short";
+        }
+
+        x11::sync(xDisplay);
+        XImage *image = XGetImage(xDisplay, xWindow, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            ADD_FAILURE() << "XGetImage failed";
+            return -1;
+        }
+        std::vector<std::uint8_t> shot(expected.size());
+        for (std::uint32_t y = 0; y < height; y++) {
+            for (std::uint32_t x = 0; x < width; x++) {
+                const unsigned long pixel = XGetPixel(image, int(x), int(y));
+                std::uint8_t *out = &shot[(std::size_t(y) * width + x) * 3];
+                out[0] = std::uint8_t(pixel >> 16);
+                out[1] = std::uint8_t(pixel >> 8);
+                out[2] = std::uint8_t(pixel);
+            }
+        }
+        XDestroyImage(image);
+
+        // A pixel within two of a colour edge of the drawing may take either
+        // side's colour or a mix: both images get the same there.
+        auto at = [&](std::vector<std::uint8_t> &pixels, int x, int y) { return &pixels[(std::size_t(y) * width + x) * 3]; };
+        std::vector<std::uint8_t> masked = shot;
+        for (int y = 0; y < int(height); y++) {
+            for (int x = 0; x < int(width); x++) {
+                const std::uint8_t *centre = at(expected, x, y);
+                bool edge = false;
+                for (int dy = -2; dy <= 2 && !edge; dy++) {
+                    for (int dx = -2; dx <= 2 && !edge; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < int(width) && ny < int(height)) {
+                            edge = std::memcmp(at(expected, nx, ny), centre, 3) != 0;
+                        }
+                    }
+                }
+                if (edge) {
+                    std::memcpy(at(masked, x, y), centre, 3);
+                }
+            }
+        }
+        const std::string shotPath = (folder / "window.ppm").string();
+        {
+            std::ofstream out(shotPath, std::ios::binary);
+            out << "P6\n" << width << " " << height << "\n255\n";
+            out.write(reinterpret_cast<const char *>(masked.data()), std::streamsize(masked.size()));
+        }
+        const std::string output = run("compare -metric AE -fuzz 1% " + expectedPath + " " + shotPath + " null: 2>&1");
+        char *end = nullptr;
+        const long count = std::strtol(output.c_str(), &end, 10);
+        if (end == output.c_str()) {
+            ADD_FAILURE() << "compare said: " << output;
+            return -1;
+        }
+        return count;
+    }
+
+    void resizeWindow(int width, int height) {
+        SDL_SetWindowSize(window, width, height);
+        pumpEvents();
+        x11::sync(xDisplay);
+        ASSERT_TRUE(wait_until([&] {
+            viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+            showVI(ImageA);
+            waitForShown();
+            return app->swapChain->getWidth() == std::uint32_t(width) &&
+                   app->swapChain->getHeight() == std::uint32_t(height);
+        })) << app->swapChain->getWidth() << "x" << app->swapChain->getHeight();
+    }
+};
+
+TEST_F(ApplicationPictureTest, FourQuadrantsInTheGamesMicrocodeReachTheWindowAsImageMagickDrawsThem) {
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    ASSERT_GT(app->presentQueue->swapChainPresentCount(), 0u);
+    // 4:3 in 1280 x 720: 960 x 720, centred.
+    EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
+
+    resizeWindow(800, 800);
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    // The X server's screen may be shorter than the window: only what it
+    // shows can be read.
+    EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
+}
+
+// The game draws A and B in turn and shows each for three VIs: 20 Hz by the
+// VI history. With a target of 60 each of its frames becomes three
+// presents, paced a display frame apart.
+TEST_F(ApplicationPictureTest, TwentyHertzOnSixtyPresentsEachGameFrameThreeTimesPaced) {
+    constexpr int GameFrames = 12;
+    std::vector<std::size_t> presentsBefore;
+    for (int frame = 0; frame < GameFrames; frame++) {
+        const std::uint32_t image = frame % 2 == 0 ? ImageA : ImageB;
+        {
+            std::lock_guard lock(presentTimesMutex);
+            presentsBefore.push_back(presentTimes.size());
+        }
+        drawQuadrants(image);
+        for (int vi = 0; vi < 3; vi++) {
+            showVI(image);
+        }
+        waitForShown();
+    }
+    {
+        std::lock_guard lock(presentTimesMutex);
+        presentsBefore.push_back(presentTimes.size());
+    }
+    app->workloadQueue->waitForIdle();
+    app->presentQueue->waitForIdle();
+
+    // The rate needs a few frames of history; the last frames are at it.
+    const std::vector<std::uint64_t> times = [] {
+        std::lock_guard lock(presentTimesMutex);
+        return presentTimes;
+    }();
+    for (int frame = GameFrames - 4; frame < GameFrames; frame++) {
+        SCOPED_TRACE(frame);
+        const std::size_t first = presentsBefore[frame], last = presentsBefore[frame + 1];
+        EXPECT_EQ(last - first, 3u);
+        // Entry i is when frame i - 1 went to the swap chain.
+        for (std::size_t i = first + 1; i <= last && i + 1 < times.size(); i++) {
+            EXPECT_GE(times[i + 1] - times[i], 1000000000ull / 60) << "present " << i;
+        }
+    }
+    EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
+}
+
+// The Gfx Thread keeps drawing and showing frames while the present thread
+// is held inside a frame: the workload thread waits for that present, so the
+// workload ring fills, and presents queue behind the held one. Ending then
+// returns, the Gfx Thread's calls return, and no renderer thread is left.
+TEST_F(ApplicationPictureTest, EndingWithFramesFlowingAndBothRingsFullReturns) {
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    {
+        std::lock_guard lock(presentTimesMutex);
+        holdPresents = true;
+    }
+    std::atomic<bool> producing = true;
+    std::atomic<std::uint64_t> framesMade = 0;
+    std::thread gfx([&] {
+        for (std::uint32_t frame = 1; producing; frame++) {
+            const std::uint32_t image = frame % 2 == 0 ? ImageA : ImageB;
+            drawQuadrants(image, false);
+            showVI(image);
+            framesMade++;
+        }
+    });
+    {
+        std::unique_lock lock(presentTimesMutex);
+        presentsChanged.wait(lock, [] { return presentHeld; });
+    }
+    // Frame 1's present is held; frame 2's workload waits for it, frames 2
+    // and 3 go into the ring with their presents, and frame 4 finds the ring
+    // full.
+    ASSERT_TRUE(wait_until([&] { return framesMade >= 3; }));
+    std::thread ender([&] {
+        producing = false;
+        app->end();
+    });
+    {
+        std::lock_guard lock(presentTimesMutex);
+        holdPresents = false;
+    }
+    presentsChanged.notify_all();
+    ender.join();
+    gfx.join();
+    EXPECT_GT(framesMade.load(), 0u);
+    EXPECT_EQ(app->workloadQueue, nullptr);
+    EXPECT_EQ(app->presentQueue, nullptr);
+    EXPECT_TRUE(tarqThreads().empty());
+}
+
+}  // namespace
+}  // namespace tarq_test
