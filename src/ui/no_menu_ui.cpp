@@ -50,6 +50,8 @@ void NoMenuUi::hide_all_contexts() {}
 
 void NoMenuUi::register_ui_api_exports() {}
 
+void NoMenuUi::set_render_hooks() {}
+
 void NoMenuUi::on_graphics_init() {}
 
 }  // namespace vantorui

@@ -90,6 +90,8 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     if (!loadConfiguration()) {
         saveConfiguration();
     }
+    // Before the window, whose filters read it from then on.
+    filterDeveloperMode.store(userConfig.developerMode);
 
     interpreter = std::make_unique<Interpreter>();
     state = std::make_unique<State>(core.rdram, core.rdramSize, core.miIntrReg, core.checkInterrupts);
@@ -374,6 +376,7 @@ void Application::updateUserConfig(bool resetRenderTargets) {
     if (sharedQueueResources == nullptr) {
         return;
     }
+    filterDeveloperMode.store(userConfig.developerMode);
     std::lock_guard lock(sharedQueueResources->configurationMutex);
     sharedQueueResources->userConfig = userConfig;
     sharedQueueResources->userConfigChanged = true;
@@ -463,12 +466,12 @@ void Application::releaseRenderObjects() {
     }
 }
 
-bool Application::usesWindowMessageFilter() { return userConfig.developerMode; }
+bool Application::usesWindowMessageFilter() { return filterDeveloperMode.load(); }
 
 bool Application::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
     // While a dialog of the developer tools is open, its input is not the
     // overlay's.
-    if (!userConfig.developerMode || presentQueue == nullptr || state == nullptr || FileDialog::isOpen.load()) {
+    if (!filterDeveloperMode.load() || presentQueue == nullptr || state == nullptr || FileDialog::isOpen.load()) {
         return false;
     }
     std::lock_guard lock(presentQueue->inspectorMutex);
@@ -508,7 +511,7 @@ void Application::processDebugHotkey(std::uint32_t action) {
 void Application::debugHotkey(std::uint32_t action) {
     switch (action) {
     case 0: {
-        if (!userConfig.developerMode) {
+        if (!filterDeveloperMode.load()) {
             std::printf("Inspector is not available: developer mode is not enabled in the configuration.\n");
             return;
         }

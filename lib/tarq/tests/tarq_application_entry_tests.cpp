@@ -215,6 +215,22 @@ TEST_F(ApplicationHotkeyTest, F1WithoutDeveloperModeOnlyPrintsWhy) {
     EXPECT_EQ(app->presentQueue->presentFromRAM.load(), false);
 }
 
+TEST_F(ApplicationHotkeyTest, TheFiltersTakeDeveloperModeWhenTheConfigurationIsHandedOver) {
+    setUpWithDeveloperMode(false);
+    // The render context writes its own record on its thread; the window's
+    // filters, on the event thread, go by what was handed over.
+    app->userConfig.developerMode = true;
+    frame();
+    EXPECT_TRUE(pressKey(SDL_SCANCODE_F3));
+    EXPECT_FALSE(app->usesWindowMessageFilter());
+    app->updateUserConfig(false);
+    EXPECT_TRUE(app->usesWindowMessageFilter());
+    // The next screen update chains the filter in.
+    frame();
+    EXPECT_FALSE(pressKey(SDL_SCANCODE_F3));
+    EXPECT_TRUE(app->presentQueue->presentFromRAM.load());
+}
+
 TEST_F(ApplicationHotkeyTest, F3AndF4ToggleTheirDebugSwitchesAndF2IsOnlyTaken) {
     setUpWithDeveloperMode(true);
     struct Press {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "port/blank_port.h"
+#include "port/game_port.h"
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
 #include "ui/no_menu_ui.h"
@@ -15,8 +15,13 @@ namespace {
 std::atomic<vantorui::UiServices*> installed_ui{nullptr};
 std::atomic<PortServices*> installed_port{nullptr};
 
-int window_refresh_rate() {
-    return published_window_state().refresh_rate;
+// The port reaches the UI installed for the run, whichever it is.
+void set_ui_render_hooks() {
+    shell_ui().set_render_hooks();
+}
+
+void show_ui_message_box(const char* text) {
+    shell_ui().message_box(text);
 }
 
 }  // namespace
@@ -24,7 +29,7 @@ int window_refresh_rate() {
 ShellServices default_shell_services() {
     static vantorui::NoMenuUi ui(
         {.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen});
-    static BlankPort port(window_refresh_rate);
+    static GamePort port({.set_render_hooks = set_ui_render_hooks, .message_box = show_ui_message_box});
     return {.ui = &ui, .port = &port};
 }
 

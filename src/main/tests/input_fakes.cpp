@@ -26,6 +26,7 @@ public:
     void message_box(const char*) override {}
     void hide_all_contexts() override {}
     void register_ui_api_exports() override {}
+    void set_render_hooks() override {}
     void on_graphics_init() override {}
 };
 

@@ -10,7 +10,7 @@
 #include "game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
-#include "port/blank_port.h"
+#include "port/game_port.h"
 #include "shell/services.h"
 #include "shell/start_monitor.h"
 
@@ -45,9 +45,9 @@ std::string line_of(const std::string& report, std::int32_t address) {
 using StartMonitor = GameThreadTest;
 
 // The task counts come from the port layer the shell was given.
-class CountingPort final : public tollan64::BlankPort {
+class CountingPort final : public tollan64::GamePort {
 public:
-    CountingPort() : BlankPort([] { return 0; }) {}
+    CountingPort() : GamePort({}) {}
     tollan64::TaskCounts task_counts() override { return {.gfx = 7, .audio = 3}; }
 };
 

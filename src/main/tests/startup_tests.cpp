@@ -12,7 +12,7 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
-#include "port/blank_port.h"
+#include "port/game_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
 #include "shell/controller_state.h"
@@ -76,14 +76,32 @@ public:
     }
 };
 
-class WatchingPort final : public BlankPort {
+// A render context that is there and takes everything, so the callback's
+// result can be seen without a renderer.
+class WatchedContext final : public veskor::renderer::RendererContext {
 public:
-    WatchingPort() : BlankPort([] { return 0; }) {}
+    bool valid() override { return true; }
+    std::int32_t setup_result() override { return 0; }
+    std::int32_t chosen_api() override { return 0; }
+    bool update_config(const veskor::renderer::GraphicsConfig&, const veskor::renderer::GraphicsConfig&) override {
+        return false;
+    }
+    void on_game_started() override {}
+    void send_dl(const OSTask*) override {}
+    void update_screen() override {}
+    void shutdown() override {}
+    std::int32_t display_refresh_rate() override { return 60; }
+    float resolution_scale() override { return 1.0f; }
+};
+
+class WatchingPort final : public GamePort {
+public:
+    WatchingPort() : GamePort({}) {}
     veskor::RspUcodeFunction* get_rsp_microcode(const OSTask*) override { return watched_microcode; }
-    void create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t* rdram,
-                             veskor::HostWindowRef window, std::uint8_t developer_mode) override {
+    void create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*,
+                             veskor::HostWindowRef, std::uint8_t) override {
         ++seen.render_contexts;
-        BlankPort::create_tarq_context(out, rdram, window, developer_mode);
+        out = std::make_unique<WatchedContext>();
     }
     void get_game_thread_name(std::string& out, const OSThread*) override { out = "watched"; }
     void queue_texture_pack_update() override { ++seen.texture_pack_updates; }

@@ -3,6 +3,7 @@
 // graphics API and device to use, which device workarounds apply, and how
 // many worker threads and how much texture memory the renderer gets.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -251,6 +252,11 @@ private:
     // finished once, by end or else by the destructor.
     bool initHookCalled = false;
     bool fileDialogsInitialized = false;
+
+    // userConfig.developerMode as the window's filters see it: they run on
+    // the thread that pumps the window's events while the render context
+    // writes userConfig on its own. Taken at setup and updateUserConfig.
+    std::atomic<bool> filterDeveloperMode = false;
 
     // Guards the slots the window's filters reach from the event thread
     // (state, presentQueue, textureCache) against end emptying them.

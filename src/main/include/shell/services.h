@@ -12,7 +12,7 @@ struct ShellServices {
     PortServices* port = nullptr;
 };
 
-// The UI without menus and the blank port layer, wired to this shell's
+// The UI without menus and the game's port layer, wired to this shell's
 // window and input scan; they live as long as the process.
 ShellServices default_shell_services();
 

@@ -21,10 +21,6 @@ using RuntimeStart = decltype(vantor::start_runtime);
 // The version of this program.
 inline constexpr std::string_view project_version_text = "1.0.0";
 
-// The id of the mod configuration option through which a texture-pack mod
-// switches its pack on and off.
-inline const std::string texture_pack_enabled_option = "_vantor_texture_pack_enabled";
-
 // The one game this program runs, registered at start-up; built before main.
 extern const std::vector<vantor::GameRegistration> game_registrations;
 

@@ -46,6 +46,18 @@ public:
     virtual void enable_texture_pack(vantor::mods::ModContext& context, const vantor::mods::ModHandle& mod) = 0;
     virtual void disable_texture_pack(const vantor::mods::ModHandle& mod) = 0;
     virtual void queue_texture_pack_update() = 0;
+    // A pack's own switch (its mod stays enabled), set in the mod menu.
+    virtual void queue_secondary_texture_pack_enable(const std::string& mod_id) = 0;
+    virtual void queue_secondary_texture_pack_disable(const std::string& mod_id) = 0;
+    // Whether a mod option is a usable pack switch; with `show_errors` a
+    // malformed one is reported to the player.
+    virtual bool is_texture_pack_enable_option(const vantor::mods::ConfigOption& option, bool show_errors) = 0;
+
+    // What the renderer's device can do, for the settings menu, once the
+    // renderer is up: 0 no antialiasing, 1 up to 2x, 2 up to 4x, 3 up to 8x;
+    // and whether it places its samples.
+    virtual std::uint32_t get_msaa_support() = 0;
+    virtual bool get_sample_positions_supported() = 0;
 
     // Waits briefly for the audio task that produces this buffer, when it was
     // queued recently and not produced since.

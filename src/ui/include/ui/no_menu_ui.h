@@ -40,6 +40,8 @@ public:
     void message_box(const char* text) override;
     void hide_all_contexts() override;
     void register_ui_api_exports() override;
+    // Stores nothing: without menus there is nothing to draw over the game.
+    void set_render_hooks() override;
     void on_graphics_init() override;
 
 private:

@@ -39,6 +39,10 @@ public:
     // Registers the UI functions offered to mods; once, before the
     // configuration is loaded.
     virtual void register_ui_api_exports() = 0;
+    // Stores the UI's renderer hooks (set-up on the renderer's device, drawing
+    // into each frame, release) where the renderer finds them; before the
+    // renderer is set up.
+    virtual void set_render_hooks() = 0;
     // After the renderer came up: takes its antialiasing support and the live
     // graphics configuration into the settings menu.
     virtual void on_graphics_init() = 0;

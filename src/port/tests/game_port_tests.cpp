@@ -1,5 +1,5 @@
-// The blank port answers as the program did before a port layer existed: the
-// lines it prints and the names it gives are what players and logs see.
+// The port's names for game threads and its choice of microcode per RSP task
+// are what players and logs see.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,17 +7,14 @@
 #include <string>
 
 #include "port/audio_tasks.h"
-#include "port/blank_port.h"
-#include "veskor/graphics_config.h"
+#include "port/game_port.h"
 #include "veskor/threads.h"
 
 namespace {
 
-using tollan64::BlankPort;
+using tollan64::GamePort;
 
-int refresh_rate_seen = 0;
-
-TEST(BlankPort, NamesGameThreadsAfterTheirIdAndPriority) {
+TEST(GamePort, NamesGameThreadsAfterTheirIdAndPriority) {
     struct Row {
         std::int32_t id;
         std::int32_t priority;
@@ -31,15 +28,15 @@ TEST(BlankPort, NamesGameThreadsAfterTheirIdAndPriority) {
         record.fill(0xA5);
         std::memcpy(record.data() + veskor::os_thread::id_offset, &row.id, sizeof(row.id));
         std::memcpy(record.data() + veskor::os_thread::priority_offset, &row.priority, sizeof(row.priority));
-        BlankPort port([] { return 0; });
+        GamePort port({});
         std::string name;
         port.get_game_thread_name(name, reinterpret_cast<const OSThread*>(record.data()));
         EXPECT_EQ(name, row.name);
     }
 }
 
-TEST(BlankPort, RunsAudioTasksAndNamesEveryOtherTaskOnStandardError) {
-    BlankPort port([] { return 0; });
+TEST(GamePort, RunsAudioTasksAndNamesEveryOtherTaskOnStandardError) {
+    GamePort port({});
     for (const std::uint32_t type : {1u, 2u, 3u, 4u, 0xFFFFFFFFu}) {
         OSTask task{};
         task.type = type;
@@ -48,23 +45,6 @@ TEST(BlankPort, RunsAudioTasksAndNamesEveryOtherTaskOnStandardError) {
         const std::string expected = type == 2 ? "" : "[aesk] unknown RSP task type: " + std::to_string(type) + "\n";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     }
-}
-
-TEST(BlankPort, ItsRenderContextRunsAtTheWindowsRateOrSixty) {
-    BlankPort port([] { return refresh_rate_seen; });
-    std::unique_ptr<veskor::renderer::RendererContext> context;
-    port.create_tarq_context(context, nullptr, {}, 0);
-    ASSERT_NE(context, nullptr);
-    EXPECT_TRUE(context->valid());
-    for (const auto& [window_rate, reported] : {std::pair{144, 144}, std::pair{0, 60}, std::pair{-1, 60}}) {
-        refresh_rate_seen = window_rate;
-        EXPECT_EQ(context->display_refresh_rate(), reported) << window_rate;
-    }
-    // A changed setting is taken as changed, an equal one is not.
-    veskor::renderer::GraphicsConfig old_config, next;
-    EXPECT_FALSE(context->update_config(old_config, next));
-    next.wm_option = veskor::renderer::WindowMode::Fullscreen;
-    EXPECT_TRUE(context->update_config(old_config, next));
 }
 
 }  // namespace
