@@ -128,8 +128,14 @@ TEST(FaultHandlerTest, DeclinedFaultGoesToTheHandlerThatWasThereBefore) {
         hostos::add_fault_handler(decline, true);
         fault_probe::write_at(fault_probe::page);
     });
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's handler was there before: it reports and exits.
+    EXPECT_TRUE(result.signal == SIGSEGV || result.exit_code > 0);
+    EXPECT_EQ(result.output.rfind("declined\n", 0), 0u);
+#else
     EXPECT_EQ(result.signal, SIGSEGV);
     EXPECT_EQ(result.output, "declined\n");
+#endif
 }
 
 FaultAction step_over(Fault& fault) {
