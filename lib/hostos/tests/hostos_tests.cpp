@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "aesk_testing/temp_folder.h"
 #include "hostos/clock.h"
+#include "hostos/developer_folder.h"
 #include "hostos/file.h"
 #include "hostos/library.h"
 #include "hostos/memory.h"
@@ -249,6 +251,67 @@ TEST(HostFile, PrivateFilesAreOwnerOnlyReplaceOldContentsAndRefuseLinks) {
     std::ifstream kept(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
     EXPECT_EQ(hostos::create_private_file(folder / "missing" / "x.tsv"), nullptr);
+}
+
+TEST(HostDeveloperFolder, TheFirstAbsoluteChoiceWins) {
+    using Opt = std::optional<std::string>;
+    struct Case {
+        Opt dev_dir, state_home, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/d", "/s", "/h", "/d"},
+        {"", "/s", "/h", "/s/aesk"},
+        {"relative", std::nullopt, "/h", "/h/.local/state/aesk"},
+        {std::nullopt, "not/absolute", "/h", "/h/.local/state/aesk"},
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+        {std::nullopt, std::nullopt, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostos::developer_folder_from(c.dev_dir, c.state_home, c.home).string(), c.expected);
+    }
+}
+
+TEST(HostDeveloperFolder, FolderIsPrivateAndLinksAreNeverFollowed) {
+    namespace fs = std::filesystem;
+    aesk_testing::TempFolder root("hostos_devfolder");
+    const fs::path folder = root / "state" / "aesk";
+    ASSERT_TRUE(hostos::make_private_folder(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(hostos::make_private_folder(folder));
+
+    // A folder others may write to, a link to a folder and a file are refused.
+    const fs::path open_folder = root / "open";
+    fs::create_directory(open_folder);
+    fs::permissions(open_folder, fs::perms::all);
+    EXPECT_FALSE(hostos::make_private_folder(open_folder));
+    fs::create_directory_symlink(folder, root / "linked");
+    EXPECT_FALSE(hostos::make_private_folder(root / "linked"));
+    std::ofstream(root / "plain") << "x";
+    EXPECT_FALSE(hostos::make_private_folder(root / "plain"));
+
+    // Markers: a real one is taken once; a link is no request and stays, as
+    // does the file it points at.
+    const fs::path marker = folder / "aesk-ramdump-now";
+    ASSERT_TRUE(hostos::put_marker(marker));
+    EXPECT_EQ(fs::status(marker).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(hostos::take_marker(marker));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(hostos::take_marker(marker));
+    const fs::path target = root / "precious";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, marker);
+    EXPECT_FALSE(hostos::take_marker(marker));
+    EXPECT_FALSE(hostos::put_marker(marker));
+    EXPECT_TRUE(fs::is_symlink(marker));
+    EXPECT_EQ(hostos::open_file_for_reading(marker), nullptr);
+    std::FILE* in = hostos::open_file_for_reading(target);
+    ASSERT_NE(in, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 4u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "keep");
+    EXPECT_EQ(hostos::open_file_for_reading(folder), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "hostos/developer_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "hostos/environment.h"
+#include "hostos/file.h"
+
+namespace hostos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool absolute_text(const std::optional<std::string>& value) {
+    return value && !value->empty() && value->front() == '/';
+}
+
+int open_no_follow(const fs::path& path, int flags) {
+    int fd;
+    do {
+        fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+fs::path developer_folder_from(const std::optional<std::string>& dev_dir, const std::optional<std::string>& state_home,
+                               const std::optional<std::string>& home) {
+    if (absolute_text(dev_dir)) return fs::path(*dev_dir);
+    if (absolute_text(state_home)) return fs::path(*state_home) / "aesk";
+    if (absolute_text(home)) return fs::path(*home) / ".local" / "state" / "aesk";
+    return {};
+}
+
+const fs::path& developer_folder() {
+    static const fs::path folder = developer_folder_from(
+        environment_value("AESK_DEV_DIR"), environment_value("XDG_STATE_HOME"), environment_value("HOME"));
+    return folder;
+}
+
+bool make_private_folder(const fs::path& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool take_marker(const fs::path& marker) {
+    struct stat info {};
+    if (lstat(marker.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return unlink(marker.c_str()) == 0;
+}
+
+bool put_marker(const fs::path& marker) {
+    std::FILE* file = create_private_file(marker);
+    if (file == nullptr) return false;
+    return std::fclose(file) == 0;
+}
+
+std::FILE* open_file_for_reading(const fs::path& path) {
+    const int fd = open_no_follow(path, O_RDONLY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+}  // namespace hostos
