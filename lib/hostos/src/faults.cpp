@@ -107,12 +107,10 @@ void install_chain() {
 // library also exports the _Unwind_* entry points of C++ exceptions, which
 // must stay libgcc's, and its static archive cannot go into a PIE.
 struct Unwinder {
-    int (*init_local)(unw_cursor_t*, unw_context_t*) = nullptr;
     int (*init_local2)(unw_cursor_t*, unw_context_t*, int) = nullptr;
     int (*step)(unw_cursor_t*) = nullptr;
     int (*get_reg)(unw_cursor_t*, unw_regnum_t, unw_word_t*) = nullptr;
     int (*get_proc_info)(unw_cursor_t*, unw_proc_info_t*) = nullptr;
-    int (*get_context)(unw_context_t*) = nullptr;
 };
 Unwinder unwinder;
 std::atomic<bool> unwinder_ready{false};
@@ -131,11 +129,9 @@ void load_unwinder() {
             return;
         }
         Unwinder loaded;
-        if (bind(library, "_ULx86_64_init_local", loaded.init_local) &&
-            bind(library, "_ULx86_64_init_local2", loaded.init_local2) &&
+        if (bind(library, "_ULx86_64_init_local2", loaded.init_local2) &&
             bind(library, "_ULx86_64_step", loaded.step) && bind(library, "_ULx86_64_get_reg", loaded.get_reg) &&
-            bind(library, "_ULx86_64_get_proc_info", loaded.get_proc_info) &&
-            bind(library, "_Ux86_64_getcontext", loaded.get_context)) {
+            bind(library, "_ULx86_64_get_proc_info", loaded.get_proc_info)) {
             unwinder = loaded;
             unwinder_ready.store(true, std::memory_order_release);
         }
@@ -250,25 +246,6 @@ std::size_t fault_back_trace(const Fault& fault, std::uintptr_t* out, std::size_
     if (unwinder.init_local2(&cursor, reinterpret_cast<unw_context_t*>(&start), UNW_INIT_SIGNAL_FRAME) != 0) {
         return 0;
     }
-    return walk(cursor, scratch, out, capacity);
-}
-
-std::size_t current_back_trace(std::uintptr_t* out, std::size_t capacity) {
-    load_unwinder();
-    if (!unwinder_ready.load(std::memory_order_acquire)) {
-        return 0;
-    }
-    unw_context_t context;
-    if (unwinder.get_context(&context) != 0) {
-        return 0;
-    }
-    ucontext_t scratch = *reinterpret_cast<ucontext_t*>(&context);
-    unw_cursor_t cursor;
-    if (unwinder.init_local(&cursor, &context) != 0) {
-        return 0;
-    }
-    // The walk records each frame after stepping out of it, so this
-    // function's own frame is never listed.
     return walk(cursor, scratch, out, capacity);
 }
 

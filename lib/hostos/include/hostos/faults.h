@@ -51,10 +51,6 @@ void set_single_step(Fault& fault, bool on);
 // stack pointer. Ends at a zero address.
 std::size_t fault_back_trace(const Fault& fault, std::uintptr_t* out, std::size_t capacity);
 
-// Signal-safe: the calling thread's own return addresses, newest first,
-// starting with its caller.
-std::size_t current_back_trace(std::uintptr_t* out, std::size_t capacity);
-
 // Signal-safe: writes `size` bytes to standard error, all of them unless it fails.
 void write_stderr(const char* text, std::size_t size);
 
