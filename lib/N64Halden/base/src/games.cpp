@@ -98,6 +98,13 @@ void reset_game_state_to_idle() {
     state.notify_all();
 }
 
+void return_to_idle_after_quit() {
+    std::lock_guard lock(runtime_mutex);
+    exit_flag.store(0);
+    state.store(game_state_idle);
+    state.notify_all();
+}
+
 bool exit_requested() {
     return (exit_flag.load() & 1) != 0;
 }
