@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "math/math.h"
-#include "math/math_port_hooks.h"
+#include "port/game_hooks.h"
 #include "math/math_support.h"
 
 using namespace mips;

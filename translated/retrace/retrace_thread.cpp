@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "retrace/retrace_internal.h"
-#include "retrace/retrace_port_hook.h"
+#include "port/game_hooks.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
 #include "veskor/os_task.h"

@@ -2,7 +2,7 @@
 
 #include "system/system_calls.h"
 #include "heap/heap.h"
-#include "system/port_log_hooks.h"
+#include "port/game_hooks.h"
 #include "vantor/os_routines.h"
 
 using mips::addr;

@@ -1,5 +1,6 @@
 #include "system/system_overlays.h"
 
+#include "port/overlay_hook.h"
 #include "system/system_calls.h"
 #include "sdk/sdk_routines.h"
 #include "system/system_dma.h"

@@ -12,12 +12,6 @@
 // a0 segment list; v0 = 1.
 [[gnu::noinline]] void dma_segment_list_guess(std::uint8_t* rdram, RegisterContext* ctx);
 
-namespace tollan64 {
-// At the entry of load_overlay (a0 the id): registers the overlay's functions
-// in the shared range unless it is the one registered last.
-void register_overlay_hook(std::uint8_t* rdram, RegisterContext* ctx);
-}  // namespace tollan64
-
 namespace translated::system {
 
 }  // namespace translated::system

@@ -214,6 +214,36 @@ TEST(TaskDiagnostics, FramePacingReportsAGapWithinItsSecond) {
     EXPECT_NE(printed.find("max VI gap 33.4 ms\n"), std::string::npos) << printed;
 }
 
+TEST(TaskDiagnostics, ViewRectangleIsPrintedWhenItOrTheLetterboxChanges) {
+    aesk_testing::TempFolder folder("view_rect");
+    Rig rig(folder.path());
+    using tollan64::ViewRectangle;
+    const ViewRectangle game{true, 320, 240, 0, 16, 320, 224};
+    struct Step {
+        bool frontend;
+        ViewRectangle view;
+        bool letterboxed;
+        const char* printed;
+    };
+    const Step steps[] = {
+        {false, game, true, "[aesk] view rect 0,16-320,224 in 320x240 (letterboxed)\n"},
+        {false, game, true, ""},
+        {false, game, false, "[aesk] view rect 0,16-320,224 in 320x240\n"},
+        // A front end, an unused rectangle and sizes outside 1..1024 are not looked at.
+        {true, {true, 320, 240, 1, 2, 3, 4}, true, ""},
+        {false, {false, 320, 240, 1, 2, 3, 4}, true, ""},
+        {false, {true, 0, 240, 1, 2, 3, 4}, true, ""},
+        {false, {true, 320, 1025, 1, 2, 3, 4}, true, ""},
+        {false, {true, 1024, 1024, 1, 2, 3, 4}, true, "[aesk] view rect 1,2-3,4 in 1024x1024 (letterboxed)\n"},
+        {false, {true, 640, 480, 1, 2, 3, 4}, true, ""},
+    };
+    for (const Step& step : steps) {
+        testing::internal::CaptureStdout();
+        rig.diagnostics.log_view_rectangle(step.frontend, step.view, step.letterboxed);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.printed);
+    }
+}
+
 // The child of the strace test: 35 tasks, each closed by a probe of a path
 // that names it, so the trace shows which task touched which file.
 TEST(TaskDiagnosticsChild, TasksBetweenProbes) {

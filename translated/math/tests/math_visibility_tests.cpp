@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "math/tests/math_fixture.h"
-#include "math/math_port_hooks.h"
+#include "port/game_hooks.h"
+#include "port/port_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 namespace vantor {
 
-std::atomic<std::uint32_t> function_trace_switch{0};
+std::atomic<std::int32_t> function_trace_mode{0};
 std::atomic<FunctionTraceHook*> function_trace_hook{nullptr};
 
 void install_function_trace_hook(FunctionTraceHook* hook) {

@@ -12,13 +12,13 @@ void record_call(const char* name) { traced.emplace_back(name); }
 
 TEST(FunctionTrace, PrologueReachesTheInstalledHookOnlyWhileTheSwitchIsOn) {
     mips::prologue("before_install");
-    vantor::function_trace_switch = 1;
+    vantor::function_trace_mode = 1;
     mips::prologue("switch_on_without_hook");
     vantor::install_function_trace_hook(record_call);
     mips::prologue("func_80025000");
-    vantor::function_trace_switch = 2;
+    vantor::function_trace_mode = 2;
     mips::prologue("func_80025100");
-    vantor::function_trace_switch = 0;
+    vantor::function_trace_mode = 0;
     mips::prologue("after_switch_off");
     EXPECT_EQ(traced, (std::vector<std::string>{"func_80025000", "func_80025100"}));
 }

@@ -18,7 +18,7 @@ using mips::v0;
 
 namespace {
 
-std::atomic<GeneratedFunction*> input_tick_hook{nullptr};
+std::atomic<vantor::InputTickHook*> input_tick_hook{nullptr};
 
 void set_v0(RegisterContext* ctx, std::int64_t value) {
     ctx->r[v0] = value;
@@ -94,8 +94,8 @@ void osContGetReadData_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sb(rdram, record + 3, pads[i].stick_y);
         mips::sb(rdram, record + 4, 0);
     }
-    if (GeneratedFunction* hook = input_tick_hook.load(std::memory_order_acquire)) {
-        hook(rdram, ctx);
+    if (vantor::InputTickHook* hook = input_tick_hook.load(std::memory_order_acquire)) {
+        hook(rdram, mips::lo32(base));
     }
 }
 
@@ -239,7 +239,7 @@ void set_vi_feature_flags(std::uint8_t*, RegisterContext*) {}
 
 namespace vantor {
 
-void install_input_tick_hook(GeneratedFunction* hook) {
+void install_input_tick_hook(InputTickHook* hook) {
     input_tick_hook.store(hook, std::memory_order_release);
 }
 

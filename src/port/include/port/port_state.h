@@ -22,8 +22,8 @@ inline void set_frontend_overlay_flag(bool active) { frontend_overlay_active.sto
 // threads, which have no other way to reach emulated memory.
 inline std::atomic<std::uint8_t*> diagnostics_rdram_base{nullptr};
 
-// The terrain object whose first-patch word the write guard can watch
-// (AESK_GUARD_ADDR=terrain); an emulated address, 0 until one is seen.
+// The emulated address of the terrain object that the RDRAM write guard may
+// watch, 0 for none; the terrain log hook sets it.
 inline std::atomic<std::uint32_t> terrain_guard_object{0};
 
 // The game's render-state record (frame size, view rectangle, frame clock).

@@ -32,11 +32,11 @@ inline bool in_rdram(std::int64_t address, std::uint64_t size) {
 namespace vantor {
 
 // Call tracing of translated functions. The prologue of every translated
-// function tests the switch (0: off, the state at start) and, while it is on,
+// function tests the mode (0: off, the state at start) and, while it is on,
 // hands the function's static name text to the hook that the port layer
 // installs at start-up; what a non-zero value means is the hook's business.
 using FunctionTraceHook = void(const char* name);
-extern std::atomic<std::uint32_t> function_trace_switch;
+extern std::atomic<std::int32_t> function_trace_mode;
 extern std::atomic<FunctionTraceHook*> function_trace_hook;
 void install_function_trace_hook(FunctionTraceHook* hook);
 
@@ -372,7 +372,7 @@ inline float sqrt_s(float value) { return std::sqrt(value); }
 
 // First action of every translated function.
 inline void prologue(const char* name) {
-    if (vantor::function_trace_switch.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+    if (vantor::function_trace_mode.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         if (vantor::FunctionTraceHook* hook = vantor::function_trace_hook.load(std::memory_order_acquire)) {
             hook(name);
         }

@@ -79,10 +79,12 @@ void set_vi_feature_flags(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace vantor {
 
-// Runs after the controller read routine has written the game's pad records
-// (a0 holds their address), so that the port layer can record or replay input
-// over them. Installed at start-up; without one the records pass unchanged.
-void install_input_tick_hook(GeneratedFunction* hook);
+// Runs after the controller read routine has written the game's pad records,
+// with the emulated address of the first, so that the port layer can record or
+// replay input over them. Installed at start-up; without one the records pass
+// unchanged.
+using InputTickHook = void(std::uint8_t* rdram, std::uint32_t pad_address);
+void install_input_tick_hook(InputTickHook* hook);
 
 struct OsRoutineBinding {
     GeneratedFunction* function;

@@ -1,0 +1,259 @@
+// The hooks of translated code over real RDRAM and register contexts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "port/game_hooks.h"
+#include "port/port_state.h"
+#include "port/trace.h"
+#include "vantor/testing/rdram_fixture.h"
+
+namespace {
+
+using vantor::testing::RdramTest;
+
+class GameHooks : public RdramTest {
+protected:
+    void TearDown() override {
+        tollan64::widen_ratio = 1.0f;
+        RdramTest::TearDown();
+    }
+    float f(int n) { return mips::fpr_s(&ctx, n); }
+};
+
+TEST_F(GameHooks, WideningActsOnlyAboveRatioOne) {
+    struct Case {
+        float ratio;
+        int narrow_register;
+        float f2, f6, range;  // expected after all four hooks
+    };
+    const float f2 = 3.0f, f6 = 7.0f, range = 100.0f;
+    const float r = 1.3333334f;
+    const Case cases[] = {
+        {1.0f, 6, f2, f6, range},
+        {0.5f, 2, f2, f6, range},
+        // narrow_by_widen_ratio divides f6 for 6 and f2 for anything else.
+        {r, 6, f2 * r, f6 / r, range * r},
+        {r, 2, f2 / r * r, f6, range * r},
+        {r, 4, f2 / r * r, f6, range * r},
+    };
+    for (const Case& c : cases) {
+        tollan64::widen_ratio = c.ratio;
+        ctx.r[mips::sp] = mips::addr(0x80300000);
+        write_float(0x80300040, range);
+        mips::set_fpr_s(&ctx, 2, f2);
+        mips::set_fpr_s(&ctx, 6, f6);
+        tollan64::narrow_by_widen_ratio(rdram, &ctx, c.narrow_register);
+        tollan64::widen_cull_limit(rdram, &ctx);
+        tollan64::widen_terrain_range(rdram, &ctx);
+        EXPECT_EQ(f(2), c.f2) << c.ratio << " " << c.narrow_register;
+        EXPECT_EQ(f(6), c.f6) << c.ratio << " " << c.narrow_register;
+        EXPECT_EQ(read_float(0x80300040), c.range) << c.ratio;
+    }
+    // A stack pointer outside RDRAM leaves the range hook with nothing to do.
+    tollan64::widen_ratio = 2.0f;
+    ctx.r[mips::sp] = mips::addr(0x7FFFFFF0);
+    tollan64::widen_terrain_range(rdram, &ctx);
+}
+
+TEST_F(GameHooks, ForcedValuesAndTheirBounds) {
+    ctx.r[mips::v0] = 0x1234;
+    tollan64::clear_v0_hook(rdram, &ctx);
+    EXPECT_EQ(ctx.r[mips::v0], 0);
+    write_words(0x80200000, {1, 2, 3, 4, 5});
+    ctx.r[mips::a0] = mips::addr(0x80200000);
+    tollan64::clear_four_words_hook(rdram, &ctx);
+    EXPECT_EQ(read_bytes(0x80200000, 20), std::vector<std::uint8_t>(
+                                                {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}));
+    for (std::uint32_t bad : {0x00000000u, 0x7FFFFFFCu, 0x80800000u - 8, 0xFFFFFFF0u}) {
+        ctx.r[mips::a0] = mips::addr(bad);
+        tollan64::clear_four_words_hook(rdram, &ctx);
+    }
+    EXPECT_EQ(tollan64::test_audio_idle_enabled(), std::getenv("AESK_TEST_AUDIO_IDLE") ? 1 : 0);
+}
+
+// A job list with one job (id 0x77) whose queue holds `messages` from slot
+// `first` of a ring of `capacity`; the hook waits for `target`.
+class StackMessageWait : public GameHooks {
+protected:
+    static constexpr std::uint32_t job = 0x80250000, queue = job + 0x1D0, ring = 0x80260000;
+    static constexpr std::uint32_t frame = 0x80310000, caller = 0x80320000, target = 0x80310010;
+
+    void SetUp() override {
+        GameHooks::SetUp();
+        write_u32(0x801044C0, 0x80240000);
+        write_u32(0x80240000, 0x11);  // another job first
+        write_u32(0x80240018, job);
+        write_u32(job, 0x77);
+        write_u32(job + 0x18, 0);
+        ctx.r[mips::sp] = mips::addr(frame);
+        ctx.r[mips::s3] = mips::addr(caller);
+        write_u32(caller + 0x58, 0x77);
+        write_u32(frame + 0x10, target);
+    }
+
+    void set_queue(std::int32_t valid, std::uint32_t first, std::int32_t capacity, std::uint32_t array,
+                   const std::vector<std::uint32_t>& messages) {
+        write_u32(queue + 0x08, static_cast<std::uint32_t>(valid));
+        write_u32(queue + 0x0C, first);
+        write_u32(queue + 0x10, static_cast<std::uint32_t>(capacity));
+        write_u32(queue + 0x14, array);
+        for (std::size_t k = 0; k < messages.size(); ++k) {
+            write_u32(array + 4 * static_cast<std::uint32_t>((first + k) % static_cast<std::uint32_t>(capacity)),
+                      messages[k]);
+        }
+    }
+
+    // Runs the hook; each pass moves the clock 1 ms and, once `take_after`
+    // passes ran, the receiver takes the oldest message. Returns the passes.
+    int run(int take_after) {
+        std::int64_t now = 7'000'000'000;
+        int passes = 0;
+        tollan64::StackMessageWait wait{
+            [&] { return now; },
+            [&](std::uint8_t* base) {
+                EXPECT_EQ(base, rdram);
+                EXPECT_EQ(tollan64::diagnostics_rdram_base.load(), rdram);
+                ++passes;
+                now += 1'000'000;
+                if (passes >= take_after) {
+                    const std::uint32_t valid = read_u32(queue + 0x08), capacity = read_u32(queue + 0x10);
+                    write_u32(queue + 0x08, valid - 1);
+                    write_u32(queue + 0x0C, (read_u32(queue + 0x0C) + 1) % capacity);
+                }
+            }};
+        tollan64::wait_stack_message_taken(rdram, &ctx, wait);
+        return passes;
+    }
+};
+
+TEST_F(StackMessageWait, WaitsUntilTakenOrTwoSecondsAndNeverLeavesRdram) {
+    struct Case {
+        const char* what;
+        std::function<void()> set_up;
+        int take_after;
+        int passes;
+    };
+    const Case cases[] = {
+        {"empty queue", [this] { set_queue(0, 0, 4, ring, {}); }, 1, 0},
+        {"not queued", [this] { set_queue(2, 0, 4, ring, {1, 2}); }, 1, 0},
+        // Third in the queue, wrapping the ring's end: taken after 3 passes.
+        {"behind others", [this] { set_queue(3, 3, 4, ring, {1, 2, target}); }, 1, 3},
+        {"never taken", [this] { set_queue(1, 0, 4, ring, {target}); }, 1'000'000, 2000},
+        {"no job list",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(0x801044C0, 0);
+         },
+         1, 0},
+        {"no such job",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(caller + 0x58, 0x99);
+         },
+         1, 0},
+        {"job list in a loop",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(caller + 0x58, 0x99);
+             write_u32(job + 0x18, 0x80240000);
+         },
+         1, 0},
+        {"job outside RDRAM",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(0x80240018, 0x80FFFFF0);
+         },
+         1, 0},
+        {"messages outside RDRAM",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(queue + 0x14, 0x90000000);
+         },
+         1, 0},
+        {"ring too large for RDRAM",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             write_u32(queue + 0x10, 0x7FFFFFFF);
+         },
+         1, 0},
+        // Only the ring's own slots are looked at, however large the count.
+        {"count above capacity",
+         [this] {
+             set_queue(1, 0, 2, ring, {1});
+             write_u32(queue + 0x08, 0x7FFFFFFF);
+             write_u32(ring + 8, target);
+         },
+         1, 0},
+        {"stack outside RDRAM",
+         [this] {
+             set_queue(1, 0, 4, ring, {target});
+             ctx.r[mips::sp] = mips::addr(0x10);
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.set_up();
+        EXPECT_EQ(run(c.take_after), c.passes) << c.what;
+    }
+}
+
+TEST_F(GameHooks, TerrainLogStopsAt3000ObjectsButKeepsGuarding) {
+    setenv("AESK_TERRAIN_LOG", "1", 1);
+    tollan64::function_trace_mode = 0;
+    const std::uint32_t object = 0x80280000, other = 0x80290000;
+    write_u32(object + 0x0C, 0x80040000);
+    write_u32(object + 0x20, 0x802A0000);
+    write_u32(object + 0x2C, 0xABCD);
+    write_u32(0x802A0000, 0x802A0100);  // three patches
+    write_u32(0x802A0100, 0x802A0200);
+    write_u32(0x802A0200, 0);
+    write_u32(other + 0x0C, 0x1);
+    write_u32(other + 0x20, other + 0x40);
+    write_u32(other + 0x40, other + 0x40);  // a patch linked to itself
+    write_u32(0x8010C430 + 0x5C, 321);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3000; ++i) {
+        ctx.r[mips::a2] = mips::addr(i == 0 ? object : other);
+        tollan64::log_terrain_object(rdram, &ctx);
+    }
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.substr(0, printed.find('\n') + 1),
+              "[terrain] obj 0x80280000 flags 0x80040000 0x2C 0x0000ABCD patches 3 first 0x802A0000 frame 321\n");
+    EXPECT_NE(printed.find("flags 0x00000001 0x2C 0x00000000 patches 2000 first 0x80290040"), std::string::npos);
+    EXPECT_EQ(tollan64::terrain_guard_object.load(), object);
+    tollan64::terrain_guard_object = 0;
+
+    // The 3001st is not printed, yet its flags still move the guard.
+    testing::internal::CaptureStdout();
+    ctx.r[mips::a2] = mips::addr(other);
+    tollan64::log_terrain_object(rdram, &ctx);
+    ctx.r[mips::a2] = mips::addr(object);
+    tollan64::log_terrain_object(rdram, &ctx);
+    ctx.r[mips::a2] = mips::addr(0x80FFFFF0);
+    tollan64::log_terrain_object(rdram, &ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(tollan64::terrain_guard_object.load(), object);
+}
+
+TEST(DebugRequests, WarpWordsAndOutOfTableRequests) {
+    tollan64::post_debug_warp_request(0, 0, 17);
+    EXPECT_EQ(tollan64::debug_warp_word(), 0x10);
+    tollan64::debug_warp_table().push_back({"Harbour", {{0x2A, "Docks", {"North", "South"}}}});
+    tollan64::post_debug_warp_request(1, 0, 3);
+    EXPECT_EQ(tollan64::debug_warp_word(), 0x2A30);
+    // Past the table: nothing changes.
+    for (auto [area, scene] : {std::pair{2u, 0u}, std::pair{1u, 1u}, std::pair{0xFFFFFFFFu, 0u}}) {
+        tollan64::post_debug_warp_request(area, scene, 1);
+        EXPECT_EQ(tollan64::debug_warp_word(), 0x2A30);
+    }
+    tollan64::post_debug_time_request(3, 14, 59);
+    EXPECT_EQ(tollan64::debug_time_word(), 0x030E3Bu);
+}
+
+}  // namespace
