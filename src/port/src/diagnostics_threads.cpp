@@ -57,31 +57,6 @@ bool holds_watch_pattern(std::uint8_t* rdram) {
     return true;
 }
 
-// The call ring, oldest first, each run of one function as one line.
-void write_ring_file() {
-    trace_switch.store(0);
-    const std::filesystem::path& folder = hostos::developer_folder();
-    if (!hostos::make_private_folder(folder)) {
-        return;
-    }
-    std::FILE* file = hostos::create_private_file(folder / "aesk-ring.txt");
-    if (file == nullptr) {
-        return;
-    }
-    const std::vector<const char*> ring = trace_ring_snapshot();
-    for (std::size_t i = 0; i < ring.size();) {
-        std::size_t run = 1;
-        while (i + run < ring.size() && ring[i + run] == ring[i]) {
-            ++run;
-        }
-        if (ring[i] != nullptr) {
-            std::fprintf(file, "%s x%zu\n", ring[i], run);
-        }
-        i += run;
-    }
-    std::fclose(file);
-}
-
 bool write_all(std::FILE* file, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
@@ -169,7 +144,7 @@ void trace_ring_thread() {
     if (!hostos::env_switch("AESK_TRACE_RING")) {
         return;
     }
-    trace_switch.store(2);
+    function_trace_mode.store(2);
     const auto watch = hostos::environment_value("AESK_WATCH_WORD");
     const std::uint32_t address =
         watch ? static_cast<std::uint32_t>(std::strtoul(watch->c_str(), nullptr, 16)) : watch_pattern_address;
@@ -189,7 +164,7 @@ void trace_ring_thread() {
             break;
         }
     }
-    write_ring_file();
+    write_call_ring();
     std::fprintf(stderr, "[aesk] write watch hit at 0x%08X, call ring written\n", address);
 }
 
@@ -208,9 +183,9 @@ void trace_writer_thread() {
         }
         // Counting from a copy taken now is the same as counting from zero.
         const std::map<const char*, std::uint64_t> before = trace_call_counts();
-        trace_switch.store(1);
+        function_trace_mode.store(1);
         hostos::sleep_ms(2000);
-        trace_switch.store(0);
+        function_trace_mode.store(0);
         std::vector<std::pair<const char*, std::uint64_t>> counts;
         for (const auto& [name, count] : trace_call_counts()) {
             const auto earlier = before.find(name);
