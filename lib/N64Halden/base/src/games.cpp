@@ -1,4 +1,5 @@
 #include "vantor/games.h"
+#include "vantor/idle_after_quit.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "vantor/rdram.h"
+#include "vantor/rdram_reservation.h"
 
 #include <atomic>
 

@@ -10,6 +10,7 @@
 #include "hostos/process.h"
 #include "vantor/fixed_addresses.h"
 #include "vantor/heap.h"
+#include "vantor/idle_after_quit.h"
 #include "vantor/mod_access.h"
 #include "vantor/mods/mod_exports.h"
 #include "vantor/rdram.h"
@@ -20,6 +21,7 @@
 #include "vantor/translated.h"
 #include "veskor/errors.h"
 #include "veskor/events.h"
+#include "veskor/thread_shutdown.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 

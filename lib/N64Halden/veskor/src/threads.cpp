@@ -1,4 +1,5 @@
 #include "veskor/threads.h"
+#include "veskor/thread_shutdown.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>

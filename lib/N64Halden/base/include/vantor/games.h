@@ -71,11 +71,7 @@ void wait_while_game_state(std::uint32_t state);
 // Moves a requested start back to idle (a failed start); a quit stays final.
 void reset_game_state_to_idle();
 
-// True once request_exit was called, until return_to_idle_after_quit.
+// True once request_exit was called.
 bool exit_requested();
-
-// After the runtime ended every thread of a quit game: the quit is over, the
-// state is idle again and begin_game may choose the next game in this process.
-void return_to_idle_after_quit();
 
 }  // namespace vantor

@@ -13,10 +13,6 @@ inline constexpr std::uint64_t rdram_usable_size = 0x20000000ull;
 // Reserves and commits RDRAM; null when either step fails (nothing is kept then).
 std::uint8_t* reserve_rdram();
 
-// The reservation most recently made by reserve_rdram and not yet released,
-// or null; a crash report uses it to tell an emulated address from any other.
-std::uint8_t* current_rdram_reservation();
-
 // Returns the whole reservation to the host.
 bool release_rdram(std::uint8_t* rdram);
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 #include <string_view>
-#include <vector>
 
 struct OSThread;
 
@@ -156,16 +155,8 @@ void check_host_thread_priority(std::uint32_t level);
 // be kept. Threads made afterwards unwind as soon as they are woken.
 bool stop_game_threads(std::chrono::milliseconds timeout);
 
-// True once stop_game_threads was called, until allow_game_threads_again.
+// True once stop_game_threads was called.
 bool game_threads_stopping();
-
-// The names of the game host threads that have not ended yet; after a
-// stop_game_threads that timed out, the ones stuck outside translated code.
-std::vector<std::string> live_game_thread_names();
-
-// For the next game start in this process: threads made from now on run
-// again. Refused (false) while any game host thread from before still lives.
-bool allow_game_threads_again();
 
 // Throws thread_terminated on a game-side host thread while the game side is
 // being stopped; the scheduling and delivery points call it.
