@@ -9,6 +9,7 @@
 #include "port/port_state.h"
 #include "port/write_guard.h"
 #include "vantor/rdram.h"
+#include "vantor/rdram_reservation.h"
 
 namespace tollan64 {
 
