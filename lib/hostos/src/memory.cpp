@@ -14,6 +14,10 @@ bool commit_read_write(void* address, std::size_t size) {
     return mprotect(address, size, PROT_READ | PROT_WRITE) == 0;
 }
 
+bool protect_read_only(void* address, std::size_t size) {
+    return mprotect(address, size, PROT_READ) == 0;
+}
+
 bool decommit(void* address, std::size_t size) {
     if (mprotect(address, size, PROT_NONE) != 0) {
         return false;

@@ -81,6 +81,10 @@ void setEventFilterKeepingEvents(SDL_EventFilter filter, void *userdata) {
 
 }  // namespace
 
+std::unique_ptr<ApplicationWindow::Host> ApplicationWindow::makeDirectHost(SDL_Window *window) {
+    return std::make_unique<DirectSdlHost>(window);
+}
+
 ApplicationWindow::ApplicationWindow() = default;
 
 ApplicationWindow::~ApplicationWindow() {

@@ -3,6 +3,13 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <cstdio>
 
 #include "hostos/display.h"
@@ -16,8 +23,116 @@ SDL_Window* main_window = nullptr;
 
 namespace {
 
-constexpr int no_request = -1;
-std::atomic<int> fullscreen_request{no_request};
+using Tarq::ApplicationWindow;
+
+// Requests of other threads, carried out on the main thread by the pump.
+class PumpedWindowHost final : public ApplicationWindow::Host {
+public:
+    std::optional<ApplicationWindow::Placement> getPlacement() override {
+        return ask<ApplicationWindow::Placement>([](Host& host) { return host.getPlacement(); });
+    }
+    void enterFullScreen() override {
+        post([](Host& host) { host.enterFullScreen(); });
+    }
+    void leaveFullScreen(const ApplicationWindow::Placement& restore) override {
+        post([restore](Host& host) { host.leaveFullScreen(restore); });
+    }
+    std::optional<std::int32_t> getDisplayRefreshRate() override {
+        return ask<std::int32_t>([](Host& host) { return host.getDisplayRefreshRate(); });
+    }
+
+    // The main thread, once the window exists.
+    void set_main_thread(std::uint32_t id) { main_thread_.store(id); }
+
+    // One pump's turn: what was asked before it.
+    void carry_out() {
+        std::deque<std::function<void(Host&)>> jobs;
+        {
+            std::lock_guard lock(mutex_);
+            jobs.swap(queue_);
+        }
+        for (auto& job : jobs) {
+            job(direct());
+        }
+    }
+
+    // No pump will come: waiting callers go on without an answer.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        queue_.clear();
+        answered_.notify_all();
+    }
+
+    // Any job for the main thread's next turn (at once on the main thread).
+    void post_job(std::function<void(Host&)> job) { post(std::move(job)); }
+
+private:
+    bool on_main_thread() const {
+        return main_thread_.load() != 0 && hostos::current_thread_id() == main_thread_.load();
+    }
+
+    Host& direct() {
+        if (!direct_) {
+            direct_ = ApplicationWindow::makeDirectHost(main_window);
+        }
+        return *direct_;
+    }
+
+    void post(std::function<void(Host&)> job) {
+        if (on_main_thread()) {
+            job(direct());
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (!stopped_) {
+            queue_.push_back(std::move(job));
+        }
+    }
+
+    template <typename T>
+    std::optional<T> ask(std::function<std::optional<T>(Host&)> question) {
+        if (on_main_thread()) {
+            return question(direct());
+        }
+        // Shared with the job, which may outlive a caller that gave up.
+        struct Answer {
+            bool given = false;
+            std::optional<T> value;
+        };
+        auto answer = std::make_shared<Answer>();
+        std::unique_lock lock(mutex_);
+        if (stopped_) {
+            return std::nullopt;
+        }
+        queue_.push_back([this, answer, question](Host& host) {
+            std::optional<T> value = question(host);
+            std::lock_guard answer_lock(mutex_);
+            answer->value = value;
+            answer->given = true;
+            answered_.notify_all();
+        });
+        // The runtime stops pumping once a quit was asked for; nobody marks
+        // that moment, so the wait looks again now and then.
+        while (!answer->given && !stopped_ && !vantor::exit_requested()) {
+            answered_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return answer->value;
+    }
+
+    std::atomic<std::uint32_t> main_thread_{0};
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::deque<std::function<void(Host&)>> queue_;
+    bool stopped_ = false;
+    // Main thread only.
+    std::unique_ptr<Host> direct_;
+};
+
+PumpedWindowHost pumped_host;
+
+// Main thread only: where the window was before full screen.
+std::optional<ApplicationWindow::Placement> windowed_placement;
 
 std::atomic<int> window_x{0};
 std::atomic<int> window_y{0};
@@ -37,16 +152,14 @@ void check_display() {
         return;
     }
     display_lost = true;
+    pumped_host.stop();
     std::fprintf(stderr, "[aesk] The display is gone: %s. The program quits; saves and settings are written.\n",
                  hostos::display_loss_text().c_str());
     vantor::request_exit();
 }
 
 void carry_out_requests() {
-    const int fullscreen = fullscreen_request.exchange(no_request);
-    if (fullscreen != no_request) {
-        SDL_SetWindowFullscreen(main_window, fullscreen != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
+    pumped_host.carry_out();
 }
 
 void publish_window_state() {
@@ -98,6 +211,7 @@ veskor::HostWindowRef create_window(veskor::GraphicsHostHandle) {
         hostos::watch_x11_display(info.info.x11.display, info.info.x11.window);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    pumped_host.set_main_thread(hostos::current_thread_id());
     return {main_window, hostos::current_thread_id()};
 }
 
@@ -126,7 +240,25 @@ bool display_was_lost() {
 }
 
 void request_window_fullscreen(bool on) {
-    fullscreen_request.store(on ? 1 : 0);
+    // Queued as one job so the placement is read and the window changed in
+    // the same turn, in the order of the requests.
+    pumped_host.post_job([on](ApplicationWindow::Host& host) {
+        const bool fullscreen = (SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (on && !fullscreen) {
+            windowed_placement = host.getPlacement();
+            host.enterFullScreen();
+        } else if (!on && fullscreen) {
+            if (windowed_placement) {
+                host.leaveFullScreen(*windowed_placement);
+            } else {
+                SDL_SetWindowFullscreen(main_window, 0);
+            }
+        }
+    });
+}
+
+Tarq::ApplicationWindow::Host& main_window_host() {
+    return pumped_host;
 }
 
 WindowState published_window_state() {

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <ostream>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -97,6 +101,80 @@ TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
     std::thread([] { request_window_fullscreen(false); }).join();
     pump_sdl_events(nullptr);
     EXPECT_FALSE(published_window_state().fullscreen);
+}
+
+}  // namespace
+
+namespace Tarq {
+
+// Found by argument lookup, also from inside std::optional's comparisons.
+bool operator==(const ApplicationWindow::Placement& a, const ApplicationWindow::Placement& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.maximized == b.maximized;
+}
+
+std::ostream& operator<<(std::ostream& out, const ApplicationWindow::Placement& p) {
+    return out << p.x << "," << p.y << " " << p.width << "x" << p.height << (p.maximized ? " maximised" : "");
+}
+
+}  // namespace Tarq
+
+namespace {
+
+using namespace tollan64;
+
+// The renderer's window requests come from its own threads; the main thread
+// only pumps. Full screen and back puts the window where it was.
+TEST(GraphicsHost, TheRenderersHostIsServedByThePumpAndFullScreenComesBackToThePlacement) {
+    AESK_NEEDS_DISPLAY();
+    create_gfx();
+    create_window(nullptr);
+    const Tarq::ApplicationWindow::Placement placed{120, 90, 900, 500, false};
+    SDL_SetWindowSize(main_window, placed.width, placed.height);
+    SDL_SetWindowPosition(main_window, placed.x, placed.y);
+    Tarq::ApplicationWindow::Host& host = main_window_host();
+    ASSERT_TRUE(aesk_testing::wait_until([&] {
+        pump_sdl_events(nullptr);
+        return host.getPlacement() == placed;
+    }));
+
+    struct Case {
+        const char* how;
+        void (*enter)(Tarq::ApplicationWindow::Host&);
+        void (*leave)(Tarq::ApplicationWindow::Host&, const Tarq::ApplicationWindow::Placement&);
+    };
+    const Case cases[] = {
+        {"the renderer's host", [](auto& h) { h.enterFullScreen(); }, [](auto& h, const auto& p) { h.leaveFullScreen(p); }},
+        {"the menu's request", [](auto&) { request_window_fullscreen(true); },
+         [](auto&, const auto&) { request_window_fullscreen(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::atomic<bool> done{false};
+        std::optional<Tarq::ApplicationWindow::Placement> before, during, after;
+        std::optional<std::int32_t> rate;
+        std::thread renderer([&] {
+            before = host.getPlacement();
+            rate = host.getDisplayRefreshRate();
+            c.enter(host);
+            aesk_testing::wait_until([&] { return (during = host.getPlacement()) && during->width != placed.width; });
+            c.leave(host, *before);
+            aesk_testing::wait_until([&] { return (after = host.getPlacement()) == before; });
+            done.store(true);
+        });
+        while (!done.load()) {
+            pump_sdl_events(nullptr);
+        }
+        renderer.join();
+        ASSERT_TRUE(before && during && after);
+        EXPECT_EQ(*before, placed);
+        SDL_Rect screen{};
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+        EXPECT_EQ(during->width, screen.w) << "full screen covers the display";
+        EXPECT_EQ(during->height, screen.h);
+        EXPECT_EQ(*after, placed);
+        EXPECT_TRUE(rate.has_value());
+        EXPECT_FALSE(published_window_state().fullscreen);
+    }
 }
 
 TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
@@ -227,7 +305,7 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
 
 // "--start" without a usable stored image: the failed start is reported once
 // and the program stays up, back at the launcher's idle state, until asked to
-// quit. A file the user put at the stored image's place is removed only with
+// quit, even with the error's box still open. A file the user put at the stored image's place is removed only with
 // a line that names it, and kept by a build that knows no image.
 TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     AESK_NEEDS_DISPLAY();
@@ -250,7 +328,9 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
 
     const std::string output = shell_testing::read_file(folder / "out.txt");
     const std::string errors = shell_testing::read_file(folder / "err.txt");
-    EXPECT_EQ(count_of(output + errors, "Error opening stored ROM!"), 1u) << output << errors;
+    // The runtime's line, and the error display's after its box.
+    EXPECT_EQ(count_of(errors, "Error opening stored ROM!"), 1u) << output << errors;
+    EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! Please restart this program.\n"), 1u) << output;
     EXPECT_EQ(count_of(output, "[aesk] --start: starting the stored ROM\n"), 1u) << output;
     const std::string removal = "Removing the stored ROM " + stored.string() + ": ";
     if (count_of(output, "[aesk] This build accepts no game image") == 1) {

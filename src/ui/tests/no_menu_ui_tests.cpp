@@ -1,7 +1,17 @@
 // The UI without menus: what the shell's calls do while no menu exists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "aesk_testing/child_process.h"
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/wait.h"
+#include "hostos/spawn.h"
 
 #include "ui/no_menu_ui.h"
 #include "vantor/game_registry.h"
@@ -19,15 +29,58 @@ vantorui::NoMenuUi make_ui() {
                                .set_window_fullscreen = [](bool on) { window_requests.push_back(on); }});
 }
 
-// The runtime writes every error to standard error before it calls the
-// display; without a box to show, the display adds no second copy.
-TEST(NoMenuUi, TheErrorDisplayAddsNothingToTheRuntimesLine) {
-    vantorui::NoMenuUi ui = make_ui();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ui.message_box("Error opening stored ROM! Please restart this program.");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+// Headless, nobody could close a box: the error is only printed, and the
+// call returns at once, also with an X server there to show one on.
+TEST(NoMenuUi, WithoutADesktopDriverTheErrorIsOnlyPrinted) {
+    struct Case {
+        const char* driver;
+        bool initialise_video;
+    };
+    for (Case c : {Case{"dummy", false}, Case{"dummy", true}, Case{"offscreen", false}}) {
+        const auto result = aesk_testing::run_in_child([c] {
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+            if (c.initialise_video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::printf("no video: %s\n", SDL_GetError());
+            }
+            make_ui().message_box("Error opening stored ROM! Please restart this program.");
+            std::fputs("returned\n", stderr);
+        });
+        EXPECT_EQ(result.exit_code, 0) << c.driver;
+        EXPECT_EQ(result.output, "[ERROR] Error opening stored ROM! Please restart this program.\nreturned\n")
+            << c.driver << " initialised " << c.initialise_video;
+    }
+}
+
+// The identity of the first top-level window called `title`, or "".
+std::string window_titled(const std::string& title) {
+    const std::string tree = hostos::run_program({"xwininfo", "-root", "-tree"}).standard_output;
+    std::smatch found;
+    if (std::regex_search(tree, found, std::regex("(0x[0-9a-f]+) \"" + title + "\""))) {
+        return found[1].str();
+    }
+    return "";
+}
+
+TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
+    AESK_NEEDS_DISPLAY();
+    AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
+    AESK_NEEDS_PROGRAM("xdotool", "xdotool");
+    std::string box;
+    std::thread closer([&box] {
+        aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); });
+        if (!box.empty()) {
+            EXPECT_EQ(hostos::run_program({"xdotool", "windowfocus", "--sync", box, "key", "Return"}).exit_status, 0);
+        }
+    });
+    const auto result = aesk_testing::run_in_child([] {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        make_ui().message_box("The save folder is missing.");
+    });
+    closer.join();
+    EXPECT_FALSE(box.empty()) << "no box was shown";
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "[ERROR] The save folder is missing.\n");
+    EXPECT_EQ(window_titled("Aeskyra - Vantored"), "") << "the box is gone";
 }
 
 TEST(NoMenuUi, FullScreenFlipsTheLiveConfigurationAndAsksTheWindow) {

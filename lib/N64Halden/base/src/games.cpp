@@ -1,4 +1,5 @@
 #include "vantor/games.h"
+#include "vantor/idle_after_quit.h"
 
 #include <atomic>
 #include <cstdio>
@@ -95,6 +96,13 @@ void wait_while_game_state(std::uint32_t value) {
 void reset_game_state_to_idle() {
     std::uint32_t expected = game_state_start_requested;
     state.compare_exchange_strong(expected, game_state_idle);
+    state.notify_all();
+}
+
+void return_to_idle_after_quit() {
+    std::lock_guard lock(runtime_mutex);
+    exit_flag.store(0);
+    state.store(game_state_idle);
     state.notify_all();
 }
 

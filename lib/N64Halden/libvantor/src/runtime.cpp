@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
+#include "hostos/process.h"
 #include "vantor/fixed_addresses.h"
 #include "vantor/heap.h"
+#include "vantor/idle_after_quit.h"
 #include "vantor/mod_access.h"
 #include "vantor/mods/mod_exports.h"
 #include "vantor/rdram.h"
@@ -18,6 +21,7 @@
 #include "vantor/translated.h"
 #include "veskor/errors.h"
 #include "veskor/events.h"
+#include "veskor/thread_shutdown.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 
@@ -71,13 +75,27 @@ bool abandon_start(const std::string& message) {
 // Everything that may still touch RDRAM is stopped before it is released: the
 // Timer Thread, the service threads, then every game thread. A game thread
 // that does not leave translated code in time keeps RDRAM alive until the
-// process ends, which is safe where releasing it under that thread is not.
+// process ends (at once, below), which is safe where releasing it under that
+// thread is not.
 bool stop_everything_using_rdram() {
     veskor::stop_timer_thread();
     veskor::join_service_threads();
     bool stopped = veskor::stop_game_threads(game_thread_stop_timeout);
     veskor::join_thread_reaper();
     return stopped;
+}
+
+// A game thread stuck outside translated code (a native call that never
+// returns) would still be running when the program's static objects are
+// destroyed under it. The saves were written before this; the process ends
+// here without destructors, naming what was left running.
+[[noreturn]] void end_with_game_threads_running() {
+    std::string names;
+    for (const std::string& name : veskor::live_game_thread_names()) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    std::fprintf(stderr, "[aesk] Game threads did not stop at quit and end with the process: %s\n", names.c_str());
+    hostos::quick_exit(0);
 }
 
 }  // namespace
@@ -134,12 +152,19 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     veskor::signal_runtime_exit();
 
     game_start.join();
-    bool rdram_unused = stop_everything_using_rdram();
+    const bool rdram_unused = stop_everything_using_rdram();
     end_save_writer();
     end_mod_config_writer();
-    if (rdram_unused && !release_rdram(rdram)) {
+    if (!rdram_unused) {
+        end_with_game_threads_running();
+    }
+    if (!release_rdram(rdram)) {
         std::puts("Failed to free rdram");
     }
+    // Everything of this game has ended: a later start in this process runs
+    // its threads, starts its own save writer and finds the state idle.
+    veskor::allow_game_threads_again();
+    return_to_idle_after_quit();
 }
 
 Version runtime_project_version() {

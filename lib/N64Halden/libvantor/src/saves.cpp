@@ -1,5 +1,6 @@
 #include "vantor/saves.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,8 +48,8 @@ std::uint64_t flushes_requested = 0;
 std::uint64_t flushes_answered = 0;
 bool writer_running = false;
 
+// Started by each game start, joined at its end.
 std::thread writer;
-std::once_flag writer_started;
 
 // The save file that a subfolder and a name stand for; none when they would
 // leave the saves folder.
@@ -172,7 +174,27 @@ bool transfer(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t of
 // step, so no write in between can put one file's memory into the other;
 // without it, a path that changed meanwhile wins and nothing is installed.
 void install_save_file(const fs::path& path, bool adopt_path) {
-    fs::create_directories(path.parent_path());
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) {
+        // Said once; without a folder the game plays on from blank save
+        // memory and nothing is written (an empty path writes nowhere).
+        const std::string text = "The save folder " + path.parent_path().string() +
+                                 " cannot be made (" + error.message() +
+                                 "). The game runs, but nothing it saves is kept.";
+        {
+            std::lock_guard write_lock(write_mutex);
+            std::lock_guard lock(save_mutex);
+            if (!adopt_path && save_path != path) {
+                return;
+            }
+            std::fill(save_memory.begin(), save_memory.end(), 0);
+            save_path.clear();
+            dirty = false;
+        }
+        veskor::show_error_message(text.c_str());
+        return;
+    }
     std::size_t size = 0;
     {
         std::lock_guard lock(save_mutex);
@@ -305,14 +327,15 @@ void begin_save_writer(std::uint8_t*) {
         save_memory.resize(save_memory_size(running_save_type()), 0);
     }
     load_save_from_disk();
-    std::call_once(writer_started, [] {
-        {
-            std::lock_guard lock(flush_mutex);
-            writer_running = true;
-        }
-        hostos::set_quick_exit_hook(flush_on_fatal_exit);
-        writer = std::thread(writer_loop);
-    });
+    if (writer.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(flush_mutex);
+        writer_running = true;
+    }
+    hostos::set_quick_exit_hook(flush_on_fatal_exit);
+    writer = std::thread(writer_loop);
 }
 
 bool switch_save_file(const std::string& subfolder, const std::string& name) {

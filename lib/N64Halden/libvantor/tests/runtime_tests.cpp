@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/child_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "hostos/thread.h"
 #include "romfixture/romfixture.h"
@@ -135,8 +137,32 @@ void make_queue(std::uint8_t* rdram, std::int32_t queue, std::uint32_t capacity)
     mips::store_u32(rdram, mips::addr(base + 0x14), base + 0x20);
 }
 
+// A thread that saves the word in its argument and asks for the quit; then
+// either it waits to be stopped like any game thread, or it is stuck in a
+// native call that never returns.
+constexpr std::uint32_t saved_word_address = 0x80210000u;
+std::atomic<int> saves_made{0};
+bool stuck_after_saving = false;
+
+void save_and_quit(std::uint8_t* rdram, std::uint32_t word) {
+    mips::store_u32(rdram, mips::addr(saved_word_address), word);
+    vantor::save_memory_store(rdram, saved_word_address, 0, 4);
+    saves_made.fetch_add(1);
+    vantor::request_exit();
+    if (stuck_after_saving) {
+        std::promise<void>().get_future().wait();
+    }
+    for (;;) {
+        veskor::yield_to_peers(rdram);
+    }
+}
+
 void game_thread_body(std::uint8_t* rdram, RegisterContext* ctx) {
     CountUnwind count;
+    if (mips::lo32(ctx->r[mips::a0]) >= 0x100) {
+        save_and_quit(rdram, mips::lo32(ctx->r[mips::a0]));
+        return;
+    }
     if (ctx->r[mips::a0] == 1) {
         veskor::take_message(rdram, never_sent_queue, 0, 1);
         return;
@@ -157,6 +183,14 @@ void start_running_game(std::uint8_t* rdram, RegisterContext*) {
     veskor::make_thread(rdram, busy_record, 1, thread_body_vram, 0, 0x80600000u, 10);
     veskor::make_thread(rdram, waiting_record, 2, thread_body_vram, 1, 0x805F0000u, 20);
     veskor::launch_thread(rdram, busy_record);
+}
+
+constexpr std::int32_t saving_record = static_cast<std::int32_t>(0x80200600u);
+std::uint32_t word_to_save = 0;
+
+void start_saving_game(std::uint8_t* rdram, RegisterContext*) {
+    veskor::make_thread(rdram, saving_record, 3, thread_body_vram, word_to_save, 0x805E0000u, 10);
+    veskor::launch_thread(rdram, saving_record);
 }
 
 // The boot code section: the entry at the entry address and a thread body behind it.
@@ -316,6 +350,73 @@ TEST_F(RuntimeStart, QuitDuringPlayStopsEveryGameThreadFirst) {
     };
     run();
     EXPECT_EQ(threads_unwound.load(), 2) << "the busy and the waiting thread left their code";
+}
+
+std::vector<std::uint8_t> file_head(const fs::path& path, std::size_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(size, 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return in ? bytes : std::vector<std::uint8_t>{};
+}
+
+// A quit ends every thread of the game and leaves the runtime idle: a second
+// game in the same process runs its threads and has a save writer again.
+TEST_F(RuntimeStart, AfterAQuitTheNextGameRunsItsThreadsAndSaves) {
+    section_entry = start_saving_game;
+    const fs::path save_file = dir / "saves" / "runtime.test.bin";
+    for (std::uint32_t word : {0xA1B2C3D4u, 0x01020304u}) {
+        SCOPED_TRACE(word);
+        word_to_save = word;
+        const int saves_before = saves_made.load();
+        ASSERT_TRUE(vantor::begin_game("runtime.test"));
+        run();
+        EXPECT_EQ(saves_made.load(), saves_before + 1) << "the game's thread ran";
+        EXPECT_EQ(file_head(save_file, 4), (std::vector<std::uint8_t>{static_cast<std::uint8_t>(word >> 24),
+                                                                      static_cast<std::uint8_t>(word >> 16),
+                                                                      static_cast<std::uint8_t>(word >> 8),
+                                                                      static_cast<std::uint8_t>(word)}));
+        EXPECT_FALSE(vantor::exit_requested());
+        EXPECT_EQ(vantor::game_state(), vantor::game_state_idle);
+    }
+    EXPECT_TRUE(shown_messages().empty());
+}
+
+// A thread stuck in a native call cannot be unwound: the process ends
+// without returning to static destructors, its save written, the thread named.
+TEST_F(RuntimeStart, AGameThreadStuckInNativeCodeEndsTheProcessAfterTheSave) {
+    section_entry = start_saving_game;
+    word_to_save = 0xCAFE0123u;
+    stuck_after_saving = true;
+    const auto result = aesk_testing::run_in_child([this] {
+        vantor::begin_game("runtime.test");
+        run();
+        std::puts("start_runtime returned");
+    });
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_NE(result.output.find("[aesk] Game threads did not stop at quit and end with the process: Game Thread 3\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("start_runtime returned"), std::string::npos) << result.output;
+    EXPECT_EQ(file_head(dir / "saves" / "runtime.test.bin", 4), (std::vector<std::uint8_t>{0xCA, 0xFE, 0x01, 0x23}));
+}
+
+// A file where the saves folder goes: the player is told once, the game
+// plays, nothing is written and the file stays as it was.
+TEST_F(RuntimeStart, AFileInTheWayOfTheSavesFolderIsToldOnceAndTheGamePlays) {
+    section_entry = start_saving_game;
+    word_to_save = 0x11223344u;
+    { std::ofstream(dir / "saves") << "not a folder"; }
+    ASSERT_TRUE(vantor::begin_game("runtime.test"));
+    run();
+    EXPECT_EQ(saves_made.load(), 1);
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0], "The save folder " + (dir / "saves").string() +
+                                       " cannot be made (Not a directory). The game runs, but nothing it saves is kept.");
+    std::ifstream in(dir / "saves");
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "not a folder");
+    EXPECT_TRUE(vantor::current_save_path().empty());
 }
 
 struct WindowCase {

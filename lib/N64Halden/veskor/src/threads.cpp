@@ -1,4 +1,5 @@
 #include "veskor/threads.h"
+#include "veskor/thread_shutdown.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <concurrentqueue/lightweightsemaphore.h>
@@ -40,6 +41,9 @@ struct UltraThreadContext {
     // Set by the destroyer before it wakes the thread, so the woken thread
     // learns its fate without reading RDRAM while another game thread runs.
     std::atomic<bool> destroyed{false};
+    // The host thread's name, for a report of threads that would not stop;
+    // under the live list's mutex.
+    std::string name;
 };
 
 namespace {
@@ -87,7 +91,12 @@ void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t en
     current_thread = thread;
     current_context = context;
     game_side = true;
-    name_host_thread(make_game_thread_name(os_thread::host_record(rdram, thread)));
+    const std::string name = make_game_thread_name(os_thread::host_record(rdram, thread));
+    name_host_thread(name);
+    {
+        std::lock_guard lock(live_threads().mutex);
+        context->name = name;
+    }
     context->ready.signal();
 
     bool resumed = false;
@@ -421,6 +430,26 @@ bool stop_game_threads(std::chrono::milliseconds timeout) {
 }
 
 bool game_threads_stopping() { return stopping.load(); }
+
+std::vector<std::string> live_game_thread_names() {
+    LiveThreads& live = live_threads();
+    std::lock_guard lock(live.mutex);
+    std::vector<std::string> names;
+    for (UltraThreadContext* context : live.contexts) {
+        names.push_back(context->name);
+    }
+    return names;
+}
+
+bool allow_game_threads_again() {
+    LiveThreads& live = live_threads();
+    std::lock_guard lock(live.mutex);
+    if (!live.contexts.empty()) {
+        return false;
+    }
+    stopping.store(false);
+    return true;
+}
 
 void leave_if_stopping() {
     if (game_side && stopping.load()) {

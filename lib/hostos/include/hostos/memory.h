@@ -11,6 +11,10 @@ void* reserve_address_space(std::size_t size);
 // Makes [address, address + size) readable and writable. Returns false on failure.
 bool commit_read_write(void* address, std::size_t size);
 
+// Makes [address, address + size) readable only, so a write faults; a later
+// commit_read_write makes it writable again. Signal-safe.
+bool protect_read_only(void* address, std::size_t size);
+
 // Removes all access from [address, address + size); the range stays reserved.
 bool decommit(void* address, std::size_t size);
 

@@ -56,6 +56,11 @@ public:
         virtual std::optional<std::int32_t> getDisplayRefreshRate() = 0;
     };
 
+    // A host that calls SDL on the calling thread: for a window the renderer
+    // made itself, and for the window's owner carrying out a host's requests
+    // on its own thread.
+    static std::unique_ptr<Host> makeDirectHost(SDL_Window *window);
+
     struct Rect {
         std::int32_t left = 0;
         std::int32_t top = 0;

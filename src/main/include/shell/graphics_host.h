@@ -4,6 +4,7 @@
 // thread, which owns the window and its event queue.
 #include <SDL.h>
 
+#include "tarq/application_window.h"
 #include "veskor/callbacks.h"
 
 namespace tollan64 {
@@ -36,8 +37,16 @@ bool display_was_lost();
 
 // SDL's video calls are not thread-safe on X11, so other threads (the
 // renderer's) never touch the window: they ask, and the main thread's next
-// pump does it.
+// pump does it. Going to full screen remembers where the window was and how
+// (maximised or not); coming back restores it.
 void request_window_fullscreen(bool on);
+
+// The window operations the renderer asks for, from its own threads, through
+// the same requests: each is carried out by the main thread's next pump (on
+// the main thread itself at once), and a caller that wants an answer waits
+// for that pump. Once the pumps have ended (a quit, a lost display) the
+// requests answer nothing (nullopt) instead of waiting.
+Tarq::ApplicationWindow::Host& main_window_host();
 
 // The window as the main thread last saw it, readable from any thread.
 struct WindowState {

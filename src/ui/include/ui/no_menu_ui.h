@@ -2,9 +2,9 @@
 // The UI as long as there are no menus: no menu captures input and no binding
 // is scanned, events the UI would take are dropped, and a close of the window
 // after the game started is taken as confirmed, since there is no prompt to
-// ask with. The error display is its line on standard output only: a modal
-// box raised by the runtime's start-up thread would hold that thread, and
-// with it the program's shutdown, until someone dismissed it. There is no
+// ask with. The error display is SDL's message box, shown only on a desktop
+// (x11, wayland) and held until dismissed, then its line on standard
+// output; headless, only the line, so nothing waits for a click. There is no
 // launcher to hide, nothing offered to mods and no settings menu to fill.
 #include "ui/ui_services.h"
 

@@ -17,7 +17,10 @@
 
 namespace vantor {
 
-// Runs the program; returns when it quits. A null callback-set pointer stands
+// Runs the program; returns when it quits, idle again: begin_game and another
+// start_runtime may start the next game in this process. When a game thread
+// does not stop at the quit the process ends instead (exit status 0, saves
+// written, the stuck threads named). A null callback-set pointer stands
 // for a set with no members. `window` holds {null, -1} when there is no
 // window yet; the window the runtime opens is stored through it. Mod folders
 // that cannot be made are reported and the program runs without mods.

@@ -35,9 +35,10 @@ std::filesystem::path current_save_path();
 bool save_memory_store(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t offset, std::uint32_t count);
 bool save_memory_load(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t offset, std::uint32_t count);
 
-// Creates the save folder (throwing std::filesystem::filesystem_error when it
-// cannot), then reads the save file, or its backup, into save memory; bytes
-// the file does not cover are zero.
+// Creates the save folder, then reads the save file, or its backup, into
+// save memory; bytes the file does not cover are zero. A folder that cannot
+// be made (a file in the way, no permission) is told to the player once and
+// leaves blank save memory with no save path: play goes on, nothing is kept.
 void load_save_from_disk();
 
 // Writes save memory to the save file; false (after telling the player) when
@@ -46,8 +47,9 @@ void load_save_from_disk();
 bool flush_save_to_disk();
 
 // Game start: the default save file of the running game, save memory sized
-// for the running save type and loaded, the writer thread started (once per
-// process). The writer ends when the program's exit flag is set, writing any
+// for the running save type and loaded, the writer thread started unless it
+// runs already (each game start after end_save_writer starts a new one). The
+// writer ends when the program's exit flag is set, writing any
 // stores still pending; it also writes them when the process ends on a fatal
 // error.
 void begin_save_writer(std::uint8_t* rdram);
