@@ -68,9 +68,16 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     std::string box;
     std::thread closer([&box] {
         aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); });
-        if (!box.empty()) {
-            EXPECT_EQ(hostos::run_program({"xdotool", "windowfocus", "--sync", box, "key", "Return"}).exit_status, 0);
-        }
+        if (box.empty()) return;
+        // A key that arrives before the box listens for keys is lost, and
+        // without a window manager the box can miss the notice that it was
+        // mapped and wait for it: map it afresh and press again until it has
+        // gone.
+        EXPECT_TRUE(aesk_testing::wait_until([&box] {
+            hostos::run_program({"xdotool", "windowunmap", "--sync", box, "windowmap", "--sync", box, "windowfocus", box,
+                                 "key", "Return"});
+            return window_titled("Aeskyra - Vantored").empty();
+        })) << "the box stayed open";
     });
     const auto result = aesk_testing::run_in_child([] {
         setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -321,11 +321,17 @@ TEST_F(SaveStorage, StoreAfterTheWriterEndedIsWrittenWhenItIsJoined) {
     EXPECT_EQ(bytes[5], 0x55) << "a game thread stopped after the quit still saved";
 }
 
-TEST_F(SaveStorage, SaveFolderThatCannotBeCreatedIsRaised) {
+TEST_F(SaveStorage, SaveFolderThatCannotBeCreatedLetsTheGamePlayWithoutSaving) {
     std::ofstream(saves()) << "a file in the way";
     vantor::set_running_save_type(1);
-    EXPECT_THROW(vantor::begin_save_writer(rdram), fs::filesystem_error);
-    EXPECT_THROW(vantor::switch_save_file("sub", "x"), fs::filesystem_error);
+    EXPECT_NO_THROW(vantor::begin_save_writer(rdram));
+    EXPECT_TRUE(vantor::current_save_path().empty());
+    store_byte(5, 0x55);
+    EXPECT_NO_THROW(vantor::switch_save_file("sub", "x"));
+    vantor::request_exit();
+    vantor::end_save_writer();
+    const std::vector<std::uint8_t> bytes = file_bytes(saves());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a file in the way") << "what stood in the way was overwritten";
 }
 
 TEST_F(SaveStorage, SwitchWithoutAWriterReturns) {
