@@ -65,6 +65,14 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     AESK_NEEDS_DISPLAY();
     AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
     AESK_NEEDS_PROGRAM("xdotool", "xdotool");
+    AESK_NEEDS_PROGRAM("xprop", "x11-utils");
+    // On a bare X server SDL's box now and then waits for good for a map
+    // notice that never comes, whatever the test does; a window manager
+    // delivers it.
+    if (hostos::run_program({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).standard_output.find("window id") ==
+        std::string::npos) {
+        GTEST_SKIP() << "needs a window manager";
+    }
     std::string box;
     std::thread closer([&box] {
         aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); });
