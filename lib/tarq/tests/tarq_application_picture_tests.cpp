@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
 #include "game_picture_support.h"
 #include "tarq/rsp.h"
 #include "tarq/utilities.h"
@@ -26,21 +27,6 @@ using Tarq::Application;
 using namespace game_picture;
 
 constexpr std::uint32_t ImageA = 0x100000, ImageB = 0x140000;
-
-std::string run(const std::string &command) {
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return output;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    pclose(pipe);
-    return output;
-}
 
 // Draw hook, once per frame drawn: the time the frame before was handed to
 // the swap chain, paced (the present thread's own record, read on that
@@ -134,7 +120,7 @@ protected:
                     std::to_string(y0) + " " + std::to_string(x0 + pictureWidth / 2 - 1) + "," +
                     std::to_string(y0 + pictureHeight / 2 - 1) + "'";
         }
-        run(draw + " -depth 8 " + expectedPath);
+        aesk_testing::shell_output(draw + " -depth 8 " + expectedPath);
         std::vector<std::uint8_t> expected(std::size_t(width) * height * 3);
         {
             std::ifstream in(expectedPath, std::ios::binary);
@@ -193,7 +179,8 @@ protected:
             out << "P6\n" << width << " " << height << "\n255\n";
             out.write(reinterpret_cast<const char *>(masked.data()), std::streamsize(masked.size()));
         }
-        const std::string output = run("compare -metric AE -fuzz 1% " + expectedPath + " " + shotPath + " null: 2>&1");
+        const std::string output =
+            aesk_testing::shell_output("compare -metric AE -fuzz 1% " + expectedPath + " " + shotPath + " null: 2>&1");
         char *end = nullptr;
         const long count = std::strtol(output.c_str(), &end, 10);
         if (end == output.c_str()) {

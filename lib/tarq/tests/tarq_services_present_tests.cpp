@@ -12,6 +12,7 @@
 #include <string>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "strov_validation.h"
 #include "tarq/frame_pipeline.h"
@@ -70,21 +71,6 @@ VI ntscAt(uint32_t address) {
     vi.xScale = 0x200;
     vi.yScale = 0x400;
     return vi;
-}
-
-std::string run(const std::string &command) {
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return output;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    pclose(pipe);
-    return output;
 }
 
 std::vector<uint8_t> convertToRGB(const std::string &arguments, size_t bytes) {
@@ -228,8 +214,9 @@ protected:
         }
         XDestroyImage(image);
         const std::string reference = (folder / "expected.png").string();
-        run("convert " + expected + " " + reference);
-        const std::string output = run("compare -metric AE -fuzz 1% " + reference + " " + shot + " null: 2>&1");
+        aesk_testing::shell_output("convert " + expected + " " + reference);
+        const std::string output =
+            aesk_testing::shell_output("compare -metric AE -fuzz 1% " + reference + " " + shot + " null: 2>&1");
         char *end = nullptr;
         const long count = std::strtol(output.c_str(), &end, 10);
         if (end == output.c_str()) {
