@@ -37,8 +37,13 @@ std::condition_variable presentsChanged;
 std::vector<std::uint64_t> presentTimes;
 bool holdPresents = false;
 bool presentHeld = false;
+// Taken once the application is set up: while it ends, the application's
+// own pointer is gone before its present thread has drawn its last frame,
+// and the queue itself outlives that thread.
+std::atomic<const Tarq::PresentQueue *> hookPresentQueue = nullptr;
 void notePresent(strov::RenderCommandList *, strov::RenderFramebuffer *) {
-    const std::uint64_t previous = hookLog.application->presentQueue->lastPresentTimestamp();
+    const Tarq::PresentQueue *queue = hookPresentQueue.load();
+    const std::uint64_t previous = queue != nullptr ? queue->lastPresentTimestamp() : 0;
     std::unique_lock lock(presentTimesMutex);
     presentTimes.push_back(previous);
     if (holdPresents) {
@@ -63,6 +68,7 @@ protected:
             holdPresents = false;
             presentHeld = false;
         }
+        hookPresentQueue = nullptr;
         Tarq::setRenderHooks(initHook, notePresent, deinitHook);
         SDL_SetWindowSize(window, 1280, 720);
         pumpEvents();
@@ -78,6 +84,7 @@ protected:
                       application.enhancementConfig.removeBlackBorders = false;
                   }),
                   Application::SetupResult::Success);
+        hookPresentQueue = app->presentQueue.get();
         writeVIRegisters(viRegs.data(), ImageA);
     }
 
