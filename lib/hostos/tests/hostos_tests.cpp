@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "hostos/clock.h"
 #include "hostos/developer_folder.h"
@@ -183,16 +185,15 @@ extern "C" [[gnu::noipa]] void hostos_probe_tiny() {}
 
 std::size_t nm_size(const std::string& symbol) {
     const std::string command = "nm -S --defined-only /proc/" + std::to_string(getpid()) + "/exe";
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[512];
+    std::istringstream lines(aesk_testing::shell_output(command));
     std::size_t size = 0;
-    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+    for (std::string line; std::getline(lines, line);) {
         unsigned long long value = 0, length = 0;
         char type = 0;
         char name[256] = {};
-        if (std::sscanf(line, "%llx %llx %c %255s", &value, &length, &type, name) == 4 && symbol == name) size = length;
+        if (std::sscanf(line.c_str(), "%llx %llx %c %255s", &value, &length, &type, name) == 4 && symbol == name)
+            size = length;
     }
-    if (pipe != nullptr) pclose(pipe);
     return size;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"
 #include "strov_validation.h"
@@ -27,20 +28,6 @@ std::vector<uint32_t> readSpirv(const std::string &name) {
     file.seekg(0);
     file.read(reinterpret_cast<char *>(words.data()), std::streamsize(words.size() * 4));
     return words;
-}
-
-std::string runCommand(const char *command) {
-    std::string output;
-    FILE *pipe = popen(command, "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    pclose(pipe);
-    return output;
 }
 
 struct ReportedGpu {
@@ -166,7 +153,7 @@ protected:
 };
 
 TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
-    const std::string summary = runCommand("vulkaninfo --summary 2>/dev/null");
+    const std::string summary = aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null");
     if (summary.find("deviceName") == std::string::npos) {
         GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
     }
@@ -238,11 +225,11 @@ uint32_t vulkaninfoLimit(const std::string &report, const std::string &name) {
 }
 
 TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
-    const std::string report = runCommand("vulkaninfo 2>/dev/null");
+    const std::string report = aesk_testing::shell_output("vulkaninfo 2>/dev/null");
     if (report.find("deviceName") == std::string::npos) {
         GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
     }
-    if (parseVulkaninfoSummary(runCommand("vulkaninfo --summary 2>/dev/null")).size() != 1) {
+    if (parseVulkaninfoSummary(aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null")).size() != 1) {
         GTEST_SKIP() << "the report's first values belong to one GPU only when there is one";
     }
     const RenderDeviceCapabilities &caps = device->getCapabilities();

@@ -1,3 +1,4 @@
+#include "aesk_testing/shell_output.h"
 #include "tarq/preset_draw_call.h"
 
 #include <gtest/gtest.h>
@@ -66,16 +67,11 @@ uint64_t xxhsumH3(const std::vector<uint8_t> &bytes) {
         out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string command = "xxhsum -H3 '" + file.string() + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    char line[512] = {};
-    bool gotLine = pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr;
-    if (pipe != nullptr) {
-        pclose(pipe);
-    }
-    EXPECT_TRUE(gotLine) << "xxhsum (package xxhash) did not run";
-    const char *equals = std::strstr(line, "= ");
-    EXPECT_NE(equals, nullptr) << line;
-    return equals ? std::stoull(equals + 2, nullptr, 16) : 0;
+    const std::string line = aesk_testing::shell_output(command);
+    EXPECT_FALSE(line.empty()) << "xxhsum (package xxhash) did not run";
+    const std::size_t equals = line.find("= ");
+    EXPECT_NE(equals, std::string::npos) << line;
+    return equals != std::string::npos ? std::stoull(line.substr(equals + 2), nullptr, 16) : 0;
 }
 
 PresetDrawCall presetFor(const DrawCallKey &key, uint64_t attributes, const std::string &material = "",

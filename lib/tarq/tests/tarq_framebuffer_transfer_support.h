@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "strov_validation.h"
 #include "tarq/framebuffer_transfer.h"
 #include "tarq/render_worker.h"
@@ -47,16 +48,7 @@ inline std::vector<std::uint8_t> magickRectangles(std::uint32_t width, std::uint
                                 " -fill '#20c0a0' -draw 'rectangle 40,60 300,200'"
                                 " -fill '#f0f0f0' -draw 'rectangle 0,3 2,4'"
                                 " -fill '#3070ff' -draw 'rectangle 250,5 319,239' -depth 8 rgba:-";
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return {};
-    }
-    const std::size_t read = std::fread(pixels.data(), 1, pixels.size(), pipe);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(read, pixels.size()) << command;
-    return pixels;
+    return aesk_testing::checked_shell_bytes(command, std::size_t(width) * height * 4);
 }
 
 enum class Packing { RGBA5551, RGBA8, I8 };

@@ -13,6 +13,7 @@
 #include <xxhash.h>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq_rdp_fixture.h"
 #include "tarq/gbi.h"
@@ -68,15 +69,9 @@ protected:
             out.write(reinterpret_cast<const char *>(rdram.data() + address), count);
         }
         const std::string command = "xxhsum -H3 '" + file.string() + "' 2>/dev/null";
-        FILE *pipe = popen(command.c_str(), "r");
-        char line[512] = {};
-        const bool read = pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr;
-        if (pipe != nullptr) {
-            pclose(pipe);
-        }
-        EXPECT_TRUE(read) << command;
         // "XXH3 (<file>) = <16 hex digits>"
-        const std::string text(line);
+        const std::string text = aesk_testing::shell_output(command);
+        EXPECT_FALSE(text.empty()) << command;
         const size_t equals = text.rfind("= ");
         EXPECT_NE(equals, std::string::npos) << text;
         return equals == std::string::npos ? 0 : std::stoull(text.substr(equals + 2), nullptr, 16);

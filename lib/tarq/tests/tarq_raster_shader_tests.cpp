@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/wait.h"
 #include "shader_blobs.h"
 #include "strov_forwarding_device.h"
@@ -39,20 +40,6 @@ constexpr uint32_t cycleType(uint32_t type) { return type << 20; }
 // Blender inputs P, A, M, B of the first (cycle 0) or second cycle.
 constexpr uint32_t blender(uint32_t cycle, uint32_t p, uint32_t a, uint32_t m, uint32_t b) {
     return (p << (30 - 2 * cycle)) | (a << (26 - 2 * cycle)) | (m << (22 - 2 * cycle)) | (b << (18 - 2 * cycle));
-}
-
-std::string runCommand(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        out += buffer;
-    }
-    pclose(pipe);
-    return out;
 }
 
 } // namespace
@@ -78,7 +65,7 @@ TEST(TarqRasterKey, HashAgreesWithXxhsum) {
         const uint32_t words[5] = {d.ccL, d.ccH, d.omL, d.omH, d.flags};
         const std::string path = testing::TempDir() + "tarq_raster_key.bin";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(words), sizeof(words));
-        const std::string out = runCommand("xxhsum -H3 '" + path + "'");
+        const std::string out = aesk_testing::shell_output("xxhsum -H3 '" + path + "'");
         char expected[32];
         std::snprintf(expected, sizeof(expected), "= %016llx", static_cast<unsigned long long>(d.hash()));
         EXPECT_NE(out.find(expected), std::string::npos) << out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
@@ -38,16 +39,7 @@ std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects) {
         command += text;
     }
     command += " -alpha on -depth 8 rgba:-";
-    std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * 4);
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return {};
-    }
-    const std::size_t read = std::fread(pixels.data(), 1, pixels.size(), pipe);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(read, pixels.size()) << command;
-    return pixels;
+    return aesk_testing::checked_shell_bytes(command, std::size_t(Width) * Height * 4);
 }
 
 // The fill colour register of a colour in an image of pixel size `siz`.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "strov/descriptor_builders.h"
 #include "aesk_testing/temp_folder.h"
 #include "strov_validation.h"
@@ -32,19 +33,8 @@ using Tarq::Texture;
 namespace {
 
 std::vector<uint8_t> commandOutput(const std::string &command) {
-    std::vector<uint8_t> out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return out;
-    }
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
-        out.insert(out.end(), chunk, chunk + got);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
+    const std::string out = aesk_testing::checked_shell_output(command);
+    return {out.begin(), out.end()};
 }
 
 std::vector<uint8_t> fileBytes(const std::string &path) {

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/wait.h"
 #include "strov_validation.h"
 #include "tarq_low_mip_writer.h"
@@ -38,26 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string &command, int *status = nullptr) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return out;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        out.append(buffer, got);
-    }
-    const int code = pclose(pipe);
-    if (status != nullptr) {
-        *status = code;
-    } else {
-        EXPECT_EQ(code, 0) << command;
-    }
-    return out;
-}
+std::string run(const std::string &command) { return aesk_testing::checked_shell_output(command); }
 
 // A picture ImageMagick draws and writes as PNG: `colour` fills it with a
 // gradient below, so every row differs.

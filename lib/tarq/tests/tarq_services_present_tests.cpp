@@ -75,16 +75,7 @@ VI ntscAt(uint32_t address) {
 
 std::vector<uint8_t> convertToRGB(const std::string &arguments, size_t bytes) {
     const std::string command = "convert " + arguments + " -depth 8 rgb:-";
-    FILE *pipe = popen(command.c_str(), "r");
-    std::vector<uint8_t> pixels(bytes);
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return {};
-    }
-    const size_t read = fread(pixels.data(), 1, bytes, pipe);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(read, bytes) << command;
-    return pixels;
+    return aesk_testing::checked_shell_bytes(command, bytes);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"
 #include "tarq_rsp_process_table.h"
@@ -326,16 +327,7 @@ TEST_F(TarqShaderPrograms, TextureDecodeFollowsTheTmemLayout) {
 // What ImageMagick's convert writes for `arguments`, as 8-bit RGB.
 std::vector<uint8_t> convertToRGB(const std::string &arguments, size_t bytes) {
     const std::string command = "convert " + arguments + " -depth 8 rgb:-";
-    FILE *pipe = popen(command.c_str(), "r");
-    std::vector<uint8_t> pixels(bytes);
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return {};
-    }
-    const size_t read = fread(pixels.data(), 1, bytes, pipe);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(read, bytes) << command;
-    return pixels;
+    return aesk_testing::checked_shell_bytes(command, bytes);
 }
 
 // The console's framebuffer as RDRAM holds it: RGBA5551 words, big-endian.

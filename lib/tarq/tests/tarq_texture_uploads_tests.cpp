@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "strov_validation.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
@@ -123,16 +124,7 @@ std::vector<std::uint8_t> magickPicture(std::uint32_t width, std::uint32_t heigh
     const std::string command = "convert -seed 3 -size " + std::to_string(width) + "x" + std::to_string(height) +
                                 " plasma: -channel RGB -fx '(floor(u*31+0.5)*8+floor(floor(u*31+0.5)/4)+0.25)/255' +channel"
                                 " -alpha set -channel A -fx 'i%3==0?0:1' +channel -depth 8 rgba:-";
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << command;
-        return {};
-    }
-    const std::size_t read = std::fread(pixels.data(), 1, pixels.size(), pipe);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(read, pixels.size()) << command;
-    return pixels;
+    return aesk_testing::checked_shell_bytes(command, std::size_t(width) * height * 4);
 }
 
 TEST_F(TextureUploads, AnRGBA16PictureDecodesToImageMagicksPixels) {

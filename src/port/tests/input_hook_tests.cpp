@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "port/input_hook.h"
 #include "vantor/testing/rdram_fixture.h"
@@ -85,12 +87,9 @@ TEST_F(InputHookTest, RecordingNumbersReadsByTickAndSubTick) {
     std::ofstream(script_file) << script;
     const std::string command = "python3 '" + script_file.string() + "' '" + (folder / "rec_seg0.bin").string() +
                                 "' '" + (folder / "rec_seg1.bin").string() + "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ASSERT_EQ(pclose(pipe), 0);
+    const aesk_testing::ShellResult reader = aesk_testing::shell_run(command);
+    ASSERT_EQ(reader.exit_code, 0);
+    const std::string& out = reader.output;
     EXPECT_EQ(out,
               "0 1 0 0 -5 0\n"
               "0 2 256 1 -5 0\n"

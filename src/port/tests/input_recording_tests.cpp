@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "input_fakes.h"
 #include "port/input_hook.h"
@@ -146,19 +147,17 @@ TEST_F(InputRecording, RecordedSegmentReplaysInANewProcess) {
                              "for e in struct.iter_unpack('<iHHbbH',open(sys.argv[1],'rb').read()):\n"
                              "  assert e[5]==0\n"
                              "  print(e[0],e[1],e[2],e[3],e[4])\n";
-    std::FILE* pipe = popen(("python3 '" + script.string() + "' '" + file.string() + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const aesk_testing::ShellResult reader =
+        aesk_testing::shell_run("python3 '" + script.string() + "' '" + file.string() + "'");
+    ASSERT_EQ(reader.exit_code, 0);
     PadLog from_file;
-    char line[128];
-    while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream lines(reader.output);
+    for (std::string line; std::getline(lines, line);) {
         int tick = 0, sub = 0;
         int used = 0;
-        std::sscanf(line, "%d %d %n", &tick, &sub, &used);
-        std::string rest(line + used);
-        rest.pop_back();
-        from_file[{tick, sub}] = rest;
+        std::sscanf(line.c_str(), "%d %d %n", &tick, &sub, &used);
+        from_file[{tick, sub}] = line.substr(used);
     }
-    ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(from_file, recorded);
 
     // A new process replays it in its segment 0, with no controller at all.

@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "N64Vantor/live_generator.h"
+#include "aesk_testing/shell_output.h"
 #include "vantor/context.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "mips/operation_values.h"
@@ -1108,14 +1110,12 @@ struct QemuLine {
 std::vector<QemuLine> run_under_qemu() {
     std::vector<QemuLine> lines;
     std::string command = std::string(QEMU_MIPS) + " " + MIPS_OPERATIONS_ELF;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return lines;
-    char name[32];
+    std::istringstream out(aesk_testing::shell_output(command));
+    std::string name;
     unsigned i, j, value;
-    while (std::fscanf(pipe, "%31s %u %u %x", name, &i, &j, &value) == 4) {
+    while (out >> name >> i >> j >> std::hex >> value >> std::dec) {
         lines.push_back({name, i, j, value});
     }
-    pclose(pipe);
     return lines;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "aesk_testing/shell_output.h"
 #include "vantor/testing/rdram_fixture.h"
 #include "vantor/translated.h"
 
@@ -19,18 +21,13 @@ using namespace mips;
 std::map<std::string, std::uint32_t> run_reference() {
     std::map<std::string, std::uint32_t> results;
     std::string command = std::string(QEMU_MIPS) + " " + MIPS_REFERENCE_ELF;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return results;
-    }
-    char line[128];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        char* eq = std::strchr(line, '=');
-        if (eq != nullptr) {
-            results[std::string(line, eq)] = static_cast<std::uint32_t>(std::strtoul(eq + 1, nullptr, 16));
+    std::istringstream lines(aesk_testing::shell_output(command));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            results[line.substr(0, eq)] = static_cast<std::uint32_t>(std::strtoul(line.c_str() + eq + 1, nullptr, 16));
         }
     }
-    pclose(pipe);
     return results;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "mods/hooked_game.h"
 #include "mods/load_helpers.h"
@@ -42,14 +43,12 @@ constexpr std::uint32_t kEntry = 0x80000400;
 std::vector<std::pair<std::int32_t, std::int32_t>> qemu_pairs() {
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     const std::string command = std::string(QEMU_MIPS) + " " + HOOKED_GAME + "/qemu.elf";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return pairs;
-    std::uint8_t word[8];
-    auto big_endian = [](const std::uint8_t* p) {
+    const std::string out = aesk_testing::checked_shell_output(command);
+    auto big_endian = [](const char* c) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c);
         return static_cast<std::int32_t>(std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]);
     };
-    while (std::fread(word, 1, sizeof word, pipe) == sizeof word) pairs.emplace_back(big_endian(word), big_endian(word + 4));
-    EXPECT_EQ(pclose(pipe), 0) << command;
+    for (std::size_t at = 0; at + 8 <= out.size(); at += 8) pairs.emplace_back(big_endian(&out[at]), big_endian(&out[at + 4]));
     return pairs;
 }
 

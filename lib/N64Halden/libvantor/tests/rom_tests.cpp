@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
@@ -22,19 +23,7 @@ using aesk_testing::TempFolder;
 
 const char* const game_id = "test.n64.us.1.1";
 
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return output;
-}
+std::string run(const std::string& command) { return aesk_testing::checked_shell_output(command); }
 
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

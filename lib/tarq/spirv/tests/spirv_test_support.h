@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
+
 namespace spirv_test {
 
 inline std::vector<uint32_t> readWords(const std::string &path) {
@@ -42,17 +44,8 @@ struct CommandResult {
 };
 
 inline CommandResult runCommand(const std::string &command) {
-    CommandResult result;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        result.output += buffer;
-    }
-    result.status = pclose(pipe);
-    return result;
+    aesk_testing::ShellResult result = aesk_testing::shell_run(command + " 2>&1");
+    return {std::move(result.output), result.exit_code};
 }
 
 } // namespace spirv_test
