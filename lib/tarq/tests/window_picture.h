@@ -144,6 +144,76 @@ inline long differingPixels(const std::vector<std::uint8_t> &shot, std::uint32_t
     return count;
 }
 
+// Edges of `rectangles` in `shot` more than `slack` pixels from where they
+// belong, each named in a failure: a band along the edges hides where a
+// filter mixes colours, and with it a picture moved by less than the band;
+// this finds, through the middle of each edge, where the colour comes closer
+// to the rectangle's than to what lies outside it. Edges on the window's
+// border are not looked at.
+inline int misplacedEdges(const std::vector<std::uint8_t> &shot, std::uint32_t width, std::uint32_t height,
+                          const std::vector<Rectangle> &rectangles, int slack = 1) {
+    auto rgb = [](const std::string &color) { return std::uint32_t(std::strtoul(color.c_str() + 1, nullptr, 16)); };
+    // The drawing's colour at a point: the last rectangle over it, else black.
+    auto drawn = [&](int x, int y) {
+        std::uint32_t color = 0;
+        for (const Rectangle &r : rectangles) {
+            if (x >= int(r.x0) && x <= int(r.x1) && y >= int(r.y0) && y <= int(r.y1)) {
+                color = rgb(r.color);
+            }
+        }
+        return color;
+    };
+    auto distance = [](const std::uint8_t *pixel, std::uint32_t color) {
+        int sum = 0;
+        for (int c = 0; c < 3; c++) {
+            const int d = int(pixel[c]) - int((color >> (16 - 8 * c)) & 0xFF);
+            sum += d * d;
+        }
+        return sum;
+    };
+    int misplaced = 0;
+    for (const Rectangle &r : rectangles) {
+        const std::uint32_t inside = rgb(r.color);
+        const int mx = int(r.x0 + r.x1) / 2, my = int(r.y0 + r.y1) / 2;
+        struct Edge {
+            const char *name;
+            int at, step_x, step_y;
+        };
+        // From a point of the rectangle's middle line well outside the edge,
+        // inwards.
+        const Edge edges[4] = {{"left", int(r.x0), 1, 0}, {"right", int(r.x1), -1, 0},
+                               {"top", int(r.y0), 0, 1}, {"bottom", int(r.y1), 0, -1}};
+        for (const Edge &e : edges) {
+            const bool vertical = e.step_x != 0;
+            const int outside_at = e.at - 4 * (vertical ? e.step_x : e.step_y);
+            if (outside_at < 0 || outside_at >= int(vertical ? width : height)) {
+                continue;
+            }
+            const std::uint32_t outside = vertical ? drawn(outside_at, my) : drawn(mx, outside_at);
+            if (outside == inside) {
+                continue;
+            }
+            int found = -1;
+            for (int i = -3 * 4; i <= 3 * 4 && found < 0; i++) {
+                const int x = vertical ? e.at + i * e.step_x : mx, y = vertical ? my : e.at + i * e.step_y;
+                if (x < 0 || y < 0 || x >= int(width) || y >= int(height)) {
+                    continue;
+                }
+                const std::uint8_t *pixel = &shot[(std::size_t(y) * width + x) * 3];
+                if (distance(pixel, inside) < distance(pixel, outside)) {
+                    found = vertical ? x : y;
+                }
+            }
+            if (found < 0 || std::abs(found - e.at) > slack) {
+                ADD_FAILURE() << "the " << e.name << " edge of the " << r.color << " rectangle at " << e.at
+                              << " is at " << found;
+                misplaced++;
+            }
+        }
+    }
+    return misplaced;
+}
+
 }  // namespace window_picture
 
 #undef None

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,12 +135,13 @@ protected:
         }
     }
 
-    // The quadrants' display list for each framebuffer, written once: the
-    // Gfx Thread may be reading one while the test hands over the next.
-    void write_quadrant_lists() {
-        writeQuadrantList(rdram_, image_addresses[1]);
+    // A scene's display list for each framebuffer, written while no task
+    // is in flight: the Gfx Thread reads one while the test hands over the
+    // next.
+    void write_lists(const std::function<void(dlasm::Assembler&)>& more) {
+        writeQuadrantList(rdram_, image_addresses[1], more);
         std::memcpy(rdram_ + list_addresses[1], rdram_ + ListAddress, 0x200);
-        writeQuadrantList(rdram_, image_addresses[0]);
+        writeQuadrantList(rdram_, image_addresses[0], more);
     }
 
     // Whether the RDP finished a task since the last look: the test thread
@@ -190,49 +192,106 @@ protected:
     int frames_ = 0;
 };
 
-TEST_F(GamePictureThroughTheGfxThread, FourQuadrantsReachTheWindowAsImageMagickDrawsThem) {
-    write_quadrant_lists();
+// A 32 x 32 RGBA16 texture of four 16 x 16 squares (yellow, cyan, magenta,
+// black, left to right, top to bottom) in RDRAM, 16-bit values at their
+// address XOR 2 as RDRAM keeps them.
+constexpr std::uint32_t texture_address = 0x180000, texture_size = 32;
+constexpr window_picture::Rectangle texture_squares[4] = {
+    {0, 0, 0, 0, "#FFFF00"}, {0, 0, 0, 0, "#00FFFF"}, {0, 0, 0, 0, "#FF00FF"}, {0, 0, 0, 0, "#000000"}};
+void write_texture(std::uint8_t* rdram) {
+    const std::uint16_t pixels[4] = {0xFFC1, 0x07FF, 0xF83F, 0x0001};
+    for (std::uint32_t y = 0; y < texture_size; y++) {
+        for (std::uint32_t x = 0; x < texture_size; x++) {
+            const std::uint16_t pixel = pixels[(y / 16) * 2 + x / 16];
+            std::memcpy(rdram + ((texture_address + (y * texture_size + x) * 2) ^ 2), &pixel, 2);
+        }
+    }
+}
 
+// Where the texture lands in the game's frame: copied texel for texel in
+// copy mode.
+constexpr std::uint32_t texture_x = 144, texture_y = 104;
+
+void copy_texture_rectangle(dlasm::Assembler& dl) {
+    constexpr std::uint32_t CopyMode = 0x200000, LoadTile = 7, line = texture_size * 2 / 8;
+    constexpr std::uint32_t last = (texture_size - 1) << 2;
+    dl.pipeSync().setOtherMode(CopyMode, 0);
+    dl.setTextureImage(0, 2, texture_size, texture_address).setTile(0, 2, line, 0, LoadTile << 24);
+    dl.loadTile(LoadTile, 0, 0, last, last);
+    dl.setTile(0, 2, line, 0, 0).setTileSize(0, 0, 0, last, last);
+    // The game's microcode takes the rectangle's s, t and steps from the two
+    // words right after it. Copy mode moves four 16-bit texels a step and
+    // includes the last column.
+    const std::uint32_t ulx = texture_x << 2, uly = texture_y << 2;
+    const std::uint32_t lrx = (texture_x + texture_size - 1) << 2, lry = (texture_y + texture_size - 1) << 2;
+    dl.command(0xE4000000u | lrx << 12 | lry, ulx << 12 | uly).words({0, (4u << 10) << 16 | (1u << 10)});
+}
+
+TEST_F(GamePictureThroughTheGfxThread, GameFramesReachTheWindowAsImageMagickDrawsThem) {
+    write_texture(rdram_);
     // The renderer cuts the VI's black borders away: the picture fills the
     // window's height and takes the width of the VI's spans, 640 of h_start
     // by 474 half-lines of v_start, centred.
     const double shown_width = window_height * 640.0 / 474.0;
-    const auto left = std::uint32_t(std::lround(window_width / 2.0 - shown_width / 2.0));
-    const auto right = std::uint32_t(std::lround(window_width / 2.0 + shown_width / 2.0));
-    const std::uint32_t middle = window_width / 2, half_height = window_height / 2;
+    const double left = window_width / 2.0 - shown_width / 2.0;
+    const double scale_x = shown_width / Width, scale_y = double(window_height) / Height;
+    // A rectangle of the game's frame (its last column and row included) in
+    // the window.
+    const auto shown = [&](double x0, double y0, double x1, double y1, std::string color) {
+        return window_picture::Rectangle{std::uint32_t(std::lround(left + x0 * scale_x)),
+                                         std::uint32_t(std::lround(y0 * scale_y)),
+                                         std::uint32_t(std::lround(left + (x1 + 1) * scale_x)) - 1,
+                                         std::uint32_t(std::lround((y1 + 1) * scale_y)) - 1, std::move(color)};
+    };
     std::vector<window_picture::Rectangle> quadrants;
     for (std::uint32_t q = 0; q < 4; q++) {
-        const std::uint32_t x0 = q & 1 ? middle : left, x1 = q & 1 ? right - 1 : middle - 1;
-        const std::uint32_t y0 = (q >> 1) * half_height;
-        quadrants.push_back({x0, y0, x1, y0 + half_height - 1, Quadrants[q].color});
+        const std::uint32_t x0 = (q & 1) * Width / 2, y0 = (q >> 1) * Height / 2;
+        quadrants.push_back(shown(x0, y0, x0 + Width / 2 - 1, y0 + Height / 2 - 1, Quadrants[q].color));
     }
-    // Shown once the middle of each quadrant has its colour; until then the
-    // game makes another frame.
-    std::vector<std::uint8_t> shot;
-    game_frame();
-    const auto shows_quadrants = [&] {
-        shot = window_pixels();
-        if (shot.empty()) {
-            game_frame();
-            return false;
-        }
-        for (std::uint32_t q = 0; q < 4; q++) {
-            const window_picture::Rectangle& r = quadrants[q];
-            const std::uint8_t* pixel = &shot[(std::size_t((r.y0 + r.y1) / 2) * window_width + (r.x0 + r.x1) / 2) * 3];
-            const std::uint32_t rgb = std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2];
-            if (rgb != std::strtoul(Quadrants[q].color + 1, nullptr, 16)) {
-                game_frame();
-                return false;
-            }
-        }
-        return true;
+    std::vector<window_picture::Rectangle> textured = quadrants;
+    for (std::uint32_t q = 0; q < 4; q++) {
+        const std::uint32_t x0 = texture_x + (q & 1) * 16, y0 = texture_y + (q >> 1) * 16;
+        textured.push_back(shown(x0, y0, x0 + 15, y0 + 15, texture_squares[q].color));
+    }
+
+    struct Scene {
+        const char* name;
+        std::function<void(dlasm::Assembler&)> more;
+        const std::vector<window_picture::Rectangle>& expected;
     };
-    ASSERT_TRUE(aesk_testing::wait_until(shows_quadrants)) << "the quadrants never reached the window";
-    // The player's default filter, antialiased pixel scaling, mixes the
-    // colours of neighbouring texels over up to three window pixels on each
-    // side of an edge, the black around the picture among them: bands of
-    // three, the window's edge counting as one.
-    EXPECT_EQ(window_picture::differingPixels(shot, window_width, window_height, quadrants, 3, "1%", true), 0);
+    for (const Scene& scene : {Scene{"four quadrants", {}, quadrants},
+                               Scene{"a texture copied over them", copy_texture_rectangle, textured}}) {
+        SCOPED_TRACE(scene.name);
+        write_lists(scene.more);
+        // Shown once the middle of each rectangle has its colour; until
+        // then the game makes another frame.
+        std::vector<std::uint8_t> shot;
+        game_frame();
+        const auto shows_scene = [&] {
+            shot = window_pixels();
+            bool shows = !shot.empty();
+            for (std::size_t i = 0; shows && i < scene.expected.size(); i++) {
+                const window_picture::Rectangle& r = scene.expected[i];
+                const std::uint8_t* pixel =
+                    &shot[(std::size_t((r.y0 + r.y1) / 2) * window_width + (r.x0 + r.x1) / 2) * 3];
+                shows = (std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2]) ==
+                        std::strtoul(r.color.c_str() + 1, nullptr, 16);
+            }
+            if (!shows) {
+                game_frame();
+            }
+            return shows;
+        };
+        ASSERT_TRUE(aesk_testing::wait_until(shows_scene)) << "the frame never reached the window";
+        // The player's default filter, antialiased pixel scaling, mixes the
+        // colours of neighbouring texels over up to three window pixels on
+        // each side of an edge, the black around the picture among them:
+        // bands of three, the window's edge counting as one. Within them
+        // each edge is where the colours cross, give or take a pixel.
+        EXPECT_EQ(window_picture::differingPixels(shot, window_width, window_height, scene.expected, 3, "1%", true),
+                  0);
+        EXPECT_EQ(window_picture::misplacedEdges(shot, window_width, window_height, scene.expected), 0);
+    }
 }
 
 }  // namespace
