@@ -109,6 +109,6 @@ void NoMenuUi::register_ui_api_exports() {}
 
 void NoMenuUi::set_render_hooks() {}
 
-void NoMenuUi::on_graphics_init() {}
+void NoMenuUi::on_graphics_init(std::uint32_t, bool) {}
 
 }  // namespace vantorui

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -62,10 +63,11 @@ inline void writeMicrocode(std::uint8_t *rdram) {
     writeWord(rdram, DataAddress + 4, Tag1);
 }
 
-// The list at ListAddress: the four quadrants into `image`, then the full
-// sync, as one block of the game's display-list chain (its link word, then
-// the commands).
-inline void writeQuadrantList(std::uint8_t *rdram, std::uint32_t image) {
+// The list at ListAddress: the four quadrants into `image`, then what
+// `more` adds over them, then the full sync, as one block of the game's
+// display-list chain (its link word, then the commands).
+inline void writeQuadrantList(std::uint8_t *rdram, std::uint32_t image,
+                              const std::function<void(dlasm::Assembler &)> &more = {}) {
     constexpr std::uint32_t FillMode = 0x300000, End = 0xB8000000;
     dlasm::Rdram scratch(0x200);
     dlasm::Assembler dl(scratch, 8);
@@ -76,6 +78,9 @@ inline void writeQuadrantList(std::uint8_t *rdram, std::uint32_t image) {
         const std::uint32_t x = (q & 1) * halfX, y = (q >> 1) * halfY;
         const std::uint32_t pixel = Quadrants[q].pixel;
         dl.setFillColor(pixel << 16 | pixel).fillRectangle(x << 2, y << 2, (x + halfX - 1) << 2, (y + halfY - 1) << 2);
+    }
+    if (more) {
+        more(dl);
     }
     dl.fullSync().command(End, 0);
     std::memcpy(rdram + ListAddress, scratch.data(), scratch.size());

@@ -9,15 +9,14 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "aesk_testing/shell_output.h"
 #include "game_picture_support.h"
 #include "tarq/rsp.h"
 #include "tarq/utilities.h"
 #include "tarq_application_fixture.h"
+#include "window_picture.h"
 
 namespace tarq_test {
 namespace {
@@ -118,83 +117,14 @@ protected:
     // along the drawing's colour edges.
     long differingPixels(std::uint32_t width, std::uint32_t height, std::uint32_t left, std::uint32_t top,
                          std::uint32_t pictureWidth, std::uint32_t pictureHeight) {
-        aesk_testing::TempFolder folder("picture");
-        const std::string expectedPath = (folder / "expected.ppm").string();
-        std::string draw = "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:black";
+        std::vector<window_picture::Rectangle> quadrants;
         for (std::uint32_t q = 0; q < 4; q++) {
             const std::uint32_t x0 = left + (q & 1) * pictureWidth / 2, y0 = top + (q >> 1) * pictureHeight / 2;
-            draw += " -fill '" + std::string(Quadrants[q].color) + "' -draw 'rectangle " + std::to_string(x0) + "," +
-                    std::to_string(y0) + " " + std::to_string(x0 + pictureWidth / 2 - 1) + "," +
-                    std::to_string(y0 + pictureHeight / 2 - 1) + "'";
+            quadrants.push_back({x0, y0, x0 + pictureWidth / 2 - 1, y0 + pictureHeight / 2 - 1, Quadrants[q].color});
         }
-        aesk_testing::shell_output(draw + " -depth 8 " + expectedPath);
-        std::vector<std::uint8_t> expected(std::size_t(width) * height * 3);
-        {
-            std::ifstream in(expectedPath, std::ios::binary);
-            std::string magic;
-            std::uint32_t w = 0, h = 0, max = 0;
-            in >> magic >> w >> h >> max;
-            in.get();
-            EXPECT_EQ(w, width);
-            EXPECT_EQ(h, height);
-            in.read(reinterpret_cast<char *>(expected.data()), std::streamsize(expected.size()));
-            EXPECT_TRUE(in.good()) << "ImageMagick's picture is short";
-        }
-
         x11::sync(xDisplay);
-        XImage *image = XGetImage(xDisplay, xWindow, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            ADD_FAILURE() << "XGetImage failed";
-            return -1;
-        }
-        std::vector<std::uint8_t> shot(expected.size());
-        for (std::uint32_t y = 0; y < height; y++) {
-            for (std::uint32_t x = 0; x < width; x++) {
-                const unsigned long pixel = XGetPixel(image, int(x), int(y));
-                std::uint8_t *out = &shot[(std::size_t(y) * width + x) * 3];
-                out[0] = std::uint8_t(pixel >> 16);
-                out[1] = std::uint8_t(pixel >> 8);
-                out[2] = std::uint8_t(pixel);
-            }
-        }
-        XDestroyImage(image);
-
-        // A pixel within two of a colour edge of the drawing may take either
-        // side's colour or a mix: both images get the same there.
-        auto at = [&](std::vector<std::uint8_t> &pixels, int x, int y) { return &pixels[(std::size_t(y) * width + x) * 3]; };
-        std::vector<std::uint8_t> masked = shot;
-        for (int y = 0; y < int(height); y++) {
-            for (int x = 0; x < int(width); x++) {
-                const std::uint8_t *centre = at(expected, x, y);
-                bool edge = false;
-                for (int dy = -2; dy <= 2 && !edge; dy++) {
-                    for (int dx = -2; dx <= 2 && !edge; dx++) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && ny >= 0 && nx < int(width) && ny < int(height)) {
-                            edge = std::memcmp(at(expected, nx, ny), centre, 3) != 0;
-                        }
-                    }
-                }
-                if (edge) {
-                    std::memcpy(at(masked, x, y), centre, 3);
-                }
-            }
-        }
-        const std::string shotPath = (folder / "window.ppm").string();
-        {
-            std::ofstream out(shotPath, std::ios::binary);
-            out << "P6\n" << width << " " << height << "\n255\n";
-            out.write(reinterpret_cast<const char *>(masked.data()), std::streamsize(masked.size()));
-        }
-        const std::string output =
-            aesk_testing::shell_output("compare -metric AE -fuzz 1% " + expectedPath + " " + shotPath + " null: 2>&1");
-        char *end = nullptr;
-        const long count = std::strtol(output.c_str(), &end, 10);
-        if (end == output.c_str()) {
-            ADD_FAILURE() << "compare said: " << output;
-            return -1;
-        }
-        return count;
+        return window_picture::differingPixels(window_picture::readWindow(xDisplay, xWindow, width, height), width,
+                                               height, quadrants);
     }
 
     void resizeWindow(int width, int height) {

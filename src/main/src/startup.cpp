@@ -134,8 +134,10 @@ void message_box(const char* text) {
     shell_ui().message_box(text);
 }
 
+// The render context knows the device's antialiasing once it is set up,
+// which is when this runs; the settings menu offers only what it can do.
 void on_graphics_init() {
-    shell_ui().on_graphics_init();
+    shell_ui().on_graphics_init(shell_port().get_msaa_support(), shell_port().get_sample_positions_supported());
 }
 
 void texture_pack_enable_callback(vantor::mods::ModContext& context, const vantor::mods::ModHandle& mod) {

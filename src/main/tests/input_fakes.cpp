@@ -27,7 +27,7 @@ public:
     void hide_all_contexts() override {}
     void register_ui_api_exports() override {}
     void set_render_hooks() override {}
-    void on_graphics_init() override {}
+    void on_graphics_init(std::uint32_t, bool) override {}
 };
 
 }  // namespace

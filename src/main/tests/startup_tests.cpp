@@ -53,6 +53,8 @@ std::chrono::milliseconds runtime_run_time{0};
 struct Seen {
     std::vector<std::string> messages;
     int graphics_inits = 0;
+    std::uint32_t msaa_support = 0;
+    bool sample_positions_supported = false;
     int export_registrations = 0;
     bool config_existed_at_export_registration = false;
     int render_contexts = 0;
@@ -68,7 +70,11 @@ class WatchingUi final : public vantorui::NoMenuUi {
 public:
     WatchingUi() : NoMenuUi({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen}) {}
     void message_box(const char* text) override { seen.messages.emplace_back(text); }
-    void on_graphics_init() override { ++seen.graphics_inits; }
+    void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override {
+        ++seen.graphics_inits;
+        seen.msaa_support = msaa_support;
+        seen.sample_positions_supported = sample_positions_supported;
+    }
     void register_ui_api_exports() override {
         ++seen.export_registrations;
         seen.config_existed_at_export_registration =
@@ -105,6 +111,9 @@ public:
     }
     void get_game_thread_name(std::string& out, const OSThread*) override { out = "watched"; }
     void queue_texture_pack_update() override { ++seen.texture_pack_updates; }
+    // A device that places its samples and does up to 4x.
+    std::uint32_t get_msaa_support() override { return 2; }
+    bool get_sample_positions_supported() override { return true; }
 };
 
 WatchingUi watching_ui;
@@ -194,6 +203,9 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     ASSERT_NE(recorded.events.after_renderer_ready, nullptr);
     recorded.events.after_renderer_ready();
     EXPECT_EQ(seen.graphics_inits, 1);
+    // The menus learn what the port found the device can do.
+    EXPECT_EQ(seen.msaa_support, 2u);
+    EXPECT_TRUE(seen.sample_positions_supported);
     // Once, before the configuration files were written.
     EXPECT_EQ(seen.export_registrations, 1);
     EXPECT_FALSE(seen.config_existed_at_export_registration);

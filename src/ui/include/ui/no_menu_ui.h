@@ -42,7 +42,8 @@ public:
     void register_ui_api_exports() override;
     // Stores nothing: without menus there is nothing to draw over the game.
     void set_render_hooks() override;
-    void on_graphics_init() override;
+    // Keeps nothing: there is no settings menu to offer the antialiasing in.
+    void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
 
 private:
     ShellHooks shell_;

@@ -6,6 +6,7 @@
 // The shell receives one implementation at start-up.
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ public:
     // renderer is set up.
     virtual void set_render_hooks() = 0;
     // After the renderer came up: takes its antialiasing support and the live
-    // graphics configuration into the settings menu.
-    virtual void on_graphics_init() = 0;
+    // graphics configuration into the settings menu. `msaa_support`: 0 none,
+    // 1 up to 2x, 2 up to 4x, 3 up to 8x; `sample_positions_supported`:
+    // whether the device places its samples where it is told.
+    virtual void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) = 0;
 };
 
 }  // namespace vantorui
