@@ -251,7 +251,7 @@ aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_inter
 aesk_add_bench(tarq_game_microcode_bench SOURCES bench/tarq_game_microcode_bench.cpp
   LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_game_microcode_bench)
-  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter)
+  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter tests)
 endif()
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)
