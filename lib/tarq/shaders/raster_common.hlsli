@@ -673,8 +673,11 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
 
     if (cycleType == CycleCopy) {
         // Copy mode moves texels unchanged: no filter, no combiner, no
-        // blender; only the alpha compare drops pixels.
-        const float4 texel = sampleTile(indices.tileIndex, tlut, vertexUV, 0u);
+        // blender; only the alpha compare drops pixels. Its coordinates step
+        // by whole texels from the pixel's corner, where the interpolated
+        // value can fall just short of the texel: taken at the console's
+        // precision (10.5) first, every pixel reads its own texel.
+        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, 0u);
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
