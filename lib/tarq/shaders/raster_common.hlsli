@@ -115,15 +115,17 @@ bool textureScreenLinear(const RenderParams rp) {
 
 void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in float4 iColor, out float4 oPosition,
               out float2 oUV, out float4 oSmoothColor, out float4 oFlatColor) {
-    float z = iPosition.z;
+    // Positions arrive divided by w: triangles in pixels, rectangle corners
+    // in the device's coordinates at w = 1. The screen transform (a scale and
+    // an offset) takes them to the device's coordinates, and w carries the
+    // result so that the device's divide gives it back with perspective.
+    float z = iPosition.z * iPosition.w;
     if ((rp.omL & OtherModeDepthSourcePrimitive) != 0u) {
         // Every pixel takes the primitive depth register's value.
         const uint call = loadRenderIndices(gConstants.renderIndex).callIndex;
         z = asfloat(instanceRDPParams.Load(call * 128u + 24u)) * iPosition.w;
     }
-    // The projection's screen transform: a scale and an offset in clip space,
-    // the offset carried by w so that perspective keeps it.
-    oPosition = float4(iPosition.xy * gConstants.screenScale + gConstants.screenOffset * iPosition.w, z, iPosition.w);
+    oPosition = float4((iPosition.xy * gConstants.screenScale + gConstants.screenOffset) * iPosition.w, z, iPosition.w);
     oUV = textureScreenLinear(rp) ? iUV * iPosition.w : iUV;
     oSmoothColor = iColor;
     oFlatColor = iColor;
