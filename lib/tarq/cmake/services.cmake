@@ -227,8 +227,10 @@ if(TARGET tarq_render_to_ram_tests)
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_render_to_ram_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
-# Textured draws rendered to RAM against the texture's bytes, on the device.
-aesk_add_test(tarq_raster_picture_tests SOURCES tests/tarq_raster_picture_tests.cpp LIBS tarq_interpreter dlasm)
+# Textured draws rendered to RAM against the texture's bytes and the CPU model
+# of the raster programs, on the device.
+aesk_add_test(tarq_raster_picture_tests SOURCES tests/tarq_raster_picture_tests.cpp tests/tarq_raster_reference.cpp
+  LIBS tarq_interpreter dlasm)
 if(TARGET tarq_raster_picture_tests)
   target_include_directories(tarq_raster_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
