@@ -11,6 +11,7 @@
 #include "aesk_bench/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "families/families.h"
+#include "game_picture_support.h"
 #include "tarq/gbi.h"
 #include "tarq/interpreter.h"
 #include "tarq/rsp.h"
@@ -20,47 +21,13 @@ using namespace Tarq;
 
 namespace {
 
+using game_picture::BlockWriter;
+using game_picture::writeFixed;
+
 constexpr std::uint32_t ListAddress = 0x10000, DataAddress = 0x8000, MatrixAddress = 0x100000,
                         VertexAddress = 0x110000, ColorAddress = 0x108000, HeightAddress = 0x109000,
                         TerrainColorAddress = 0x10A000;
 constexpr std::uint32_t Batches = 94, QuadsPerBatch = 16, Patches = 8, Rectangles = 100;
-
-void writeFixed(dlasm::Rdram &rdram, std::uint32_t address, const std::int32_t (&m)[16]) {
-    for (int e = 0; e < 16; e++) {
-        rdram.half(address + 2 * e, std::uint16_t(std::uint32_t(m[e]) >> 16));
-        rdram.half(address + 32 + 2 * e, std::uint16_t(m[e]));
-    }
-}
-
-// Writes commands into 264-byte blocks, linking a full block to the next
-// and ending a block early when a longer command does not fit.
-struct BlockWriter {
-    dlasm::Rdram &rdram;
-    std::uint32_t block, used = 0, commands = 0;
-
-    BlockWriter(dlasm::Rdram &r, std::uint32_t first) : rdram(r), block(first) { rdram.word(block, block + 264); }
-    void add(const std::vector<std::uint32_t> &words) {
-        const std::uint32_t slots = std::uint32_t(words.size()) / 2;
-        if (used + slots > 32) {
-            rdram.word(block + 8 + 8 * used, 0xB5000000);
-            rdram.word(block + 12 + 8 * used, 0);
-            open();
-        }
-        for (std::size_t i = 0; i < words.size(); i++) {
-            rdram.word(block + 8 + 8 * used + 4 * std::uint32_t(i), words[i]);
-        }
-        used += slots;
-        commands++;
-        if (used == 32) {
-            open();
-        }
-    }
-    void open() {
-        block += 264;
-        rdram.word(block, block + 264);
-        used = 0;
-    }
-};
 
 struct Frame {
     dlasm::Rdram rdram{2 << 20};

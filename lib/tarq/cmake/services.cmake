@@ -227,6 +227,15 @@ if(TARGET tarq_render_to_ram_tests)
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_render_to_ram_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
+# Textured draws rendered to RAM against the texture's bytes and the CPU model
+# of the raster programs, on the device.
+aesk_add_test(tarq_raster_picture_tests SOURCES tests/tarq_raster_picture_tests.cpp tests/tarq_raster_reference.cpp
+  LIBS tarq_interpreter dlasm)
+if(TARGET tarq_raster_picture_tests)
+  target_include_directories(tarq_raster_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_raster_picture_tests PRIVATE VK_NO_PROTOTYPES)
+endif()
 # The microcode database as data, detection against xxhsum's digests, and
 # the extended commands.
 aesk_add_test(tarq_gbi_database_tests SOURCES tests/tarq_gbi_database_tests.cpp LIBS tarq_interpreter)
@@ -251,7 +260,7 @@ aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_inter
 aesk_add_bench(tarq_game_microcode_bench SOURCES bench/tarq_game_microcode_bench.cpp
   LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_game_microcode_bench)
-  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter)
+  target_include_directories(tarq_game_microcode_bench PRIVATE src/interpreter tests)
 endif()
 aesk_add_bench(tarq_families_bench SOURCES bench/tarq_families_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 if(TARGET tarq_families_bench)

@@ -115,15 +115,17 @@ bool textureScreenLinear(const RenderParams rp) {
 
 void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in float4 iColor, out float4 oPosition,
               out float2 oUV, out float4 oSmoothColor, out float4 oFlatColor) {
-    float z = iPosition.z;
+    // Positions arrive divided by w: triangles in pixels, rectangle corners
+    // in the device's coordinates at w = 1. The screen transform (a scale and
+    // an offset) takes them to the device's coordinates, and w carries the
+    // result so that the device's divide gives it back with perspective.
+    float z = iPosition.z * iPosition.w;
     if ((rp.omL & OtherModeDepthSourcePrimitive) != 0u) {
         // Every pixel takes the primitive depth register's value.
         const uint call = loadRenderIndices(gConstants.renderIndex).callIndex;
         z = asfloat(instanceRDPParams.Load(call * 128u + 24u)) * iPosition.w;
     }
-    // The projection's screen transform: a scale and an offset in clip space,
-    // the offset carried by w so that perspective keeps it.
-    oPosition = float4(iPosition.xy * gConstants.screenScale + gConstants.screenOffset * iPosition.w, z, iPosition.w);
+    oPosition = float4((iPosition.xy * gConstants.screenScale + gConstants.screenOffset) * iPosition.w, z, iPosition.w);
     oUV = textureScreenLinear(rp) ? iUV * iPosition.w : iUV;
     oSmoothColor = iColor;
     oFlatColor = iColor;
@@ -673,8 +675,11 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
 
     if (cycleType == CycleCopy) {
         // Copy mode moves texels unchanged: no filter, no combiner, no
-        // blender; only the alpha compare drops pixels.
-        const float4 texel = sampleTile(indices.tileIndex, tlut, vertexUV, 0u);
+        // blender; only the alpha compare drops pixels. Its coordinates step
+        // by whole texels from the pixel's corner, where the interpolated
+        // value can fall just short of the texel: taken at the console's
+        // precision (10.5) first, every pixel reads its own texel.
+        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, 0u);
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }

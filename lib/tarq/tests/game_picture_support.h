@@ -1,11 +1,13 @@
 // A frame in the game's own microcode (family 12) as the tests and the
 // benchmarks draw it: a synthetic microcode with its database row, and one
 // display-list block that fills four quadrants of a 320x240 16-bit colour
-// image in fill mode and full-syncs. Also the NTSC VI registers that show it.
+// image in fill mode and full-syncs. Also the NTSC VI registers that show it,
+// and writers of the microcode's block-linked lists and 16.16 matrices.
 #pragma once
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -98,6 +100,47 @@ inline void writeVIRegisters(std::uint32_t *registers, std::uint32_t image) {
     registers[10] = 0x002501FF;
     registers[12] = 0x200;
     registers[13] = 0x400;
+}
+
+// Writes commands into the microcode's 264-byte blocks (a link word, then 32
+// command slots), linking a full block to the next and ending a block early
+// with its next-block command when a longer command does not fit.
+struct BlockWriter {
+    static constexpr std::uint32_t BlockSize = 264, Slots = 32, NextBlock = 0xB5000000;
+    dlasm::Rdram &rdram;
+    std::uint32_t block, used = 0, commands = 0;
+
+    BlockWriter(dlasm::Rdram &r, std::uint32_t first) : rdram(r), block(first) { rdram.word(block, block + BlockSize); }
+    void add(const std::vector<std::uint32_t> &words) {
+        const std::uint32_t slots = std::uint32_t(words.size()) / 2;
+        if (used + slots > Slots) {
+            rdram.word(block + 8 + 8 * used, NextBlock);
+            rdram.word(block + 12 + 8 * used, 0);
+            open();
+        }
+        for (std::size_t i = 0; i < words.size(); i++) {
+            rdram.word(block + 8 + 8 * used + 4 * std::uint32_t(i), words[i]);
+        }
+        used += slots;
+        commands++;
+        if (used == Slots) {
+            open();
+        }
+    }
+    void open() {
+        block += BlockSize;
+        rdram.word(block, block + BlockSize);
+        used = 0;
+    }
+};
+
+// A 16.16 matrix, row by row, in the console's split layout: the integer
+// halves, then the fractions.
+inline void writeFixed(dlasm::Rdram &rdram, std::uint32_t address, const std::int32_t (&m)[16]) {
+    for (int e = 0; e < 16; e++) {
+        rdram.half(address + 2 * e, std::uint16_t(std::uint32_t(m[e]) >> 16));
+        rdram.half(address + 32 + 2 * e, std::uint16_t(m[e]));
+    }
 }
 
 } // namespace game_picture

@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
-#include "tarq/buffer_uploader.h"
-#include "tarq/render_worker.h"
-#include "tarq/shader_library.h"
-#include "tarq_framebuffer_transfer_support.h"
-#include "tarq_rdp_fixture.h"
+#include "tarq_device_rdp_fixture.h"
 
 using namespace Tarq;
 
@@ -59,65 +55,15 @@ void captureAtInterrupt() {
     atInterrupt = interruptRdram->console_bytes(interruptAddress, interruptLength);
 }
 
-class RenderToRAM : public RDPFixture {
+class RenderToRAM : public DeviceRDPFixture {
 protected:
     void SetUp() override {
-        AESK_NEEDS_VULKAN_DEVICE();
-        strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
-        ASSERT_NE(renderInterface, nullptr);
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
-        shaders = std::make_unique<ShaderLibrary>(false, false);
-        shaders->setupCommonShaders(renderInterface.get(), device.get());
-        worker = std::make_unique<RenderWorker>(device.get(), "Framebuffer Graphics", strov::RenderCommandListType::DIRECT);
-        for (auto &uploader : uploaders) {
-            uploader = std::make_unique<BufferUploader>(device.get());
+        DeviceRDPFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        State::Core core = state.core;
-        core.device = device.get();
-        core.framebufferGraphicsWorker = worker.get();
-        core.shaderLibrary = shaders.get();
-        core.bufferUploaders = {uploaders[0].get(), uploaders[1].get(), uploaders[2].get()};
-        core.emulatorConfig = &emulator;
-        state.setup(core);
-        shaders->setupMultisamplingShaders(renderInterface.get(), device.get(), state.multisampling);
         interruptRdram = &rdram;
         state.checkInterrupts = captureAtInterrupt;
-    }
-
-    void TearDown() override {
-        // The State's GPU objects and the workloads' buffers go before the
-        // device.
-        state.framebufferRenderer.reset();
-        state.renderFramebufferManager.reset();
-        state.drawBufferViews.reset();
-        state.dummyTarget.reset();
-        state.renderTargetManager.destroyAll();
-        state.framebufferManager.framebuffers.clear();
-        state.framebufferManager.pool.entries.clear();
-        state.framebufferManager.destroyTileCopies();
-        for (Workload &w : queue.workloads) {
-            // Views first: they name the buffer they view.
-            for (BufferSlot &slot : w.drawBuffers) {
-                slot.views.clear();
-                slot = {};
-            }
-            w.outputBuffers = {};
-        }
-        state.core.device = nullptr;
-        state.core.framebufferGraphicsWorker = nullptr;
-        state.core.bufferUploaders = {};
-        for (auto &uploader : uploaders) {
-            uploader.reset();
-        }
-        worker.reset();
-        shaders.reset();
-        device.reset();
-        renderInterface.reset();
-        if (!IsSkipped()) {
-            strov::test::expectNoValidationErrors();
-        }
     }
 
     // A frame of fill rectangles into the colour image at `address`.
@@ -129,13 +75,6 @@ protected:
             dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
         }
     }
-
-    EmulatorConfiguration emulator;
-    std::unique_ptr<strov::RenderInterface> renderInterface;
-    std::unique_ptr<strov::RenderDevice> device;
-    std::unique_ptr<ShaderLibrary> shaders;
-    std::unique_ptr<RenderWorker> worker;
-    std::unique_ptr<BufferUploader> uploaders[3];
 };
 
 TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterrupt) {

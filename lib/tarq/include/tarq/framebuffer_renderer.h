@@ -166,6 +166,8 @@ struct FramebufferPass {
     uint32_t indexListCount = 0;
     std::vector<uint32_t> replayOrder;
     strov::RenderViewport viewport;
+    // Device coordinates per native pixel: triangles arrive in pixels.
+    float2 pixelScale = {0.0f, 0.0f};
 };
 
 class FramebufferRenderer {

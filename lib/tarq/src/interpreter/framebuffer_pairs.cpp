@@ -172,6 +172,9 @@ bool State::prepareFramebufferPairTargets(uint32_t pairIndex) {
     // A target the device refuses has no texture: the pair is then skipped.
     if (targets.color->resize(worker, std::max(width, 1u), std::max(height, 1u))) {
         renderContext.grownTargets.insert(targets.color);
+        // A grown target is a new texture: every row comes back from RDRAM,
+        // which holds what the earlier full syncs wrote there.
+        extent.color->loadedHeight = 0;
     }
     targets.prepared = true;
     return true;

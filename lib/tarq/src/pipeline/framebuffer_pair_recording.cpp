@@ -151,6 +151,8 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     }
     FramebufferPass &pass = *passes[passCount_ - 1];
     pass.viewport = {0.0f, 0.0f, rs.x * float(w), float(request.scaledHeight), 0.0f, 1.0f};
+    pass.pixelScale = {pass.viewport.width > 0.0f ? 2.0f * rs.x / pass.viewport.width : 0.0f,
+                       pass.viewport.height > 0.0f ? 2.0f * rs.y / pass.viewport.height : 0.0f};
 
     FramebufferParams params;
     params.resolution = {float(request.scaledWidth) / rs.x, float(request.scaledHeight) / rs.y};

@@ -813,6 +813,14 @@ void FramebufferRenderer::recordInstances(strov::RenderCommandList *list, Frameb
             params.renderIndex = index;
             params.screenScale = instance.screenScale;
             params.screenOffset = instance.screenOffset;
+            if (instance.kind != RenderInstance::RectangleDraw) {
+                // The instance's scale and offset apply in device
+                // coordinates (y up); triangles are taken there from pixels
+                // first.
+                const float2 scale = instance.screenScale, offset = instance.screenOffset;
+                params.screenScale = {scale.x * pass.pixelScale.x, -scale.y * pass.pixelScale.y};
+                params.screenOffset = {offset.x - scale.x, offset.y + scale.y};
+            }
             list->setGraphicsPushConstants(0, &params, 0, sizeof(params));
             auto draw = [&] {
                 if (indexed) {

@@ -289,6 +289,10 @@ void Workload::reset() {
     drawData.reset();
     drawDataCounts = {};
     indexSpaceFull = {};
+    // The output buffers stay for the next frame, their vertices do not: a
+    // full sync of the new frame processes its own from the first.
+    resetProcessedVertices();
+    resetWorldVertices();
 }
 
 bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t colorFormat, uint8_t colorSize,
