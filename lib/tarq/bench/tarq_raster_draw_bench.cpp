@@ -191,7 +191,7 @@ struct Frame {
             uint32_t renderIndex = 0, padding = 0;
             float screenScale[2] = {1, 1};
             float screenOffset[2] = {0, 0};
-            uint32_t unused[2] = {};
+            uint32_t callRecordCount = 1, tileRecordCount = 2;
         } constants;
         list->begin();
         list->resetQueryPool(queries.get(), 0, 2);

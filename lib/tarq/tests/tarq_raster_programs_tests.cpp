@@ -192,11 +192,7 @@ struct Row {
 // Rows the raster programs do not yet draw as the model does. Each is
 // asserted to still differ, so a row leaves this list as soon as the
 // programs draw it.
-const std::set<std::string> KnownGaps = {
-    // Uber and specialised programs clamp indices past the records
-    // differently, and neither to the last record.
-    "record and texture indices clamped",
-};
+const std::set<std::string> KnownGaps = {};
 
 // Channels whose difference exceeds the tolerance, with the first for the
 // message.
@@ -455,20 +451,32 @@ TEST_F(TarqRasterPrograms, BadInputDrawsWithoutFaults) {
     for (const Row &row : rows) {
         check(row);
     }
-    // Indices past their buffers read the last record and the last texture,
-    // so a one-call, one-tile fixture draws as if they were 0.
-    RasterAbuse indices;
-    indices.callIndex = 1000;
-    indices.tileIndex = 1000;
-    indices.textureIndex = 1000;
-    check({"record and texture indices clamped", [] { return format(0, 2); }}, indices);
+}
+
+TEST_F(TarqRasterPrograms, IndicesPastTheirBuffersAndNonFiniteCoordinatesDrawWithoutFaults) {
+    // Indices past their buffers read the last record and the page's last
+    // texture. The call's own records come after decoys of every kind, so
+    // the fixture draws as the model has it only if the key, the colours and
+    // the tile are all taken from the last record.
+    const CombinerCycle primEnvTexel = {Prim, Env, Texel0, Env, Prim, Env, Texel0, Env};
+    const Row clamped = {"record and texture indices clamped",
+                         [=] { return withTile(oneCycle(primEnvTexel), tileOf(0, 2, 16, 64, 32)); }};
+    for (const uint32_t past : {1000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(past);
+        RasterAbuse indices;
+        indices.callIndex = past;
+        indices.tileIndex = past;
+        indices.textureIndex = past;
+        indices.leadingRecords = 3;
+        check(clamped, indices);
+    }
 
     // Not-a-number positions and infinite coordinates: some pixels, no fault.
     RasterAbuse nonFinite;
     nonFinite.nonFinite = true;
     const size_t before = validationCount();
     for (RasterPath path : {RasterPath::Uber, RasterPath::Specialised}) {
-        const RasterImage image = harness->draw(format(0, 2), path, nonFinite);
+        const RasterImage image = harness->draw(clamped.make(), path, nonFinite);
         EXPECT_EQ(image.pixels.size(), 16u * 16u);
     }
     EXPECT_EQ(validationCount(), before);
@@ -491,3 +499,4 @@ TEST_F(TarqRasterPrograms, PostBlendNoiseKeepsAlphaAndNothingAtStrengthZero) {
         }
     }
 }
+
