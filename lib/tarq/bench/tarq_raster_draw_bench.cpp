@@ -249,6 +249,9 @@ void textured_frame(benchmark::State &state) {
                                                       RenderShaderFormat::SPIRV, multisampling, f.compiler, f.templates);
         pipeline = shader->pipeline.get();
     }
+    // The software device compiles a pipeline's programs at its first
+    // draw; that frame is not one of the measured ones.
+    f.drawFrame(pipeline);
     uint64_t gpuTime = 0;
     for (auto _ : state) {
         gpuTime += f.drawFrame(pipeline);
