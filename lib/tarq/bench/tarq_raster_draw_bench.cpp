@@ -191,7 +191,7 @@ struct Frame {
             uint32_t renderIndex = 0, padding = 0;
             float screenScale[2] = {1, 1};
             float screenOffset[2] = {0, 0};
-            uint32_t unused[2] = {};
+            uint32_t callRecordCount = 1, tileRecordCount = 2;
         } constants;
         list->begin();
         list->resetQueryPool(queries.get(), 0, 2);
@@ -249,6 +249,9 @@ void textured_frame(benchmark::State &state) {
                                                       RenderShaderFormat::SPIRV, multisampling, f.compiler, f.templates);
         pipeline = shader->pipeline.get();
     }
+    // The software device compiles a pipeline's programs at its first
+    // draw; that frame is not one of the measured ones.
+    f.drawFrame(pipeline);
     uint64_t gpuTime = 0;
     for (auto _ : state) {
         gpuTime += f.drawFrame(pipeline);

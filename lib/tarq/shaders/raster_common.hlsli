@@ -20,11 +20,17 @@ struct RenderParams {
     RenderFlags flags;
 };
 
+// The record counts close the block: the programs cannot ask a buffer for
+// its length, so the renderer says how many call records (key and colours)
+// and tile records (both tile arrays) its bound buffers hold, and every
+// index is clamped to the last of them.
 struct RasterParams {
     uint renderIndex;
     uint padding;
     float2 screenScale;
     float2 screenOffset;
+    uint callRecordCount;
+    uint tileRecordCount;
 };
 
 struct FrameParams {
@@ -83,19 +89,31 @@ struct RenderIndices {
     uint highlightColor;
 };
 
+// A call or tile index inside the bound records; with none bound it reads
+// the first.
+uint callRecord(uint call) {
+    return min(call, max(gConstants.callRecordCount, 1u) - 1u);
+}
+
+uint tileRecord(uint tile) {
+    return min(tile, max(gConstants.tileRecordCount, 1u) - 1u);
+}
+
+// The first tile is clamped here already, so that the call's later tiles,
+// counted on from it, cannot wrap round to the first record.
 RenderIndices loadRenderIndices(uint instance) {
     const uint o = instance * 20u;
     RenderIndices r;
-    r.callIndex = instanceRenderIndices.Load(o);
+    r.callIndex = callRecord(instanceRenderIndices.Load(o));
     r.faceIndicesStart = instanceRenderIndices.Load(o + 4u);
-    r.tileIndex = instanceRenderIndices.Load(o + 8u);
+    r.tileIndex = tileRecord(instanceRenderIndices.Load(o + 8u));
     r.tileCount = instanceRenderIndices.Load(o + 12u);
     r.highlightColor = instanceRenderIndices.Load(o + 16u);
     return r;
 }
 
 RenderParams loadRenderParams(uint call) {
-    const uint o = call * 20u;
+    const uint o = callRecord(call) * 20u;
     RenderParams rp;
     rp.ccL = DynamicRenderParams.Load(o);
     rp.ccH = DynamicRenderParams.Load(o + 4u);
@@ -159,7 +177,7 @@ struct RDPParams {
 };
 
 RDPParams loadRDPParams(uint call) {
-    const uint o = call * 128u;
+    const uint o = callRecord(call) * 128u;
     RDPParams p;
     p.primColor = asfloat(instanceRDPParams.Load4(o));
     p.primLOD = asfloat(instanceRDPParams.Load2(o + 16u));
@@ -193,7 +211,7 @@ struct RDPTile {
 };
 
 RDPTile loadRDPTile(uint tile) {
-    const uint o = tile * 64u;
+    const uint o = tileRecord(tile) * 64u;
     RDPTile t;
     t.fmt = RDPTiles.Load(o);
     t.siz = RDPTiles.Load(o + 4u);
@@ -228,7 +246,7 @@ struct GPUTile {
 static const uint GPUTileFromImage = (1u << 0) | (1u << 1);
 
 GPUTile loadGPUTile(uint tile) {
-    const uint o = tile * 52u;
+    const uint o = tileRecord(tile) * 52u;
     GPUTile t;
     t.tcScale = asfloat(GPUTiles.Load2(o + 8u));
     t.texelShift = asint(GPUTiles.Load2(o + 16u));

@@ -33,7 +33,7 @@ struct RasterConstants {
     uint32_t renderIndex = 0, padding = 0;
     float screenScale[2] = {1, 1};
     float screenOffset[2] = {0, 0};
-    uint32_t unused[2] = {};
+    uint32_t callRecordCount = 0, tileRecordCount = 0;
 };
 static_assert(sizeof(RasterConstants) == 32);
 
@@ -89,68 +89,130 @@ std::unique_ptr<RenderBuffer> RasterHarness::upload(const void *data, size_t byt
 
 RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const RasterAbuse &abuse, PostBlend postBlend,
                                 float ditherNoiseStrength, uint32_t frameCount) {
+    return drawCalls({f}, path, abuse, postBlend, ditherNoiseStrength, frameCount);
+}
+
+RasterImage RasterHarness::drawCalls(const std::vector<RasterFixture> &calls, RasterPath path, const RasterAbuse &abuse,
+                                     PostBlend postBlend, float ditherNoiseStrength, uint32_t frameCount) {
+    const RasterFixture &f = calls.front();
     const bool high = (f.key.flags & Tarq::RenderFlags::HighPrecision) != 0;
     Precision &p = precision(high);
     const RenderFormat format = Tarq::colorBufferFormat(high);
     const uint32_t W = f.width, H = f.height;
     const uint32_t pixelBytes = high ? 8 : 4;
+    const uint32_t callCount = uint32_t(calls.size());
+    const uint32_t leading = abuse.leadingRecords;
 
-    // Vertices: the rectangle's corners in clip space, upper-left,
-    // upper-right, lower-left, lower-right, upper-right, lower-left.
+    // Vertices: each rectangle's corners in clip space, upper-left,
+    // upper-right, lower-left, lower-right, upper-right, lower-left; the
+    // calls' rectangles one after the other.
     std::vector<float> positions, uvs, colors;
-    for (const RasterRect &r : f.rects) {
-        const int32_t cx[6] = {r.x0, r.x1, r.x0, r.x1, r.x1, r.x0};
-        const int32_t cy[6] = {r.y0, r.y0, r.y1, r.y1, r.y0, r.y1};
-        for (int v = 0; v < 6; v++) {
-            const float dx = float(cx[v] - r.x0), dy = float(cy[v] - r.y0);
-            // Clip space as the render interface has it: y up.
-            float px = float(cx[v]) / float(W) * 2.0f - 1.0f, py = 1.0f - float(cy[v]) / float(H) * 2.0f;
-            float s = r.s0 + dx * r.dsdx, t = r.t0 + dy * r.dtdy;
-            if (abuse.nonFinite && v % 3 == 1) {
-                px = std::numeric_limits<float>::quiet_NaN();
-                s = std::numeric_limits<float>::infinity();
-                t = -std::numeric_limits<float>::infinity();
-            }
-            positions.insert(positions.end(), {px, py, r.z, 1.0f});
-            uvs.insert(uvs.end(), {s, t});
-            for (int c = 0; c < 4; c++) {
-                colors.push_back(r.shade[c] + dx * r.shadeDx[c] + dy * r.shadeDy[c]);
+    std::vector<uint32_t> firstVertex(callCount), vertexCount(callCount);
+    for (uint32_t c = 0; c < callCount; c++) {
+        firstVertex[c] = uint32_t(positions.size() / 4);
+        for (const RasterRect &r : calls[c].rects) {
+            const int32_t cx[6] = {r.x0, r.x1, r.x0, r.x1, r.x1, r.x0};
+            const int32_t cy[6] = {r.y0, r.y0, r.y1, r.y1, r.y0, r.y1};
+            for (int v = 0; v < 6; v++) {
+                const float dx = float(cx[v] - r.x0), dy = float(cy[v] - r.y0);
+                // Clip space as the render interface has it: y up.
+                float px = float(cx[v]) / float(W) * 2.0f - 1.0f, py = 1.0f - float(cy[v]) / float(H) * 2.0f;
+                float s = r.s0 + dx * r.dsdx, t = r.t0 + dy * r.dtdy;
+                if (abuse.nonFinite && v % 3 == 1) {
+                    px = std::numeric_limits<float>::quiet_NaN();
+                    s = std::numeric_limits<float>::infinity();
+                    t = -std::numeric_limits<float>::infinity();
+                }
+                positions.insert(positions.end(), {px, py, r.z, 1.0f});
+                uvs.insert(uvs.end(), {s, t});
+                for (int k = 0; k < 4; k++) {
+                    colors.push_back(r.shade[k] + dx * r.shadeDx[k] + dy * r.shadeDy[k]);
+                }
             }
         }
+        vertexCount[c] = uint32_t(positions.size() / 4) - firstVertex[c];
     }
-    const uint32_t vertexCount = uint32_t(positions.size() / 4);
     auto positionBuffer = upload(positions.data(), positions.size() * 4, RenderBufferFlag::VERTEX);
     auto uvBuffer = upload(uvs.data(), uvs.size() * 4, RenderBufferFlag::VERTEX);
     auto colorBuffer = upload(colors.data(), colors.size() * 4, RenderBufferFlag::VERTEX);
 
-    // Records: one call, its tiles from index 0.
-    const uint32_t tileCount = uint32_t(std::max<size_t>(f.tiles.size(), 1));
-    std::vector<Tarq::RDPTile> rdpTiles = f.tiles;
-    rdpTiles.resize(tileCount);
-    std::vector<Tarq::GPUTile> gpuTiles(tileCount);
-    std::vector<uint32_t> widths(tileCount), heights(tileCount);
-    for (uint32_t i = 0; i < tileCount; i++) {
-        const Tarq::RDPTile &t = rdpTiles[i];
-        widths[i] = tileExtent(t.masks, t.cms, t.uls, t.lrs);
-        heights[i] = tileExtent(t.maskt, t.cmt, t.ult, t.lrt);
-        Tarq::GPUTile &g = gpuTiles[i];
-        g.ulScale = {1, 1};
-        g.tcScale = {1, 1};
-        g.texelShift[0] = g.texelShift[1] = 0;
-        g.texelMask[0] = g.texelMask[1] = 0xFFFFFFFFu;
-        g.textureIndex = abuse.textureIndex != 0 ? abuse.textureIndex : i;
-        g.textureDimensions = {float(widths[i]), float(heights[i]), 1};
-        g.flags = 0;
+    // Records: the decoys, then per call its key, its colours and its run
+    // of tiles (at least one).
+    std::vector<Tarq::RenderParams> keys;
+    std::vector<Tarq::RDPParams> rdps;
+    std::vector<Tarq::RDPTile> rdpTiles;
+    std::vector<Tarq::GPUTile> gpuTiles;
+    for (uint32_t i = 0; i < leading; i++) {
+        Tarq::RenderParams key = f.key;
+        key.ccL = key.ccH = 0;
+        keys.push_back(key);
+        Tarq::RDPParams rdp;
+        rdp.primColor = {1, 0, 1, 1};
+        rdp.envColor = {0, 1, 0, 0};
+        rdp.fogColor = rdp.blendColor = {1, 1, 0, 1};
+        rdps.push_back(rdp);
+        Tarq::RDPTile tile;
+        tile.fmt = 4, tile.siz = 1, tile.address = 2048, tile.stride = 8, tile.masks = tile.maskt = 8;
+        tile.shifts = tile.shiftt = 1;
+        tile.lrs = tile.lrt = 28;
+        rdpTiles.push_back(tile);
+        Tarq::GPUTile gpu;
+        gpu.ulScale = gpu.tcScale = {1, 1};
+        gpu.texelMask[0] = gpu.texelMask[1] = 0xFFFFFFFFu;
+        gpu.textureDimensions = {8, 8, 1};
+        gpuTiles.push_back(gpu);
     }
-    const RenderIndices indices = {abuse.callIndex, 0, abuse.tileIndex, tileCount, 0};
+
+    // Per tile of the calls: its call, its page and its slot in the page.
+    struct TileTexture {
+        uint32_t call, page, slot, width, height;
+        Tarq::RDPTile tile;
+    };
+    std::vector<TileTexture> tileTextures;
+    std::vector<RenderIndices> indices;
+    std::vector<uint32_t> callPage(callCount);
+    const uint32_t pageSize = Tarq::FramebufferTexturePageSize;
+    uint32_t pageCount = 1, slotsTaken = 0;
+    for (uint32_t c = 0; c < callCount; c++) {
+        const RasterFixture &call = calls[c];
+        keys.push_back(call.key);
+        rdps.push_back(call.rdp);
+        std::vector<Tarq::RDPTile> tiles = call.tiles;
+        tiles.resize(std::max<size_t>(tiles.size(), 1));
+        const uint32_t tileCount = uint32_t(std::min<size_t>(tiles.size(), pageSize));
+        if (slotsTaken + tileCount > pageSize) {
+            pageCount++;
+            slotsTaken = 0;
+        }
+        callPage[c] = pageCount - 1;
+        indices.push_back({abuse.callIndex != 0 ? abuse.callIndex : leading + c, 0,
+                           abuse.tileIndex != 0 ? abuse.tileIndex : uint32_t(rdpTiles.size()), tileCount, 0});
+        for (uint32_t i = 0; i < tileCount; i++) {
+            const Tarq::RDPTile &t = tiles[i];
+            TileTexture texture = {c, pageCount - 1, slotsTaken++, tileExtent(t.masks, t.cms, t.uls, t.lrs),
+                                   tileExtent(t.maskt, t.cmt, t.ult, t.lrt), t};
+            rdpTiles.push_back(t);
+            Tarq::GPUTile g;
+            g.ulScale = {1, 1};
+            g.tcScale = {1, 1};
+            g.texelShift[0] = g.texelShift[1] = 0;
+            g.texelMask[0] = g.texelMask[1] = 0xFFFFFFFFu;
+            g.textureIndex = abuse.textureIndex != 0 ? abuse.textureIndex : texture.slot;
+            g.textureDimensions = {float(texture.width), float(texture.height), 1};
+            g.flags = 0;
+            gpuTiles.push_back(g);
+            tileTextures.push_back(texture);
+        }
+    }
+    pagesBound = pageCount;
     const FrameParams frame = {frameCount, 0, ditherNoiseStrength};
     const FramebufferParams fbParams = {{float(W), float(H)}, {1, 1}, 0};
     auto frameBuffer = upload(&frame, sizeof(frame), RenderBufferFlag::CONSTANT);
-    auto rdpBuffer = upload(&f.rdp, sizeof(f.rdp), RenderBufferFlag::STORAGE);
+    auto rdpBuffer = upload(rdps.data(), rdps.size() * sizeof(Tarq::RDPParams), RenderBufferFlag::STORAGE);
     auto rdpTileBuffer = upload(rdpTiles.data(), rdpTiles.size() * sizeof(Tarq::RDPTile), RenderBufferFlag::STORAGE);
     auto gpuTileBuffer = upload(gpuTiles.data(), gpuTiles.size() * sizeof(Tarq::GPUTile), RenderBufferFlag::STORAGE);
-    auto indexBuffer = upload(&indices, sizeof(indices), RenderBufferFlag::STORAGE);
-    auto keyBuffer = upload(&f.key, sizeof(f.key), RenderBufferFlag::STORAGE);
+    auto indexBuffer = upload(indices.data(), indices.size() * sizeof(RenderIndices), RenderBufferFlag::STORAGE);
+    auto keyBuffer = upload(keys.data(), keys.size() * sizeof(Tarq::RenderParams), RenderBufferFlag::STORAGE);
     auto fbParamsBuffer = upload(&fbParams, sizeof(fbParams), RenderBufferFlag::CONSTANT);
 
     Tarq::FramebufferRendererDescriptorCommonSet common(p.library.get(), device->getCapabilities().raytracing, device);
@@ -160,49 +222,52 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     common.descriptorSet->setBuffer(common.FrParams, frameBuffer.get(), 256);
     // Each range is exactly its records, so that an index past them has
     // nothing but the last record to be clamped to.
-    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), sizeof(f.rdp), &rdpView);
+    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), rdps.size() * 128, &rdpView);
     common.descriptorSet->setBuffer(common.RDPTiles, rdpTileBuffer.get(), rdpTiles.size() * 64, &rdpTileView);
     common.descriptorSet->setBuffer(common.GPUTiles, gpuTileBuffer.get(), gpuTiles.size() * 52, &gpuTileView);
-    common.descriptorSet->setBuffer(common.instanceRenderIndices, indexBuffer.get(), sizeof(indices), &indexView);
-    common.descriptorSet->setBuffer(common.DynamicRenderParams, keyBuffer.get(), sizeof(f.key), &keyView);
+    common.descriptorSet->setBuffer(common.instanceRenderIndices, indexBuffer.get(), indices.size() * 20, &indexView);
+    common.descriptorSet->setBuffer(common.DynamicRenderParams, keyBuffer.get(), keys.size() * 20, &keyView);
 
     // Textures: per tile its TMEM image (set 2) and its decoded texels
-    // (set 1), at the tile's own slot.
+    // (set 1), at its slot of its page.
     std::vector<std::unique_ptr<RenderTexture>> textures;
     std::vector<std::unique_ptr<RenderBuffer>> textureUploads;
-    Tarq::FramebufferRendererDescriptorTextureSet textureSet(device, tileCount), tmemSet(device, tileCount);
-    for (uint32_t i = 0; i < tileCount; i++) {
+    std::vector<std::unique_ptr<Tarq::FramebufferRendererDescriptorTextureSet>> textureSets, tmemSets;
+    for (uint32_t k = 0; k < pageCount; k++) {
+        textureSets.push_back(std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device, pageSize));
+        tmemSets.push_back(std::make_unique<Tarq::FramebufferRendererDescriptorTextureSet>(device, pageSize));
+    }
+    for (const TileTexture &t : tileTextures) {
+        const RasterFixture &call = calls[t.call];
         RenderTextureDesc tmemDesc = RenderTextureDesc::Texture2D(4096, 1, 1, RenderFormat::R8_UINT);
         tmemDesc.dimension = RenderTextureDimension::TEXTURE_1D;
         textures.push_back(device->createTexture(tmemDesc));
-        textureUploads.push_back(upload(f.tmem.data(), 4096, RenderBufferFlag::NONE));
-        tmemSet.descriptorSet->setTexture(tmemSet.gTMEM + i, textures.back().get(), RenderTextureLayout::SHADER_READ);
-
+        textureUploads.push_back(upload(call.tmem.data(), 4096, RenderBufferFlag::NONE));
         std::vector<uint8_t> decoded;
-        for (uint32_t y = 0; y < heights[i]; y++) {
-            for (uint32_t x = 0; x < widths[i]; x++) {
-                const Rgba c = f.tiles.empty() ? Rgba{0, 0, 0, 1} : fetchTexel(f, rdpTiles[i], int32_t(x), int32_t(y));
+        for (uint32_t y = 0; y < t.height; y++) {
+            for (uint32_t x = 0; x < t.width; x++) {
+                const Rgba c = call.tiles.empty() ? Rgba{0, 0, 0, 1} : fetchTexel(call, t.tile, int32_t(x), int32_t(y));
                 for (float v : c) {
                     decoded.push_back(uint8_t(std::lround(v * 255.0f)));
                 }
             }
         }
-        textures.push_back(device->createTexture(
-            RenderTextureDesc::Texture2D(widths[i], heights[i], 1, RenderFormat::R8G8B8A8_UNORM)));
+        textures.push_back(
+            device->createTexture(RenderTextureDesc::Texture2D(t.width, t.height, 1, RenderFormat::R8G8B8A8_UNORM)));
         textureUploads.push_back(upload(decoded.data(), decoded.size(), RenderBufferFlag::NONE));
-        textureSet.descriptorSet->setTexture(textureSet.gTextures + i, textures.back().get(),
-                                             RenderTextureLayout::SHADER_READ);
     }
-    // Every further slot of a fixed page holds the last tile's textures, so
-    // that each slot has the image type its set's programs declare and an
-    // index clamped to the page lands on the last tile.
-    const RenderDeviceCapabilities capabilities = device->getCapabilities();
-    const uint32_t pageSlots = capabilities.descriptorIndexing ? tileCount : Tarq::FramebufferTexturePageSize;
-    for (uint32_t i = tileCount; i < pageSlots; i++) {
-        tmemSet.descriptorSet->setTexture(tmemSet.gTMEM + i, textures[2 * (tileCount - 1)].get(),
-                                          RenderTextureLayout::SHADER_READ);
-        textureSet.descriptorSet->setTexture(textureSet.gTextures + i, textures[2 * (tileCount - 1) + 1].get(),
-                                             RenderTextureLayout::SHADER_READ);
+    // Every slot of a page from the tile's own on holds that tile's textures,
+    // so that each slot has the image type its set's programs declare and an
+    // index clamped to the page lands on the page's last tile.
+    for (size_t i = 0; i < tileTextures.size(); i++) {
+        const TileTexture &t = tileTextures[i];
+        const bool lastOfPage = i + 1 == tileTextures.size() || tileTextures[i + 1].page != t.page;
+        for (uint32_t slot = t.slot; slot < (lastOfPage ? pageSize : t.slot + 1); slot++) {
+            tmemSets[t.page]->descriptorSet->setTexture(tmemSets[t.page]->gTMEM + slot, textures[2 * i].get(),
+                                                        RenderTextureLayout::SHADER_READ);
+            textureSets[t.page]->descriptorSet->setTexture(textureSets[t.page]->gTextures + slot,
+                                                           textures[2 * i + 1].get(), RenderTextureLayout::SHADER_READ);
+        }
     }
 
     // Set 3: parameters, a colour image nobody reads and the background
@@ -230,20 +295,25 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     auto backgroundFramebuffer = device->createFramebuffer(backgroundDesc);
     auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(W * H * pixelBytes));
 
-    const RenderPipeline *pipeline = nullptr;
-    const Tarq::ShaderDescription key = {f.key.ccL, f.key.ccH, f.key.omL, f.key.omH, f.key.flags};
-    const Tarq::RasterPipelineDesc state = Tarq::rasterPipelineDescFor(nullptr, nullptr, nullptr, nullptr, key, {});
-    const bool copy = ((f.key.omH >> 20) & 3) == 2;
-    if (path == RasterPath::Uber) {
-        pipeline = p.uber->getPipeline(state.depthTest && !copy, state.depthWrite && !copy, state.coverageAdd);
-    } else {
-        std::unique_ptr<Tarq::RasterShader> &specialised = p.specialised[key.hash()];
-        if (specialised == nullptr) {
-            specialised = std::make_unique<Tarq::RasterShader>(device, key, p.uber->pipelineLayout.get(),
-                                                               RenderShaderFormat::SPIRV, RenderMultisampling(),
-                                                               compiler, templates);
+    // Per call its pipeline: the uber slot of its state or its own
+    // specialised pipeline.
+    std::vector<const RenderPipeline *> pipelines;
+    for (const RasterFixture &call : calls) {
+        const Tarq::ShaderDescription key = {call.key.ccL, call.key.ccH, call.key.omL, call.key.omH, call.key.flags};
+        const Tarq::RasterPipelineDesc state = Tarq::rasterPipelineDescFor(nullptr, nullptr, nullptr, nullptr, key, {});
+        const bool copy = ((call.key.omH >> 20) & 3) == 2;
+        if (path == RasterPath::Uber) {
+            pipelines.push_back(
+                p.uber->getPipeline(state.depthTest && !copy, state.depthWrite && !copy, state.coverageAdd));
+        } else {
+            std::unique_ptr<Tarq::RasterShader> &specialised = p.specialised[key.hash()];
+            if (specialised == nullptr) {
+                specialised = std::make_unique<Tarq::RasterShader>(device, key, p.uber->pipelineLayout.get(),
+                                                                   RenderShaderFormat::SPIRV, RenderMultisampling(),
+                                                                   compiler, templates);
+            }
+            pipelines.push_back(specialised->pipeline.get());
         }
-        pipeline = specialised->pipeline.get();
     }
     const RenderPipelineLayout *layout = p.uber->pipelineLayout.get();
 
@@ -254,14 +324,15 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
             toCopy.push_back({t.get(), RenderTextureLayout::COPY_DEST});
         }
         list->barriers(RenderBarrierStage::COPY, nullptr, 0, toCopy.data(), uint32_t(toCopy.size()));
-        for (uint32_t i = 0; i < tileCount; i++) {
+        for (size_t i = 0; i < tileTextures.size(); i++) {
+            const TileTexture &t = tileTextures[i];
             list->copyTextureRegion(RenderTextureCopyLocation::Subresource(textures[2 * i].get()),
                                     RenderTextureCopyLocation::PlacedFootprint(textureUploads[2 * i].get(),
                                                                                RenderFormat::R8_UINT, 4096, 1, 1, 4096));
             list->copyTextureRegion(RenderTextureCopyLocation::Subresource(textures[2 * i + 1].get()),
-                                    RenderTextureCopyLocation::PlacedFootprint(
-                                        textureUploads[2 * i + 1].get(), RenderFormat::R8G8B8A8_UNORM, widths[i],
-                                        heights[i], 1, widths[i]));
+                                    RenderTextureCopyLocation::PlacedFootprint(textureUploads[2 * i + 1].get(),
+                                                                               RenderFormat::R8G8B8A8_UNORM, t.width,
+                                                                               t.height, 1, t.width));
         }
         std::vector<RenderTextureBarrier> toRead;
         for (const auto &t : textures) {
@@ -285,28 +356,33 @@ RasterImage RasterHarness::draw(const RasterFixture &f, RasterPath path, const R
     const RenderRect scissor = {0, 0, int32_t(W), int32_t(H)};
     list->setViewports(&viewport, 1);
     list->setScissors(&scissor, 1);
-    list->setPipeline(pipeline);
     list->setGraphicsPipelineLayout(layout);
     list->setGraphicsDescriptorSet(common.descriptorSet.get(), 0);
-    list->setGraphicsDescriptorSet(textureSet.descriptorSet.get(), 1);
-    list->setGraphicsDescriptorSet(tmemSet.descriptorSet.get(), 2);
     list->setGraphicsDescriptorSet(framebufferSet.descriptorSet.get(), 3);
-    const RasterConstants constants;
-    list->setGraphicsPushConstants(0, &constants);
     const RenderVertexBufferView views[] = {{positionBuffer.get(), uint32_t(positions.size() * 4)},
                                             {uvBuffer.get(), uint32_t(uvs.size() * 4)},
                                             {colorBuffer.get(), uint32_t(colors.size() * 4)}};
     const RenderInputSlot slots[] = {{0, 16}, {1, 8}, {2, 16}};
     list->setVertexBuffers(0, views, 3, slots);
-    list->drawInstanced(vertexCount, 1, 0, 0);
-    if (postBlend == PostBlend::AddThenSubtract) {
-        list->setPipeline(p.uber->getPostBlendPipeline(0));
-        list->drawInstanced(vertexCount, 1, 0, 0);
-        list->setPipeline(p.uber->getPostBlendPipeline(1));
-        list->drawInstanced(vertexCount, 1, 0, 0);
-    } else if (postBlend == PostBlend::Negative) {
-        list->setPipeline(p.uber->getPostBlendPipeline(2));
-        list->drawInstanced(vertexCount, 1, 0, 0);
+    for (uint32_t c = 0; c < callCount; c++) {
+        list->setGraphicsDescriptorSet(textureSets[callPage[c]]->descriptorSet.get(), 1);
+        list->setGraphicsDescriptorSet(tmemSets[callPage[c]]->descriptorSet.get(), 2);
+        list->setPipeline(pipelines[c]);
+        RasterConstants constants;
+        constants.renderIndex = c;
+        constants.callRecordCount = uint32_t(keys.size());
+        constants.tileRecordCount = uint32_t(rdpTiles.size());
+        list->setGraphicsPushConstants(0, &constants);
+        list->drawInstanced(vertexCount[c], 1, firstVertex[c], 0);
+        if (postBlend == PostBlend::AddThenSubtract) {
+            list->setPipeline(p.uber->getPostBlendPipeline(0));
+            list->drawInstanced(vertexCount[c], 1, firstVertex[c], 0);
+            list->setPipeline(p.uber->getPostBlendPipeline(1));
+            list->drawInstanced(vertexCount[c], 1, firstVertex[c], 0);
+        } else if (postBlend == PostBlend::Negative) {
+            list->setPipeline(p.uber->getPostBlendPipeline(2));
+            list->drawInstanced(vertexCount[c], 1, firstVertex[c], 0);
+        }
     }
     list->setFramebuffer(nullptr);
     RenderTextureBarrier toRead = {target.get(), RenderTextureLayout::COPY_SOURCE};

@@ -19,10 +19,15 @@ enum class RasterPath { Uber, Specialised };
 
 // Inputs a well-formed frame never has, for the bad-input rows: record and
 // texture indices past their buffers, coordinates that are not finite.
+// Nonzero indices replace those of every call and tile. Leading records are
+// decoys of every kind (key, colours, both tiles) placed before the real
+// ones, so that an index clamped to the first record instead of the last
+// draws something else.
 struct RasterAbuse {
     uint32_t callIndex = 0;
     uint32_t tileIndex = 0;
     uint32_t textureIndex = 0;
+    uint32_t leadingRecords = 0;
     bool nonFinite = false;
 };
 
@@ -37,6 +42,19 @@ public:
 
     RasterImage draw(const RasterFixture &fixture, RasterPath path, const RasterAbuse &abuse = {},
                      PostBlend postBlend = PostBlend::None, float ditherNoiseStrength = 1.0f, uint32_t frameCount = 0);
+
+    // Several calls drawn in order into one target, each with its own key,
+    // colours, tiles and TMEM image; the first call's fixture gives the
+    // target's size, its memory colour and the background depth. As the
+    // framebuffer renderer does without descriptor indexing, the tiles take
+    // the slots of texture pages of the programs' page size, a call's tiles
+    // all in one page, and each call's draw is preceded by its page's bind.
+    RasterImage drawCalls(const std::vector<RasterFixture> &calls, RasterPath path, const RasterAbuse &abuse = {},
+                          PostBlend postBlend = PostBlend::None, float ditherNoiseStrength = 1.0f,
+                          uint32_t frameCount = 0);
+
+    // Texture pages the last draw bound.
+    uint32_t lastPageCount() const { return pagesBound; }
 
 private:
     // Per target precision: the programs and every pipeline made so far,
@@ -58,6 +76,7 @@ private:
     Tarq::RasterShader::Templates templates;
     Tarq::ShaderCompiler compiler;
     Precision precisions[2];
+    uint32_t pagesBound = 0;
 };
 
 } // namespace tarq_test

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "strov_validation.h"
+#include "tarq/shader_descriptor_sets.h"
 #include "tarq_raster_harness.h"
 #include "tarq_raster_reference.h"
 
@@ -192,11 +193,7 @@ struct Row {
 // Rows the raster programs do not yet draw as the model does. Each is
 // asserted to still differ, so a row leaves this list as soon as the
 // programs draw it.
-const std::set<std::string> KnownGaps = {
-    // Uber and specialised programs clamp indices past the records
-    // differently, and neither to the last record.
-    "record and texture indices clamped",
-};
+const std::set<std::string> KnownGaps = {};
 
 // Channels whose difference exceeds the tolerance, with the first for the
 // message.
@@ -455,20 +452,32 @@ TEST_F(TarqRasterPrograms, BadInputDrawsWithoutFaults) {
     for (const Row &row : rows) {
         check(row);
     }
-    // Indices past their buffers read the last record and the last texture,
-    // so a one-call, one-tile fixture draws as if they were 0.
-    RasterAbuse indices;
-    indices.callIndex = 1000;
-    indices.tileIndex = 1000;
-    indices.textureIndex = 1000;
-    check({"record and texture indices clamped", [] { return format(0, 2); }}, indices);
+}
+
+TEST_F(TarqRasterPrograms, IndicesPastTheirBuffersAndNonFiniteCoordinatesDrawWithoutFaults) {
+    // Indices past their buffers read the last record and the page's last
+    // texture. The call's own records come after decoys of every kind, so
+    // the fixture draws as the model has it only if the key, the colours and
+    // the tile are all taken from the last record.
+    const CombinerCycle primEnvTexel = {Prim, Env, Texel0, Env, Prim, Env, Texel0, Env};
+    const Row clamped = {"record and texture indices clamped",
+                         [=] { return withTile(oneCycle(primEnvTexel), tileOf(0, 2, 16, 64, 32)); }};
+    for (const uint32_t past : {1000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(past);
+        RasterAbuse indices;
+        indices.callIndex = past;
+        indices.tileIndex = past;
+        indices.textureIndex = past;
+        indices.leadingRecords = 3;
+        check(clamped, indices);
+    }
 
     // Not-a-number positions and infinite coordinates: some pixels, no fault.
     RasterAbuse nonFinite;
     nonFinite.nonFinite = true;
     const size_t before = validationCount();
     for (RasterPath path : {RasterPath::Uber, RasterPath::Specialised}) {
-        const RasterImage image = harness->draw(format(0, 2), path, nonFinite);
+        const RasterImage image = harness->draw(clamped.make(), path, nonFinite);
         EXPECT_EQ(image.pixels.size(), 16u * 16u);
     }
     EXPECT_EQ(validationCount(), before);
@@ -490,4 +499,57 @@ TEST_F(TarqRasterPrograms, PostBlendNoiseKeepsAlphaAndNothingAtStrengthZero) {
             }
         }
     }
+}
+
+// More textured rectangles than a texture page holds, each its own call with
+// its own TMEM image, drawn into one target: the draws bind pages in turn
+// and index inside them, and the picture is the model's, call by call.
+TEST_F(TarqRasterPrograms, CallsOverSeveralTexturePagesMatchTheModel) {
+    // Colour from texel 0, alpha from texel 1: one key for every call, so
+    // the test builds one pipeline of each kind.
+    const CombinerCycle alphaFromTexel1 = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
+    const uint32_t callCount = Tarq::FramebufferTexturePageSize + 4, columns = 4, cell = 8;
+    const uint32_t rows = (callCount + columns - 1) / columns;
+    std::vector<RasterFixture> calls;
+    for (uint32_t i = 0; i < callCount; i++) {
+        // Every third call has a second tile, so a call's tiles must share a
+        // page and a page may end before it is full; a call of one tile
+        // reads it as texel 1 as well.
+        const bool twoTiles = i % 3 == 2;
+        RasterFixture f = oneCycle(alphaFromTexel1);
+        f.width = columns * cell;
+        f.height = rows * cell;
+        f.tmem = randomTMEM(100 + i);
+        f.tiles = {tileOf(0, 2, cell, 0, 2 * cell)};
+        if (twoTiles) {
+            f.tiles.push_back(tileOf(3, 1, cell, 1024, cell));
+        }
+        f.key.flags = tileFlags(f, true, true);
+        RasterRect &r = f.rects[0];
+        r.x0 = int32_t(i % columns * cell);
+        r.y0 = int32_t(i / columns * cell);
+        r.x1 = r.x0 + int32_t(cell);
+        r.y1 = r.y0 + int32_t(cell);
+        calls.push_back(f);
+    }
+    // The model draws one call at a time; each call covers only its own cell.
+    RasterImage expected = quantised(renderReference(calls[0]), false);
+    for (const RasterFixture &f : calls) {
+        const RasterImage own = quantised(renderReference(f), false);
+        const RasterRect &r = f.rects[0];
+        for (int32_t y = r.y0; y < r.y1; y++) {
+            for (int32_t x = r.x0; x < r.x1; x++) {
+                expected.pixels[size_t(y) * expected.width + size_t(x)] = own.at(uint32_t(x), uint32_t(y));
+            }
+        }
+    }
+    const size_t before = validationCount();
+    for (RasterPath path : {RasterPath::Uber, RasterPath::Specialised}) {
+        SCOPED_TRACE(path == RasterPath::Uber ? "uber" : "specialised");
+        const RasterImage image = harness->drawCalls(calls, path);
+        EXPECT_GE(harness->lastPageCount(), 2u);
+        std::string first;
+        EXPECT_EQ(mismatches(image, expected, 0, first), 0u) << "device against model, first at " << first;
+    }
+    EXPECT_EQ(validationCount(), before);
 }

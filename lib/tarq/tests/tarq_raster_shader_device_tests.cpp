@@ -200,12 +200,13 @@ protected:
         auto framebuffer = device->createFramebuffer(framebufferDesc);
         auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(Size * Size * 4));
 
-        // renderIndex, padding, screenScale, screenOffset, then the rest of the range.
+        // renderIndex, padding, screenScale, screenOffset, then the call and
+        // tile records the buffers hold.
         struct {
             uint32_t renderIndex = 0, padding = 0;
             float screenScale[2] = {1, 1};
             float screenOffset[2] = {0, 0};
-            uint32_t unused[2] = {};
+            uint32_t callRecordCount = 1, tileRecordCount = 2;
         } constants;
         static_assert(sizeof(constants) == 32);
 

@@ -61,14 +61,19 @@ struct FramebufferParams {
 };
 static_assert(sizeof(FramebufferParams) == 20);
 
-// The raster programs' push constants.
+// The raster programs' push constants. The programs cannot ask a buffer for
+// its length: the two counts say how many call records (keys and colours)
+// and tile records (both tile arrays) the bound buffers hold, and the
+// programs clamp every index of the render-index list to them.
 struct RasterParams {
     uint32_t renderIndex = 0;
     uint32_t padding = 0;
     float2 screenScale;
     float2 screenOffset;
+    uint32_t callRecordCount = 0;
+    uint32_t tileRecordCount = 0;
 };
-static_assert(sizeof(RasterParams) == 24);
+static_assert(sizeof(RasterParams) == 32);
 
 struct RSPVertexTestZCB {
     float2 resolutionScale;
@@ -333,6 +338,8 @@ private:
         uint64_t capacity = 0;
     };
     BufferBinding commonBindings[6];
+    // What the bound record buffers hold, pushed with every draw.
+    uint32_t callRecordCount = 0, tileRecordCount = 0;
     BufferBinding testBindings[3];
     uint32_t boundTableVersion = 0xFFFFFFFFu;
     uint32_t boundViewMode = 0xFFFFFFFFu;

@@ -402,6 +402,8 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
 
     if (commonSet != nullptr) {
         strov::RenderDescriptorSet *set = commonSet->descriptorSet.get();
+        // Records each bound buffer holds, by binding.
+        uint64_t records[6] = {};
         auto bind = [&](size_t cache, uint32_t index, const strov::RenderBuffer *buffer, uint64_t capacity,
                         uint32_t stride, uint64_t size) {
             // A record array the frame has none of still needs a buffer
@@ -413,6 +415,7 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
                     return;
                 }
             }
+            records[cache] = stride != 0 ? capacity / stride : 0;
             if (commonBindings[cache].buffer == buffer && commonBindings[cache].capacity == capacity) {
                 return;
             }
@@ -436,6 +439,9 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
         bind(4, commonSet->GPUTiles, gpuTiles.deviceBuffer.get(), gpuTiles.capacity, 52, 0);
         const BufferSlot &renderParams = drawBuffers[DrawBufferSlot::RenderParams];
         bind(5, commonSet->DynamicRenderParams, renderParams.deviceBuffer.get(), renderParams.capacity, 20, 0);
+        const auto fewest = [](uint64_t a, uint64_t b) { return uint32_t(std::min<uint64_t>({a, b, UINT32_MAX})); };
+        callRecordCount = fewest(records[2], records[5]);
+        tileRecordCount = fewest(records[3], records[4]);
     }
 
     if (device != nullptr) {
@@ -821,6 +827,8 @@ void FramebufferRenderer::recordInstances(strov::RenderCommandList *list, Frameb
                 params.screenScale = {scale.x * pass.pixelScale.x, -scale.y * pass.pixelScale.y};
                 params.screenOffset = {offset.x - scale.x, offset.y + scale.y};
             }
+            params.callRecordCount = callRecordCount;
+            params.tileRecordCount = tileRecordCount;
             list->setGraphicsPushConstants(0, &params, 0, sizeof(params));
             auto draw = [&] {
                 if (indexed) {
