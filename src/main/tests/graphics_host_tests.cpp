@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/private_desktop.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "hostos/spawn.h"
@@ -174,6 +175,99 @@ TEST(GraphicsHost, TheRenderersHostIsServedByThePumpAndFullScreenComesBackToTheP
         EXPECT_EQ(*after, placed);
         EXPECT_TRUE(rate.has_value());
         EXPECT_FALSE(published_window_state().fullscreen);
+    }
+}
+
+// Under a window manager the window has a frame, and maximising is a request
+// the manager answers (_NET_WM_STATE) on its own time. Full screen and back
+// gives the window back as it was, maximised or at its place, whichever way
+// full screen was asked for.
+TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaximisedOrNot) {
+    AESK_ON_PRIVATE_DESKTOP();
+    // A manager answers in milliseconds; a shorter wait than the usual one
+    // leaves room for a report before the whole run's limit.
+    constexpr std::chrono::seconds answer_limit{4};
+    create_gfx();
+    create_window(nullptr);
+    Tarq::ApplicationWindow::Host& host = main_window_host();
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    // The manager frames the window once it is mapped; a place asked for
+    // before SDL has heard of the frame (_NET_FRAME_EXTENTS) is off by the
+    // frame's size.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    ASSERT_TRUE(aesk_testing::wait_until([&] {
+        pump_sdl_events(nullptr);
+        return SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) == 0 && top > 0;
+    }, answer_limit)) << "no frame: " << SDL_GetError();
+
+    struct Arrangement {
+        const char* what;
+        bool maximise;
+    };
+    struct Route {
+        const char* how;
+        void (*enter)(Tarq::ApplicationWindow::Host&);
+        void (*leave)(Tarq::ApplicationWindow::Host&, const Tarq::ApplicationWindow::Placement&);
+    };
+    const Route routes[] = {
+        {"the renderer's host", [](auto& h) { h.enterFullScreen(); }, [](auto& h, const auto& p) { h.leaveFullScreen(p); }},
+        {"the menu's request", [](auto&) { request_window_fullscreen(true); },
+         [](auto&, const auto&) { request_window_fullscreen(false); }},
+    };
+    const Tarq::ApplicationWindow::Placement placed{120, 90, 900, 500, false};
+    for (const Arrangement arrangement : {Arrangement{"placed", false}, Arrangement{"maximised", true}}) {
+        SCOPED_TRACE(arrangement.what);
+        if (arrangement.maximise) {
+            SDL_MaximizeWindow(main_window);
+        } else {
+            SDL_RestoreWindow(main_window);
+            SDL_SetWindowSize(main_window, placed.width, placed.height);
+            SDL_SetWindowPosition(main_window, placed.x, placed.y);
+        }
+        std::optional<Tarq::ApplicationWindow::Placement> arranged;
+        ASSERT_TRUE(aesk_testing::wait_until([&] {
+            pump_sdl_events(nullptr);
+            arranged = host.getPlacement();
+            // SDL marks the window maximised when it asks; the manager's
+            // answer, the usable area below the title bar, comes as a new
+            // size and then a new position.
+            return arranged && (arrangement.maximise ? arranged->maximized && arranged->x == usable.x &&
+                                                           arranged->width == usable.w && arranged->y > usable.y &&
+                                                           arranged->y + arranged->height == usable.y + usable.h
+                                                     : *arranged == placed);
+        }, answer_limit)) << (arranged ? *arranged : Tarq::ApplicationWindow::Placement{});
+
+        for (const Route& route : routes) {
+            SCOPED_TRACE(route.how);
+            std::atomic<bool> done{false};
+            std::optional<Tarq::ApplicationWindow::Placement> before, during, after;
+            std::thread renderer([&] {
+                before = host.getPlacement();
+                route.enter(host);
+                aesk_testing::wait_until([&] {
+                    return (during = host.getPlacement()) && during->x == screen.x && during->y == screen.y &&
+                           during->width == screen.w && during->height == screen.h;
+                }, answer_limit);
+                route.leave(host, *before);
+                aesk_testing::wait_until([&] { return (after = host.getPlacement()) == before; }, answer_limit);
+                done.store(true);
+            });
+            while (!done.load()) {
+                pump_sdl_events(nullptr);
+            }
+            renderer.join();
+            ASSERT_TRUE(before && during && after);
+            EXPECT_EQ(*before, *arranged);
+            EXPECT_EQ(during->x, screen.x) << "full screen covers the display: " << *during;
+            EXPECT_EQ(during->y, screen.y) << *during;
+            EXPECT_EQ(during->width, screen.w) << *during;
+            EXPECT_EQ(during->height, screen.h) << *during;
+            EXPECT_EQ(*after, *arranged);
+            EXPECT_FALSE(published_window_state().fullscreen);
+        }
     }
 }
 
