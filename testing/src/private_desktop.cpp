@@ -247,7 +247,7 @@ PrivateDesktop::PrivateDesktop(milliseconds limit) : files_(std::make_unique<Fil
     }
     constexpr int number_target = 9;
     server_ = spawn({"Xvfb", "-displayfd", std::to_string(number_target), "-screen", "0", "1280x720x24", "-nolisten",
-                     "tcp"},
+                     "tcp", "-noreset"},
                     environment_with({}),
                     {.log = files_->server_log, .extra = number_pipe[1], .extra_target = number_target});
     close(number_pipe[1]);
@@ -326,11 +326,20 @@ bool on_private_desktop() {
 
 DesktopRun run_test_on_private_desktop(const std::string& full_name, milliseconds limit) {
     DesktopRun run;
-    PrivateDesktop desktop;
-    if (desktop.display().empty()) {
-        run.report = "no private desktop: " + desktop.problem();
-        return run;
+    // Test runs on one machine share the display numbers, and now and then
+    // the window manager could not connect to a server that had just taken
+    // its number: one more start before the test fails for it.
+    auto started = std::make_unique<PrivateDesktop>();
+    if (started->display().empty()) {
+        const std::string first = started->problem();
+        started.reset();
+        started = std::make_unique<PrivateDesktop>();
+        if (started->display().empty()) {
+            run.report = "no private desktop: " + first + "\n--- and once more: " + started->problem();
+            return run;
+        }
     }
+    const PrivateDesktop& desktop = *started;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         run.report = "pipe failed";
