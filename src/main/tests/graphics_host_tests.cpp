@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -178,6 +181,70 @@ TEST(GraphicsHost, TheRenderersHostIsServedByThePumpAndFullScreenComesBackToTheP
     }
 }
 
+// Whether the window's _NET_WM_STATE, as the manager last wrote it, has `state`.
+bool window_state_has(Display* display, Window window, Atom state) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        found = std::find(states, states + count, state) != states + count;
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Returns once the window manager has handled every request the program
+// made of it so far, and the program has read the answers. A manager answers
+// one request in several steps (leaving full screen it shows the window
+// maximised, then restored at its old place, then maximised again), so a
+// placement seen once may not be the last. The manager takes requests in
+// order: asked after the program's requests, on a connection of the test's
+// own, to keep the window off pagers and then not (a state nobody here
+// looks at), it answers only once it has answered those.
+bool window_manager_caught_up() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(main_window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* program = info.info.x11.display;
+    const Window window = info.info.x11.window;
+    Display* own = XOpenDisplay(nullptr);
+    if (own == nullptr) {
+        return false;
+    }
+    const Atom marker = XInternAtom(own, "_NET_WM_STATE_SKIP_PAGER", False);
+    // The program's requests reach the server before the test's.
+    XSync(program, False);
+    bool answered = true;
+    for (const long action : {1L, 0L}) {  // add, remove
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom(own, "_NET_WM_STATE", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = action;
+        message.xclient.data.l[1] = static_cast<long>(marker);
+        XSendEvent(own, DefaultRootWindow(own), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XFlush(own);
+        answered = answered && aesk_testing::wait_until(
+                                   [&] { return window_state_has(own, window, marker) == (action == 1); },
+                                   std::chrono::seconds(4));
+    }
+    XCloseDisplay(own);
+    // The answers to the program's requests came before: all are in its queue.
+    XSync(program, False);
+    pump_sdl_events(nullptr);
+    return answered;
+}
+
 // Under a window manager the window has a frame, and maximising is a request
 // the manager answers (_NET_WM_STATE) on its own time. Full screen and back
 // gives the window back as it was, maximised or at its place, whichever way
@@ -239,6 +306,8 @@ TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaxim
                                                            arranged->y + arranged->height == usable.y + usable.h
                                                      : *arranged == placed);
         }, answer_limit)) << (arranged ? *arranged : Tarq::ApplicationWindow::Placement{});
+        ASSERT_TRUE(window_manager_caught_up()) << "the window manager did not answer";
+        ASSERT_EQ(host.getPlacement(), arranged) << "the arrangement held";
 
         for (const Route& route : routes) {
             SCOPED_TRACE(route.how);
@@ -259,6 +328,8 @@ TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaxim
                 pump_sdl_events(nullptr);
             }
             renderer.join();
+            ASSERT_TRUE(window_manager_caught_up()) << "the window manager did not answer";
+            after = host.getPlacement();
             ASSERT_TRUE(before && during && after);
             EXPECT_EQ(*before, *arranged);
             EXPECT_EQ(during->x, screen.x) << "full screen covers the display: " << *during;
