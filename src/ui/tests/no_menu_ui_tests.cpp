@@ -76,20 +76,33 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
     AESK_NEEDS_PROGRAM("xdotool", "xdotool");
     AESK_ON_PRIVATE_DESKTOP();
+    // Each step gets far more than it takes, and all of them together less
+    // than the run's limit, so that a failed step is reported before the
+    // run is killed.
+    static constexpr std::chrono::seconds step_limit{8};
     std::string box;
     bool shown = false;
     std::thread closer([&box, &shown] {
-        aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); });
+        aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); },
+                                 step_limit);
         if (box.empty()) return;
         shown = aesk_testing::wait_until(
-            [&box] { return x_tool({"xwininfo", "-id", box}).find("Map State: IsViewable") != std::string::npos; });
+            [&box] { return x_tool({"xwininfo", "-id", box}).find("Map State: IsViewable") != std::string::npos; },
+            step_limit);
+        if (!shown) {
+            // The caller stays held by the box: the run is killed at its
+            // limit, and this is what it reports.
+            ADD_FAILURE() << "the box was never mapped: " << x_tool({"xwininfo", "-id", box})
+                          << x_tool({"xprop", "-id", box});
+            return;
+        }
         // The key goes to the focused window, and the window manager may move
         // the focus as it takes the new window on: the key is given again
         // until the box has gone.
         EXPECT_TRUE(aesk_testing::wait_until([&box] {
             x_tool({"xdotool", "windowfocus", box, "key", "Return"});
             return window_titled("Aeskyra - Vantored").empty();
-        })) << "the box stayed open: " << x_tool({"xwininfo", "-id", box}) << x_tool({"xprop", "-id", box});
+        }, step_limit)) << "the box stayed open: " << x_tool({"xwininfo", "-id", box}) << x_tool({"xprop", "-id", box});
     });
     const auto result = aesk_testing::run_in_child([] {
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -97,7 +110,6 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     });
     closer.join();
     EXPECT_FALSE(box.empty()) << "no box was shown";
-    EXPECT_TRUE(shown) << "the box was never mapped: " << x_tool({"xwininfo", "-id", box});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "[ERROR] The save folder is missing.\n");
     EXPECT_EQ(window_titled("Aeskyra - Vantored"), "") << "the box is gone";
