@@ -202,12 +202,13 @@ std::string window_id_in(const std::string& xprop_line) {
 
 }  // namespace
 
-std::optional<std::string> program_output(const std::vector<std::string>& argv, milliseconds limit) {
+std::optional<std::string> program_output(const std::vector<std::string>& argv, milliseconds limit,
+                                          const std::vector<std::string>& changes) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    const pid_t pid = spawn(argv, environment_with({}), {.log = "", .pipe_end = ends[1]});
+    const pid_t pid = spawn(argv, environment_with(changes), {.log = "", .pipe_end = ends[1]});
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);
@@ -303,6 +304,30 @@ PrivateDesktop::PrivateDesktop(milliseconds limit) : files_(std::make_unique<Fil
     if (ended_early || !announced) {
         fail(std::string(desktop_window_manager) + (ended_early ? " ended at its start" : " did not announce itself") +
              " on " + display_);
+        return;
+    }
+    // The manager announces itself before the rest of its start, and a
+    // window mapped meanwhile was now and then never managed: never shown,
+    // and SDL waits for good for the notice that it was mapped. Once the
+    // manager answers a request (switch to the second desktop and back) its
+    // start is over. A request that comes too early may be lost, so it is made
+    // again until answered.
+    const auto on_desktop = [&](const char* number) {
+        const std::string wanted = std::string("_NET_CURRENT_DESKTOP(CARDINAL) = ") + number + "\n";
+        return wait_until(
+            [&] {
+                program_output({"xdotool", "set_desktop", number}, left(), {"DISPLAY=" + display_});
+                return wait_until(
+                    [&] {
+                        return program_output({"xprop", "-display", display_, "-root", "_NET_CURRENT_DESKTOP"},
+                                              left()) == wanted;
+                    },
+                    std::min(left(), milliseconds(500)));
+            },
+            left());
+    };
+    if (!on_desktop("1") || !on_desktop("0")) {
+        fail(std::string(desktop_window_manager) + " on " + display_ + " did not answer a request");
     }
 }
 

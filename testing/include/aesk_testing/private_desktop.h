@@ -60,13 +60,15 @@ private:
     std::string problem_;
 };
 
-// Runs a short program (looked up on PATH) and returns what it wrote to its
-// standard output and error; nothing when it cannot start, fails, or does
-// not end within `limit`. It stops reading once the program has ended: a
-// child this test forked meanwhile (run_in_child, which does not exec)
-// inherits the pipe's end and would otherwise hold the reader forever.
+// Runs a short program (looked up on PATH), with `changes` ("NAME=value") in
+// its environment, and returns what it wrote to its standard output and
+// error; nothing when it cannot start, fails, or does not end within
+// `limit`. It stops reading once the program has ended: a child this test
+// forked meanwhile (run_in_child, which does not exec) inherits the pipe's
+// end and would otherwise hold the reader forever.
 std::optional<std::string> program_output(const std::vector<std::string>& argv,
-                                          std::chrono::milliseconds limit = std::chrono::seconds(10));
+                                          std::chrono::milliseconds limit = std::chrono::seconds(10),
+                                          const std::vector<std::string>& changes = {});
 
 // Whether this process is the run on a private desktop.
 bool on_private_desktop();
@@ -93,6 +95,7 @@ DesktopRun run_test_on_private_desktop(const std::string& full_name,
         if (!::aesk_testing::on_private_desktop()) {                                                      \
             AESK_NEEDS_PROGRAM("Xvfb", "xvfb");                                                           \
             AESK_NEEDS_PROGRAM("xprop", "x11-utils");                                                     \
+            AESK_NEEDS_PROGRAM("xdotool", "xdotool");                                                     \
             AESK_HOST_GUARD_(::aesk_testing::program_missing(::aesk_testing::desktop_window_manager),     \
                              "AESK_REQUIRE_TOOLS", "a window manager (package openbox)");                 \
             const ::testing::TestInfo* aesk_test_ = ::testing::UnitTest::GetInstance()->current_test_info(); \
