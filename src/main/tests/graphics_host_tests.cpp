@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/private_desktop.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "hostos/spawn.h"
@@ -174,6 +178,167 @@ TEST(GraphicsHost, TheRenderersHostIsServedByThePumpAndFullScreenComesBackToTheP
         EXPECT_EQ(*after, placed);
         EXPECT_TRUE(rate.has_value());
         EXPECT_FALSE(published_window_state().fullscreen);
+    }
+}
+
+// Whether the window's _NET_WM_STATE, as the manager last wrote it, has `state`.
+bool window_state_has(Display* display, Window window, Atom state) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        found = std::find(states, states + count, state) != states + count;
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Returns once the window manager has handled every request the program
+// made of it so far, and the program has read the answers. A manager answers
+// one request in several steps (leaving full screen it shows the window
+// maximised, then restored at its old place, then maximised again), so a
+// placement seen once may not be the last. The manager takes requests in
+// order: asked after the program's requests, on a connection of the test's
+// own, to keep the window off pagers and then not (a state nobody here
+// looks at), it answers only once it has answered those.
+bool window_manager_caught_up() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(main_window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* program = info.info.x11.display;
+    const Window window = info.info.x11.window;
+    Display* own = XOpenDisplay(nullptr);
+    if (own == nullptr) {
+        return false;
+    }
+    const Atom marker = XInternAtom(own, "_NET_WM_STATE_SKIP_PAGER", False);
+    // The program's requests reach the server before the test's.
+    XSync(program, False);
+    bool answered = true;
+    for (const long action : {1L, 0L}) {  // add, remove
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom(own, "_NET_WM_STATE", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = action;
+        message.xclient.data.l[1] = static_cast<long>(marker);
+        XSendEvent(own, DefaultRootWindow(own), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XFlush(own);
+        answered = answered && aesk_testing::wait_until(
+                                   [&] { return window_state_has(own, window, marker) == (action == 1); },
+                                   std::chrono::seconds(4));
+    }
+    XCloseDisplay(own);
+    // The answers to the program's requests came before: all are in its queue.
+    XSync(program, False);
+    pump_sdl_events(nullptr);
+    return answered;
+}
+
+// Under a window manager the window has a frame, and maximising is a request
+// the manager answers (_NET_WM_STATE) on its own time. Full screen and back
+// gives the window back as it was, maximised or at its place, whichever way
+// full screen was asked for.
+TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaximisedOrNot) {
+    AESK_ON_PRIVATE_DESKTOP();
+    // A manager answers in milliseconds; a shorter wait than the usual one
+    // leaves room for a report before the whole run's limit.
+    constexpr std::chrono::seconds answer_limit{4};
+    create_gfx();
+    create_window(nullptr);
+    Tarq::ApplicationWindow::Host& host = main_window_host();
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    // The manager frames the window once it is mapped; a place asked for
+    // before SDL has heard of the frame (_NET_FRAME_EXTENTS) is off by the
+    // frame's size.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    ASSERT_TRUE(aesk_testing::wait_until([&] {
+        pump_sdl_events(nullptr);
+        return SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) == 0 && top > 0;
+    }, answer_limit)) << "no frame: " << SDL_GetError();
+
+    struct Arrangement {
+        const char* what;
+        bool maximise;
+    };
+    struct Route {
+        const char* how;
+        void (*enter)(Tarq::ApplicationWindow::Host&);
+        void (*leave)(Tarq::ApplicationWindow::Host&, const Tarq::ApplicationWindow::Placement&);
+    };
+    const Route routes[] = {
+        {"the renderer's host", [](auto& h) { h.enterFullScreen(); }, [](auto& h, const auto& p) { h.leaveFullScreen(p); }},
+        {"the menu's request", [](auto&) { request_window_fullscreen(true); },
+         [](auto&, const auto&) { request_window_fullscreen(false); }},
+    };
+    const Tarq::ApplicationWindow::Placement placed{120, 90, 900, 500, false};
+    for (const Arrangement arrangement : {Arrangement{"placed", false}, Arrangement{"maximised", true}}) {
+        SCOPED_TRACE(arrangement.what);
+        if (arrangement.maximise) {
+            SDL_MaximizeWindow(main_window);
+        } else {
+            SDL_RestoreWindow(main_window);
+            SDL_SetWindowSize(main_window, placed.width, placed.height);
+            SDL_SetWindowPosition(main_window, placed.x, placed.y);
+        }
+        std::optional<Tarq::ApplicationWindow::Placement> arranged;
+        ASSERT_TRUE(aesk_testing::wait_until([&] {
+            pump_sdl_events(nullptr);
+            arranged = host.getPlacement();
+            // SDL marks the window maximised when it asks; the manager's
+            // answer, the usable area below the title bar, comes as a new
+            // size and then a new position.
+            return arranged && (arrangement.maximise ? arranged->maximized && arranged->x == usable.x &&
+                                                           arranged->width == usable.w && arranged->y > usable.y &&
+                                                           arranged->y + arranged->height == usable.y + usable.h
+                                                     : *arranged == placed);
+        }, answer_limit)) << (arranged ? *arranged : Tarq::ApplicationWindow::Placement{});
+        ASSERT_TRUE(window_manager_caught_up()) << "the window manager did not answer";
+        ASSERT_EQ(host.getPlacement(), arranged) << "the arrangement held";
+
+        for (const Route& route : routes) {
+            SCOPED_TRACE(route.how);
+            std::atomic<bool> done{false};
+            std::optional<Tarq::ApplicationWindow::Placement> before, during, after;
+            std::thread renderer([&] {
+                before = host.getPlacement();
+                route.enter(host);
+                aesk_testing::wait_until([&] {
+                    return (during = host.getPlacement()) && during->x == screen.x && during->y == screen.y &&
+                           during->width == screen.w && during->height == screen.h;
+                }, answer_limit);
+                route.leave(host, *before);
+                aesk_testing::wait_until([&] { return (after = host.getPlacement()) == before; }, answer_limit);
+                done.store(true);
+            });
+            while (!done.load()) {
+                pump_sdl_events(nullptr);
+            }
+            renderer.join();
+            ASSERT_TRUE(window_manager_caught_up()) << "the window manager did not answer";
+            after = host.getPlacement();
+            ASSERT_TRUE(before && during && after);
+            EXPECT_EQ(*before, *arranged);
+            EXPECT_EQ(during->x, screen.x) << "full screen covers the display: " << *during;
+            EXPECT_EQ(during->y, screen.y) << *during;
+            EXPECT_EQ(during->width, screen.w) << *during;
+            EXPECT_EQ(during->height, screen.h) << *during;
+            EXPECT_EQ(*after, *arranged);
+            EXPECT_FALSE(published_window_state().fullscreen);
+        }
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/private_desktop.h"
 #include "aesk_testing/wait.h"
-#include "hostos/spawn.h"
 
 #include "ui/no_menu_ui.h"
 #include "vantor/game_registry.h"
@@ -51,9 +51,16 @@ TEST(NoMenuUi, WithoutADesktopDriverTheErrorIsOnlyPrinted) {
     }
 }
 
+// What a program of the X tools prints, "" when it fails. The programs are
+// run by a reader that stops when they end: the box's child, forked while a
+// program runs, holds the output pipe open.
+std::string x_tool(const std::vector<std::string>& argv) {
+    return aesk_testing::program_output(argv).value_or("");
+}
+
 // The identity of the first top-level window called `title`, or "".
 std::string window_titled(const std::string& title) {
-    const std::string tree = hostos::run_program({"xwininfo", "-root", "-tree"}).standard_output;
+    const std::string tree = x_tool({"xwininfo", "-root", "-tree"});
     std::smatch found;
     if (std::regex_search(tree, found, std::regex("(0x[0-9a-f]+) \"" + title + "\""))) {
         return found[1].str();
@@ -61,31 +68,41 @@ std::string window_titled(const std::string& title) {
     return "";
 }
 
+// The box is a real window: the caller waits while it is shown, and a key
+// closes it. It goes up as on a player's desktop, where a window manager
+// frames it and hands it the focus: on a desktop of the test's own, as the
+// suite's shared server has no window manager.
 TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
-    AESK_NEEDS_DISPLAY();
     AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
     AESK_NEEDS_PROGRAM("xdotool", "xdotool");
-    AESK_NEEDS_PROGRAM("xprop", "x11-utils");
-    // On a bare X server SDL's box now and then waits for good for a map
-    // notice that never comes, whatever the test does; a window manager
-    // delivers it.
-    if (hostos::run_program({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).standard_output.find("window id") ==
-        std::string::npos) {
-        GTEST_SKIP() << "needs a window manager";
-    }
+    AESK_ON_PRIVATE_DESKTOP();
+    // Each step gets far more than it takes, and all of them together less
+    // than the run's limit, so that a failed step is reported before the
+    // run is killed.
+    static constexpr std::chrono::seconds step_limit{8};
     std::string box;
-    std::thread closer([&box] {
-        aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); });
+    bool shown = false;
+    std::thread closer([&box, &shown] {
+        aesk_testing::wait_until([&box] { return !(box = window_titled("Aeskyra - Vantored")).empty(); },
+                                 step_limit);
         if (box.empty()) return;
-        // A key that arrives before the box listens for keys is lost, and
-        // without a window manager the box can miss the notice that it was
-        // mapped and wait for it: map it afresh and press again until it has
-        // gone.
+        shown = aesk_testing::wait_until(
+            [&box] { return x_tool({"xwininfo", "-id", box}).find("Map State: IsViewable") != std::string::npos; },
+            step_limit);
+        if (!shown) {
+            // The caller stays held by the box: the run is killed at its
+            // limit, and this is what it reports.
+            ADD_FAILURE() << "the box was never mapped: " << x_tool({"xwininfo", "-id", box})
+                          << x_tool({"xprop", "-id", box});
+            return;
+        }
+        // The key goes to the focused window, and the window manager may move
+        // the focus as it takes the new window on: the key is given again
+        // until the box has gone.
         EXPECT_TRUE(aesk_testing::wait_until([&box] {
-            hostos::run_program({"xdotool", "windowunmap", "--sync", box, "windowmap", "--sync", box, "windowfocus", box,
-                                 "key", "Return"});
+            x_tool({"xdotool", "windowfocus", box, "key", "Return"});
             return window_titled("Aeskyra - Vantored").empty();
-        })) << "the box stayed open";
+        }, step_limit)) << "the box stayed open: " << x_tool({"xwininfo", "-id", box}) << x_tool({"xprop", "-id", box});
     });
     const auto result = aesk_testing::run_in_child([] {
         setenv("SDL_VIDEODRIVER", "x11", 1);
