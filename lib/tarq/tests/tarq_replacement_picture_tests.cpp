@@ -221,5 +221,23 @@ TEST_F(ReplacementPictureTest, AFolderPacksPNGReplacesTheRectanglesTMEMTexture) 
     EXPECT_EQ(differences(picture(), expected(texturePng, 1)), "");
 }
 
+// The pack's image at four times the texture's size, over a rectangle of
+// four pixels per TMEM texel: every pixel is one texel of the image.
+// Disabled while the raster programs read an image slot (a replacement) at
+// the centre of the TMEM texel the coordinate falls in, so that a magnified
+// rectangle shows only one texel of each 4 x 4 block.
+TEST_F(ReplacementPictureTest, DISABLED_AMagnifiedRectangleShowsEveryTexelOfThePNG) {
+    writePackImage(4);
+    drawRectangle(4);
+    EXPECT_EQ(differences(picture(), expected(texturePng, 4)), "");
+    const std::uint64_t hash = cachedTextureHash();
+    ASSERT_NE(hash, 0u);
+    writeDatabase(hash);
+    ASSERT_TRUE(app->textureCache->loadReplacementDirectory({pack, ""}));
+    ASSERT_TRUE(replacedAtPackSize(hash));
+    drawRectangle(4);
+    EXPECT_EQ(differences(picture(), expected(packPng, 4)), "");
+}
+
 }  // namespace
 }  // namespace tarq_test
