@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,18 +78,22 @@ protected:
     }
 
     // The pack's image, `factor` times the TMEM texture's size: another
-    // picture, with detail inside every block of `factor` x `factor` texels.
+    // picture, with detail inside every block of `factor` x `factor` texels
+    // (a checkerboard of single texels over two gradients, so that a texel
+    // read from a neighbour or a wrong blend shows).
     void writePackImage(std::uint32_t factor) {
         packSide = TextureSide * factor;
         const std::string size = std::to_string(packSide) + "x" + std::to_string(packSide);
         ASSERT_TRUE(magick("convert -size " + size + " gradient:'#ffff00'-'#000080' \\( -size " + size +
-                           " gradient:'#00ff00'-'#000000' -rotate 90 \\) -compose difference -composite -alpha off"
+                           " gradient:'#00ff00'-'#000000' -rotate 90 \\) -compose difference -composite \\( -size " + size +
+                           " pattern:gray50 \\) -compose difference -composite -alpha off"
                            " -depth 8 '" + packPng.string() + "'"));
     }
 
     // One graphics task: the background, then the texture rectangle over
-    // `scale` x `scale` pixels per TMEM texel, point-sampled.
-    void drawRectangle(std::uint32_t scale) {
+    // `scale` x `scale` pixels per TMEM texel, point-sampled unless `filter`
+    // names the other mode's texture filter (2: bilinear).
+    void drawRectangle(std::uint32_t scale, std::uint32_t filter = 0) {
         constexpr std::uint32_t FillMode = 0x300000, OneCycle = 0, NoDither = 3u << 6 | 3u << 4, End = 0xB8000000;
         dlasm::Rdram scratch(0x400);
         dlasm::Assembler dl(scratch, 8);
@@ -96,7 +101,7 @@ protected:
         dl.setOtherMode(FillMode | NoDither, 0).setFillColor(Background);
         dl.fillRectangle(0, 0, (ImageWidth - 1) << 2, (ImageHeight - 1) << 2).pipeSync();
         // TEXEL0 as colour and alpha, no blending.
-        dl.setOtherMode(OneCycle | NoDither, 0).setCombine(0xFFFFFF, 0xFFFCF279);
+        dl.setOtherMode(OneCycle | NoDither | filter << 12, 0).setCombine(0xFFFFFF, 0xFFFCF279);
         dl.setTextureImage(0, 3, TextureSide, TextureAddress).setTile(0, 3, TextureSide / 4, 0, 7u << 24);
         dl.loadTile(7, 0, 0, (TextureSide - 1) << 2, (TextureSide - 1) << 2);
         dl.setTile(0, 3, TextureSide / 4, 0, 0).setTileSize(0, 0, 0, (TextureSide - 1) << 2, (TextureSide - 1) << 2);
@@ -122,13 +127,13 @@ protected:
         return bytes;
     }
 
-    // ImageMagick's drawing of `source` point-sampled to the rectangle over
-    // the background.
-    std::vector<std::uint8_t> expected(const fs::path &source, std::uint32_t scale) {
+    // ImageMagick's drawing of `source` scaled by `resize` (point sampling by
+    // default) to the rectangle over the background.
+    std::vector<std::uint8_t> expected(const fs::path &source, std::uint32_t scale, const std::string &resize = "-sample") {
         const std::string side = std::to_string(TextureSide * scale);
         const fs::path out = folder / "expected.rgba";
         EXPECT_TRUE(magick("convert -size " + std::to_string(ImageWidth) + "x" + std::to_string(ImageHeight) + " xc:'" +
-                           BackgroundColor + "' \\( '" + source.string() + "' -sample " + side + "x" + side +
+                           BackgroundColor + "' \\( '" + source.string() + "' " + resize + " " + side + "x" + side +
                            "! \\) -geometry +" + std::to_string(RectLeft) + "+" + std::to_string(RectTop) +
                            " -composite -alpha off -depth 8 rgba:'" + out.string() + "'"));
         return readFile(out);
@@ -221,23 +226,51 @@ TEST_F(ReplacementPictureTest, AFolderPacksPNGReplacesTheRectanglesTMEMTexture) 
     EXPECT_EQ(differences(picture(), expected(texturePng, 1)), "");
 }
 
-// The pack's image at four times the texture's size, over a rectangle of
-// four pixels per TMEM texel: every pixel is one texel of the image.
-// Disabled while the raster programs read an image slot (a replacement) at
-// the centre of the TMEM texel the coordinate falls in, so that a magnified
-// rectangle shows only one texel of each 4 x 4 block.
-TEST_F(ReplacementPictureTest, DISABLED_AMagnifiedRectangleShowsEveryTexelOfThePNG) {
-    writePackImage(4);
-    drawRectangle(4);
-    EXPECT_EQ(differences(picture(), expected(texturePng, 4)), "");
+// A magnified rectangle shows the pack's image in its own texels, not one
+// colour per TMEM texel.
+struct MagnifiedCase {
+    const char *name;
+    std::uint32_t packFactor;  // the PNG's side over the TMEM texture's
+    std::uint32_t filter;      // the other mode's texture filter
+    const char *resize;        // ImageMagick's drawing of the same
+};
+
+void PrintTo(const MagnifiedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MagnifiedReplacementTest : public ReplacementPictureTest, public ::testing::WithParamInterface<MagnifiedCase> {};
+
+// Four pixels per TMEM texel over a rectangle of the texture's side times
+// four.
+TEST_P(MagnifiedReplacementTest, AMagnifiedRectangleShowsEveryTexelOfThePNG) {
+    const MagnifiedCase &c = GetParam();
+    // Filtering takes the true bilinear filter, which ImageMagick's triangle
+    // filter is when it magnifies.
+    app->userConfig.threePointFiltering = false;
+    writePackImage(c.packFactor);
+    drawRectangle(4, c.filter);
+    if (c.filter == 0) {
+        EXPECT_EQ(differences(picture(), expected(texturePng, 4)), "");
+    }
     const std::uint64_t hash = cachedTextureHash();
     ASSERT_NE(hash, 0u);
     writeDatabase(hash);
     ASSERT_TRUE(app->textureCache->loadReplacementDirectory({pack, ""}));
     ASSERT_TRUE(replacedAtPackSize(hash));
-    drawRectangle(4);
-    EXPECT_EQ(differences(picture(), expected(packPng, 4)), "");
+    drawRectangle(4, c.filter);
+    EXPECT_EQ(differences(picture(), expected(packPng, 4, c.resize)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sampling, MagnifiedReplacementTest,
+    ::testing::Values(
+        // Every pixel is one texel of the image.
+        MagnifiedCase{"PointSampled", 4, 0, "-sample"},
+        // Each image texel spans two pixels, blended with its neighbours
+        // around the pixel's centre; the edges repeat the edge texels.
+        MagnifiedCase{"Bilinear", 2, 2, "-filter Triangle -resize"}),
+    [](const ::testing::TestParamInfo<MagnifiedCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarq_test
