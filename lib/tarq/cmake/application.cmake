@@ -29,6 +29,12 @@ if(AESK_TESTS)
   target_include_directories(tarq_application_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_application_picture_tests PRIVATE VK_NO_PROTOTYPES)
+  # A texture pack's PNG in that picture, against ImageMagick's drawing.
+  aesk_add_test(tarq_replacement_picture_tests SOURCES tests/tarq_replacement_picture_tests.cpp
+    LIBS tarq_application X11::X11 dlasm xxhash nlohmann_json::nlohmann_json)
+  target_include_directories(tarq_replacement_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
+    ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_compile_definitions(tarq_replacement_picture_tests PRIVATE VK_NO_PROTOTYPES)
 endif()
 # The same frame to the swap chain as fast as it goes (frames per second).
 aesk_add_bench(tarq_picture_bench SOURCES bench/tarq_picture_bench.cpp LIBS tarq_application dlasm xxhash)

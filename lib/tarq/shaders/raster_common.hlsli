@@ -383,20 +383,16 @@ float4 tmemTexelBytes(const RDPTile tile, uint slot, uint tlut, int2 texel) {
     return float4(0, 0, 0, 255);
 }
 
-// A texel of an image slot (a framebuffer copy or a replacement), reached
-// from the tile's own texel by the slot's scale and sampling adjustment.
-float4 imageTexel(const GPUTile gpu, int2 texel) {
-    const float2 scaled = (float2(texel) + 0.5) * gpu.tcScale;
-    int2 c = (int2(floor(scaled)) + gpu.texelShift) & gpu.texelMask;
+// A texel of an image slot (a framebuffer copy or a replacement) by its
+// coordinate in the image, after the slot's sampling adjustment.
+float4 imageTexel(const GPUTile gpu, int2 c) {
+    c = (c + gpu.texelShift) & gpu.texelMask;
     const int2 size = int2(max(gpu.textureDimensions, 1.0));
     c = clamp(c, int2(0, 0), size - 1);
     return gTextures[gpu.textureIndex].Load(int3(c, 0));
 }
 
 float4 fetchTexel(const RDPTile tile, const GPUTile gpu, uint tlut, int2 texel) {
-    if ((gpu.flags & GPUTileFromImage) != 0u) {
-        return imageTexel(gpu, texel);
-    }
     return unorm8(tmemTexelBytes(tile, gpu.textureIndex, tlut, texel));
 }
 
@@ -415,9 +411,75 @@ int wrapTexel(int i, uint cm, int maskSize, int clampMax) {
     return i;
 }
 
+// One axis of an image slot: the tile's texel i with the position f (0 to 1)
+// within it, clamped, masked and mirrored as the texel is, becomes a texel
+// of the image, which covers `scale` image texels per tile texel. A clamped
+// coordinate stays on the edge of the edge texel; a mirrored texel shows its
+// part of the image mirrored.
+int imageAxis(int i, float f, uint cm, int maskSize, int clampMax, float scale) {
+    if ((cm & 2u) != 0u || maskSize <= 0) {
+        const int edge = max(clampMax, 0);
+        f = i < 0 ? 0.0 : (i > edge ? 1.0 : f);
+        i = clamp(i, 0, edge);
+    }
+    const int w = wrapTexel(i, cm, maskSize, clampMax);
+    if ((cm & 1u) != 0u && maskSize > 0 && (i & maskSize) != 0) {
+        f = 1.0 - f;
+    }
+    const float first = float(w) * scale;
+    const int low = int(floor(first));
+    const int high = max(int(ceil(first + scale)) - 1, low);
+    return clamp(int(floor(first + saturate(f) * scale)), low, high);
+}
+
+// The image texel q of the unwrapped tile, through the tile texel it lies in.
+int imageTap(float q, uint cm, int maskSize, int clampMax, float scale) {
+    const float t = clamp((q + 0.5) / scale, -1048576.0, 1048576.0);
+    const float i = floor(t);
+    return imageAxis(int(i), t - i, cm, maskSize, clampMax, scale);
+}
+
+// An image slot is sampled in its own texels, so that an image finer than
+// the tile shows its detail: the TMEM texel the console reads, plus where
+// the pixel's centre lies within it (the coordinate sits at the pixel's
+// corner, half a pixel's step before it). The filters read the image's
+// texels around that centre.
+float4 sampleImage(const RDPTile tile, const GPUTile gpu, float2 st, int2 clampMax, float2 halfStep, uint filterMode) {
+    const float2 scale = max(gpu.tcScale, 1.0 / 65536.0);
+    if (filterMode == 0u) {
+        const float2 base = floor(st);
+        const float2 f = st - base + halfStep;
+        const int2 i = int2(base);
+        return imageTexel(gpu, int2(imageAxis(i.x, f.x, tile.cms, tile.masks, clampMax.x, scale.x),
+                                    imageAxis(i.y, f.y, tile.cmt, tile.maskt, clampMax.y, scale.y)));
+    }
+    const float2 p = clamp((st + halfStep) * scale - 0.5, -16777216.0, 16777216.0);
+    const float2 base = floor(p);
+    const float2 f = p - base;
+    const int x0 = imageTap(base.x, tile.cms, tile.masks, clampMax.x, scale.x);
+    const int x1 = imageTap(base.x + 1.0, tile.cms, tile.masks, clampMax.x, scale.x);
+    const int y0 = imageTap(base.y, tile.cmt, tile.maskt, clampMax.y, scale.y);
+    const int y1 = imageTap(base.y + 1.0, tile.cmt, tile.maskt, clampMax.y, scale.y);
+    const float4 t00 = imageTexel(gpu, int2(x0, y0));
+    const float4 t10 = imageTexel(gpu, int2(x1, y0));
+    const float4 t01 = imageTexel(gpu, int2(x0, y1));
+    const float4 t11 = imageTexel(gpu, int2(x1, y1));
+    if (filterMode == 2u) {
+        const float4 top = t00 + (t10 - t00) * f.x;
+        const float4 bottom = t01 + (t11 - t01) * f.x;
+        return top + (bottom - top) * f.y;
+    }
+    if (f.x + f.y < 1.0) {
+        return t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
+    }
+    return t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
+}
+
 // Samples one tile at a texture coordinate in texels: point sampling, the
 // console's three-point filter, or plain bilinear filtering.
-float4 sampleTile(uint tileIndex, uint tlut, float2 uv, uint filterMode) {
+// `uvHalfStep` is half of the coordinate's step to the next pixel across and
+// down, for image slots.
+float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode) {
     const RDPTile tile = loadRDPTile(tileIndex);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
@@ -427,6 +489,9 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, uint filterMode) {
     // Coordinates far outside any tile (and non-finite ones) stay within
     // integer range; the mask or clamp then puts them on a texel.
     st = clamp(st, -1048576.0, 1048576.0);
+    if ((gpu.flags & GPUTileFromImage) != 0u) {
+        return sampleImage(tile, gpu, st, clampMax, uvHalfStep * float2(tile.shifts, tile.shiftt), filterMode);
+    }
     if (filterMode == 0u) {
         const int2 i = int2(floor(st));
         return fetchTexel(tile, gpu, tlut,
@@ -673,6 +738,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     // Derivatives first, while every pixel of the quad still runs.
     const float2 uvDx = ddx(vertexUV);
     const float2 uvDy = ddy(vertexUV);
+    const float2 uvHalfStep = 0.5 * (uvDx + uvDy);
     resultColor = float4(0, 0, 0, 0);
     resultAlpha = float4(0, 0, 0, 1);
 
@@ -697,7 +763,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // by whole texels from the pixel's corner, where the interpolated
         // value can fall just short of the texel: taken at the console's
         // precision (10.5) first, every pixel reads its own texel.
-        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, 0u);
+        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u);
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
@@ -728,8 +794,8 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     if (((rp.omH >> 12) & 3u) != 0u) {
         filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
     }
-    const float4 texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, filterMode);
-    const float4 texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, filterMode);
+    const float4 texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode);
+    const float4 texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode);
 
     CombinerInputs inputs;
     inputs.combined = float4(0, 0, 0, 0);
