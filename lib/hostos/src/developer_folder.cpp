@@ -39,9 +39,11 @@ fs::path developer_folder_from(const std::optional<std::string>& dev_dir, const 
 }
 
 const fs::path& developer_folder() {
-    static const fs::path folder = developer_folder_from(
-        environment_value("AESK_DEV_DIR"), environment_value("XDG_STATE_HOME"), environment_value("HOME"));
-    return folder;
+    // Never destroyed: the diagnostics threads are detached and read it
+    // until the process is gone, also while exit runs static destructors.
+    static const fs::path* const folder = new fs::path(developer_folder_from(
+        environment_value("AESK_DEV_DIR"), environment_value("XDG_STATE_HOME"), environment_value("HOME")));
+    return *folder;
 }
 
 bool is_private_folder(const fs::path& folder) {

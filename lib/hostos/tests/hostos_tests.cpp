@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -271,6 +272,27 @@ TEST(HostDeveloperFolder, TheFirstAbsoluteChoiceWins) {
     for (const Case& c : cases) {
         EXPECT_EQ(hostos::developer_folder_from(c.dev_dir, c.state_home, c.home).string(), c.expected);
     }
+}
+
+// The diagnostics threads read the folder until the process is gone, also
+// while exit runs static destructors; a handler registered before the first
+// call runs after those destructors.
+std::string& expected_developer_folder() {
+    static std::string expected;
+    return expected;
+}
+
+TEST(HostDeveloperFolder, StaysWholeWhileTheProcessExits) {
+    ChildResult child = run_in_child([] {
+        // Longer than a string keeps in place, so a destroyed path would
+        // point at freed memory.
+        expected_developer_folder() = "/tmp/" + std::string(200, 'd');
+        setenv("AESK_DEV_DIR", expected_developer_folder().c_str(), 1);
+        std::atexit([] { _exit(hostos::developer_folder().native() == expected_developer_folder() ? 0 : 3); });
+        EXPECT_EQ(hostos::developer_folder().native(), expected_developer_folder());
+        std::exit(1);
+    });
+    EXPECT_EQ(child.exit_status, 0) << child.output;
 }
 
 TEST(HostDeveloperFolder, FolderIsPrivateAndLinksAreNeverFollowed) {
