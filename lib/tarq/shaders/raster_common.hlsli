@@ -411,6 +411,24 @@ int wrapTexel(int i, uint cm, int maskSize, int clampMax) {
     return i;
 }
 
+// The four texels around a sample blended by its fractions `f`: bilinear
+// (filter mode 2) or the console's three-point filter, which reads the
+// triangle of the texel square that holds the sample.
+float4 filterTexels(float4 t00, float4 t10, float4 t01, float4 t11, float2 f, uint filterMode) {
+    if (filterMode == 2u) {
+        precise const float4 top = t00 + (t10 - t00) * f.x;
+        precise const float4 bottom = t01 + (t11 - t01) * f.x;
+        precise const float4 mixed = top + (bottom - top) * f.y;
+        return mixed;
+    }
+    if (f.x + f.y < 1.0) {
+        precise const float4 near = t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
+        return near;
+    }
+    precise const float4 far = t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
+    return far;
+}
+
 // One axis of an image slot: the tile's texel i with the position f (0 to 1)
 // within it, clamped, masked and mirrored as the texel is, becomes a texel
 // of the image, which covers `scale` image texels per tile texel. A clamped
@@ -464,15 +482,7 @@ float4 sampleImage(const RDPTile tile, const GPUTile gpu, float2 st, int2 clampM
     const float4 t10 = imageTexel(gpu, int2(x1, y0));
     const float4 t01 = imageTexel(gpu, int2(x0, y1));
     const float4 t11 = imageTexel(gpu, int2(x1, y1));
-    if (filterMode == 2u) {
-        const float4 top = t00 + (t10 - t00) * f.x;
-        const float4 bottom = t01 + (t11 - t01) * f.x;
-        return top + (bottom - top) * f.y;
-    }
-    if (f.x + f.y < 1.0) {
-        return t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
-    }
-    return t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
+    return filterTexels(t00, t10, t01, t11, f, filterMode);
 }
 
 // Samples one tile at a texture coordinate in texels: point sampling, the
@@ -510,19 +520,7 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
     const float4 t10 = fetchTexel(tile, gpu, tlut, int2(x1, y0));
     const float4 t01 = fetchTexel(tile, gpu, tlut, int2(x0, y1));
     const float4 t11 = fetchTexel(tile, gpu, tlut, int2(x1, y1));
-    if (filterMode == 2u) {
-        precise const float4 top = t00 + (t10 - t00) * f.x;
-        precise const float4 bottom = t01 + (t11 - t01) * f.x;
-        precise const float4 mixed = top + (bottom - top) * f.y;
-        return mixed;
-    }
-    // Three-point: the triangle of the texel square that holds the sample.
-    if (f.x + f.y < 1.0) {
-        precise const float4 near = t00 + f.x * (t10 - t00) + f.y * (t01 - t00);
-        return near;
-    }
-    precise const float4 far = t11 + (1.0 - f.x) * (t01 - t11) + (1.0 - f.y) * (t10 - t11);
-    return far;
+    return filterTexels(t00, t10, t01, t11, f, filterMode);
 }
 
 // Everything a combiner cycle can select.
