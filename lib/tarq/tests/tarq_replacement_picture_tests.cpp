@@ -36,16 +36,11 @@ constexpr const char *BackgroundColor = "#203040";
 
 // Runs an ImageMagick command line; false (with its messages) when it failed.
 ::testing::AssertionResult magick(const std::string &command) {
-    const std::string output = aesk_testing::shell_output(command + " 2>&1 && echo magick-done");
-    if (output.size() >= 12 && output.compare(output.size() - 12, 12, "magick-done\n") == 0) {
+    const aesk_testing::ShellResult run = aesk_testing::shell_run(command + " 2>&1");
+    if (run.exit_code == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << command << ": " << output;
-}
-
-std::vector<std::uint8_t> readFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ::testing::AssertionFailure() << command << ": " << run.output;
 }
 
 class ReplacementPictureTest : public ApplicationTest {
@@ -66,9 +61,9 @@ protected:
         texturePng = folder / "tmem.png";
         ASSERT_TRUE(magick("convert -size 16x16 gradient:'#ff0000'-'#0000ff' -fill '#00ff00' -draw 'rectangle 2,3 6,9'"
                            " -alpha off -depth 8 '" + texturePng.string() + "'"));
-        ASSERT_TRUE(magick("convert '" + texturePng.string() + "' -depth 8 rgba:'" + (folder / "tmem.rgba").string() + "'"));
-        const std::vector<std::uint8_t> texels = readFile(folder / "tmem.rgba");
-        ASSERT_EQ(texels.size(), std::size_t(TextureSide) * TextureSide * 4);
+        const std::vector<std::uint8_t> texels = aesk_testing::checked_shell_bytes(
+            "convert '" + texturePng.string() + "' -depth 8 rgba:-", std::size_t(TextureSide) * TextureSide * 4);
+        ASSERT_FALSE(HasFailure());
         for (std::uint32_t i = 0; i < texels.size(); i++) {
             rdram[(TextureAddress + i) ^ 3] = texels[i];
         }
@@ -131,12 +126,12 @@ protected:
     // default) to the rectangle over the background.
     std::vector<std::uint8_t> expected(const fs::path &source, std::uint32_t scale, const std::string &resize = "-sample") {
         const std::string side = std::to_string(TextureSide * scale);
-        const fs::path out = folder / "expected.rgba";
-        EXPECT_TRUE(magick("convert -size " + std::to_string(ImageWidth) + "x" + std::to_string(ImageHeight) + " xc:'" +
-                           BackgroundColor + "' \\( '" + source.string() + "' " + resize + " " + side + "x" + side +
-                           "! \\) -geometry +" + std::to_string(RectLeft) + "+" + std::to_string(RectTop) +
-                           " -composite -alpha off -depth 8 rgba:'" + out.string() + "'"));
-        return readFile(out);
+        return aesk_testing::checked_shell_bytes(
+            "convert -size " + std::to_string(ImageWidth) + "x" + std::to_string(ImageHeight) + " xc:'" +
+                BackgroundColor + "' \\( '" + source.string() + "' " + resize + " " + side + "x" + side +
+                "! \\) -geometry +" + std::to_string(RectLeft) + "+" + std::to_string(RectTop) +
+                " -composite -alpha off -depth 8 rgba:-",
+            std::size_t(ImageWidth) * ImageHeight * 4);
     }
 
     // Channels further than 2 from ImageMagick's, with the first one named.
