@@ -167,7 +167,10 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
     VI vi;
     vi.origin = 0x1000;
     state.updateScreen(vi, false);
+    // The id is published after the workload's first frame; the handover
+    // is taken at the workload's end.
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    workloadQueue.waitForIdle();
     {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_FALSE(shared.userConfigChanged);
@@ -189,6 +192,7 @@ TEST_F(TarqServicesQueues, TheWorkloadThreadTakesANewUserConfigurationOnce) {
     }
     state.fullSync();
     workloadQueue.waitForWorkloadId(state.lastWorkloadId);
+    workloadQueue.waitForIdle();
     {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_EQ(workloadQueue.userConfig, edited);
@@ -542,6 +546,17 @@ TEST_F(TarqServicesQueues, AQueueWithAFullRingShutsDownPromptly) {
         presents->currentPresent().presentId = i;
         presents->currentPresent().workloadId = 1;
         presents->advanceToNextPresent();
+        if (i == 1) {
+            // The ring is full before the consumer has taken anything, so
+            // first see it asleep on the workload of its first present:
+            // with a present queued, that is its only wait.
+            std::vector<pid_t> consumer;
+            ASSERT_TRUE(aesk_testing::wait_until([&] {
+                consumer = aesk_testing::threads_named("Tarq Present");
+                return consumer.size() == 1;
+            }));
+            ASSERT_TRUE(aesk_testing::wait_until_waiting(consumer[0]));
+        }
     }
     // The producer holds the queue itself, not the owner being reset.
     PresentQueue *queue = presents.get();

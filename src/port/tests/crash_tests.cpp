@@ -343,13 +343,12 @@ TEST_F(DumpTest, TheGlueInstallsTheCrashHandlerAndStartsTheFiveThreads) {
         }
         tollan64::diagnostics_rdram_base.store(rdram);
         tollan64::glue_static_init();
+        // A thread names itself once it runs, so an absent name can still
+        // be a job that has not begun: the four one-shot jobs are done when
+        // this thread and the trace writer are all that is left.
         const bool settled = aesk_testing::wait_until([] {
-            for (const char* done : {"aesk guard", "aesk fbdump", "aesk ramdump", "aesk ring"}) {
-                if (!aesk_testing::threads_named(done).empty()) {
-                    return false;
-                }
-            }
-            return aesk_testing::threads_named("aesk trace").size() == 1;
+            const std::vector<aesk_testing::ProcessThread> threads = aesk_testing::process_threads();
+            return threads.size() == 2 && aesk_testing::threads_named("aesk trace").size() == 1;
         });
         std::printf("settled %d\n", settled ? 1 : 0);
         std::fflush(stdout);

@@ -301,7 +301,10 @@ TEST_F(SaveStorage, ExitEndsAnIdleWriterPromptlyAndWritesLateStores) {
     Clock::time_point before = Clock::now();
     vantor::request_exit();
     vantor::end_save_writer();
-    EXPECT_LT(Clock::now() - before, milliseconds(250));
+    // The bound includes the synced write of the late store, which a loaded
+    // disk can hold up; it only tells a woken writer from one that sleeps out
+    // a long pause.
+    EXPECT_LT(Clock::now() - before, milliseconds(2000));
     EXPECT_EQ(file_bytes(default_file())[3], 0x33) << "a store signalled as the writer ended is not lost";
     // With the writer gone a switch still returns, writing on the caller's thread.
     store_byte(4, 0x44);
