@@ -8,6 +8,9 @@ build_dir=${AESK_BUILD_DIR:-$top/build}
 # Paths inside the tree are hashed relative to it, so clean checkouts at any
 # path share the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+# Debug builds would otherwise hash the build folder too; the price is that a
+# cached object's debug information names the folder it was first built in.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # Installs the missing packages of a list (default tools/packages.txt).
 install_missing_packages() {
