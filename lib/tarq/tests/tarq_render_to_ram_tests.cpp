@@ -191,6 +191,54 @@ TEST_F(RenderToRAM, AMultisamplingChangeRemakesTheTargetsAndTheFrameStillDraws) 
     }
 }
 
+// Two frames over one colour and one depth image, the second taller: both
+// targets grow at its full sync into new textures, so the depth target must
+// take every row from RDRAM again, not only those below the old height. The
+// second rectangle is nearer than all that RDRAM's depth image holds and
+// must cover every row; what it compares against is then read back.
+TEST_F(RenderToRAM, ADepthTargetThatGrowsTakesAllItsRowsFromRDRAM) {
+    constexpr std::uint32_t FirstRows = 100;
+    constexpr std::uint32_t DepthCompareAndUpdate = 0x30, PrimitiveDepth = 0x04;
+    enableTexturedDraws();
+    // Far everywhere, as a game clears its depth image.
+    for (std::uint32_t i = 0; i < Width * Height; i++) {
+        rdram.half(ImageB + 2 * i, 0xFFFC);
+    }
+    auto frame = [&](std::uint32_t rows, std::uint16_t z, std::uint32_t rgba) {
+        dlasm::Assembler dl = list();
+        dl.setColorImage(0, 2, Width, ImageA).setDepthImage(ImageB).setScissor(0, 0, 0, Width << 2, rows << 2);
+        dl.setOtherMode(OneCycle | (3u << 6), DepthCompareAndUpdate | PrimitiveDepth);
+        // Colour and alpha from the primitive colour.
+        dl.setCombine(0xFFFFFF, 0xFFFDF6FB).setPrimColor(0, 0, rgba).setPrimDepth(z, 0);
+        dl.fillRectangle(0, 0, Width << 2, rows << 2);
+        dl.fullSync();
+        end(dl);
+        walkList();
+    };
+    frame(FirstRows, 0x4000, 0xF80000FF);
+    const std::uint16_t firstDepth = rdram.half(ImageB);
+    EXPECT_NE(firstDepth, 0xFFFC) << "the first frame wrote no depth";
+    EXPECT_EQ(rdram.half(ImageB + 2 * Width * FirstRows), 0xFFFC);
+    frame(Height, 0x2000, 0x00F800FF);
+    const std::uint16_t secondDepth = rdram.half(ImageB + 2 * Width * (Height - 1));
+    EXPECT_NE(secondDepth, 0xFFFC) << "the second frame wrote no depth";
+    EXPECT_NE(secondDepth, firstDepth);
+    std::uint32_t colourWrong = 0, depthWrong = 0, firstColourRow = Height, firstDepthRow = Height;
+    for (std::uint32_t y = 0; y < Height; y++) {
+        for (std::uint32_t x = 0; x < Width; x++) {
+            const std::uint32_t at = 2 * (y * Width + x);
+            if (rdram.half(ImageA + at) != 0x07C1 && colourWrong++ == 0) {
+                firstColourRow = y;
+            }
+            if (rdram.half(ImageB + at) != secondDepth && depthWrong++ == 0) {
+                firstDepthRow = y;
+            }
+        }
+    }
+    EXPECT_EQ(colourWrong, 0u) << "pixels the second rectangle did not cover, first in row " << firstColourRow;
+    EXPECT_EQ(depthWrong, 0u) << "depth values not the second rectangle's, first in row " << firstDepthRow;
+}
+
 // Lists a game or a mod may send: every one is rendered or skipped without
 // a host fault or a validation message, and the DP interrupt is raised.
 TEST_F(RenderToRAM, OddListsStillRaiseTheInterrupt) {

@@ -181,10 +181,17 @@ bool State::prepareFramebufferPairTargets(uint32_t pairIndex) {
 }
 
 void State::resizeFramebufferTargets(bool drop) {
-    for (PairTargets &targets : renderContext.targets) {
+    for (uint32_t i = 0; i < renderContext.targets.size(); i++) {
+        PairTargets &targets = renderContext.targets[i];
         if (targets.prepared && targets.depth != nullptr && targets.color != nullptr &&
             targets.depth->resize(core.framebufferGraphicsWorker, targets.color->width, targets.color->height)) {
             renderContext.grownTargets.insert(targets.depth);
+            // As with colour, a grown depth target is a new texture that
+            // takes every row from RDRAM again.
+            PairExtent extent;
+            if (computePairExtent(i, extent) && extent.depth != nullptr) {
+                extent.depth->loadedHeight = 0;
+            }
         }
     }
     if (drop && renderFramebufferManager != nullptr) {
