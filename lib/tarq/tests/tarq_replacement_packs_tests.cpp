@@ -631,6 +631,32 @@ TEST_F(ReplacementPacks, AnImageLoadedWhileItStreamsAnswersTheChecksWaitingForIt
     EXPECT_TRUE(map.waitingPaths[0].empty());
 }
 
+// Loading the pack queues a check for each cached texture. The cache thread
+// is held reading the first one's image while the editor gives the second
+// texture a new image: the second texture's check, taken before the edit,
+// still names its former image, and must not win over the edit.
+TEST_F(ReplacementPacks, AnEditWinsOverACheckTheCacheThreadTookBeforeIt) {
+    const uint64_t first = 0x4101, edited = 0x4102;
+    const fs::path pack = makePack("edited while held", database(5, {entry(first, "a"), entry(edited, "old")}),
+                                   {{"a.png", 4}, {"old.png", 4}, {"new.png", 8}});
+    queueRaw(first);
+    queueRaw(edited);
+    holdCacheThreadAt("a.png");
+    ASSERT_TRUE(cache->loadReplacementDirectory({pack, ""}));
+    ASSERT_TRUE(gate.waitReached());
+    std::atomic<bool> added = false, result = false;
+    std::thread editor([&] {
+        result = cache->addReplacement(edited, "new.png", ReplacementShift::None);
+        added = true;
+    });
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return added.load(); })) << "the edit waited for the held thread";
+    gate.open();
+    editor.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(replacedWith(first, 4));
+    EXPECT_TRUE(replacedWith(edited, 8));
+}
+
 TEST_F(ReplacementPacks, AnImageAddedWhileTheCacheThreadLoadsItIsLoadedOnce) {
     // No stream worker: the first texture's request stays queued.
     cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 0, library.get());

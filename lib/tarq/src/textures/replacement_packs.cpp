@@ -399,13 +399,15 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string &relativePath
     map.dropWaitingCheck(0, hash);
     {
         std::lock_guard uploadLock(uploadQueueMutex);
-        if (loaded != nullptr) {
-            replacementChecks.push_back(resolved);
-        } else {
+        if (loaded == nullptr) {
+            // Taken with the check below, and registered before it is acted on.
             streamResults.push_back({std::move(decoded), 0, path, false});
             map.pendingLoads.insert(key);
-            map.addWaitingCheck(resolved);
         }
+        // Queued, not left waiting: the cache thread may hold a check of
+        // this texture taken before the edit, and acting on that one drops
+        // the texture's waiting checks. Queued checks come after it.
+        replacementChecks.push_back(resolved);
     }
     uploadQueueChanged.notify_all();
     return true;
