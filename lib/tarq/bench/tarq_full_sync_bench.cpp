@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../tests/blank_microcode_support.h"
+#include "../tests/state_device_release_support.h"
 #include "aesk_bench/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"
@@ -185,21 +186,7 @@ static void BM_RenderToRAMOnePair(benchmark::State &bench) {
         for (auto _ : bench) {
             interpreter.processDisplayLists(List, rdram.at(List));
         }
-        for (Workload &w : queue.workloads) {
-            // Views first: they name the buffer they view.
-            for (BufferSlot &slot : w.drawBuffers) {
-                slot.views.clear();
-                slot = {};
-            }
-            w.outputBuffers = {};
-        }
-        state.framebufferRenderer.reset();
-        state.renderFramebufferManager.reset();
-        state.drawBufferViews.reset();
-        state.dummyTarget.reset();
-        state.renderTargetManager.destroyAll();
-        state.framebufferManager.framebuffers.clear();
-        state.framebufferManager.pool.entries.clear();
+        tarq_test::releaseDeviceObjects(state, queue);
     }
 }
 BENCHMARK(BM_RenderToRAMOnePair)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
 #include "tarq_framebuffer_transfer_support.h"
+#include "state_device_release_support.h"
 #include "tarq_rdp_fixture.h"
 
 namespace tarq_test {
@@ -64,22 +65,7 @@ protected:
         }
         // The State's GPU objects and the workloads' buffers go before the
         // device.
-        state.framebufferRenderer.reset();
-        state.renderFramebufferManager.reset();
-        state.drawBufferViews.reset();
-        state.dummyTarget.reset();
-        state.renderTargetManager.destroyAll();
-        state.framebufferManager.framebuffers.clear();
-        state.framebufferManager.pool.entries.clear();
-        state.framebufferManager.destroyTileCopies();
-        for (Tarq::Workload &w : queue.workloads) {
-            // Views first: they name the buffer they view.
-            for (Tarq::BufferSlot &slot : w.drawBuffers) {
-                slot.views.clear();
-                slot = {};
-            }
-            w.outputBuffers = {};
-        }
+        releaseDeviceObjects(state, queue);
         state.core.device = nullptr;
         state.core.framebufferGraphicsWorker = nullptr;
         state.core.bufferUploaders = {};

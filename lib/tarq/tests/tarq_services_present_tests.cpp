@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "aesk_testing/host_guards.h"
@@ -23,6 +21,8 @@
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 #include "strov_x11_window.h"
+// Last: it drops Xlib's macros again.
+#include "window_picture.h"
 
 using namespace Tarq;
 
@@ -94,7 +94,7 @@ protected:
         // White before the first present, so that the black clear shows.
         XSetWindowBackground(x11->display, x11->window, WhitePixel(x11->display, DefaultScreen(x11->display)));
         XClearWindow(x11->display, x11->window);
-        XSync(x11->display, False);
+        XSync(x11->display, 0);
 
         strov::test::startValidation();
         renderInterface = strov::CreateVulkanInterface();
@@ -184,37 +184,15 @@ protected:
 
     // Pixels differing from ImageMagick's picture `expected` (fuzz 1 %).
     long differingPixels(const std::string &expected, uint32_t width, uint32_t height) {
-        XSync(x11->display, False);
-        XImage *image = XGetImage(x11->display, x11->window, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
+        const std::vector<uint8_t> shot = window_picture::readWindow(x11->display, x11->window, width, height);
+        if (shot.empty()) {
             ADD_FAILURE() << "XGetImage failed";
             return -1;
         }
         aesk_testing::TempFolder folder("present");
-        const std::string shot = (folder / "window.ppm").string();
-        {
-            std::ofstream out(shot, std::ios::binary);
-            out << "P6\n" << width << " " << height << "\n255\n";
-            for (uint32_t y = 0; y < height; y++) {
-                for (uint32_t x = 0; x < width; x++) {
-                    const unsigned long pixel = XGetPixel(image, int(x), int(y));
-                    const char rgb[3] = {char((pixel >> 16) & 0xFF), char((pixel >> 8) & 0xFF), char(pixel & 0xFF)};
-                    out.write(rgb, 3);
-                }
-            }
-        }
-        XDestroyImage(image);
         const std::string reference = (folder / "expected.png").string();
         aesk_testing::shell_output("convert " + expected + " " + reference);
-        const std::string output =
-            aesk_testing::shell_output("compare -metric AE -fuzz 1% " + reference + " " + shot + " null: 2>&1");
-        char *end = nullptr;
-        const long count = std::strtol(output.c_str(), &end, 10);
-        if (end == output.c_str()) {
-            ADD_FAILURE() << "compare said: " << output;
-            return -1;
-        }
-        return count;
+        return window_picture::differingFromImage(shot, width, height, reference, "1%", folder);
     }
 
     std::unique_ptr<strov::fixtures::X11Window> x11;

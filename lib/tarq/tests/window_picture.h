@@ -64,6 +64,30 @@ inline std::vector<std::uint8_t> readWindow(Display *display, Window window, std
     return shot;
 }
 
+// Pixels of `shot` (RGB rows, `width` x `height`, written into `folder`)
+// that differ from the image file at `referencePath` by more than `fuzz`
+// (ImageMagick's notation, "1%"). -1 (and a failure) when compare does not
+// answer.
+inline long differingFromImage(const std::vector<std::uint8_t> &shot, std::uint32_t width, std::uint32_t height,
+                               const std::string &referencePath, const char *fuzz,
+                               const aesk_testing::TempFolder &folder) {
+    const std::string shotPath = (folder / "window.ppm").string();
+    {
+        std::ofstream out(shotPath, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        out.write(reinterpret_cast<const char *>(shot.data()), std::streamsize(shot.size()));
+    }
+    const std::string output = aesk_testing::shell_output("compare -metric AE -fuzz " + std::string(fuzz) + " " +
+                                                          referencePath + " " + shotPath + " null: 2>&1");
+    char *end = nullptr;
+    const long count = std::strtol(output.c_str(), &end, 10);
+    if (end == output.c_str()) {
+        ADD_FAILURE() << "compare said: " << output;
+        return -1;
+    }
+    return count;
+}
+
 // Pixels of `shot` (RGB rows, `width` x `height`) that differ from
 // ImageMagick's drawing of `rectangles` on black by more than `fuzz`
 // (ImageMagick's notation, "1%"), outside bands `band` pixels wide along the
@@ -127,21 +151,7 @@ inline long differingPixels(const std::vector<std::uint8_t> &shot, std::uint32_t
             }
         }
     }
-    const std::string shotPath = (folder / "window.ppm").string();
-    {
-        std::ofstream out(shotPath, std::ios::binary);
-        out << "P6\n" << width << " " << height << "\n255\n";
-        out.write(reinterpret_cast<const char *>(masked.data()), std::streamsize(masked.size()));
-    }
-    const std::string output = aesk_testing::shell_output("compare -metric AE -fuzz " + std::string(fuzz) + " " +
-                                                          expectedPath + " " + shotPath + " null: 2>&1");
-    char *end = nullptr;
-    const long count = std::strtol(output.c_str(), &end, 10);
-    if (end == output.c_str()) {
-        ADD_FAILURE() << "compare said: " << output;
-        return -1;
-    }
-    return count;
+    return differingFromImage(masked, width, height, expectedPath, fuzz, folder);
 }
 
 // Edges of `rectangles` in `shot` more than `slack` pixels from where they
