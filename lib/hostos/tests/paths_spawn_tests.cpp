@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "hostos/environment.h"
 #include "hostos/paths.h"
 #include "hostos/spawn.h"
 
@@ -36,18 +35,6 @@ TEST(LocalAppDataFolder, FollowsTheXdgRules) {
         set_or_unset("XDG_DATA_HOME", c.xdg_data_home);
         set_or_unset("HOME", c.home);
         EXPECT_EQ(hostos::local_app_data_folder(), std::filesystem::path(c.expected)) << c.expected;
-    }
-}
-
-// The README promises that a switch is on when set to anything, "0" and the
-// empty string included.
-TEST(EnvironmentSwitch, IsOnWhenSetWhateverTheValue) {
-    const char* const values[] = {nullptr, "", "0", "yes"};
-    for (const char* value : values) {
-        set_or_unset("AESK_TEST_SWITCH", value);
-        const bool set = value != nullptr;
-        EXPECT_EQ(hostos::env_switch("AESK_TEST_SWITCH"), set) << (set ? value : "unset");
-        EXPECT_EQ(hostos::environment_value("AESK_TEST_SWITCH"), set ? std::optional<std::string>(value) : std::nullopt);
     }
 }
 

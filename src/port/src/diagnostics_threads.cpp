@@ -33,7 +33,7 @@ constexpr int framebuffer_dumps_per_second = 20;
 constexpr std::size_t ram_dump_bytes = 8 * 1024 * 1024;
 
 // Leading digits count; what is not a number reads as 0.
-long env_number(const char* name, long fallback) {
+long env_number(hostos::VariableName name, long fallback) {
     const auto value = hostos::environment_value(name);
     return value ? std::strtol(value->c_str(), nullptr, 10) : fallback;
 }

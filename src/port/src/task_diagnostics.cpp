@@ -82,7 +82,7 @@ struct TaskDiagnostics::State {
         return hostos::is_private_folder(environment.folder) && hostos::take_marker(environment.folder / marker);
     }
 
-    std::uint32_t count_variable(std::optional<std::uint32_t>& slot, const char* name, std::uint32_t fallback) {
+    std::uint32_t count_variable(std::optional<std::uint32_t>& slot, hostos::VariableName name, std::uint32_t fallback) {
         if (!slot) {
             const auto text = environment.variable(name);
             slot = text ? decimal(text) : fallback;
@@ -215,7 +215,7 @@ std::uint32_t TaskDiagnostics::snapshot_task() const { return state_->snapshot_t
 TaskDiagnostics& task_diagnostics() {
     static TaskDiagnostics diagnostics(DiagnosticsEnvironment{
         hostos::developer_folder(),
-        [](const char* name) { return hostos::environment_value(name); },
+        [](hostos::VariableName name) { return hostos::environment_value(name); },
         [] {
             return static_cast<std::int64_t>(hostos::perf_counter());
         },

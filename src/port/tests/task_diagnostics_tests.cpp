@@ -31,8 +31,8 @@ struct Rig {
         : variables(std::move(variables)),
           diagnostics(tollan64::DiagnosticsEnvironment{
               folder,
-              [this](const char* name) -> std::optional<std::string> {
-                  auto found = this->variables.find(name);
+              [this](hostos::VariableName name) -> std::optional<std::string> {
+                  auto found = this->variables.find(name.variable().name);
                   if (found == this->variables.end()) return std::nullopt;
                   return found->second;
               },

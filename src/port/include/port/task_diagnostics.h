@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hostos/environment.h"
 #include "veskor/os_task.h"
 
 namespace tollan64 {
@@ -31,7 +32,7 @@ struct DiagnosticsEnvironment {
     // The developer folder; empty turns every marker and file off.
     std::filesystem::path folder;
     // An environment variable's value, or nothing when unset.
-    std::function<std::optional<std::string>(const char*)> variable;
+    std::function<std::optional<std::string>(hostos::VariableName)> variable;
     // The monotonic clock, in ns.
     std::function<std::int64_t()> now_ns;
 };
