@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
+#include "hostos/environment.h"
 #include "tarq/transform_interpolation.h"
 
 namespace Tarq {
@@ -237,10 +237,7 @@ void TransformProcessor::upload(const ProcessorContext &context) {
 }
 
 bool ProjectionProcessor::projectionLogRequested() {
-    static std::once_flag once;
-    static bool requested = false;
-    std::call_once(once, [] { requested = std::getenv("AESK_PROJ_LOG") != nullptr; });
-    return requested;
+    return hostos::env_switch("AESK_PROJ_LOG");
 }
 
 void ProjectionProcessor::processAll(const ProcessorContext &context) {

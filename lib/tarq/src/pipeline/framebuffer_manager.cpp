@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "hostos/environment.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 
@@ -20,16 +21,9 @@ uint64_t FramebufferTile::hash() const { return XXH3_64bits(this, sizeof(*this))
 
 namespace {
 
-// Diagnostic switches, read once.
-bool uploadLogEnabled() {
-    static const bool on = std::getenv("AESK_FB_UPLOAD_LOG") != nullptr;
-    return on;
-}
+bool uploadLogEnabled() { return hostos::env_switch("AESK_FB_UPLOAD_LOG"); }
 
-bool noDepthUpload() {
-    static const bool on = std::getenv("AESK_NO_DEPTH_UPLOAD") != nullptr;
-    return on;
-}
+bool noDepthUpload() { return hostos::env_switch("AESK_NO_DEPTH_UPLOAD"); }
 
 FramebufferUploadTarget uploadTargetOf(RenderTargetPoolEntry *entry) {
     if (entry == nullptr || entry->writeSet == nullptr) {

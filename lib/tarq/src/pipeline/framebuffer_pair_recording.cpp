@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hostos/environment.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/framebuffer_renderer.h"
 #include "tarq/pixel_conversions.h"
@@ -93,10 +94,7 @@ template <typename T> uint32_t viewBytes(const std::vector<T> &array, const Buff
     return uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
 }
 
-bool clearLogEnabled() {
-    static const bool enabled = std::getenv("AESK_CLEAR_LOG") != nullptr;
-    return enabled;
-}
+bool clearLogEnabled() { return hostos::env_switch("AESK_CLEAR_LOG"); }
 
 } // namespace
 
