@@ -14,14 +14,24 @@
 
 namespace hostos {
 
-void* open_library(const std::string& absolute_path, std::string& error) {
-    void* library = dlopen(absolute_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+namespace {
+
+void* open_bound_now(const char* name, std::string& error) {
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
         error = reason != nullptr ? reason : "unknown loader failure";
     }
     return library;
 }
+
+}  // namespace
+
+void* open_library(const std::string& absolute_path, std::string& error) {
+    return open_bound_now(absolute_path.c_str(), error);
+}
+
+void* open_system_library(const char* file_name, std::string& error) { return open_bound_now(file_name, error); }
 
 void* library_symbol(void* library, const char* name) {
     return library != nullptr ? dlsym(library, name) : nullptr;

@@ -226,6 +226,23 @@ TEST(HostLibrary, CodeStaysRunnableWhileWritableAndMissingLibrariesSayWhy) {
     EXPECT_NE(error.find("/nonexistent/lib.so"), std::string::npos) << error;
 }
 
+// A system library is named by its file name alone and found where the
+// loader looks.
+TEST(HostLibrary, SystemLibrariesOpenByFileName) {
+    std::string error;
+    void* libm = hostos::open_system_library("libm.so.6", error);
+    ASSERT_NE(libm, nullptr) << error;
+    using Unary = double (*)(double);
+    auto* found = reinterpret_cast<Unary>(hostos::library_symbol(libm, "cbrt"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_DOUBLE_EQ(found(-27.0), -3.0);
+    EXPECT_EQ(hostos::library_symbol(libm, "no_such_function_here"), nullptr);
+    hostos::close_library(libm);
+    error.clear();
+    EXPECT_EQ(hostos::open_system_library("libno-such-library.so.9", error), nullptr);
+    EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
+}
+
 TEST(HostFile, PrivateFilesAreOwnerOnlyReplaceOldContentsAndRefuseLinks) {
     namespace fs = std::filesystem;
     aesk_testing::TempFolder folder("hostos_private");

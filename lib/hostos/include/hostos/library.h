@@ -14,6 +14,9 @@ inline constexpr const char* library_extension = ".so";
 // its own search path (RUNPATH $ORIGIN for its folder). Null on failure, with
 // the loader's reason in `error`.
 void* open_library(const std::string& absolute_path, std::string& error);
+// Loads a library of the system by its file name (e.g. "libvulkan.so.1"),
+// found where the system's loader looks, bound the same way.
+void* open_system_library(const char* file_name, std::string& error);
 // The address of an exported symbol; null when the library has none.
 void* library_symbol(void* library, const char* name);
 void close_library(void* library);

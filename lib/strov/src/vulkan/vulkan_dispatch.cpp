@@ -1,8 +1,9 @@
 #include "vulkan_dispatch.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+#include <string>
+
+#include "hostos/library.h"
 
 namespace strov {
 
@@ -12,11 +13,15 @@ bool loadVulkanLoader() {
     static std::once_flag once;
     static void *library = nullptr;
     std::call_once(once, [] {
-        library = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
+        // The caller reports that there is no Vulkan; the loader's reason is
+        // not part of that message.
+        std::string error;
+        library = hostos::open_system_library("libvulkan.so.1", error);
         if (library == nullptr) {
             return;
         }
-        vkf.vkGetInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(library, "vkGetInstanceProcAddr"));
+        vkf.vkGetInstanceProcAddr =
+            reinterpret_cast<PFN_vkGetInstanceProcAddr>(hostos::library_symbol(library, "vkGetInstanceProcAddr"));
         if (vkf.vkGetInstanceProcAddr == nullptr) {
             return;
         }
