@@ -4,8 +4,13 @@
 
 #include "vulkan_objects.h"
 
-// The Xlib surface types only; Xlib's macros come after every strov header.
-#include <X11/Xlib.h>
+// Of Xlib, vulkan_xlib.h names only three types: the display and window
+// handles, which the window description carries opaquely, and a visual id.
+// They are declared as Xlib declares them, so strov includes no window-system
+// header and calls none of it.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+typedef unsigned long VisualID;
 #include <vulkan/vulkan_xlib.h>
 
 namespace strov {
