@@ -20,7 +20,7 @@ inline std::vector<uint32_t> readSpirv(const std::string &name) {
 }
 
 struct BenchDevice {
-    std::unique_ptr<RenderInterface> renderInterface = CreateVulkanInterface();
+    std::unique_ptr<RenderInterface> renderInterface = createInterface(Api::Vulkan);
     std::unique_ptr<RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
     std::unique_ptr<RenderShader> vs, ps;
     std::unique_ptr<RenderPipelineLayout> layout;

@@ -31,7 +31,7 @@ protected:
         window = x11->window;
 
         test::startValidation();
-        renderInterface = CreateVulkanInterface();
+        renderInterface = createInterface(Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);

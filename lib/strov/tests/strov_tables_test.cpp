@@ -8,6 +8,15 @@
 using namespace strov;
 using namespace strov::vktables;
 
+// The registry lists what this build compiled, the Vulkan back end alone; an
+// API it lacks gives no interface, and nothing is made to say so.
+TEST(StrovBackEnds, ListsOnlyTheBackEndsThisBuildContains) {
+    const std::span<const Api> apis = availableInterfaces();
+    ASSERT_EQ(apis.size(), 1u);
+    EXPECT_EQ(apis[0], Api::Vulkan);
+    EXPECT_EQ(createInterface(Api::D3D12), nullptr);
+}
+
 TEST(StrovTables, FormatTable) {
     const std::pair<RenderFormat, VkFormat> cases[] = {
         {RenderFormat::UNKNOWN, VK_FORMAT_UNDEFINED},

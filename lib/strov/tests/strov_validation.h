@@ -44,7 +44,7 @@ inline void keepDriverLoadedForLeakReports() {
 #endif
 }
 
-// Call before CreateVulkanInterface.
+// Call before the Vulkan interface is made.
 inline void startValidation() {
     keepDriverLoadedForLeakReports();
     {
@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         AESK_NEEDS_VULKAN_DEVICE();
         startValidation();
-        renderInterface = CreateVulkanInterface();
+        renderInterface = createInterface(Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);

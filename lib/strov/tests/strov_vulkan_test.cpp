@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         AESK_NEEDS_VULKAN_DEVICE();
         test::startValidation();
-        renderInterface = CreateVulkanInterface();
+        renderInterface = createInterface(Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         ASSERT_NE(static_cast<VulkanInterface *>(renderInterface.get())->debugMessenger, VK_NULL_HANDLE)
             << "the validation layer must be installed";

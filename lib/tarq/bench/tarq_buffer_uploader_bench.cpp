@@ -14,7 +14,7 @@ using namespace Tarq;
 namespace {
 
 struct Device {
-    std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
+    std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);
     std::unique_ptr<strov::RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
 };
 

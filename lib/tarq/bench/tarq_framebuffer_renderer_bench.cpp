@@ -26,7 +26,7 @@ constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t Textures = 256;
 
 struct Device {
-    std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
+    std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);
     std::unique_ptr<strov::RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
     std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<RenderWorker> direct, copy;

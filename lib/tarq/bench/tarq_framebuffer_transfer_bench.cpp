@@ -19,7 +19,7 @@ namespace {
 using namespace strov;
 
 struct Device {
-    std::unique_ptr<RenderInterface> renderInterface = CreateVulkanInterface();
+    std::unique_ptr<RenderInterface> renderInterface = createInterface(Api::Vulkan);
     std::unique_ptr<RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
     std::unique_ptr<Tarq::ShaderLibrary> library;
     std::unique_ptr<Tarq::RenderWorker> worker;

@@ -45,7 +45,7 @@ struct Frame {
         core.userConfig = &userConfig;
         core.enhancementConfig = &enhancement;
         if (variant == Variant::Uploads) {
-            renderInterface = strov::CreateVulkanInterface();
+            renderInterface = strov::createInterface(strov::Api::Vulkan);
             device = renderInterface != nullptr ? renderInterface->createDevice("") : nullptr;
             if (device == nullptr) {
                 return false;
@@ -143,7 +143,7 @@ BENCHMARK(BM_FullSyncWithUploads)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchm
 // fully synced with "Render to RAM" on: the render, the read-back and the
 // write into RDRAM.
 static void BM_RenderToRAMOnePair(benchmark::State &bench) {
-    auto renderInterface = strov::CreateVulkanInterface();
+    auto renderInterface = strov::createInterface(strov::Api::Vulkan);
     auto device = renderInterface != nullptr ? renderInterface->createDevice("") : nullptr;
     if (device == nullptr) {
         bench.SkipWithError("no Vulkan device");

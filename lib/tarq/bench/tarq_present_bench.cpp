@@ -20,7 +20,7 @@ namespace {
 
 void presentIntervals(benchmark::State &bench) {
     strov::fixtures::X11Window window(320, 240);
-    auto renderInterface = strov::CreateVulkanInterface();
+    auto renderInterface = strov::createInterface(strov::Api::Vulkan);
     auto device = renderInterface ? renderInterface->createDevice("") : nullptr;
     if (window.display == nullptr || device == nullptr) {
         bench.SkipWithError("no X server or no Vulkan device");

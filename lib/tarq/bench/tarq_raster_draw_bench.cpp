@@ -36,7 +36,7 @@ const ShaderDescription Keys[] = {
 };
 
 struct Frame {
-    std::unique_ptr<RenderInterface> renderInterface = CreateVulkanInterface();
+    std::unique_ptr<RenderInterface> renderInterface = createInterface(Api::Vulkan);
     std::unique_ptr<RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
     std::unique_ptr<Tarq::ShaderLibrary> library;
     std::unique_ptr<Tarq::RasterShaderUber> uber;

@@ -69,7 +69,7 @@ fs::path makePack() {
 }
 
 void load_pack(benchmark::State &state) {
-    auto renderInterface = strov::CreateVulkanInterface();
+    auto renderInterface = strov::createInterface(strov::Api::Vulkan);
     auto device = renderInterface ? renderInterface->createDevice("") : nullptr;
     if (!device) {
         state.SkipWithError("no Vulkan device");

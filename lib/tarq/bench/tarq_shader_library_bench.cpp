@@ -16,7 +16,7 @@ namespace {
 using namespace strov;
 
 struct Device {
-    std::unique_ptr<RenderInterface> renderInterface = CreateVulkanInterface();
+    std::unique_ptr<RenderInterface> renderInterface = createInterface(Api::Vulkan);
     std::unique_ptr<RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
 };
 

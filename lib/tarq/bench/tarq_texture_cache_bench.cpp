@@ -90,7 +90,7 @@ void raw_xxh3_same_bytes(benchmark::State &state) {
 BENCHMARK(raw_xxh3_same_bytes)->Arg(0)->Arg(1)->Arg(2);
 
 struct Device {
-    std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
+    std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);
     std::unique_ptr<strov::RenderDevice> device = renderInterface ? renderInterface->createDevice("") : nullptr;
     std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<RenderWorker> direct, copy;

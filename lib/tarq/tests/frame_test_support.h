@@ -30,7 +30,7 @@ public:
     // False without a device.
     bool open() {
         strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
+        renderInterface = strov::createInterface(strov::Api::Vulkan);
         if (renderInterface == nullptr) {
             return false;
         }

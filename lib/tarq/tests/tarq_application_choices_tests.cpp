@@ -68,8 +68,8 @@ TEST_P(APIChoiceTest, CreatesInterfaceAndDeviceWithOneFallbackForAutomatic) {
         };
     };
     Tarq::GraphicsAPIFactories factories;
-    factories.d3d12 = make(c.d3d12, strov::CreateD3D12Interface, d3d12Calls);
-    factories.vulkan = make(c.vulkan, strov::CreateVulkanInterface, vulkanCalls);
+    factories.d3d12 = make(c.d3d12, [] { return strov::createInterface(strov::Api::D3D12); }, d3d12Calls);
+    factories.vulkan = make(c.vulkan, [] { return strov::createInterface(strov::Api::Vulkan); }, vulkanCalls);
 
     GraphicsAPI chosen = c.resolved;
     std::unique_ptr<strov::RenderInterface> renderInterface;

@@ -417,7 +417,7 @@ struct DisguisedDevice : strov::RenderDevice {
 };
 
 struct DisguisedInterface : strov::RenderInterface {
-    std::unique_ptr<strov::RenderInterface> real = strov::CreateVulkanInterface();
+    std::unique_ptr<strov::RenderInterface> real = strov::createInterface(strov::Api::Vulkan);
     strov::RenderDeviceDescription description;
     std::vector<std::string> *releases = nullptr;
 
@@ -471,7 +471,7 @@ TEST_P(ApplicationDeviceWorkaroundTest, ANamedD3D12DeviceWithAKnownProblemIsRepl
         };
         a.graphicsAPIFactories.vulkan = [&] {
             vulkanInterfaces++;
-            return strov::CreateVulkanInterface();
+            return strov::createInterface(strov::Api::Vulkan);
         };
     });
     const std::string out = testing::internal::GetCapturedStdout();

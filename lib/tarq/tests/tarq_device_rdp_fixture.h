@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         AESK_NEEDS_VULKAN_DEVICE();
         strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
+        renderInterface = strov::createInterface(strov::Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);

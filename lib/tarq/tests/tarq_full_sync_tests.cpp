@@ -587,7 +587,7 @@ TEST_F(FullSyncPresets, SceneLightsAndTheLightsOfMatchedMaterials) {
 TEST_F(FullSync, TheDrawDataIsOnTheDeviceWhenTheWorkloadIsHandedOver) {
     AESK_NEEDS_VULKAN_DEVICE();
     strov::test::startValidation();
-    auto renderInterface = strov::CreateVulkanInterface();
+    auto renderInterface = strov::createInterface(strov::Api::Vulkan);
     ASSERT_NE(renderInterface, nullptr);
     auto device = renderInterface->createDevice("");
     ASSERT_NE(device, nullptr);

@@ -97,7 +97,7 @@ protected:
         XSync(x11->display, 0);
 
         strov::test::startValidation();
-        renderInterface = strov::CreateVulkanInterface();
+        renderInterface = strov::createInterface(strov::Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);

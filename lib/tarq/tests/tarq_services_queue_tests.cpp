@@ -255,7 +255,7 @@ TEST_F(TarqServicesQueues, DestroyingRunningQueuesWithWorkQueuedJoinsTheirThread
 
 TEST(TarqServicesState, MultisamplingFollowsTheAntialiasingSettingAndTheDevice) {
     AESK_NEEDS_VULKAN_DEVICE();
-    std::unique_ptr<strov::RenderInterface> renderInterface = strov::CreateVulkanInterface();
+    std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);
     ASSERT_NE(renderInterface, nullptr);
     std::unique_ptr<strov::RenderDevice> device = renderInterface->createDevice("");
     ASSERT_NE(device, nullptr);

@@ -71,7 +71,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main() {
-    auto renderInterface = CreateD3D12Interface();
+    auto renderInterface = createInterface(Api::D3D12);
     auto device = renderInterface != nullptr ? renderInterface->createDevice("") : nullptr;
     if (device == nullptr) {
         fprintf(stderr, "no Direct3D 12 device\n");

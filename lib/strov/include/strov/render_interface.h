@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -980,9 +981,16 @@ struct RenderInterface {
     virtual const RenderInterfaceCapabilities &getCapabilities() const = 0;
 };
 
-// Returns null when the Vulkan loader is missing or no instance can be made.
-std::unique_ptr<RenderInterface> CreateVulkanInterface();
-// Null on Linux; in the Windows build, null when no DXGI factory can be made.
-std::unique_ptr<RenderInterface> CreateD3D12Interface();
+// The graphics APIs strov has a back end for. A build contains some of them:
+// Vulkan on Linux, Direct3D 12 on Windows.
+enum class Api : uint32_t { Vulkan = 0, D3D12 = 1 };
+
+// The back ends this build contains.
+std::span<const Api> availableInterfaces();
+
+// An interface of `api`'s back end. Null when this build does not contain it
+// (see availableInterfaces) or when the back end cannot start: the Vulkan
+// loader is missing or makes no instance, no DXGI factory can be made.
+std::unique_ptr<RenderInterface> createInterface(Api api);
 
 } // namespace strov

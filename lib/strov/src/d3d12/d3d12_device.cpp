@@ -1,3 +1,4 @@
+#include "back_ends.h"
 #include "d3d12/d3d12_objects.h"
 #include "d3d12/d3d12_removal_report.h"
 
@@ -304,7 +305,7 @@ std::unique_ptr<RenderDevice> D3D12Interface::createDevice(const std::string &pr
     return device;
 }
 
-std::unique_ptr<RenderInterface> CreateD3D12Interface() {
+std::unique_ptr<RenderInterface> createD3D12Interface() {
     auto renderInterface = std::make_unique<D3D12Interface>();
     if (renderInterface->factory == nullptr) return nullptr;
     return renderInterface;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "back_ends.h"
 #include "vulkan_objects.h"
 
 namespace strov {
@@ -180,15 +181,13 @@ std::unique_ptr<RenderDevice> VulkanInterface::createDevice(const std::string &p
     return device;
 }
 
-std::unique_ptr<RenderInterface> CreateVulkanInterface() {
+std::unique_ptr<RenderInterface> createVulkanInterface() {
     auto renderInterface = std::make_unique<VulkanInterface>();
     if (renderInterface->instance == VK_NULL_HANDLE) {
         return nullptr;
     }
     return renderInterface;
 }
-
-std::unique_ptr<RenderInterface> CreateD3D12Interface() { return nullptr; }
 
 // VulkanDevice
 

@@ -29,7 +29,7 @@ struct VulkanPool;
 // Prints "<call> failed with error code 0x%X." for a failing result.
 void reportVulkanFailure(const char *call, VkResult result);
 
-// Validation for tests: when set before CreateVulkanInterface, the instance
+// Validation for tests: when set before the Vulkan interface is made, the instance
 // enables the Khronos validation layer and routes its messages to `callback`.
 struct VulkanValidationHook {
     PFN_vkDebugUtilsMessengerCallbackEXT callback = nullptr;

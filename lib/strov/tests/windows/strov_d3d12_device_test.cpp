@@ -45,7 +45,7 @@ TEST_F(D3D12Test, DebugSwitchesChangeNothingWithoutTheDebugLayer) {
     SetEnvironmentVariableA("AESK_D3D12_GBV", "1");
     _putenv("AESK_D3D12_GBV=1");
     ::testing::internal::CaptureStderr();
-    auto again = CreateD3D12Interface();
+    auto again = createInterface(Api::D3D12);
     ASSERT_NE(again, nullptr);
     auto other = again->createDevice(device->getDescription().name);
     const std::string out = ::testing::internal::GetCapturedStderr();

@@ -17,7 +17,7 @@ namespace strov::testing {
 class D3D12Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        renderInterface = CreateD3D12Interface();
+        renderInterface = createInterface(Api::D3D12);
         ASSERT_NE(renderInterface, nullptr);
         ASSERT_FALSE(renderInterface->getDeviceNames().empty());
         device = renderInterface->createDevice("");

@@ -12,6 +12,13 @@ using namespace strov;
 
 namespace {
 
+TEST(D3D12BackEnds, ListsOnlyTheBackEndsThisBuildContains) {
+    const std::span<const Api> apis = availableInterfaces();
+    ASSERT_EQ(apis.size(), 1u);
+    EXPECT_EQ(apis[0], Api::D3D12);
+    EXPECT_EQ(createInterface(Api::Vulkan), nullptr);
+}
+
 TEST(D3D12Tables, FormatsTranslateByName) {
     struct Case {
         RenderFormat format;

@@ -31,8 +31,12 @@ enum class ApplicationSetupResult : std::uint32_t {
 
 // How an interface for each API is made; tests put failing ones in.
 struct GraphicsAPIFactories {
-    std::function<std::unique_ptr<strov::RenderInterface>()> d3d12 = strov::CreateD3D12Interface;
-    std::function<std::unique_ptr<strov::RenderInterface>()> vulkan = strov::CreateVulkanInterface;
+    std::function<std::unique_ptr<strov::RenderInterface>()> d3d12 = [] {
+        return strov::createInterface(strov::Api::D3D12);
+    };
+    std::function<std::unique_ptr<strov::RenderInterface>()> vulkan = [] {
+        return strov::createInterface(strov::Api::Vulkan);
+    };
 };
 
 // Creates the interface and a device for `chosen` (already resolved from

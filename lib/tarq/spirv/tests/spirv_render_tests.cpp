@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         AESK_NEEDS_VULKAN_DEVICE();
         test::startValidation();
-        renderInterface = CreateVulkanInterface();
+        renderInterface = createInterface(Api::Vulkan);
         ASSERT_NE(renderInterface, nullptr);
         device = renderInterface->createDevice("");
         ASSERT_NE(device, nullptr);
