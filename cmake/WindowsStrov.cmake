@@ -43,4 +43,5 @@ function(aesk_add_windows_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
+add_subdirectory(lib/hostos)
 add_subdirectory(lib/strov)

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include "hostos/environment.h"
 
 namespace strov {
 
@@ -34,7 +38,9 @@ void STDMETHODCALLTYPE infoQueueMessageCallback(D3D12_MESSAGE_CATEGORY, D3D12_ME
 }
 
 D3D12DebugSettings environmentDebugSettings() {
-    return d3d12DebugSettings(getenv("AESK_D3D12_DEBUG"), getenv("AESK_D3D12_GBV"));
+    const std::optional<std::string> debug = hostos::environment_value("AESK_D3D12_DEBUG");
+    const std::optional<std::string> gbv = hostos::environment_value("AESK_D3D12_GBV");
+    return d3d12DebugSettings(debug ? debug->c_str() : nullptr, gbv ? gbv->c_str() : nullptr);
 }
 
 D3D12_HEAP_FLAGS categoryHeapFlags(D3D12ResourceCategory category) {

@@ -40,10 +40,19 @@ TEST_F(D3D12Test, DescribesTheAdapterAsDXGIDoes) {
     EXPECT_TRUE(counts & 4);
 }
 
-TEST_F(D3D12Test, DebugSwitchesChangeNothingWithoutTheDebugLayer) {
+// The debug switches are read once, at the first interface, so the switch is
+// set before the fixture makes its own.
+class D3D12ValidationAloneTest : public D3D12Test {
+protected:
+    void SetUp() override {
+        SetEnvironmentVariableA("AESK_D3D12_GBV", "1");
+        _putenv("AESK_D3D12_GBV=1");
+        D3D12Test::SetUp();
+    }
+};
+
+TEST_F(D3D12ValidationAloneTest, DebugSwitchesChangeNothingWithoutTheDebugLayer) {
     // GPU-based validation alone is ignored: the same lines, the same device.
-    SetEnvironmentVariableA("AESK_D3D12_GBV", "1");
-    _putenv("AESK_D3D12_GBV=1");
     ::testing::internal::CaptureStderr();
     auto again = createInterface(Api::D3D12);
     ASSERT_NE(again, nullptr);
