@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
+#include "aesk_testing/host_probes.h"
 #include "strov_bench_support.h"
 #include "strov_present_frames.h"
 #include "strov_x11_window.h"
@@ -15,7 +15,7 @@ using namespace strov;
 
 static void PresentInterval(benchmark::State &state) {
     const bool vsync = state.range(0) == 0;
-    if (std::getenv("DISPLAY") == nullptr) {
+    if (!aesk_testing::display_missing().empty()) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
     }

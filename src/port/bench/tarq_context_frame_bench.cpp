@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
 #include "game_picture_support.h"
 #include "hostos/thread.h"
@@ -28,7 +29,7 @@ using namespace game_picture;
 constexpr std::uint32_t image_address = 0x100000;
 
 void BM_GameFrameThroughTheRenderContext(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr || SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
     }
