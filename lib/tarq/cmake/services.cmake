@@ -64,7 +64,7 @@ aesk_add_test(tarq_framebuffer_manager_tests SOURCES tests/tarq_framebuffer_mana
   LIBS tarq_pipeline aesk_testing hostos)
 aesk_add_test(tarq_services_queue_tests SOURCES tests/tarq_services_queue_tests.cpp LIBS tarq_interpreter)
 aesk_add_test(tarq_shader_layouts_tests SOURCES tests/tarq_shader_layouts_tests.cpp LIBS tarq_shaders)
-aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures)
+aesk_add_test(tarq_services_tables_tests SOURCES tests/tarq_services_tables_tests.cpp LIBS tarq_shaders tarq_textures aesk_testing_strov)
 aesk_add_test(tarq_raster_shader_tests SOURCES tests/tarq_raster_shader_tests.cpp
   LIBS tarq_shaders tarq_shader_blobs xxhash)
 if(TARGET tarq_raster_shader_tests)
