@@ -270,27 +270,28 @@ TEST_F(TmemTest, BadLoadsAreDroppedOrCut) {
     struct Case {
         Load load;
         std::function<void(dlasm::Assembler &)> before;
-        std::size_t operations;
+        // Dropped: recorded, but the replay places nothing.
+        bool dropped;
     };
     const Case cases[] = {
-        {{"a tile load from a drawn 4-bit image", 0, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, 1},
-        {{"a block load from a drawn 4-bit image", 1, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 15, 0}, drawnImage, 1},
-        {{"a palette load from a drawn 4-bit image", 2, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, 1},
-        {{"a tile load running past the end of RDRAM", 0, 0, 3, 1024, last, 0, 3, 256, 0, 0, 0, 1023, 1023}, {}, 1},
-        {{"a block load from the last word", 1, 0, 2, 4095, last, 0, 2, 0, 0, 0, 4095, 2047, 4095}, {}, 1},
-        {{"a palette with inverted rows", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 100, 1023, 0}, {}, 0},
-        {{"a palette of 1024 rows past RDRAM", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 0, 1023, 1023}, {}, 1},
-        {{"a tile load outside the committed RDRAM", 0, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 1023, 1023}, {}, 1},
-        {{"a block load outside the committed RDRAM", 1, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 2047, 1}, {}, 1},
+        {{"a tile load from a drawn 4-bit image", 0, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, false},
+        {{"a block load from a drawn 4-bit image", 1, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 15, 0}, drawnImage, false},
+        {{"a palette load from a drawn 4-bit image", 2, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, false},
+        {{"a tile load running past the end of RDRAM", 0, 0, 3, 1024, last, 0, 3, 256, 0, 0, 0, 1023, 1023}, {}, false},
+        {{"a block load from the last word", 1, 0, 2, 4095, last, 0, 2, 0, 0, 0, 4095, 2047, 4095}, {}, false},
+        {{"a palette with inverted rows", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 100, 1023, 0}, {}, true},
+        {{"a palette of 1024 rows past RDRAM", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 0, 1023, 1023}, {}, false},
+        {{"a tile load outside the committed RDRAM", 0, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 1023, 1023}, {}, false},
+        {{"a block load outside the committed RDRAM", 1, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 2047, 1}, {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.load.name);
         workload().drawData.loadOperations.clear();
-        ASSERT_EQ(walkLoad(c.load, c.before), c.operations);
+        ASSERT_EQ(walkLoad(c.load, c.before), 1u);
         const Tmem got = replay();
         Tmem want;
         want.fill(Sentinel);
-        if (c.operations != 0) want = oracle(c.load, rdram);
+        if (!c.dropped) want = oracle(c.load, rdram);
         for (std::size_t i = 0; i < want.size(); i++) {
             ASSERT_EQ(got[i], want[i]) << "TMEM byte " << i;
         }
