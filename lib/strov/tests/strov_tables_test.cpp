@@ -2,6 +2,7 @@
 // tables against the values of the Vulkan headers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 #include <vulkan/vulkan_format_traits.hpp>
@@ -43,9 +44,15 @@ TEST(StrovTables, FormatsMapToTheRegistrysFormatOfTheSameName) {
             const std::string number = name.substr(2, name.find('_') - 2);
             const std::string numeric = registryNumeric(name.substr(name.find('_') + 1));
             EXPECT_EQ(std::string(vk::compressionScheme(format)), "BC");
-            EXPECT_EQ(vk::to_string(format).rfind("Bc" + number, 0), 0u)
-                << vk::to_string(format);
-            if (!numeric.empty()) EXPECT_EQ(vk::componentNumericFormat(format, 0), numeric);
+            // The format's own name says its numeric format ("Bc4SnormBlock"):
+            // these headers' traits give SRGB for the SNORM BC4 and BC5.
+            const std::string vkName = vk::to_string(format);
+            EXPECT_EQ(vkName.rfind("Bc" + number, 0), 0u) << vkName;
+            if (!numeric.empty()) {
+                std::string camel = numeric;
+                for (std::size_t i = 1; i < camel.size(); i++) camel[i] = char(std::tolower(static_cast<unsigned char>(camel[i])));
+                EXPECT_NE(vkName.find(camel), std::string::npos) << vkName;
+            }
             // BC1 and BC4 keep a 4x4 block in 8 bytes, the others in 16.
             EXPECT_EQ(vk::blockSize(format), (number == "1" || number == "4") ? 8 : 16);
             EXPECT_EQ(isBlockCompressed(RenderFormat(f)), true);
