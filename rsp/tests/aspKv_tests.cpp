@@ -22,7 +22,7 @@
 #include "hostos/spawn.h"
 #include "rsp/aspKv.h"
 #include "vantor/rsp.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "hostos/file_dialog.h"
 
+#include <mutex>
 #include <string_view>
 
 #include "hostos/spawn.h"
@@ -90,6 +91,37 @@ FileDialogResult run_file_dialog(FileDialogKind kind, const std::vector<FileDial
         result.paths = std::move(paths);
     }
     return result;
+}
+
+namespace {
+
+class DesktopFileDialog final : public FileDialog {
+public:
+    FileDialogResult run(FileDialogKind kind, const std::vector<FileDialogFilter>& filters) override {
+        return run_file_dialog(kind, filters);
+    }
+};
+
+std::mutex installed_mutex;
+std::unique_ptr<FileDialog> installed;
+
+}  // namespace
+
+std::unique_ptr<FileDialog> make_desktop_file_dialog() {
+    return std::make_unique<DesktopFileDialog>();
+}
+
+FileDialog& file_dialog() {
+    std::lock_guard lock(installed_mutex);
+    if (!installed) {
+        installed = make_desktop_file_dialog();
+    }
+    return *installed;
+}
+
+void set_file_dialog(std::unique_ptr<FileDialog> dialog) {
+    std::lock_guard lock(installed_mutex);
+    installed = std::move(dialog);
 }
 
 }  // namespace hostos

@@ -3,7 +3,7 @@
 // once warm (expected 0) and render passes begun per frame.
 #include <benchmark/benchmark.h>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "strov_bench_support.h"
 
 using namespace strov;
@@ -53,15 +53,15 @@ static void RecordDraws(benchmark::State &state) {
     uint64_t allocations = 0;
     uint64_t passes = 0;
     for (auto _ : state) {
-        const uint64_t before = aesk_bench::allocation_calls();
+        const uint64_t before = aesk::testing::allocation_calls();
         record();
-        allocations += aesk_bench::allocation_calls() - before;
+        allocations += aesk::testing::allocation_calls() - before;
         passes += vulkanList->renderPassesBegun;
     }
     state.SetItemsProcessed(state.iterations() * drawCount);
     state.counters["ns_per_draw"] = benchmark::Counter(double(state.iterations() * drawCount), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["heap_calls_per_draw"] = double(allocations) / double(state.iterations() * drawCount);
-    if (!aesk_bench::allocation_calls_counted()) {
+    if (!aesk::testing::allocation_calls_counted()) {
         state.SetLabel("heap calls not counted in this build");
     }
     state.counters["render_passes_per_frame"] = double(passes) / double(state.iterations());

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "strov/alignment.h"
+
 namespace strov {
 
 void FreeRangeAllocator::reset(uint64_t capacity) {
@@ -38,7 +40,7 @@ uint64_t FreeRangeAllocator::allocate(uint64_t size, uint64_t alignment) {
         const OffsetMap::iterator rangeIt = sizeIt->second;
         const uint64_t rangeOffset = rangeIt->first;
         const uint64_t rangeSize = rangeIt->second.size;
-        const uint64_t alignedOffset = (rangeOffset + alignment - 1) & ~(alignment - 1);
+        const uint64_t alignedOffset = alignUp(rangeOffset, alignment);
         const uint64_t padding = alignedOffset - rangeOffset;
         if (padding + size > rangeSize) {
             continue;

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "strov/alignment.h"
+
 namespace strov {
-
-namespace {
-
-uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
-
-} // namespace
 
 void LinearRangeAllocator::reset(uint64_t capacity) {
     ranges_.clear();

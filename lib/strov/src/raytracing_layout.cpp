@@ -4,8 +4,6 @@
 
 namespace strov::rtlayout {
 
-uint64_t roundUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 uint32_t buildFlags(bool preferFastBuild, bool preferFastTrace) {
     return (preferFastTrace ? BuildPreferFastTrace : 0u) | (preferFastBuild ? BuildPreferFastBuild : 0u);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "strov/alignment.h"
 #include "strov/render_interface.h"
 
 namespace strov::rtlayout {
@@ -22,9 +23,7 @@ constexpr uint32_t BuildPreferFastBuild = 0x8;
 constexpr uint32_t GeometryOpaque = 0x1;
 constexpr uint32_t GeometryNoDuplicateAnyHit = 0x2;
 
-// `value` rounded up to a multiple of `alignment` (any alignment above 0).
-uint64_t roundUp(uint64_t value, uint64_t alignment);
-inline uint64_t roundUpSize(uint64_t size) { return roundUp(size, SizeAlignment); }
+inline uint64_t roundUpSize(uint64_t size) { return alignUp(size, SizeAlignment); }
 
 uint32_t buildFlags(bool preferFastBuild, bool preferFastTrace);
 uint32_t geometryFlags(bool opaque);

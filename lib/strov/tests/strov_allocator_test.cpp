@@ -2,10 +2,26 @@
 
 #include "free_range_allocator.h"
 #include "linear_range_allocator.h"
+#include "strov/alignment.h"
 
 #include <map>
 
 using strov::FreeRangeAllocator;
+
+// Against the smallest multiple found by stepping: the mask taken for powers
+// of two and the division taken for block sides must agree with it.
+TEST(StrovAlignment, AlignUpIsTheNextMultiple) {
+    for (uint64_t alignment : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 12u, 256u, 512u}) {
+        for (uint64_t value : {0u, 1u, 2u, 3u, 5u, 255u, 256u, 257u, 511u, 1000u}) {
+            uint64_t expected = value;
+            if (alignment > 1) {
+                expected = 0;
+                while (expected < value) expected += alignment;
+            }
+            EXPECT_EQ(strov::alignUp(value, alignment), expected) << value << " to " << alignment;
+        }
+    }
+}
 
 TEST(StrovFreeRangeAllocator, BestFitAndReuse) {
     // A heap of 1024: sets of 3 then 3; after the first is freed, 2 takes

@@ -2,6 +2,13 @@
 // tables against the values of the Vulkan headers.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+#include <vulkan/vulkan_format_traits.hpp>
+#include <vulkan/vulkan_to_string.hpp>
+
+#include "aesk_testing/strov/format_names.h"
 #include "strov/descriptor_builders.h"
 #include "vulkan/vulkan_tables.h"
 
@@ -17,34 +24,66 @@ TEST(StrovBackEnds, ListsOnlyTheBackEndsThisBuildContains) {
     EXPECT_EQ(createInterface(Api::D3D12), nullptr);
 }
 
-TEST(StrovTables, FormatTable) {
-    const std::pair<RenderFormat, VkFormat> cases[] = {
-        {RenderFormat::UNKNOWN, VK_FORMAT_UNDEFINED},
-        {RenderFormat::R32G32B32A32_TYPELESS, VK_FORMAT_R32G32B32A32_SFLOAT},
-        {RenderFormat::R16G16B16A16_UNORM, VK_FORMAT_R16G16B16A16_UNORM},
-        {RenderFormat::R8G8B8A8_TYPELESS, VK_FORMAT_R8G8B8A8_UNORM},
-        {RenderFormat::B8G8R8A8_UNORM, VK_FORMAT_B8G8R8A8_UNORM},
-        {RenderFormat::R32_TYPELESS, VK_FORMAT_R32_SFLOAT},
-        {RenderFormat::D32_FLOAT, VK_FORMAT_D32_SFLOAT},
-        {RenderFormat::D32_FLOAT_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT},
-        {RenderFormat::R32_FLOAT, VK_FORMAT_R32_SFLOAT},
-        {RenderFormat::R16_TYPELESS, VK_FORMAT_R16_SFLOAT},
-        {RenderFormat::D16_UNORM, VK_FORMAT_D16_UNORM},
-        {RenderFormat::R8_SINT, VK_FORMAT_R8_SINT},
-        {RenderFormat::BC1_TYPELESS, VK_FORMAT_BC1_RGBA_UNORM_BLOCK},
-        {RenderFormat::BC1_UNORM_SRGB, VK_FORMAT_BC1_RGBA_SRGB_BLOCK},
-        {RenderFormat::BC4_SNORM, VK_FORMAT_BC4_SNORM_BLOCK},
-        {RenderFormat::BC6H_UF16, VK_FORMAT_BC6H_UFLOAT_BLOCK},
-        {RenderFormat::BC6H_SF16, VK_FORMAT_BC6H_SFLOAT_BLOCK},
-        {RenderFormat::BC7_UNORM_SRGB, VK_FORMAT_BC7_SRGB_BLOCK},
-        {RenderFormat(75), VK_FORMAT_UNDEFINED},
-        {RenderFormat(0xFFFFFFFF), VK_FORMAT_UNDEFINED},
-    };
-    for (const auto &[format, expected] : cases) {
-        EXPECT_EQ(toVk(format), expected) << "format " << uint32_t(format);
+namespace {
+
+// The Vulkan registry's name for the numeric format a format's name states;
+// empty for a typeless one, which may map to any.
+std::string registryNumeric(const std::string &numeric) {
+    if (numeric == "TYPELESS") return "";
+    if (numeric == "FLOAT" || numeric == "SF16") return "SFLOAT";
+    if (numeric == "UF16") return "UFLOAT";
+    if (numeric == "UNORM_SRGB") return "SRGB";
+    return numeric;
+}
+
+} // namespace
+
+// Every format maps to the Vulkan format the registry describes with the same
+// components, bits and numeric format (any for a typeless one); a block
+// format to the BC format of its number and numeric format. The registry's
+// format traits are the reference, not a second copy of the table.
+TEST(StrovTables, FormatsMapToTheRegistrysFormatOfTheSameName) {
+    EXPECT_EQ(toVk(RenderFormat::UNKNOWN), VK_FORMAT_UNDEFINED);
+    for (uint32_t f = 1; f <= std::size(aesk_testing::FormatNames); f++) {
+        const std::string name = aesk_testing::FormatNames[f - 1];
+        SCOPED_TRACE(name);
+        const vk::Format format = vk::Format(toVk(RenderFormat(f)));
+        ASSERT_NE(format, vk::Format::eUndefined);
+        if (aesk_testing::isBlockFormatName(name)) {
+            const std::string number = name.substr(2, name.find('_') - 2);
+            const std::string numeric = registryNumeric(name.substr(name.find('_') + 1));
+            EXPECT_EQ(std::string(vk::compressionScheme(format)), "BC");
+            // The format's own name says its numeric format ("Bc4SnormBlock"):
+            // these headers' traits give SRGB for the SNORM BC4 and BC5.
+            const std::string vkName = vk::to_string(format);
+            EXPECT_EQ(vkName.rfind("Bc" + number, 0), 0u) << vkName;
+            if (!numeric.empty()) {
+                std::string camel = numeric;
+                for (std::size_t i = 1; i < camel.size(); i++) camel[i] = char(std::tolower(static_cast<unsigned char>(camel[i])));
+                EXPECT_NE(vkName.find(camel), std::string::npos) << vkName;
+            }
+            // BC1 and BC4 keep a 4x4 block in 8 bytes, the others in 16.
+            EXPECT_EQ(vk::blockSize(format), (number == "1" || number == "4") ? 8 : 16);
+            EXPECT_EQ(isBlockCompressed(RenderFormat(f)), true);
+            continue;
+        }
+        const std::vector<aesk_testing::FormatChannel> channels = aesk_testing::formatChannels(name);
+        EXPECT_FALSE(vk::isCompressed(format));
+        EXPECT_FALSE(isBlockCompressed(RenderFormat(f)));
+        ASSERT_EQ(vk::componentCount(format), channels.size()) << vk::to_string(format);
+        for (uint8_t c = 0; c < channels.size(); c++) {
+            EXPECT_EQ(vk::componentName(format, c), channels[c].name) << vk::to_string(format);
+            EXPECT_EQ(vk::componentBits(format, c), channels[c].bits) << vk::to_string(format);
+            const std::string numeric = registryNumeric(channels[c].numeric);
+            if (!numeric.empty()) {
+                EXPECT_EQ(vk::componentNumericFormat(format, c), numeric) << vk::to_string(format);
+            }
+        }
+        EXPECT_EQ(isDepthFormat(RenderFormat(f)), channels[0].name == "D");
     }
-    EXPECT_EQ(uint32_t(RenderFormat::BC7_UNORM_SRGB), 74u);
-    EXPECT_EQ(uint32_t(RenderFormat::D32_FLOAT_S8_UINT), 33u);
+    for (RenderFormat outside : {RenderFormat(75), RenderFormat(0xFFFFFFFF)}) {
+        EXPECT_EQ(toVk(outside), VK_FORMAT_UNDEFINED) << uint32_t(outside);
+    }
 }
 
 TEST(StrovTables, TextureLayouts) {

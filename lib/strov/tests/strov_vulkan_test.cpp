@@ -153,10 +153,9 @@ protected:
 };
 
 TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
+    AESK_NEEDS_PROGRAM("vulkaninfo", "vulkan-tools");
     const std::string summary = aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null");
-    if (summary.find("deviceName") == std::string::npos) {
-        GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
-    }
+    ASSERT_NE(summary.find("deviceName"), std::string::npos) << "vulkaninfo reported no device";
     const RenderDeviceDescription &description = device->getDescription();
     const std::vector<ReportedGpu> gpus = parseVulkaninfoSummary(summary);
     auto reported = std::find_if(gpus.begin(), gpus.end(), [&](const ReportedGpu &gpu) { return gpu.name == description.name; });
@@ -225,10 +224,9 @@ uint32_t vulkaninfoLimit(const std::string &report, const std::string &name) {
 }
 
 TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
+    AESK_NEEDS_PROGRAM("vulkaninfo", "vulkan-tools");
     const std::string report = aesk_testing::shell_output("vulkaninfo 2>/dev/null");
-    if (report.find("deviceName") == std::string::npos) {
-        GTEST_SKIP() << "vulkaninfo (package vulkan-tools) is not installed";
-    }
+    ASSERT_NE(report.find("deviceName"), std::string::npos) << "vulkaninfo reported no device";
     if (parseVulkaninfoSummary(aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null")).size() != 1) {
         GTEST_SKIP() << "the report's first values belong to one GPU only when there is one";
     }
@@ -729,24 +727,51 @@ TEST_F(StrovVulkan, ComputeFillWithMonotonicTimestamps) {
     EXPECT_LE(times[1], times[2]);
 }
 
+// One fence serves submission after submission: when a wait on it returns,
+// the copy of that submission is complete, and a wait after an empty
+// submission returns as well. A semaphore orders two submissions: the second
+// reads what the first wrote.
 TEST_F(StrovVulkan, FenceCycles) {
-    auto buffer = device->createBuffer(RenderBufferDesc::DefaultBuffer(256));
-    auto other = device->createBuffer(RenderBufferDesc::DefaultBuffer(256));
+    constexpr uint64_t size = 256;
+    auto upload = device->createBuffer(RenderBufferDesc::UploadBuffer(size));
+    auto middle = device->createBuffer(RenderBufferDesc::DefaultBuffer(size));
+    auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(size));
+    const auto fill = [&](uint8_t value) {
+        memset(upload->map(), value, size);
+        upload->unmap();
+    };
+    const auto readBack = [&] {
+        const auto *bytes = static_cast<const uint8_t *>(readback->map());
+        std::vector<uint8_t> out(bytes, bytes + size);
+        readback->unmap();
+        return out;
+    };
     for (int cycle = 0; cycle < 3; cycle++) {
+        fill(uint8_t(0x10 + cycle));
         list->begin();
-        list->copyBuffer(other.get(), buffer.get());
+        list->copyBuffer(readback.get(), upload.get());
         list->end();
         submitAndWait();
+        EXPECT_EQ(readBack(), std::vector<uint8_t>(size, uint8_t(0x10 + cycle))) << "cycle " << cycle;
     }
-    // An empty submission with a fence still signals it.
     queue->executeCommandLists(nullptr, 0, nullptr, 0, nullptr, 0, fence.get());
     queue->waitForCommandFence(fence.get());
-    // Semaphores order two submissions on the GPU.
+
+    fill(0x7A);
+    auto second = queue->createCommandList();
+    list->begin();
+    list->copyBuffer(middle.get(), upload.get());
+    list->end();
+    second->begin();
+    second->copyBuffer(readback.get(), middle.get());
+    second->end();
     auto semaphore = device->createCommandSemaphore();
     RenderCommandSemaphore *semaphores[] = {semaphore.get()};
-    queue->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, nullptr);
-    queue->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
+    const RenderCommandList *first[] = {list.get()}, *then[] = {second.get()};
+    queue->executeCommandLists(first, 1, nullptr, 0, semaphores, 1, nullptr);
+    queue->executeCommandLists(then, 1, semaphores, 1, nullptr, 0, fence.get());
     queue->waitForCommandFence(fence.get());
+    EXPECT_EQ(readBack(), std::vector<uint8_t>(size, 0x7A));
 }
 
 TEST_F(StrovVulkan, FiveQueuesFromFiveThreads) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "families/families.h"
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/rsp.h"
@@ -104,13 +104,13 @@ struct Frame {
 static void BM_F3DEX2Frame(benchmark::State &bench) {
     Frame frame(std::uint32_t(bench.range(0)));
     frame.run();
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         frame.run();
     }
-    if (aesk_bench::allocation_calls_counted()) {
+    if (aesk::testing::allocation_calls_counted()) {
         bench.counters["allocs/iter"] =
-            benchmark::Counter(double(aesk_bench::allocation_calls() - before) / double(bench.iterations()));
+            benchmark::Counter(double(aesk::testing::allocation_calls() - before) / double(bench.iterations()));
     }
     const double frames = double(bench.iterations());
     bench.counters["ns/command"] =

@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "tarq/buffer_processors.h"
 #include "tarq/frame_matching.h"
 
@@ -124,9 +124,9 @@ struct Setup {
 };
 
 void reportAllocations(benchmark::State &state, uint64_t before, uint64_t frames) {
-    if (aesk_bench::allocation_calls_counted() && frames != 0) {
+    if (aesk::testing::allocation_calls_counted() && frames != 0) {
         state.counters["heap_calls_per_workload"] =
-            static_cast<double>(aesk_bench::allocation_calls() - before) / static_cast<double>(frames);
+            static_cast<double>(aesk::testing::allocation_calls() - before) / static_cast<double>(frames);
     }
 }
 
@@ -138,7 +138,7 @@ static void BM_MatchAndProcessWorkload(benchmark::State &state) {
         setup.frame(true);
     }
     uint64_t frames = 0;
-    const uint64_t before = aesk_bench::allocation_calls();
+    const uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : state) {
         setup.frame(true);
         frames++;
@@ -157,7 +157,7 @@ static void BM_MatchingAgainstCandidates(benchmark::State &state) {
         setup.frame(false);
     }
     uint64_t frames = 0;
-    const uint64_t before = aesk_bench::allocation_calls();
+    const uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : state) {
         setup.frame(false);
         frames++;

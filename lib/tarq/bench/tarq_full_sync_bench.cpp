@@ -10,7 +10,7 @@
 
 #include "../tests/blank_microcode_support.h"
 #include "../tests/state_device_release_support.h"
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/frame_pipeline.h"
@@ -112,7 +112,7 @@ void fullSyncOfCalls(benchmark::State &bench, Variant variant) {
         frame.record(calls);
         frame.state.fullSync();
     }
-    const uint64_t before = aesk_bench::allocation_calls();
+    const uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         bench.PauseTiming();
         frame.record(calls);
@@ -121,10 +121,10 @@ void fullSyncOfCalls(benchmark::State &bench, Variant variant) {
     }
     bench.counters["ns/call"] = benchmark::Counter(double(bench.iterations()) * calls,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (aesk_bench::allocation_calls_counted()) {
+    if (aesk::testing::allocation_calls_counted()) {
         // Recording the frame allocates nothing once warm either.
         bench.counters["allocs/iter"] =
-            benchmark::Counter(double(aesk_bench::allocation_calls() - before) / double(bench.iterations()));
+            benchmark::Counter(double(aesk::testing::allocation_calls() - before) / double(bench.iterations()));
     }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "families/families.h"
 #include "game_picture_support.h"
@@ -117,13 +117,13 @@ static void BM_GameMicrocodeFrame(benchmark::State &bench) {
     Frame frame;
     frame.run();
     frame.run();
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         frame.run();
     }
-    if (aesk_bench::allocation_calls_counted()) {
+    if (aesk::testing::allocation_calls_counted()) {
         bench.counters["allocs/iter"] =
-            benchmark::Counter(double(aesk_bench::allocation_calls() - before) / double(bench.iterations()));
+            benchmark::Counter(double(aesk::testing::allocation_calls() - before) / double(bench.iterations()));
     }
     const double frames = double(bench.iterations());
     bench.counters["ns/command"] =

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "strov/render_interface.h"
 #include "tarq/render_worker.h"
@@ -67,12 +67,12 @@ HashCase hashCase(int which) {
 void hash_tmem(benchmark::State &state) {
     const auto tmem = randomTmem();
     const HashCase c = hashCase(int(state.range(0)));
-    const uint64_t before = aesk_bench::allocation_calls();
+    const uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : state) {
         benchmark::DoNotOptimize(TextureCache::hashTMEM(tmem.data(), c.tile, c.width, c.height, c.tlut, 5));
     }
-    if (aesk_bench::allocation_calls_counted()) {
-        state.counters["allocs/iter"] = double(aesk_bench::allocation_calls() - before) / double(state.iterations());
+    if (aesk::testing::allocation_calls_counted()) {
+        state.counters["allocs/iter"] = double(aesk::testing::allocation_calls() - before) / double(state.iterations());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes));
 }

@@ -5,7 +5,7 @@
 
 #include <xxhash.h>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"
@@ -34,9 +34,9 @@ struct Renderer {
 };
 
 void countAllocations(benchmark::State &bench, std::uint64_t before) {
-    if (aesk_bench::allocation_calls_counted()) {
+    if (aesk::testing::allocation_calls_counted()) {
         bench.counters["allocs/iter"] = benchmark::Counter(
-            double(aesk_bench::allocation_calls() - before) / double(bench.iterations()));
+            double(aesk::testing::allocation_calls() - before) / double(bench.iterations()));
     }
 }
 
@@ -67,7 +67,7 @@ static void BM_LoadsAndTexturedCalls(benchmark::State &bench) {
     for (int frame = 0; frame < 2; frame++) {
         r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
     }
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
     }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "../tests/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
@@ -34,9 +34,9 @@ struct Renderer {
 // Heap calls per iteration, measured over the timed loop after one frame
 // warmed the records.
 void countAllocations(benchmark::State &bench, std::uint64_t before) {
-    if (aesk_bench::allocation_calls_counted()) {
+    if (aesk::testing::allocation_calls_counted()) {
         bench.counters["allocs/iter"] = benchmark::Counter(
-            double(aesk_bench::allocation_calls() - before) / double(bench.iterations()));
+            double(aesk::testing::allocation_calls() - before) / double(bench.iterations()));
     }
 }
 
@@ -52,7 +52,7 @@ static void BM_DisplayListSetters(benchmark::State &bench) {
     }
     dl.command(0xB8000000u, 0);
     r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
     }
@@ -89,7 +89,7 @@ static void BM_RawTriangles(benchmark::State &bench) {
     raw.fullSync();
     const std::uint32_t end = raw.address();
     r.interpreter.processRDPLists(RawAddress, r.rdram.at(RawAddress), r.rdram.at(end));
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         r.interpreter.processRDPLists(RawAddress, r.rdram.at(RawAddress), r.rdram.at(end));
     }
@@ -115,7 +115,7 @@ static void BM_Rectangles(benchmark::State &bench) {
     }
     dl.fullSync().command(0xB8000000u, 0);
     r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : bench) {
         r.interpreter.processDisplayLists(ListAddress, r.rdram.at(ListAddress));
     }

@@ -5,7 +5,7 @@ pkg_check_modules(TARQ_STB REQUIRED IMPORTED_TARGET stb)
 
 add_library(tarq_image_plans src/textures/png_image.cpp src/textures/dds_plan.cpp
   src/textures/low_mip_plan.cpp)
-# Only strov's format list is used, from its header.
+# Only strov's format list and alignment helper are used, from its headers.
 target_include_directories(tarq_image_plans PUBLIC include ${PROJECT_SOURCE_DIR}/lib/strov/include)
 target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 

@@ -1,16 +1,8 @@
 // The console's vertex processing on the GPU: world and view-projection
 // transforms with frame interpolation, directional and point lights, fog into
 // alpha, texture-coordinate generation and the viewport.
-#include "rsp_common.hlsli"
+#include "rsp_vertex_pass.hlsli"
 
-struct RSPProcessCB {
-    uint vertexStart;
-    uint vertexCount;
-    float prevFrameWeight;
-    float curFrameWeight;
-};
-
-[[vk::push_constant]] ConstantBuffer<RSPProcessCB> gConstants;
 [[vk::binding(1, 0)]] Buffer<float> srcPos : register(t1, space0);
 [[vk::binding(2, 0)]] Buffer<float> srcVel : register(t2, space0);
 [[vk::binding(3, 0)]] Buffer<float> srcTc : register(t3, space0);
@@ -50,16 +42,7 @@ float3 normalizedIfLong(float3 d) {
 
 [numthreads(64, 1, 1)]
 void CSMain(uint invocation : SV_DispatchThreadID) {
-    if (invocation >= gConstants.vertexCount) {
-        return;
-    }
-    const uint i = gConstants.vertexStart + invocation;
-    OUTPUT_COUNT(dstPos, posCount);
-    OUTPUT_COUNT(dstTc, tcCount);
-    OUTPUT_COUNT(dstCol, colCount);
-    if (i >= min(posCount, min(tcCount, colCount))) {
-        return;
-    }
+    RSP_VERTEX_PROLOGUE(invocation, i, dstPos, dstTc, dstCol);
     TYPED_EXTENT(srcPos);
     TYPED_EXTENT(srcVel);
     TYPED_EXTENT(srcTc);

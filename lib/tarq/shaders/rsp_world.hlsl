@@ -1,15 +1,7 @@
 // World positions, normals and motion of vertices, for passes that work in
 // world space.
-#include "rsp_common.hlsli"
+#include "rsp_vertex_pass.hlsli"
 
-struct RSPWorldCB {
-    uint vertexStart;
-    uint vertexCount;
-    float prevFrameWeight;
-    float curFrameWeight;
-};
-
-[[vk::push_constant]] ConstantBuffer<RSPWorldCB> gConstants;
 [[vk::binding(1, 0)]] Buffer<float> srcPos : register(t1, space0);
 [[vk::binding(2, 0)]] Buffer<float> srcVel : register(t2, space0);
 [[vk::binding(3, 0)]] Buffer<int> srcNorm : register(t3, space0);
@@ -23,16 +15,7 @@ struct RSPWorldCB {
 
 [numthreads(64, 1, 1)]
 void CSMain(uint invocation : SV_DispatchThreadID) {
-    if (invocation >= gConstants.vertexCount) {
-        return;
-    }
-    const uint i = gConstants.vertexStart + invocation;
-    OUTPUT_COUNT(dstPos, posCount);
-    OUTPUT_COUNT(dstNorm, normCount);
-    OUTPUT_COUNT(dstVel, velCount);
-    if (i >= min(posCount, min(normCount, velCount))) {
-        return;
-    }
+    RSP_VERTEX_PROLOGUE(invocation, i, dstPos, dstNorm, dstVel);
     TYPED_EXTENT(srcPos);
     TYPED_EXTENT(srcVel);
     TYPED_EXTENT(srcNorm);

@@ -42,7 +42,7 @@ std::filesystem::path run(hostos::FileDialogKind kind, const std::vector<FileDia
         OpenFlag() { FileDialog::isOpen.exchange(true); }
         ~OpenFlag() { FileDialog::isOpen.exchange(false); }
     } flag;
-    hostos::FileDialogResult result = hostos::run_file_dialog(kind, hostFilters(filters));
+    hostos::FileDialogResult result = hostos::file_dialog().run(kind, hostFilters(filters));
     if (result.outcome != hostos::FileDialogOutcome::Accepted) {
         return {};
     }

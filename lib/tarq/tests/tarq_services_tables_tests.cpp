@@ -1,13 +1,13 @@
 // The element sizes of the render formats and the multisampling patterns.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/strov/format_names.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
 
@@ -15,34 +15,11 @@ using namespace Tarq;
 
 namespace {
 
-// Every render format by name, in the enumeration's order from 1.
-const char *const FormatNames[] = {
-    "R32G32B32A32_TYPELESS", "R32G32B32A32_FLOAT", "R32G32B32A32_UINT", "R32G32B32A32_SINT",
-    "R32G32B32_TYPELESS", "R32G32B32_FLOAT", "R32G32B32_UINT", "R32G32B32_SINT",
-    "R16G16B16A16_TYPELESS", "R16G16B16A16_FLOAT", "R16G16B16A16_UNORM", "R16G16B16A16_UINT", "R16G16B16A16_SNORM",
-    "R16G16B16A16_SINT",
-    "R32G32_TYPELESS", "R32G32_FLOAT", "R32G32_UINT", "R32G32_SINT",
-    "R8G8B8A8_TYPELESS", "R8G8B8A8_UNORM", "R8G8B8A8_UINT", "R8G8B8A8_SNORM", "R8G8B8A8_SINT", "B8G8R8A8_UNORM",
-    "R16G16_TYPELESS", "R16G16_FLOAT", "R16G16_UNORM", "R16G16_UINT", "R16G16_SNORM", "R16G16_SINT",
-    "R32_TYPELESS", "D32_FLOAT", "D32_FLOAT_S8_UINT", "R32_FLOAT", "R32_UINT", "R32_SINT",
-    "R8G8_TYPELESS", "R8G8_UNORM", "R8G8_UINT", "R8G8_SNORM", "R8G8_SINT",
-    "R16_TYPELESS", "R16_FLOAT", "D16_UNORM", "R16_UNORM", "R16_UINT", "R16_SNORM", "R16_SINT",
-    "R8_TYPELESS", "R8_UNORM", "R8_UINT", "R8_SNORM", "R8_SINT",
-    "BC1_TYPELESS", "BC1_UNORM", "BC1_UNORM_SRGB",
-    "BC2_TYPELESS", "BC2_UNORM", "BC2_UNORM_SRGB",
-    "BC3_TYPELESS", "BC3_UNORM", "BC3_UNORM_SRGB",
-    "BC4_TYPELESS", "BC4_UNORM", "BC4_SNORM",
-    "BC5_TYPELESS", "BC5_UNORM", "BC5_SNORM",
-    "BC6H_TYPELESS", "BC6H_UF16", "BC6H_SF16",
-    "BC7_TYPELESS", "BC7_UNORM", "BC7_UNORM_SRGB",
-};
-static_assert(std::size(FormatNames) == uint32_t(strov::RenderFormat::BC7_UNORM_SRGB));
-
-// The size a format's name states: the channel widths before the first '_'
-// add up to the texel's bits; a block-compressed family has its block size.
+// The size a format's name states: the channel widths add up to the texel's
+// bits; a block-compressed family has its block size.
 // D32_FLOAT_S8_UINT keeps its 40 bits in a 64-bit element.
 uint32_t sizeFromName(const std::string &name) {
-    if (name.rfind("BC", 0) == 0) {
+    if (aesk_testing::isBlockFormatName(name)) {
         const char family = name[2];
         return family == '1' || family == '4' ? 8 : 16;
     }
@@ -50,15 +27,8 @@ uint32_t sizeFromName(const std::string &name) {
         return 8;
     }
     uint32_t bits = 0;
-    const std::string channels = name.substr(0, name.find('_'));
-    for (size_t i = 0; i < channels.size();) {
-        if (std::isalpha(static_cast<unsigned char>(channels[i]))) {
-            i++;
-            continue;
-        }
-        size_t digits = 0;
-        bits += std::stoul(channels.substr(i), &digits);
-        i += digits;
+    for (const aesk_testing::FormatChannel &channel : aesk_testing::formatChannels(name)) {
+        bits += channel.bits;
     }
     return bits / 8;
 }
@@ -66,8 +36,8 @@ uint32_t sizeFromName(const std::string &name) {
 } // namespace
 
 TEST(TarqServicesFormats, EveryFormatHasTheSizeItsNameStates) {
-    for (uint32_t value = 1; value <= std::size(FormatNames); value++) {
-        const std::string name = FormatNames[value - 1];
+    for (uint32_t value = 1; value <= std::size(aesk_testing::FormatNames); value++) {
+        const std::string name = aesk_testing::FormatNames[value - 1];
         EXPECT_EQ(strovFormatBytesPerPixel(strov::RenderFormat(value)), sizeFromName(name)) << name;
     }
 }

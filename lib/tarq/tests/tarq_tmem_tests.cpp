@@ -40,7 +40,10 @@ Tmem oracle(const Load &l, const dlasm::Rdram &rdram) {
     t.fill(Sentinel);
     const std::uint64_t R = (std::uint64_t(l.imageWidth) << l.imageSiz) / 2;
     const bool rgba32 = l.tileFmt == 0 && l.tileSiz == 3;
-    auto source = [&](std::uint64_t address) { return rdram.byte(std::uint32_t(address)); };
+    // Bytes past the end of RDRAM read as zero: a load running off it is cut there.
+    auto source = [&](std::uint64_t address) {
+        return address < rdram.size() ? rdram.byte(std::uint32_t(address)) : std::uint8_t(0);
+    };
     if (l.kind == 0) {
         const std::uint64_t start = l.imageAddress + ((std::uint64_t(l.uls) << l.imageSiz) >> 1) + R * l.ult;
         const std::uint32_t words = ((l.lrs - l.uls) >> (4 - l.tileSiz)) + 1;
@@ -88,9 +91,11 @@ class TmemTest : public RDPFixture {
 protected:
     TmemTest() { fillRamp(RampStart); }
 
-    // Walks one load of tile 7 and returns the number of load operations.
-    std::size_t walkLoad(const Load &l) {
+    // Walks one load of tile 7, after what `before` puts in the list, and
+    // returns the number of load operations.
+    std::size_t walkLoad(const Load &l, const std::function<void(dlasm::Assembler &)> &before = {}) {
         auto dl = list();
+        if (before) before(dl);
         dl.setTextureImage(l.imageFmt, l.imageSiz, l.imageWidth, l.imageAddress);
         dl.setTile(l.tileFmt, l.tileSiz, l.line, l.tmem, 7u << 24);
         if (l.kind == 0) {
@@ -249,56 +254,51 @@ TEST_F(TmemTest, InvertedTextureRegionsHaveNoHash) {
 
 namespace {
 
-// Loads a game or a mod can make of any RDRAM bytes: each is dropped or cut
-// at the end of RDRAM, never a hang or a read past it (the suite also runs
-// under the address and undefined-behaviour sanitizers).
+// Loads a game or a mod can make of any RDRAM bytes: each is dropped, or cut
+// at the end of RDRAM (what lies past it reads as zero), never a hang or a
+// read past it (the suite also runs under the address and undefined-behaviour
+// sanitizers). The replayed TMEM is the oracle's.
 TEST_F(TmemTest, BadLoadsAreDroppedOrCut) {
     const std::uint32_t last = std::uint32_t(rdram.size()) - 8;
+    // A drawn 1-pixel-wide 4-bit colour image at 0x20000, so the loads from it
+    // meet a framebuffer.
+    const auto drawnImage = [](dlasm::Assembler &dl) {
+        dl.setColorImage(0, 0, 1, 0x20000).setScissor(0, 0, 0, 8 << 2, 8 << 2);
+        dl.setOtherMode(tarq_test::FillMode, 0).fillRectangle(0, 0, 0, 7 << 2);
+        dl.setColorImage(0, 2, 320, 0x40000).fillRectangle(0, 0, 4, 4);
+    };
     struct Case {
-        const char *name;
-        std::function<void(dlasm::Assembler &)> commands;
+        Load load;
+        std::function<void(dlasm::Assembler &)> before;
+        // Dropped: recorded, but the replay places nothing.
+        bool dropped;
     };
     const Case cases[] = {
-        {"a load from a drawn 1-pixel 4-bit colour image",
-         [](dlasm::Assembler &dl) {
-             dl.setColorImage(0, 0, 1, 0x20000).setScissor(0, 0, 0, 8 << 2, 8 << 2);
-             dl.setOtherMode(tarq_test::FillMode, 0).fillRectangle(0, 0, 0, 7 << 2);
-             dl.setColorImage(0, 2, 320, 0x40000).fillRectangle(0, 0, 4, 4);
-             dl.setTextureImage(0, 0, 1, 0x20000).setTile(0, 0, 1, 0, 0);
-             dl.loadTile(0, 0, 0, 0, 7 << 2);
-             dl.loadBlock(0, 0, 0, 15, 0);
-             dl.loadTlut(0, 0, 0, 0, 7 << 2);
-         }},
-        {"a tile load running past the end of RDRAM",
-         [last](dlasm::Assembler &dl) {
-             dl.setTextureImage(0, 3, 1024, last).setTile(0, 3, 256, 0, 0);
-             dl.loadTile(0, 0, 0, 1023 << 2, 1023 << 2);
-         }},
-        {"a block load from the last word",
-         [last](dlasm::Assembler &dl) {
-             dl.setTextureImage(0, 2, 4095, last).setTile(0, 2, 0, 0, 0).loadBlock(0, 0, 4095, 2047, 4095);
-         }},
-        {"a palette with inverted rows past RDRAM",
-         [last](dlasm::Assembler &dl) {
-             dl.setTextureImage(0, 2, 4095, last).setTile(0, 0, 0, 256, 0);
-             dl.loadTlut(0, 0, 100 << 2, 4095, 0);
-             dl.loadTlut(0, 0, 0, 4095, 1023 << 2);
-         }},
-        {"an address outside the committed RDRAM", [](dlasm::Assembler &dl) {
-             dl.setTextureImage(0, 2, 64, 0xFFFFF0).setTile(3, 2, 511, 511, 0);
-             dl.loadTile(0, 0, 0, 4095, 4095).loadBlock(0, 0, 0, 2047, 1);
-         }}};
+        {{"a tile load from a drawn 4-bit image", 0, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, false},
+        {{"a block load from a drawn 4-bit image", 1, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 15, 0}, drawnImage, false},
+        {{"a palette load from a drawn 4-bit image", 2, 0, 0, 1, 0x20000, 0, 0, 1, 0, 0, 0, 0, 7}, drawnImage, false},
+        {{"a tile load running past the end of RDRAM", 0, 0, 3, 1024, last, 0, 3, 256, 0, 0, 0, 1023, 1023}, {}, false},
+        {{"a block load from the last word", 1, 0, 2, 4095, last, 0, 2, 0, 0, 0, 4095, 2047, 4095}, {}, false},
+        {{"a palette with inverted rows", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 100, 1023, 0}, {}, true},
+        {{"a palette of 1024 rows past RDRAM", 2, 0, 2, 4095, last, 0, 0, 0, 256, 0, 0, 1023, 1023}, {}, false},
+        {{"a tile load outside the committed RDRAM", 0, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 1023, 1023}, {}, false},
+        {{"a block load outside the committed RDRAM", 1, 0, 2, 64, 0xFFFFF0, 3, 2, 511, 511, 0, 0, 2047, 1}, {}, false},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.load.name);
         workload().drawData.loadOperations.clear();
-        auto dl = list();
-        c.commands(dl);
-        end(dl);
-        walkList();
-        replay();
+        ASSERT_EQ(walkLoad(c.load, c.before), 1u);
+        const Tmem got = replay();
+        Tmem want;
+        want.fill(Sentinel);
+        if (!c.dropped) want = oracle(c.load, rdram);
+        for (std::size_t i = 0; i < want.size(); i++) {
+            ASSERT_EQ(got[i], want[i]) << "TMEM byte " << i;
+        }
+        // The framebuffer checks of a region around the load stay inside RDRAM too.
         std::uint64_t hash = 0;
-        state.rdp->hashTextureRegion(0, 0, 0, 0xFFFF, 0xFFFF, 1, 2, 3, 4, hash);
-        state.rdp->textureImageInFramebuffer(0, 0, 0, 0xFFFF, 0xFFFF);
+        EXPECT_FALSE(state.rdp->hashTextureRegion(7, 0, 0, 0xFFFF, 0xFFFF, 1, 2, 3, 4, hash));
+        state.rdp->textureImageInFramebuffer(7, 0, 0, 0xFFFF, 0xFFFF);
         state.flushDrawGroup();
         state.endFramebufferPair(5);
     }

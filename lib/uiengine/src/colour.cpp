@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text_util.h"
+
 namespace uiengine {
 namespace {
 
@@ -69,12 +71,6 @@ std::optional<Colour> parse_hex(std::string_view text) {
     }
     return Colour{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
                   static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3])};
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
 }
 
 // Clamps in floating point before any conversion to an integer: a huge

@@ -5,6 +5,7 @@
 #include "uiengine/document.h"
 #include "uiengine/element.h"
 #include "uiengine/log.h"
+#include "text_util.h"
 
 namespace uiengine {
 
@@ -40,12 +41,6 @@ struct DataBindings::View {
 };
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 bool is_name(std::string_view s) {
     if (s.empty()) return false;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "shell/audio_output.h"
 
 namespace {
@@ -38,7 +38,7 @@ void queue_audio_samples(benchmark::State& state) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
         SDL_ClearQueuedAudio(device);
     }
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     std::uint64_t buffers = 0;
     for (auto _ : state) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
@@ -46,10 +46,10 @@ void queue_audio_samples(benchmark::State& state) {
         SDL_ClearQueuedAudio(device);
         ++buffers;
     }
-    const std::uint64_t calls = aesk_bench::allocation_calls() - before;
+    const std::uint64_t calls = aesk::testing::allocation_calls() - before;
     state.counters["heap_calls_after_warmup"] = static_cast<double>(calls);
     state.counters["heap_calls_per_buffer"] = static_cast<double>(calls) / static_cast<double>(buffers == 0 ? 1 : buffers);
-    if (!aesk_bench::allocation_calls_counted()) {
+    if (!aesk::testing::allocation_calls_counted()) {
         state.SetLabel("heap calls not counted in this build");
     }
 }

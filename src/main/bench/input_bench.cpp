@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tests/virtual_controller.h"
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
@@ -34,14 +34,14 @@ void ReadControllerState(benchmark::State& state) {
     std::uint16_t buttons = 0;
     float x = 0.0f;
     float y = 0.0f;
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (auto _ : state) {
         benchmark::DoNotOptimize(tollan64::get_n64_input(0, &buttons, &x, &y));
         benchmark::DoNotOptimize(x);
     }
     state.counters["heap_calls_per_read"] =
-        double(aesk_bench::allocation_calls() - before) / double(state.iterations());
-    if (!aesk_bench::allocation_calls_counted()) {
+        double(aesk::testing::allocation_calls() - before) / double(state.iterations());
+    if (!aesk::testing::allocation_calls_counted()) {
         state.SetLabel("heap calls not counted in this build");
     }
     pads.clear();

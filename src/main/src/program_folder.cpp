@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <mutex>
-
 #include "hostos/file_dialog.h"
 
 namespace tollan64 {
@@ -28,67 +26,26 @@ fs::path get_asset_path(const std::string& name) {
 
 namespace {
 
-// The desktop's dialogs of the host layer; a cancel and a failure both read
-// as false here.
-class DesktopFileDialog final : public FileDialog {
-public:
-    bool choose_file(fs::path& out) override {
-        hostos::FileDialogResult result = hostos::run_file_dialog(hostos::FileDialogKind::OpenFile);
-        if (result.outcome != hostos::FileDialogOutcome::Accepted) {
-            return false;
-        }
-        out = std::move(result.paths.front());
-        return true;
+// The chosen paths, or none when the dialog did not end with a choice.
+std::vector<fs::path> choose(hostos::FileDialogKind kind) {
+    hostos::FileDialogResult result = hostos::file_dialog().run(kind, {});
+    if (result.outcome != hostos::FileDialogOutcome::Accepted) {
+        return {};
     }
-
-    bool choose_files(std::vector<fs::path>& out) override {
-        hostos::FileDialogResult result = hostos::run_file_dialog(hostos::FileDialogKind::OpenFiles);
-        if (result.outcome != hostos::FileDialogOutcome::Accepted) {
-            return false;
-        }
-        out = std::move(result.paths);
-        return true;
-    }
-};
-
-std::mutex dialog_mutex;
-std::unique_ptr<FileDialog> installed_dialog;
-
-FileDialog& current_dialog() {
-    std::lock_guard lock(dialog_mutex);
-    if (!installed_dialog) {
-        installed_dialog = make_desktop_file_dialog();
-    }
-    return *installed_dialog;
+    return std::move(result.paths);
 }
 
 }  // namespace
 
-std::unique_ptr<FileDialog> make_desktop_file_dialog() {
-    return std::make_unique<DesktopFileDialog>();
-}
-
-void set_file_dialog(std::unique_ptr<FileDialog> dialog) {
-    std::lock_guard lock(dialog_mutex);
-    installed_dialog = std::move(dialog);
-}
-
 void open_file_dialog(FileDialogCallback callback) {
-    fs::path path;
-    bool success = current_dialog().choose_file(path);
-    if (!success) {
-        path.clear();
-    }
-    callback(success, path);
+    std::vector<fs::path> paths = choose(hostos::FileDialogKind::OpenFile);
+    const bool success = !paths.empty();
+    callback(success, success ? paths.front() : fs::path());
 }
 
 void open_file_dialog_multiple(MultipleFileDialogCallback callback) {
-    std::vector<fs::path> paths;
-    bool success = current_dialog().choose_files(paths);
-    if (!success) {
-        paths.clear();
-    }
-    callback(success, paths);
+    std::vector<fs::path> paths = choose(hostos::FileDialogKind::OpenFiles);
+    callback(!paths.empty(), paths);
 }
 
 }  // namespace tollan64

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "shell/audio_output.h"
 #include "ui/settings.h"
 
 namespace {
 
 TEST(AudioOutputAllocations, NoneForResampledBuffersAfterWarmUp) {
-    if (!aesk_bench::allocation_calls_counted()) {
+    if (!aesk::testing::allocation_calls_counted()) {
         GTEST_SKIP() << "allocations cannot be counted in a sanitizer build";
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -34,13 +34,13 @@ TEST(AudioOutputAllocations, NoneForResampledBuffersAfterWarmUp) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
         SDL_ClearQueuedAudio(device);
     }
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     for (int i = 0; i < 1000; ++i) {
         tollan64::queue_audio_samples(buffer.data(), buffer.size());
         // Keeps the queue short, as the device's playback would.
         SDL_ClearQueuedAudio(device);
     }
-    EXPECT_EQ(aesk_bench::allocation_calls() - before, 0u);
+    EXPECT_EQ(aesk::testing::allocation_calls() - before, 0u);
 }
 
 }  // namespace

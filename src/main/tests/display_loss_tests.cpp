@@ -17,7 +17,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "romfixture/romfixture.h"
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "shell/startup.h"
 #include "test_files.h"
 #include "ui/settings.h"

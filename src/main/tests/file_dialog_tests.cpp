@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/fake_zenity.h"
+#include "hostos/file_dialog.h"
 #include "shell/program_folder.h"
 
 namespace {
@@ -71,6 +73,40 @@ TEST_F(FileDialogs, ThreeFilesComeBackInTheDialogsOrder) {
     EXPECT_EQ(got, std::vector<std::filesystem::path>(chosen.begin(), chosen.end()));
     // The newline separator reached zenity as one argument: no shell split it.
     EXPECT_EQ(args(), "--file-selection\n--multiple\n--separator=\n\n");
+}
+
+// A dialog installed in the host layer answers the shell's choices instead of
+// the desktop's, and taking it out puts the desktop's back.
+TEST_F(FileDialogs, AnInstalledDialogAnswersInsteadOfTheDesktops) {
+    struct Installed : hostos::FileDialog {
+        explicit Installed(std::vector<hostos::FileDialogKind>& asked) : asked(asked) {}
+        hostos::FileDialogResult run(hostos::FileDialogKind kind, const std::vector<hostos::FileDialogFilter>&) override {
+            asked.push_back(kind);
+            return {hostos::FileDialogOutcome::Accepted, {"/installed/a.z64", "/installed/b.vtm"}};
+        }
+        std::vector<hostos::FileDialogKind>& asked;
+    };
+    std::vector<hostos::FileDialogKind> asked;
+    hostos::set_file_dialog(std::make_unique<Installed>(asked));
+    std::filesystem::path one;
+    std::vector<std::filesystem::path> several;
+    open_file_dialog([&](bool ok, const std::filesystem::path& path) {
+        EXPECT_TRUE(ok);
+        one = path;
+    });
+    open_file_dialog_multiple([&](bool ok, const std::vector<std::filesystem::path>& paths) {
+        EXPECT_TRUE(ok);
+        several = paths;
+    });
+    hostos::set_file_dialog(nullptr);
+    EXPECT_EQ(asked, (std::vector{hostos::FileDialogKind::OpenFile, hostos::FileDialogKind::OpenFiles}));
+    EXPECT_EQ(one, "/installed/a.z64");
+    EXPECT_EQ(several, (std::vector<std::filesystem::path>{"/installed/a.z64", "/installed/b.vtm"}));
+    EXPECT_TRUE(zenity.arguments().empty());
+
+    choose({"/desktop/c.z64"});
+    open_file_dialog([&](bool, const std::filesystem::path& path) { one = path; });
+    EXPECT_EQ(one, "/desktop/c.z64");
 }
 
 TEST_F(FileDialogs, MissingCallbackRaises) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "aesk_testing/wait.h"
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "hostos/process.h"
 #include "process_probes.h"
 #include "port/game_port.h"

@@ -12,7 +12,7 @@
 #include "port/audio_tasks.h"
 #include "records/audio.h"
 #include "vantor/rsp.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/threads.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "port/diagnostics_threads.h"
 #include "port/port_state.h"
 #include "port/write_guard.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "vantor/translated.h"
 
 // A translated function as the translation writes one: it stores a1 at the

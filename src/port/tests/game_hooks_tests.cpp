@@ -9,7 +9,7 @@
 #include "port/game_hooks.h"
 #include "port/port_state.h"
 #include "port/trace.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

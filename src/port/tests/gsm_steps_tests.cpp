@@ -18,7 +18,7 @@ extern "C" {
 #include "hostos/spawn.h"
 #include "port/gsm_steps.h"
 #include "records/speech.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

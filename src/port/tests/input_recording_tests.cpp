@@ -26,7 +26,7 @@
 #include "shell/graphics_host.h"
 #include "shell/input_devices.h"
 #include "vantor/os_routines.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/callbacks.h"
 #include "veskor/input.h"
 #include "virtual_controller.h"

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "boot/boot.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/threads.h"
 #include "veskor/vi.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "retrace/retrace.h"

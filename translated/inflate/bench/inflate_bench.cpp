@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "inflate/tests/inflate_game_tables.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
 #include "inflate/inflate.h"
 #include "vantor/rdram.h"
 #include "vantor/sections.h"

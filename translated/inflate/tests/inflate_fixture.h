@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "heap/tests/heap_test_support.h"
-#include "inflate/tests/inflate_game_tables.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
 #include "heap/heap.h"
 #include "inflate/inflate.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace inflate_test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "math/math.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace math_test {
 

@@ -9,7 +9,7 @@
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sections/tests/bind_main_segment.h"
-#include "game_thread_fixture.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "sections/groups.h"
 #include "heap/heap.h"
 #include "retrace/retrace.h"

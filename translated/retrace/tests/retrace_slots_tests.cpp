@@ -6,7 +6,7 @@
 
 #include "retrace/retrace.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;
 

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <memory>
 
-#include "service_fakes.h"
+#include "aesk_testing/veskor/service_fakes.h"
 #include "scheduler/scheduler.h"
 #include "vantor/game_registry.h"
 #include "vantor/os_routines.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "aesk_testing/wait.h"
-#include "game_thread_fixture.h"
-#include "service_fakes.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
+#include "aesk_testing/veskor/service_fakes.h"
 #include "scheduler/scheduler.h"
 #include "vantor/game_registry.h"
 #include "vantor/os_routines.h"

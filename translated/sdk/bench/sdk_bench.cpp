@@ -11,7 +11,7 @@
 #include "sdk/tests/sdk_format_image.h"
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
-#include "aesk_bench/same_run.h"
+#include "aesk_testing/bench/same_run.h"
 #include "vantor/rdram.h"
 #include "vantor/translated.h"
 

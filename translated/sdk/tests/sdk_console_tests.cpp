@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sdk/sdk_console.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sdk/sdk_routines.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

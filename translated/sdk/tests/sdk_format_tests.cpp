@@ -11,7 +11,7 @@
 #include "sdk/tests/sdk_format_image.h"
 #include "sdk/sdk_format.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;
 

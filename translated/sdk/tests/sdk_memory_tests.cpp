@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sdk/sdk_routines.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "sections/code_sections.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace host {
 int game_strlen(const char* s) { return static_cast<int>(std::strlen(s)); }

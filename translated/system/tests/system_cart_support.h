@@ -8,7 +8,7 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "system/tests/system_test_support.h"
 #include "system/system_dma.h"
 #include "vantor/game_registry.h"

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Fill, DmaRing,
 #include <algorithm>
 #include <random>
 
-#include "inflate/tests/inflate_game_tables.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
 #include "system/tests/system_archive_writer.h"
 #include "system/system_files.h"
 

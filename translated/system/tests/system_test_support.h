@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "sections/tests/bind_main_segment.h"
-#include "game_thread_fixture.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "heap/heap.h"
 #include "sections/groups.h"
 #include "system/system_functions.h"

@@ -8,7 +8,7 @@
 
 #include "video/video.h"
 #include "vantor/os_routines.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/vi.h"
 
 using namespace translated::records;

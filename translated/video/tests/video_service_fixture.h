@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "aesk_testing/wait.h"
-#include "service_fakes.h"
+#include "aesk_testing/veskor/service_fakes.h"
 #include "system/tests/system_cart_support.h"
 #include "vantor/game_registry.h"
 #include "veskor/callbacks.h"

@@ -9,7 +9,7 @@
 #include "N64Vantor/analysis.h"
 #include "N64Vantor/decoder.h"
 #include "N64Vantor/mod_symbols.h"
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ void BM_DecodeWords(benchmark::State& state) {
     const std::vector<std::uint32_t> words = random_words(1 << 16);
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        const std::uint64_t before = aesk_bench::allocation_calls();
+        const std::uint64_t before = aesk::testing::allocation_calls();
         unsigned sum = 0;
         for (std::size_t i = 0; i < words.size(); ++i) {
             N64Vantor::Instruction instruction(words[i], 0x81000000 + 4 * std::uint32_t(i));
             sum += static_cast<unsigned>(instruction.id()) + instruction.is_branch();
         }
         benchmark::DoNotOptimize(sum);
-        allocations += aesk_bench::allocation_calls() - before;
+        allocations += aesk::testing::allocation_calls() - before;
     }
     state.SetItemsProcessed(state.iterations() * words.size());
     state.counters["allocations_per_word"] =

@@ -20,7 +20,7 @@
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
 #include "vantor/context.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 // The same kernels built for the host: a second reference for what the C
 // means, where the result does not depend on byte order.

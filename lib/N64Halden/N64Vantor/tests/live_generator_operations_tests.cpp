@@ -20,7 +20,7 @@
 #include "N64Vantor/live_generator.h"
 #include "aesk_testing/shell_output.h"
 #include "vantor/context.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "mips/operation_values.h"
 
 namespace N64Vantor {

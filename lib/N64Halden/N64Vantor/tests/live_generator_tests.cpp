@@ -17,7 +17,7 @@
 
 #include "N64Vantor/live_generator.h"
 #include "vantor/context.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace N64Vantor {
 namespace {

@@ -3,7 +3,7 @@
 #include "vantor/context.h"
 #include "vantor/games.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "vantor/translated.h"
 
 namespace {

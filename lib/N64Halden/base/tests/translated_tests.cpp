@@ -11,7 +11,7 @@
 #include <string>
 
 #include "aesk_testing/shell_output.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "vantor/translated.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "aesk_bench/same_run.h"
+#include "aesk_testing/bench/same_run.h"
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
 #include "vantor/rdram.h"

@@ -7,12 +7,12 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
 #include "vantor/saves.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/queues.h"
 
 namespace {

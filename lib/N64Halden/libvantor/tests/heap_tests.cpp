@@ -9,7 +9,7 @@
 
 #include "vantor/exports.h"
 #include "vantor/heap.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "aesk_testing/allocation_count.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

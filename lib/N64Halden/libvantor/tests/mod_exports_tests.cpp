@@ -28,7 +28,7 @@
 #include "vantor/mods/mod_memory.h"
 #include "vantor/rdram.h"
 #include "vantor/saves.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 // The mod's C for the host, with the exports played by what they should hand
 // a mod: the options of its manifest, its version and dependencies, and the

@@ -28,8 +28,8 @@
 #include "vantor/runtime.h"
 #include "vantor/saves.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "vantor/translated.h"
 #include "veskor/callbacks.h"
 

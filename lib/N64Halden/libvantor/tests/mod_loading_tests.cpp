@@ -28,7 +28,7 @@
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/sections.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 // The mods' C built for the host: what the same source means, with the
 // links (game, runtime, other mod) played by host functions.

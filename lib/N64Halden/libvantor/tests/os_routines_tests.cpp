@@ -7,7 +7,7 @@
 #include "vantor/os_routines.h"
 #include "veskor/callbacks.h"
 #include "veskor/timers.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

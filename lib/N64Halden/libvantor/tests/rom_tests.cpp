@@ -14,7 +14,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "game_thread_fixture.h"
-#include "service_fakes.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
+#include "aesk_testing/veskor/service_fakes.h"
 #include "vantor/games.h"
 #include "vantor/rsp.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/events.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "vantor/game_registry.h"
 #include "vantor/safe_file.h"
 #include "vantor/saves.h"
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/callbacks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "aesk_bench/same_run.h"
+#include "aesk_testing/bench/same_run.h"
 #include "vantor/games.h"
 #include "vantor/rdram.h"
 #include "vantor/sections.h"

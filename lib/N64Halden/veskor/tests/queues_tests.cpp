@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "vantor/fixed_addresses.h"
 
 namespace veskor::testing {

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "aesk_testing/wait.h"
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "hostos/clock.h"
-#include "service_fakes.h"
+#include "aesk_testing/veskor/service_fakes.h"
 #include "vantor/games.h"
 #include "veskor/events.h"
 

@@ -8,7 +8,7 @@
 
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "veskor/timer_actions.h"
 
 namespace veskor::testing {

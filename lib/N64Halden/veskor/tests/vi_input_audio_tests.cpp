@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "vantor/games.h"
 #include "veskor/audio.h"
 #include "veskor/callbacks.h"

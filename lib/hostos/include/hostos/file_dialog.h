@@ -1,7 +1,10 @@
 #pragma once
-// The desktop's file dialogs, run as zenity with an argument vector (never
-// through a shell), so no path or filter text can change the command.
+// The program's file dialogs: one interface that the renderer's tools and the
+// shell both ask, answered by the desktop's dialogs (zenity, run with an
+// argument vector, never through a shell, so no path or filter text can change
+// the command) unless a test installs its own.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,5 +36,23 @@ std::vector<std::string> file_dialog_arguments(FileDialogKind kind, const std::v
 // Runs the dialog and waits until the user closes it. A dialog that could
 // not run, or ended without the number of paths its kind gives, failed.
 FileDialogResult run_file_dialog(FileDialogKind kind, const std::vector<FileDialogFilter>& filters = {});
+
+// Whoever answers a file dialog. run blocks until the dialog closes.
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    virtual FileDialogResult run(FileDialogKind kind, const std::vector<FileDialogFilter>& filters) = 0;
+};
+
+// The desktop's dialogs: run_file_dialog.
+std::unique_ptr<FileDialog> make_desktop_file_dialog();
+
+// The dialog that every file choice of the program goes through: the desktop's
+// until another is installed.
+FileDialog& file_dialog();
+
+// Installs the dialog that file_dialog() gives (tests install their own);
+// nullptr puts the desktop's back.
+void set_file_dialog(std::unique_ptr<FileDialog> dialog);
 
 }  // namespace hostos

@@ -4,33 +4,18 @@
 // whole path into the runtime's own list, recording and then submitting.
 // A timing program of its own: no benchmark library is packaged for this
 // build. Run it under Wine; it is built, never run by the tests.
+#include "aesk_testing/allocation_count.h"
 #include "d3d12/d3d12_objects.h"
 #include "windows/strov_d3d12_recording_list.h"
 
 #include <d3dcompiler.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocationCount{0};
-
-} // namespace
-
-void *operator new(size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 using namespace strov;
 
@@ -136,11 +121,11 @@ int main() {
     std::vector<double> fakeTimes;
     uint64_t fakeAllocations = 0;
     for (int run = 0; run < Runs; run++) {
-        const uint64_t before = allocationCount.load();
+        const uint64_t before = aesk::testing::allocations_on_this_thread();
         const auto start = std::chrono::steady_clock::now();
         record(onFake);
         const double elapsed = nanosecondsSince(start);
-        fakeAllocations += allocationCount.load() - before;
+        fakeAllocations += aesk::testing::allocations_on_this_thread() - before;
         fakeTimes.push_back(elapsed / DrawCount);
     }
 
@@ -158,11 +143,11 @@ int main() {
     std::vector<double> recordTimes, submitTimes;
     uint64_t realAllocations = 0;
     for (int run = 0; run < Runs / 3; run++) {
-        const uint64_t before = allocationCount.load();
+        const uint64_t before = aesk::testing::allocations_on_this_thread();
         auto start = std::chrono::steady_clock::now();
         record(*list);
         const double elapsed = nanosecondsSince(start);
-        realAllocations += allocationCount.load() - before;
+        realAllocations += aesk::testing::allocations_on_this_thread() - before;
         recordTimes.push_back(elapsed / DrawCount);
         start = std::chrono::steady_clock::now();
         submit();

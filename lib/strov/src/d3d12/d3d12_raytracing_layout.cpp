@@ -62,7 +62,7 @@ void fillTopLevelRecords(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLe
 }
 
 uint32_t shaderRecordStride(uint32_t rootParameterCount) {
-    return uint32_t(rtlayout::roundUp(ShaderIdentifierSize + uint64_t(RootArgumentSize) * rootParameterCount, ShaderRecordAlignment));
+    return uint32_t(alignUp(ShaderIdentifierSize + uint64_t(RootArgumentSize) * rootParameterCount, ShaderRecordAlignment));
 }
 
 void fillRootArguments(uint64_t *arguments, uint32_t rootCount, const uint32_t *setViewTableIndices,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "strov/alignment.h"
 #include "vulkan_tables.h"
 
 namespace strov {
@@ -10,10 +11,6 @@ namespace strov {
 namespace {
 
 constexpr uint64_t MaxBlockSize = 64ull << 20;
-
-uint64_t alignUp(uint64_t value, uint64_t alignment) {
-    return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
-}
 
 } // namespace
 

@@ -80,8 +80,8 @@ void fillTopLevelRecords(RenderTopLevelASBuildInfo &buildInfo, const RenderTopLe
 }
 
 uint32_t shaderGroupStride(uint32_t handleSize, uint32_t handleAlignment, uint32_t baseAlignment) {
-    const uint64_t aligned = rtlayout::roundUp(handleSize, handleAlignment > 0 ? handleAlignment : 1);
-    return uint32_t(rtlayout::roundUp(aligned, baseAlignment > 0 ? baseAlignment : 1));
+    const uint64_t aligned = alignUp(handleSize, handleAlignment > 0 ? handleAlignment : 1);
+    return uint32_t(alignUp(aligned, baseAlignment > 0 ? baseAlignment : 1));
 }
 
 bool writeShaderBindingTable(RenderShaderBindingTableInfo &tableInfo, const RenderShaderBindingGroups &groups,

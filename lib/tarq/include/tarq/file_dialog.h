@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's file dialogs (the developer tools' open, save and folder
-// choices), on the desktop's dialogs of the host layer.
+// choices), asked of the host layer's dialog (hostos::file_dialog()).
 #include <atomic>
 #include <filesystem>
 #include <string>

@@ -5,6 +5,7 @@
 // descriptors, in the order added), named as in the shaders, so that callers
 // write resources by name and never count bindings themselves.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "strov/descriptor_builders.h"
@@ -26,6 +27,18 @@ struct ShaderDescriptorSet : strov::DescriptorSetBuilder {
 protected:
     // Ends the description and, with a device, creates the set.
     void finish(strov::RenderDevice *device, bool lastRangeIsBoundless = false, uint32_t boundlessRangeSize = 0);
+
+    // One resource of a set of single ranges: the member that receives its
+    // descriptor index, its range type and binding, and for a sampler range
+    // the immutable sampler it holds.
+    struct Resource {
+        uint32_t *index;
+        strov::RenderDescriptorRangeType type;
+        uint32_t binding;
+        const strov::RenderSampler *sampler = nullptr;
+    };
+    // Describes the whole set, the resources in their order, and finishes it.
+    void describe(std::initializer_list<Resource> resources, strov::RenderDevice *device);
 };
 
 // Sets of the shader library's common pipelines.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "aesk_bench/allocation_count.h"
+#include "aesk_testing/allocation_count.h"
 #include "tarq/spirv_template.h"
 
 namespace {
@@ -47,7 +47,7 @@ void specialize_pixel_template(benchmark::State &state) {
     std::vector<uint32_t> out;
     // The first call sizes the output and the worklists.
     specializer.specialize(keys[0].data(), 5, out, true);
-    const std::uint64_t before = aesk_bench::allocation_calls();
+    const std::uint64_t before = aesk::testing::allocation_calls();
     uint64_t calls = 0, wordsOut = 0;
     for (auto _ : state) {
         const auto &key = keys[calls % keys.size()];
@@ -55,13 +55,13 @@ void specialize_pixel_template(benchmark::State &state) {
         wordsOut += out.size();
         ++calls;
     }
-    const std::uint64_t heapCalls = aesk_bench::allocation_calls() - before;
+    const std::uint64_t heapCalls = aesk::testing::allocation_calls() - before;
     state.counters["us_per_call"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000);
     state.counters["heap_calls_after_first"] = double(heapCalls);
     state.counters["words_in"] = double(words.size());
     state.counters["words_out_mean"] = calls == 0 ? 0.0 : double(wordsOut) / double(calls);
-    if (!aesk_bench::allocation_calls_counted()) {
+    if (!aesk::testing::allocation_calls_counted()) {
         state.SetLabel("heap calls not counted in this build");
     }
 }

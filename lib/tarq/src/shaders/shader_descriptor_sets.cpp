@@ -16,6 +16,8 @@ const strov::RenderSampler *linearClamp(const ShaderLibrary *library) {
     return library != nullptr ? library->linearSamplers.clampClamp.get() : nullptr;
 }
 
+using T = strov::RenderDescriptorRangeType;
+
 } // namespace
 
 void ShaderDescriptorSet::finish(strov::RenderDevice *device, bool lastRangeIsBoundless, uint32_t boundlessRangeSize) {
@@ -25,221 +27,215 @@ void ShaderDescriptorSet::finish(strov::RenderDevice *device, bool lastRangeIsBo
     }
 }
 
-RescaleDescriptorSet::RescaleDescriptorSet(const ShaderLibrary *library, strov::RenderDevice *device) {
+void ShaderDescriptorSet::describe(std::initializer_list<Resource> resources, strov::RenderDevice *device) {
     begin();
-    gInput = addTexture(1);
-    gOutput = addReadWriteTexture(2);
-    const strov::RenderSampler *sampler = nearestClamp(library);
-    gSampler = addImmutableSampler(3, &sampler);
+    for (const Resource &resource : resources) {
+        // A sampler range always holds its sampler, even a null one: the set
+        // may be described before the library has made its samplers.
+        *resource.index = resource.type == strov::RenderDescriptorRangeType::SAMPLER
+                              ? addImmutableSampler(resource.binding, &resource.sampler)
+                              : addRange(resource.type, resource.binding, 1);
+    }
     finish(device);
+}
+
+RescaleDescriptorSet::RescaleDescriptorSet(const ShaderLibrary *library, strov::RenderDevice *device) {
+    describe(
+        {
+            {&gInput, T::TEXTURE, 1},
+            {&gOutput, T::READ_WRITE_TEXTURE, 2},
+            {&gSampler, T::SAMPLER, 3, nearestClamp(library)},
+        },
+        device);
 }
 
 MisalignmentDescriptorSet::MisalignmentDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(1);
-    gOutput = addReadWriteTexture(2);
-    finish(device);
+    describe({{&gInput, T::TEXTURE, 1}, {&gOutput, T::READ_WRITE_TEXTURE, 2}}, device);
 }
 
 RaytracingComposeDescriptorSet::RaytracingComposeDescriptorSet(const ShaderLibrary *library, strov::RenderDevice *device) {
-    begin();
-    const strov::RenderSampler *sampler = linearClamp(library);
-    gSampler = addImmutableSampler(0, &sampler);
-    gUnused = addTexture(1);
-    gDiffuse = addTexture(2);
-    gDirectLight = addTexture(3);
-    gIndirectLight = addTexture(4);
-    gReflection = addTexture(5);
-    gRefraction = addTexture(6);
-    gTransparent = addTexture(7);
-    finish(device);
+    describe(
+        {
+            {&gSampler, T::SAMPLER, 0, linearClamp(library)},
+            {&gUnused, T::TEXTURE, 1},
+            {&gDiffuse, T::TEXTURE, 2},
+            {&gDirectLight, T::TEXTURE, 3},
+            {&gIndirectLight, T::TEXTURE, 4},
+            {&gReflection, T::TEXTURE, 5},
+            {&gRefraction, T::TEXTURE, 6},
+            {&gTransparent, T::TEXTURE, 7},
+        },
+        device);
 }
 
 FbChangesClearDescriptorSet::FbChangesClearDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gOutputCount = addReadWriteStructuredBuffer(0);
-    finish(device);
+    describe({{&gOutputCount, T::READ_WRITE_STRUCTURED_BUFFER, 0}}, device);
 }
 
 FbChangesCountDescriptorSet::FbChangesCountDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gNewInput = addFormattedBuffer(1);
-    gCurInput = addFormattedBuffer(2);
-    gOutputCount = addReadWriteStructuredBuffer(3);
-    finish(device);
+    describe(
+        {
+            {&gNewInput, T::FORMATTED_BUFFER, 1},
+            {&gCurInput, T::FORMATTED_BUFFER, 2},
+            {&gOutputCount, T::READ_WRITE_STRUCTURED_BUFFER, 3},
+        },
+        device);
 }
 
 FbReadChangesDescriptorSet::FbReadChangesDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gOutputChangeColor = addReadWriteTexture(0);
-    gOutputChangeDepth = addReadWriteTexture(1);
-    gOutputChangeBoolean = addReadWriteTexture(2);
-    finish(device);
+    describe(
+        {
+            {&gOutputChangeColor, T::READ_WRITE_TEXTURE, 0},
+            {&gOutputChangeDepth, T::READ_WRITE_TEXTURE, 1},
+            {&gOutputChangeBoolean, T::READ_WRITE_TEXTURE, 2},
+        },
+        device);
 }
 
 FbReinterpretDescriptorSet::FbReinterpretDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gInputColor = addTexture(1);
-    gInputTLUT = addTexture(2);
-    gOutput = addReadWriteTexture(3);
-    finish(device);
+    describe(
+        {
+            {&gInputColor, T::TEXTURE, 1},
+            {&gInputTLUT, T::TEXTURE, 2},
+            {&gOutput, T::READ_WRITE_TEXTURE, 3},
+        },
+        device);
 }
 
 FbWriteDescriptorSet::FbWriteDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gOutput = addReadWriteFormattedBuffer(1);
-    finish(device);
+    describe({{&gOutput, T::READ_WRITE_FORMATTED_BUFFER, 1}}, device);
 }
 
 FbWriteInputDescriptorSet::FbWriteInputDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(0);
-    finish(device);
+    describe({{&gInput, T::TEXTURE, 0}}, device);
 }
 
 TextureFilterDescriptorSet::TextureFilterDescriptorSet(const ShaderLibrary *library, strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(1);
-    gOutput = addReadWriteTexture(2);
-    const strov::RenderSampler *sampler = nearestClamp(library);
-    gSampler = addImmutableSampler(3, &sampler);
-    finish(device);
+    describe(
+        {
+            {&gInput, T::TEXTURE, 1},
+            {&gOutput, T::READ_WRITE_TEXTURE, 2},
+            {&gSampler, T::SAMPLER, 3, nearestClamp(library)},
+        },
+        device);
 }
 
 HistogramAverageDescriptorSet::HistogramAverageDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    LuminanceHistogram = addByteAddressBuffer(1);
-    LuminanceOutput = addReadWriteTexture(2);
-    finish(device);
+    describe({{&LuminanceHistogram, T::BYTE_ADDRESS_BUFFER, 1}, {&LuminanceOutput, T::READ_WRITE_TEXTURE, 2}}, device);
 }
 
 HistogramClearDescriptorSet::HistogramClearDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    LuminanceHistogram = addReadWriteByteAddressBuffer(0);
-    finish(device);
+    describe({{&LuminanceHistogram, T::READ_WRITE_BYTE_ADDRESS_BUFFER, 0}}, device);
 }
 
 HistogramSetDescriptorSet::HistogramSetDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    LuminanceOutput = addReadWriteTexture(1);
-    finish(device);
+    describe({{&LuminanceOutput, T::READ_WRITE_TEXTURE, 1}}, device);
 }
 
 LuminanceHistogramDescriptorSet::LuminanceHistogramDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    HDRTexture = addTexture(1);
-    LuminanceHistogram = addReadWriteByteAddressBuffer(2);
-    finish(device);
+    describe({{&HDRTexture, T::TEXTURE, 1}, {&LuminanceHistogram, T::READ_WRITE_BYTE_ADDRESS_BUFFER, 2}}, device);
 }
 
 RSPModifyDescriptorSet::RSPModifyDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    srcModifyPos = addFormattedBuffer(1);
-    screenPos = addReadWriteStructuredBuffer(2);
-    finish(device);
+    describe({{&srcModifyPos, T::FORMATTED_BUFFER, 1}, {&screenPos, T::READ_WRITE_STRUCTURED_BUFFER, 2}}, device);
 }
 
 RSPProcessDescriptorSet::RSPProcessDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    srcPos = addFormattedBuffer(1);
-    srcVel = addFormattedBuffer(2);
-    srcTc = addFormattedBuffer(3);
-    srcTcVel = addFormattedBuffer(4);
-    srcCol = addFormattedBuffer(5);
-    srcNorm = addFormattedBuffer(6);
-    srcViewProjIndices = addFormattedBuffer(7);
-    srcWorldIndices = addFormattedBuffer(8);
-    srcFogIndices = addFormattedBuffer(9);
-    srcLightIndices = addFormattedBuffer(10);
-    srcLightCounts = addFormattedBuffer(11);
-    srcLookAtIndices = addFormattedBuffer(12);
-    rspViewportVector = addStructuredBuffer(13);
-    rspFogVector = addStructuredBuffer(14);
-    rspLightVector = addStructuredBuffer(15);
-    rspLookAtVector = addStructuredBuffer(16);
-    viewProjTransforms = addStructuredBuffer(17);
-    worldTransforms = addStructuredBuffer(18);
-    dstPos = addReadWriteStructuredBuffer(19);
-    dstTc = addReadWriteStructuredBuffer(20);
-    dstCol = addReadWriteStructuredBuffer(21);
-    finish(device);
+    describe(
+        {
+            {&srcPos, T::FORMATTED_BUFFER, 1},
+            {&srcVel, T::FORMATTED_BUFFER, 2},
+            {&srcTc, T::FORMATTED_BUFFER, 3},
+            {&srcTcVel, T::FORMATTED_BUFFER, 4},
+            {&srcCol, T::FORMATTED_BUFFER, 5},
+            {&srcNorm, T::FORMATTED_BUFFER, 6},
+            {&srcViewProjIndices, T::FORMATTED_BUFFER, 7},
+            {&srcWorldIndices, T::FORMATTED_BUFFER, 8},
+            {&srcFogIndices, T::FORMATTED_BUFFER, 9},
+            {&srcLightIndices, T::FORMATTED_BUFFER, 10},
+            {&srcLightCounts, T::FORMATTED_BUFFER, 11},
+            {&srcLookAtIndices, T::FORMATTED_BUFFER, 12},
+            {&rspViewportVector, T::STRUCTURED_BUFFER, 13},
+            {&rspFogVector, T::STRUCTURED_BUFFER, 14},
+            {&rspLightVector, T::STRUCTURED_BUFFER, 15},
+            {&rspLookAtVector, T::STRUCTURED_BUFFER, 16},
+            {&viewProjTransforms, T::STRUCTURED_BUFFER, 17},
+            {&worldTransforms, T::STRUCTURED_BUFFER, 18},
+            {&dstPos, T::READ_WRITE_STRUCTURED_BUFFER, 19},
+            {&dstTc, T::READ_WRITE_STRUCTURED_BUFFER, 20},
+            {&dstCol, T::READ_WRITE_STRUCTURED_BUFFER, 21},
+        },
+        device);
 }
 
 RSPSmoothNormalDescriptorSet::RSPSmoothNormalDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    srcWorldPos = addStructuredBuffer(1);
-    srcCol = addStructuredBuffer(2);
-    srcFaceIndices = addStructuredBuffer(3);
-    dstWorldNorm = addReadWriteStructuredBuffer(4);
-    finish(device);
+    describe(
+        {
+            {&srcWorldPos, T::STRUCTURED_BUFFER, 1},
+            {&srcCol, T::STRUCTURED_BUFFER, 2},
+            {&srcFaceIndices, T::STRUCTURED_BUFFER, 3},
+            {&dstWorldNorm, T::READ_WRITE_STRUCTURED_BUFFER, 4},
+        },
+        device);
 }
 
 RSPWorldDescriptorSet::RSPWorldDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    srcPos = addFormattedBuffer(1);
-    srcVel = addFormattedBuffer(2);
-    srcNorm = addFormattedBuffer(3);
-    srcIndices = addFormattedBuffer(4);
-    worldMats = addStructuredBuffer(5);
-    invTWorldMats = addStructuredBuffer(6);
-    prevWorldMats = addStructuredBuffer(7);
-    dstPos = addReadWriteStructuredBuffer(8);
-    dstNorm = addReadWriteStructuredBuffer(9);
-    dstVel = addReadWriteStructuredBuffer(10);
-    finish(device);
+    describe(
+        {
+            {&srcPos, T::FORMATTED_BUFFER, 1},
+            {&srcVel, T::FORMATTED_BUFFER, 2},
+            {&srcNorm, T::FORMATTED_BUFFER, 3},
+            {&srcIndices, T::FORMATTED_BUFFER, 4},
+            {&worldMats, T::STRUCTURED_BUFFER, 5},
+            {&invTWorldMats, T::STRUCTURED_BUFFER, 6},
+            {&prevWorldMats, T::STRUCTURED_BUFFER, 7},
+            {&dstPos, T::READ_WRITE_STRUCTURED_BUFFER, 8},
+            {&dstNorm, T::READ_WRITE_STRUCTURED_BUFFER, 9},
+            {&dstVel, T::READ_WRITE_STRUCTURED_BUFFER, 10},
+        },
+        device);
 }
 
 SingleTextureDescriptorSet::SingleTextureDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(1);
-    finish(device);
+    describe({{&gInput, T::TEXTURE, 1}}, device);
 }
 
 VideoInterfaceDescriptorSet::VideoInterfaceDescriptorSet(const strov::RenderSampler *sampler, strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(1);
-    gSampler = addImmutableSampler(2, &sampler);
-    finish(device);
+    describe({{&gInput, T::TEXTURE, 1}, {&gSampler, T::SAMPLER, 2, sampler}}, device);
 }
 
 TextureCacheDescriptorSet::TextureCacheDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    TMEM = addTexture(1);
-    RGBA32 = addReadWriteTexture(2);
-    finish(device);
+    describe({{&TMEM, T::TEXTURE, 1}, {&RGBA32, T::READ_WRITE_TEXTURE, 2}}, device);
 }
 
 FbChangesDrawDescriptorSet::FbChangesDrawDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gColor = addTexture(1);
-    gDepth = addTexture(2);
-    gBoolean = addTexture(3);
-    finish(device);
+    describe({{&gColor, T::TEXTURE, 1}, {&gDepth, T::TEXTURE, 2}, {&gBoolean, T::TEXTURE, 3}}, device);
 }
 
 TextureCopyDescriptorSet::TextureCopyDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    gInput = addTexture(1);
-    finish(device);
+    describe({{&gInput, T::TEXTURE, 1}}, device);
 }
 
 PostProcessDescriptorSet::PostProcessDescriptorSet(const ShaderLibrary *library, strov::RenderDevice *device) {
-    begin();
-    RtParams = addConstantBuffer(0);
-    gInput = addTexture(1);
-    gFlow = addTexture(2);
-    gLumaAvg = addTexture(3);
-    const strov::RenderSampler *sampler = linearClamp(library);
-    gSampler = addImmutableSampler(4, &sampler);
-    finish(device);
+    describe(
+        {
+            {&RtParams, T::CONSTANT_BUFFER, 0},
+            {&gInput, T::TEXTURE, 1},
+            {&gFlow, T::TEXTURE, 2},
+            {&gLumaAvg, T::TEXTURE, 3},
+            {&gSampler, T::SAMPLER, 4, linearClamp(library)},
+        },
+        device);
 }
 
 RSPVertexTestZDescriptorSet::RSPVertexTestZDescriptorSet(strov::RenderDevice *device) {
-    begin();
-    screenPos = addStructuredBuffer(1);
-    srcFaceIndices = addStructuredBuffer(2);
-    dstFaceIndices = addReadWriteStructuredBuffer(3);
-    finish(device);
+    describe(
+        {
+            {&screenPos, T::STRUCTURED_BUFFER, 1},
+            {&srcFaceIndices, T::STRUCTURED_BUFFER, 2},
+            {&dstFaceIndices, T::READ_WRITE_STRUCTURED_BUFFER, 3},
+        },
+        device);
 }
 
 FramebufferRendererDescriptorCommonSet::FramebufferRendererDescriptorCommonSet(const ShaderLibrary *library, bool raytracing,
@@ -350,11 +346,7 @@ FramebufferRendererDescriptorTextureSet::FramebufferRendererDescriptorTextureSet
 }
 
 FramebufferRendererDescriptorFramebufferSet::FramebufferRendererDescriptorFramebufferSet(strov::RenderDevice *device) {
-    begin();
-    FbParams = addConstantBuffer(0);
-    gTexture1 = addTexture(1);
-    gBackgroundDepth = addTexture(2);
-    finish(device);
+    describe({{&FbParams, T::CONSTANT_BUFFER, 0}, {&gTexture1, T::TEXTURE, 1}, {&gBackgroundDepth, T::TEXTURE, 2}}, device);
 }
 
 bool framebufferTexturePagesFit(const strov::RenderDeviceCapabilities &capabilities) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "strov/alignment.h"
 #include "tarq/dds.h"
 
 namespace Tarq {
@@ -116,8 +117,6 @@ uint32_t formatOfMasks(const uint8_t *bytes) {
     }
     return 0;
 }
-
-uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 uint32_t ceilDivide(uint32_t value, uint32_t divisor) { return (value + divisor - 1) / divisor; }
 
@@ -336,8 +335,8 @@ bool planDDSTexture(const uint8_t *bytes, uint64_t byteCount, DDSTexturePlan &pl
         return false;
     }
     p.elementBytes = d.bitsPerPixelOrBlock / 8;
-    p.width = uint32_t(alignUp(d.width, d.blockWidth));
-    p.height = uint32_t(alignUp(d.height, d.blockHeight));
+    p.width = uint32_t(strov::alignUp(d.width, d.blockWidth));
+    p.height = uint32_t(strov::alignUp(d.height, d.blockHeight));
 
     uint64_t source = d.headerSize, end = 0;
     p.levels.resize(d.mipCount);
@@ -351,11 +350,11 @@ bool planDDSTexture(const uint8_t *bytes, uint64_t byteCount, DDSTexturePlan &pl
         // The padded level can be a block wider and taller than the stored
         // one; the copy reads whole rows and all rows of the padded level.
         const uint32_t copiedRowBytes = ceilDivide(level.width, d.blockWidth) * p.elementBytes;
-        level.rowPitch = uint32_t(alignUp(std::max(level.rowBytes, copiedRowBytes), 256));
+        level.rowPitch = uint32_t(strov::alignUp(std::max(level.rowBytes, copiedRowBytes), 256));
         level.rows = ceilDivide(level.height, d.blockHeight);
         level.sourceOffset = source;
         source += uint64_t(level.rowBytes) * level.sourceRows;
-        level.offset = alignUp(end, 512);
+        level.offset = strov::alignUp(end, 512);
         end = level.offset + uint64_t(level.rows) * level.rowPitch;
     }
     if (source > byteCount) {

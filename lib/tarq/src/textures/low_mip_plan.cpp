@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "tarq/dds.h"
+#include "strov/alignment.h"
 #include "tarq/low_mip_cache.h"
 
 namespace Tarq {
@@ -19,8 +20,6 @@ uint32_t readU32(const uint8_t *bytes, uint64_t offset) {
     std::memcpy(&value, bytes + offset, 4);
     return value;
 }
-
-uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 } // namespace
 
@@ -90,7 +89,7 @@ bool planLowMipCache(const uint8_t *bytes, uint64_t byteCount, std::vector<LowMi
             if (level.rowPitch % 256 != 0 || level.rowPitch < rowBytes || level.size < rows * level.rowPitch) {
                 return false;
             }
-            level.offset = alignUp(pos, 512);
+            level.offset = strov::alignUp(pos, 512);
             if (level.offset > byteCount || byteCount - level.offset < level.size) {
                 return false;
             }

@@ -17,6 +17,8 @@
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
 
+#include "../packs/pack_paths.h"
+
 namespace Tarq {
 
 namespace {
@@ -34,11 +36,6 @@ bool readFile(FileSystem &fileSystem, const std::string &path, std::vector<uint8
     }
     bytes.resize(size);
     return fileSystem.load(path, bytes.data(), size);
-}
-
-std::string withForwardSlashes(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 } // namespace

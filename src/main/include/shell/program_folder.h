@@ -2,7 +2,6 @@
 // Where the program and its assets are, and the system's file-open dialogs.
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,26 +14,13 @@ std::filesystem::path get_program_directory();
 // The program folder, then "assets", then `name` (which may hold sub-folders).
 std::filesystem::path get_asset_path(const std::string& name);
 
-// The host's dialogs for choosing existing files. Each call blocks until the
-// player closes the dialog; false means cancelled or failed.
-class FileDialog {
-public:
-    virtual ~FileDialog() = default;
-    virtual bool choose_file(std::filesystem::path& out) = 0;
-    virtual bool choose_files(std::vector<std::filesystem::path>& out) = 0;
-};
-
-// The desktop's dialogs, through zenity.
-std::unique_ptr<FileDialog> make_desktop_file_dialog();
-
-// Replaces the dialog that open_file_dialog uses (tests install their own).
-void set_file_dialog(std::unique_ptr<FileDialog> dialog);
-
 using FileDialogCallback = std::function<void(bool success, const std::filesystem::path& path)>;
 using MultipleFileDialogCallback =
     std::function<void(bool success, const std::vector<std::filesystem::path>& paths)>;
 
-// Run the dialog on the calling thread and call the callback once; an empty
+// Choosing existing files: run the host layer's dialog (hostos::file_dialog(),
+// which tests replace) on the calling thread until the player closes it, and
+// call the callback once; a cancel and a failure both give false. An empty
 // callback raises std::bad_function_call.
 void open_file_dialog(FileDialogCallback callback);
 void open_file_dialog_multiple(MultipleFileDialogCallback callback);

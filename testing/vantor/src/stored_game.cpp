@@ -1,4 +1,4 @@
-#include "vantor/testing/stored_game.h"
+#include "aesk_testing/vantor/stored_game.h"
 
 #include <xxhash.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"

@@ -1,4 +1,4 @@
-#include "vantor/testing/rdram_fixture.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "game_thread_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 
 #include "aesk_testing/wait.h"
 #include "vantor/games.h"
