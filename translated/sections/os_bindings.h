@@ -1,6 +1,7 @@
 #pragma once
-// The console OS routines the runtime replaces, bound at the addresses of the
-// routines they stand for (entries of size 0 in the main segment).
+// The game's copy of the console OS as far as the runtime serves it: the
+// runtime's native routines bound at the addresses of the routines they stand
+// for (entries of size 0 in the main segment).
 #include <span>
 
 #include "sections/code_sections.h"

@@ -1,10 +1,11 @@
 #pragma once
 // Native stand-ins for the console OS routines the game carries, in the
-// calling form of translated code. Translated code calls them directly; each
-// one is also bound to the address of the routine it replaces, so calls
-// through a register reach it through the function lookup.
+// calling form of translated code. Translated code calls them directly; the
+// game's code-section table also binds each one to the address of the routine
+// it replaces in the game's copy of the OS, so calls through a register reach
+// it through the function lookup. Which address holds which routine is the
+// game's; the runtime knows none of them.
 #include <cstdint>
-#include <span>
 
 #include "vantor/context.h"
 #include "vantor/rdram.h"
@@ -85,13 +86,5 @@ namespace vantor {
 // unchanged.
 using InputTickHook = void(std::uint8_t* rdram, std::uint32_t pad_address);
 void install_input_tick_hook(InputTickHook* hook);
-
-struct OsRoutineBinding {
-    GeneratedFunction* function;
-    std::uint32_t address;  // of the OS routine it replaces
-};
-
-// Every routine bound to an address of the main segment.
-std::span<const OsRoutineBinding> os_routine_bindings();
 
 }  // namespace vantor
