@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "records/addresses.h"
 #include "vantor/cart.h"
 #include "vantor/os_routines.h"
 
@@ -14,7 +15,9 @@ struct OsBinding {
     std::uint32_t address;  // of the routine it replaces
 };
 
-// In the order of the game's copy of the OS.
+// In the order of the game's copy of the OS. The console routines the game
+// itself calls through an address are named with the game's other fixed
+// addresses; the rest are found only here.
 const OsBinding bindings[] = {
     {osAiSetFrequency_vantor, 0x80023EF0},
     {osAiSetNextBuffer_vantor, 0x80024010},
@@ -41,12 +44,12 @@ const OsBinding bindings[] = {
     {osJamMesg_vantor, 0x800261C0},
     {osMotorAccess_vantor, 0x80026300},
     {osMotorInit_vantor, 0x80026440},
-    {osPfsAllocateFile_vantor, 0x80027500},
-    {osPfsDeleteFile_vantor, 0x800285E0},
-    {osPfsFreeBlocks_vantor, 0x800287F0},
-    {osPfsInitPak_vantor, 0x80028B10},
-    {osPfsReadWriteFile_vantor, 0x800296D0},
-    {osPfsFindFile_vantor, 0x80029B70},
+    {osPfsAllocateFile_vantor, records::pak_allocate_file},
+    {osPfsDeleteFile_vantor, records::pak_delete_file},
+    {osPfsFindFile_vantor, records::pak_find_file},
+    {osPfsInitPak_vantor, records::pak_init},
+    {osPfsReadWriteFile_vantor, records::pak_read_write_file},
+    {osPfsRepairId_vantor, records::pak_repair},
     {osPiStartDma_vantor, 0x80029D70},
     {osCreatePiManager_vantor, 0x80029E50},
     {osRecvMesg_vantor, 0x8002AB90},
@@ -57,7 +60,7 @@ const OsBinding bindings[] = {
     {osSetTimer_vantor, 0x8002B160},
     {osSpTaskLoad_vantor, 0x8002B6E0},
     {osSpTaskStartGo_vantor, 0x8002B898},
-    {os_stub_8002B9F0, 0x8002B9F0},
+    {unused_sp_task_routine_vantor, 0x8002B9F0},
     {osSpTaskYield_vantor, 0x8002BA40},
     {osSpTaskYielded_vantor, 0x8002BA60},
     {osStartThread_vantor, 0x8002BAE0},

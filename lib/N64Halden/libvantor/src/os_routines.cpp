@@ -213,7 +213,7 @@ void osInvalDCache_vantor(std::uint8_t*, RegisterContext*) {}
 void osInvalICache_vantor(std::uint8_t*, RegisterContext*) {}
 void osCreatePiManager_vantor(std::uint8_t*, RegisterContext*) {}
 void osSpTaskLoad_vantor(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002B9F0(std::uint8_t*, RegisterContext*) {}
+void unused_sp_task_routine_vantor(std::uint8_t*, RegisterContext*) {}
 void osSpTaskYield_vantor(std::uint8_t*, RegisterContext*) {}
 void osCreateViManager_vantor(std::uint8_t*, RegisterContext*) {}
 void osWritebackDCache_vantor(std::uint8_t*, RegisterContext*) {}
@@ -221,10 +221,10 @@ void osWritebackDCacheAll_vantor(std::uint8_t*, RegisterContext*) {}
 
 void osPfsAllocateFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsDeleteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void osPfsFreeBlocks_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsFindFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsInitPak_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsReadWriteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void osPfsFindFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsRepairId_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osSetIntMask_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
 void osSpTaskYielded_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
 void os_return_one_unbound(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }

@@ -21,9 +21,10 @@ void osInvalDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osInvalICache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osCreatePiManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskLoad_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-// Bound between the task start and the yield request; nothing in the game's
-// translated code calls it.
-void os_stub_8002B9F0(std::uint8_t* rdram, RegisterContext* ctx);
+// The routine of the game's RSP task code that follows the task start and
+// precedes the yield request. No translated routine calls it; it is bound so
+// that a call through its address still has a target.
+void unused_sp_task_routine_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskYield_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osCreateViManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osWritebackDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
@@ -34,10 +35,10 @@ void osWritebackDCacheAll_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 // reads as all off and a graphics task never yields (0).
 void osPfsAllocateFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsDeleteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-void osPfsFreeBlocks_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsFindFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsInitPak_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsReadWriteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-void osPfsFindFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsRepairId_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSetIntMask_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskYielded_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 // Answers 1 and stands for no address: for translated code that calls it by name.
