@@ -5,6 +5,7 @@
 #include "records/addresses.h"
 #include "vantor/cart.h"
 #include "vantor/os_routines.h"
+#include "veskor/queues.h"
 
 namespace translated {
 
@@ -87,6 +88,10 @@ std::span<const FunctionEntry> os_bindings_functions() {
         return out;
     }();
     return entries;
+}
+
+void register_logged_queues() {
+    veskor::set_logged_queues(records::logged_queue_a, records::logged_queue_b);
 }
 
 }  // namespace translated

@@ -12,10 +12,6 @@ inline constexpr std::uint32_t tv_standard = 0x80000300;       // u32: 1 = NTSC
 inline constexpr std::uint32_t cartridge_base = 0x80000308;    // u64: the cartridge's bus address
 inline constexpr std::uint32_t memory_size_word = 0x80000318;  // u32: bytes of RDRAM
 
-// The two game queues whose sends are logged.
-inline constexpr std::uint32_t logged_queue_a = 0x801556D0;
-inline constexpr std::uint32_t logged_queue_b = 0x801463F0;
-
 // The framebuffers that the video interface alternates between, showing its
 // built-in mode, before a game has started.
 inline constexpr std::uint32_t builtin_framebuffers[2] = {0x80700000, 0x80725800};
