@@ -59,6 +59,10 @@ inline constexpr std::uint32_t elapsed_divisor = 0x800300A0;    // u64, high wor
 inline constexpr std::uint32_t random_seed = 0x80003BA0;        // u32
 inline constexpr std::uint32_t reset_queue = 0x800FFBC8;        // OSMesgQueue, capacity 1
 inline constexpr std::uint32_t reset_buffer = 0x800FF188;
+// Two queues in the game heap whose sends the OS layer logs, once named to it
+// at start-up (sections/os_bindings.h).
+inline constexpr std::uint32_t logged_queue_a = 0x801556D0;
+inline constexpr std::uint32_t logged_queue_b = 0x801463F0;
 
 // ---- the heap ------------------------------------------------------------------------
 

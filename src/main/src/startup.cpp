@@ -23,6 +23,7 @@
 #include "shell/start_monitor.h"
 #include "boot/boot.h"
 #include "sections/code_sections.h"
+#include "sections/os_bindings.h"
 #include "sdk/sdk_console.h"
 #include "vantor/mod_access.h"
 #include "veskor/errors.h"
@@ -214,6 +215,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     }
     shell_ui().register_ui_api_exports();
     translated::register_game_code_sections();
+    translated::register_logged_queues();
     load_config();
     // After the configuration, which may name the audio driver; without one
     // SDL picks it (or takes SDL_AUDIODRIVER from outside).

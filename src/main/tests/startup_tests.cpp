@@ -22,8 +22,10 @@
 #include "shell/startup.h"
 #include "test_files.h"
 #include "boot/boot.h"
+#include "records/addresses.h"
 #include "ui/no_menu_ui.h"
 #include "vantor/mod_access.h"
+#include "veskor/queues.h"
 
 namespace {
 
@@ -222,6 +224,11 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(game->entry_function, &vantor_entrypoint);
     EXPECT_EQ(game->thread_hook, nullptr);
     EXPECT_EQ(game->start_hook, nullptr);
+    // The game's queues whose traffic the OS layer logs are named to it.
+    ::testing::internal::CaptureStderr();
+    veskor::post_message(nullptr, static_cast<std::int32_t>(translated::records::logged_queue_a), 9, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[aesk] send to 0x801556D0 msg 0x00000009 (external thread -1)\n");
 
     vantor::with_mod_context("test", [](vantor::mods::ModContext& mods) {
         EXPECT_EQ(mods.registered_games(), std::vector<std::string>{"aesk"});

@@ -213,7 +213,7 @@ void osInvalDCache_vantor(std::uint8_t*, RegisterContext*) {}
 void osInvalICache_vantor(std::uint8_t*, RegisterContext*) {}
 void osCreatePiManager_vantor(std::uint8_t*, RegisterContext*) {}
 void osSpTaskLoad_vantor(std::uint8_t*, RegisterContext*) {}
-void os_stub_8002B9F0(std::uint8_t*, RegisterContext*) {}
+void unused_sp_task_routine_vantor(std::uint8_t*, RegisterContext*) {}
 void osSpTaskYield_vantor(std::uint8_t*, RegisterContext*) {}
 void osCreateViManager_vantor(std::uint8_t*, RegisterContext*) {}
 void osWritebackDCache_vantor(std::uint8_t*, RegisterContext*) {}
@@ -221,10 +221,10 @@ void osWritebackDCacheAll_vantor(std::uint8_t*, RegisterContext*) {}
 
 void osPfsAllocateFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsDeleteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void osPfsFreeBlocks_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsFindFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsInitPak_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osPfsReadWriteFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
-void osPfsFindFile_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
+void osPfsRepairId_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
 void osSetIntMask_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
 void osSpTaskYielded_vantor(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 0); }
 void os_return_one_unbound(std::uint8_t*, RegisterContext* ctx) { set_v0(ctx, 1); }
@@ -241,72 +241,6 @@ namespace vantor {
 
 void install_input_tick_hook(InputTickHook* hook) {
     input_tick_hook.store(hook, std::memory_order_release);
-}
-
-namespace {
-
-const OsRoutineBinding bindings[] = {
-    {osAiSetFrequency_vantor, 0x80023EF0},
-    {osAiSetNextBuffer_vantor, 0x80024010},
-    {osEepromLongRead_vantor, 0x800242B0},
-    {osEepromLongWrite_vantor, 0x80024320},
-    {osEepromProbe_vantor, 0x80024410},
-    {osEepromRead_vantor, 0x80024490},
-    {osEepromWrite_vantor, 0x8002485C},
-    {osContStartQuery_vantor, 0x80024A70},
-    {osContGetQuery_vantor, 0x80024AF4},
-    {osContStartReadData_vantor, 0x80024B20},
-    {osContGetReadData_vantor, 0x80024BB0},
-    {osContInit_vantor, 0x80024D00},
-    {osCreateMesgQueue_vantor, 0x80025150},
-    {osCreateThread_vantor, 0x80025180},
-    {osDestroyThread_vantor, 0x80025250},
-    {osGetTime_vantor, 0x80025D30},
-    {osGetCount_vantor, 0x80025DB0},
-    {osInitialize_vantor, 0x80025E20},
-    {osDisableInt_vantor, 0x80026050},
-    {osRestoreInt_vantor, 0x80026074},
-    {osInvalDCache_vantor, 0x80026090},
-    {osInvalICache_vantor, 0x80026140},
-    {osJamMesg_vantor, 0x800261C0},
-    {osMotorAccess_vantor, 0x80026300},
-    {osMotorInit_vantor, 0x80026440},
-    {osPfsAllocateFile_vantor, 0x80027500},
-    {osPfsDeleteFile_vantor, 0x800285E0},
-    {osPfsFreeBlocks_vantor, 0x800287F0},
-    {osPfsInitPak_vantor, 0x80028B10},
-    {osPfsReadWriteFile_vantor, 0x800296D0},
-    {osPfsFindFile_vantor, 0x80029B70},
-    {osPiStartDma_vantor, 0x80029D70},
-    {osCreatePiManager_vantor, 0x80029E50},
-    {osRecvMesg_vantor, 0x8002AB90},
-    {osSendMesg_vantor, 0x8002ADF0},
-    {osSetEventMesg_vantor, 0x8002AF30},
-    {osSetIntMask_vantor, 0x8002AF90},
-    {osSetThreadPri_vantor, 0x8002B0A0},
-    {osSetTimer_vantor, 0x8002B160},
-    {osSpTaskLoad_vantor, 0x8002B6E0},
-    {osSpTaskStartGo_vantor, 0x8002B898},
-    {os_stub_8002B9F0, 0x8002B9F0},
-    {osSpTaskYield_vantor, 0x8002BA40},
-    {osSpTaskYielded_vantor, 0x8002BA60},
-    {osStartThread_vantor, 0x8002BAE0},
-    {osStopThread_vantor, 0x8002BBF0},
-    {osViBlack_vantor, 0x8002C080},
-    {osCreateViManager_vantor, 0x8002C1F0},
-    {osVirtualToPhysical_vantor, 0x8002C500},
-    {osViSetEvent_vantor, 0x8002C620},
-    {osViSetMode_vantor, 0x8002C680},
-    {osViSetSpecialFeatures_vantor, 0x8002C6D0},
-    {osViSwapBuffer_vantor, 0x8002C830},
-    {osWritebackDCache_vantor, 0x8002CBB0},
-    {osWritebackDCacheAll_vantor, 0x8002CC30},
-};
-
-}  // namespace
-
-std::span<const OsRoutineBinding> os_routine_bindings() {
-    return bindings;
 }
 
 }  // namespace vantor

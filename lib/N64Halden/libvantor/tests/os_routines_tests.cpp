@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "vantor/os_routines.h"
@@ -129,18 +128,6 @@ TEST_F(OsRoutines, AiFrequencyAnswersTheRequestedRate) {
     set_args({32000});
     call(osAiSetFrequency_vantor);
     EXPECT_EQ(ctx.r[mips::v0], 32000);
-}
-
-TEST(OsRoutineBindings, AddressesAreDistinctAndInsideTheReplacedRange) {
-    EXPECT_EQ(vantor::os_routine_bindings().size(), 55u) << "the main segment's replacements";
-    std::set<std::uint32_t> addresses;
-    std::set<GeneratedFunction*> functions;
-    for (const auto& b : vantor::os_routine_bindings()) {
-        EXPECT_TRUE(addresses.insert(b.address).second) << std::hex << b.address;
-        EXPECT_TRUE(functions.insert(b.function).second) << std::hex << b.address;
-        EXPECT_GE(b.address, 0x80023EF0u);
-        EXPECT_LE(b.address, 0x8002CC30u);
-    }
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "record_field.h"
-#include "vantor/fixed_addresses.h"
 #include "vantor/translated.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"
@@ -16,9 +16,20 @@ using namespace os_mesg_queue;
 
 namespace {
 
-
 // Queue 0 is never a game queue: a message for it only wakes a waiter.
 inline constexpr std::int32_t wake_only_queue = 0;
+
+// Named once at start-up, read by every sender; 0 names none.
+std::atomic<std::uint32_t> logged_queues[2] = {0, 0};
+
+bool is_logged(std::int32_t queue) {
+    const auto address = static_cast<std::uint32_t>(queue);
+    if (address == 0) return false;
+    for (const std::atomic<std::uint32_t>& logged : logged_queues) {
+        if (logged.load(std::memory_order_relaxed) == address) return true;
+    }
+    return false;
+}
 
 moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_message_queue() {
     static auto* queue = new moodycamel::BlockingConcurrentQueue<QueuedMessage>();
@@ -99,9 +110,13 @@ std::int32_t send(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message
 
 }  // namespace
 
+void set_logged_queues(std::uint32_t first, std::uint32_t second) {
+    logged_queues[0].store(first, std::memory_order_relaxed);
+    logged_queues[1].store(second, std::memory_order_relaxed);
+}
+
 std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag) {
-    if (static_cast<std::uint32_t>(queue) == vantor::fixed::logged_queue_a ||
-        static_cast<std::uint32_t>(queue) == vantor::fixed::logged_queue_b) {
+    if (is_logged(queue)) {
         std::int32_t current = current_thread_record();
         std::fprintf(stderr, "[aesk] send to 0x%08X msg 0x%08X (%s thread %d)\n", static_cast<std::uint32_t>(queue),
                      message, on_game_side_thread() ? "game" : "external",

@@ -11,7 +11,6 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
-#include "vantor/fixed_addresses.h"
 #include "vantor/games.h"
 #include "vantor/translated.h"
 
@@ -42,6 +41,9 @@ alignas(4) const std::uint32_t builtin_mode[20] = {
     0x006C02EC, 0x00000200, 0x00000000, 0x00000280, 0x00000400, 0x002501FF, 0x000E0204,
     0x00000002, 0x00000280, 0x00000400, 0x002501FF, 0x000E0204, 0x00000002,
 };
+// The framebuffers it alternates between: a choice of this video interface,
+// not of any game (none has run yet), at the top of the 8 MiB of RDRAM.
+constexpr std::uint32_t builtin_framebuffers[2] = {0x80700000, 0x80725800};
 
 PendingViState states[2];
 int current_index = 0;
@@ -151,7 +153,7 @@ void vi_tick(std::uint8_t* rdram) {
         std::lock_guard lock(events_mutex());
         if (!started) {
             pending().mode = reinterpret_cast<const std::uint8_t*>(builtin_mode);
-            pending().framebuffer = vantor::fixed::builtin_framebuffers[second_builtin_framebuffer ? 1 : 0];
+            pending().framebuffer = builtin_framebuffers[second_builtin_framebuffer ? 1 : 0];
             second_builtin_framebuffer = !second_builtin_framebuffer;
         }
         push_gfx_action(ScreenUpdateAction{computed});

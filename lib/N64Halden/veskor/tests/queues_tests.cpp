@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "aesk_testing/veskor/game_thread_fixture.h"
-#include "vantor/fixed_addresses.h"
 
 namespace veskor::testing {
 namespace {
@@ -211,8 +210,9 @@ TEST_F(MessageQueues, GameSideHostThreadWithoutARecordDoesNotBlock) {
 }
 
 TEST_F(MessageQueues, SendsToTheWatchedQueuesAreLogged) {
-    constexpr auto watched_a = static_cast<std::int32_t>(vantor::fixed::logged_queue_a);
-    constexpr auto watched_b = static_cast<std::int32_t>(vantor::fixed::logged_queue_b);
+    constexpr auto watched_a = static_cast<std::int32_t>(0x801556D0u);
+    constexpr auto watched_b = static_cast<std::int32_t>(0x801463F0u);
+    set_logged_queues(u32(watched_a), u32(watched_b));
     write_words(u32(watched_b), {0, 0, 0, 0, 4, 0x80500200u});
     std::int32_t other = make_queue(0, 4);
     std::int32_t thread = make(7, 5, [this] {
@@ -229,6 +229,28 @@ TEST_F(MessageQueues, SendsToTheWatchedQueuesAreLogged) {
     EXPECT_EQ(logged,
               "[aesk] send to 0x801556D0 msg 0x00000005 (external thread -1)\n"
               "[aesk] send to 0x801463F0 msg 0x00000006 (game thread 7)\n");
+    set_logged_queues(0, 0);
+}
+
+// Nothing is logged until the game side names a queue, not even a send to
+// queue 0 (a wake-up only), which an unnamed slot holds; either slot names a
+// queue, and naming none again ends the log.
+TEST_F(MessageQueues, OnlyNamedQueuesAreLogged) {
+    const std::int32_t queue = make_queue(0, 4);
+    constexpr std::int32_t wake_only = 0;
+    const auto sends_logged = [&] {
+        ::testing::internal::CaptureStderr();
+        post_message(rdram, queue, 2, 0);
+        post_message(rdram, wake_only, 3, 0);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(sends_logged(), "") << "before any queue is named";
+    set_logged_queues(0, u32(queue));
+    char expected[80];
+    std::snprintf(expected, sizeof(expected), "[aesk] send to 0x%08X msg 0x00000002 (external thread -1)\n", u32(queue));
+    EXPECT_EQ(sends_logged(), expected) << "named in the second slot";
+    set_logged_queues(0, 0);
+    EXPECT_EQ(sends_logged(), "") << "after the queues were dropped";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace vantor {
 
 inline constexpr std::uint64_t rdram_reservation_size = 0x100000000ull;
 inline constexpr std::uint64_t rdram_usable_size = 0x20000000ull;
+// The emulated address of the reservation's first byte (KSEG0's start).
+inline constexpr std::uint32_t rdram_window_start = 0x80000000u;
 
 // Reserves and commits RDRAM; null when either step fails (nothing is kept then).
 std::uint8_t* reserve_rdram();

@@ -12,7 +12,7 @@ namespace vantor {
 
 inline constexpr std::uint32_t heap_header_size = 160;
 inline constexpr std::uint32_t heap_min_size = 192;
-inline constexpr std::uint32_t heap_max_capacity = 0x80000000u;
+inline constexpr std::uint32_t heap_max_capacity = std::uint32_t{1} << 31;  // 2 GiB, a size and no address
 
 // Sets up the heap at the emulated address `start` (rounded up to 16 bytes)
 // up to the end of the RDRAM window.

@@ -1,10 +1,11 @@
 #pragma once
 // Native stand-ins for the console OS routines the game carries, in the
-// calling form of translated code. Translated code calls them directly; each
-// one is also bound to the address of the routine it replaces, so calls
-// through a register reach it through the function lookup.
+// calling form of translated code. Translated code calls them directly; the
+// game's code-section table also binds each one to the address of the routine
+// it replaces in the game's copy of the OS, so calls through a register reach
+// it through the function lookup. Which address holds which routine is the
+// game's; the runtime knows none of them.
 #include <cstdint>
-#include <span>
 
 #include "vantor/context.h"
 #include "vantor/rdram.h"
@@ -20,9 +21,10 @@ void osInvalDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osInvalICache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osCreatePiManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskLoad_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-// Bound between the task start and the yield request; nothing in the game's
-// translated code calls it.
-void os_stub_8002B9F0(std::uint8_t* rdram, RegisterContext* ctx);
+// The routine of the game's RSP task code that follows the task start and
+// precedes the yield request. No translated routine calls it; it is bound so
+// that a call through its address still has a target.
+void unused_sp_task_routine_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskYield_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osCreateViManager_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osWritebackDCache_vantor(std::uint8_t* rdram, RegisterContext* ctx);
@@ -33,10 +35,10 @@ void osWritebackDCacheAll_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 // reads as all off and a graphics task never yields (0).
 void osPfsAllocateFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsDeleteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-void osPfsFreeBlocks_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsFindFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsInitPak_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osPfsReadWriteFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
-void osPfsFindFile_vantor(std::uint8_t* rdram, RegisterContext* ctx);
+void osPfsRepairId_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSetIntMask_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 void osSpTaskYielded_vantor(std::uint8_t* rdram, RegisterContext* ctx);
 // Answers 1 and stands for no address: for translated code that calls it by name.
@@ -85,13 +87,5 @@ namespace vantor {
 // unchanged.
 using InputTickHook = void(std::uint8_t* rdram, std::uint32_t pad_address);
 void install_input_tick_hook(InputTickHook* hook);
-
-struct OsRoutineBinding {
-    GeneratedFunction* function;
-    std::uint32_t address;  // of the OS routine it replaces
-};
-
-// Every routine bound to an address of the main segment.
-std::span<const OsRoutineBinding> os_routine_bindings();
 
 }  // namespace vantor

@@ -22,7 +22,7 @@ namespace vantor::mods {
 
 namespace {
 
-constexpr std::uint64_t rdram_start = 0x80000000u;
+constexpr std::uint64_t rdram_start = rdram_window_start;
 constexpr std::uint64_t rdram_end = rdram_start + rdram_usable_size;
 constexpr std::uint32_t section_gap = 1024;
 constexpr const char* offline_suffix = ".offline.vtm";

@@ -28,6 +28,12 @@ struct QueuedMessage {
 // from a host thread), -1 = full and not blocking.
 std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag);
 
+// Sends to the two queues named here (emulated addresses; 0 names none) are
+// logged on standard error, one line each, to follow the game's own traffic
+// on them. Which queues those are is the game's: its side names them at
+// start-up. Until then no queue is logged.
+void set_logged_queues(std::uint32_t first, std::uint32_t second);
+
 // The same, putting the message at the front.
 std::int32_t post_message_first(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag);
 
