@@ -5,12 +5,17 @@
 
 #include "port/input_hook.h"
 #include "port/port_state.h"
+#include "records/code_segments.h"
 #include "vantor/sections.h"
 #include "vantor/translated.h"
 
 namespace tollan64 {
 
 namespace {
+
+using translated::records::overlay_area;
+using translated::records::overlay_count;
+using translated::records::overlay_images;
 
 // The runtime registers the missions overlay at the game's start.
 std::atomic<std::uint32_t> registered_overlay{0};
@@ -19,7 +24,7 @@ std::atomic<std::uint32_t> registered_overlay{0};
 
 void register_overlay_hook(std::uint8_t*, RegisterContext* ctx) {
     const std::uint32_t index = mips::lo32(ctx->r[mips::a0]);
-    if (index > 2) return;
+    if (index >= overlay_count) return;
     set_frontend_overlay_flag(index != 0);
     if (index == 0) start_input_segment();
     if (registered_overlay.load() == index) return;

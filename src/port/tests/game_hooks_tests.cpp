@@ -9,6 +9,7 @@
 #include "port/game_hooks.h"
 #include "port/port_state.h"
 #include "port/trace.h"
+#include "records/render_state.h"
 #include "vantor/testing/rdram_fixture.h"
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(GameHooks, TerrainLogStopsAt3000ObjectsButKeepsGuarding) {
     write_u32(other + 0x0C, 0x1);
     write_u32(other + 0x20, other + 0x40);
     write_u32(other + 0x40, other + 0x40);  // a patch linked to itself
-    write_u32(0x8010C430 + 0x5C, 321);
+    write_u32(translated::records::RenderState::at(translated::records::RenderState::view_stamp), 321);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 3000; ++i) {
         ctx.r[mips::a2] = mips::addr(i == 0 ? object : other);

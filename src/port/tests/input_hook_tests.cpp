@@ -15,6 +15,7 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "port/input_hook.h"
+#include "records/render_state.h"
 #include "vantor/testing/rdram_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ using tollan64::InputHook;
 using tollan64::InputHookSettings;
 using tollan64::InputRecordEntry;
 
-constexpr std::uint32_t frame_clock = 0x8010C430 + 0x5C;
+constexpr std::uint32_t frame_clock = translated::records::RenderState::at(translated::records::RenderState::view_stamp);
 constexpr std::uint32_t pad = 0x80200000;
 
 struct Pad {
