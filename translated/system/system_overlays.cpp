@@ -1,8 +1,8 @@
 #include "system/system_overlays.h"
 
-#include "port/overlay_hook.h"
 #include "records/code_segments.h"
 #include "sdk/sdk_routines.h"
+#include "support/game_hooks.h"
 #include "system/system_calls.h"
 #include "system/system_dma.h"
 #include "vantor/os_routines.h"
@@ -23,7 +23,7 @@ constexpr std::int32_t list_frame = 40;
 // An id without an overlay is refused before anything is copied: the game
 // would copy from a list it never filled.
 [[gnu::noinline]] void load_overlay(std::uint8_t* rdram, RegisterContext* ctx) {
-    tollan64::register_overlay_hook(rdram, ctx);
+    translated::support::game_hooks().overlay_load(rdram, ctx);
     mips::prologue("load_overlay");
     Frame frame(ctx, load_frame);
     mips::sw(rdram, frame.slot(0x80), ctx->r[mips::s0]);
