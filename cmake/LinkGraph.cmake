@@ -1,12 +1,17 @@
 # The link graph of the project's own targets is checked when the build is
-# configured: a cycle, a library under lib/ that reaches one under src/, or a
-# layer that reaches one above it stops the configuration, naming the path.
-# Static archives that link each other only build as long as the linker is told
-# to repeat them, and code that calls upward cannot be tested on its own.
+# configured: a cycle, a library under lib/ that reaches one under src/, a
+# library in no layer, or a layer that reaches one above it or beside it stops
+# the configuration, naming the targets. Static archives that link each other
+# only build as long as the linker is told to repeat them, and code that calls
+# upward cannot be tested on its own.
 #
-# aesk_check_link_graph(LAYERS <target>...): the layers from the bottom up;
-# each may reach only those listed before it. Targets that do not exist (yet)
-# are skipped.
+# aesk_check_link_graph(LAYERS <rank>...): the ranks from the bottom up. A rank
+# is one target, or several in one argument separated by spaces ("a b"), which
+# then must not link each other. A library links only libraries of the ranks
+# before its own. Every library of the project is in exactly one rank, except
+# test support: a library whose sources all lie in a testing/, tests/ or bench/
+# folder. Programs (test and benchmark programs among them) and loadable
+# modules are in no rank; they may link any library.
 
 function(_aesk_targets_below dir out)
   get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -46,6 +51,40 @@ function(_aesk_direct_links target project_targets out)
   endforeach()
   list(REMOVE_DUPLICATES links)
   set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# TRUE for a library that belongs in a rank: not a program, module or custom
+# target, and not test support.
+function(_aesk_ranked_library target out)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$")
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  if(NOT sources)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE in_build)
+    if(in_build)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_BINARY_DIR})
+    else()
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    endif()
+    if(NOT "/${path}" MATCHES "/(testing|tests|bench)/")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 function(aesk_check_link_graph)
@@ -135,19 +174,44 @@ function(aesk_check_link_graph)
     endforeach()
   endforeach()
 
-  # Each layer reaches only those below it.
-  set(layers)
+  # The rank of every listed target.
+  set(rank 0)
+  set(listed)
   foreach(layer IN LISTS G_LAYERS)
-    if(TARGET ${layer})
-      list(APPEND layers ${layer})
+    separate_arguments(members UNIX_COMMAND "${layer}")
+    foreach(t IN LISTS members)
+      if(NOT TARGET ${t})
+        message(FATAL_ERROR "The link graph's layers name ${t}, which is no target")
+      endif()
+      if(t IN_LIST listed)
+        message(FATAL_ERROR "The link graph's layers name ${t} twice")
+      endif()
+      list(APPEND listed ${t})
+      set(rank_${t} ${rank})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+
+  foreach(t IN LISTS nodes)
+    _aesk_ranked_library(${t} ranked)
+    if(NOT ranked)
+      continue()
+    endif()
+    if(NOT t IN_LIST listed)
+      message(FATAL_ERROR "Library ${t} is in no layer of the link graph: add it to aesk_check_link_graph")
     endif()
   endforeach()
-  set(higher ${layers})
-  foreach(layer IN LISTS layers)
-    list(REMOVE_AT higher 0)
-    foreach(h IN LISTS higher)
-      if(h IN_LIST reach_${layer})
-        message(FATAL_ERROR "Layer ${layer} links ${h}, a layer above it")
+
+  # Each rank links only ranks below it.
+  foreach(t IN LISTS listed)
+    foreach(l IN LISTS links_${t})
+      if(NOT l IN_LIST listed)
+        message(FATAL_ERROR "Layer ${t} links ${l}, which is in no layer")
+      elseif(NOT rank_${l} LESS rank_${t})
+        if(rank_${l} EQUAL rank_${t})
+          message(FATAL_ERROR "Layer ${t} links ${l}, a layer beside it")
+        endif()
+        message(FATAL_ERROR "Layer ${t} links ${l}, a layer above it")
       endif()
     endforeach()
   endforeach()

@@ -9,7 +9,7 @@
 #include "hostos/developer_folder.h"
 #include "hostos/environment.h"
 #include "hostos/file.h"
-#include "port/port_state.h"
+#include "records/render_state.h"
 #include "vantor/translated.h"
 
 namespace tollan64 {
@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t replay_tail_ticks = 120;
 constexpr std::int32_t tick_print_interval = 12;
 // The game's frame clock, a word of its render state.
-constexpr std::uint32_t frame_clock = game_render_state_address + 0x5C;
+constexpr std::uint32_t frame_clock = translated::records::RenderState::at(translated::records::RenderState::view_stamp);
 
 void print_tick_line(std::int32_t tick) {
     const auto now = std::chrono::system_clock::now();

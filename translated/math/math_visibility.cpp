@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "math/math.h"
-#include "port/game_hooks.h"
 #include "math/math_support.h"
+#include "support/game_hooks.h"
 
 using namespace mips;
 using namespace translated::math;
@@ -51,10 +51,10 @@ float projection(std::uint8_t* rdram, RegisterContext* ctx, gpr view, float z, c
     return load_f32(rdram, addr(visibility_cache::cotangent)) / z;
 }
 
-// The horizontal limit, through the port's widening hook in f2.
+// The horizontal limit, in f2 through the hook where a port widens it.
 float horizontal_limit(std::uint8_t* rdram, RegisterContext* ctx, float a) {
     lwc1(rdram, ctx, 2, addr(RenderState::address) + RenderState::aspect_scale);
-    tollan64::widen_cull_limit(rdram, ctx);
+    translated::support::game_hooks().cull_limit(rdram, ctx);
     return a * fpr_s(ctx, 2);
 }
 

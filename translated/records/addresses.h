@@ -5,6 +5,7 @@
 // of globals that one service owns are grouped at the end of this table.
 #include <cstdint>
 
+#include "records/controller.h"
 #include "vantor/fixed_addresses.h"
 
 namespace translated::records {
@@ -83,7 +84,7 @@ inline constexpr std::uint32_t tick_queue = 0x80101B40;
 inline constexpr std::uint32_t tick_buffer = 0x80101B58;
 inline constexpr std::uint32_t controller_thread = 0x80101B60;
 inline constexpr std::uint32_t controller_thread_entry = 0x80003540;
-inline constexpr std::uint32_t controller_thread_stack = 0x80102110;  // the port records begin at its top
+inline constexpr std::uint32_t controller_thread_stack = PortRecord::table;  // grows down below the port records
 inline constexpr std::uint32_t controller_tick_routine = 0x80003980;
 inline constexpr std::uint32_t rumble_off = 0x80102330;        // byte
 inline constexpr std::uint32_t poll_in_progress = 0x80102331;  // byte

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "retrace/retrace_internal.h"
-#include "port/game_hooks.h"
+#include "support/game_hooks.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
 #include "veskor/os_task.h"
@@ -110,7 +110,7 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
         do {
             call(rdram, ctx, osRecvMesg_vantor, {addr(retrace_queue), 0, 1});
         } while (mips::lbu(rdram, addr(reset_pending)) != 0);
-        tollan64::clear_v0_hook(rdram, ctx);
+        translated::support::game_hooks().retrace_status(rdram, ctx);
         mips::sb(rdram, addr(retrace_status), ctx->r[mips::v0]);
         const gpr t = os_time_low(rdram, ctx);
         func_800160C0(rdram, ctx);

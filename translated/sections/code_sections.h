@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "records/code_segments.h"
 #include "vantor/context.h"
 #include "vantor/sections.h"
 
@@ -24,10 +25,10 @@ struct SectionInfo {
 };
 
 inline constexpr SectionInfo section_infos[4] = {
-    {0x1000, 0x80000400, 0x95CE0},
-    {0x96CE0, 0x800960E0, 0x671E0},
-    {0xFDEC0, 0x800960E0, 0x287A0},
-    {0x126660, 0x800960E0, 0xB840},
+    {records::MainSegment::rom, records::MainSegment::vram, records::MainSegment::size},
+    {records::overlay_images[0].rom, records::overlay_area, records::overlay_images[0].size},
+    {records::overlay_images[1].rom, records::overlay_area, records::overlay_images[1].size},
+    {records::overlay_images[2].rom, records::overlay_area, records::overlay_images[2].size},
 };
 
 // One translated function as a group of them lists it.

@@ -1,7 +1,7 @@
 #include "system/system_dma.h"
 
 #include "system/system_calls.h"
-#include "port/game_hooks.h"
+#include "support/game_hooks.h"
 #include "system/system_jobs.h"
 #include "vantor/cart.h"
 #include "vantor/os_routines.h"
@@ -189,7 +189,7 @@ std::uint32_t take_slot(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 [[gnu::noinline]] void func_80005DCC(std::uint8_t* rdram, RegisterContext* ctx) {
-    tollan64::log_dma_enqueue(rdram, ctx);
+    translated::support::game_hooks().dma_enqueue(rdram, ctx);
     mips::prologue("func_80005DCC");
     Frame frame(ctx, frame_size);
     const gpr batch = ctx->r[mips::a0];

@@ -1,8 +1,8 @@
 #include "system/system_jobs.h"
 
 #include "system/system_calls.h"
+#include "support/game_hooks.h"
 #include "heap/heap.h"
-#include "port/game_hooks.h"
 #include "vantor/os_routines.h"
 
 using mips::addr;
@@ -156,7 +156,7 @@ gpr await_message(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     const gpr job = find_job(rdram, "func_800075F4", ctx->r[mips::a0]);
     ctx->r[mips::s0] = job;
     ctx->r[mips::a0] = job_queue(rdram, "func_800075F4", job);
-    tollan64::log_job_poll(rdram, ctx);
+    translated::support::game_hooks().job_poll(rdram, ctx);
     if (receive(rdram, ctx, "func_800075F4", job, 0) != 0) {
         ctx->r[mips::v0] = 0;
     } else {

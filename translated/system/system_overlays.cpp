@@ -1,8 +1,9 @@
 #include "system/system_overlays.h"
 
-#include "port/overlay_hook.h"
-#include "system/system_calls.h"
+#include "records/code_segments.h"
 #include "sdk/sdk_routines.h"
+#include "support/game_hooks.h"
+#include "system/system_calls.h"
 #include "system/system_dma.h"
 #include "vantor/os_routines.h"
 
@@ -14,17 +15,6 @@ using namespace translated::records;
 
 namespace {
 
-struct OverlayImage {
-    std::uint32_t cartridge, size, zero_start, zero_size;
-};
-
-// The immediates of load_overlay's table.
-constexpr OverlayImage overlays[] = {
-    {0xB0096CE0, 0x671E0, 0x800FD2C0, 0x1B30},
-    {0xB00FDEC0, 0x287A0, 0x800BE880, 0x2F20},
-    {0xB0126660, 0xB840, 0x800A1920, 0x15B0},
-};
-
 constexpr std::int32_t load_frame = 144;
 constexpr std::int32_t list_frame = 40;
 
@@ -33,7 +23,7 @@ constexpr std::int32_t list_frame = 40;
 // An id without an overlay is refused before anything is copied: the game
 // would copy from a list it never filled.
 [[gnu::noinline]] void load_overlay(std::uint8_t* rdram, RegisterContext* ctx) {
-    tollan64::register_overlay_hook(rdram, ctx);
+    translated::support::game_hooks().overlay_load(rdram, ctx);
     mips::prologue("load_overlay");
     Frame frame(ctx, load_frame);
     mips::sw(rdram, frame.slot(0x80), ctx->r[mips::s0]);
@@ -41,11 +31,11 @@ constexpr std::int32_t list_frame = 40;
     mips::sw(rdram, frame.slot(0x88), ctx->r[mips::s2]);
     mips::sw(rdram, frame.slot(0x8C), ctx->r[mips::ra]);
     const gpr id = ctx->r[mips::a0];
-    if (mips::lw(rdram, addr(current_overlay)) != id || lo32(id) > 2) {
-        if (lo32(id) > 2) stop("load_overlay", "no overlay has the id", lo32(id));
-        const OverlayImage& o = overlays[lo32(id)];
+    if (mips::lw(rdram, addr(current_overlay)) != id || lo32(id) >= overlay_count) {
+        if (lo32(id) >= overlay_count) stop("load_overlay", "no overlay has the id", lo32(id));
+        const OverlayImage& o = overlay_images[lo32(id)];
         const gpr list = frame.slot(16);
-        mips::sw(rdram, list + SegmentList::cartridge, mips::sx32(o.cartridge));
+        mips::sw(rdram, list + SegmentList::cartridge, mips::sx32(cartridge_domain + o.rom));
         mips::sw(rdram, list + SegmentList::destination, addr(overlay_area));
         mips::sw(rdram, list + SegmentList::size, mips::sx32(o.size));
         mips::sw(rdram, list + SegmentList::count, 1);

@@ -12,6 +12,7 @@
 #include "hostos/display.h"
 #include "hostos/environment.h"
 #include "hostos/image_lock.h"
+#include "port/game_hooks.h"
 #include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
@@ -205,6 +206,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     load_controller_mappings();
 
     tollan64::install_runtime_hooks();
+    tollan64::install_game_hooks();
     vantor::set_user_config_folder(get_app_folder_path());
     for (const vantor::GameRegistration& game : game_registrations) {
         vantor::add_game_entry(game);

@@ -6,12 +6,14 @@
 
 #include "hostos/clock.h"
 #include "hostos/environment.h"
+#include "port/overlay_hook.h"
 #include "port/port_state.h"
 #include "port/task_diagnostics.h"
 #include "port/trace.h"
 #include "records/addresses.h"
 #include "records/game_job.h"
 #include "records/render_state.h"
+#include "support/game_hooks.h"
 #include "vantor/translated.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
@@ -104,6 +106,15 @@ bool still_queued(std::uint8_t* rdram, gpr queue, std::uint32_t message) {
 }
 
 }  // namespace
+
+void install_game_hooks() {
+    translated::support::GameHooks& hooks = translated::support::game_hooks();
+    hooks.overlay_load = register_overlay_hook;
+    hooks.job_poll = log_job_poll;
+    hooks.dma_enqueue = log_dma_enqueue;
+    hooks.cull_limit = widen_cull_limit;
+    hooks.retrace_status = clear_v0_hook;
+}
 
 void log_job_poll(std::uint8_t* rdram, RegisterContext* ctx) {
     diagnostics_rdram_base.exchange(rdram);
@@ -228,11 +239,6 @@ void widen_cull_limit(std::uint8_t*, RegisterContext* ctx) {
     const float ratio = widen_ratio.load(std::memory_order_relaxed);
     if (switched_off || !(ratio > 1.0f)) return;
     mips::set_fpr_s(ctx, 2, mips::fpr_s(ctx, 2) * ratio);
-}
-
-std::int32_t test_audio_idle_enabled() {
-    static const bool enabled = hostos::env_switch("AESK_TEST_AUDIO_IDLE");
-    return enabled ? 1 : 0;
 }
 
 void clear_v0_hook(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }

@@ -1,33 +1,19 @@
 #include "port/overlay_hook.h"
 
-#include <atomic>
-#include <cstdio>
-
 #include "port/input_hook.h"
 #include "port/port_state.h"
-#include "vantor/sections.h"
+#include "records/code_segments.h"
+#include "support/game_hooks.h"
 #include "vantor/translated.h"
 
 namespace tollan64 {
 
-namespace {
-
-// The runtime registers the missions overlay at the game's start.
-std::atomic<std::uint32_t> registered_overlay{0};
-
-}  // namespace
-
-void register_overlay_hook(std::uint8_t*, RegisterContext* ctx) {
+void register_overlay_hook(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t index = mips::lo32(ctx->r[mips::a0]);
-    if (index > 2) return;
+    if (index >= translated::records::overlay_count) return;
     set_frontend_overlay_flag(index != 0);
     if (index == 0) start_input_segment();
-    if (registered_overlay.load() == index) return;
-    // The largest overlay's extent: whatever was registered there goes.
-    vantor::unload_sections(overlay_area, overlay_images[0].size);
-    vantor::load_sections(overlay_images[index].rom, overlay_area, overlay_images[index].size);
-    registered_overlay.store(index);
-    std::fprintf(stderr, "[aesk] overlay %d registered\n", static_cast<int>(index));
+    translated::support::keep_lookup_in_step_with_overlay(rdram, ctx);
 }
 
 }  // namespace tollan64

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "port/game_hooks.h"
+#include "port/overlay_hook.h"
 #include "port/port_state.h"
 #include "port/trace.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "records/render_state.h"
+#include "support/game_hooks.h"
 
 namespace {
 
@@ -72,7 +75,28 @@ TEST_F(GameHooks, ForcedValuesAndTheirBounds) {
         ctx.r[mips::a0] = mips::addr(bad);
         tollan64::clear_four_words_hook(rdram, &ctx);
     }
-    EXPECT_EQ(tollan64::test_audio_idle_enabled(), std::getenv("AESK_TEST_AUDIO_IDLE") ? 1 : 0);
+}
+
+// Through the table that translated code calls, once the port has filled it.
+TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
+    const translated::support::GameHooks game_alone = translated::support::game_hooks();
+    tollan64::install_game_hooks();
+    const translated::support::GameHooks& hooks = translated::support::game_hooks();
+    tollan64::widen_ratio = 2.0f;
+    mips::set_fpr_s(&ctx, 2, 3.0f);
+    hooks.cull_limit(rdram, &ctx);
+    EXPECT_EQ(f(2), 6.0f) << "the cull limit widens";
+    ctx.r[mips::v0] = 0x1234;
+    hooks.retrace_status(rdram, &ctx);
+    EXPECT_EQ(ctx.r[mips::v0], 0) << "the retrace status is forced";
+    tollan64::diagnostics_rdram_base = nullptr;
+    testing::internal::CaptureStderr();
+    hooks.job_poll(rdram, &ctx);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tollan64::diagnostics_rdram_base.load(), rdram) << "the job poll publishes the RDRAM base";
+    EXPECT_EQ(hooks.overlay_load, &tollan64::register_overlay_hook);
+    EXPECT_EQ(hooks.dma_enqueue, &tollan64::log_dma_enqueue);
+    translated::support::game_hooks() = game_alone;
 }
 
 // A job list with one job (id 0x77) whose queue holds `messages` from slot
@@ -216,7 +240,7 @@ TEST_F(GameHooks, TerrainLogStopsAt3000ObjectsButKeepsGuarding) {
     write_u32(other + 0x0C, 0x1);
     write_u32(other + 0x20, other + 0x40);
     write_u32(other + 0x40, other + 0x40);  // a patch linked to itself
-    write_u32(0x8010C430 + 0x5C, 321);
+    write_u32(translated::records::RenderState::at(translated::records::RenderState::view_stamp), 321);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 3000; ++i) {
         ctx.r[mips::a2] = mips::addr(i == 0 ? object : other);

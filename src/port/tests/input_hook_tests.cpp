@@ -16,6 +16,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "port/input_hook.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "records/render_state.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using tollan64::InputHook;
 using tollan64::InputHookSettings;
 using tollan64::InputRecordEntry;
 
-constexpr std::uint32_t frame_clock = 0x8010C430 + 0x5C;
+constexpr std::uint32_t frame_clock = translated::records::RenderState::at(translated::records::RenderState::view_stamp);
 constexpr std::uint32_t pad = 0x80200000;
 
 struct Pad {

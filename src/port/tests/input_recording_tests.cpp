@@ -21,6 +21,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "input_fakes.h"
 #include "port/input_hook.h"
+#include "records/render_state.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
 #include "shell/graphics_host.h"
@@ -35,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t frame_clock = 0x8010C430 + 0x5C;
+constexpr std::uint32_t frame_clock = translated::records::RenderState::at(translated::records::RenderState::view_stamp);
 constexpr std::uint32_t pads = 0x80200000;
 constexpr std::uint32_t status_array = 0x80200100;
 

@@ -6,6 +6,7 @@
 #include "port/input_hook.h"
 #include "port/overlay_hook.h"
 #include "port/port_state.h"
+#include "records/addresses.h"
 #include "sections/code_sections.h"
 #include "vantor/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -28,7 +29,7 @@ TEST_F(OverlayHook, RegistersEachSwitchOnceAndStartsSegmentsAtMissions) {
     vantor::reset_section_tables();
     // The runtime's start: the main code and the missions overlay.
     vantor::load_sections(0x1000, 0x80000400, 0x95CE0);
-    vantor::load_sections(0x96CE0, tollan64::overlay_area, 0x671E0);
+    vantor::load_sections(0x96CE0, translated::records::overlay_area, 0x671E0);
     const std::size_t loaded = vantor::loaded_section_count();
 
     struct Step {

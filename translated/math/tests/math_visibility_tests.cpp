@@ -5,8 +5,7 @@
 #include <limits>
 
 #include "math/tests/math_fixture.h"
-#include "port/game_hooks.h"
-#include "port/port_state.h"
+#include "support/game_hooks.h"
 
 namespace {
 
@@ -43,10 +42,9 @@ protected:
         write_float(view + view_record::near_limit, 0.5f);
         write_float(view + view_record::far_limit, 1000.0f);
         write_floats(view + view_record::matrix, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
-        tollan64::widen_ratio = 1.0f;
     }
     void TearDown() override {
-        tollan64::widen_ratio = 1.0f;
+        translated::support::game_hooks().cull_limit = translated::support::no_game_hook;
         MathTest::TearDown();
     }
 
@@ -149,8 +147,11 @@ TEST_F(Visibility, BothTestsShareTheCotangentCache) {
 
 TEST_F(Visibility, WideningScalesTheHorizontalLimit) {
     cache_unit_cotangent();
-    EXPECT_FALSE(visible(1.5f, 0, 1, 0.0f));
-    tollan64::widen_ratio = 2.0f;
+    EXPECT_FALSE(visible(1.5f, 0, 1, 0.0f)) << "the game alone keeps its limit";
+    // A port's widening to a picture twice as wide as the console's.
+    translated::support::game_hooks().cull_limit = [](std::uint8_t*, RegisterContext* ctx) {
+        mips::set_fpr_s(ctx, 2, mips::fpr_s(ctx, 2) * 2.0f);
+    };
     EXPECT_TRUE(visible(1.5f, 0, 1, 0.0f));
     EXPECT_FALSE(visible(2.5f, 0, 1, 0.0f));
     EXPECT_FALSE(visible(0, 1.5f, 1, 0.0f)) << "only the horizontal limit widens";

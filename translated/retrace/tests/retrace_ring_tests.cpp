@@ -11,6 +11,7 @@
 #include "heap/heap.h"
 #include "retrace/retrace.h"
 #include "scheduler/scheduler.h"
+#include "support/game_hooks.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
 #include "vantor/sections.h"
@@ -58,6 +59,7 @@ protected:
 
     void TearDown() override {
         active_trace = nullptr;
+        translated::support::game_hooks().retrace_status = translated::support::no_game_hook;
         GameThreadTest::TearDown();
     }
 
@@ -344,6 +346,8 @@ TEST_F(RetraceRingTest, ResetPendingSkipsRetraces) {
 
 TEST_F(RetraceRingTest, CallbacksRunInSlotOrderThroughTheLookup) {
     run([&] {
+        // The port's status hook forces the byte to 0.
+        translated::support::game_hooks().retrace_status = [](std::uint8_t*, RegisterContext* c) { c->r[mips::v0] = 0; };
         start_retrace_thread();
         write_u8(retrace_status, 0x55);
         for (std::uint32_t routine : {callback_b, callback_a, callback_b}) call_v0(func_80012AAC, {routine});
@@ -351,7 +355,7 @@ TEST_F(RetraceRingTest, CallbacksRunInSlotOrderThroughTheLookup) {
         retrace();
         EXPECT_EQ(trace, (std::vector<std::string>{"B", "A", "B"}));
         EXPECT_NE(read_u32(callbacks_start), 0u);
-        EXPECT_EQ(read_u8(retrace_status), 0u) << "the port's hook clears it";
+        EXPECT_EQ(read_u8(retrace_status), 0u) << "the status hook clears it";
         EXPECT_EQ(call_v0(func_800168CC, {}), 1u);
         EXPECT_EQ(held_messages(static_cast<std::int32_t>(ring_lock_queue)), std::vector<std::uint32_t>{0})
             << "the ring lock is given back";

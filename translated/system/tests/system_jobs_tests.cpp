@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/tests/system_test_support.h"
 #include "heap/heap.h"
+#include "support/game_hooks.h"
 #include "system/system_jobs.h"
 
 using namespace translated::records;
@@ -199,6 +201,25 @@ TEST_F(JobsTest, PeekLeavesTheQueueAndPollTakesWithoutBlocking) {
     EXPECT_EQ(after_peek, (std::vector<std::uint32_t>{message_at(1), message_at(2)}));
     EXPECT_EQ(read_u32(job + GameJob::receive_slot), message_at(1));
     EXPECT_EQ(queued(job + GameJob::queue), (std::vector<std::uint32_t>{message_at(2)}));
+}
+
+// What a port's poll hook was handed: a0 and s0 at each call.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> polls_seen;
+
+TEST_F(JobsTest, APollHandsTheHookTheJobsQueueAndRecord) {
+    polls_seen.clear();
+    translated::support::game_hooks().job_poll = [](std::uint8_t*, RegisterContext* c) {
+        polls_seen.emplace_back(mips::lo32(c->r[mips::a0]), mips::lo32(c->r[mips::s0]));
+    };
+    std::uint32_t job = 0;
+    run([&] {
+        const std::uint32_t id = create_job(4, 512, 20, 0x80100F00u);
+        job = job_record(id);
+        call_v0(func_800077A0, {id, message_at(1)});
+        EXPECT_EQ(call_v0(func_800075F4, {id}), message_at(1));
+    });
+    translated::support::game_hooks().job_poll = translated::support::no_game_hook;
+    EXPECT_EQ(polls_seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{job + GameJob::queue, job}}));
 }
 
 TEST_F(JobsTest, PriorityChangeTakesTheLowByte) {

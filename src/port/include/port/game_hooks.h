@@ -1,9 +1,9 @@
 #pragma once
-// The native hooks that translated game functions call at fixed points: the
+// The port's native hooks for fixed points of translated game functions: the
 // widescreen widening of the game's own culling and terrain ranges, two
-// forced values, an audio-idle shortcut, rate-limited logs of internal
-// queues and terrain objects, and a wait that keeps a message pointing into
-// a stack frame alive. Also the warp and time requests of the debug menu.
+// forced values, rate-limited logs of internal queues and terrain objects,
+// and a wait that keeps a message pointing into a stack frame alive. Also the
+// warp and time requests of the debug menu.
 // Game memory is read only where it lies inside RDRAM: a bad record makes a
 // hook do nothing, never a host fault.
 #include <atomic>
@@ -15,6 +15,11 @@
 #include "vantor/context.h"
 
 namespace tollan64 {
+
+// Fills the translated code's hook table with the hooks below that it has a
+// point for, and the overlay hook; the shell does so at start-up, before any
+// translated code runs.
+void install_game_hooks();
 
 // ---- logs (standard error, at most one line every 500 ms each) ----
 
@@ -59,8 +64,6 @@ void widen_cull_limit(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- forced values ----
 
-// 1 while AESK_TEST_AUDIO_IDLE is set.
-std::int32_t test_audio_idle_enabled();
 // v0 = 0.
 void clear_v0_hook(std::uint8_t* rdram, RegisterContext* ctx);
 // The four words at a0 = 0.

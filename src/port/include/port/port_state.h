@@ -1,8 +1,8 @@
 #pragma once
 // The few values the port's parts hand each other across threads: the render
-// context writes them on the Gfx Thread, the hooks inside translated code and
-// the diagnostics threads read them. They live here, apart from both, so that
-// translated code reaches them without linking the renderer.
+// context writes them on the Gfx Thread, the port's hooks (called from inside
+// translated code) and the diagnostics threads read them. They live here,
+// apart from both, so that the hooks reach them without linking the renderer.
 #include <atomic>
 #include <cstdint>
 
@@ -25,8 +25,5 @@ inline std::atomic<std::uint8_t*> diagnostics_rdram_base{nullptr};
 // The emulated address of the terrain object that the RDRAM write guard may
 // watch, 0 for none; the terrain log hook sets it.
 inline std::atomic<std::uint32_t> terrain_guard_object{0};
-
-// The game's render-state record (frame size, view rectangle, frame clock).
-inline constexpr std::uint32_t game_render_state_address = 0x8010C430;
 
 }  // namespace tollan64

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "port/gsm_steps.h"
+#include "rsp/gsm_steps.h"
 #include "records/speech.h"
 #include "vantor/context.h"
 #include "vantor/rdram.h"

@@ -1,4 +1,4 @@
-#include "port/gsm_steps.h"
+#include "rsp/gsm_steps.h"
 
 #include "records/speech.h"
 #include "vantor/translated.h"

@@ -16,7 +16,7 @@ extern "C" {
 
 #include "aesk_testing/temp_folder.h"
 #include "hostos/spawn.h"
-#include "port/gsm_steps.h"
+#include "rsp/gsm_steps.h"
 #include "records/speech.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 

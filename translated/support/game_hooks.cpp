@@ -1,0 +1,42 @@
+#include "support/game_hooks.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "records/code_segments.h"
+#include "vantor/sections.h"
+#include "vantor/translated.h"
+
+namespace translated::support {
+
+namespace {
+
+using records::overlay_area;
+using records::overlay_count;
+using records::overlay_images;
+
+// The runtime registers the missions overlay at the game's start.
+std::atomic<std::uint32_t> registered_overlay{0};
+
+}  // namespace
+
+void no_game_hook(std::uint8_t*, RegisterContext*) {}
+
+void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {
+    const std::uint32_t index = mips::lo32(ctx->r[mips::a0]);
+    if (index >= overlay_count || registered_overlay.load() == index) return;
+    // The largest overlay's extent: whatever was registered there goes.
+    vantor::unload_sections(overlay_area, overlay_images[0].size);
+    vantor::load_sections(overlay_images[index].rom, overlay_area, overlay_images[index].size);
+    registered_overlay.store(index);
+    std::fprintf(stderr, "[aesk] overlay %d registered\n", static_cast<int>(index));
+}
+
+std::int32_t audio_idle_shortcut_off() { return 0; }
+
+GameHooks& game_hooks() {
+    static GameHooks hooks;
+    return hooks;
+}
+
+}  // namespace translated::support

@@ -1,0 +1,45 @@
+#pragma once
+// The points inside translated routines where a port may step in, as one
+// table. Each entry starts as what the game does alone, so translated code
+// runs and is tested without any port; a port fills the entries it needs at
+// start-up, before any game thread runs, and never changes them afterwards.
+#include <cstdint>
+
+#include "vantor/context.h"
+
+namespace translated::support {
+
+using GameHook = void(std::uint8_t* rdram, RegisterContext* ctx);
+
+// Leaves RDRAM and every register as they are.
+void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 the overlay index: re-registers the shared overlay area's functions with
+// the function lookup when the index names another overlay than the one last
+// registered, so that calls through an address reach the overlay about to be
+// loaded. An index above 2 does nothing.
+void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx);
+
+// 0: the audio code polls as the game does, without its idle shortcut.
+std::int32_t audio_idle_shortcut_off();
+
+struct GameHooks {
+    // At the entry of load_overlay, a0 the overlay index.
+    GameHook* overlay_load = keep_lookup_in_step_with_overlay;
+    // In func_800075F4 once the job is found: a0 its queue, s0 the job record (0 when none matched).
+    GameHook* job_poll = no_game_hook;
+    // At the entry of func_80005DCC: a0 the batch, a1 its triple count, a2 the queue to notify.
+    GameHook* dma_enqueue = no_game_hook;
+    // The visibility test's horizontal limit in f2, before it scales the
+    // point's reach; the game keeps the limit of its 4:3 picture.
+    GameHook* cull_limit = no_game_hook;
+    // Where the retrace thread takes its status byte from v0.
+    GameHook* retrace_status = no_game_hook;
+    // Non-zero turns on the shortcut of the audio code's idle polling.
+    std::int32_t (*audio_idle_shortcut)() = audio_idle_shortcut_off;
+};
+
+// The one table that translated routines call through.
+GameHooks& game_hooks();
+
+}  // namespace translated::support
