@@ -10,7 +10,7 @@
 # then must not link each other. A library links only libraries of the ranks
 # before its own. Every library of the project is in exactly one rank, except
 # test support: a library whose sources all lie in a testing/, tests/ or bench/
-# folder. Programs (test and benchmark programs among them) and loadable
+# folder (a header-only one: that is defined in such a folder). Programs (test and benchmark programs among them) and loadable
 # modules are in no rank; they may link any library.
 
 function(_aesk_targets_below dir out)
@@ -64,7 +64,14 @@ function(_aesk_ranked_library target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   if(NOT sources)
-    set(${out} TRUE PARENT_SCOPE)
+    # A header-only library is test support when it is defined in a test
+    # support folder.
+    cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    if("/${rel}/" MATCHES "/(testing|tests|bench)/")
+      set(${out} FALSE PARENT_SCOPE)
+    else()
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
     return()
   endif()
   foreach(source IN LISTS sources)
