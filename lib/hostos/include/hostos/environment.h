@@ -58,7 +58,6 @@ inline constexpr EnvironmentVariable environment_variables[] = {
      "at the sides of a widescreen picture are culled as on the console"},
     {"AESK_NO_TERRAIN_WIDEN", Reading::once,
      "when set, the terrain drawn around the camera keeps the console's range on a wider picture"},
-    {"AESK_TEST_AUDIO_IDLE", Reading::once, "when set, the game's audio idle test reads as on (1)"},
     {"AESK_DEV_DIR", Reading::once,
      "the developer folder, where the diagnostics below write their files and look for their marker files; used "
      "only when it is an absolute path"},
