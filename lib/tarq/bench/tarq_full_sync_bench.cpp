@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "../tests/blank_microcode_support.h"
+#include "blank_microcode_support.h"
 #include "../tests/state_device_release_support.h"
 #include "aesk_bench/allocation_count.h"
 #include "dlasm/dlasm.h"

@@ -245,6 +245,13 @@ if(TARGET tarq_gbi_detection_tests)
   target_include_directories(tarq_gbi_detection_tests PRIVATE src/interpreter)
 endif()
 aesk_add_test(tarq_gbi_extended_tests SOURCES tests/tarq_gbi_extended_tests.cpp LIBS tarq_interpreter dlasm)
+# The display-list assembler's byte-order reference, which tools/dlasm builds
+# with the MIPS compiler and hands this test, walked by the interpreter.
+find_program(DLASM_MIPS_GCC mips-linux-gnu-gcc)
+find_program(DLASM_MIPS_OBJCOPY mips-linux-gnu-objcopy)
+if(DLASM_MIPS_GCC AND DLASM_MIPS_OBJCOPY)
+  aesk_add_test(dlasm_walk_tests SOURCES tests/interpreter/dlasm_walk_tests.cpp LIBS dlasm tarq_interpreter)
+endif()
 aesk_add_bench(tarq_walk_bench SOURCES bench/tarq_walk_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_full_sync_bench SOURCES bench/tarq_full_sync_bench.cpp LIBS tarq_interpreter dlasm aesk_bench_support)
 aesk_add_bench(tarq_workload_queue_bench SOURCES bench/tarq_workload_queue_bench.cpp LIBS tarq_pipeline)
