@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "blank_microcode_support.h"
-#include "../tests/state_device_release_support.h"
+#include "state_device_release_support.h"
 #include "aesk_bench/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"
