@@ -25,8 +25,19 @@ Xvfb ":$display_num" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&
 xvfb_pid=$!
 export DISPLAY=":$display_num"
 export WINEPREFIX="$build_dir/wineprefix" WINEDEBUG=-all
+# Debian's wine64 keeps its programs, wineserver among them, in /usr/lib/wine
+# and puts only a wrapper (if any) on PATH.
+if [[ -d /usr/lib/wine ]]; then
+  export PATH="$PATH:/usr/lib/wine"
+fi
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64)
+for program in "$wine" wineserver; do
+  if ! command -v "$program" >/dev/null; then
+    echo "test-windows.sh: $program not found after installing tools/windows-packages.txt" >&2
+    exit 127
+  fi
+done
 cleanup() {
   WINEPREFIX="$build_dir/wineprefix" wineserver -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
