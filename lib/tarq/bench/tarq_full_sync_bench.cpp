@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "../tests/blank_microcode_support.h"
-#include "../tests/state_device_release_support.h"
+#include "blank_microcode_support.h"
+#include "state_device_release_support.h"
 #include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"

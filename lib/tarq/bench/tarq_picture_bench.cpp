@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game_picture_support.h"
-#include "tarq/application.h"
+#include "tarq/application_impl.h"
 #include "tarq/interpreter.h"
 #include "tarq/present_queue.h"
 #include "tarq/rsp.h"
@@ -79,7 +79,7 @@ void BM_QuadrantFrameToPresent(benchmark::State &state) {
     config.appDataPath = folder;
     config.detectDataPath = false;
     config.useConfigurationFile = false;
-    auto app = std::make_unique<Tarq::Application>(console.core(window), config);
+    auto app = std::make_unique<Tarq::ApplicationImpl>(console.core(window), config);
     app->userConfig.refreshRate = Tarq::UserConfiguration::RefreshRate::Original;
     if (app->setup(0) != Tarq::Application::SetupResult::Success) {
         state.SkipWithError("the Application could not be set up");

@@ -9,7 +9,7 @@ target_include_directories(tarq_application PUBLIC include)
 target_link_libraries(tarq_application PUBLIC strov tarq_app tarq_window tarq_workers tarq_interpreter tarq_pipeline
   tarq_shaders tarq_textures tarq_inspector)
 
-aesk_add_test(tarq_application_choices_tests SOURCES tests/tarq_application_choices_tests.cpp LIBS tarq_application)
+aesk_add_test(tarq_application_choices_tests SOURCES tests/application/tarq_application_choices_tests.cpp LIBS tarq_application)
 
 # The Application on the real device (lavapipe) in a real SDL window (Xvfb),
 # with strov's validation check, which looks at the Vulkan objects behind the
@@ -17,20 +17,20 @@ aesk_add_test(tarq_application_choices_tests SOURCES tests/tarq_application_choi
 if(AESK_TESTS)
   find_package(X11 REQUIRED)
   foreach(part setup entry frames)
-    aesk_add_test(tarq_application_${part}_tests SOURCES tests/tarq_application_${part}_tests.cpp
+    aesk_add_test(tarq_application_${part}_tests SOURCES tests/application/tarq_application_${part}_tests.cpp
       LIBS tarq_application X11::X11)
     target_include_directories(tarq_application_${part}_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
       ${PROJECT_SOURCE_DIR}/lib/strov/tests)
     target_compile_definitions(tarq_application_${part}_tests PRIVATE VK_NO_PROTOTYPES)
   endforeach()
   # The game's picture end to end: lists from the fixture assembler.
-  aesk_add_test(tarq_application_picture_tests SOURCES tests/tarq_application_picture_tests.cpp
+  aesk_add_test(tarq_application_picture_tests SOURCES tests/application/tarq_application_picture_tests.cpp
     LIBS tarq_application X11::X11 dlasm xxhash)
   target_include_directories(tarq_application_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_application_picture_tests PRIVATE VK_NO_PROTOTYPES)
   # A texture pack's PNG in that picture, against ImageMagick's drawing.
-  aesk_add_test(tarq_replacement_picture_tests SOURCES tests/tarq_replacement_picture_tests.cpp
+  aesk_add_test(tarq_replacement_picture_tests SOURCES tests/application/tarq_replacement_picture_tests.cpp
     LIBS tarq_application X11::X11 dlasm xxhash nlohmann_json::nlohmann_json)
   target_include_directories(tarq_replacement_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
@@ -38,6 +38,3 @@ if(AESK_TESTS)
 endif()
 # The same frame to the swap chain as fast as it goes (frames per second).
 aesk_add_bench(tarq_picture_bench SOURCES bench/tarq_picture_bench.cpp LIBS tarq_application dlasm xxhash)
-if(TARGET tarq_picture_bench)
-  target_include_directories(tarq_picture_bench PRIVATE tests)
-endif()

@@ -17,7 +17,7 @@ target_link_libraries(tarq_textures PUBLIC tarq_image_plans)
 add_library(tarq_images INTERFACE)
 target_link_libraries(tarq_images INTERFACE tarq_image_plans tarq_textures)
 
-aesk_add_test(tarq_image_plans_tests SOURCES tests/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
+aesk_add_test(tarq_image_plans_tests SOURCES tests/textures/tarq_image_plans_tests.cpp LIBS tarq_image_plans)
 foreach(target dds png low_mip)
   aesk_add_fuzz_target(tarq_${target}_fuzz SOURCES tests/images/${target}_fuzz.cpp LIBS tarq_image_plans
     SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/images/${target}_seeds)
@@ -29,7 +29,7 @@ aesk_add_bench(tarq_images_bench SOURCES bench/tarq_images_bench.cpp LIBS tarq_i
 
 if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.
-  aesk_add_test(tarq_replacement_image_tests SOURCES tests/tarq_replacement_image_tests.cpp LIBS tarq_images)
+  aesk_add_test(tarq_replacement_image_tests SOURCES tests/textures/tarq_replacement_image_tests.cpp LIBS tarq_images)
   target_include_directories(tarq_replacement_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES
     TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")

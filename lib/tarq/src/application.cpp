@@ -1,4 +1,4 @@
-#include "tarq/application.h"
+#include "tarq/application_impl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "tarq/interpreter.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
+#include "tarq/rsp.h"
 #include "tarq/shader_library.h"
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
@@ -42,7 +43,7 @@ constexpr std::uintptr_t VK_F4 = 0x73;
 
 }  // namespace
 
-Application::Application(const Core &core, const ApplicationConfiguration &appConfig)
+ApplicationImpl::ApplicationImpl(const Core &core, const ApplicationConfiguration &appConfig)
     : core(core), appConfig(appConfig) {
     threadsAvailable = std::max(1u, std::thread::hardware_concurrency());
     inspectorJustOpened = false;
@@ -59,21 +60,21 @@ Application::Application(const Core &core, const ApplicationConfiguration &appCo
     fileDialogsInitialized = true;
 }
 
-Application::~Application() {
+ApplicationImpl::~ApplicationImpl() {
     releaseRenderObjects();
     release(appWindow);
     release(interpreter);
 }
 
-bool Application::loadConfiguration() {
+bool ApplicationImpl::loadConfiguration() {
     return loadUserConfiguration(userConfig, userPaths, appConfig.useConfigurationFile);
 }
 
-bool Application::saveConfiguration() {
+bool ApplicationImpl::saveConfiguration() {
     return saveUserConfiguration(userConfig, userPaths, appConfig.useConfigurationFile);
 }
 
-strov::RenderMultisampling Application::supportedMultisampling(bool usesHDR) {
+strov::RenderMultisampling ApplicationImpl::supportedMultisampling(bool usesHDR) {
     const strov::RenderFormat colorFormat = colorBufferFormat(usesHDR);
     if (!multisamplingSupported(userConfig.msaaSampleCount(), device->getSampleCountsSupported(colorFormat),
                                 device->getSampleCountsSupported(strov::RenderFormat::D32_FLOAT))) {
@@ -82,7 +83,7 @@ strov::RenderMultisampling Application::supportedMultisampling(bool usesHDR) {
     return RenderMultisampling(userConfig.msaaSampleCount(), device->getCapabilities().sampleLocations);
 }
 
-Application::SetupResult Application::setup(std::uint32_t threadId) {
+Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
     // The shader compiler is linked into the program on this host, so there
     // are no compiler libraries to find beside it.
 
@@ -270,7 +271,7 @@ Application::SetupResult Application::setup(std::uint32_t threadId) {
     return SetupResult::Success;
 }
 
-void Application::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress,
+void ApplicationImpl::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress,
                                       bool hle) {
     std::lock_guard walking(walkMutex);
     if (state == nullptr || interpreter == nullptr) {
@@ -304,7 +305,7 @@ void Application::processDisplayLists(std::uint8_t *rdram, std::uint32_t startAd
     }
 }
 
-void Application::updateScreen() {
+void ApplicationImpl::updateScreen() {
     std::lock_guard walking(walkMutex);
     if (state == nullptr || appWindow == nullptr) {
         return;
@@ -330,7 +331,7 @@ void Application::updateScreen() {
     state->updateScreen(vi, false);
 }
 
-void Application::updateMultisampling() {
+void ApplicationImpl::updateMultisampling() {
     if (state == nullptr || workloadQueue == nullptr || presentQueue == nullptr || rasterShaderCache == nullptr ||
         shaderLibrary == nullptr || sharedQueueResources == nullptr) {
         return;
@@ -372,7 +373,7 @@ void Application::updateMultisampling() {
     rasterShaderCache->getUberShaders()->waitForPipelineCreation();
 }
 
-void Application::updateUserConfig(bool resetRenderTargets) {
+void ApplicationImpl::updateUserConfig(bool resetRenderTargets) {
     if (sharedQueueResources == nullptr) {
         return;
     }
@@ -384,7 +385,7 @@ void Application::updateUserConfig(bool resetRenderTargets) {
     sharedQueueResources->userConfigApplied = false;
 }
 
-void Application::updateEnhancementConfig() {
+void ApplicationImpl::updateEnhancementConfig() {
     if (sharedQueueResources == nullptr) {
         return;
     }
@@ -392,15 +393,66 @@ void Application::updateEnhancementConfig() {
     sharedQueueResources->enhancementConfig = enhancementConfig;
 }
 
-void Application::setFullScreen(bool fullScreen) {
+void ApplicationImpl::setFullScreen(bool fullScreen) {
     if (appWindow != nullptr) {
         appWindow->setFullScreen(fullScreen);
     }
 }
 
-void Application::end() { releaseRenderObjects(); }
+Application::MultisamplingSupport ApplicationImpl::multisamplingSupport() {
+    return {.sampleLocations = device->getCapabilities().sampleLocations,
+            .colorSampleCounts = device->getSampleCountsSupported(strov::RenderFormat::R8G8B8A8_UNORM),
+            .depthSampleCounts = device->getSampleCountsSupported(strov::RenderFormat::D32_FLOAT)};
+}
 
-void Application::releaseRenderObjects() {
+Application::SwapChainSize ApplicationImpl::swapChainSize() {
+    if (sharedQueueResources == nullptr) {
+        return {};
+    }
+    std::lock_guard lock(sharedQueueResources->configurationMutex);
+    return {.width = sharedQueueResources->swapChainWidth, .height = sharedQueueResources->swapChainHeight};
+}
+
+std::uint32_t ApplicationImpl::displayRefreshRate() {
+    if (sharedQueueResources == nullptr) {
+        return 0;
+    }
+    std::lock_guard lock(sharedQueueResources->configurationMutex);
+    return sharedQueueResources->displayRefreshRate;
+}
+
+bool ApplicationImpl::exchangeLetterbox(bool letterboxed) {
+    return sharedQueueResources != nullptr && sharedQueueResources->letterboxed.exchange(letterboxed);
+}
+
+void ApplicationImpl::resetRSP() {
+    if (state != nullptr && state->rsp != nullptr) {
+        state->rsp->reset();
+    }
+}
+
+void ApplicationImpl::loadMicrocode(std::uint32_t textAddress, std::uint32_t dataAddress) {
+    if (interpreter != nullptr) {
+        interpreter->loadUCodeGBI(textAddress, dataAddress, true);
+    }
+}
+
+void ApplicationImpl::processDisplayLists(std::uint32_t address) { processDisplayLists(core.rdram, address, 0, true); }
+
+void ApplicationImpl::setTexturePacks(const std::vector<ReplacementDirectory> &packs) {
+    if (textureCache == nullptr) {
+        return;
+    }
+    if (packs.empty()) {
+        textureCache->clearReplacementDirectories();
+    } else {
+        textureCache->loadReplacementDirectories(packs);
+    }
+}
+
+void ApplicationImpl::end() { releaseRenderObjects(); }
+
+void ApplicationImpl::releaseRenderObjects() {
     // The threads go first, before anything they use: the state hands work
     // to both queues, and the queues' threads read the workers, caches and
     // shared resources released below. Each queue's thread may wait on the
@@ -466,9 +518,9 @@ void Application::releaseRenderObjects() {
     }
 }
 
-bool Application::usesWindowMessageFilter() { return filterDeveloperMode.load(); }
+bool ApplicationImpl::usesWindowMessageFilter() { return filterDeveloperMode.load(); }
 
-bool Application::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
+bool ApplicationImpl::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
     // While a dialog of the developer tools is open, its input is not the
     // overlay's.
     if (!filterDeveloperMode.load() || presentQueue == nullptr || state == nullptr || FileDialog::isOpen.load()) {
@@ -478,7 +530,7 @@ bool Application::inspectorConsumes(const std::function<bool(Inspector &)> &hand
     return presentQueue->inspector != nullptr && handle(*presentQueue->inspector);
 }
 
-bool Application::windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+bool ApplicationImpl::windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     std::lock_guard lock(listenerMutex);
     if (inspectorConsumes([&](Inspector &inspector) { return inspector.handleMessage(message, wParam, lParam); })) {
         return true;
@@ -490,7 +542,7 @@ bool Application::windowMessageFilter(std::uint32_t message, std::uintptr_t wPar
     return false;
 }
 
-bool Application::sdlEventFilter(SDL_Event *event) {
+bool ApplicationImpl::sdlEventFilter(SDL_Event *event) {
     std::lock_guard lock(listenerMutex);
     if (inspectorConsumes([&](Inspector &inspector) { return inspector.handleSdlEvent(event); })) {
         return true;
@@ -503,12 +555,12 @@ bool Application::sdlEventFilter(SDL_Event *event) {
     return false;
 }
 
-void Application::processDebugHotkey(std::uint32_t action) {
+void ApplicationImpl::processDebugHotkey(std::uint32_t action) {
     std::lock_guard lock(listenerMutex);
     debugHotkey(action);
 }
 
-void Application::debugHotkey(std::uint32_t action) {
+void ApplicationImpl::debugHotkey(std::uint32_t action) {
     switch (action) {
     case 0: {
         if (!filterDeveloperMode.load()) {
@@ -552,6 +604,13 @@ void Application::debugHotkey(std::uint32_t action) {
         // F2 has no action of its own; the key is still taken.
         return;
     }
+}
+
+std::unique_ptr<Application> createApplication(const Application::Core &core, const ApplicationConfiguration &appConfig,
+                                               ApplicationWindow::Host *windowHost) {
+    auto application = std::make_unique<ApplicationImpl>(core, appConfig);
+    application->windowHost = windowHost;
+    return application;
 }
 
 }  // namespace Tarq

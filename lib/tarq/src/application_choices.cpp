@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tarq/application.h"
+#include "tarq/application_choices.h"
 
 namespace Tarq {
 

@@ -95,11 +95,11 @@ void map_graphics_api(veskor::renderer::GraphicsApi api, UserConfiguration& user
     }
 }
 
-std::uint32_t msaa_level(const Renderer::MultisamplingSupport& support) {
-    if (!support.sample_locations) {
+std::uint32_t msaa_level(const Tarq::Application::MultisamplingSupport& support) {
+    if (!support.sampleLocations) {
         return 0;
     }
-    const std::uint32_t counts = support.color_sample_counts & support.depth_sample_counts;
+    const std::uint32_t counts = support.colorSampleCounts & support.depthSampleCounts;
     if ((counts & 2) == 0) {
         return 0;
     }
@@ -111,26 +111,26 @@ std::uint32_t msaa_level(const Renderer::MultisamplingSupport& support) {
 
 }  // namespace
 
-TarqContext::TarqContext(std::unique_ptr<Renderer> renderer, std::uint8_t* rdram, const GraphicsConfig& live,
+TarqContext::TarqContext(std::unique_ptr<Tarq::Application> renderer, std::uint8_t* rdram, const GraphicsConfig& live,
                          veskor::HostWindowRef window, std::uint8_t developer_mode, TexturePackMods mods)
     : renderer_(std::move(renderer)), rdram_(rdram), mods_(std::move(mods)) {
-    UserConfiguration& user = renderer_->user_config();
+    UserConfiguration& user = renderer_->userConfiguration();
     map_graphics_config(live, user);
     map_graphics_api(live.api_option, user);
     user.developerMode = developer_mode != 0;
     std::printf("[aesk] Tarq developer mode: %s\n", user.developerMode ? "on" : "off");
 
-    Tarq::EnhancementConfiguration& enhancements = renderer_->enhancement_config();
+    Tarq::EnhancementConfiguration& enhancements = renderer_->enhancementConfiguration();
     enhancements.forceBranch = true;
     enhancements.scaleLOD = true;
 
-    const Renderer::SetupResult result = renderer_->setup(window.thread_id);
+    const std::uint32_t result = static_cast<std::uint32_t>(renderer_->setup(window.thread_id));
     if (result > 4) {
         std::fputs("Unhandled `Tarq::Application::SetupResult` ?\n", stderr);
         std::exit(1);
     }
     setup_result_ = static_cast<std::int32_t>(result);
-    switch (renderer_->chosen_api()) {
+    switch (renderer_->chosenAPI()) {
     case UserConfiguration::GraphicsAPI::D3D12:
         chosen_api_ = 1;
         break;
@@ -152,10 +152,10 @@ TarqContext::TarqContext(std::unique_ptr<Renderer> renderer, std::uint8_t* rdram
         return;
     }
 
-    renderer_->set_full_screen(live.wm_option == veskor::renderer::WindowMode::Fullscreen);
-    const Renderer::MultisamplingSupport support = renderer_->multisampling_support();
+    renderer_->setFullScreen(live.wm_option == veskor::renderer::WindowMode::Fullscreen);
+    const Tarq::Application::MultisamplingSupport support = renderer_->multisamplingSupport();
     msaa_support_level.store(msaa_level(support));
-    sample_positions_supported.store(support.sample_locations);
+    sample_positions_supported.store(support.sampleLocations);
 }
 
 TarqContext::~TarqContext() {
@@ -175,19 +175,19 @@ bool TarqContext::update_config(const GraphicsConfig& old_config, const Graphics
         return false;
     }
     if (old_config.wm_option != next.wm_option) {
-        renderer_->set_full_screen(next.wm_option == veskor::renderer::WindowMode::Fullscreen);
+        renderer_->setFullScreen(next.wm_option == veskor::renderer::WindowMode::Fullscreen);
     }
-    map_graphics_config(next, renderer_->user_config());
-    renderer_->update_user_config(true);
+    map_graphics_config(next, renderer_->userConfiguration());
+    renderer_->updateUserConfig(true);
     if (old_config.msaa_option != next.msaa_option) {
-        renderer_->update_multisampling();
+        renderer_->updateMultisampling();
     }
     return true;
 }
 
 void TarqContext::on_game_started() {
-    renderer_->enhancement_config().presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
-    renderer_->update_enhancement_config();
+    renderer_->enhancementConfiguration().presentationMode = Tarq::EnhancementConfiguration::PresentationMode::PresentEarly;
+    renderer_->updateEnhancementConfig();
 }
 
 bool TarqContext::letterboxed() const {
@@ -219,11 +219,11 @@ bool TarqContext::letterboxed() const {
 
 void TarqContext::send_dl(const OSTask* task) {
     const bool boxed = letterboxed();
-    renderer_->exchange_letterbox(boxed);
+    renderer_->exchangeLetterbox(boxed);
 
     float ratio = 1.0f;
-    const Renderer::SwapChain swap_chain = renderer_->swap_chain();
-    if (!boxed && renderer_->user_config().aspectRatio == UserConfiguration::AspectRatio::Expand &&
+    const Tarq::Application::SwapChainSize swap_chain = renderer_->swapChainSize();
+    if (!boxed && renderer_->userConfiguration().aspectRatio == UserConfiguration::AspectRatio::Expand &&
         swap_chain.height != 0) {
         ratio = std::max(1.0f, (float(swap_chain.width) / float(swap_chain.height)) / console_aspect);
     }
@@ -233,16 +233,16 @@ void TarqContext::send_dl(const OSTask* task) {
 
     ProcessTexturePackActions();
 
-    renderer_->reset_rsp();
-    renderer_->load_microcode(task->ucode & 0x3FFFFFF, task->ucode_data & 0x3FFFFFF);
-    renderer_->process_display_lists(rdram_, task->data_ptr & 0x3FFFFFF);
+    renderer_->resetRSP();
+    renderer_->loadMicrocode(task->ucode & 0x3FFFFFF, task->ucode_data & 0x3FFFFFF);
+    renderer_->processDisplayLists(task->data_ptr & 0x3FFFFFF);
     end_gfx_task_diagnostics();
 }
 
 void TarqContext::update_screen() {
     static_assert(sizeof(veskor::ViRegisters) == 14 * sizeof(std::uint32_t));
     screen_update_diagnostics(reinterpret_cast<const std::uint32_t*>(veskor::current_vi_registers()));
-    renderer_->update_screen();
+    renderer_->updateScreen();
 }
 
 void TarqContext::shutdown() {
@@ -252,16 +252,16 @@ void TarqContext::shutdown() {
 }
 
 std::int32_t TarqContext::display_refresh_rate() {
-    return static_cast<std::int32_t>(renderer_->display_refresh_rate());
+    return static_cast<std::int32_t>(renderer_->displayRefreshRate());
 }
 
 float TarqContext::resolution_scale() {
-    const UserConfiguration& user = renderer_->user_config();
+    const UserConfiguration& user = renderer_->userConfiguration();
     if (user.resolution == UserConfiguration::Resolution::Manual) {
         return float(user.resolutionMultiplier);
     }
     if (user.resolution == UserConfiguration::Resolution::WindowIntegerScale) {
-        const std::uint32_t height = renderer_->swap_chain().height;
+        const std::uint32_t height = renderer_->swapChainSize().height;
         if (height != 0) {
             return std::max(1.0f, float((height + 239) / 240));
         }
@@ -313,7 +313,7 @@ void TarqContext::ProcessTexturePackActions() {
         }
         packs.push_back({.path = std::move(path), .basePath = {}});
     }
-    renderer_->set_texture_packs(packs);
+    renderer_->setTexturePacks(packs);
 }
 
 void create_tarq_context(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t* rdram,

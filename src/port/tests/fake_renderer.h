@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/tarq_renderer.h"
+#include "tarq/application.h"
 
 namespace port_test {
 
@@ -16,45 +16,48 @@ struct RendererLog {
     bool destroyed = false;
 };
 
-class FakeRenderer final : public tollan64::renderer::Renderer {
+class FakeRenderer final : public Tarq::Application {
 public:
     explicit FakeRenderer(RendererLog& log) : log_(log) {}
     ~FakeRenderer() override { log_.destroyed = true; }
 
-    Tarq::UserConfiguration& user_config() override { return user; }
-    Tarq::EnhancementConfiguration& enhancement_config() override { return enhancements; }
+    Tarq::UserConfiguration& userConfiguration() override { return user; }
+    Tarq::EnhancementConfiguration& enhancementConfiguration() override { return enhancements; }
     SetupResult setup(std::uint32_t thread_id) override {
         log_.calls.push_back("setup " + std::to_string(thread_id));
-        return setup_result;
+        return static_cast<SetupResult>(setup_result);
     }
-    Tarq::UserConfiguration::GraphicsAPI chosen_api() override { return chosen; }
-    MultisamplingSupport multisampling_support() override { return support; }
-    void set_full_screen(bool on) override { log_.calls.push_back(on ? "full screen" : "windowed"); }
-    void update_user_config(bool discard) override {
+    Tarq::UserConfiguration::GraphicsAPI chosenAPI() override { return chosen; }
+    MultisamplingSupport multisamplingSupport() override { return support; }
+    void setFullScreen(bool on) override { log_.calls.push_back(on ? "full screen" : "windowed"); }
+    void updateUserConfig(bool discard) override {
         log_.calls.push_back(discard ? "update user config, discarding" : "update user config");
         log_.user_config_at_update = user;
     }
-    void update_multisampling() override { log_.calls.push_back("update multisampling"); }
-    void update_enhancement_config() override { log_.calls.push_back("update enhancement config"); }
-    SwapChain swap_chain() override { return swap; }
-    std::uint32_t display_refresh_rate() override { return refresh_rate; }
-    bool exchange_letterbox(bool letterboxed) override {
+    void updateMultisampling() override { log_.calls.push_back("update multisampling"); }
+    void updateEnhancementConfig() override { log_.calls.push_back("update enhancement config"); }
+    SwapChainSize swapChainSize() override { return swap; }
+    std::uint32_t displayRefreshRate() override { return refresh_rate; }
+    bool exchangeLetterbox(bool letterboxed) override {
         log_.calls.push_back(letterboxed ? "letterbox on" : "letterbox off");
         const bool previous = letterbox;
         letterbox = letterboxed;
         return previous;
     }
-    void reset_rsp() override { log_.calls.push_back("reset RSP"); }
-    void load_microcode(std::uint32_t text, std::uint32_t data) override {
+    void resetRSP() override { log_.calls.push_back("reset RSP"); }
+    void loadMicrocode(std::uint32_t text, std::uint32_t data) override {
         log_.calls.push_back("microcode " + hex(text) + " " + hex(data));
     }
-    void process_display_lists(std::uint8_t*, std::uint32_t display_list) override {
+    void processDisplayLists(std::uint32_t display_list) override {
         log_.calls.push_back("display lists " + hex(display_list));
     }
-    void update_screen() override { log_.calls.push_back("update screen"); }
-    void set_texture_packs(const std::vector<Tarq::ReplacementDirectory>& packs) override {
+    void updateScreen() override { log_.calls.push_back("update screen"); }
+    void setTexturePacks(const std::vector<Tarq::ReplacementDirectory>& packs) override {
         log_.calls.push_back("texture packs");
         log_.pack_lists.push_back(packs);
+    }
+    void processDebugHotkey(std::uint32_t action) override {
+        log_.calls.push_back("hot key " + std::to_string(action));
     }
     void end() override { log_.calls.push_back("end"); }
 
@@ -66,10 +69,11 @@ public:
 
     Tarq::UserConfiguration user;
     Tarq::EnhancementConfiguration enhancements;
-    SetupResult setup_result = 0;
+    // As setup reports it: 0 success, 1 to 4 failures.
+    std::uint32_t setup_result = 0;
     Tarq::UserConfiguration::GraphicsAPI chosen = Tarq::UserConfiguration::GraphicsAPI::Vulkan;
     MultisamplingSupport support;
-    SwapChain swap{.width = 640, .height = 480};
+    SwapChainSize swap{.width = 640, .height = 480};
     std::uint32_t refresh_rate = 60;
     bool letterbox = false;
 

@@ -353,8 +353,8 @@ TEST_F(RenderContext, TheAntialiasingSupportNeedsSampleLocationsAndBothTargets) 
     };
     for (const Row& row : rows) {
         const auto context = make(GraphicsConfig{}, 0, [&](FakeRenderer& f) {
-            f.support = {.sample_locations = row.locations, .color_sample_counts = row.color,
-                         .depth_sample_counts = row.depth};
+            f.support = {.sampleLocations = row.locations, .colorSampleCounts = row.color,
+                         .depthSampleCounts = row.depth};
         });
         EXPECT_EQ(tollan64::renderer::get_msaa_support(), row.level) << row.color << " " << row.depth;
         EXPECT_EQ(tollan64::renderer::get_sample_positions_supported(), row.locations);

@@ -1,21 +1,19 @@
 #pragma once
-// The renderer's root object and the decisions its set-up takes: which
-// graphics API and device to use, which device workarounds apply, and how
-// many worker threads and how much texture memory the renderer gets.
-#include <array>
-#include <atomic>
+// The renderer as the game's render context and the shell see it: one object
+// made over the console's memories and registers, set up once on the window's
+// thread, configured, handed each graphics task and screen update, and ended.
+// Everything behind it (interpreter, frame pipeline, shaders, textures,
+// inspector) is the renderer's own.
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <string_view>
+#include <vector>
 
 #include <SDL.h>
 
-#include "strov/render_interface.h"
+#include "tarq/application_configuration.h"
 #include "tarq/application_window.h"
+#include "tarq/replacement_directory.h"
 #include "tarq/user_configuration.h"
-#include "tarq/utilities.h"
 
 namespace Tarq {
 
@@ -29,93 +27,8 @@ enum class ApplicationSetupResult : std::uint32_t {
     NoCompatibleDevice = 4,
 };
 
-// How an interface for each API is made; tests put failing ones in.
-struct GraphicsAPIFactories {
-    std::function<std::unique_ptr<strov::RenderInterface>()> d3d12 = [] {
-        return strov::createInterface(strov::Api::D3D12);
-    };
-    std::function<std::unique_ptr<strov::RenderInterface>()> vulkan = [] {
-        return strov::createInterface(strov::Api::Vulkan);
-    };
-};
-
-// Creates the interface and a device for `chosen` (already resolved from
-// `configured`). Only an Automatic configuration falls back, once, to the
-// other API, printing one line on stderr and switching `chosen`. Metal or an
-// unknown value gives UnsupportedGraphicsAPI; no interface GraphicsAPIFailed;
-// an interface without a device NoCompatibleDevice (the interface is kept).
-// Each failure prints its message on stderr.
-ApplicationSetupResult createGraphicsDevice(UserConfiguration::GraphicsAPI configured,
-                                            UserConfiguration::GraphicsAPI &chosen,
-                                            const GraphicsAPIFactories &factories,
-                                            std::unique_ptr<strov::RenderInterface> &renderInterface,
-                                            std::unique_ptr<strov::RenderDevice> &device);
-
-// A driver version whose four 16-bit parts, high to low, read a.b.c.d.
-constexpr std::uint64_t driverVersion(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
-    return (std::uint64_t(a) << 48) | (std::uint64_t(b) << 32) | (std::uint64_t(c) << 16) | std::uint64_t(d);
-}
-
-struct DeviceWorkaroundInput {
-    UserConfiguration::GraphicsAPI chosen = UserConfiguration::GraphicsAPI::Vulkan;
-    UserConfiguration::GraphicsAPI configured = UserConfiguration::GraphicsAPI::Automatic;
-    std::uint32_t vendorId = 0;
-    std::uint64_t driverVersion = 0;
-    std::string_view deviceName;
-    UserConfiguration::HardwareResolve hardwareResolve = UserConfiguration::HardwareResolve::Automatic;
-    UserConfiguration::InternalColorFormat internalColorFormat = UserConfiguration::InternalColorFormat::Automatic;
-    bool preferHDR = false;
-};
-
-struct DeviceWorkarounds {
-    bool fallBackToVulkan = false;
-    bool useHardwareResolve = true;
-};
-
-// The known driver problems of Direct3D 12 devices, by vendor and driver
-// version; on any other API only the hardwareResolve setting decides.
-DeviceWorkarounds chooseDeviceWorkarounds(const DeviceWorkaroundInput &input);
-
-// Worker threads sized from the host's hardware threads.
-struct RendererThreadCounts {
-    std::uint32_t shaderWorkers = 1;
-    std::uint32_t uberShaderThreads = 1;
-    std::uint32_t textureStreamWorkers = 1;
-
-    bool operator==(const RendererThreadCounts &) const = default;
-};
-
-RendererThreadCounts rendererThreadCounts(std::uint32_t threadsAvailable);
-
-// Two thirds of the video memory, at least 512 MiB.
-std::uint64_t textureReplacementPoolBudget(std::uint64_t videoMemory);
-
-// 3 swap-chain textures for a displayBuffering of 1, else 2.
-std::uint32_t swapChainTextureCount(std::int32_t displayBuffering);
-
-bool chooseUsesHDR(UserConfiguration::InternalColorFormat format, bool preferHDR);
-
-// True when `sampleCount` (a single bit) is among the counts both the colour
-// target and the depth target support.
-bool multisamplingSupported(std::uint32_t sampleCount, strov::RenderSampleCounts colorCounts,
-                            strov::RenderSampleCounts depthCounts);
-
-class Interpreter;
-class State;
-class BufferUploader;
-class RasterShaderCache;
-class TextureCache;
-class ShaderLibrary;
-class WorkloadQueue;
-class PresentQueue;
-class Inspector;
-struct SharedQueueResources;
-struct RenderWorker;
-
-// The renderer's root: owns every renderer object, creates them in one call
-// (setup), and is what the game's render context drives. It is also the
-// listener of its window, taking the developer hot keys F1 to F4.
-struct Application : ApplicationWindow::Listener {
+class Application {
+public:
     using SetupResult = ApplicationSetupResult;
 
     // What the render context hands over: the console memories and registers
@@ -157,117 +70,83 @@ struct Application : ApplicationWindow::Listener {
         void (*checkInterrupts)() = nullptr;
     };
 
-    Core core;
-    UserConfiguration userConfig;
-    EmulatorConfiguration emulatorConfig;
-    EnhancementConfiguration enhancementConfig;
-    ApplicationConfiguration appConfig;
-    UserConfiguration::GraphicsAPI chosenGraphicsAPI = UserConfiguration::GraphicsAPI::Automatic;
-    // Set when F1 opens the inspector; its game editor clears it.
-    bool inspectorJustOpened = false;
-    UserPaths userPaths;
-    std::unique_ptr<Interpreter> interpreter;
-    std::unique_ptr<State> state;
-    std::unique_ptr<ApplicationWindow> appWindow;
-    std::unique_ptr<strov::RenderDevice> device;
-    std::unique_ptr<strov::RenderSwapChain> swapChain;
-    std::unique_ptr<RenderWorker> framebufferGraphicsWorker;
-    std::array<std::unique_ptr<BufferUploader>, 6> bufferUploaders;
-    std::unique_ptr<RenderWorker> textureDirectWorker;
-    std::unique_ptr<RenderWorker> textureCopyWorker;
-    std::unique_ptr<RenderWorker> workloadGraphicsWorker;
-    std::unique_ptr<RenderWorker> presentGraphicsWorker;
-    std::unique_ptr<RasterShaderCache> rasterShaderCache;
-    std::unique_ptr<TextureCache> textureCache;
-    std::unique_ptr<ShaderLibrary> shaderLibrary;
-    std::unique_ptr<WorkloadQueue> workloadQueue;
-    std::unique_ptr<PresentQueue> presentQueue;
-    std::unique_ptr<SharedQueueResources> sharedQueueResources;
-    std::unique_ptr<strov::RenderInterface> renderInterface;
-    std::uint32_t threadsAvailable = 1;
-    ProfilingTimer displayListTimer{120};
-    ProfilingTimer screenUpdateTimer{120};
+    struct SwapChainSize {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
 
-    // How the graphics interfaces are made; the host's own by default.
-    GraphicsAPIFactories graphicsAPIFactories;
-    // Carries out the window operations for a host window on the thread that
-    // pumps its events; null calls SDL directly. Set before setup.
-    ApplicationWindow::Host *windowHost = nullptr;
+    // What the device can do for antialiasing: whether it places its samples,
+    // and the sample counts of the colour and depth targets (the bit of value
+    // n set: n samples per pixel).
+    struct MultisamplingSupport {
+        bool sampleLocations = false;
+        std::uint32_t colorSampleCounts = 0;
+        std::uint32_t depthSampleCounts = 0;
+    };
 
-    // Copies the core and the configuration and prepares the user folder;
-    // touches no GPU. A user folder that cannot be made raises
-    // std::filesystem::filesystem_error.
-    Application(const Core &core, const ApplicationConfiguration &appConfig);
-    // Releases whatever setup made and end has not: the threads are joined
-    // before anything they use goes, and the device before its interface.
-    ~Application() override;
-    Application(const Application &) = delete;
-    Application &operator=(const Application &) = delete;
+    virtual ~Application() = default;
+
+    // The configuration records, written by the render context before set-up
+    // and on configuration changes; the update calls hand them over.
+    virtual UserConfiguration &userConfiguration() = 0;
+    virtual EnhancementConfiguration &enhancementConfiguration() = 0;
+    // Hands the user configuration to the workload thread; with
+    // `resetRenderTargets` it rebuilds its render targets first.
+    virtual void updateUserConfig(bool resetRenderTargets) = 0;
+    // Rebuilds the shaders and targets for the antialiasing setting, lowered
+    // to None when the device cannot do its sample count. Only on devices
+    // that place their samples: elsewhere every setting draws single-sampled.
+    virtual void updateMultisampling() = 0;
+    // Copies the enhancement record into the render threads' shared
+    // resources; no flag goes with it.
+    virtual void updateEnhancementConfig() = 0;
 
     // Creates the window, device, workers, swap chain and every renderer
     // object and thread. `threadId` is the id of the thread that owns the
     // host window. Call once; on failure destroy the Application.
-    SetupResult setup(std::uint32_t threadId);
+    virtual SetupResult setup(std::uint32_t threadId) = 0;
+    // The API set-up ended with.
+    virtual UserConfiguration::GraphicsAPI chosenAPI() = 0;
+    // After a successful set-up only.
+    virtual MultisamplingSupport multisamplingSupport() = 0;
+    virtual void setFullScreen(bool fullScreen) = 0;
 
-    bool loadConfiguration();
-    bool saveConfiguration();
+    // The swap chain's size as the render threads last stored it (zero
+    // before set-up).
+    virtual SwapChainSize swapChainSize() = 0;
+    virtual std::uint32_t displayRefreshRate() = 0;
+    // Tells the frame pipeline whether the game's view is letterboxed (then
+    // it does not widen the picture); returns the previous value.
+    virtual bool exchangeLetterbox(bool letterboxed) = 0;
 
-    // One graphics task: display lists (HLE) or raw RDP commands from
-    // `startAddress` up to `endAddress` (0 = not known).
-    void processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress, bool hle);
-    // One video-interface update.
-    void updateScreen();
-    // Rebuilds the shaders and targets for the antialiasing setting, lowered
-    // to None when the device cannot do its sample count. Only on devices
-    // that place their samples: elsewhere every setting draws single-sampled.
-    void updateMultisampling();
-    // Hands userConfig to the workload thread; with `resetRenderTargets` it
-    // rebuilds its render targets first.
-    void updateUserConfig(bool resetRenderTargets);
-    // Copies the record into the render threads' shared resources; no flag
-    // goes with it.
-    void updateEnhancementConfig();
-    void setFullScreen(bool fullScreen);
-    // Stops every renderer thread and releases the GPU objects; the window,
-    // the interpreter and the user paths stay until destruction.
-    void end();
+    // The steps of one graphics task, in this order: the RSP's state from
+    // the start, the task's microcode, and its display lists from `address`
+    // in RDRAM up to their full sync.
+    virtual void resetRSP() = 0;
+    virtual void loadMicrocode(std::uint32_t textAddress, std::uint32_t dataAddress) = 0;
+    virtual void processDisplayLists(std::uint32_t address) = 0;
+    // One video-interface update: presents what the VI registers show.
+    virtual void updateScreen() = 0;
 
-    bool usesWindowMessageFilter() override;
-    // The window-message route of hosts that have one (key-down of VK_F1 to
-    // VK_F4); on this host events come through sdlEventFilter only.
-    bool windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    bool sdlEventFilter(SDL_Event *event) override;
-    // 0 to 3 for F1 to F4.
-    void processDebugHotkey(std::uint32_t action);
+    // Replaces every texture pack by `packs`, the last one winning where
+    // several replace a texture; none clears them.
+    virtual void setTexturePacks(const std::vector<ReplacementDirectory> &packs) = 0;
 
-private:
-    // The multisampling record for the antialiasing setting, which is first
-    // lowered to None when the colour or depth target cannot take its count.
-    strov::RenderMultisampling supportedMultisampling(bool usesHDR);
-    // The filters' part: true when an open inspector took the input.
-    bool inspectorConsumes(const std::function<bool(Inspector &)> &handle);
-    // processDebugHotkey with listenerMutex held.
-    void debugHotkey(std::uint32_t action);
-    // end's releases, each done once; the destructor repeats them for
-    // whatever is left.
-    void releaseRenderObjects();
+    // The inspector's entry, as the developer hot keys F1 to F4 reach it:
+    // 0 to 3.
+    virtual void processDebugHotkey(std::uint32_t action) = 0;
 
-    // The deinit hook is owed only once the init hook ran; the dialogs are
-    // finished once, by end or else by the destructor.
-    bool initHookCalled = false;
-    bool fileDialogsInitialized = false;
-
-    // userConfig.developerMode as the window's filters see it: they run on
-    // the thread that pumps the window's events while the render context
-    // writes userConfig on its own. Taken at setup and updateUserConfig.
-    std::atomic<bool> filterDeveloperMode = false;
-
-    // Guards the slots the window's filters reach from the event thread
-    // (state, presentQueue, textureCache) against end emptying them.
-    std::mutex listenerMutex;
-    // Held by the Gfx Thread while it walks display lists or updates the
-    // screen, so the State is not released under it.
-    std::mutex walkMutex;
+    // Stops every renderer thread and releases the GPU objects; the window
+    // and the user paths stay until destruction.
+    virtual void end() = 0;
 };
+
+// The renderer over `core`, its user folder found as `appConfig` says; not
+// set up. `windowHost` carries out the window operations for a host window
+// on the thread that pumps its events (null: the renderer calls SDL itself).
+// A user folder that cannot be made raises std::filesystem::filesystem_error.
+std::unique_ptr<Application> createApplication(const Application::Core &core,
+                                               const ApplicationConfiguration &appConfig,
+                                               ApplicationWindow::Host *windowHost);
 
 }  // namespace Tarq

@@ -23,7 +23,7 @@ public:
     // into the renderer's configuration and sets it up on the window's
     // thread. A failed set-up releases the renderer: the context stays, not
     // valid. `mods` answers the texture packs' questions about the mods.
-    TarqContext(std::unique_ptr<Renderer> renderer, std::uint8_t* rdram, const veskor::renderer::GraphicsConfig& live,
+    TarqContext(std::unique_ptr<Tarq::Application> renderer, std::uint8_t* rdram, const veskor::renderer::GraphicsConfig& live,
                 veskor::HostWindowRef window, std::uint8_t developer_mode,
                 TexturePackMods mods = runtime_texture_pack_mods());
     ~TarqContext() override;
@@ -46,7 +46,7 @@ public:
     void ProcessTexturePackActions();
 
     // Null once set-up failed.
-    Renderer* renderer() { return renderer_.get(); }
+    Tarq::Application* renderer() { return renderer_.get(); }
 
 private:
     // Whether the game's view is letterboxed for the task about to run.
@@ -54,7 +54,7 @@ private:
 
     std::int32_t setup_result_ = 0;
     std::int32_t chosen_api_ = 0;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Tarq::Application> renderer_;
     std::uint8_t* rdram_ = nullptr;
     std::unordered_set<std::string> enabled_texture_packs_;
     std::unordered_set<std::string> secondary_disabled_texture_packs_;

@@ -29,7 +29,7 @@
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
 #include "strov_validation.h"
-#include "tarq/application.h"
+#include "tarq/application_impl.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/shared_queue_resources.h"
@@ -109,7 +109,7 @@ struct HookLog {
     int deinitCalls = 0;
     // Whether the render threads' owners were gone when deinit ran.
     bool queuesGoneAtDeinit = false;
-    Tarq::Application *application = nullptr;
+    Tarq::ApplicationImpl *application = nullptr;
 };
 inline HookLog hookLog;
 
@@ -131,7 +131,7 @@ inline void drawHook(strov::RenderCommandList *commandList, strov::RenderFramebu
 
 inline void deinitHook() {
     hookLog.deinitCalls++;
-    const Tarq::Application *app = hookLog.application;
+    const Tarq::ApplicationImpl *app = hookLog.application;
     hookLog.queuesGoneAtDeinit =
         app != nullptr && app->workloadQueue == nullptr && app->presentQueue == nullptr && app->state == nullptr;
 }
@@ -226,8 +226,9 @@ protected:
 
     // Makes the Application, lets `configure` change it as the render
     // context would, and sets it up.
-    Tarq::Application::SetupResult setUpApplication(const std::function<void(Tarq::Application &)> &configure = {}) {
-        app = std::make_unique<Tarq::Application>(core(), appConfig());
+    Tarq::Application::SetupResult setUpApplication(
+        const std::function<void(Tarq::ApplicationImpl &)> &configure = {}) {
+        app = std::make_unique<Tarq::ApplicationImpl>(core(), appConfig());
         hookLog.application = app.get();
         if (configure) {
             configure(*app);
@@ -284,7 +285,7 @@ protected:
     std::array<std::uint32_t, 8> dpcRegs = {};
     std::array<std::uint32_t, 14> viRegs = {};
     bool advanceCurrentLine = true;
-    std::unique_ptr<Tarq::Application> app;
+    std::unique_ptr<Tarq::ApplicationImpl> app;
     bool validating = false;
 };
 

@@ -7,12 +7,11 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "tarq/gbi_database.h"
+#include "microcode_rows.h"
 
 namespace tarq_test {
 
 inline void registerBlankMicrocode() {
-    static const Tarq::GBIDescriptor blank{"Blank test microcode", 2, 0, 0};
     static bool registered = false;
     if (registered) {
         return;
@@ -20,8 +19,7 @@ inline void registerBlankMicrocode() {
     registered = true;
     const std::uint8_t zeros[8] = {};
     const std::uint64_t hash = XXH3_64bits(zeros, sizeof(zeros));
-    Tarq::GBIDatabase::addTextSegment({sizeof(zeros), hash, {&blank}});
-    Tarq::GBIDatabase::addDataSegment({sizeof(zeros), hash, {&blank}});
+    addMicrocode({"Blank test microcode", 2, sizeof(zeros), hash, sizeof(zeros), hash});
 }
 
 }  // namespace tarq_test

@@ -21,7 +21,7 @@
 namespace tarq_test {
 namespace {
 
-using Tarq::Application;
+using Application = Tarq::ApplicationImpl;
 
 using namespace game_picture;
 

@@ -23,7 +23,7 @@
 namespace tarq_test {
 namespace {
 
-using Tarq::Application;
+using Application = Tarq::ApplicationImpl;
 namespace fs = std::filesystem;
 
 // The colour image and the rectangle in it; the TMEM texture is 16 x 16

@@ -38,7 +38,7 @@
 
 namespace Tarq {
 
-struct Application;
+class Application;
 struct RenderWorker;
 class ApplicationWindow;
 class Interpreter;

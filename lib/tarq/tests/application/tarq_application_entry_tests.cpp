@@ -8,7 +8,7 @@
 namespace tarq_test {
 namespace {
 
-using Tarq::Application;
+using Application = Tarq::ApplicationImpl;
 
 struct TaskCase {
     const char *name;

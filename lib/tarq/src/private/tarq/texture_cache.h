@@ -29,6 +29,7 @@
 #include "tarq/math.h"
 #include "tarq/rdp_records.h"
 #include "tarq/replacement_database.h"
+#include "tarq/replacement_directory.h"
 
 namespace Tarq {
 
@@ -99,13 +100,6 @@ struct StreamResult {
     uint32_t packIndex = 0;
     std::string relativePath;
     bool preload = false;
-};
-
-// One pack to load: a folder, or a zip archive with the folder inside it
-// that is the pack's root (empty: the archive's root).
-struct ReplacementDirectory {
-    std::filesystem::path path;
-    std::string basePath;
 };
 
 // A replacement image of the pool applied to a cached texture at publishing.

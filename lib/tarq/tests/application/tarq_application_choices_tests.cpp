@@ -7,7 +7,7 @@
 #include <string>
 
 #include "aesk_testing/host_guards.h"
-#include "tarq/application.h"
+#include "tarq/application_choices.h"
 #include "tarq_application_deviceless.h"
 
 namespace {

@@ -8,7 +8,7 @@
 namespace tarq_test {
 namespace {
 
-using Tarq::Application;
+using Application = Tarq::ApplicationImpl;
 using GraphicsAPI = Tarq::UserConfiguration::GraphicsAPI;
 using Antialiasing = Tarq::UserConfiguration::Antialiasing;
 

@@ -13,7 +13,7 @@
 #include <xxhash.h>
 
 #include "dlasm/dlasm.h"
-#include "tarq/gbi_database.h"
+#include "microcode_rows.h"
 
 namespace game_picture {
 
@@ -40,7 +40,6 @@ inline void writeWord(std::uint8_t *rdram, std::uint32_t address, std::uint32_t 
 
 // A database row for the synthetic microcode, as the game's own.
 inline void registerMicrocode() {
-    static const Tarq::GBIDescriptor game{"Game microcode (picture)", 12, 0, 0};
     static bool registered = false;
     if (registered) {
         return;
@@ -52,8 +51,8 @@ inline void registerMicrocode() {
     }
     image.word(0x100, Tag0);
     image.word(0x104, Tag1);
-    Tarq::GBIDatabase::addTextSegment({0x100, XXH3_64bits(image.at(0), 0x100), {&game}});
-    Tarq::GBIDatabase::addDataSegment({8, XXH3_64bits(image.at(0x100), 8), {&game}});
+    tarq_test::addMicrocode(
+        {"Game microcode (picture)", 12, 0x100, XXH3_64bits(image.at(0), 0x100), 8, XXH3_64bits(image.at(0x100), 8)});
 }
 
 // The microcode's segments into RDRAM (host-order words).

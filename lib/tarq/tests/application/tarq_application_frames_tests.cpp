@@ -6,7 +6,7 @@
 namespace tarq_test {
 namespace {
 
-using Tarq::Application;
+using Application = Tarq::ApplicationImpl;
 
 class ApplicationFramesTest : public ApplicationTest {
 protected:
