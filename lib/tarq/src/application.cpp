@@ -37,10 +37,6 @@ std::uint32_t readRegister(const std::uint32_t *reg, std::uint32_t mask = 0xFFFF
     return reg != nullptr ? (*reg & mask) : 0;
 }
 
-constexpr std::uint32_t WM_KEYDOWN = 0x0100;
-constexpr std::uintptr_t VK_F1 = 0x70;
-constexpr std::uintptr_t VK_F4 = 0x73;
-
 }  // namespace
 
 ApplicationImpl::ApplicationImpl(const Core &core, const ApplicationConfiguration &appConfig)
@@ -518,7 +514,7 @@ void ApplicationImpl::releaseRenderObjects() {
     }
 }
 
-bool ApplicationImpl::usesWindowMessageFilter() { return filterDeveloperMode.load(); }
+bool ApplicationImpl::wantsWindowEvents() { return filterDeveloperMode.load(); }
 
 bool ApplicationImpl::inspectorConsumes(const std::function<bool(Inspector &)> &handle) {
     // While a dialog of the developer tools is open, its input is not the
@@ -528,18 +524,6 @@ bool ApplicationImpl::inspectorConsumes(const std::function<bool(Inspector &)> &
     }
     std::lock_guard lock(presentQueue->inspectorMutex);
     return presentQueue->inspector != nullptr && handle(*presentQueue->inspector);
-}
-
-bool ApplicationImpl::windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    std::lock_guard lock(listenerMutex);
-    if (inspectorConsumes([&](Inspector &inspector) { return inspector.handleMessage(message, wParam, lParam); })) {
-        return true;
-    }
-    if (message == WM_KEYDOWN && wParam >= VK_F1 && wParam <= VK_F4) {
-        debugHotkey(std::uint32_t(wParam - VK_F1));
-        return true;
-    }
-    return false;
 }
 
 bool ApplicationImpl::sdlEventFilter(SDL_Event *event) {

@@ -203,7 +203,7 @@ void ApplicationWindow::setFullScreen(bool on) {
 }
 
 void ApplicationWindow::installSdlEventFilter() {
-    if (listener == nullptr || !listener->usesWindowMessageFilter() || sdlEventFilterInstalled ||
+    if (listener == nullptr || !listener->wantsWindowEvents() || sdlEventFilterInstalled ||
         sdlWindow == nullptr) {
         return;
     }

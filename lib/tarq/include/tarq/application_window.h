@@ -17,12 +17,9 @@ class ApplicationWindow {
 public:
     struct Listener {
         // Whether the window should route its events to the listener at all.
-        virtual bool usesWindowMessageFilter() = 0;
+        virtual bool wantsWindowEvents() = 0;
         // True when the listener consumed the event.
         virtual bool sdlEventFilter(SDL_Event *event) = 0;
-        // The window-system message route of hosts that have one. On Linux
-        // events arrive through sdlEventFilter only, so nothing calls it.
-        virtual bool windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
         virtual ~Listener() = default;
     };
 

@@ -12,8 +12,6 @@ void Inspector::setIniPath(const std::filesystem::path &path) { iniPath = path; 
 
 // With no overlay drawn there is nothing the input could be meant for, so it
 // all goes on to the game.
-bool Inspector::handleMessage(uint32_t, uintptr_t, intptr_t) { return false; }
-
 bool Inspector::handleSdlEvent(const SDL_Event *) { return false; }
 
 } // namespace Tarq

@@ -222,9 +222,9 @@ TEST_F(ApplicationHotkeyTest, TheFiltersTakeDeveloperModeWhenTheConfigurationIsH
     app->userConfig.developerMode = true;
     frame();
     EXPECT_TRUE(pressKey(SDL_SCANCODE_F3));
-    EXPECT_FALSE(app->usesWindowMessageFilter());
+    EXPECT_FALSE(app->wantsWindowEvents());
     app->updateUserConfig(false);
-    EXPECT_TRUE(app->usesWindowMessageFilter());
+    EXPECT_TRUE(app->wantsWindowEvents());
     // The next screen update chains the filter in.
     frame();
     EXPECT_FALSE(pressKey(SDL_SCANCODE_F3));
@@ -251,20 +251,6 @@ TEST_F(ApplicationHotkeyTest, F3AndF4ToggleTheirDebugSwitchesAndF2IsOnlyTaken) {
     // Other keys pass on to the game.
     EXPECT_TRUE(pressKey(SDL_SCANCODE_F5));
     EXPECT_TRUE(pressKey(SDL_SCANCODE_A));
-}
-
-TEST_F(ApplicationHotkeyTest, TheWindowMessageRouteTakesTheSameKeys) {
-    setUpWithDeveloperMode(true);
-    constexpr std::uint32_t WM_KEYDOWN = 0x0100;
-    constexpr std::uint32_t WM_KEYUP = 0x0101;
-    EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x72, 0));
-    EXPECT_EQ(app->presentQueue->presentFromRAM.load(), true);
-    EXPECT_TRUE(app->windowMessageFilter(WM_KEYDOWN, 0x73, 0));
-    EXPECT_FALSE(app->textureCache->textureMap.replacementsEnabled.load());
-    EXPECT_FALSE(app->windowMessageFilter(WM_KEYUP, 0x72, 0));
-    EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x74, 0));
-    EXPECT_FALSE(app->windowMessageFilter(WM_KEYDOWN, 0x6F, 0));
-    EXPECT_EQ(app->presentQueue->presentFromRAM.load(), true);
 }
 
 TEST_F(ApplicationHotkeyTest, HotKeysAfterEndDoNothing) {

@@ -26,7 +26,7 @@ using Tarq::ApplicationWindow;
 enum EventCode : Sint32 { ConsumedByListener = 1, KeptByAll = 2, DroppedByPrevious = 3 };
 
 struct RecordingListener final : ApplicationWindow::Listener {
-    bool usesWindowMessageFilter() override { return wantsEvents; }
+    bool wantsWindowEvents() override { return wantsEvents; }
     bool sdlEventFilter(SDL_Event *event) override {
         // SDL's own events (the window's, say) pass too; only ours count.
         if (event->type != SDL_USEREVENT) {
@@ -35,7 +35,6 @@ struct RecordingListener final : ApplicationWindow::Listener {
         seen.push_back(event->user.code);
         return event->user.code == ConsumedByListener;
     }
-    bool windowMessageFilter(std::uint32_t, std::uintptr_t, std::intptr_t) override { return false; }
 
     bool wantsEvents = true;
     std::vector<Sint32> seen;

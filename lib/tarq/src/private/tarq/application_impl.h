@@ -113,10 +113,7 @@ struct ApplicationImpl final : Application, ApplicationWindow::Listener {
     // `startAddress` up to `endAddress` (0 = not known).
     void processDisplayLists(std::uint8_t *rdram, std::uint32_t startAddress, std::uint32_t endAddress, bool hle);
 
-    bool usesWindowMessageFilter() override;
-    // The window-message route of hosts that have one (key-down of VK_F1 to
-    // VK_F4); on this host events come through sdlEventFilter only.
-    bool windowMessageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool wantsWindowEvents() override;
     bool sdlEventFilter(SDL_Event *event) override;
 
 private:

@@ -30,8 +30,6 @@ public:
     Inspector &operator=(const Inspector &) = delete;
 
     void setIniPath(const std::filesystem::path &path);
-    // True when the overlay consumed the window message.
-    bool handleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     // True when the overlay consumed the event.
     bool handleSdlEvent(const SDL_Event *event);
 };
