@@ -32,8 +32,6 @@ void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {
     std::fprintf(stderr, "[aesk] overlay %d registered\n", static_cast<int>(index));
 }
 
-std::int32_t audio_idle_shortcut_off() { return 0; }
-
 GameHooks& game_hooks() {
     static GameHooks hooks;
     return hooks;

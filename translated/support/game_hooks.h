@@ -20,9 +20,6 @@ void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
 // loaded. An index above 2 does nothing.
 void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx);
 
-// 0: the audio code polls as the game does, without its idle shortcut.
-std::int32_t audio_idle_shortcut_off();
-
 struct GameHooks {
     // At the entry of load_overlay, a0 the overlay index.
     GameHook* overlay_load = keep_lookup_in_step_with_overlay;
@@ -35,8 +32,6 @@ struct GameHooks {
     GameHook* cull_limit = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
-    // Non-zero turns on the shortcut of the audio code's idle polling.
-    std::int32_t (*audio_idle_shortcut)() = audio_idle_shortcut_off;
 };
 
 // The one table that translated routines call through.

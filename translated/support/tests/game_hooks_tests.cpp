@@ -33,7 +33,6 @@ TEST_F(DefaultHooks, PointsWithoutAPortLeaveRegistersAndMemoryAsTheyAre) {
         EXPECT_EQ(std::memcmp(&ctx, &before, sizeof ctx), 0) << point.name;
         for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(read_u32(0x80200000 + 4 * k), k + 1) << point.name;
     }
-    EXPECT_EQ(hooks.audio_idle_shortcut(), 0) << "the audio code polls without the shortcut";
 }
 
 }  // namespace
