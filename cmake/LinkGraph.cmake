@@ -5,12 +5,17 @@
 # only build as long as the linker is told to repeat them, and code that calls
 # upward cannot be tested on its own.
 #
-# aesk_check_link_graph(LAYERS <rank>...): the ranks from the bottom up. A rank
-# is one target, or several in one argument separated by spaces ("a b"), which
-# then must not link each other. A library links only libraries of the ranks
-# before its own. Every library of the project is in exactly one rank, except
-# test support: a library whose sources all lie in a testing/, tests/ or bench/
-# folder (a header-only one: that is defined in such a folder). Programs (test and benchmark programs among them) and loadable
+# aesk_check_link_graph(CHAIN <name> [ON <chain>...] LAYERS <rank>... ...): the
+# project's chains of layers, each from the bottom up; a call with LAYERS alone
+# is one chain. A rank is one target, or several in one argument separated by
+# spaces ("a b"), which then must not link each other. A library links only
+# libraries of the ranks before its own in its chain, and any library of a
+# chain that its chain builds on: one named after ON, or one that such a chain
+# builds on in turn. A chain names only chains before it after ON, so chains
+# cannot build on each other in a circle. Every library of the project is in
+# exactly one rank, except test support: a library whose sources all lie in a
+# testing/, tests/ or bench/ folder (a header-only one: that is defined in such
+# a folder). Programs (test and benchmark programs among them) and loadable
 # modules are in no rank; they may link any library.
 
 function(_aesk_targets_below dir out)
@@ -94,8 +99,56 @@ function(_aesk_ranked_library target out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
+# Splits the arguments of aesk_check_link_graph into chains: sets `chains` to
+# their names, and chain_<name>_on / chain_<name>_layers for each.
+macro(_aesk_parse_chains)
+  set(chains)
+  set(chain all)
+  set(mode)
+  foreach(arg IN LISTS ARGN)
+    if(arg STREQUAL "CHAIN")
+      set(mode name)
+    elseif(arg STREQUAL "ON" AND mode STREQUAL "after_name")
+      set(mode on)
+    elseif(arg STREQUAL "LAYERS")
+      if(NOT chain IN_LIST chains)
+        list(APPEND chains ${chain})
+        set(chain_${chain}_on)
+        set(chain_${chain}_layers)
+      endif()
+      set(mode layers)
+    elseif(mode STREQUAL "name")
+      if(arg IN_LIST chains)
+        message(FATAL_ERROR "The link graph names chain ${arg} twice")
+      endif()
+      set(chain ${arg})
+      list(APPEND chains ${chain})
+      set(chain_${chain}_on)
+      set(chain_${chain}_layers)
+      set(mode after_name)
+    elseif(mode STREQUAL "on")
+      if(NOT arg IN_LIST chains OR arg STREQUAL chain)
+        message(FATAL_ERROR "Chain ${chain} builds on ${arg}, which is no chain before it")
+      endif()
+      list(APPEND chain_${chain}_on ${arg})
+    elseif(mode STREQUAL "layers")
+      list(APPEND chain_${chain}_layers "${arg}")
+    else()
+      message(FATAL_ERROR "aesk_check_link_graph: unexpected argument ${arg}")
+    endif()
+  endforeach()
+  # What each chain builds on, directly or through another chain.
+  foreach(c IN LISTS chains)
+    set(chain_${c}_under ${chain_${c}_on})
+    foreach(o IN LISTS chain_${c}_on)
+      list(APPEND chain_${c}_under ${chain_${o}_under})
+    endforeach()
+    list(REMOVE_DUPLICATES chain_${c}_under)
+  endforeach()
+endmacro()
+
 function(aesk_check_link_graph)
-  cmake_parse_arguments(G "" "" "LAYERS" ${ARGN})
+  _aesk_parse_chains(${ARGN})
   _aesk_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(nodes)
   foreach(t IN LISTS targets)
@@ -181,22 +234,25 @@ function(aesk_check_link_graph)
     endforeach()
   endforeach()
 
-  # The rank of every listed target.
-  set(rank 0)
+  # The chain and rank of every listed target.
   set(listed)
-  foreach(layer IN LISTS G_LAYERS)
-    separate_arguments(members UNIX_COMMAND "${layer}")
-    foreach(t IN LISTS members)
-      if(NOT TARGET ${t})
-        message(FATAL_ERROR "The link graph's layers name ${t}, which is no target")
-      endif()
-      if(t IN_LIST listed)
-        message(FATAL_ERROR "The link graph's layers name ${t} twice")
-      endif()
-      list(APPEND listed ${t})
-      set(rank_${t} ${rank})
+  foreach(c IN LISTS chains)
+    set(rank 0)
+    foreach(layer IN LISTS chain_${c}_layers)
+      separate_arguments(members UNIX_COMMAND "${layer}")
+      foreach(t IN LISTS members)
+        if(NOT TARGET ${t})
+          message(FATAL_ERROR "The link graph's layers name ${t}, which is no target")
+        endif()
+        if(t IN_LIST listed)
+          message(FATAL_ERROR "The link graph's layers name ${t} twice")
+        endif()
+        list(APPEND listed ${t})
+        set(rank_${t} ${rank})
+        set(chain_of_${t} ${c})
+      endforeach()
+      math(EXPR rank "${rank} + 1")
     endforeach()
-    math(EXPR rank "${rank} + 1")
   endforeach()
 
   foreach(t IN LISTS nodes)
@@ -209,11 +265,18 @@ function(aesk_check_link_graph)
     endif()
   endforeach()
 
-  # Each rank links only ranks below it.
+  # Each rank links only ranks below it in its chain, and chains it builds on.
   foreach(t IN LISTS listed)
+    set(c ${chain_of_${t}})
     foreach(l IN LISTS links_${t})
       if(NOT l IN_LIST listed)
         message(FATAL_ERROR "Layer ${t} links ${l}, which is in no layer")
+      endif()
+      set(lc ${chain_of_${l}})
+      if(NOT lc STREQUAL c)
+        if(NOT lc IN_LIST chain_${c}_under)
+          message(FATAL_ERROR "Layer ${t} of chain ${c} links ${l} of chain ${lc}, which ${c} does not build on")
+        endif()
       elseif(NOT rank_${l} LESS rank_${t})
         if(rank_${l} EQUAL rank_${t})
           message(FATAL_ERROR "Layer ${t} links ${l}, a layer beside it")

@@ -86,6 +86,48 @@ target_link_libraries(a INTERFACE support)
 aesk_check_link_graph(LAYERS a)
 ]=])
 
+check(chains "" [=[
+add_library(host INTERFACE)
+add_library(engine INTERFACE)
+add_library(draw INTERFACE)
+add_library(game INTERFACE)
+add_library(shell INTERFACE)
+target_link_libraries(draw INTERFACE host)
+target_link_libraries(game INTERFACE draw)
+# Through game's chain the shell reaches the host chain too.
+target_link_libraries(shell INTERFACE game engine host)
+aesk_check_link_graph(CHAIN base LAYERS host CHAIN ui LAYERS engine
+  CHAIN renderer ON base LAYERS draw CHAIN program ON renderer ui LAYERS game shell)
+]=])
+
+check(chain_apart "Layer draw of chain renderer links engine of chain ui, which renderer does not build on" [=[
+add_library(engine INTERFACE)
+add_library(draw INTERFACE)
+target_link_libraries(draw INTERFACE engine)
+aesk_check_link_graph(CHAIN ui LAYERS engine CHAIN renderer LAYERS draw)
+]=])
+
+check(chain_below_climbs "Layer host of chain base links draw of chain renderer, which base does not build on" [=[
+add_library(host INTERFACE)
+add_library(draw INTERFACE)
+target_link_libraries(host INTERFACE draw)
+aesk_check_link_graph(CHAIN base LAYERS host CHAIN renderer ON base LAYERS draw)
+]=])
+
+check(chain_on_later "Chain renderer builds on program, which is no chain before it" [=[
+add_library(draw INTERFACE)
+add_library(game INTERFACE)
+aesk_check_link_graph(CHAIN renderer ON program LAYERS draw CHAIN program LAYERS game)
+]=])
+
+check(chain_climbing "Layer a links b, a layer above it" [=[
+add_library(a INTERFACE)
+add_library(b INTERFACE)
+add_library(c INTERFACE)
+target_link_libraries(a INTERFACE b)
+aesk_check_link_graph(CHAIN low LAYERS c CHAIN high ON low LAYERS a b)
+]=])
+
 check(lib_reaches_src "Library low in lib/ links high of src/" [=[
 file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/src/high/CMakeLists.txt "add_library(high INTERFACE)\n")
 file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/lib/low/CMakeLists.txt
