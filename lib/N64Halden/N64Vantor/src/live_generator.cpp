@@ -14,185 +14,11 @@
 
 #include "emitter.h"
 #include "hostos/process.h"
+#include "live_generator_context.h"
 
 namespace N64Vantor {
 
-using emit::Cond;
-using emit::Label;
-using emit::Loc;
-using emit::Reg;
-using emit::Width;
-
-struct LiveGeneratorContext {
-    struct FilledTable {
-        std::vector<Label> labels;
-        std::unique_ptr<std::uint64_t[]> table;
-    };
-    struct ReferenceCall {
-        std::uint16_t section_index;
-        std::uint32_t target_section_offset;
-        Label site;
-    };
-    struct BoundsStub {
-        std::uint32_t instr_vram;
-        std::uint32_t jtbl_vram;
-        std::string function_name;
-        Label jump;
-    };
-
-    std::string current_name;
-    const char* current_name_buffer = nullptr;
-    std::map<std::string, Label> placed_labels;
-    std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
-    std::vector<Label> entry_labels;
-    std::vector<bool> started;
-    std::vector<std::pair<std::uint64_t, Label>> waiting_calls;
-    std::vector<std::vector<std::string>> case_label_names;
-    std::vector<FilledTable> filled_tables;
-    std::vector<std::unique_ptr<std::uint64_t[]>> open_tables;
-    std::vector<ReferenceCall> reference_call_sites;
-    std::unordered_multimap<std::uint64_t, Label> import_call_sites;
-    std::vector<BoundsStub> bounds_stubs;
-    std::optional<Label> open_condition_jump;
-    bool function_open = false;
-    std::vector<std::unique_ptr<char[]>> owned_strings;
-    const char* mod_id_buffer = nullptr;
-
-    // A function's operations are held back until its end, when the guest
-    // registers worth keeping in host registers are known; then they are
-    // emitted in their order.
-    bool recording = false;
-    bool replaying = false;
-    std::vector<std::function<void()>> recorded;
-    // What each held-back operation is, for the patterns replay folds.
-    enum class OpKind : std::uint8_t { Other, Data, Instruction, BranchBegin, BranchEnd, Goto, Label };
-    struct OpInfo {
-        OpKind kind = OpKind::Other;
-        bool writes_condition = false;
-        std::uint64_t written = 0;  // GPR n is bit n, FPR n bit 32 + n
-        std::uint32_t branch = 0;   // BranchBegin: index into branches
-        std::string label;          // Goto, Label: the label's name
-    };
-    std::vector<OpInfo> info;
-    std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
-    struct Use {
-        std::uint32_t at;  // index of the operation
-        std::uint8_t reg;
-        bool write;
-    };
-    std::vector<Use> uses;
-    // Operations that hand the context to other code or call the host.
-    std::vector<std::uint32_t> exits;
-    std::map<std::string, std::uint32_t> label_at;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // label, backward jump
-    bool uses_fpu_condition = false;
-    bool uses_hi_lo = false;
-
-    // The host register of each guest register kept in one, for the
-    // function being emitted. A kept register is loaded on entry and after
-    // every call and stored before every call and return when the function
-    // writes it; the context is the truth only there.
-    std::optional<Reg> host_of[32];
-    std::vector<int> kept;
-    std::vector<int> kept_written;
-    std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
-    // FPR slots kept in vector registers, the same way.
-    std::optional<int> vector_of[32];
-    std::vector<int> kept_fprs;
-    std::vector<int> kept_fprs_written;
-};
-
 namespace {
-
-constexpr std::int32_t gpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, r) + 8 * reg); }
-constexpr std::int32_t fpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, f) + 8 * reg); }
-constexpr std::int32_t odd_fpr_pointer_offset = offsetof(RegisterContext, f_odd);
-
-// Helpers take the RDRAM base itself; S0 holds it biased by 0x80000000.
-Loc rdram_base() { return Loc::address(Reg::S0, INT32_MIN); }
-Loc register_context() { return Loc::r(Reg::S1); }
-
-Loc gpr(const LiveGeneratorContext& c, int reg) {
-    if (reg == 0) {
-        return Loc::imm(0);
-    }
-    return c.host_of[reg & 31] ? Loc::r(*c.host_of[reg & 31]) : Loc::mem(Reg::S1, gpr_offset(reg));
-}
-
-Loc gpr_slot(int reg) { return Loc::mem(Reg::S1, gpr_offset(reg)); }
-Loc fpr_slot(int reg) { return Loc::mem(Reg::S1, fpr_offset(reg)); }
-
-Loc fpr(const LiveGeneratorContext& c, int reg) {
-    return c.vector_of[reg & 31] ? Loc::vector(*c.vector_of[reg & 31]) : fpr_slot(reg);
-}
-
-// Kept registers that the function changed go back to the context.
-void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
-    for (int reg : c.kept_written) {
-        e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
-    }
-    for (int reg : c.kept_fprs_written) {
-        e.store(fpr_slot(reg), Loc::vector(*c.vector_of[reg]));
-    }
-    // Whatever is called sees S2-S4 as this function found them.
-    for (Reg saved : c.borrowed_saved) {
-        e.restore_saved(saved);
-    }
-}
-
-// An odd FPR named as a word is reached through the odd-register pointer: it
-// is the upper half of slot n - 1 in the 32-bit FPU mode and the lower half
-// of slot n in the 64-bit one. Those two slots meet the context around the
-// access: stored before it, and loaded again after it when it writes.
-class OddWordFence {
-public:
-    OddWordFence(emit::Emitter& e, const LiveGeneratorContext& c, const InstructionContext& in,
-                 std::initializer_list<std::pair<Operand, bool>> operands)
-        : e_(e), c_(c) {
-        for (auto [kind, write] : operands) {
-            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : kind == Operand::FtWord ? in.ft : 0;
-            if (n % 2 == 0) {
-                continue;
-            }
-            for (int slot : {n - 1, n}) {
-                if (!c.vector_of[slot]) {
-                    continue;
-                }
-                e.store(fpr_slot(slot), Loc::vector(*c.vector_of[slot]));
-                if (write) {
-                    reload_[slot] = true;
-                }
-            }
-        }
-    }
-    ~OddWordFence() {
-        for (int slot = 0; slot < 32; ++slot) {
-            if (reload_[slot]) {
-                e_.store(Loc::vector(*c_.vector_of[slot]), fpr_slot(slot));
-            }
-        }
-    }
-    OddWordFence(const OddWordFence&) = delete;
-    OddWordFence& operator=(const OddWordFence&) = delete;
-
-private:
-    emit::Emitter& e_;
-    const LiveGeneratorContext& c_;
-    bool reload_[32] = {};
-};
-
-void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
-    for (int reg : c.kept) {
-        e.mov(*c.host_of[reg], gpr_slot(reg));
-    }
-    for (int reg : c.kept_fprs) {
-        e.store(Loc::vector(*c.vector_of[reg]), fpr_slot(reg));
-    }
-}
-
-bool is_word_fpr(Operand kind) {
-    return kind == Operand::FdWord || kind == Operand::FsWord || kind == Operand::FtWord;
-}
 
 [[noreturn]] void syscall_without_handler(const char* mod_id, std::uint32_t vram) {
     std::printf("Mod %s reached a syscall at 0x%08X; mod code cannot make system calls\n", mod_id, vram);
@@ -204,37 +30,6 @@ bool is_word_fpr(Operand kind) {
 [[noreturn]] void ran_past_end(const char* function_name) {
     std::printf("Translated function %s ran past its last instruction\n", function_name);
     hostos::quick_exit(1);
-}
-
-// The location of an operand, or none for a kind this generator cannot reach.
-// odd_scratch receives the odd-FPR pointer when an odd word register is named.
-std::optional<Loc> resolve_operand(emit::Emitter& e, const LiveGeneratorContext& c, Operand kind,
-                                   const InstructionContext& in, Reg odd_scratch) {
-    switch (kind) {
-        case Operand::Rd: return gpr(c, in.rd);
-        case Operand::Rs: return gpr(c, in.rs);
-        case Operand::Rt: return gpr(c, in.rt);
-        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: return fpr(c, in.fd);
-        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: return fpr(c, in.fs);
-        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: return fpr(c, in.ft);
-        case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
-            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
-            if (n % 2 == 0) {
-                return fpr(c, n);
-            }
-            e.mov(odd_scratch, Loc::mem(Reg::S1, odd_fpr_pointer_offset));
-            return Loc::mem(odd_scratch, 8 * (n - 1));
-        }
-        case Operand::ImmU16: return Loc::imm(in.imm16);
-        case Operand::ImmS16: return Loc::imm(static_cast<std::int16_t>(in.imm16));
-        case Operand::Sa: return Loc::imm(in.sa);
-        case Operand::SaPlus32: return Loc::imm(in.sa + 32);
-        case Operand::FpuCondition: return Loc::r(Reg::S2);
-        case Operand::Hi: return Loc::r(Reg::S3);
-        case Operand::Lo: return Loc::r(Reg::S4);
-        case Operand::Zero: return Loc::imm(0);
-        default: return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -273,15 +68,6 @@ bool writes_gpr_zero(Operand kind, const InstructionContext& in) {
            (kind == Operand::Rt && in.rt == 0);
 }
 
-// A register output takes a plain move, a slot a store of the given width.
-void put(emit::Emitter& e, const Loc& out, const Loc& value, Width width = Width::W64) {
-    if (out.kind == Loc::Kind::Register) {
-        e.mov(out.reg, value);
-    } else {
-        e.store(out, value, width);
-    }
-}
-
 // R0 <- a op b; b may already be R0 (the relocated low half), so an
 // operation that commutes is applied the other way round then.
 template <typename Op>
@@ -294,13 +80,12 @@ void into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width, Op op) {
     }
 }
 
-void add_into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width = Width::W64) {
+}  // namespace
+
+void add_into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width) {
     into_r0(e, a, b, width, [&](Reg d, const Loc& s, Width w) { e.add(d, s, w); });
 }
 
-// The RDRAM slot of base + offset: the offset folds into the slot when the
-// base is in a register and no byte-order swizzle applies; else R0 holds the
-// address. offset may be R0 itself (a relocated low half).
 Loc memory_operand(emit::Emitter& e, const Loc& base, const Loc& offset, std::int64_t swizzle) {
     if (base.kind == Loc::Kind::Register && offset.kind == Loc::Kind::Constant) {
         if (swizzle == 0) {
@@ -317,6 +102,8 @@ Loc memory_operand(emit::Emitter& e, const Loc& base, const Loc& offset, std::in
     }
     return Loc::indexed(Reg::S0, Reg::R0);
 }
+
+namespace {
 
 std::int32_t rint_float_to_s32(float v) { return static_cast<std::int32_t>(lrintf(v)); }
 std::int32_t rint_double_to_s32(double v) { return static_cast<std::int32_t>(lrint(v)); }
@@ -366,181 +153,12 @@ std::optional<ConversionHelper> conversion_helper(UnaryOpType type) {
 
 bool is_load(BinaryOpType type) { return type >= BinaryOpType::LoadDword && type <= BinaryOpType::LoadWordRight; }
 
-}  // namespace
-
-
-namespace {
-
 // Operations that take a Context without reading it are replayed with this
 // one. switch_begin reads its Context when the function ends, so that one
 // must live until then (translate_function's does).
 const Context& unread_context() {
     static const Context none;
     return none;
-}
-
-// True when the operation is held back, as it now is, until the function ends.
-template <typename F>
-bool defer(LiveGeneratorContext& c, F&& emit_later) {
-    if (!c.recording || c.replaying) {
-        return false;
-    }
-    c.recorded.emplace_back(std::forward<F>(emit_later));
-    c.info.emplace_back();
-    return true;
-}
-
-LiveGeneratorContext::OpInfo& last_info(LiveGeneratorContext& c) { return c.info.back(); }
-
-void mark(LiveGeneratorContext& c, LiveGeneratorContext::OpKind kind) { last_info(c).kind = kind; }
-
-std::uint32_t last_operation(const LiveGeneratorContext& c) { return static_cast<std::uint32_t>(c.recorded.size() - 1); }
-
-void note_gpr(LiveGeneratorContext& c, int reg, bool write) {
-    if (reg > 0 && reg < 32) {
-        c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(reg), write});
-        if (write) {
-            last_info(c).written |= std::uint64_t{1} << reg;
-        }
-    }
-}
-
-// FPR n counts as register 32 + n.
-void note_fpr(LiveGeneratorContext& c, int reg, bool write) {
-    if (reg >= 0 && reg < 32) {
-        c.uses.push_back({last_operation(c), static_cast<std::uint8_t>(32 + reg), write});
-        if (write) {
-            last_info(c).written |= std::uint64_t{1} << (32 + reg);
-        }
-    }
-}
-
-void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContext& in, bool write) {
-    switch (kind) {
-        case Operand::Rd: note_gpr(c, in.rd, write); break;
-        case Operand::Rs: note_gpr(c, in.rs, write); break;
-        case Operand::Rt: note_gpr(c, in.rt, write); break;
-        case Operand::FpuCondition:
-            c.uses_fpu_condition = true;
-            last_info(c).writes_condition = last_info(c).writes_condition || write;
-            break;
-        case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
-        case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
-        case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
-        case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
-        case Operand::FdWord: case Operand::FsWord: case Operand::FtWord: {
-            int n = kind == Operand::FdWord ? in.fd : kind == Operand::FsWord ? in.fs : in.ft;
-            if (n % 2 == 0) {
-                note_fpr(c, n, write);  // an odd one is always reached in memory
-            }
-            break;
-        }
-        default: break;
-    }
-}
-
-void note_exit(LiveGeneratorContext& c) { c.exits.push_back(last_operation(c)); }
-
-void note_goto(LiveGeneratorContext& c, const std::string& label_name) {
-    auto placed = c.label_at.find(label_name);
-    if (placed != c.label_at.end()) {
-        c.loops.emplace_back(placed->second, last_operation(c));
-    }
-}
-
-// Keeps the guest registers whose uses, weighted by loop depth, outnumber
-// the loads and stores that keeping them costs at entry, calls and returns.
-void choose_kept(LiveGeneratorContext& c) {
-    const std::size_t n = c.recorded.size();
-    std::vector<int> depth(n + 1, 0);
-    for (auto [label, jump] : c.loops) {
-        ++depth[label];
-        --depth[jump + 1];
-    }
-    for (std::size_t i = 1; i <= n; ++i) {
-        depth[i] += depth[i - 1];
-    }
-    auto weight = [&](std::uint32_t at) { return std::uint64_t{1} << (3 * std::min(depth[at], 4)); };
-    std::uint64_t benefit[64] = {};
-    bool written[64] = {};
-    for (const LiveGeneratorContext::Use& use : c.uses) {
-        benefit[use.reg] += weight(use.at);
-        written[use.reg] = written[use.reg] || use.write;
-    }
-    std::uint64_t exit_weight = 0;
-    for (std::uint32_t at : c.exits) {
-        exit_weight += weight(at);
-    }
-    std::vector<std::pair<std::uint64_t, int>> candidates;
-    for (int reg = 1; reg < 32; ++reg) {
-        const std::uint64_t cost = 1 + exit_weight * (written[reg] ? 2 : 1);
-        if (benefit[reg] > cost) {
-            candidates.emplace_back(benefit[reg] - cost, reg);
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    // Every kept register is reloaded after a call, so the registers that
-    // calls change serve as well as those they keep.
-    std::vector<Reg> hosts = {Reg::C1, Reg::C2, Reg::C3, Reg::C0};
-    if (!c.uses_fpu_condition) {
-        hosts.push_back(Reg::S2);
-    }
-    if (!c.uses_hi_lo) {
-        hosts.push_back(Reg::S3);
-        hosts.push_back(Reg::S4);
-    }
-    for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
-        const int reg = candidates[i].second;
-        c.host_of[reg] = hosts[i];
-        c.kept.push_back(reg);
-        if (written[reg]) {
-            c.kept_written.push_back(reg);
-        }
-        if (hosts[i] == Reg::S2 || hosts[i] == Reg::S3 || hosts[i] == Reg::S4) {
-            c.borrowed_saved.push_back(hosts[i]);
-        }
-    }
-    std::vector<std::pair<std::uint64_t, int>> fprs;
-    for (int reg = 0; reg < 32; ++reg) {
-        const std::uint64_t cost = 1 + exit_weight * (written[32 + reg] ? 2 : 1);
-        if (benefit[32 + reg] > cost) {
-            fprs.emplace_back(benefit[32 + reg] - cost, reg);
-        }
-    }
-    std::stable_sort(fprs.begin(), fprs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    // Vector register 0 is the emitter's scratch.
-    for (std::size_t i = 0; i < fprs.size() && i < 15; ++i) {
-        const int reg = fprs[i].second;
-        c.vector_of[reg] = static_cast<int>(i) + 1;
-        c.kept_fprs.push_back(reg);
-        if (written[32 + reg]) {
-            c.kept_fprs_written.push_back(reg);
-        }
-    }
-}
-
-void clear_function_state(LiveGeneratorContext& c) {
-    c.recorded.clear();
-    c.info.clear();
-    c.branches.clear();
-    c.uses.clear();
-    c.exits.clear();
-    c.label_at.clear();
-    c.loops.clear();
-    c.uses_fpu_condition = false;
-    c.uses_hi_lo = false;
-    for (std::optional<Reg>& host : c.host_of) {
-        host.reset();
-    }
-    c.kept.clear();
-    c.kept_written.clear();
-    c.borrowed_saved.clear();
-    for (std::optional<int>& vector : c.vector_of) {
-        vector.reset();
-    }
-    c.kept_fprs.clear();
-    c.kept_fprs_written.clear();
 }
 
 }  // namespace
