@@ -1,0 +1,198 @@
+#pragma once
+// What the parts of the live generator share: the state of the translation
+// and of the function being emitted, where each guest register lives, and
+// the bookkeeping that records a function's operations until its end.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "N64Vantor/live_generator.h"
+#include "emitter.h"
+
+namespace N64Vantor {
+
+using emit::Cond;
+using emit::Label;
+using emit::Loc;
+using emit::Reg;
+using emit::Width;
+
+struct LiveGeneratorContext {
+    struct FilledTable {
+        std::vector<Label> labels;
+        std::unique_ptr<std::uint64_t[]> table;
+    };
+    struct ReferenceCall {
+        std::uint16_t section_index;
+        std::uint32_t target_section_offset;
+        Label site;
+    };
+    struct BoundsStub {
+        std::uint32_t instr_vram;
+        std::uint32_t jtbl_vram;
+        std::string function_name;
+        Label jump;
+    };
+
+    std::string current_name;
+    const char* current_name_buffer = nullptr;
+    std::map<std::string, Label> placed_labels;
+    std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
+    std::vector<Label> entry_labels;
+    std::vector<bool> started;
+    std::vector<std::pair<std::uint64_t, Label>> waiting_calls;
+    std::vector<std::vector<std::string>> case_label_names;
+    std::vector<FilledTable> filled_tables;
+    std::vector<std::unique_ptr<std::uint64_t[]>> open_tables;
+    std::vector<ReferenceCall> reference_call_sites;
+    std::unordered_multimap<std::uint64_t, Label> import_call_sites;
+    std::vector<BoundsStub> bounds_stubs;
+    std::optional<Label> open_condition_jump;
+    bool function_open = false;
+    std::vector<std::unique_ptr<char[]>> owned_strings;
+    const char* mod_id_buffer = nullptr;
+
+    // A function's operations are held back until its end, when the guest
+    // registers worth keeping in host registers are known; then they are
+    // emitted in their order.
+    bool recording = false;
+    bool replaying = false;
+    std::vector<std::function<void()>> recorded;
+    // What each held-back operation is, for the patterns replay folds.
+    enum class OpKind : std::uint8_t { Other, Data, Instruction, BranchBegin, BranchEnd, Goto, Label };
+    struct OpInfo {
+        OpKind kind = OpKind::Other;
+        bool writes_condition = false;
+        std::uint64_t written = 0;  // GPR n is bit n, FPR n bit 32 + n
+        std::uint32_t branch = 0;   // BranchBegin: index into branches
+        std::string label;          // Goto, Label: the label's name
+    };
+    std::vector<OpInfo> info;
+    std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
+    struct Use {
+        std::uint32_t at;  // index of the operation
+        std::uint8_t reg;
+        bool write;
+    };
+    std::vector<Use> uses;
+    // Operations that hand the context to other code or call the host.
+    std::vector<std::uint32_t> exits;
+    std::map<std::string, std::uint32_t> label_at;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // label, backward jump
+    bool uses_fpu_condition = false;
+    bool uses_hi_lo = false;
+
+    // The host register of each guest register kept in one, for the
+    // function being emitted. A kept register is loaded on entry and after
+    // every call and stored before every call and return when the function
+    // writes it; the context is the truth only there.
+    std::optional<Reg> host_of[32];
+    std::vector<int> kept;
+    std::vector<int> kept_written;
+    std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
+    // FPR slots kept in vector registers, the same way.
+    std::optional<int> vector_of[32];
+    std::vector<int> kept_fprs;
+    std::vector<int> kept_fprs_written;
+};
+
+constexpr std::int32_t gpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, r) + 8 * reg); }
+constexpr std::int32_t fpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, f) + 8 * reg); }
+inline constexpr std::int32_t odd_fpr_pointer_offset = offsetof(RegisterContext, f_odd);
+
+// Helpers take the RDRAM base itself; S0 holds it biased by 0x80000000.
+inline Loc rdram_base() { return Loc::address(Reg::S0, INT32_MIN); }
+inline Loc register_context() { return Loc::r(Reg::S1); }
+
+inline Loc gpr(const LiveGeneratorContext& c, int reg) {
+    if (reg == 0) {
+        return Loc::imm(0);
+    }
+    return c.host_of[reg & 31] ? Loc::r(*c.host_of[reg & 31]) : Loc::mem(Reg::S1, gpr_offset(reg));
+}
+
+inline Loc gpr_slot(int reg) { return Loc::mem(Reg::S1, gpr_offset(reg)); }
+inline Loc fpr_slot(int reg) { return Loc::mem(Reg::S1, fpr_offset(reg)); }
+
+inline Loc fpr(const LiveGeneratorContext& c, int reg) {
+    return c.vector_of[reg & 31] ? Loc::vector(*c.vector_of[reg & 31]) : fpr_slot(reg);
+}
+
+// Kept registers that the function changed go back to the context.
+void spill(emit::Emitter& e, const LiveGeneratorContext& c);
+void reload(emit::Emitter& e, const LiveGeneratorContext& c);
+
+// An odd FPR named as a word is reached through the odd-register pointer: it
+// is the upper half of slot n - 1 in the 32-bit FPU mode and the lower half
+// of slot n in the 64-bit one. Those two slots meet the context around the
+// access: stored before it, and loaded again after it when it writes.
+class OddWordFence {
+public:
+    OddWordFence(emit::Emitter& e, const LiveGeneratorContext& c, const InstructionContext& in,
+                 std::initializer_list<std::pair<Operand, bool>> operands);
+    ~OddWordFence();
+    OddWordFence(const OddWordFence&) = delete;
+    OddWordFence& operator=(const OddWordFence&) = delete;
+
+private:
+    emit::Emitter& e_;
+    const LiveGeneratorContext& c_;
+    bool reload_[32] = {};
+};
+
+bool is_word_fpr(Operand kind);
+
+// The location of an operand, or none for a kind this generator cannot reach.
+// odd_scratch receives the odd-FPR pointer when an odd word register is named.
+std::optional<Loc> resolve_operand(emit::Emitter& e, const LiveGeneratorContext& c, Operand kind,
+                                   const InstructionContext& in, Reg odd_scratch);
+
+// A register output takes a plain move, a slot a store of the given width.
+void put(emit::Emitter& e, const Loc& out, const Loc& value, Width width = Width::W64);
+
+// R0 <- a + b; b may already be R0 (the relocated low half).
+void add_into_r0(emit::Emitter& e, const Loc& a, const Loc& b, Width width = Width::W64);
+
+// The RDRAM slot of base + offset: the offset folds into the slot when the
+// base is in a register and no byte-order swizzle applies; else R0 holds the
+// address. offset may be R0 itself (a relocated low half).
+Loc memory_operand(emit::Emitter& e, const Loc& base, const Loc& offset, std::int64_t swizzle);
+
+// True when the operation is held back, as it now is, until the function ends.
+template <typename F>
+bool defer(LiveGeneratorContext& c, F&& emit_later) {
+    if (!c.recording || c.replaying) {
+        return false;
+    }
+    c.recorded.emplace_back(std::forward<F>(emit_later));
+    c.info.emplace_back();
+    return true;
+}
+
+inline LiveGeneratorContext::OpInfo& last_info(LiveGeneratorContext& c) { return c.info.back(); }
+
+inline void mark(LiveGeneratorContext& c, LiveGeneratorContext::OpKind kind) { last_info(c).kind = kind; }
+
+inline std::uint32_t last_operation(const LiveGeneratorContext& c) { return static_cast<std::uint32_t>(c.recorded.size() - 1); }
+
+void note_gpr(LiveGeneratorContext& c, int reg, bool write);
+// FPR n counts as register 32 + n.
+void note_fpr(LiveGeneratorContext& c, int reg, bool write);
+void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContext& in, bool write);
+void note_exit(LiveGeneratorContext& c);
+void note_goto(LiveGeneratorContext& c, const std::string& label_name);
+
+// Keeps the guest registers whose uses, weighted by loop depth, outnumber
+// the loads and stores that keeping them costs at entry, calls and returns.
+void choose_kept(LiveGeneratorContext& c);
+void clear_function_state(LiveGeneratorContext& c);
+
+}  // namespace N64Vantor

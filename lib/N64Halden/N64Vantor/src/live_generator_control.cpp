@@ -1,0 +1,610 @@
+// Control flow: function start and end, where the held-back operations are
+// replayed and branch patterns fused; calls, labels, branches, jump tables
+// and returns.
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostos/process.h"
+#include "live_generator_context.h"
+
+namespace N64Vantor {
+
+namespace {
+
+// gcc drops the epilogue after a call that never returns; should that callee
+// return after all, the code would run into the next function.
+[[noreturn]] void ran_past_end(const char* function_name) {
+    std::printf("Translated function %s ran past its last instruction\n", function_name);
+    hostos::quick_exit(1);
+}
+
+// Operations that take a Context without reading it are replayed with this
+// one. switch_begin reads its Context when the function ends, so that one
+// must live until then (translate_function's does).
+const Context& unread_context() {
+    static const Context none;
+    return none;
+}
+
+}  // namespace
+
+void LiveGenerator::emit_hook_call(std::uint64_t slot) {
+    if (inputs.hook_runner == nullptr) {
+        failed = true;
+        return;
+    }
+    compiler->call_host(reinterpret_cast<const void*>(inputs.hook_runner),
+                        {rdram_base(), register_context(), Loc::imm(static_cast<std::int64_t>(slot))});
+}
+
+namespace {
+
+std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContext& c, const ConditionalBranchOp& op,
+                                     const InstructionContext& in, std::optional<Loc>& a, std::optional<Loc>& b);
+Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name);
+Cond opposite(Cond cond);
+
+// A jump whose label follows right behind one instruction's data operations
+// skips code that nothing reaches: the straight copy of a call's delay slot
+// behind the jump to "after_{}". The placing of the label, or 0.
+std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    if (info[i].kind != K::Goto || i + 1 >= n || info[i + 1].kind != K::Instruction) {
+        return 0;
+    }
+    std::size_t k = i + 2;
+    while (k < n && info[k].kind == K::Data) {
+        ++k;
+    }
+    return k < n && info[k].kind == K::Label && info[k].label == info[i].label ? k : 0;
+}
+
+struct FusableBranch {
+    std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
+    std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
+    std::size_t jump = 0;  // its jump to the target
+    bool likely = false;   // past is then the placing of the skip label
+};
+
+// A branch-likely not taken jumps over its block to a jump over the straight
+// copy of its slot; it can go to the end of that copy at once. Its held-back
+// form: branch_begin; the slot's comment and data operations; the jump to
+// the label; branch_end; the jump to "skip_{}"; the straight copy with no
+// label in front of it; the placing of "skip_{}".
+FusableBranch fusable_likely(const std::vector<LiveGeneratorContext::OpInfo>& info, std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    auto is = [&](std::size_t k, K kind) { return k < n && info[k].kind == kind; };
+    FusableBranch fused;
+    std::size_t k = i + 1;
+    if (!is(k++, K::Instruction)) {
+        return {};
+    }
+    fused.slot_first = k;
+    while (is(k, K::Data)) {
+        ++k;
+    }
+    fused.slot_past = k;
+    fused.jump = k;
+    if (!is(k++, K::Goto) || !is(k++, K::BranchEnd) || !is(k, K::Goto)) {
+        return {};
+    }
+    const std::string& skip = info[k++].label;
+    if (skip.rfind("skip_", 0) != 0 || !is(k++, K::Instruction)) {
+        return {};
+    }
+    for (std::size_t m = fused.slot_first; m < fused.slot_past; ++m, ++k) {
+        if (!is(k, K::Data)) {
+            return {};
+        }
+    }
+    if (!is(k, K::Label) || info[k].label != skip) {
+        return {};
+    }
+    fused.past = k;
+    fused.likely = true;
+    return fused;
+}
+
+// A conditional branch inside the function whose delay slot leaves the
+// branch's operands alone can test its condition after the slot and jump
+// once, instead of jumping over a block that holds the slot and a jump. Its
+// held-back form is: branch_begin; the slot's comment and data operations;
+// the jump to the label; branch_end; then the slot once more (its straight
+// copy), with no label in front of it that something else could jump to.
+FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& info,
+                             const std::vector<std::pair<ConditionalBranchOp, InstructionContext>>& branches,
+                             std::size_t i) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::size_t n = info.size();
+    auto is = [&](std::size_t k, K kind) { return k < n && info[k].kind == kind; };
+    if (!is(i, K::BranchBegin)) {
+        return {};
+    }
+    const auto& [op, in] = branches[info[i].branch];
+    if (op.link) {
+        return {};
+    }
+    if (op.likely) {
+        return fusable_likely(info, i);
+    }
+    std::uint64_t operands = 0;
+    bool reads_condition = false;
+    for (Operand kind : {op.operand1, op.operand2}) {
+        switch (kind) {
+            case Operand::Rs: operands |= std::uint64_t{1} << (in.rs & 31); break;
+            case Operand::Rt: operands |= std::uint64_t{1} << (in.rt & 31); break;
+            case Operand::FpuCondition: reads_condition = true; break;
+            case Operand::Zero: break;
+            default: return {};
+        }
+    }
+    std::size_t k = i + 1;
+    if (!is(k++, K::Instruction)) {
+        return {};
+    }
+    FusableBranch fused;
+    fused.slot_first = k;
+    for (; is(k, K::Data); ++k) {
+        if ((info[k].written & operands) != 0 || (reads_condition && info[k].writes_condition)) {
+            return {};
+        }
+    }
+    fused.slot_past = k;
+    fused.jump = k;
+    if (!is(k++, K::Goto) || !is(k++, K::BranchEnd) || !is(k++, K::Instruction)) {
+        return {};
+    }
+    for (std::size_t m = fused.slot_first; m < fused.slot_past; ++m, ++k) {
+        if (!is(k, K::Data)) {
+            return {};
+        }
+    }
+    if (is(k, K::Data)) {
+        return {};
+    }
+    fused.past = k;
+    return fused;
+}
+
+}  // namespace
+
+void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
+    LiveGeneratorContext& c = *context;
+    if (c.function_open || function_index >= c.entry_labels.size() || c.started[function_index]) {
+        failed = true;
+        return;
+    }
+    c.function_open = true;
+    c.current_name = function_name;
+    c.current_name_buffer = nullptr;
+    c.started[function_index] = true;
+    clear_function_state(c);
+    c.recording = true;
+    c.info.emplace_back();
+    c.recorded.emplace_back([this, function_index] {
+        LiveGeneratorContext& fc = *context;
+        Label& entry = fc.entry_labels[function_index];
+        if (!entry.valid()) {
+            entry = compiler->new_label();
+        }
+        compiler->bind(entry);
+        // Only registers the function changes need saving for its caller.
+        std::vector<Reg> changed = fc.borrowed_saved;
+        if (fc.uses_fpu_condition) {
+            changed.push_back(Reg::S2);
+        }
+        if (fc.uses_hi_lo) {
+            changed.push_back(Reg::S3);
+            changed.push_back(Reg::S4);
+        }
+        for (int reg : fc.kept) {
+            if (*fc.host_of[reg] == Reg::C0) {
+                changed.push_back(Reg::C0);
+            }
+        }
+        compiler->enter_function(changed.data(), changed.size());
+        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        auto hook = inputs.entry_hook_slots.find(function_index);
+        if (hook != inputs.entry_hook_slots.end()) {
+            emit_hook_call(hook->second);
+        }
+        reload(*compiler, fc);
+    });
+}
+
+void LiveGenerator::function_end() {
+    LiveGeneratorContext& c = *context;
+    if (c.recording) {
+        choose_kept(c);
+        std::vector<std::function<void()>> operations = std::move(c.recorded);
+        std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
+        c.replaying = true;
+        for (std::size_t i = 0; i < operations.size(); ++i) {
+            if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
+                i = label - 1;
+                continue;
+            }
+            const FusableBranch fusable = fusable_branch(info, c.branches, i);
+            if (fusable.past == 0) {
+                operations[i]();
+                continue;
+            }
+            // Members by name: clang 14 (the fuzz builds) cannot capture a structured binding.
+            const auto& branch = c.branches[info[i].branch];
+            std::optional<Loc> a, b;
+            std::optional<Cond> taken;
+            auto condition = [&] {
+                taken = branch_condition(*compiler, c, branch.first, branch.second, a, b);
+                if (!taken || c.open_condition_jump) {
+                    failed = true;
+                }
+                return !failed;
+            };
+            if (fusable.likely) {
+                // Not taken: straight past the slot's copy. Taken: the slot, then the jump.
+                if (condition()) {
+                    compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
+                }
+                for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                    operations[k]();
+                }
+                i = fusable.past - 1;  // the skip label is placed as usual
+                continue;
+            }
+            // The delay slot runs once, then the branch jumps or falls
+            // through past the straight copy of the slot.
+            for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
+                operations[k]();
+            }
+            if (condition()) {
+                compiler->cmp_jump(*taken, *a, *b, goto_label(*compiler, c, info[fusable.jump].label));
+            }
+            i = fusable.past - 1;
+        }
+        c.replaying = false;
+        c.recording = false;
+    }
+    if (!c.function_open) {
+        failed = true;
+        return;
+    }
+    if (!c.waiting_gotos.empty()) {
+        failed = true;
+        c.waiting_gotos.clear();
+    }
+    if (c.open_condition_jump) {
+        failed = true;
+        c.open_condition_jump.reset();
+    }
+    for (std::size_t i = 0; i < c.case_label_names.size(); ++i) {
+        LiveGeneratorContext::FilledTable filled;
+        for (const std::string& name : c.case_label_names[i]) {
+            auto found = c.placed_labels.find(name);
+            if (found == c.placed_labels.end()) {
+                failed = true;
+                break;
+            }
+            filled.labels.push_back(found->second);
+        }
+        filled.table = std::move(c.open_tables[i]);
+        c.filled_tables.push_back(std::move(filled));
+    }
+    if (!c.current_name_buffer) {
+        c.current_name_buffer = own_string(c.current_name);
+    }
+    compiler->call_host(reinterpret_cast<const void*>(&ran_past_end), {Loc::pointer(c.current_name_buffer)});
+    compiler->trap();
+    c.case_label_names.clear();
+    c.open_tables.clear();
+    c.placed_labels.clear();
+    c.function_open = false;
+    clear_function_state(c);
+}
+
+void LiveGenerator::call_by_lookup(std::uint32_t target_vram) {
+    if (defer(*context, [this, target_vram] { call_by_lookup(target_vram); })) {
+        note_exit(*context);
+        return;
+    }
+    if (inputs.get_function == nullptr) {
+        failed = true;
+        return;
+    }
+    spill(*compiler, *context);
+    compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::imm(target_vram)});
+    compiler->mov(Reg::R3, Loc::r(Reg::R0));
+    compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+    reload(*compiler, *context);
+}
+
+void LiveGenerator::call_by_register(int reg) {
+    if (defer(*context, [this, reg] { call_by_register(reg); })) {
+        note_gpr(*context, reg, false);
+        note_exit(*context);
+        return;
+    }
+    if (inputs.get_function == nullptr) {
+        failed = true;
+        return;
+    }
+    // Read before the spill gives S2-S4 back to the caller's values.
+    compiler->mov_zero_extend32(Reg::R0, gpr(*context, reg));
+    spill(*compiler, *context);
+    compiler->call_host(reinterpret_cast<const void*>(inputs.get_function), {Loc::r(Reg::R0)});
+    compiler->mov(Reg::R3, Loc::r(Reg::R0));
+    compiler->call_register(Reg::R3, {rdram_base(), register_context()});
+    reload(*compiler, *context);
+}
+
+void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_index, std::size_t symbol_index,
+                                          std::uint32_t target_section_offset) {
+    if (defer(*context, [this, section_index, symbol_index, target_section_offset] {
+            call_reference_symbol(unread_context(), section_index, symbol_index, target_section_offset);
+        })) {
+        note_exit(*context);
+        return;
+    }
+    bool is_import = section_index == SectionImport;
+    spill(*compiler, *context);
+    // Provisional targets that fault if the code ever ran unlinked.
+    Label site = compiler->call_patchable(is_import ? -1 : -2, {rdram_base(), register_context()});
+    reload(*compiler, *context);
+    if (is_import) {
+        context->import_call_sites.emplace(symbol_index, site);
+    } else {
+        context->reference_call_sites.push_back({section_index, target_section_offset, site});
+    }
+}
+
+void LiveGenerator::call_function(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
+        note_exit(*context);
+        return;
+    }
+    LiveGeneratorContext& c = *context;
+    if (function_index >= c.entry_labels.size()) {
+        failed = true;
+        return;
+    }
+    Label& entry = c.entry_labels[function_index];
+    if (!entry.valid()) {
+        entry = compiler->new_label();
+    }
+    spill(*compiler, c);
+    compiler->call_label(entry, {rdram_base(), register_context()});
+    reload(*compiler, c);
+    c.waiting_calls.emplace_back(function_index, entry);
+}
+
+void LiveGenerator::call_named(const std::string& function_name) {
+    if (defer(*context, [this, function_name] { call_named(function_name); })) {
+        return;
+    }
+    failed = true;
+}
+
+namespace {
+
+// The label a jump to label_name goes to: the placed one, or one bound when
+// the name is placed.
+Label goto_label(emit::Emitter& e, LiveGeneratorContext& c, const std::string& label_name) {
+    auto placed = c.placed_labels.find(label_name);
+    if (placed != c.placed_labels.end()) {
+        return placed->second;
+    }
+    auto [waiting, inserted] = c.waiting_gotos.try_emplace(label_name);
+    if (inserted) {
+        waiting->second = e.new_label();
+    }
+    return waiting->second;
+}
+
+}  // namespace
+
+void LiveGenerator::jump_to_label(const std::string& label_name) {
+    if (defer(*context, [this, label_name] { jump_to_label(label_name); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Goto);
+        last_info(*context).label = label_name;
+        note_goto(*context, label_name);
+        return;
+    }
+    compiler->jump(goto_label(*compiler, *context, label_name));
+}
+
+void LiveGenerator::place_label(const std::string& label_name) {
+    if (defer(*context, [this, label_name] { place_label(label_name); })) {
+        mark(*context, LiveGeneratorContext::OpKind::Label);
+        last_info(*context).label = label_name;
+        context->label_at.try_emplace(label_name, last_operation(*context));
+        return;
+    }
+    LiveGeneratorContext& c = *context;
+    Label label;
+    auto waiting = c.waiting_gotos.find(label_name);
+    if (waiting != c.waiting_gotos.end()) {
+        label = waiting->second;
+        c.waiting_gotos.erase(waiting);
+    } else {
+        label = compiler->new_label();
+    }
+    compiler->bind(label);
+    c.placed_labels.try_emplace(label_name, label);
+}
+
+void LiveGenerator::jump_table_addend(const JumpTable&, std::uint32_t) {}
+
+namespace {
+
+Cond opposite(Cond cond) {
+    switch (cond) {
+        case Cond::Equal: return Cond::NotEqual;
+        case Cond::NotEqual: return Cond::Equal;
+        case Cond::LessS: return Cond::GreaterEqS;
+        case Cond::LessEqS: return Cond::GreaterS;
+        case Cond::GreaterS: return Cond::LessEqS;
+        case Cond::GreaterEqS: return Cond::LessS;
+        case Cond::LessU: return Cond::GreaterEqU;
+        case Cond::LessEqU: return Cond::GreaterU;
+        case Cond::GreaterU: return Cond::LessEqU;
+        case Cond::GreaterEqU: return Cond::LessU;
+    }
+    return cond;
+}
+
+// The condition under which a conditional branch is taken, with its two
+// operands; none for a form this generator cannot emit.
+std::optional<Cond> branch_condition(emit::Emitter& e, const LiveGeneratorContext& c, const ConditionalBranchOp& op,
+                                     const InstructionContext& in, std::optional<Loc>& a, std::optional<Loc>& b) {
+    bool is_signed = op.modifier1 == UnaryOpType::ToS64;
+    bool comparison_known = op.comparison >= BinaryOpType::Equal && op.comparison <= BinaryOpType::GreaterEq;
+    if ((op.modifier1 != UnaryOpType::None && !is_signed) || op.modifier2 != UnaryOpType::None ||
+        is_word_fpr(op.operand1) || is_word_fpr(op.operand2) || in.reloc_type != 0 || !comparison_known) {
+        return std::nullopt;
+    }
+    a = resolve_operand(e, c, op.operand1, in, Reg::R0);
+    b = resolve_operand(e, c, op.operand2, in, Reg::R1);
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    switch (op.comparison) {
+        case BinaryOpType::Equal: return Cond::Equal;
+        case BinaryOpType::NotEqual: return Cond::NotEqual;
+        case BinaryOpType::Less: return is_signed ? Cond::LessS : Cond::LessU;
+        case BinaryOpType::LessEq: return is_signed ? Cond::LessEqS : Cond::LessEqU;
+        case BinaryOpType::Greater: return is_signed ? Cond::GreaterS : Cond::GreaterU;
+        default: return is_signed ? Cond::GreaterEqS : Cond::GreaterEqU;
+    }
+}
+
+}  // namespace
+
+void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const InstructionContext& instruction) {
+    if (defer(*context, [this, op, instruction] { branch_begin(op, instruction); })) {
+        mark(*context, LiveGeneratorContext::OpKind::BranchBegin);
+        last_info(*context).branch = static_cast<std::uint32_t>(context->branches.size());
+        context->branches.emplace_back(op, instruction);
+        note_operand(*context, op.operand1, instruction, false);
+        note_operand(*context, op.operand2, instruction, false);
+        return;
+    }
+    LiveGeneratorContext& c = *context;
+    std::optional<Loc> a, b;
+    std::optional<Cond> taken;
+    if (c.open_condition_jump || !(taken = branch_condition(*compiler, c, op, instruction, a, b))) {
+        failed = true;
+        return;
+    }
+    // The jump skips the block, so it tests the opposite condition.
+    Cond skip = opposite(*taken);
+    Label after = compiler->new_label();
+    compiler->cmp_jump(skip, *a, *b, after);
+    c.open_condition_jump = after;
+}
+
+void LiveGenerator::branch_end() {
+    if (defer(*context, [this] { branch_end(); })) {
+        mark(*context, LiveGeneratorContext::OpKind::BranchEnd);
+        return;
+    }
+    LiveGeneratorContext& c = *context;
+    if (!c.open_condition_jump) {
+        failed = true;
+        return;
+    }
+    compiler->bind(*c.open_condition_jump);
+    c.open_condition_jump.reset();
+}
+
+void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int reg) {
+    if (defer(*context, [this, &ctx, table, reg] { switch_begin(ctx, table, reg); })) {
+        note_gpr(*context, reg, false);
+        for (std::uint32_t target : table.entries) {
+            note_goto(*context, fmt::format("L_{:08X}", target));
+        }
+        return;
+    }
+    LiveGeneratorContext& c = *context;
+    if (table.section_index >= ctx.sections.size() || inputs.switch_error == nullptr) {
+        failed = true;
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(table.entries.size());
+    for (std::uint32_t target : table.entries) {
+        names.push_back(fmt::format("L_{:08X}", target));
+    }
+    c.case_label_names.push_back(std::move(names));
+    auto native = std::make_unique<std::uint64_t[]>(table.entries.size());
+
+    compiler->mov(Reg::R0, gpr(*context, reg));
+    const Section& section = ctx.sections[table.section_index];
+    if (section.relocatable) {
+        std::size_t s = table.section_index;
+        if (!inputs.section_index_map.empty()) {
+            if (s >= inputs.section_index_map.size()) {
+                failed = true;
+                return;
+            }
+            s = inputs.section_index_map[s] & 0xFFFF;
+        }
+        if (inputs.section_addresses == nullptr) {
+            failed = true;
+            return;
+        }
+        // The section's load address is read when the code runs.
+        compiler->mov(Reg::R1, Loc::pointer(&inputs.section_addresses[s]));
+        compiler->mov(Reg::R1, Loc::mem(Reg::R1, 0), Width::W32);
+        if (table.vram != section.ram_addr) {
+            compiler->add(Reg::R1, Loc::imm(static_cast<std::int64_t>(table.vram) - section.ram_addr));
+        }
+        compiler->sub(Reg::R0, Loc::r(Reg::R1));
+    } else {
+        compiler->sub(Reg::R0, Loc::imm(static_cast<std::int32_t>(table.vram)));
+    }
+    // An offset past the table, below it (a huge unsigned value) or between
+    // two entries goes to the bounds stub.
+    Label out_of_bounds = compiler->new_label();
+    compiler->cmp_jump(Cond::GreaterEqU, Loc::r(Reg::R0), Loc::imm(4 * static_cast<std::int64_t>(table.entries.size())),
+                       out_of_bounds);
+    compiler->test_jump(Reg::R0, 3, out_of_bounds);
+    c.bounds_stubs.push_back({table.jr_vram, table.vram, c.current_name, out_of_bounds});
+    compiler->jump_through_table(Reg::R0, native.get());
+    c.open_tables.push_back(std::move(native));
+}
+
+void LiveGenerator::switch_case(int, const std::string&) {}
+void LiveGenerator::switch_bounds_error(std::uint32_t, std::uint32_t) {}
+void LiveGenerator::switch_end() {}
+
+void LiveGenerator::function_return(const Context&, std::size_t function_index) {
+    if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
+        note_exit(*context);
+        return;
+    }
+    spill(*compiler, *context);
+    auto hook = inputs.return_hook_slots.find(function_index);
+    if (hook != inputs.return_hook_slots.end()) {
+        emit_hook_call(hook->second);
+    }
+    compiler->leave_function();
+}
+
+// Every instruction, the nested copy of a delay slot too, begins with its
+// comment; replay finds the instructions by it.
+void LiveGenerator::comment(const std::string&) {
+    if (defer(*context, [] {})) {
+        mark(*context, LiveGeneratorContext::OpKind::Instruction);
+    }
+}
+
+}  // namespace N64Vantor
