@@ -7,9 +7,9 @@
 
 #include "rsp/gsm_steps.h"
 #include "records/speech.h"
-#include "vantor/context.h"
-#include "vantor/rdram.h"
-#include "vantor/translated.h"
+#include "halden/context.h"
+#include "halden/rdram.h"
+#include "halden/translated.h"
 
 namespace {
 

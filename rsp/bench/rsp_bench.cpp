@@ -11,9 +11,9 @@
 
 #include "rsp/aspKv.h"
 #include "rsp/vector_unit.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/rsp.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

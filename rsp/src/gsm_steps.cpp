@@ -1,7 +1,7 @@
 #include "rsp/gsm_steps.h"
 
 #include "records/speech.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using translated::records::GsmDecoderState;
 

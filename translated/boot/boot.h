@@ -7,7 +7,7 @@
 #include "records/addresses.h"
 #include "records/boot_config.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // The game's entry: sets the stack and runs boot.
 [[gnu::noinline]] void vantor_entrypoint(std::uint8_t* rdram, RegisterContext* ctx);

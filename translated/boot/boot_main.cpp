@@ -1,4 +1,4 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "boot/boot.h"
 #include "frame/frame_services.h"
 #include "heap/heap.h"

@@ -1,4 +1,4 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "boot/boot.h"
 #include "vantor/os_routines.h"
 #include "veskor/scheduling.h"

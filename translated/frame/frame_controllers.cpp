@@ -7,9 +7,9 @@
 #include "frame/frame_services.h"
 #include "retrace/retrace.h"
 #include "sdk/sdk_routines.h"
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::gpr;

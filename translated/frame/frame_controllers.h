@@ -6,7 +6,7 @@
 
 #include "records/addresses.h"
 #include "records/controller.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // The rumble step of every frame, for ports 0 to 3.
 [[gnu::noinline]] void func_80002EF0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -1,9 +1,9 @@
 // The engine code's two motor switches, which the rumble step drives.
 #include "frame/frame_controllers.h"
 
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "frame/frame_controllers.h"
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "system/system_files.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/scheduling.h"
 
 using mips::addr;

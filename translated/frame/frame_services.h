@@ -8,7 +8,7 @@
 #include "records/addresses.h"
 #include "records/vi_mode.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // The reset watcher's thread function; never returns.
 [[gnu::noinline]] void func_80001D90(std::uint8_t* rdram, RegisterContext* ctx);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::addu;

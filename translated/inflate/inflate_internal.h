@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "inflate/inflate.h"
-#include "support/routine_support.h"
-#include "vantor/translated.h"
+#include "common/routine_support.h"
+#include "halden/translated.h"
 
 namespace translated::inflate {
 

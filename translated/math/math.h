@@ -9,7 +9,7 @@
 #include "records/math_records.h"
 #include "records/render_state.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // Cosine, sine, square root and the two wrappers: osExit is no exit but the
 // sine of f12 (its wrapper), func_8002BAD0 the square root.

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "support/routine_support.h"
-#include "vantor/context.h"
-#include "vantor/translated.h"
+#include "common/routine_support.h"
+#include "halden/context.h"
+#include "halden/translated.h"
 
 namespace translated::math {
 

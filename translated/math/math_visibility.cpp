@@ -3,7 +3,7 @@
 
 #include "math/math.h"
 #include "math/math_support.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 
 using namespace mips;
 using namespace translated::math;

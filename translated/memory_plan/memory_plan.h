@@ -7,7 +7,7 @@
 #include "records/addresses.h"
 #include "records/boot_config.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // Memory plan: a0 range record, a1 heap-end word, a2 width, a3 height,
 // sp+16 bits per pixel, sp+20 low byte 1 = with depth buffer;

@@ -1,7 +1,7 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::gpr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "records/controller.h"
-#include "vantor/fixed_addresses.h"
+#include "halden/fixed_addresses.h"
 
 namespace translated::records {
 

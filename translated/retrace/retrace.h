@@ -9,7 +9,7 @@
 #include "records/framebuffer_ring.h"
 #include "records/render_state.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // ---- retrace callbacks, block lists, word streams --------------------------
 

@@ -2,10 +2,10 @@
 // What the retrace group's files share: the ring's fields by slot.
 #include <cstdint>
 
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "retrace/retrace.h"
 #include "scheduler/scheduler.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace translated::retrace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "retrace/retrace_internal.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
 #include "veskor/os_task.h"

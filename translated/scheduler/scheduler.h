@@ -8,7 +8,7 @@
 #include "records/render_state.h"
 #include "records/scheduler_message.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // The scheduler thread's function; never returns.
 [[gnu::noinline]] void sp_scheduler_thread(std::uint8_t* rdram, RegisterContext* ctx);

@@ -1,7 +1,7 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "scheduler/scheduler.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::gpr;

@@ -1,6 +1,6 @@
 #include "sdk/sdk_routines.h"
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::gpr;
 

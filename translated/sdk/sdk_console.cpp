@@ -1,7 +1,7 @@
 #include "sdk/sdk_console.h"
 
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::gpr;

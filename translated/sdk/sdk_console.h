@@ -7,7 +7,7 @@
 #include "records/addresses.h"
 #include "records/controller.h"
 #include "records/sdk_records.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // PIF command blocks.
 [[gnu::noinline]] void func_8002462C(std::uint8_t* rdram, RegisterContext* ctx);  // EEPROM read: a0 block

@@ -7,8 +7,8 @@
 
 #include "records/addresses.h"
 #include "records/format_field.h"
-#include "vantor/context.h"
-#include "vantor/translated.h"
+#include "halden/context.h"
+#include "halden/translated.h"
 
 // a0 destination, a1 format, a2.. variadic; v0 = characters written.
 [[gnu::noinline]] void sprintf_vantor(std::uint8_t* rdram, RegisterContext* ctx);

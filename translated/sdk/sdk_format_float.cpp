@@ -2,8 +2,8 @@
 
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
-#include "support/routine_support.h"
-#include "vantor/translated.h"
+#include "common/routine_support.h"
+#include "halden/translated.h"
 
 using mips::addr;
 using mips::gpr;

@@ -1,7 +1,7 @@
 #include "heap/heap.h"
 #include "sdk/sdk_routines.h"
-#include "support/routine_support.h"
-#include "vantor/translated.h"
+#include "common/routine_support.h"
+#include "halden/translated.h"
 
 using mips::gpr;
 using translated::support::Frame;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 using mips::gpr;
 

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "records/code_segments.h"
-#include "vantor/context.h"
-#include "vantor/sections.h"
+#include "halden/context.h"
+#include "halden/sections.h"
 
 namespace translated {
 

@@ -5,9 +5,9 @@
 
 #include "records/addresses.h"
 #include "records/game_job.h"
-#include "support/routine_support.h"
-#include "vantor/context.h"
-#include "vantor/translated.h"
+#include "common/routine_support.h"
+#include "halden/context.h"
+#include "halden/translated.h"
 
 namespace translated::system {
 

@@ -1,7 +1,7 @@
 #include "system/system_dma.h"
 
 #include "system/system_calls.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "system/system_jobs.h"
 #include "vantor/cart.h"
 #include "vantor/os_routines.h"

@@ -6,7 +6,7 @@
 
 #include "records/addresses.h"
 #include "records/file_system.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // a0 cartridge address, a1 RDRAM destination, a2 byte count; v0 = the slot.
 [[gnu::noinline]] void fs_dma_start_guess(std::uint8_t* rdram, RegisterContext* ctx);

@@ -9,7 +9,7 @@
 #include "records/file_system.h"
 #include "records/game_job.h"
 #include "records/inflate.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // a0 cache size; v0 = 1.
 [[gnu::noinline]] void fs_init_guess(std::uint8_t* rdram, RegisterContext* ctx);

@@ -1,7 +1,7 @@
 #include "system/system_jobs.h"
 
 #include "system/system_calls.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "heap/heap.h"
 #include "vantor/os_routines.h"
 

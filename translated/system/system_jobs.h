@@ -6,7 +6,7 @@
 
 #include "records/addresses.h"
 #include "records/game_job.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // v0 = 1: empties the job list and the serial counter.
 [[gnu::noinline]] void func_80007330(std::uint8_t* rdram, RegisterContext* ctx);

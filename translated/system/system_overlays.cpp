@@ -2,7 +2,7 @@
 
 #include "records/code_segments.h"
 #include "sdk/sdk_routines.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "system/system_calls.h"
 #include "system/system_dma.h"
 #include "vantor/os_routines.h"

@@ -5,7 +5,7 @@
 
 #include "records/addresses.h"
 #include "records/file_system.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // a0 overlay id.
 [[gnu::noinline]] void load_overlay(std::uint8_t* rdram, RegisterContext* ctx);

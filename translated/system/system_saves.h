@@ -10,7 +10,7 @@
 #include "records/addresses.h"
 #include "records/controller.h"
 #include "records/saves.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // a0 SaveConfig, a1 error callback; v0 = 1 ready, 0 not.
 [[gnu::noinline]] void func_80006A68(std::uint8_t* rdram, RegisterContext* ctx);

@@ -8,7 +8,7 @@
 #include "records/render_state.h"
 #include "records/vi_mode.h"
 #include "sections/code_sections.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // Video start-up: a0 width, a1 height, a2 top margin, a3 bottom margin, then
 // at sp+16 onward bits per pixel, the seven option flags, the 32-bit flag,

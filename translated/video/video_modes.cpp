@@ -1,6 +1,6 @@
 #include <bit>
 
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "frame/frame_services.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"

@@ -1,4 +1,4 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 #include "boot/boot.h"
 #include "retrace/retrace.h"
 #include "scheduler/scheduler.h"

@@ -4,7 +4,7 @@
 // form: arguments in a0..a3, RDRAM written, no register changed.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 // a0 block amplitude code, a1 grid position, a2 address of the 13 pulse
 // codes (replaced by the decoded pulses), a3 address of the 40-sample erp.

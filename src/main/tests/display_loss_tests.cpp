@@ -23,7 +23,7 @@
 #include "ui/settings.h"
 #include "vantor/rom.h"
 #include "vantor/saves.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 extern char** environ;
 

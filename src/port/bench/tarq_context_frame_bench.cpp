@@ -19,7 +19,7 @@
 #include "hostos/thread.h"
 #include "port/port_state.h"
 #include "port/tarq_context.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "veskor/graphics_config.h"
 #include "veskor/vi.h"
 

@@ -4,7 +4,7 @@
 
 #include "port/runtime_hooks.h"
 #include "port/trace.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

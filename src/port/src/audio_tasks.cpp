@@ -9,7 +9,7 @@
 #include "hostos/environment.h"
 #include "records/audio.h"
 #include "rsp/aspKv.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/rsp.h"
 #include "veskor/threads.h"
 

@@ -8,8 +8,8 @@
 #include "hostos/thread.h"
 #include "port/port_state.h"
 #include "port/write_guard.h"
-#include "vantor/rdram.h"
-#include "vantor/rdram_reservation.h"
+#include "halden/rdram.h"
+#include "halden/rdram_reservation.h"
 
 namespace tollan64 {
 

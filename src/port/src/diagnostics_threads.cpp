@@ -20,7 +20,7 @@
 #include "port/port_state.h"
 #include "port/trace.h"
 #include "port/write_guard.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

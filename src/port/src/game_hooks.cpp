@@ -13,8 +13,8 @@
 #include "records/addresses.h"
 #include "records/game_job.h"
 #include "records/render_state.h"
-#include "support/game_hooks.h"
-#include "vantor/translated.h"
+#include "common/game_hooks.h"
+#include "halden/translated.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
 

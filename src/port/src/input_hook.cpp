@@ -10,7 +10,7 @@
 #include "hostos/environment.h"
 #include "hostos/file.h"
 #include "records/render_state.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

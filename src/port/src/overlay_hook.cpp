@@ -3,8 +3,8 @@
 #include "port/input_hook.h"
 #include "port/port_state.h"
 #include "records/code_segments.h"
-#include "support/game_hooks.h"
-#include "vantor/translated.h"
+#include "common/game_hooks.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

@@ -3,7 +3,7 @@
 #include "port/input_hook.h"
 #include "port/trace.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

@@ -10,7 +10,7 @@
 #include "port/port_state.h"
 #include "port/task_diagnostics.h"
 #include "records/render_state.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/vi.h"
 
 namespace tollan64::renderer {

@@ -7,7 +7,7 @@
 #include "hostos/memory.h"
 #include "hostos/signal_text.h"
 #include "port/crash_handler.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

@@ -30,7 +30,7 @@
 #include "port/port_state.h"
 #include "port/write_guard.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 // A translated function as the translation writes one: it stores a1 at the
 // address in a0.

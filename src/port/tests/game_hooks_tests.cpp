@@ -12,7 +12,7 @@
 #include "port/trace.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "records/render_state.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "port/port_state.h"
 #include "records/addresses.h"
 #include "sections/code_sections.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "port/tarq_context.h"
 #include "strov_validation.h"
 #include "tarq/render_hooks.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "veskor/graphics_config.h"
 
 namespace {

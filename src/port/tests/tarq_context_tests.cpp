@@ -16,7 +16,7 @@
 #include "port/tarq_context.h"
 #include "port/task_diagnostics.h"
 #include "records/render_state.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 
 namespace vantor::testing {
 

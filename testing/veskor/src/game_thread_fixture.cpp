@@ -1,8 +1,8 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 
 #include "aesk_testing/wait.h"
-#include "vantor/games.h"
-#include "vantor/sections.h"
+#include "halden/games.h"
+#include "halden/sections.h"
 
 namespace veskor::testing {
 

@@ -5,7 +5,7 @@
 
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "boot/boot.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/threads.h"
 #include "veskor/vi.h"

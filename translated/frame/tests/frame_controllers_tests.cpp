@@ -10,7 +10,7 @@
 #include "frame/frame_services.h"
 #include "retrace/retrace.h"
 #include "vantor/os_routines.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/callbacks.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"

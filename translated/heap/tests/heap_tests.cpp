@@ -6,7 +6,7 @@
 
 #include "heap/tests/heap_test_support.h"
 #include "heap/heap.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;

@@ -10,9 +10,9 @@
 
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "inflate/inflate.h"
-#include "vantor/rdram.h"
-#include "vantor/sections.h"
-#include "vantor/translated.h"
+#include "halden/rdram.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
 
 using namespace translated::records;
 

@@ -16,7 +16,7 @@
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "heap/heap.h"
 #include "inflate/inflate.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace inflate_test {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "math/math.h"
-#include "vantor/rdram.h"
-#include "vantor/translated.h"
+#include "halden/rdram.h"
+#include "halden/translated.h"
 
 namespace {
 

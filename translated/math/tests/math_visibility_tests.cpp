@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "math/tests/math_fixture.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 
 namespace {
 

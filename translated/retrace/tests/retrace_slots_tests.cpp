@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "retrace/retrace.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;

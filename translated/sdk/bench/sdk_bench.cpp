@@ -12,8 +12,8 @@
 #include "sdk/sdk_format.h"
 #include "sdk/sdk_routines.h"
 #include "aesk_testing/bench/same_run.h"
-#include "vantor/rdram.h"
-#include "vantor/translated.h"
+#include "halden/rdram.h"
+#include "halden/translated.h"
 
 using namespace translated::records;
 

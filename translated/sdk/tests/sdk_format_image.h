@@ -12,8 +12,8 @@
 
 #include "sections/code_sections.h"
 #include "sdk/sdk_format.h"
-#include "vantor/sections.h"
-#include "vantor/translated.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
 
 namespace sdk_test {
 

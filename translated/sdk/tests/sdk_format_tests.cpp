@@ -10,7 +10,7 @@
 
 #include "sdk/tests/sdk_format_image.h"
 #include "sdk/sdk_format.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;

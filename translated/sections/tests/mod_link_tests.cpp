@@ -14,7 +14,7 @@
 #include "sdk/sdk_routines.h"
 #include "sections/code_sections.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include "sections/code_sections.h"
 #include "sections/os_bindings.h"
 #include "vantor/os_routines.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace {
 

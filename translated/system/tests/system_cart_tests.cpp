@@ -444,7 +444,7 @@ TEST_F(FileSystemTest, UnmountingReleasesTheArchivesHandles) {
 
 #include "sections/code_sections.h"
 #include "system/system_overlays.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "system/tests/system_test_support.h"
 #include "heap/heap.h"
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "system/system_jobs.h"
 
 using namespace translated::records;

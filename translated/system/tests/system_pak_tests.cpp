@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "system/tests/system_saves_support.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 using namespace translated::records;
 

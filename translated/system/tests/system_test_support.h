@@ -11,7 +11,7 @@
 #include "sections/groups.h"
 #include "system/system_functions.h"
 #include "vantor/os_routines.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace system_test {
 

@@ -19,9 +19,9 @@
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
-#include "vantor/context.h"
-#include "vantor/rdram.h"
-#include "vantor/translated.h"
+#include "halden/context.h"
+#include "halden/rdram.h"
+#include "halden/translated.h"
 
 namespace host {
 #include "../tests/mips/differential.c"

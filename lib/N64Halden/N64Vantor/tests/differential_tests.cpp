@@ -19,7 +19,7 @@
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 // The same kernels built for the host: a second reference for what the C

@@ -19,7 +19,7 @@
 
 #include "N64Vantor/live_generator.h"
 #include "aesk_testing/shell_output.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mips/operation_values.h"
 

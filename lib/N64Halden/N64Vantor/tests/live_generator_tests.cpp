@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "N64Vantor/live_generator.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace N64Vantor {

@@ -11,7 +11,7 @@
 #include "N64Vantor/live_generator.h"
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/translator.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace N64Vantor {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace {
 

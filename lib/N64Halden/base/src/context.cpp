@@ -1,11 +1,11 @@
-#include "vantor/context.h"
+#include "halden/context.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "hostos/process.h"
-#include "vantor/games.h"
-#include "vantor/sections.h"
+#include "halden/games.h"
+#include "halden/sections.h"
 
 namespace vantor {
 

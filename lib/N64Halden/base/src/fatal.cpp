@@ -1,4 +1,4 @@
-#include "vantor/fatal.h"
+#include "halden/fatal.h"
 
 #include <cstdio>
 

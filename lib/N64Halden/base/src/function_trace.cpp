@@ -1,4 +1,4 @@
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace vantor {
 

@@ -1,12 +1,12 @@
-#include "vantor/games.h"
-#include "vantor/idle_after_quit.h"
+#include "halden/games.h"
+#include "halden/idle_after_quit.h"
 
 #include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
-#include "vantor/fatal.h"
+#include "halden/fatal.h"
 
 namespace vantor {
 

@@ -1,5 +1,5 @@
-#include "vantor/rdram.h"
-#include "vantor/rdram_reservation.h"
+#include "halden/rdram.h"
+#include "halden/rdram_reservation.h"
 
 #include <atomic>
 

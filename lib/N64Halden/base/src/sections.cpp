@@ -1,4 +1,4 @@
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "vantor/context.h"
-#include "vantor/games.h"
-#include "vantor/sections.h"
+#include "halden/context.h"
+#include "halden/games.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {

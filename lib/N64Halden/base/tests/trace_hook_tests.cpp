@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

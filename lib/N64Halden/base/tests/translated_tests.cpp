@@ -12,7 +12,7 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "aesk_testing/vantor/stored_game.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/rom.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/queues.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/sections.h"
-#include "vantor/translated.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
 
 // x * 3 + 1, as translated game code is written.
 [[gnu::noinline]] void func_80080000(std::uint8_t*, RegisterContext* ctx) {

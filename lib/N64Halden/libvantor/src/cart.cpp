@@ -7,7 +7,7 @@
 #include "rdram_span.h"
 #include "vantor/rom.h"
 #include "vantor/saves.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/errors.h"
 #include "veskor/queues.h"
 

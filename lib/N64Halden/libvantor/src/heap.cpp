@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "vantor/exports.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 
 namespace vantor {
 

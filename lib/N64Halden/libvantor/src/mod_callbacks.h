@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/mods/mod_context.h"
 
 namespace vantor {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "vantor/cart.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/audio.h"
 #include "veskor/events.h"
 #include "veskor/input.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace vantor::detail {
 

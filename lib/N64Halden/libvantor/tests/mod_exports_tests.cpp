@@ -26,7 +26,7 @@
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/mod_exports.h"
 #include "vantor/mods/mod_memory.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/saves.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 

@@ -27,10 +27,10 @@
 #include "vantor/rom.h"
 #include "vantor/runtime.h"
 #include "vantor/saves.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "aesk_testing/vantor/stored_game.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/callbacks.h"
 
 namespace {

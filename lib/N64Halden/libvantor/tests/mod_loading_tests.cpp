@@ -27,7 +27,7 @@
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 // The mods' C built for the host: what the same source means, with the

@@ -27,10 +27,10 @@
 #include "vantor/mods/regeneration.h"
 #include "vantor/os_routines.h"
 #include "vantor/rom.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "aesk_testing/vantor/stored_game.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace host_a {
 #define FACTOR 3

@@ -4,7 +4,7 @@
 
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "aesk_testing/veskor/service_fakes.h"
-#include "vantor/games.h"
+#include "halden/games.h"
 #include "vantor/rsp.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "veskor/events.h"

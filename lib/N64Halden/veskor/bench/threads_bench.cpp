@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "aesk_testing/bench/same_run.h"
-#include "vantor/games.h"
-#include "vantor/rdram.h"
-#include "vantor/sections.h"
-#include "vantor/translated.h"
+#include "halden/games.h"
+#include "halden/rdram.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"

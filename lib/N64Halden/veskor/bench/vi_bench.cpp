@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hostos/clock.h"
-#include "vantor/games.h"
-#include "vantor/rdram.h"
+#include "halden/games.h"
+#include "halden/rdram.h"
 #include "veskor/callbacks.h"
 #include "veskor/vi.h"
 

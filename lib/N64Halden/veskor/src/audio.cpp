@@ -11,8 +11,8 @@
 #include "veskor/events.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"
-#include "vantor/games.h"
-#include "vantor/translated.h"
+#include "halden/games.h"
+#include "halden/translated.h"
 
 namespace veskor {
 

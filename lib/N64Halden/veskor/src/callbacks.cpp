@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "vantor/fatal.h"
+#include "halden/fatal.h"
 #include "veskor/errors.h"
 
 namespace veskor {

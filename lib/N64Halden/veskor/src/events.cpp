@@ -18,8 +18,8 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
-#include "vantor/games.h"
-#include "vantor/translated.h"
+#include "halden/games.h"
+#include "halden/translated.h"
 
 namespace veskor {
 

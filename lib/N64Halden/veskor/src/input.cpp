@@ -5,7 +5,7 @@
 
 #include "veskor/callbacks.h"
 #include "veskor/events.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace veskor {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "record_field.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/scheduling.h"
 #include "veskor/threads.h"
 

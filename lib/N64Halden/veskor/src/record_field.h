@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace veskor {
 

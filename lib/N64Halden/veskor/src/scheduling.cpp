@@ -1,6 +1,6 @@
 #include "veskor/scheduling.h"
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "hostos/thread.h"
-#include "vantor/context.h"
-#include "vantor/games.h"
+#include "halden/context.h"
+#include "halden/games.h"
 #include "record_field.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/callbacks.h"
 #include "veskor/errors.h"
 #include "veskor/queues.h"

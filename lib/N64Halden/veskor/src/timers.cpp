@@ -9,7 +9,7 @@
 
 #include "hostos/clock.h"
 #include "record_field.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timer_actions.h"

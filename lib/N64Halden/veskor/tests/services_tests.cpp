@@ -15,7 +15,7 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "hostos/clock.h"
 #include "aesk_testing/veskor/service_fakes.h"
-#include "vantor/games.h"
+#include "halden/games.h"
 #include "veskor/events.h"
 
 namespace veskor::testing {

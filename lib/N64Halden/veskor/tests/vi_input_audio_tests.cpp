@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "aesk_testing/veskor/game_thread_fixture.h"
-#include "vantor/games.h"
+#include "halden/games.h"
 #include "veskor/audio.h"
 #include "veskor/callbacks.h"
 #include "veskor/events.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/game_registry.h"
 #include "shell/services.h"
 #include "vantor/runtime.h"

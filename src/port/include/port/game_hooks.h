@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace tollan64 {
 

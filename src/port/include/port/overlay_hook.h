@@ -5,7 +5,7 @@
 // a new input segment at every load of the missions overlay.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace tollan64 {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace tollan64 {
 

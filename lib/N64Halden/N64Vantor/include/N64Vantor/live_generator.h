@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "N64Vantor/generator.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace N64Vantor {
 

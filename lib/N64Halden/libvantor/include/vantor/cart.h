@@ -6,7 +6,7 @@
 // the RDRAM window, since the game computes them.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor {
 

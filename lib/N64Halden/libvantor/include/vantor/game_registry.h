@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "vantor/games.h"
+#include "halden/games.h"
 
 namespace vantor {
 

@@ -6,7 +6,7 @@
 // every block.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor {
 

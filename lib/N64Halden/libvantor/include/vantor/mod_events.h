@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/mods/generic_function.h"
 
 namespace vantor::mods {

@@ -7,8 +7,8 @@
 // game's; the runtime knows none of them.
 #include <cstdint>
 
-#include "vantor/context.h"
-#include "vantor/rdram.h"
+#include "halden/context.h"
+#include "halden/rdram.h"
 
 // Routines that stand for OS code with no effect in this system: start-up of
 // the OS and its device managers, interrupt masking around short critical

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/game_registry.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/version.h"

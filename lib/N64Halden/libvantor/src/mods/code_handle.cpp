@@ -9,7 +9,7 @@
 #include "hostos/library.h"
 #include "vantor/mod_events.h"
 #include "vantor/mod_hooks.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "veskor/scheduling.h"
 
 namespace vantor::mods {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor::mods {
 

@@ -1,7 +1,7 @@
 #include "vantor/exports.h"
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/mod_exports.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace vantor::mods {
 

@@ -11,9 +11,9 @@
 #include "vantor/heap.h"
 #include "vantor/mod_access.h"
 #include "vantor/mods/mod_memory.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/saves.h"
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 namespace vantor::mods {
 

@@ -16,7 +16,7 @@
 #include "N64Vantor/live_generator.h"
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "veskor/errors.h"
 
 namespace vantor::mods {

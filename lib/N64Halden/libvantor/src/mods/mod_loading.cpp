@@ -12,9 +12,9 @@
 #include "vantor/mod_hooks.h"
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 #include "vantor/rom.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 #include "N64Vantor/mod_symbols.h"
 #include "hostos/library.h"
 

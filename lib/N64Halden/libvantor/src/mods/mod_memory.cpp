@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "vantor/heap.h"
-#include "vantor/rdram.h"
+#include "halden/rdram.h"
 
 namespace vantor::mods {
 

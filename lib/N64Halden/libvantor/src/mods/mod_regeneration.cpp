@@ -9,7 +9,7 @@
 #include "entry_redirect.h"
 #include "function_text.h"
 #include "vantor/mods/code_handle.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace vantor::mods {
 

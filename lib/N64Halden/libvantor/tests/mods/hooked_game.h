@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 inline constexpr std::uint32_t kHookedGameLoad = 0x80080000;
 // Where the boot copy (ROM 0x1000 onward at 0x80000400) puts the load address.

@@ -3,7 +3,7 @@
 // the target compiles them whole and apart (no folding of equal code).
 #include "mods/hooked_game.h"
 
-#include "vantor/translated.h"
+#include "halden/translated.h"
 
 [[gnu::noinline]] void func_80080000(std::uint8_t*, RegisterContext* ctx) {
     mips::prologue("func_80080000");

@@ -2,7 +2,7 @@
 // Every routine of the main segment found by its emulated address, as the
 // game's calls through addresses find them once the runtime has loaded it.
 #include "sections/groups.h"
-#include "vantor/sections.h"
+#include "halden/sections.h"
 
 namespace translated::testing {
 

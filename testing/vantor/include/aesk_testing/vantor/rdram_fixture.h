@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "vantor/context.h"
-#include "vantor/translated.h"
+#include "halden/context.h"
+#include "halden/translated.h"
 
 namespace vantor::testing {
 

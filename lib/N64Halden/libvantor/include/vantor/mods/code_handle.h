@@ -13,7 +13,7 @@
 
 #include "N64Vantor/context.h"
 #include "N64Vantor/live_generator.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/mods/errors.h"
 #include "vantor/mods/generic_function.h"
 

@@ -4,7 +4,7 @@
 // without changing every signature.
 #include <variant>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor::mods {
 

@@ -12,7 +12,7 @@
 // one log line on standard error.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor::mods {
 

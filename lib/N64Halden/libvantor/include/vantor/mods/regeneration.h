@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "N64Vantor/context.h"
-#include "vantor/context.h"
+#include "halden/context.h"
 #include "vantor/mods/mod_context.h"
 
 namespace vantor::mods {

@@ -2,7 +2,7 @@
 // library exports no version at all.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 extern "C" {
 #ifdef API_VERSION

@@ -2,7 +2,7 @@
 // DROP_FUNC1 leaves out the second function, DROP_SECTIONS the section table.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 #define EXPORT __attribute__((visibility("default")))
 

@@ -1,11 +1,11 @@
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 
 #include <atomic>
 #include <cstdio>
 
 #include "records/code_segments.h"
-#include "vantor/sections.h"
-#include "vantor/translated.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
 
 namespace translated::support {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "vantor/context.h"
-#include "vantor/translated.h"
+#include "halden/context.h"
+#include "halden/translated.h"
 
 namespace translated::support {
 

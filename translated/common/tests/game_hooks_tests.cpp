@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "support/game_hooks.h"
+#include "common/game_hooks.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {

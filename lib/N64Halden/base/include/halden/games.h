@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor {
 

@@ -1,4 +1,4 @@
-#include "support/routine_support.h"
+#include "common/routine_support.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vantor/context.h"
-#include "vantor/rdram.h"
-#include "vantor/sections.h"
+#include "halden/context.h"
+#include "halden/rdram.h"
+#include "halden/sections.h"
 
 namespace mips {
 

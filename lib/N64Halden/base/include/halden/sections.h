@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace vantor {
 

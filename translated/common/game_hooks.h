@@ -5,7 +5,7 @@
 // start-up, before any game thread runs, and never changes them afterwards.
 #include <cstdint>
 
-#include "vantor/context.h"
+#include "halden/context.h"
 
 namespace translated::support {
 
