@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostos/paths.h"
 #include "hostos/spawn.h"
@@ -55,6 +57,40 @@ TEST(RunProgram, ReportsExitStatusAndMissingPrograms) {
     EXPECT_EQ(hostos::run_program({"sh", "-c", "exit 3"}).exit_status, 3);
     EXPECT_EQ(hostos::run_program({"no-such-program-aesk"}).exit_status, -1);
     EXPECT_EQ(hostos::run_program({}).exit_status, -1);
+}
+
+// `env`, started with this process's environment, lists it as the host keeps
+// it: the reference for the environment handed to a program.
+TEST(EnvironmentWith, IsThisEnvironmentWithTheChangesInPlaceAndAfter) {
+    ASSERT_EQ(setenv("AESK_WITH_A", "1", 1), 0);
+    ASSERT_EQ(setenv("AESK_WITH_AB", "2", 1), 0);
+    const std::string listed = hostos::run_program({"env"}).standard_output;
+    std::vector<std::string> host;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) host.push_back(line);
+    ASSERT_FALSE(host.empty());
+    EXPECT_EQ(hostos::environment_with({}), host);
+
+    struct Case {
+        std::vector<std::string> changes;
+        const char* gone;  // the entry no longer there, or null
+    };
+    const Case cases[] = {
+        {{"AESK_WITH_A=changed"}, "AESK_WITH_A=1"},
+        {{"AESK_WITH_AB=changed"}, "AESK_WITH_AB=2"},
+        {{"AESK_WITH_NEW=x", "AESK_WITH_A="}, "AESK_WITH_A=1"},
+        {{"AESK_WITH_NEW=x"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& entry : host) {
+            if (c.gone == nullptr || entry != c.gone) expected.push_back(entry);
+        }
+        expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+        EXPECT_EQ(hostos::environment_with(c.changes), expected) << c.changes.front();
+    }
+    unsetenv("AESK_WITH_A");
+    unsetenv("AESK_WITH_AB");
 }
 
 }  // namespace

@@ -17,4 +17,9 @@ struct ProgramResult {
 // end and collects what it wrote to standard output.
 ProgramResult run_program(const std::vector<std::string>& argv);
 
+// This process's environment as "NAME=value" entries, with `changes` (also
+// "NAME=value") in place of the variables of the same names and after the
+// rest: the environment of a program started with variables of its own.
+std::vector<std::string> environment_with(const std::vector<std::string>& changes);
+
 }  // namespace hostos
