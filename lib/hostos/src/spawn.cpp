@@ -39,6 +39,7 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
         close(pipe_fds[0]);
         return result;
     }
+    result.started = true;
 
     char buffer[4096];
     for (;;) {

@@ -10,6 +10,8 @@ struct ProgramResult {
     // The exit status; -1 when the program could not be started or did not
     // end normally.
     int exit_status = -1;
+    // Whether it was started at all.
+    bool started = false;
     std::string standard_output;
 };
 
