@@ -1,10 +1,11 @@
 #include "aesk_testing/fake_zenity.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "hostos/environment.h"
 
 namespace aesk_testing {
 
@@ -43,16 +44,14 @@ printf '\n'
 FakeZenity::FakeZenity() {
     put("zenity", script);
     chmod((folder_ / "zenity").c_str(), 0755);
-    if (const char* path = std::getenv("PATH")) {
-        saved_path_ = path;
-    }
-    setenv("PATH", (folder_.path().string() + ":" + saved_path_).c_str(), 1);
-    setenv("FAKE_ZENITY_DIR", folder_.path().c_str(), 1);
+    saved_path_ = hostos::environment_value("PATH").value_or("");
+    hostos::set_environment("PATH", folder_.path().string() + ":" + saved_path_);
+    hostos::set_environment("FAKE_ZENITY_DIR", folder_.path().string());
 }
 
 FakeZenity::~FakeZenity() {
-    setenv("PATH", saved_path_.c_str(), 1);
-    unsetenv("FAKE_ZENITY_DIR");
+    hostos::set_environment("PATH", saved_path_);
+    hostos::set_environment("FAKE_ZENITY_DIR", std::nullopt);
 }
 
 void FakeZenity::choose(const std::vector<std::string>& paths) {

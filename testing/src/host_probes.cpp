@@ -1,21 +1,24 @@
 #include "aesk_testing/host_probes.h"
 
 #define VK_NO_PROTOTYPES
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vulkan/vulkan.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "hostos/environment.h"
+#include "hostos/library.h"
 
 namespace aesk_testing {
 
 std::string display_missing() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    const std::optional<std::string> variable = hostos::environment_value("DISPLAY");
+    if (!variable || variable->empty()) {
         return "DISPLAY is not set";
     }
+    const char* display = variable->c_str();
     // A local display ":N" (or ":N.S") is the server's socket N; other forms
     // name a server elsewhere, which only a connection could check.
     if (display[0] != ':') {
@@ -36,11 +39,13 @@ std::string probe_vulkan_device() {
     // Never closed, and its instance never destroyed: unloading the driver
     // in the middle of a test would take its own allocations with it, out of
     // the leak checker's sight.
-    void* loader = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* loader = hostos::open_system_library("libvulkan.so.1", error);
     if (loader == nullptr) {
         return "libvulkan.so.1 does not load";
     }
-    auto get_instance_proc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(loader, "vkGetInstanceProcAddr"));
+    auto get_instance_proc =
+        reinterpret_cast<PFN_vkGetInstanceProcAddr>(hostos::library_symbol(loader, "vkGetInstanceProcAddr"));
     if (get_instance_proc == nullptr) {
         return "libvulkan.so.1 has no vkGetInstanceProcAddr";
     }
@@ -72,8 +77,7 @@ std::string vulkan_device_missing() {
 }
 
 std::string program_missing(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
+    const std::string dirs = hostos::environment_value("PATH").value_or("");
     std::size_t start = 0;
     while (start <= dirs.size()) {
         std::size_t end = dirs.find(':', start);
@@ -89,9 +93,9 @@ std::string program_missing(const std::string& program) {
     return program + " is not on PATH";
 }
 
-bool switch_on(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+bool switch_on(hostos::VariableName name) {
+    const std::optional<std::string> value = hostos::environment_value(name);
+    return value && !value->empty() && *value != "0";
 }
 
 }  // namespace aesk_testing

@@ -19,8 +19,8 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
-
-extern char** environ;
+#include "hostos/environment.h"
+#include "hostos/spawn.h"
 
 namespace aesk_testing {
 
@@ -29,25 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr const char* desktop_variable = "AESK_PRIVATE_DESKTOP";
-
-// This process's environment with `changes` ("NAME=value") put in.
-std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        bool replaced = false;
-        for (const std::string& change : changes) {
-            replaced = replaced || change.compare(0, name.size() + 1, name + "=") == 0;
-        }
-        if (!replaced) {
-            result.push_back(text);
-        }
-    }
-    result.insert(result.end(), changes.begin(), changes.end());
-    return result;
-}
+constexpr hostos::VariableName desktop_variable = "AESK_PRIVATE_DESKTOP";
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
@@ -208,7 +190,7 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv, 
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    const pid_t pid = spawn(argv, environment_with(changes), {.log = "", .pipe_end = ends[1]});
+    const pid_t pid = spawn(argv, hostos::environment_with(changes), {.log = "", .pipe_end = ends[1]});
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);
@@ -249,7 +231,7 @@ PrivateDesktop::PrivateDesktop(milliseconds limit) : files_(std::make_unique<Fil
     constexpr int number_target = 9;
     server_ = spawn({"Xvfb", "-displayfd", std::to_string(number_target), "-screen", "0", "1280x720x24", "-nolisten",
                      "tcp", "-noreset"},
-                    environment_with({}),
+                    hostos::environment_with({}),
                     {.log = files_->server_log, .extra = number_pipe[1], .extra_target = number_target});
     close(number_pipe[1]);
     std::string number;
@@ -277,7 +259,7 @@ PrivateDesktop::PrivateDesktop(milliseconds limit) : files_(std::make_unique<Fil
 
     // Its settings and caches in the test's folder, not the user's.
     window_manager_ = spawn({desktop_window_manager, "--sm-disable"},
-                            environment_with({"DISPLAY=" + display_,
+                            hostos::environment_with({"DISPLAY=" + display_,
                                               "XDG_CONFIG_HOME=" + (files_->folder / "config").string(),
                                               "XDG_CACHE_HOME=" + (files_->folder / "cache").string(),
                                               "XDG_DATA_HOME=" + (files_->folder / "data").string()}),
@@ -345,8 +327,8 @@ std::string PrivateDesktop::window_tree() const {
 }
 
 bool on_private_desktop() {
-    const char* value = std::getenv(desktop_variable);
-    return value != nullptr && value[0] != '\0';
+    const std::optional<std::string> value = hostos::environment_value(desktop_variable);
+    return value && !value->empty();
 }
 
 DesktopRun run_test_on_private_desktop(const std::string& full_name, milliseconds limit) {
@@ -371,7 +353,7 @@ DesktopRun run_test_on_private_desktop(const std::string& full_name, millisecond
         return run;
     }
     const pid_t pid = spawn({"/proc/self/exe", "--gtest_filter=" + full_name},
-                            environment_with({std::string(desktop_variable) + "=" + desktop.display(),
+                            hostos::environment_with({std::string(desktop_variable.variable().name) + "=" + desktop.display(),
                                               "DISPLAY=" + desktop.display()}),
                             {.log = "", .pipe_end = ends[1]});
     close(ends[1]);

@@ -16,8 +16,8 @@ namespace hostos {
 
 namespace {
 
-void* open_bound_now(const char* name, std::string& error) {
-    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+void* open_bound_now(const char* name, std::string& error, int more_flags = 0) {
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL | more_flags);
     if (library == nullptr) {
         const char* reason = dlerror();
         error = reason != nullptr ? reason : "unknown loader failure";
@@ -32,6 +32,12 @@ void* open_library(const std::string& absolute_path, std::string& error) {
 }
 
 void* open_system_library(const char* file_name, std::string& error) { return open_bound_now(file_name, error); }
+
+bool keep_system_library_loaded(const char* file_name, std::string& error) {
+    // The handle is dropped on purpose: with RTLD_NODELETE no dlclose would
+    // unload the library anyway.
+    return open_bound_now(file_name, error, RTLD_NODELETE) != nullptr;
+}
 
 void* library_symbol(void* library, const char* name) {
     return library != nullptr ? dlsym(library, name) : nullptr;

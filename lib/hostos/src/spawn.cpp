@@ -39,6 +39,7 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
         close(pipe_fds[0]);
         return result;
     }
+    result.started = true;
 
     char buffer[4096];
     for (;;) {
@@ -60,6 +61,23 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     }
+    return result;
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& change : changes) {
+            replaced = replaced || change.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!replaced) {
+            result.push_back(text);
+        }
+    }
+    result.insert(result.end(), changes.begin(), changes.end());
     return result;
 }
 

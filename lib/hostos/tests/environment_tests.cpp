@@ -96,6 +96,36 @@ TEST(EnvironmentSwitch, HostVariablesAreReadAtEachUse) {
     EXPECT_FALSE(hostos::environment_value("XDG_STATE_HOME"));
 }
 
+// What the C library itself finds is the reference.
+TEST(EnvironmentChange, SetsEmptiesAndRemovesAsTheHostSeesIt) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"AESK_CHANGE_PROBE", "first", true},
+        {"AESK_CHANGE_PROBE", "second value", true},
+        {"AESK_CHANGE_PROBE", "", true},
+        {"AESK_CHANGE_PROBE", std::nullopt, true},
+        {"AESK_CHANGE_PROBE", std::nullopt, true},
+        {"AESK_CHANGE=PROBE", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + shown(c.value));
+        EXPECT_EQ(hostos::set_environment(c.name, c.value), c.accepted);
+        if (c.accepted) {
+            const char* seen = std::getenv(c.name);
+            EXPECT_EQ(shown(seen != nullptr ? std::optional<std::string>(seen) : std::nullopt), shown(c.value));
+        }
+    }
+    // A host variable set here is what the next read of it gives.
+    ASSERT_TRUE(hostos::set_environment("XDG_STATE_HOME", "/state/set"));
+    EXPECT_EQ(hostos::environment_value("XDG_STATE_HOME"), "/state/set");
+    ASSERT_TRUE(hostos::set_environment("XDG_STATE_HOME", std::nullopt));
+    EXPECT_FALSE(hostos::environment_value("XDG_STATE_HOME"));
+}
+
 const char* reading_word(hostos::Reading reading) { return reading == hostos::Reading::once ? "once" : "each use"; }
 
 // The rows of the README's Environment table, as written there.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +241,39 @@ TEST(HostLibrary, SystemLibrariesOpenByFileName) {
     hostos::close_library(libm);
     error.clear();
     EXPECT_EQ(hostos::open_system_library("libno-such-library.so.9", error), nullptr);
+    EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
+}
+
+bool resident(const char* file_name) {
+    void* library = dlopen(file_name, RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr) {
+        dlclose(library);
+    }
+    return library != nullptr;
+}
+
+// Two system libraries this program does not link: the one opened plainly
+// goes with its last handle, the kept one stays for good.
+TEST(HostLibrary, AKeptLibraryOutlivesItsLastHandle) {
+    const char* const plain = "libzstd.so.1";
+    const char* const kept = "libxxhash.so.0";
+    ASSERT_FALSE(resident(plain));
+    ASSERT_FALSE(resident(kept));
+    std::string error;
+    void* handle = hostos::open_system_library(plain, error);
+    ASSERT_NE(handle, nullptr) << error;
+    EXPECT_TRUE(resident(plain));
+    hostos::close_library(handle);
+    EXPECT_FALSE(resident(plain)) << "the loader keeps what it may unload: the check below says nothing";
+
+    ASSERT_TRUE(hostos::keep_system_library_loaded(kept, error)) << error;
+    handle = hostos::open_system_library(kept, error);
+    ASSERT_NE(handle, nullptr) << error;
+    hostos::close_library(handle);
+    EXPECT_TRUE(resident(kept));
+
+    error.clear();
+    EXPECT_FALSE(hostos::keep_system_library_loaded("libno-such-library.so.9", error));
     EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
 }
 

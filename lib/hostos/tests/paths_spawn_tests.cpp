@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostos/paths.h"
+#include "hostos/process.h"
 #include "hostos/spawn.h"
 
 namespace {
@@ -52,9 +59,74 @@ TEST(RunProgram, ArgumentsReachTheProgramUnparsed) {
 }
 
 TEST(RunProgram, ReportsExitStatusAndMissingPrograms) {
-    EXPECT_EQ(hostos::run_program({"sh", "-c", "exit 3"}).exit_status, 3);
-    EXPECT_EQ(hostos::run_program({"no-such-program-aesk"}).exit_status, -1);
-    EXPECT_EQ(hostos::run_program({}).exit_status, -1);
+    const hostos::ProgramResult three = hostos::run_program({"sh", "-c", "exit 3"});
+    EXPECT_EQ(three.exit_status, 3);
+    EXPECT_TRUE(three.started);
+    const hostos::ProgramResult killed = hostos::run_program({"sh", "-c", "kill -9 $$"});
+    EXPECT_EQ(killed.exit_status, -1);
+    EXPECT_TRUE(killed.started);
+    for (const hostos::ProgramResult& missing :
+         {hostos::run_program({"no-such-program-aesk"}), hostos::run_program({})}) {
+        EXPECT_EQ(missing.exit_status, -1);
+        EXPECT_FALSE(missing.started);
+    }
+}
+
+// `env`, started with this process's environment, lists it as the host keeps
+// it: the reference for the environment handed to a program.
+TEST(EnvironmentWith, IsThisEnvironmentWithTheChangesInPlaceAndAfter) {
+    ASSERT_EQ(setenv("AESK_WITH_A", "1", 1), 0);
+    ASSERT_EQ(setenv("AESK_WITH_AB", "2", 1), 0);
+    const std::string listed = hostos::run_program({"env"}).standard_output;
+    std::vector<std::string> host;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) host.push_back(line);
+    ASSERT_FALSE(host.empty());
+    EXPECT_EQ(hostos::environment_with({}), host);
+
+    struct Case {
+        std::vector<std::string> changes;
+        const char* gone;  // the entry no longer there, or null
+    };
+    const Case cases[] = {
+        {{"AESK_WITH_A=changed"}, "AESK_WITH_A=1"},
+        {{"AESK_WITH_AB=changed"}, "AESK_WITH_AB=2"},
+        {{"AESK_WITH_NEW=x", "AESK_WITH_A="}, "AESK_WITH_A=1"},
+        {{"AESK_WITH_NEW=x"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& entry : host) {
+            if (c.gone == nullptr || entry != c.gone) expected.push_back(entry);
+        }
+        expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+        EXPECT_EQ(hostos::environment_with(c.changes), expected) << c.changes.front();
+    }
+    unsetenv("AESK_WITH_A");
+    unsetenv("AESK_WITH_AB");
+}
+
+// What a forked child leaves behind, as the parent's wait sees it.
+TEST(RunInChild, GivesTheChildsOutputAndHowItEnded) {
+    struct Case {
+        const char* name;
+        void (*body)();
+        int exit_code;
+        int signal;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"returns with its output still buffered", [] { std::fputs("buffered", stdout); }, 0, 0, "buffered"},
+        {"writes to standard error", [] { std::fputs("error", stderr); }, 0, 0, "error"},
+        {"exits", [] { std::fputs("left", stdout); std::fflush(stdout); _exit(5); }, 5, 0, "left"},
+        {"is killed", [] { std::raise(SIGKILL); }, -1, SIGKILL, ""},
+    };
+    for (const Case& c : cases) {
+        const hostos::ChildResult child = hostos::run_in_child(c.body);
+        EXPECT_EQ(child.exit_code, c.exit_code) << c.name;
+        EXPECT_EQ(child.signal, c.signal) << c.name;
+        EXPECT_EQ(child.output, c.output) << c.name;
+    }
 }
 
 }  // namespace

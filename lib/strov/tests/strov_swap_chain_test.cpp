@@ -3,9 +3,8 @@
 // back from the X server.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "aesk_testing/host_guards.h"
+#include "hostos/environment.h"
 #include "strov_present_frames.h"
 #include "strov_validation.h"
 #include "vulkan/vulkan_objects.h"
@@ -26,7 +25,7 @@ protected:
         AESK_NEEDS_DISPLAY();
         AESK_NEEDS_VULKAN_DEVICE();
         x11 = std::make_unique<fixtures::X11Window>(WindowWidth, WindowHeight);
-        ASSERT_NE(x11->display, nullptr) << "no X server at " << std::getenv("DISPLAY");
+        ASSERT_NE(x11->display, nullptr) << "no X server at " << hostos::environment_value("DISPLAY").value_or("");
         display = x11->display;
         window = x11->window;
 
@@ -95,8 +94,8 @@ protected:
     }
 
     std::unique_ptr<fixtures::X11Window> x11;
-    Display *display = nullptr;
-    Window window = 0;
+    void *display = nullptr;
+    unsigned long window = 0;
     std::unique_ptr<RenderInterface> renderInterface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCommandQueue> queue;

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "hostos/library.h"
 #include "strov/render_interface.h"
 #include "vulkan/vulkan_objects.h"
 
@@ -34,13 +33,16 @@ inline VKAPI_ATTR VkBool32 VKAPI_CALL onValidationMessage(VkDebugUtilsMessageSev
 // Lavapipe keeps a few allocations for the life of the process, reached from
 // its own globals, and the loader unloads the driver when the instance goes.
 // At exit the leak checker then finds those blocks unreferenced and reports
-// them from "<unknown module>", which no suppression can single out. Opened
-// once more here with RTLD_NODELETE, the driver stays mapped until the
-// process ends, its globals still reach the blocks, and nothing is reported.
+// them from "<unknown module>", which no suppression can single out. Kept
+// loaded here, the driver stays mapped until the process ends, its globals
+// still reach the blocks, and nothing is reported.
 inline void keepDriverLoadedForLeakReports() {
 #if defined(__SANITIZE_ADDRESS__)
-    static void *const driver = dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    (void)driver;
+    static const bool kept = [] {
+        std::string error;
+        return hostos::keep_system_library_loaded("libvulkan_lvp.so", error);
+    }();
+    (void)kept;
 #endif
 }
 

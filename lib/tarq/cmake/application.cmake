@@ -15,23 +15,22 @@ aesk_add_test(tarq_application_choices_tests SOURCES tests/application/tarq_appl
 # with strov's validation check, which looks at the Vulkan objects behind the
 # interface.
 if(AESK_TESTS)
-  find_package(X11 REQUIRED)
   foreach(part setup entry frames)
     aesk_add_test(tarq_application_${part}_tests SOURCES tests/application/tarq_application_${part}_tests.cpp
-      LIBS tarq_application X11::X11)
+      LIBS tarq_application hostos)
     target_include_directories(tarq_application_${part}_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
       ${PROJECT_SOURCE_DIR}/lib/strov/tests)
     target_compile_definitions(tarq_application_${part}_tests PRIVATE VK_NO_PROTOTYPES)
   endforeach()
   # The game's picture end to end: lists from the fixture assembler.
   aesk_add_test(tarq_application_picture_tests SOURCES tests/application/tarq_application_picture_tests.cpp
-    LIBS tarq_application X11::X11 dlasm xxhash)
+    LIBS tarq_application hostos dlasm xxhash)
   target_include_directories(tarq_application_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_application_picture_tests PRIVATE VK_NO_PROTOTYPES)
   # A texture pack's PNG in that picture, against ImageMagick's drawing.
   aesk_add_test(tarq_replacement_picture_tests SOURCES tests/application/tarq_replacement_picture_tests.cpp
-    LIBS tarq_application X11::X11 dlasm xxhash nlohmann_json::nlohmann_json)
+    LIBS tarq_application hostos dlasm xxhash nlohmann_json::nlohmann_json)
   target_include_directories(tarq_replacement_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_replacement_picture_tests PRIVATE VK_NO_PROTOTYPES)

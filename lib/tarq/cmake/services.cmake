@@ -87,10 +87,9 @@ if(AESK_TESTS)
   # The RSP model's matrices against Eigen, on lists in a test RDRAM.
   aesk_add_test(tarq_rsp_tests SOURCES tests/interpreter/tarq_rsp_tests.cpp LIBS tarq_interpreter dlasm Eigen3::Eigen)
 
-  # The present tests make their window with Xlib and share strov's window
-  # fixture and validation check.
-  find_package(X11 REQUIRED)
-  aesk_add_test(tarq_services_present_tests SOURCES tests/pipeline/tarq_services_present_tests.cpp LIBS tarq_interpreter X11::X11)
+  # The present tests make their window through the host layer and share
+  # strov's window fixture and validation check.
+  aesk_add_test(tarq_services_present_tests SOURCES tests/pipeline/tarq_services_present_tests.cpp LIBS tarq_interpreter hostos)
   target_include_directories(tarq_services_present_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_services_present_tests PRIVATE VK_NO_PROTOTYPES)
 
@@ -306,7 +305,6 @@ endif()
 aesk_add_bench(tarq_framebuffer_renderer_bench SOURCES bench/tarq_framebuffer_renderer_bench.cpp LIBS tarq_pipeline)
 aesk_add_bench(tarq_screen_update_bench SOURCES bench/tarq_screen_update_bench.cpp LIBS tarq_interpreter)
 if(AESK_BENCH)
-  find_package(X11 REQUIRED)
-  aesk_add_bench(tarq_present_bench SOURCES bench/tarq_present_bench.cpp LIBS tarq_pipeline X11::X11)
+  aesk_add_bench(tarq_present_bench SOURCES bench/tarq_present_bench.cpp LIBS tarq_pipeline hostos)
   target_include_directories(tarq_present_bench PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
 endif()

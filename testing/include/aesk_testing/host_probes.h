@@ -4,6 +4,8 @@
 // the guards of host_guards.h act on it.
 #include <string>
 
+#include "hostos/environment.h"
+
 namespace aesk_testing {
 
 // Empty when an X server is there to connect to at DISPLAY; otherwise why
@@ -18,6 +20,6 @@ std::string vulkan_device_missing();
 std::string program_missing(const std::string& program);
 
 // Whether the environment switch `name` is set to anything but "" or "0".
-bool switch_on(const char* name);
+bool switch_on(hostos::VariableName name);
 
 }  // namespace aesk_testing

@@ -4,11 +4,12 @@
 // standard output, byte for byte: images come back as raw pixels.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
-#include <sys/wait.h>
+
+#include "hostos/spawn.h"
 
 namespace aesk_testing {
 
@@ -21,20 +22,13 @@ struct ShellResult {
 
 inline ShellResult shell_run(const std::string &command) {
     ShellResult result;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    hostos::ProgramResult ran = hostos::run_program({"/bin/sh", "-c", command});
+    if (!ran.started) {
         ADD_FAILURE() << "could not start: " << command;
         return result;
     }
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        result.output.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status)) {
-        result.exit_code = WEXITSTATUS(status);
-    }
+    result.output = std::move(ran.standard_output);
+    result.exit_code = ran.exit_status;
     return result;
 }
 

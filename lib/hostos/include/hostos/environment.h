@@ -106,6 +106,19 @@ inline constexpr EnvironmentVariable environment_variables[] = {
      "when set, the Direct3D 12 back end (Windows builds) turns on the debug layer and prints its messages"},
     {"AESK_D3D12_GBV", Reading::once,
      "with `AESK_D3D12_DEBUG`, the debug layer also validates on the GPU"},
+    {"PATH", Reading::each_use,
+     "the folders where helper programs (`xdg-open`, `zenity`) and the tests' reference programs are looked up"},
+    {"AESK_REQUIRE_DISPLAY", Reading::once,
+     "tests only: when set to anything but empty or `0` (`./test.sh` sets it), a test that needs an X server fails "
+     "instead of skipping when `DISPLAY` names none"},
+    {"AESK_REQUIRE_VULKAN", Reading::once,
+     "tests only: the same for a test that needs a Vulkan device, when the Vulkan loader finds none"},
+    {"AESK_REQUIRE_TOOLS", Reading::once,
+     "tests only: the same for a test that needs a reference program (a browser, ImageMagick, Python), when it is "
+     "missing"},
+    {"AESK_PRIVATE_DESKTOP", Reading::once,
+     "tests only: set (to its display) in a test program started again to run one test on a private desktop of its "
+     "own (see Tests)"},
 };
 
 inline constexpr std::size_t environment_variable_count = std::size(environment_variables);
@@ -141,5 +154,15 @@ std::optional<std::string> environment_value(VariableName name);
 
 // A switch is on when the variable is set at all, whatever its value.
 bool env_switch(VariableName name);
+
+// Sets a variable of the process's environment to `value`, or removes it when
+// there is none; false when the host refuses (a name with '=' in it). For a
+// test's set-up and for what the programs the process starts inherit; the
+// name need not be in the table, since nothing here reads it. A switch read
+// once keeps what its first read found. Not thread-safe: the host's
+// environment has no lock, and a thread reading any variable meanwhile (this
+// layer, SDL, the C library) may read freed memory, so call it only while one
+// thread runs. Not in the Windows build.
+bool set_environment(const char* name, const std::optional<std::string>& value);
 
 }  // namespace hostos

@@ -17,6 +17,12 @@ void* open_library(const std::string& absolute_path, std::string& error);
 // Loads a library of the system by its file name (e.g. "libvulkan.so.1"),
 // found where the system's loader looks, bound the same way.
 void* open_system_library(const char* file_name, std::string& error);
+// Loads a library of the system as open_system_library does and keeps it
+// mapped until the process ends, even once every handle to it is closed: for
+// a library whose own globals must outlive its last user (a Vulkan driver
+// the loader unloads with its instance). False, with the reason, when it
+// does not load.
+bool keep_system_library_loaded(const char* file_name, std::string& error);
 // The address of an exported symbol; null when the library has none.
 void* library_symbol(void* library, const char* name);
 void close_library(void* library);

@@ -1,7 +1,9 @@
 #pragma once
-// Ending the process, and where its code is.
+// Ending the process, forked children of it, and where its code is.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace hostos {
 
@@ -13,6 +15,22 @@ namespace hostos {
 // The one routine quick_exit runs before ending the process (data that must
 // reach the disk even on a fatal error); null clears it.
 void set_quick_exit_hook(void (*hook)());
+
+// What a forked child (run_in_child) did.
+struct ChildResult {
+    // The child's exit code, or -1 when a signal ended it.
+    int exit_code = -1;
+    // The signal that ended it, or 0.
+    int signal = 0;
+    // Everything it wrote to standard output and standard error, interleaved.
+    std::string output;
+};
+
+// Runs `body` in a forked child whose standard output and error go to a pipe
+// the parent reads until the child ends; the child exits with 0 when `body`
+// returns. Only the calling thread lives on in the child, so `body` must not
+// wait for what another thread holds (a lock, a queue).
+ChildResult run_in_child(const std::function<void()>& body);
 
 // Fills `out` with up to `max` return addresses of the calling thread, the
 // innermost first, leaving out `skip` innermost frames. Returns the count.

@@ -10,11 +10,18 @@ struct ProgramResult {
     // The exit status; -1 when the program could not be started or did not
     // end normally.
     int exit_status = -1;
+    // Whether it was started at all.
+    bool started = false;
     std::string standard_output;
 };
 
 // Starts argv[0] looked up in PATH with the given arguments, waits for it to
 // end and collects what it wrote to standard output.
 ProgramResult run_program(const std::vector<std::string>& argv);
+
+// This process's environment as "NAME=value" entries, with `changes` (also
+// "NAME=value") in place of the variables of the same names and after the
+// rest: the environment of a program started with variables of its own.
+std::vector<std::string> environment_with(const std::vector<std::string>& changes);
 
 }  // namespace hostos

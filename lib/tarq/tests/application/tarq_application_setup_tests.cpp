@@ -2,6 +2,10 @@
 // real device and window: the objects and threads in their order, what the
 // render threads are handed, the multisampling fallback, failures, and the
 // releases of end and destruction.
+#include <optional>
+#include <string>
+
+#include "hostos/environment.h"
 #include "tarq_application_fixture.h"
 #include "tarq_application_deviceless.h"
 
@@ -38,18 +42,13 @@ TEST_F(ApplicationTest, AUserFolderThatCannotBeMadeEndsConstruction) {
 
 TEST_F(ApplicationTest, DetectedDataPathIsTheApplicationDataFolderWithTheAppId) {
     const std::filesystem::path dataHome = userFolder / "data-home";
-    const char *previous = std::getenv("XDG_DATA_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    const std::optional<std::string> previous = hostos::environment_value("XDG_DATA_HOME");
+    hostos::set_environment("XDG_DATA_HOME", dataHome.string());
     Tarq::ApplicationConfiguration config = appConfig();
     config.detectDataPath = true;
     config.appId = "tarq";
     Application application(core(), config);
-    if (previous != nullptr) {
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
+    hostos::set_environment("XDG_DATA_HOME", previous);
     EXPECT_EQ(application.appConfig.appDataPath, dataHome / "tarq");
     EXPECT_TRUE(std::filesystem::is_directory(dataHome / "tarq"));
 }

@@ -1,12 +1,11 @@
 // The "AESK_DIAG_MAGENTA" diagnostic: read once per process, so this test
 // program switches it on before anything runs.
-#include <cstdlib>
-
+#include "hostos/environment.h"
 #include "tarq_rdp_fixture.h"
 
 namespace {
 
-const bool magentaOn = [] { return setenv("AESK_DIAG_MAGENTA", "1", 1) == 0; }();
+const bool magentaOn = hostos::set_environment("AESK_DIAG_MAGENTA", "1");
 
 using tarq_test::FillMode;
 using tarq_test::OneCycle;

@@ -2,16 +2,16 @@
 // pair, it stays on after the variable is gone.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "hostos/environment.h"
 #include "tarq/framebuffer_renderer.h"
 
 using namespace Tarq;
 
 namespace {
 
-const bool clearLogOn = [] { return setenv("AESK_CLEAR_LOG", "1", 1) == 0; }();
+const bool clearLogOn = hostos::set_environment("AESK_CLEAR_LOG", "1");
 
 std::string clearLines(float scaleX) {
     Workload workload;
@@ -47,6 +47,6 @@ TEST(TarqClearLog, WidenedClearsAreLoggedOnceSwitchedOn) {
                                 "(wide 1280.0, invRatio 1.0000, res 4.000,2.000)\n");
     // Not widened enough to log.
     EXPECT_EQ(clearLines(1.5f), "");
-    unsetenv("AESK_CLEAR_LOG");
+    hostos::set_environment("AESK_CLEAR_LOG", std::nullopt);
     EXPECT_NE(clearLines(4.0f), "");
 }

@@ -1,7 +1,6 @@
 // "AESK_NO_DEPTH_UPLOAD" and "AESK_FB_UPLOAD_LOG" are read once per
 // process, so this program switches both on before anything runs.
-#include <cstdlib>
-
+#include "hostos/environment.h"
 #include "tarq_framebuffer_transfer_support.h"
 
 #include "tarq/framebuffer_manager.h"
@@ -12,7 +11,7 @@ namespace tarq_test {
 namespace {
 
 const bool switchesOn = [] {
-    return setenv("AESK_NO_DEPTH_UPLOAD", "1", 1) == 0 && setenv("AESK_FB_UPLOAD_LOG", "1", 1) == 0;
+    return hostos::set_environment("AESK_NO_DEPTH_UPLOAD", "1") && hostos::set_environment("AESK_FB_UPLOAD_LOG", "1");
 }();
 
 using NoDepthUpload = TransferDeviceTest;

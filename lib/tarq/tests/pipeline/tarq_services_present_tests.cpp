@@ -12,6 +12,8 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "hostos/environment.h"
+#include "hostos/x11_window.h"
 #include "strov_validation.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/present_queue.h"
@@ -21,7 +23,6 @@
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 #include "strov_x11_window.h"
-// Last: it drops Xlib's macros again.
 #include "window_picture.h"
 
 using namespace Tarq;
@@ -90,11 +91,9 @@ protected:
         setRenderHooks(nullptr, nullptr, nullptr);
         hookCalls = 0;
         x11 = std::make_unique<strov::fixtures::X11Window>(width, height);
-        ASSERT_NE(x11->display, nullptr) << "no X server at " << std::getenv("DISPLAY");
+        ASSERT_NE(x11->display, nullptr) << "no X server at " << hostos::environment_value("DISPLAY").value_or("");
         // White before the first present, so that the black clear shows.
-        XSetWindowBackground(x11->display, x11->window, WhitePixel(x11->display, DefaultScreen(x11->display)));
-        XClearWindow(x11->display, x11->window);
-        XSync(x11->display, 0);
+        hostos::paint_x11_window_white(x11->display, x11->window);
 
         strov::test::startValidation();
         renderInterface = strov::createInterface(strov::Api::Vulkan);

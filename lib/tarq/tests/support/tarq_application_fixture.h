@@ -28,6 +28,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
+#include "hostos/x11_window.h"
 #include "strov_validation.h"
 #include "tarq/application_impl.h"
 #include "tarq/developer_overlay.h"
@@ -40,40 +41,31 @@
 #include "tarq/state.h"
 #include "tarq/texture_cache.h"
 
-// After the strov and tarq headers: Xlib's macros (None, Success, Bool)
-// would reach them.
+// After the strov and tarq headers: the Xlib macros that SDL's window
+// information brings (None, Success, Bool) would reach them.
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace tarq_test {
 
-// The X calls the tests make, kept apart so that Xlib's macros can be
-// dropped before the tests use names like Success and None.
+// The X calls the tests make on SDL's window, through the host layer.
 namespace x11 {
 
-inline void sync(Display *display) { XSync(display, False); }
+inline void sync(void *display) { hostos::sync_x11_display(display); }
 
 // Keeps the window's contents readable even where windows of tests running
 // beside this one cover it, and paints it white.
-inline void prepareWindow(Display *display, Window window) {
-    XSetWindowAttributes attributes = {};
-    attributes.backing_store = Always;
-    XChangeWindowAttributes(display, window, CWBackingStore, &attributes);
-    XSetWindowBackground(display, window, WhitePixel(display, DefaultScreen(display)));
-    XClearWindow(display, window);
-    XSync(display, False);
+inline void prepareWindow(void *display, unsigned long window) {
+    hostos::keep_x11_window_contents(display, window);
+    hostos::paint_x11_window_white(display, window);
 }
 
 // The window's pixel as 0xRRGGBB; false when it cannot be read.
-inline bool pixel(Display *display, Window window, int x, int y, unsigned long &value) {
-    XSync(display, False);
-    XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+inline bool pixel(void *display, unsigned long window, int x, int y, unsigned long &value) {
+    const std::vector<std::uint32_t> pixels = hostos::read_x11_window(display, window, x, y, 1, 1);
+    if (pixels.empty()) {
         return false;
     }
-    value = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
+    value = pixels[0];
     return true;
 }
 
@@ -272,8 +264,8 @@ protected:
     }
 
     SDL_Window *window = nullptr;
-    Display *xDisplay = nullptr;
-    Window xWindow = 0;
+    void *xDisplay = nullptr;
+    unsigned long xWindow = 0;
     // Made by the Application itself, inside a folder of the test's own.
     aesk_testing::TempFolder userFolderParent{"tarq_app"};
     const std::filesystem::path userFolder = userFolderParent / "user";

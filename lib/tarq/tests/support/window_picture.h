@@ -14,12 +14,11 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "hostos/x11_window.h"
 
-// Xlib's macros (None, Success, Bool, True, False, ...) are dropped again at
-// the end, so a test that included them before (or does after) keeps its own
-// names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Xlib's macros (None, Success, Bool, True, False, ...) that a header
+// included before brought (SDL's window information) are dropped at the end,
+// so the test keeps its own names.
 
 namespace window_picture {
 
@@ -32,35 +31,20 @@ struct Rectangle {
 
 // Keeps the window's contents readable even where windows of tests running
 // beside this one cover it.
-inline void keepContents(Display *display, Window window) {
-    XSetWindowAttributes attributes = {};
-    // Xlib's Always, spelled out: a header included before may have
-    // dropped the macro.
-    attributes.backing_store = 2;
-    XChangeWindowAttributes(display, window, CWBackingStore, &attributes);
-    XSync(display, 0);
-}
+inline void keepContents(void *display, unsigned long window) { hostos::keep_x11_window_contents(display, window); }
 
 // The top-left `width` x `height` of the window as 8-bit RGB rows; empty
 // when it cannot be read.
-inline std::vector<std::uint8_t> readWindow(Display *display, Window window, std::uint32_t width,
+inline std::vector<std::uint8_t> readWindow(void *display, unsigned long window, std::uint32_t width,
                                             std::uint32_t height) {
-    XSync(display, 0);
-    XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return {};
+    const std::vector<std::uint32_t> pixels = hostos::read_x11_window(display, window, 0, 0, width, height);
+    std::vector<std::uint8_t> shot;
+    shot.reserve(pixels.size() * 3);
+    for (const std::uint32_t pixel : pixels) {
+        shot.push_back(std::uint8_t(pixel >> 16));
+        shot.push_back(std::uint8_t(pixel >> 8));
+        shot.push_back(std::uint8_t(pixel));
     }
-    std::vector<std::uint8_t> shot(std::size_t(width) * height * 3);
-    for (std::uint32_t y = 0; y < height; y++) {
-        for (std::uint32_t x = 0; x < width; x++) {
-            const unsigned long pixel = XGetPixel(image, int(x), int(y));
-            std::uint8_t *out = &shot[(std::size_t(y) * width + x) * 3];
-            out[0] = std::uint8_t(pixel >> 16);
-            out[1] = std::uint8_t(pixel >> 8);
-            out[2] = std::uint8_t(pixel);
-        }
-    }
-    XDestroyImage(image);
     return shot;
 }
 
