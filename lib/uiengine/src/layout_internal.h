@@ -105,6 +105,8 @@ struct PendingAbsolute {
 
 // One piece of an inline run, defined beside the inline flow that makes it.
 struct Atom;
+// The left, right, top and bottom offsets of a positioned box.
+struct Insets;
 
 }  // namespace layout_detail
 
@@ -118,6 +120,7 @@ private:
     using Constraint = layout_detail::Constraint;
     using PendingAbsolute = layout_detail::PendingAbsolute;
     using Atom = layout_detail::Atom;
+    using Insets = layout_detail::Insets;
 
     ElementDocument& document_;
     FontEngine& fonts_;
@@ -143,6 +146,7 @@ private:
     static void mark_absent(Element& e);
 
     // Positioning (layout_positioning.cpp).
+    Insets insets(const Element& e, float cb_width, std::optional<float> cb_height) const;
     void apply_relative(Element& e, float cb_width, std::optional<float> cb_height);
     void register_absolute(Element& child, const Element& flow_parent, float left, float top);
     void layout_absolute(Element& cb, const PendingAbsolute& a, int depth, float& extent_right, float& extent_bottom);

@@ -6,13 +6,19 @@ namespace uiengine {
 
 using namespace layout_detail;
 
+struct layout_detail::Insets {
+    optional<float> left, right, top, bottom;
+};
+
+Insets LayoutEngine::Engine::insets(const Element& e, float cb_width, optional<float> cb_height) const {
+    const float fs = font_size(e);
+    return {length(e.computed(P::Left), cb_width, fs), length(e.computed(P::Right), cb_width, fs),
+            length(e.computed(P::Top), cb_height, fs), length(e.computed(P::Bottom), cb_height, fs)};
+}
+
 void LayoutEngine::Engine::apply_relative(Element& e, float cb_width, optional<float> cb_height) {
     if (e.is_text() || e.computed(P::Position).as_keyword() != keyword::Relative) return;
-    const float fs = font_size(e);
-    const optional<float> left = length(e.computed(P::Left), cb_width, fs);
-    const optional<float> right = length(e.computed(P::Right), cb_width, fs);
-    const optional<float> top = length(e.computed(P::Top), cb_height, fs);
-    const optional<float> bottom = length(e.computed(P::Bottom), cb_height, fs);
+    const auto [left, right, top, bottom] = insets(e, cb_width, cb_height);
     e.box_.offset_left += left ? *left : right ? -*right : 0.0f;
     e.box_.offset_top += top ? *top : bottom ? -*bottom : 0.0f;
 }
@@ -38,11 +44,7 @@ void LayoutEngine::Engine::layout_absolute(Element& cb, const PendingAbsolute& a
     const float pw = cbb.width - cbb.border.left - cbb.border.right;
     const float ph = cbb.height - cbb.border.top - cbb.border.bottom;
     const Used u = used(e, pw, ph);
-    const float fs = font_size(e);
-    const optional<float> left = length(e.computed(P::Left), pw, fs);
-    const optional<float> right = length(e.computed(P::Right), pw, fs);
-    const optional<float> top = length(e.computed(P::Top), ph, fs);
-    const optional<float> bottom = length(e.computed(P::Bottom), ph, fs);
+    const auto [left, right, top, bottom] = insets(e, pw, ph);
     const float mh = u.margin.left + u.margin.right;
     const float mv = u.margin.top + u.margin.bottom;
     Constraint c;
