@@ -1,0 +1,171 @@
+#pragma once
+// What the parts of the layout engine share: the used values of a box, the
+// constraints a box is laid out under, how an element takes part in the
+// flow, and the engine that walks one document. Each part defines its own
+// members of the engine in its own file.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "font_engine.h"
+#include "layout_engine.h"
+#include "uiengine/document.h"
+
+namespace uiengine {
+namespace layout_detail {
+
+using P = PropertyId;
+using std::optional;
+
+// Sizes beyond any screen clamp here, so sums never overflow; a NaN is 0.
+constexpr float size_limit = 1e7f;
+inline float sane(float v) { return std::isfinite(v) ? std::clamp(v, -size_limit, size_limit) : 0.0f; }
+
+// Deeper boxes are not laid out: layout recurses once per level, and a
+// runaway document must not exhaust the stack of the thread that draws.
+constexpr int max_depth = 256;
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+struct Used {
+    Edges margin;
+    bool auto_margin[4] = {false, false, false, false};  // top, right, bottom, left
+    Edges border;
+    Edges padding;
+    optional<float> width;  // border box; nullopt: auto
+    optional<float> height;
+    float min_width = 0.0f, max_width = infinity;
+    float min_height = 0.0f, max_height = infinity;
+
+    float bp_h() const { return border.left + border.right + padding.left + padding.right; }
+    float bp_v() const { return border.top + border.bottom + padding.top + padding.bottom; }
+    float clamp_width(float w) const { return std::max(std::min(w, max_width), std::max(min_width, bp_h())); }
+    float clamp_height(float h) const { return std::max(std::min(h, max_height), std::max(min_height, bp_v())); }
+};
+
+inline int display_of(const Element& e) {
+    if (e.is_text()) return keyword::Inline;
+    switch (e.computed(P::Display).as_keyword()) {
+        case keyword::DisplayNone: return keyword::DisplayNone;
+        case keyword::Inline: return keyword::Inline;
+        case keyword::InlineBlock:
+        case keyword::InlineTable: return keyword::InlineBlock;
+        case keyword::Flex: return keyword::Flex;
+        case keyword::InlineFlex: return keyword::InlineFlex;
+        default: return keyword::Block;
+    }
+}
+
+inline bool is_flex(const Element& e) {
+    const int d = display_of(e);
+    return d == keyword::Flex || d == keyword::InlineFlex;
+}
+
+inline bool inline_level(const Element& e) {
+    const int d = display_of(e);
+    return d == keyword::Inline || d == keyword::InlineBlock || d == keyword::InlineFlex;
+}
+
+inline bool out_of_flow(const Element& e) {
+    if (e.is_text()) return false;
+    const int p = e.computed(P::Position).as_keyword();
+    return p == keyword::Absolute || p == keyword::Fixed;
+}
+
+inline bool positioned(const Element& e) {
+    return !e.is_text() && e.computed(P::Position).as_keyword() != keyword::Static;
+}
+
+inline bool whitespace_only(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; });
+}
+
+struct Constraint {
+    float cb_width = 0.0f;            // containing block width, for percentages
+    optional<float> cb_height;        // and its height when definite
+    float available = 0.0f;           // room for the margin box of an auto width
+    optional<float> width;            // border box fixed by the caller
+    optional<float> height;
+    bool shrink = false;              // auto width shrinks to fit the content
+    bool fill_auto_margins = false;   // auto side margins take the free room
+};
+
+struct PendingAbsolute {
+    Element* element;
+    const Element* flow_parent;
+    float static_left;  // margin box, relative to the flow parent's border box
+    float static_top;
+};
+
+// One piece of an inline run, defined beside the inline flow that makes it.
+struct Atom;
+// The left, right, top and bottom offsets of a positioned box.
+struct Insets;
+
+}  // namespace layout_detail
+
+class LayoutEngine::Engine {
+public:
+    explicit Engine(ElementDocument& document);
+    void run();
+
+private:
+    using Used = layout_detail::Used;
+    using Constraint = layout_detail::Constraint;
+    using PendingAbsolute = layout_detail::PendingAbsolute;
+    using Atom = layout_detail::Atom;
+    using Insets = layout_detail::Insets;
+
+    ElementDocument& document_;
+    FontEngine& fonts_;
+    float dp_ = 1.0f;
+    float viewport_width_ = 0.0f;
+    float viewport_height_ = 0.0f;
+    bool depth_reported_ = false;
+    std::unordered_map<const Element*, std::vector<PendingAbsolute>> absolutes_;
+
+    // Values (layout_values.cpp).
+    std::optional<float> length(const Property& p, std::optional<float> base, float font_size) const;
+    float font_size(const Element& e) const;
+    FontSpec font_of(const Element& e);
+    float line_height(const Element& e, const FontSpec& f, const FontMetrics& m) const;
+    std::pair<float, float> strut(const Element& e);
+    Used used(const Element& e, float cb_width, std::optional<float> cb_height) const;
+    void intrinsic_image_size(const Element& e, Used& u) const;
+
+    // Boxes (layout_engine.cpp).
+    bool too_deep(Element& e, int depth);
+    void layout_box(Element& e, const Constraint& c, int depth);
+    float intrinsic(Element& e, bool max, float cb_width, int depth);
+    static void mark_absent(Element& e);
+
+    // Positioning (layout_positioning.cpp).
+    Insets insets(const Element& e, float cb_width, std::optional<float> cb_height) const;
+    void apply_relative(Element& e, float cb_width, std::optional<float> cb_height);
+    void register_absolute(Element& child, const Element& flow_parent, float left, float top);
+    void layout_absolute(Element& cb, const PendingAbsolute& a, int depth, float& extent_right, float& extent_bottom);
+
+    // Block flow (layout_block.cpp).
+    float layout_flow(Element& e, float content_w, std::optional<float> definite_h, int depth, float& extent_right,
+                      float& extent_bottom);
+
+    // Inline flow (layout_inline.cpp).
+    void build_atoms(const std::vector<Element*>& run, std::vector<Atom>& atoms, float content_w,
+                     std::optional<float> definite_h, int depth, bool lay_out, bool max);
+    float layout_lines(Element& container, const std::vector<Element*>& run, float content_w, float x0, float y0,
+                       std::optional<float> definite_h, int depth, float& extent_right, float& extent_bottom,
+                       float* first_baseline = nullptr, float* last_baseline = nullptr);
+    float inline_intrinsic(const std::vector<Element*>& run, bool max, float cb_width, int depth);
+
+    // Flexbox (layout_flex.cpp).
+    float layout_flex(Element& e, const Used& eu, float content_w, std::optional<float> definite_h, int depth,
+                      float& extent_right, float& extent_bottom);
+};
+
+}  // namespace uiengine
