@@ -287,7 +287,7 @@ aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench
   LIBS tarq_pipeline aesk_testing_bench)
 aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_bench.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
-  src/math.cpp LIBS tarq_pipeline aesk_testing_bench xxhash)
+  src/matrix.cpp src/matrix_decomposition.cpp LIBS tarq_pipeline aesk_testing_bench xxhash)
 if(TARGET tarq_frame_matching_v3_bench)
   target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
 endif()

@@ -10,7 +10,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_descriptor_sets.h"
 #include "tarq/shader_library.h"
-#include "tarq/utilities.h"
+#include "tarq/thread_control.h"
 
 namespace Tarq {
 
