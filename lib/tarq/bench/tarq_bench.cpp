@@ -2,7 +2,8 @@
 // of the frame pipeline.
 #include <benchmark/benchmark.h>
 
-#include "tarq/math.h"
+#include "tarq/matrix.h"
+#include "tarq/matrix_decomposition.h"
 #include "tarq/preset_draw_call.h"
 
 using namespace Tarq;

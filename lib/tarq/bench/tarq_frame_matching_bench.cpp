@@ -11,6 +11,7 @@
 #include "aesk_testing/allocation_count.h"
 #include "tarq/buffer_processors.h"
 #include "tarq/frame_matching.h"
+#include "tarq/matrix.h"
 
 using namespace Tarq;
 

@@ -11,6 +11,7 @@
 #include "strov/render_interface.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/present_queue.h"
+#include "tarq/profiling_timer.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/shared_queue_resources.h"

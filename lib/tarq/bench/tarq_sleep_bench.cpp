@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tarq/utilities.h"
+#include "tarq/timer.h"
+
 
 static void BM_PreciseSleepUntilFrame(benchmark::State &state) {
     constexpr std::uint64_t FrameNanoseconds = 16666667;

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tarq/shared_queue_resources.h"
+#include "tarq/timer.h"
 #include "tarq/workload_queue.h"
 
 using namespace Tarq;

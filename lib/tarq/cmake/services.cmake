@@ -11,7 +11,9 @@ target_link_libraries(tarq_shaders PUBLIC strov tarq_app tarq_spirv PRIVATE tarq
 
 # The texture cache: the TMEM hash, the table and pool, the upload thread, the
 # stream workers and the texture packs it loads.
-add_library(tarq_textures src/textures/texture_cache.cpp src/textures/tmem_hash.cpp
+add_library(tarq_textures src/textures/texture_cache.cpp src/textures/texture_map.cpp
+  src/textures/replacement_pool.cpp src/textures/replacement_checks.cpp src/textures/upload_thread.cpp
+  src/textures/format_sizes.cpp src/textures/tmem_hash.cpp
   src/textures/stream_worker.cpp src/textures/replacement_packs.cpp)
 target_include_directories(tarq_textures PUBLIC include)
 target_link_libraries(tarq_textures PUBLIC strov tarq_app tarq_workers tarq_shaders tarq_packs PRIVATE hostos xxhash)
@@ -284,7 +286,7 @@ aesk_add_bench(tarq_frame_matching_bench SOURCES bench/tarq_frame_matching_bench
   LIBS tarq_pipeline aesk_testing_bench)
 aesk_add_bench(tarq_frame_matching_v3_bench SOURCES bench/tarq_frame_matching_bench.cpp
   src/pipeline/transform_interpolation.cpp src/pipeline/frame_matching.cpp src/pipeline/buffer_processors.cpp
-  src/math.cpp LIBS tarq_pipeline aesk_testing_bench xxhash)
+  src/matrix.cpp src/matrix_decomposition.cpp LIBS tarq_pipeline aesk_testing_bench xxhash)
 if(TARGET tarq_frame_matching_v3_bench)
   target_compile_options(tarq_frame_matching_v3_bench PRIVATE -O2 -march=x86-64-v3)
 endif()

@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
+
 
 namespace Tarq {
 

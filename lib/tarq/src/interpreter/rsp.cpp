@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "rsp_memory.h"
+#include "tarq/fixed_matrix.h"
 #include "tarq/gbi.h"
 #include "tarq/interpreter.h"
+#include "tarq/matrix.h"
+#include "tarq/projection.h"
 #include "tarq/state.h"
 #include "tarq/transform_interpolation.h"
 

@@ -4,8 +4,8 @@
 // committed RDRAM.
 #include <cstdint>
 
-#include "tarq/math.h"
 #include "tarq/state.h"
+#include "tarq/vector_types.h"
 
 namespace Tarq {
 

@@ -7,6 +7,7 @@
 #include "rsp_memory.h"
 #include "tarq/gbi.h"
 #include "tarq/interpreter.h"
+#include "tarq/matrix.h"
 #include "tarq/rsp.h"
 #include "tarq/state.h"
 

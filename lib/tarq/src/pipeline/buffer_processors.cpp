@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "hostos/environment.h"
+#include "tarq/matrix.h"
 #include "tarq/transform_interpolation.h"
 
 namespace Tarq {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tarq/render_worker.h"
-#include "tarq/utilities.h"
+#include "tarq/thread_control.h"
 
 namespace Tarq {
 

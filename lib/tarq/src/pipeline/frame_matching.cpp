@@ -1,6 +1,7 @@
 #include "tarq/frame_matching.h"
 
 #include "tarq/draw_data.h"
+#include "tarq/matrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tarq/application_window.h"
+#include "tarq/thread_control.h"
+#include "tarq/timer.h"
 #include "tarq/workload_queue.h"
 #include "tarq/framebuffer_operations.h"
 #include "tarq/render_hooks.h"

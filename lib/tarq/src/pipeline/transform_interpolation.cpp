@@ -6,6 +6,9 @@
 
 #include <xxhash.h>
 
+#include "tarq/matrix.h"
+#include "tarq/matrix_decomposition.h"
+
 namespace Tarq {
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tarq/matrix.h"
+
 namespace Tarq {
 
 namespace {

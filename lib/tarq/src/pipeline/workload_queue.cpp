@@ -9,6 +9,8 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/shared_queue_resources.h"
+#include "tarq/thread_control.h"
+#include "tarq/timer.h"
 #include "workload_queue_state.h"
 
 namespace Tarq {

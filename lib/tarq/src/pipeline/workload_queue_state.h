@@ -14,8 +14,8 @@
 #include "tarq/frame_matching.h"
 #include "tarq/framebuffer_operations.h"
 #include "tarq/framebuffer_renderer.h"
+#include "tarq/profiling_timer.h"
 #include "tarq/render_target.h"
-#include "tarq/utilities.h"
 #include "tarq/workload_queue.h"
 
 namespace Tarq {

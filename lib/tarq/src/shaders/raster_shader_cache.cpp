@@ -1,11 +1,11 @@
 #include "tarq/raster_shader_cache.h"
+#include "tarq/thread_control.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
 
-#include "tarq/utilities.h"
 
 namespace Tarq {
 

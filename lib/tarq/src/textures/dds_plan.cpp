@@ -5,17 +5,12 @@
 #include <cstring>
 
 #include "strov/alignment.h"
+#include "tarq/byte_reader.h"
 #include "tarq/dds.h"
 
 namespace Tarq {
 
 namespace {
-
-uint32_t readU32(const uint8_t *bytes, uint64_t offset) {
-    uint32_t value;
-    std::memcpy(&value, bytes + offset, 4);
-    return value;
-}
 
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |

@@ -1,11 +1,11 @@
 // The record walk of a low-mip cache file. Nothing here needs a device, so
 // the fuzz target runs it alone.
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "tarq/dds.h"
 #include "strov/alignment.h"
+#include "tarq/byte_reader.h"
 #include "tarq/low_mip_cache.h"
 
 namespace Tarq {
@@ -14,12 +14,6 @@ namespace {
 
 constexpr uint32_t RecordMagic = 0x434D4F4C;
 constexpr uint32_t RecordHeaderBytes = 28;
-
-uint32_t readU32(const uint8_t *bytes, uint64_t offset) {
-    uint32_t value;
-    std::memcpy(&value, bytes + offset, 4);
-    return value;
-}
 
 } // namespace
 

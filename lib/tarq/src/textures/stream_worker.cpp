@@ -7,7 +7,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
-#include "tarq/utilities.h"
+#include "tarq/thread_control.h"
 
 namespace Tarq {
 

@@ -14,7 +14,6 @@
 
 #include "game_picture_support.h"
 #include "tarq/rsp.h"
-#include "tarq/utilities.h"
 #include "tarq_application_fixture.h"
 #include "window_picture.h"
 

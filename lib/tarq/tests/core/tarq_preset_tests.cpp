@@ -1,3 +1,4 @@
+#include "tarq/matrix.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
 #include "tarq/rdp_json.h"

@@ -11,6 +11,7 @@
 #include "strov_validation.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/draw_data.h"
+#include "tarq/matrix.h"
 #include "tarq/raster_shader_cache.h"
 #include "tarq/render_worker.h"
 #include "tarq_rdp_fixture.h"

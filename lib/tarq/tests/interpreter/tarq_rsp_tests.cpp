@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "tarq/fixed_matrix.h"
 #include "tarq/gbi.h"
+#include "tarq/matrix.h"
 #include "tarq/rsp.h"
 #include "tarq_rsp_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/matrix.h"
 #include "tarq/present_queue.h"
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"

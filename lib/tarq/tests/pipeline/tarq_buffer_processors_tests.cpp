@@ -17,6 +17,7 @@
 
 #include "frame_test_support.h"
 #include "tarq/buffer_processors.h"
+#include "tarq/matrix.h"
 
 using namespace Tarq;
 using frametest::DeviceUploads;

@@ -12,6 +12,7 @@
 #include "strov_validation.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/draw_data.h"
+#include "tarq/matrix.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq_rsp_process_table.h"

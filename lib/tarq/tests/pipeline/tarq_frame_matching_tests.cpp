@@ -8,6 +8,7 @@
 #include "frame_test_support.h"
 #include "tarq/draw_data.h"
 #include "tarq/frame_matching.h"
+#include "tarq/matrix.h"
 
 using namespace Tarq;
 using frametest::DeviceUploads;

@@ -12,6 +12,7 @@
 #include "hostos/thread.h"
 #include "dlasm/dlasm.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/matrix.h"
 #include "tarq/shared_queue_resources.h"
 #include "tarq/workload.h"
 

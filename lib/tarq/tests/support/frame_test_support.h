@@ -9,8 +9,8 @@
 #include "strov_validation.h"
 #include "tarq/buffer_uploader.h"
 #include "tarq/frame_matching.h"
+#include "tarq/matrix.h"
 #include "tarq/render_worker.h"
-#include "tarq/math.h"
 #include "tarq/workload.h"
 
 namespace Tarq::frametest {

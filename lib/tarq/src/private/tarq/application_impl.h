@@ -16,8 +16,8 @@
 #include "tarq/application.h"
 #include "tarq/application_choices.h"
 #include "tarq/application_window.h"
+#include "tarq/profiling_timer.h"
 #include "tarq/user_configuration.h"
-#include "tarq/utilities.h"
 
 namespace Tarq {
 

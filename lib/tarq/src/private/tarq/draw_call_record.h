@@ -4,7 +4,8 @@
 // here.
 #include <cstdint>
 
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
+
 
 namespace Tarq {
 

@@ -23,9 +23,9 @@
 
 #include "strov/render_interface.h"
 #include "tarq/draw_data.h"
-#include "tarq/math.h"
 #include "tarq/render_target.h"
 #include "tarq/shader_descriptor_sets.h"
+#include "tarq/vector_types.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

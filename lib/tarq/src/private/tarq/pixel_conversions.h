@@ -3,7 +3,8 @@
 // the inspector's colour swatches.
 #include <cstdint>
 
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
+
 
 namespace Tarq {
 

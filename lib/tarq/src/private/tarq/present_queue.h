@@ -24,9 +24,9 @@
 #include "strov/render_interface.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/framebuffer_manager.h"
+#include "tarq/profiling_timer.h"
 #include "tarq/render_target.h"
 #include "tarq/user_configuration.h"
-#include "tarq/utilities.h"
 #include "tarq/video_interface.h"
 #include "tarq/workload.h"
 

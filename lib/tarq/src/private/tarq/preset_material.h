@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "tarq/math.h"
 #include "tarq/presets.h"
+#include "tarq/vector_types.h"
 
 namespace Tarq {
 

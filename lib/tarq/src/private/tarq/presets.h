@@ -4,7 +4,8 @@
 // of read and write, with the fields read before the failing key updated.
 #include <nlohmann/json_fwd.hpp>
 
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
+
 
 namespace Tarq {
 

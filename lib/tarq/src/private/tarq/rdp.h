@@ -11,9 +11,9 @@
 
 #include "tarq/combiner.h"
 #include "tarq/fixed_rect.h"
-#include "tarq/math.h"
 #include "tarq/preset_draw_call.h"
 #include "tarq/rdp_records.h"
+#include "tarq/vector_types.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

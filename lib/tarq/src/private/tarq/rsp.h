@@ -13,7 +13,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

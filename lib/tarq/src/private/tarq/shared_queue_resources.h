@@ -20,8 +20,8 @@
 #include "tarq/framebuffer_manager.h"
 #include "tarq/render_target.h"
 #include "tarq/user_configuration.h"
-#include "tarq/math.h"
 #include "tarq/user_configuration.h"
+#include "tarq/vector_types.h"
 
 namespace Tarq {
 

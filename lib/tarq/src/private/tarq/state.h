@@ -21,6 +21,7 @@
 #include "strov/render_interface.h"
 #include "tarq/draw_data.h"
 #include "tarq/frame_pipeline.h"
+#include "tarq/matrix.h"
 #include "tarq/present_queue.h"
 #include "tarq/framebuffer_manager.h"
 #include "tarq/framebuffer_operations.h"
@@ -28,12 +29,12 @@
 #include "tarq/preset_draw_call.h"
 #include "tarq/preset_material.h"
 #include "tarq/presets.h"
+#include "tarq/profiling_timer.h"
 #include "tarq/rdp.h"
 #include "tarq/render_target.h"
 #include "tarq/texture_dumper.h"
 #include "tarq/rsp.h"
 #include "tarq/user_configuration.h"
-#include "tarq/utilities.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

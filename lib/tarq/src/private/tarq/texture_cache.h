@@ -26,10 +26,10 @@
 #include "strov/render_interface.h"
 #include "tarq/file_system.h"
 #include "tarq/low_mip_cache.h"
-#include "tarq/math.h"
 #include "tarq/rdp_records.h"
 #include "tarq/replacement_database.h"
 #include "tarq/replacement_directory.h"
+#include "tarq/vector_types.h"
 
 namespace Tarq {
 

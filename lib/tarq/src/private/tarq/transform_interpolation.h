@@ -5,7 +5,7 @@
 // components may move.
 #include <cstdint>
 
-#include "tarq/math.h"
+#include "tarq/matrix_decomposition.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

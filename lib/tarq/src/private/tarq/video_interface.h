@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "strov/render_interface.h"
-#include "tarq/math.h"
+#include "tarq/vector_types.h"
 
 namespace Tarq {
 

@@ -19,7 +19,7 @@
 #include "tarq/buffer_uploader.h"
 #include "tarq/combiner.h"
 #include "tarq/fixed_rect.h"
-#include "tarq/math.h"
+#include "tarq/matrix.h"
 #include "tarq/preset_material.h"
 #include "tarq/rdp_records.h"
 

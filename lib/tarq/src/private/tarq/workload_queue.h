@@ -24,7 +24,6 @@
 #include "tarq/frame_matching.h"
 #include "tarq/render_target.h"
 #include "tarq/user_configuration.h"
-#include "tarq/utilities.h"
 #include "tarq/workload.h"
 
 namespace Tarq {

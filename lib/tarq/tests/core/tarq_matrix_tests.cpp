@@ -1,4 +1,8 @@
-#include "tarq/math.h"
+#include "tarq/fixed_matrix.h"
+#include "tarq/matrix.h"
+#include "tarq/matrix_decomposition.h"
+#include "tarq/point_sampling.h"
+#include "tarq/projection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,43 +1,25 @@
-#include "tarq/math.h"
+#include "tarq/matrix_decomposition.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
+#include "tarq/matrix.h"
+#include "vector_ops.h"
+
 namespace Tarq {
+
+using VectorOps::dot3;
+using VectorOps::length3;
+using VectorOps::lerp;
 
 namespace {
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
-}  // namespace
-
-float4x4 matrixMultiply(const float4x4 &a, const float4x4 &b) {
-    float4x4 r;
-    for (int row = 0; row < 4; row++) {
-        for (int col = 0; col < 4; col++) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; k++) {
-                sum += a.m[row * 4 + k] * b.m[k * 4 + col];
-            }
-            r.m[row * 4 + col] = sum;
-        }
-    }
-    return r;
-}
-
-namespace {
-
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-float dot3(const float3 &a, const float3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 float3 cross3(const float3 &a, const float3 &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-
-float length3(const float3 &v) { return std::sqrt(dot3(v, v)); }
 
 float3 scaled3(const float3 &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
@@ -81,179 +63,7 @@ float4x4 inverseAffine(const float4x4 &m) {
     return r;
 }
 
-// trunc(value x 65536) as the console's 16.16 word would hold it; values a
-// loaded matrix cannot hold saturate, NaN reads as 0.
-int64_t toFixed1616(float value) {
-    double fixed = std::trunc(static_cast<double>(value) * 65536.0);
-    if (std::isnan(fixed)) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::clamp(fixed, -2147483648.0, 2147483647.0));
-}
-
-float fromFixed1616(int32_t fixed) { return static_cast<float>(fixed) / 65536.0f; }
-
 }  // namespace
-
-const float4x4 matrixIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
-float4x4 matrixTranslation(const float3 &t) {
-    float4x4 r = matrixIdentity;
-    r.m[12] = t.x;
-    r.m[13] = t.y;
-    r.m[14] = t.z;
-    return r;
-}
-
-float4x4 matrixRotationY(float angle) {
-    float4x4 r = matrixIdentity;
-    float c = std::cos(angle), s = std::sin(angle);
-    r.m[0] = c;
-    r.m[2] = s;
-    r.m[8] = -s;
-    r.m[10] = c;
-    return r;
-}
-
-float4x4 matrixRotationX(float angle) {
-    float4x4 r = matrixIdentity;
-    float c = std::cos(angle), s = std::sin(angle);
-    r.m[5] = c;
-    r.m[6] = -s;
-    r.m[9] = s;
-    r.m[10] = c;
-    return r;
-}
-
-float3x3 matrixRepack3x4(const float4x4 &m) {
-    float3x3 r;
-    for (int row = 0; row < 3; row++) {
-        r.rows[row] = {m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2], 0.0f};
-    }
-    return r;
-}
-
-float3x3 matrixNormalizeRows3(const float3x3 &m) {
-    float3x3 r = m;
-    for (float4 &row : r.rows) {
-        float inv = 1.0f / length3({row.x, row.y, row.z});
-        row.x *= inv;
-        row.y *= inv;
-        row.z *= inv;
-    }
-    return r;
-}
-
-float matrixTrace3(const float3x3 &m) { return m.rows[0].x + m.rows[1].y + m.rows[2].z; }
-
-float matrixTransformDistance(const float4x4 &a, const float4x4 &b) {
-    float sum = 0.0f;
-    for (int i = 0; i < 16; i++) {
-        sum += std::fabs(a.m[i] - b.m[i]);
-    }
-    return sum;
-}
-
-bool matrixIsAffine(const float4x4 &m) {
-    return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f;
-}
-
-bool matrixIsIdentity(const float4x4 &m) {
-    for (int i = 0; i < 16; i++) {
-        if (m.m[i] != matrixIdentity.m[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool matrixIsProjective(const float4x4 &m) {
-    return std::fabs(m.m[15]) >= 1e-6f && std::fabs(1.0f - m.m[15]) >= 1e-6f;
-}
-
-float4x4 matrixLerp(const float4x4 &a, const float4x4 &b, float t) {
-    float4x4 r;
-    for (int i = 0; i < 16; i++) {
-        r.m[i] = lerp(a.m[i], b.m[i], t);
-    }
-    return r;
-}
-
-float4x4 interpolateTransform(const float4x4 &from, const float4x4 &to, float t, bool translation, bool linear,
-                              bool perspective) {
-    float4x4 r = to;
-    for (int row = 0; row < 4; row++) {
-        bool blend = row < 3 ? linear : translation;
-        for (int col = 0; col < 3 && blend; col++) {
-            r.m[row * 4 + col] = lerp(from.m[row * 4 + col], to.m[row * 4 + col], t);
-        }
-        if (perspective) {
-            r.m[row * 4 + 3] = lerp(from.m[row * 4 + 3], to.m[row * 4 + 3], t);
-        }
-    }
-    return r;
-}
-
-ViewProjection splitViewProjection(const float4x4 &m) {
-    const float *a = m.m;
-    float sx = std::sqrt(a[0] * a[0] + a[4] * a[4] + a[8] * a[8]);
-    float sy = std::sqrt(a[1] * a[1] + a[5] * a[5] + a[9] * a[9]);
-
-    ViewProjection r{matrixIdentity, matrixIdentity};
-    float *v = r.view.m;
-    for (int row = 0; row < 4; row++) {
-        v[row * 4 + 0] = a[row * 4 + 0] / sx;
-        v[row * 4 + 1] = a[row * 4 + 1] / sy;
-        v[row * 4 + 2] = -a[row * 4 + 3];
-    }
-
-    float *p = r.projection.m;
-    float depthScale = a[2] / -a[3];
-    p[0] = sx;
-    p[5] = sy;
-    p[10] = depthScale;
-    p[11] = -1.0f;
-    p[14] = a[14] - depthScale * -a[15];
-    p[15] = 0.0f;
-
-    // An infinite element is as unusable as a NaN one: both mean the matrix
-    // was not a camera transform times a perspective.
-    for (int i = 0; i < 16; i++) {
-        if (!std::isfinite(v[i]) || !std::isfinite(p[i])) {
-            return {matrixIdentity, m};
-        }
-    }
-    return r;
-}
-
-// std::max(bound, value) keeps the bound for a NaN value.
-float projectionNearPlane(const float4x4 &m) {
-    return std::max(1e-5f, (m.m[15] + m.m[14]) / (m.m[10] + m.m[11]));
-}
-
-float projectionFarPlane(const float4x4 &m) {
-    return std::max(1e-4f, (m.m[14] - m.m[15]) / (m.m[10] - m.m[11]));
-}
-
-float projectionFovY(const float4x4 &m) { return std::max(0.01f, 2.0f * std::atan(-m.m[11] / m.m[5])); }
-
-float lcgNextFloat(uint32_t &state) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state & 0xFFFFFFu) * 0x1p-24f;
-}
-
-float2 barycentric2D(const float2 &p, const float2 &a, const float2 &b, const float2 &c) {
-    float v0x = b.x - a.x, v0y = b.y - a.y;
-    float v1x = c.x - a.x, v1y = c.y - a.y;
-    float v2x = p.x - a.x, v2y = p.y - a.y;
-    float d00 = v0x * v0x + v0y * v0y;
-    float d01 = v0x * v1x + v0y * v1y;
-    float d11 = v1x * v1x + v1y * v1y;
-    float d20 = v2x * v0x + v2y * v0y;
-    float d21 = v2x * v1x + v2y * v1y;
-    float denom = d00 * d11 - d01 * d01;
-    return {(d11 * d20 - d01 * d21) / denom, (d00 * d21 - d01 * d20) / denom};
-}
 
 DecomposedTransform matrixDecompose(const float4x4 &input) {
     DecomposedTransform out;
@@ -445,33 +255,6 @@ DecomposedTransform interpolateDecomposed(const DecomposedTransform &from, const
     r.valid = true;
     r.flipped = false;
     return r;
-}
-
-float4x4 fixedMatrixToFloat(const void *hostMatrix) {
-    uint16_t halves[32];
-    std::memcpy(halves, hostMatrix, sizeof(halves));
-    float4x4 r;
-    for (int e = 0; e < 16; e++) {
-        // Each 32-bit word holds its two console halfwords swapped.
-        int16_t integer = static_cast<int16_t>(halves[e ^ 1]);
-        uint16_t fraction = halves[16 + (e ^ 1)];
-        r.m[e] = fromFixed1616(static_cast<int32_t>(static_cast<uint32_t>(integer) << 16 | fraction));
-    }
-    return r;
-}
-
-float fixedMatrixSetInteger(float4x4 &m, int row, int column, int16_t value) {
-    float &element = m.m[row * 4 + column];
-    uint32_t fraction = static_cast<uint32_t>(toFixed1616(element)) & 0xFFFFu;
-    element = fromFixed1616(static_cast<int32_t>(static_cast<uint32_t>(value) << 16 | fraction));
-    return element;
-}
-
-float fixedMatrixSetFraction(float4x4 &m, int row, int column, uint16_t value) {
-    float &element = m.m[row * 4 + column];
-    uint32_t integer = static_cast<uint32_t>(toFixed1616(element)) & 0xFFFF0000u;
-    element = fromFixed1616(static_cast<int32_t>(integer | value));
-    return element;
 }
 
 }  // namespace Tarq
