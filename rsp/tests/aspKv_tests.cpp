@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 #include <cstdlib>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "aspKv_machine.h"
+#include "hostos/environment.h"
 #include "hostos/spawn.h"
 #include "rsp/aspKv.h"
 #include "vantor/rsp.h"
@@ -181,8 +183,8 @@ TEST_F(AspKv, IndirectJumpsGoByTheLowTwelveBitsOrStopWithTheDump) {
 // exit 1 and touch only DMEM and RDRAM (the sanitizer builds check the rest).
 // AESK_RANDOM_TASKS sets the count (10^5 for a sanitizer run; 10^4 here).
 TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
-    const char* wanted = std::getenv("AESK_RANDOM_TASKS");
-    const int tasks = wanted != nullptr ? std::atoi(wanted) : 10000;
+    const std::optional<std::string> wanted = hostos::environment_value("AESK_RANDOM_TASKS");
+    const int tasks = wanted ? std::atoi(wanted->c_str()) : 10000;
     std::mt19937 rng(37);
     for (int task = 0; task < tasks; ++task) {
         const std::uint32_t base = 0x80000000u + (rng() & 0x00FFFFF8u);

@@ -119,6 +119,9 @@ inline constexpr EnvironmentVariable environment_variables[] = {
     {"AESK_PRIVATE_DESKTOP", Reading::once,
      "tests only: set (to its display) in a test program started again to run one test on a private desktop of its "
      "own (see Tests)"},
+    {"AESK_RANDOM_TASKS", Reading::once,
+     "tests only: how many random tasks the audio microcode's robustness test runs (10000 when unset; more for a "
+     "sanitizer run)"},
 };
 
 inline constexpr std::size_t environment_variable_count = std::size(environment_variables);
