@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -93,61 +92,25 @@ TEST(HostThread, NamesAreCutToTheHostLimit) {
     }
 }
 
-struct ChildResult {
-    int exit_status = -1;
-    std::string output;  // what the child wrote to standard output
-};
-
-// Runs body in a forked child whose standard output goes to a pipe; body
-// ends the child itself.
-template <typename Body>
-ChildResult run_in_child(Body body) {
-    ChildResult result;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return result;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        body();
-        _exit(99);
-    }
-    close(fds[1]);
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) {
-        result.exit_status = WEXITSTATUS(status);
-    }
-    return result;
-}
-
 TEST(HostProcess, QuickExitFlushesBufferedOutput) {
-    ChildResult child = run_in_child([] {
+    const hostos::ChildResult child = hostos::run_in_child([] {
         setvbuf(stdout, nullptr, _IOFBF, 4096);
         std::fputs("still buffered", stdout);
         hostos::quick_exit(7);
     });
-    EXPECT_EQ(child.exit_status, 7);
+    EXPECT_EQ(child.exit_code, 7);
     EXPECT_EQ(child.output, "still buffered");
 }
 
 void print_from_hook() { std::fputs(" and the hook ran", stdout); }
 
 TEST(HostProcess, QuickExitRunsItsHookFirst) {
-    ChildResult child = run_in_child([] {
+    const hostos::ChildResult child = hostos::run_in_child([] {
         hostos::set_quick_exit_hook(print_from_hook);
         std::fputs("exiting", stdout);
         hostos::quick_exit(3);
     });
-    EXPECT_EQ(child.exit_status, 3);
+    EXPECT_EQ(child.exit_code, 3);
     EXPECT_EQ(child.output, "exiting and the hook ran");
 }
 
@@ -334,7 +297,7 @@ std::string& expected_developer_folder() {
 }
 
 TEST(HostDeveloperFolder, StaysWholeWhileTheProcessExits) {
-    ChildResult child = run_in_child([] {
+    const hostos::ChildResult child = hostos::run_in_child([] {
         // Longer than a string keeps in place, so a destroyed path would
         // point at freed memory.
         expected_developer_folder() = "/tmp/" + std::string(200, 'd');
@@ -343,7 +306,7 @@ TEST(HostDeveloperFolder, StaysWholeWhileTheProcessExits) {
         EXPECT_EQ(hostos::developer_folder().native(), expected_developer_folder());
         std::exit(1);
     });
-    EXPECT_EQ(child.exit_status, 0) << child.output;
+    EXPECT_EQ(child.exit_code, 0) << child.output;
 }
 
 TEST(HostDeveloperFolder, FolderIsPrivateAndLinksAreNeverFollowed) {
