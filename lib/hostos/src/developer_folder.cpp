@@ -9,6 +9,7 @@
 
 #include "hostos/environment.h"
 #include "hostos/file.h"
+#include "hostos/paths.h"
 
 namespace hostos {
 
@@ -28,6 +29,12 @@ int open_no_follow(const fs::path& path, int flags) {
     return fd;
 }
 
+std::optional<std::string> home_text() {
+    const fs::path home = home_folder();
+    if (home.empty()) return std::nullopt;
+    return home.string();
+}
+
 }  // namespace
 
 fs::path developer_folder_from(const std::optional<std::string>& dev_dir, const std::optional<std::string>& state_home,
@@ -42,7 +49,7 @@ const fs::path& developer_folder() {
     // Never destroyed: the diagnostics threads are detached and read it
     // until the process is gone, also while exit runs static destructors.
     static const fs::path* const folder = new fs::path(developer_folder_from(
-        environment_value("AESK_DEV_DIR"), environment_value("XDG_STATE_HOME"), environment_value("HOME")));
+        environment_value("AESK_DEV_DIR"), environment_value("XDG_STATE_HOME"), home_text()));
     return *folder;
 }
 

@@ -16,12 +16,6 @@
 
 namespace {
 
-struct DataFolderCase {
-    const char* xdg_data_home;  // null: unset
-    const char* home;           // null: unset
-    const char* expected;
-};
-
 void set_or_unset(const char* name, const char* value) {
     if (value != nullptr) {
         setenv(name, value, 1);
@@ -30,19 +24,51 @@ void set_or_unset(const char* name, const char* value) {
     }
 }
 
+// The home folder the host's own tool reads from the password database for
+// this user: the sixth field of `getent passwd <uid>`.
+std::string password_database_home() {
+    const hostos::ProgramResult r = hostos::run_program({"getent", "passwd", std::to_string(geteuid())});
+    std::stringstream line(r.standard_output);
+    std::string field;
+    for (int i = 0; i < 6 && std::getline(line, field, ':'); i++) {
+    }
+    return field;
+}
+
 TEST(LocalAppDataFolder, FollowsTheXdgRules) {
-    const DataFolderCase cases[] = {
+    const std::string home = password_database_home();
+    ASSERT_FALSE(home.empty());
+    ASSERT_EQ(home.front(), '/');
+    const std::string share = home + "/.local/share";
+    const char* before = getenv("HOME");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    struct Case {
+        const char* xdg_data_home;  // null: unset
+        const char* home;           // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
         {"/data/x", "/home/u", "/data/x"},
         {nullptr, "/home/u", "/home/u/.local/share"},
         {"relative/dir", "/home/u", "/home/u/.local/share"},
         {"", "/home/u", "/home/u/.local/share"},
-        {nullptr, nullptr, ""},
+        // Without a usable HOME the user's files still go to their home,
+        // never to the working directory.
+        {nullptr, nullptr, share},
+        {nullptr, "", share},
+        {nullptr, "relative/home", share},
+        {"relative/dir", nullptr, share},
     };
-    for (const DataFolderCase& c : cases) {
+    for (const Case& c : cases) {
         set_or_unset("XDG_DATA_HOME", c.xdg_data_home);
         set_or_unset("HOME", c.home);
         EXPECT_EQ(hostos::local_app_data_folder(), std::filesystem::path(c.expected)) << c.expected;
     }
+    set_or_unset("HOME", nullptr);
+    EXPECT_EQ(hostos::home_folder(), std::filesystem::path(home));
+    set_or_unset("HOME", "/somewhere/else");
+    EXPECT_EQ(hostos::home_folder(), std::filesystem::path("/somewhere/else"));
+    set_or_unset("HOME", saved ? saved->c_str() : nullptr);
 }
 
 TEST(ExecutablePath, NamesThisTestProgram) {

@@ -1,7 +1,9 @@
 #include "shell/json_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "vantor/safe_file.h"
 
@@ -26,13 +28,43 @@ bool read_json_file(std::ifstream& stream, json& out) {
     return ok;
 }
 
+namespace {
+
+// How many refused versions of one settings file are kept beside it.
+constexpr std::size_t unreadable_versions_kept = 5;
+
+// A file the user may have edited by hand is never lost: it goes aside
+// before the settings are written again, so a second bad edit cannot
+// overwrite the first one's backup.
+void keep_unreadable(const fs::path& path, bool from_backup) {
+    const char* source = from_backup ? "its backup" : "their defaults";
+    const fs::path kept = vantor::move_aside(path, "unreadable", unreadable_versions_kept);
+    if (kept.empty()) {
+        std::fprintf(stderr,
+                     "[aesk] The settings file %s could not be read, nor moved aside; the settings come from %s, "
+                     "and the file is kept as %s when they are next written.\n",
+                     path.c_str(), source, vantor::backup_path_for(path).c_str());
+        return;
+    }
+    std::fprintf(stderr, "[aesk] The settings file %s could not be read; it is kept as %s, and the settings come from %s.\n",
+                 path.c_str(), kept.c_str(), source);
+}
+
+}  // namespace
+
 bool read_json_file_or_backup(const fs::path& path, json& out) {
     std::ifstream file(path, std::ios::binary);
+    const bool opened = file.is_open();
     if (read_json_file(file, out)) {
         return true;
     }
     std::ifstream backup = vantor::open_backup_for_read(path, std::ios::binary);
-    return read_json_file(backup, out);
+    const bool from_backup = read_json_file(backup, out);
+    std::error_code ec;
+    if (opened && fs::is_regular_file(fs::symlink_status(path, ec))) {
+        keep_unreadable(path, from_backup);
+    }
+    return from_backup;
 }
 
 std::string format_json_document(const json& document) {

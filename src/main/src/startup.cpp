@@ -193,6 +193,14 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     if (!display_found()) {
         return exit_status_no_display;
     }
+    // Never the working directory: settings, saves and native mod libraries
+    // would then follow wherever the program happened to be started.
+    if (get_app_folder_path().empty()) {
+        std::fputs("[aesk] No user folder: HOME is not an absolute path and the password database gives this user "
+                   "no home folder. Set HOME or XDG_DATA_HOME; the program stops.\n",
+                   stderr);
+        return exit_status_no_user_folder;
+    }
 
     hostos::ExecutableLock executable;
     if (!hostos::lock_executable_image(executable)) {

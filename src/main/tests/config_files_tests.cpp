@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "aesk_testing/temp_folder.h"
+#include "hostos/paths.h"
 #include "shell/config_files.h"
 #include "test_files.h"
 #include "ui/settings.h"
@@ -137,23 +142,68 @@ TEST_F(ConfigFiles, GeneralFileValuesAndTheirFallbacks) {
     }
 }
 
-TEST_F(ConfigFiles, BrokenFileFallsBackToItsBackupAndLeavesBoth) {
+// The versions of `name` the program set aside as unreadable, oldest first.
+std::vector<std::string> kept_versions(const std::filesystem::path& folder, const std::string& name) {
+    std::vector<std::string> texts;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0) {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        texts.push_back(read_file(path));
+    }
+    return texts;
+}
+
+TEST_F(ConfigFiles, BrokenFileFallsBackToItsBackupAndIsKeptAside) {
     std::filesystem::create_directories(user_folder());
     write_file(user_folder() / "general.json", "{\"rumble_strength\": 40,");
     write_file(user_folder() / "general.json.bak", "{\"rumble_strength\": 60}");
+    testing::internal::CaptureStderr();
     load_config();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(get_rumble_strength(), 60);
-    EXPECT_EQ(read_file(user_folder() / "general.json"), "{\"rumble_strength\": 40,");
+    EXPECT_EQ(kept_versions(user_folder(), "general.json"), std::vector<std::string>{"{\"rumble_strength\": 40,"});
     EXPECT_EQ(read_file(user_folder() / "general.json.bak"), "{\"rumble_strength\": 60}");
+    const std::string file = (user_folder() / "general.json").string();
+    EXPECT_TRUE(std::regex_match(said, std::regex("\\[aesk\\] The settings file " + file +
+                                                  " could not be read; it is kept as " + file +
+                                                  "\\.unreadable-[0-9-]+, and the settings come from its backup\\.\n")))
+        << said;
 }
 
-TEST_F(ConfigFiles, BrokenFileWithoutBackupIsReplacedAndKeptAsBackup) {
+TEST_F(ConfigFiles, BrokenFileWithoutBackupIsReplacedAndKeptAside) {
     std::filesystem::create_directories(user_folder());
     write_file(user_folder() / "sound.json", "");
+    testing::internal::CaptureStderr();
     load_config();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(get_main_volume(), 100);
-    EXPECT_EQ(read_file(user_folder() / "sound.json.bak"), "");
+    EXPECT_EQ(kept_versions(user_folder(), "sound.json"), std::vector<std::string>{""});
     EXPECT_NE(read_file(user_folder() / "sound.json").find("\"main_volume\": 100"), std::string::npos);
+    EXPECT_NE(said.find("and the settings come from their defaults.\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// Two bad edits in a row: each is kept, and the backup is never one of them.
+TEST_F(ConfigFiles, ASecondBadEditLosesNeitherTheFirstNorTheBackup) {
+    load_config();
+    set_main_volume(30);
+    save_config();
+    const std::string backup = read_file(user_folder() / "sound.json.bak");
+    for (const char* edit : {"{\"main_volume\": 40", "{\"main_volume\": 50"}) {
+        write_file(user_folder() / "sound.json", edit);
+        testing::internal::CaptureStderr();
+        load_config();
+        testing::internal::GetCapturedStderr();
+        save_config();
+    }
+    EXPECT_EQ(kept_versions(user_folder(), "sound.json"),
+              (std::vector<std::string>{"{\"main_volume\": 40", "{\"main_volume\": 50"}));
+    EXPECT_EQ(read_file(user_folder() / "sound.json.bak"), backup);
 }
 
 TEST_F(ConfigFiles, TwoSavesLeaveThePreviousContentInTheBackup) {
@@ -180,14 +230,16 @@ TEST_F(ConfigFiles, SoundValuesAreClampedAndWrongTypesIgnored) {
     EXPECT_EQ(get_bgm_volume(), 100);
 }
 
-TEST_F(ConfigFiles, NoUserDataFolderMeansNothingIsSaved) {
+// Without HOME the settings still go to the user's home folder, never to
+// the working directory (the program refuses to start when there is none).
+TEST_F(ConfigFiles, WithoutHomeTheUserFolderIsStillBelowTheHomeFolder) {
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
-    ASSERT_EQ(get_app_folder_path(), std::filesystem::path());
     TempFolder cwd;
     std::filesystem::current_path(cwd.path());
-    save_config();
-    EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+    const std::filesystem::path home = hostos::home_folder();
+    ASSERT_TRUE(home.is_absolute());
+    EXPECT_EQ(get_app_folder_path(), home / ".local" / "share" / "AeskyraVantored");
 }
 
 // Controls: the keyboard table comes from the file, the controller from its

@@ -497,13 +497,15 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     EXPECT_EQ(count_of(errors, "Error opening stored ROM!"), 1u) << output << errors;
     EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! Please restart this program.\n"), 1u) << output;
     EXPECT_EQ(count_of(output, "[aesk] --start: starting the stored ROM\n"), 1u) << output;
-    const std::string removal = "Removing the stored ROM " + stored.string() + ": ";
+    const std::string removal = "Moved the stored ROM " + stored.string() + " aside to " + stored.string() +
+                                ".does-not-match-";
     if (count_of(output, "[aesk] This build accepts no game image") == 1) {
-        EXPECT_TRUE(std::filesystem::exists(stored)) << "a build that knows no image removes none";
+        EXPECT_TRUE(std::filesystem::exists(stored)) << "a build that knows no image moves none";
         EXPECT_EQ(count_of(errors, removal), 0u) << errors;
     } else {
         EXPECT_FALSE(std::filesystem::exists(stored));
-        EXPECT_EQ(count_of(errors, removal + "it is not a game image"), 1u) << errors;
+        EXPECT_EQ(count_of(errors, removal), 1u) << errors;
+        EXPECT_EQ(count_of(errors, ": it is not a game image"), 1u) << errors;
     }
 }
 

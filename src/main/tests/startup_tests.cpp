@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
+#include "hostos/process.h"
 #include "port/game_port.h"
 #include "process_probes.h"
 #include "shell/audio_output.h"
@@ -300,6 +302,37 @@ TEST_F(Startup, NoDisplayIsOneLineAndItsOwnStatusBeforeAnythingStarts) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(recorded.calls, 1);
+}
+
+// A user the password database does not know, with no HOME: the settings
+// would otherwise land in the working directory. Only root can become such
+// a user, so elsewhere the case cannot be made.
+TEST_F(Startup, NoUserFolderIsOneLineAndItsOwnStatusBeforeAnyFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run as a user without a password entry";
+    }
+    uid_t stranger = 54321;
+    while (getpwuid(stranger) != nullptr) {
+        ++stranger;
+    }
+    TempFolder cwd;
+    std::filesystem::permissions(cwd.path(), std::filesystem::perms::all);
+    const hostos::ChildResult child = hostos::run_in_child([&] {
+        std::filesystem::current_path(cwd.path());
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (setgid(stranger) != 0 || setuid(stranger) != 0) {
+            _exit(100);
+        }
+        _exit(run({}));
+    });
+    EXPECT_EQ(child.exit_code, exit_status_no_user_folder) << child.output;
+    EXPECT_NE(child.output.find("[aesk] No user folder: HOME is not an absolute path and the password database "
+                                "gives this user no home folder. Set HOME or XDG_DATA_HOME; the program stops.\n"),
+              std::string::npos)
+        << child.output;
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "nothing in the working directory";
 }
 
 // Each row in a process of its own: the monitor, once started, runs on.

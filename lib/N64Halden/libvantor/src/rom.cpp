@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "rdram_span.h"
+#include "vantor/safe_file.h"
 
 namespace vantor {
 
@@ -85,22 +86,28 @@ std::string refusal_reason(const fs::path& path, const std::vector<std::uint8_t>
     return text;
 }
 
-// A stored image that no longer matches is removed so the launcher asks for
-// it again; the user may have put it there, so the line says which file went
-// and why. A removal that fails is reported, never thrown: this runs on the
-// main thread at start and on the Game Start Thread, where nothing catches.
+// How many refused images of one game are kept beside the stored name:
+// each is as large as a cartridge.
+constexpr std::size_t refused_images_kept = 2;
+
+// A stored image that no longer matches is moved aside so the launcher asks
+// for it again; the user may have put it there, so it is never deleted, and
+// the line says which file went where and why. A move that fails is
+// reported, never thrown: this runs on the main thread at start and on the
+// Game Start Thread, where nothing catches.
 void discard_stored_rom(const fs::path& path, const std::string& reason) {
-    std::fprintf(stderr, "Removing the stored ROM %s: %s\n", path.c_str(), reason.c_str());
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec) {
-        std::fprintf(stderr, "Failed to remove the stored ROM %s: %s\n", path.c_str(), ec.message().c_str());
+    const fs::path kept = move_aside(path, "does-not-match", refused_images_kept);
+    if (kept.empty()) {
+        std::fprintf(stderr, "Failed to move the stored ROM %s aside (%s); it is left where it is.\n", path.c_str(),
+                     reason.c_str());
+        return;
     }
+    std::fprintf(stderr, "Moved the stored ROM %s aside to %s: %s\n", path.c_str(), kept.c_str(), reason.c_str());
 }
 
 // The stored image's bytes when they match the registration, else empty
-// (after removing a mismatching file). A registration that knows no image
-// matches nothing and removes nothing.
+// (after moving a mismatching file aside). A registration that knows no
+// image matches nothing and moves nothing.
 std::vector<std::uint8_t> read_matching_stored_rom(const GameRegistration& registration) {
     const fs::path path = stored_rom_path(registration.game_id);
     std::error_code ec;

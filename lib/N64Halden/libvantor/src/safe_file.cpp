@@ -1,6 +1,13 @@
 #include "vantor/safe_file.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "hostos/file.h"
 
@@ -93,6 +100,83 @@ std::ifstream open_for_read_or_backup(const fs::path& path, std::ios::openmode m
 
 std::ifstream open_backup_for_read(const fs::path& path, std::ios::openmode mode) {
     return std::ifstream(backup_path_for(path), mode | std::ios::in);
+}
+
+namespace {
+
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// The age of a kept version: its stamp, then its "-N" within that second
+// (none counts as 1).
+using Age = std::pair<std::string, unsigned long>;
+
+Age age_of(const std::string& rest) {
+    const std::size_t dash = rest.find('-', 9);  // past "YYYYMMDD-"
+    if (dash == std::string::npos) {
+        return {rest, 1};
+    }
+    return {rest.substr(0, dash), std::strtoul(rest.c_str() + dash + 1, nullptr, 10)};
+}
+
+std::vector<std::pair<Age, fs::path>> kept_versions(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::pair<Age, fs::path>> kept;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            kept.push_back({age_of(name.substr(prefix.size())), entry.path()});
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace
+
+fs::path move_aside(const fs::path& path, std::string_view why, std::size_t keep) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        return {};
+    }
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + "." + std::string(why) + "-";
+    const std::vector<std::pair<Age, fs::path>> older = kept_versions(folder, prefix);
+    // Later than every version of the same second, so that a name freed by
+    // an earlier removal is never taken again out of order.
+    const std::string stamp = utc_stamp();
+    unsigned long number = 1;
+    for (const auto& [age, kept] : older) {
+        if (age.first == stamp) {
+            number = std::max(number, age.second + 1);
+        }
+    }
+    std::string name = prefix + stamp;
+    if (number > 1) {
+        name += "-" + std::to_string(number);
+    }
+    fs::path target = folder / name;
+    for (unsigned long n = number + 1; fs::exists(fs::symlink_status(target, ec)); n++) {
+        target = folder / (prefix + stamp + "-" + std::to_string(n));
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        return {};
+    }
+    hostos::sync_directory(folder);
+    // The version just moved is always kept, even when the clock has gone
+    // back; of the others, the newest.
+    const std::size_t others = std::max<std::size_t>(keep, 1) - 1;
+    for (std::size_t i = 0; i + others < older.size(); i++) {
+        fs::remove(older[i].second, ec);
+    }
+    return path.parent_path().empty() ? target.filename() : target;
 }
 
 }  // namespace vantor

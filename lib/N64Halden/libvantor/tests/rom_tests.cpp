@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,21 @@ protected:
     }
 
     fs::path stored() const { return dir / "user" / (std::string(game_id) + ".z64"); }
+    // The contents of the images moved aside, oldest first.
+    std::vector<std::vector<std::uint8_t>> moved_aside() const {
+        std::vector<fs::path> paths;
+        for (const fs::directory_entry& entry : fs::directory_iterator(stored().parent_path())) {
+            if (entry.path().filename().string().rfind(stored().filename().string() + ".does-not-match-", 0) == 0) {
+                paths.push_back(entry.path());
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::vector<std::uint8_t>> contents;
+        for (const fs::path& path : paths) {
+            contents.push_back(file_bytes(path));
+        }
+        return contents;
+    }
 
     TempFolder folder{"vantor_rom"};
     const fs::path dir = folder.path();
@@ -143,20 +159,24 @@ TEST_F(StoredRom, UnwritableStoredCopyIsNotReportedAsAccepted) {
     EXPECT_EQ(vantor::store_chosen_rom(image, game_id), vantor::rom_store_failed);
 }
 
-TEST_F(StoredRom, StartCheckKeepsAMatchingCopyAndDeletesAChangedOne) {
+TEST_F(StoredRom, StartCheckKeepsAMatchingCopyAndMovesAChangedOneAside) {
     ASSERT_EQ(vantor::store_chosen_rom(image, game_id), vantor::rom_accepted);
     std::vector<std::uint8_t> bytes = file_bytes(stored());
     bytes[0x5000] ^= 0x01;
     write_file(stored(), bytes);
+    testing::internal::CaptureStderr();
     vantor::check_stored_roms();
+    testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(stored()));
+    EXPECT_EQ(moved_aside(), std::vector<std::vector<std::uint8_t>>{bytes});
     EXPECT_FALSE(vantor::stored_rom_ok(game_id));
     EXPECT_FALSE(vantor::load_stored_rom(game_id));
 }
 
-// The user may have put the file there: it goes only with a line that names
-// it and says why, the hashes as `xxhsum -H3` prints them.
-TEST_F(StoredRom, ARefusedStoredImageIsRemovedWithALineNamingItAndWhy) {
+// The user may have put the file there: it is moved aside, never deleted,
+// with a line that names both places and says why, the hashes as
+// `xxhsum -H3` prints them.
+TEST_F(StoredRom, ARefusedStoredImageIsMovedAsideWithALineNamingItAndWhy) {
     const fs::path changed = dir / "changed.z64";
     std::vector<std::uint8_t> bytes = file_bytes(image);
     bytes[0x5000] ^= 0x01;
@@ -179,26 +199,40 @@ TEST_F(StoredRom, ARefusedStoredImageIsRemovedWithALineNamingItAndWhy) {
         {"empty", {}, "it is empty"},
     };
     const vantor::GameRegistration game = *vantor::find_game_registration(game_id);
+    const std::string line_start = "Moved the stored ROM " + stored().string() + " aside to ";
+    std::vector<std::vector<std::uint8_t>> refused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(stored(), c.bytes);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(vantor::check_stored_rom(game));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Removing the stored ROM " + stored().string() + ": " + c.reason + "\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(said.rfind(line_start, 0), 0u) << said;
+        const std::size_t colon = said.find(": ", line_start.size());
+        ASSERT_NE(colon, std::string::npos) << said;
+        EXPECT_EQ(said.substr(colon), ": " + c.reason + "\n");
+        const fs::path kept = said.substr(line_start.size(), colon - line_start.size());
+        EXPECT_EQ(kept.parent_path(), stored().parent_path());
+        EXPECT_EQ(kept.filename().string().rfind(stored().filename().string() + ".does-not-match-", 0), 0u) << kept;
+        EXPECT_EQ(file_bytes(kept), c.bytes);
         EXPECT_FALSE(fs::exists(stored()));
+        refused.push_back(c.bytes);
     }
+    // Only the newest two are kept: each is as large as a cartridge.
+    EXPECT_EQ(moved_aside(), std::vector<std::vector<std::uint8_t>>(refused.end() - 2, refused.end()));
+
     write_file(stored(), file_bytes(changed));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vantor::load_stored_rom(game_id));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Removing the stored ROM " + stored().string() + ": " + hashes + "\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(line_start, 0), 0u) << said;
+    EXPECT_NE(said.find(std::string(": ") + hashes + "\n"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(stored()));
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vantor::check_stored_rom(game));
     EXPECT_FALSE(vantor::load_stored_rom(game_id));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file, nothing removed, nothing to say";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file, nothing moved, nothing to say";
 }
 
 // A build made without the image's hash cannot tell a right image from a

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "aesk_testing/temp_folder.h"
 #include "vantor/safe_file.h"
@@ -175,6 +177,35 @@ TEST_F(SafeFileTest, KilledWriterAlwaysLeavesTheLastOrTheNextVersion) {
         }
         next += 1;
     }
+}
+
+// Each version moved aside survives the next, whatever second it comes in,
+// until more than `keep` of them are there; then the oldest go.
+TEST_F(SafeFileTest, MoveAsideKeepsEachRefusedVersionUpToTheLimit) {
+    std::ofstream(dir / "x.bin.bak") << "backup";
+    std::ofstream(dir / "y.bin.unreadable-20000101-000000") << "another file's";
+    std::vector<fs::path> moved;
+    for (int i = 1; i <= 5; i++) {
+        std::ofstream(target) << "version " << i;
+        moved.push_back(vantor::move_aside(target, "unreadable", 3));
+        ASSERT_FALSE(moved.back().empty()) << i;
+        EXPECT_FALSE(fs::exists(target)) << i;
+        EXPECT_EQ(moved.back().parent_path(), dir);
+        EXPECT_TRUE(std::regex_match(moved.back().filename().string(),
+                                     std::regex(R"(x\.bin\.unreadable-\d{8}-\d{6}(-\d+)?)")))
+            << moved.back();
+        EXPECT_EQ(file_text(moved.back()), "version " + std::to_string(i));
+    }
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(fs::exists(moved[i]), i >= 2) << moved[i];
+    }
+    EXPECT_EQ(file_text(dir / "x.bin.bak"), "backup");
+    EXPECT_EQ(file_text(dir / "y.bin.unreadable-20000101-000000"), "another file's");
+}
+
+TEST_F(SafeFileTest, MoveAsideOfAMissingFileMovesNothing) {
+    EXPECT_TRUE(vantor::move_aside(target, "unreadable", 3).empty());
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 }  // namespace

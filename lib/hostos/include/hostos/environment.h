@@ -34,8 +34,9 @@ inline constexpr EnvironmentVariable environment_variables[] = {
     {"XDG_STATE_HOME", Reading::each_use,
      "without `AESK_DEV_DIR`, the developer folder is `$XDG_STATE_HOME/aesk`; used only when it is an absolute path"},
     {"HOME", Reading::each_use,
-     "without `XDG_DATA_HOME`, the data folder is `$HOME/.local/share`; without `AESK_DEV_DIR` and `XDG_STATE_HOME`, "
-     "the developer folder is `$HOME/.local/state/aesk`"},
+     "the home folder when it is an absolute path, else the one the password database gives the user: without "
+     "`XDG_DATA_HOME`, the data folder is `<home>/.local/share`; without `AESK_DEV_DIR` and `XDG_STATE_HOME`, the "
+     "developer folder is `<home>/.local/state/aesk`"},
     {"DISPLAY", Reading::each_use,
      "the X server to open the window on; when it names none that answers and there is no `WAYLAND_DISPLAY`, the "
      "program does not start (status 3)"},

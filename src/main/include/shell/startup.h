@@ -29,13 +29,16 @@ inline constexpr int bad_arguments_status = 2;
 // Exit statuses that tell the shell how a run ended other than normally.
 inline constexpr int exit_status_no_display = 3;     // nothing was started
 inline constexpr int exit_status_display_lost = 4;   // an orderly quit, saves and settings written
+inline constexpr int exit_status_no_user_folder = 5;  // no home folder to keep the user's files in
 
 // The whole run, with the UI and the port layer it is given (installed for
 // the rest of the process): returns 0 after it or after "--help" printed the
 // usage; 2 for an argument the program does not take and 1 when
 // `version_text` is not a version, both before anything else is set up.
 // Without a display to open the window on, one line says so and the status
-// is exit_status_no_display, before any file or thread exists; when the
+// is exit_status_no_display, before any file or thread exists; without a
+// user folder (no home folder and no XDG_DATA_HOME), likewise with
+// exit_status_no_user_folder; when the
 // window or its display is lost while running, the program quits in order
 // and returns exit_status_display_lost.
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,

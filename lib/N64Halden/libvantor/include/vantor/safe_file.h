@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <string_view>
 
 namespace vantor {
 
@@ -31,5 +32,13 @@ std::ifstream open_for_read_or_backup(const std::filesystem::path& path, std::io
 
 // Opens path + ".bak" for reading.
 std::ifstream open_backup_for_read(const std::filesystem::path& path, std::ios::openmode mode = std::ios::in);
+
+// Keeps a file the program will not use, rather than losing it: renames it
+// to "<file name>.<why>-<UTC date>-<time>" beside it (with "-2", "-3", ...
+// when that name is taken), so that each refused version survives the next
+// one, and keeps at most `keep` such versions of it, removing the oldest.
+// Returns the new path; empty when the path names no regular file or could
+// not be renamed (it is then left where it was).
+std::filesystem::path move_aside(const std::filesystem::path& path, std::string_view why, std::size_t keep);
 
 }  // namespace vantor
