@@ -56,9 +56,10 @@ std::unique_ptr<Tarq::Application> make_tarq_renderer(std::uint8_t* rdram, vesko
                                                       Tarq::ApplicationWindow::Host* window_host) {
     Tarq::ApplicationConfiguration config;
     config.appId = "tarq";
+    // Every setting comes from the game's own graphics configuration, so the
+    // renderer keeps no file and is given no folder to make.
     config.appDataPath.clear();
-    config.detectDataPath = true;
-    // Every setting comes from the game's own graphics configuration.
+    config.detectDataPath = false;
     config.useConfigurationFile = false;
     return Tarq::createApplication(core_record(rdram, window), config, window_host);
 }

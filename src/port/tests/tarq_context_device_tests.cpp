@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         AESK_NEEDS_DISPLAY();
         AESK_NEEDS_VULKAN_DEVICE();
-        // The renderer's user folder goes below the host's data folder.
+        // Were the renderer to make a folder of its own, it would be here.
         setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_ = SDL_CreateWindow("render context test", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
@@ -93,6 +93,9 @@ TEST_F(RenderContextOnDevice, ComesUpOnVulkanWithoutPlacedSamples) {
     EXPECT_EQ(init_hook_calls, 1);
     EXPECT_GT(context_->display_refresh_rate(), 0);
     EXPECT_EQ(context_->resolution_scale(), 1.0f);
+    // Its settings are the game's graphics settings: it keeps no file, so it
+    // makes no folder (none under the host's data folder in portable mode).
+    EXPECT_TRUE(std::filesystem::is_empty(data_home_.path()));
     context_->shutdown();
     EXPECT_EQ(deinit_hook_calls, 1);
 }
