@@ -12,17 +12,27 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 # cached object's debug information names the folder it was first built in.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
-# Installs the missing packages of a list (default tools/packages.txt).
+# Installs the missing packages of a list (default tools/packages.txt). One
+# query asks for every package at once: a start with nothing missing stays
+# quick.
 install_missing_packages() {
   local list=${1:-$top/tools/packages.txt}
-  local missing=()
+  local wanted=()
   local pkg
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
-    fi
+    wanted+=("$pkg")
   done < "$list"
+  ((${#wanted[@]})) || return 0
+  local -A installed=()
+  local name status
+  while read -r name status; do
+    [[ "$status" == "install ok installed" ]] && installed[$name]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+  local missing=()
+  for pkg in "${wanted[@]}"; do
+    [[ -n "${installed[${pkg%%:*}]:-}" ]] || missing+=("$pkg")
+  done
   if ((${#missing[@]})); then
     echo "Installing missing packages: ${missing[*]}"
     local sudo=()
@@ -48,4 +58,23 @@ configure_and_build() {
     cmake -S "$top" -B "$build_dir" "${cmake_args[@]}"
   fi
   cmake --build "$build_dir" -j "$jobs"
+}
+
+# Builds one target in a tree of its own: configures it with the given CMake
+# arguments the first time only (AESK_CMAKE_ARGS, when set, each time), so
+# that a later start with nothing changed goes straight to the build's
+# up-to-date check.
+configure_once_and_build_target() {
+  local target=$1
+  shift
+  local jobs
+  jobs=${AESK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+  local extra=()
+  read -r -a extra <<<"${AESK_CMAKE_ARGS:-}"
+  if [[ ! -f "$build_dir/build.ninja" ]]; then
+    cmake -S "$top" -B "$build_dir" -G Ninja "$@" "${extra[@]}"
+  elif ((${#extra[@]})); then
+    cmake -S "$top" -B "$build_dir" "${extra[@]}"
+  fi
+  cmake --build "$build_dir" -j "$jobs" --target "$target"
 }
