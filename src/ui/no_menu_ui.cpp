@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "hostos/environment.h"
+#include "hostos/process.h"
 #include "vantor/game_registry.h"
 #include "veskor/graphics_config.h"
 
@@ -47,6 +48,9 @@ void show_box_until_closed_or_quit(const char* text) {
     };
     auto box = std::make_shared<Box>();
     std::thread([box, message = std::string(text)] {
+        // SDL's X11 box runs in a process it forks; it must not stay on the
+        // desktop once the program is gone.
+        hostos::ForkedChildrenEndWithThisThread box_process_ends_with_us;
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Aeskyra - Vantored", message.c_str(), nullptr);
         std::lock_guard lock(box->mutex);
         box->closed = true;
@@ -95,12 +99,14 @@ void NoMenuUi::cancel_input_binding_scan() {
 
 void NoMenuUi::refresh_mod_menu() {}
 
+// The line comes first: a box on a desktop without a window manager may
+// never be seen, and the line is all a player then has.
 void NoMenuUi::message_box(const char* text) {
+    std::printf("[ERROR] %s\n", text);
+    std::fflush(stdout);
     if (desktop_video_driver()) {
         show_box_until_closed_or_quit(text);
     }
-    std::printf("[ERROR] %s\n", text);
-    std::fflush(stdout);
 }
 
 void NoMenuUi::hide_all_contexts() {}

@@ -1,9 +1,11 @@
 #include "aesk_testing/threads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -95,6 +97,54 @@ bool thread_is_waiting(pid_t id) { return state_of(tasks / std::to_string(id)) =
 
 bool wait_until_waiting(pid_t id) {
     return wait_until([id] { return thread_is_waiting(id); });
+}
+
+char process_state(pid_t pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    if (!std::filesystem::exists(process / "stat", ec)) {
+        return 0;
+    }
+    const char state = state_of(process);
+    return state == '?' ? 0 : state;
+}
+
+std::vector<pid_t> child_processes(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;
+        }
+        // After the name: the state letter, then the parent's id.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) {
+            pid_t id = 0;
+            std::istringstream(entry.path().filename().string()) >> id;
+            children.push_back(id);
+        }
+    }
+    std::sort(children.begin(), children.end());
+    return children;
+}
+
+bool wait_until_process_ended(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        const char state = process_state(pid);
+        if (state == 0 || state == 'Z' || state == 'X') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 }  // namespace aesk_testing

@@ -2,10 +2,14 @@
 
 #include <execinfo.h>
 #include <link.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -14,7 +18,40 @@ namespace hostos {
 
 namespace {
 std::atomic<void (*)()> quick_exit_hook{nullptr};
+
+thread_local int children_end_with_thread = 0;
+// The forking thread's process, read in the child before anything else.
+std::atomic<pid_t> forking_process{0};
+
+void before_fork() {
+    if (children_end_with_thread > 0) {
+        forking_process.store(getpid());
+    }
+}
+
+// Runs in the child, on the copy of the thread that forked.
+void in_forked_child() {
+    if (children_end_with_thread == 0) {
+        return;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone between the fork and the line above.
+    if (getppid() != forking_process.load()) {
+        _exit(1);
+    }
+}
+
+std::once_flag fork_handlers_installed;
 }  // namespace
+
+ForkedChildrenEndWithThisThread::ForkedChildrenEndWithThisThread() {
+    std::call_once(fork_handlers_installed, [] { pthread_atfork(before_fork, nullptr, in_forked_child); });
+    ++children_end_with_thread;
+}
+
+ForkedChildrenEndWithThisThread::~ForkedChildrenEndWithThisThread() {
+    --children_end_with_thread;
+}
 
 void set_quick_exit_hook(void (*hook)()) {
     quick_exit_hook.store(hook);

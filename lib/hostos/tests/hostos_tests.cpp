@@ -17,6 +17,7 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
 #include "hostos/clock.h"
 #include "hostos/developer_folder.h"
 #include "hostos/file.h"
@@ -112,6 +113,44 @@ TEST(HostProcess, QuickExitRunsItsHookFirst) {
     });
     EXPECT_EQ(child.exit_code, 3);
     EXPECT_EQ(child.output, "exiting and the hook ran");
+}
+
+// A process forked the way a library forks (a child that ignores SIGTERM and
+// would sleep on), from a child of this test that then ends; its pid.
+pid_t orphan_of_a_child(bool guarded) {
+    int pid_pipe[2];
+    EXPECT_EQ(pipe(pid_pipe), 0);
+    hostos::run_in_child([&] {
+        std::optional<hostos::ForkedChildrenEndWithThisThread> guard;
+        if (guarded) {
+            guard.emplace();
+        }
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            std::signal(SIGTERM, SIG_IGN);
+            sleep(60);
+            _exit(0);
+        }
+        (void)!write(pid_pipe[1], &grandchild, sizeof(grandchild));
+    });
+    pid_t grandchild = 0;
+    EXPECT_EQ(read(pid_pipe[0], &grandchild, sizeof(grandchild)), static_cast<ssize_t>(sizeof(grandchild)));
+    close(pid_pipe[0]);
+    close(pid_pipe[1]);
+    return grandchild;
+}
+
+TEST(HostProcess, ForkedChildrenEndWithTheThreadThatForkedThemOnlyUnderTheGuard) {
+    const pid_t guarded = orphan_of_a_child(true);
+    ASSERT_GT(guarded, 0);
+    EXPECT_TRUE(aesk_testing::wait_until_process_ended(guarded, 10));
+
+    const pid_t unguarded = orphan_of_a_child(false);
+    ASSERT_GT(unguarded, 0);
+    EXPECT_FALSE(aesk_testing::wait_until_process_ended(unguarded, 1)) << "without the guard the orphan lives on";
+    kill(unguarded, SIGKILL);
 }
 
 TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {

@@ -25,6 +25,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
 #include "hostos/spawn.h"
 #include "hostos/thread.h"
@@ -483,26 +484,44 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
 
     const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
-    const std::string start_error = "Error opening stored ROM! Please restart this program.\n";
+    const std::string start_error = "Error opening stored ROM! ";
     const bool reported = aesk_testing::wait_until(
         [&] { return shell_testing::read_file(folder / "err.txt").find(start_error) != std::string::npos; });
     EXPECT_TRUE(reported);
     EXPECT_NE(find_window(pid), "") << "still up after the failed start";
+    // The box's own process (SDL forks one for it) goes with the program.
+    std::vector<pid_t> children;
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        children = aesk_testing::child_processes(pid);
+        return !children.empty();
+    })) << "the box's process";
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_for_status(pid), 0);
+    for (const pid_t child : children) {
+        EXPECT_TRUE(aesk_testing::wait_until_process_ended(child, 10)) << "child " << child << " outlived the program";
+        kill(child, SIGKILL);
+    }
 
     const std::string output = shell_testing::read_file(folder / "out.txt");
     const std::string errors = shell_testing::read_file(folder / "err.txt");
     // The runtime's line, and the error display's after its box.
     EXPECT_EQ(count_of(errors, "Error opening stored ROM!"), 1u) << output << errors;
-    EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! Please restart this program.\n"), 1u) << output;
+    EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! "), 1u) << output;
     EXPECT_EQ(count_of(output, "[aesk] --start: starting the stored ROM\n"), 1u) << output;
     const std::string removal = "Moved the stored ROM " + stored.string() + " aside to " + stored.string() +
                                 ".does-not-match-";
     if (count_of(output, "[aesk] This build accepts no game image") == 1) {
         EXPECT_TRUE(std::filesystem::exists(stored)) << "a build that knows no image moves none";
         EXPECT_EQ(count_of(errors, removal), 0u) << errors;
+        EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! This build accepts no game image: it was built "
+                                   "without AESK_IMAGE_HASH"),
+                  1u)
+            << output;
     } else {
+        EXPECT_EQ(count_of(output, "[ERROR] Error opening stored ROM! The game image at " + stored.string() +
+                                       " was refused: it is not a game image"),
+                  1u)
+            << output;
         EXPECT_FALSE(std::filesystem::exists(stored));
         EXPECT_EQ(count_of(errors, removal), 1u) << errors;
         EXPECT_EQ(count_of(errors, ": it is not a game image"), 1u) << errors;

@@ -1,7 +1,7 @@
 #pragma once
 // The test process's own threads as the kernel reports them: their names
 // (cut to 15 characters, as the host keeps them) and whether they are
-// asleep in a wait.
+// asleep in a wait; and of other processes, their state and children.
 #include <sys/types.h>
 
 #include <string>
@@ -30,5 +30,16 @@ bool thread_is_waiting(pid_t id);
 // Waits (bounded) until thread `id` is asleep in a wait: after a thread
 // was seen to head for a blocking call, this tells that it is inside it.
 bool wait_until_waiting(pid_t id);
+
+// The kernel's state letter of process `pid` ('Z' once it has ended and
+// waits to be reaped), or 0 when it is gone.
+char process_state(pid_t pid);
+
+// The processes whose parent is `parent` now.
+std::vector<pid_t> child_processes(pid_t parent);
+
+// Waits (bounded by `seconds`) until process `pid` has ended: gone, or a
+// zombie nobody has reaped yet.
+bool wait_until_process_ended(pid_t pid, int seconds);
 
 }  // namespace aesk_testing

@@ -95,31 +95,53 @@ constexpr std::size_t refused_images_kept = 2;
 // the line says which file went where and why. A move that fails is
 // reported, never thrown: this runs on the main thread at start and on the
 // Game Start Thread, where nothing catches.
-void discard_stored_rom(const fs::path& path, const std::string& reason) {
+// Returns where the file went, or empty when it is still in place.
+fs::path discard_stored_rom(const fs::path& path, const std::string& reason) {
     const fs::path kept = move_aside(path, "does-not-match", refused_images_kept);
     if (kept.empty()) {
         std::fprintf(stderr, "Failed to move the stored ROM %s aside (%s); it is left where it is.\n", path.c_str(),
                      reason.c_str());
-        return;
+        return {};
     }
     std::fprintf(stderr, "Moved the stored ROM %s aside to %s: %s\n", path.c_str(), kept.c_str(), reason.c_str());
+    return kept;
+}
+
+std::string put_image_advice(const fs::path& path) {
+    return "Put the game image at " + path.string() +
+           " (a .z64 file in cartridge byte order, see README.md) and start the game again.";
 }
 
 // The stored image's bytes when they match the registration, else empty
 // (after moving a mismatching file aside). A registration that knows no
-// image matches nothing and moves nothing.
-std::vector<std::uint8_t> read_matching_stored_rom(const GameRegistration& registration) {
+// image matches nothing and moves nothing. `problem`, when given, says why
+// an empty result is empty.
+std::vector<std::uint8_t> read_matching_stored_rom(const GameRegistration& registration, std::string* problem) {
     const fs::path path = stored_rom_path(registration.game_id);
+    std::string why;
+    std::vector<std::uint8_t> bytes;
     std::error_code ec;
-    if (registration.rom_hash == no_rom_hash || !fs::exists(fs::symlink_status(path, ec))) {
-        return {};
+    if (registration.rom_hash == no_rom_hash) {
+        why = "This build accepts no game image: it was built without AESK_IMAGE_HASH, the XXH3-64 hash of the "
+              "supported image (see README.md).";
+    } else if (!fs::exists(fs::symlink_status(path, ec))) {
+        why = "There is no game image at " + path.string() + ". " + put_image_advice(path);
+    } else {
+        bytes = read_file_bytes(path);
+        if (!bytes.empty() && rom_hash_matches(bytes, registration.rom_hash)) {
+            return bytes;
+        }
+        const std::string reason = refusal_reason(path, bytes, registration.rom_hash);
+        const fs::path kept = discard_stored_rom(path, reason);
+        why = "The game image at " + path.string() + " was refused: " + reason + "; " +
+              (kept.empty() ? "it is left where it is. " : "it was moved aside to " + kept.string() + ". ") +
+              put_image_advice(path);
+        bytes.clear();
     }
-    std::vector<std::uint8_t> bytes = read_file_bytes(path);
-    if (!bytes.empty() && rom_hash_matches(bytes, registration.rom_hash)) {
-        return bytes;
+    if (problem != nullptr) {
+        *problem = why;
     }
-    discard_stored_rom(path, refusal_reason(path, bytes, registration.rom_hash));
-    return {};
+    return bytes;
 }
 
 }  // namespace
@@ -153,7 +175,7 @@ std::uint32_t store_chosen_rom(const fs::path& path, const std::string& game_id)
 }
 
 bool check_stored_rom(const GameRegistration& registration) {
-    return !read_matching_stored_rom(registration).empty();
+    return !read_matching_stored_rom(registration, nullptr).empty();
 }
 
 void check_stored_roms() {
@@ -171,12 +193,15 @@ bool stored_rom_ok(const std::string& game_id) {
     return valid_stored_roms.count(game_id) != 0;
 }
 
-bool load_stored_rom(const std::string& game_id) {
+bool load_stored_rom(const std::string& game_id, std::string* problem) {
     std::optional<GameRegistration> registration = find_game_registration(game_id);
     if (!registration) {
+        if (problem != nullptr) {
+            *problem = "No game is registered as \"" + game_id + "\".";
+        }
         return false;
     }
-    std::vector<std::uint8_t> bytes = read_matching_stored_rom(*registration);
+    std::vector<std::uint8_t> bytes = read_matching_stored_rom(*registration, problem);
     if (bytes.empty()) {
         return false;
     }

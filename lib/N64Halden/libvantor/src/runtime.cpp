@@ -39,7 +39,9 @@ constexpr std::uint32_t mod_data_start = 0x81000000u;
 // How long the shutdown waits for game threads to leave translated code.
 constexpr std::chrono::milliseconds game_thread_stop_timeout{1000};
 
-const char* const stored_rom_error = "Error opening stored ROM! Please restart this program.";
+// What the player is told leads with this, then says what is wrong, where
+// the program looked and what to do: restarting alone never helps.
+const char* const stored_rom_error = "Error opening stored ROM! ";
 
 std::mutex version_mutex;
 Version project_version;
@@ -190,12 +192,13 @@ bool play_selected_game(std::uint8_t* rdram, RegisterContext* ctx, ModLoader loa
         return true;
     }
     const std::string game_id = running_game_id();
-    if (!load_stored_rom(game_id)) {
-        return abandon_start(stored_rom_error);
+    std::string problem;
+    if (!load_stored_rom(game_id, &problem)) {
+        return abandon_start(stored_rom_error + problem);
     }
     std::optional<GameRegistration> game = find_game_registration(game_id);
     if (!game) {
-        return abandon_start(stored_rom_error);
+        return abandon_start(stored_rom_error + ("No game is registered as \"" + game_id + "\"."));
     }
     const auto entry = static_cast<std::uint32_t>(game->entry_address);
 
@@ -204,7 +207,10 @@ bool play_selected_game(std::uint8_t* rdram, RegisterContext* ctx, ModLoader loa
     // An image that matches its hash yet is too short for the boot copy would
     // leave code missing; nothing is copied from it.
     if (!copy_rom_to_rdram(rdram, entry, cartridge_rom_base + boot_code_rom, boot_code_size)) {
-        return abandon_start(stored_rom_error);
+        const std::string path = stored_rom_path(game_id).string();
+        return abandon_start(stored_rom_error + ("The game image at " + path +
+                                                 " is too short to hold the game's code. Put the whole image at " +
+                                                 path + " and start the game again."));
     }
     copy_patch_bytes(rdram, patch_bytes_address);
 

@@ -252,6 +252,10 @@ TEST_F(StoredRom, ARegistrationThatKnowsNoImageAcceptsNoneAndRemovesNone) {
     EXPECT_FALSE(vantor::stored_rom_ok(unhashed));
     EXPECT_FALSE(vantor::load_stored_rom(unhashed));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string problem;
+    EXPECT_FALSE(vantor::load_stored_rom(unhashed, &problem));
+    EXPECT_EQ(problem, "This build accepts no game image: it was built without AESK_IMAGE_HASH, the XXH3-64 hash of "
+                       "the supported image (see README.md).");
     EXPECT_EQ(file_bytes(placed), file_bytes(image));
     EXPECT_EQ(vantor::store_chosen_rom(image, unhashed), vantor::rom_other_version);
     EXPECT_TRUE(vantor::rom_image_span().empty());

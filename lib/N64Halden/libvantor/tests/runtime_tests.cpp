@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/child_process.h"
@@ -494,25 +495,50 @@ struct FailedStart {
     bool keep_stored_image;
     bool change_stored_byte;
     std::vector<vantor::mods::ModLoadFailure> mod_errors;
-    std::string expected_message;
+    // How the message begins and ends, from where the image is stored.
+    std::function<std::pair<std::string, std::string>(const std::string& stored)> expected;
 };
 
-// Every start that cannot go on tells the player, copies nothing into RDRAM
-// and leaves the runtime idle for the next choice.
+bool begins_and_ends_with(const std::string& text, const std::pair<std::string, std::string>& ends) {
+    return text.size() >= ends.first.size() + ends.second.size() && text.rfind(ends.first, 0) == 0 &&
+           text.compare(text.size() - ends.second.size(), ends.second.size(), ends.second) == 0;
+}
+
+// Every start that cannot go on tells the player what is wrong, where the
+// program looked and what to do, copies nothing into RDRAM and leaves the
+// runtime idle for the next choice.
 TEST_F(GameStartStep, FailedStartsTellThePlayerAndReturnToIdle) {
     using vantor::mods::ModLoadError;
-    const std::string rom_error = "Error opening stored ROM! Please restart this program.";
+    const std::string rom_error = "Error opening stored ROM! ";
+    const auto advice = [](const std::string& stored) {
+        return " Put the game image at " + stored +
+               " (a .z64 file in cartridge byte order, see README.md) and start the game again.";
+    };
+    const std::string mods_error = "Error loading mods:\n\n" + mod_error_line("first_mod", 3, " (missing export)") +
+                                   mod_error_line("second_mod", 4, "");
     const std::vector<FailedStart> cases = {
-        {"missing.image", romfixture::minimum_bootable_size, false, false, {}, rom_error},
-        {"changed.image", romfixture::minimum_bootable_size, true, true, {}, rom_error},
-        {"short.image", boot_code_offset + 0x100, true, false, {}, rom_error},
+        {"missing.image", romfixture::minimum_bootable_size, false, false, {},
+         [&](const std::string& stored) {
+             return std::pair{rom_error + "There is no game image at " + stored + "." + advice(stored), std::string()};
+         }},
+        {"changed.image", romfixture::minimum_bootable_size, true, true, {},
+         [&](const std::string& stored) {
+             return std::pair{rom_error + "The game image at " + stored + " was refused: its XXH3-64 hash is ",
+                              "; it was moved aside to " + stored + ".does-not-match-"};
+         }},
+        {"short.image", boot_code_offset + 0x100, true, false, {},
+         [&](const std::string& stored) {
+             return std::pair{rom_error + "The game image at " + stored +
+                                  " is too short to hold the game's code. Put the whole image at " + stored +
+                                  " and start the game again.",
+                              std::string()};
+         }},
         {"failing.mods",
          romfixture::minimum_bootable_size,
          true,
          false,
          {{"first_mod", static_cast<ModLoadError>(3), "missing export"}, {"second_mod", static_cast<ModLoadError>(4), ""}},
-         "Error loading mods:\n\n" + mod_error_line("first_mod", 3, " (missing export)") +
-             mod_error_line("second_mod", 4, "")},
+         [&](const std::string&) { return std::pair{mods_error, std::string()}; }},
     };
     for (const FailedStart& c : cases) {
         SCOPED_TRACE(c.game_id);
@@ -531,10 +557,20 @@ TEST_F(GameStartStep, FailedStartsTellThePlayerAndReturnToIdle) {
         const std::size_t before = shown_messages().size();
         ASSERT_TRUE(vantor::begin_game(c.game_id));
 
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(play()) << "the thread waits for the next choice";
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(vantor::game_state(), vantor::game_state_idle);
         ASSERT_EQ(shown_messages().size(), before + 1);
-        EXPECT_EQ(shown_messages().back(), c.expected_message);
+        const std::pair<std::string, std::string> expected = c.expected(stored.string());
+        const std::string shown = shown_messages().back();
+        if (expected.second.empty()) {
+            EXPECT_EQ(shown, expected.first);
+        } else {
+            EXPECT_TRUE(begins_and_ends_with(shown, {expected.first, ""})) << shown;
+            EXPECT_NE(shown.find(expected.second), std::string::npos) << shown;
+            EXPECT_TRUE(begins_and_ends_with(shown, {"", advice(stored.string())})) << shown;
+        }
         EXPECT_FALSE(view.ran);
         if (c.mod_errors.empty()) {
             EXPECT_EQ(read_u32(entry_vram), 0u) << "nothing copied without a usable image";

@@ -16,6 +16,17 @@ namespace hostos {
 // reach the disk even on a fatal error); null clears it.
 void set_quick_exit_hook(void (*hook)());
 
+// While one lives on a thread, a process that a library forks from that
+// thread (SDL's X11 message box is one) is killed when the thread ends, as
+// it does when the program ends: no window of it outlives the program.
+class ForkedChildrenEndWithThisThread {
+public:
+    ForkedChildrenEndWithThisThread();
+    ~ForkedChildrenEndWithThisThread();
+    ForkedChildrenEndWithThisThread(const ForkedChildrenEndWithThisThread&) = delete;
+    ForkedChildrenEndWithThisThread& operator=(const ForkedChildrenEndWithThisThread&) = delete;
+};
+
 // What a forked child (run_in_child) did.
 struct ChildResult {
     // The child's exit code, or -1 when a signal ended it.

@@ -34,9 +34,9 @@ std::uint32_t store_chosen_rom(const std::filesystem::path& path, const std::str
 // Where the stored image of a game id lives.
 std::filesystem::path stored_rom_path(const std::string& game_id);
 
-// True when the stored image exists and matches; a mismatching one is deleted
-// after a line on standard error that names it and says why. A registration
-// with no_rom_hash matches nothing and deletes nothing.
+// True when the stored image exists and matches; a mismatching one is moved
+// aside after a line on standard error that names it and says why. A
+// registration with no_rom_hash matches nothing and moves nothing.
 bool check_stored_rom(const GameRegistration& registration);
 
 // Runs check_stored_rom for every registered game and records which pass.
@@ -46,9 +46,11 @@ void check_stored_roms();
 bool stored_rom_ok(const std::string& game_id);
 
 // Reads the stored image of a registered game into memory when it matches;
-// a mismatching one is deleted as check_stored_rom does, and the image in
-// memory stays as it was.
-bool load_stored_rom(const std::string& game_id);
+// a mismatching one is moved aside as check_stored_rom does, and the image
+// in memory stays as it was. On failure `problem`, when given, receives
+// what a player is told: what is wrong, where the program looked, and what
+// to do about it.
+bool load_stored_rom(const std::string& game_id, std::string* problem = nullptr);
 
 bool rom_hash_matches(std::span<const std::uint8_t> bytes, std::uint64_t expected_hash);
 
