@@ -119,6 +119,8 @@ TarqContext::TarqContext(std::unique_ptr<Tarq::Application> renderer, std::uint8
     map_graphics_api(live.api_option, user);
     user.developerMode = developer_mode != 0;
     std::printf("[aesk] Tarq developer mode: %s\n", user.developerMode ? "on" : "off");
+    // A player's output holds start-up facts and problems, not a line a frame.
+    set_routine_diagnostics_lines(user.developerMode);
 
     Tarq::EnhancementConfiguration& enhancements = renderer_->enhancementConfiguration();
     enhancements.forceBranch = true;

@@ -55,6 +55,7 @@ struct TaskDiagnostics::State {
     std::atomic<std::uint32_t> rdp_trace{0};
     std::atomic<std::uint32_t> snapshot_task{0};
     std::atomic<std::int64_t> ram_dump_checked{0};
+    std::atomic<bool> routine_lines{false};
 
     bool view_letterboxed = false;
     std::uint64_t view_packed = 0;
@@ -111,6 +112,8 @@ TaskDiagnostics::TaskDiagnostics(DiagnosticsEnvironment environment) : state_(st
 
 TaskDiagnostics::~TaskDiagnostics() = default;
 
+void TaskDiagnostics::set_routine_lines(bool on) { state_->routine_lines.store(on, std::memory_order_relaxed); }
+
 void TaskDiagnostics::log_view_rectangle(bool frontend_active, const ViewRectangle& view, bool letterboxed) {
     if (frontend_active || !view.in_use) return;
     if (view.width < 1 || view.width > 1024 || view.height < 1 || view.height > 1024) return;
@@ -119,6 +122,7 @@ void TaskDiagnostics::log_view_rectangle(bool frontend_active, const ViewRectang
     if (letterboxed == s.view_letterboxed && rect == s.view_packed) return;
     s.view_letterboxed = letterboxed;
     s.view_packed = rect;
+    if (!s.routine_lines.load(std::memory_order_relaxed)) return;
     std::printf("[aesk] view rect %u,%u-%u,%u in %ux%u%s\n", view.x0, view.y0, view.x1, view.y1, view.width,
                 view.height, letterboxed ? " (letterboxed)" : "");
 }
@@ -126,7 +130,7 @@ void TaskDiagnostics::log_view_rectangle(bool frontend_active, const ViewRectang
 std::uint32_t TaskDiagnostics::begin_task(std::uint8_t* rdram, const OSTask& task) {
     State& s = *state_;
     const std::uint32_t n = s.task_count.fetch_add(1) + 1;
-    if (n <= 10 || n % 60 == 0) {
+    if ((n <= 10 || n % 60 == 0) && s.routine_lines.load(std::memory_order_relaxed)) {
         std::printf("[aesk] gfx task %u: ucode 0x%08X data 0x%08X dl 0x%08X size 0x%X\n", n, task.ucode,
                     task.ucode_data, task.data_ptr, task.data_size);
     }
@@ -174,8 +178,9 @@ void TaskDiagnostics::check_ram_dump_marker(std::uint8_t* rdram) {
 
 void TaskDiagnostics::screen_update(const std::uint32_t* vi) {
     State::FrameStatistics& f = state_->frames;
+    const bool print = state_->routine_lines.load(std::memory_order_relaxed);
     ++f.screen_updates;
-    if (f.screen_updates < 6 || f.screen_updates % 60 == 0) {
+    if (print && (f.screen_updates < 6 || f.screen_updates % 60 == 0)) {
         std::printf(
             "[aesk] screen update %u: VI status 0x%X origin 0x%X width %u hstart 0x%X vstart 0x%X xscale 0x%X "
             "yscale 0x%X\n",
@@ -197,7 +202,7 @@ void TaskDiagnostics::screen_update(const std::uint32_t* vi) {
         f.last_origin = vi[1];
     }
     if (now - f.last_report >= report_interval_ns) {
-        std::printf(
+        if (print) std::printf(
             "[aesk] frames: %u VIs, %u new frames, frame held 1/2/3/4/5+ VIs: %u/%u/%u/%u/%u, max VI gap %.1f ms\n",
             f.vis, f.new_frames, f.histogram[1], f.histogram[2], f.histogram[3], f.histogram[4], f.histogram[5],
             f.max_gap_ms);
@@ -232,6 +237,7 @@ std::uint32_t begin_gfx_task_diagnostics(std::uint8_t* rdram, const OSTask& task
 void end_gfx_task_diagnostics() { task_diagnostics().end_task(); }
 void check_ram_dump_marker(std::uint8_t* rdram) { task_diagnostics().check_ram_dump_marker(rdram); }
 void screen_update_diagnostics(const std::uint32_t* vi_registers) { task_diagnostics().screen_update(vi_registers); }
+void set_routine_diagnostics_lines(bool on) { task_diagnostics().set_routine_lines(on); }
 std::uint32_t gfx_task_count() { return task_diagnostics().task_count(); }
 std::uint32_t rdp_trace_enabled() { return task_diagnostics().rdp_trace_enabled(); }
 std::uint32_t gfx_snapshot_task() { return task_diagnostics().snapshot_task(); }

@@ -257,7 +257,7 @@ TEST_F(RenderContext, TheGamesViewRectangleDecidesTheLetterbox) {
         {"frame too wide", 1025, 240, true, 16, 16, 300, 200, false},
         {"no height", 320, 0, true, 16, 16, 300, 200, false},
     };
-    const auto context = make(GraphicsConfig{});
+    const auto context = make(GraphicsConfig{}, /*developer_mode=*/1);
     fake->user.aspectRatio = UserConfiguration::AspectRatio::Expand;
     fake->swap = {.width = 1920, .height = 1080};
     OSTask task{};
@@ -279,6 +279,21 @@ TEST_F(RenderContext, TheGamesViewRectangleDecidesTheLetterbox) {
     context->send_dl(&task);
     EXPECT_TRUE(fake->letterbox);
     EXPECT_EQ(tollan64::widen_ratio.load(), 1.0f);
+}
+
+// The context's developer mode decides whether the routine lines reach the
+// output: a player's run prints none per task or frame.
+TEST_F(RenderContext, RoutineLinesFollowDeveloperMode) {
+    OSTask task{};
+    for (const std::uint8_t developer_mode : {0, 1}) {
+        const auto context = make(GraphicsConfig{}, developer_mode);
+        set_view(320, 240, true, 16 + developer_mode, 0, 320, 240);
+        testing::internal::CaptureStdout();
+        context->send_dl(&task);
+        context->update_screen();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("[aesk] view rect"), developer_mode ? 0u : std::string::npos) << out;
+    }
 }
 
 TEST_F(RenderContext, TheWideningRatioFollowsTheSwapChainWhenExpanding) {

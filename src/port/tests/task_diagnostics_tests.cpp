@@ -37,7 +37,9 @@ struct Rig {
                   return found->second;
               },
               [this] { return now; },
-          }) {}
+          }) {
+        diagnostics.set_routine_lines(true);
+    }
 
     // Runs the next task; true when its RDP commands were traced.
     bool task() {
@@ -198,6 +200,31 @@ TEST(TaskDiagnostics, FramePacingCountsHeldVisAndTheWorstGapOfEachSecond) {
     EXPECT_EQ(lines[1], "[aesk] frames: 2 VIs, 0 new frames, frame held 1/2/3/4/5+ VIs: 0/0/0/0/0, max VI gap 990.0 ms\n");
     EXPECT_NE(printed.find("[aesk] screen update 1: VI status 0x0 origin 0x1 width 0"), std::string::npos);
     EXPECT_EQ(printed.find("[aesk] screen update 6:"), std::string::npos);
+}
+
+// Outside developer mode a player sees none of the routine lines, though
+// they go on counting.
+TEST(TaskDiagnostics, RoutineLinesAreOffUntilDeveloperModeTurnsThemOn) {
+    aesk_testing::TempFolder folder("routine_lines");
+    Rig rig(folder.path());
+    rig.diagnostics.set_routine_lines(false);
+    std::uint32_t vi[14] = {};
+    testing::internal::CaptureStdout();
+    rig.diagnostics.log_view_rectangle(false, {true, 320, 240, 0, 16, 320, 224}, true);
+    for (int i = 0; i < 130; ++i) {
+        vi[1] = static_cast<std::uint32_t>(i);
+        rig.now += 16'700'000;
+        rig.task();
+        rig.diagnostics.screen_update(vi);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(rig.diagnostics.task_count(), 130u);
+
+    rig.diagnostics.set_routine_lines(true);
+    testing::internal::CaptureStdout();
+    rig.now += 1'000'000'000;
+    rig.diagnostics.screen_update(vi);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[aesk] frames: "), std::string::npos);
 }
 
 TEST(TaskDiagnostics, FramePacingReportsAGapWithinItsSecond) {

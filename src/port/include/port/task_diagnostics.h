@@ -2,8 +2,10 @@
 // Developer diagnostics of graphics tasks and screen updates: numbered task
 // and screen-update logs, the RDP command trace for chosen tasks, a RAM dump
 // on request, task snapshots with the whole emulated memory for offline
-// replay, and once-a-second frame-pacing statistics. All are quiet unless an
-// "AESK_" variable or a marker file in the developer folder asks for them.
+// replay, and once-a-second frame-pacing statistics. The routine lines
+// (tasks, screen updates, frame pacing, the view rectangle) are printed only
+// in developer mode; the rest are quiet unless an "AESK_" variable or a
+// marker file in the developer folder asks for them.
 // The render context calls them at fixed points of send_dl and update_screen,
 // on the Gfx Thread; check_ram_dump_marker is also called from a game thread.
 #include <atomic>
@@ -41,6 +43,10 @@ class TaskDiagnostics {
 public:
     explicit TaskDiagnostics(DiagnosticsEnvironment environment);
     ~TaskDiagnostics();
+
+    // Whether the routine lines are printed (off at first): developer mode.
+    // What they count goes on either way.
+    void set_routine_lines(bool on);
 
     // Inside the letterbox decision: prints the view rectangle when it (or
     // the letterbox flag) changed, for a game view in 1..1024 on each side
@@ -82,6 +88,7 @@ std::uint32_t begin_gfx_task_diagnostics(std::uint8_t* rdram, const OSTask& task
 void end_gfx_task_diagnostics();
 void check_ram_dump_marker(std::uint8_t* rdram);
 void screen_update_diagnostics(const std::uint32_t* vi_registers);
+void set_routine_diagnostics_lines(bool on);
 std::uint32_t gfx_task_count();
 std::uint32_t rdp_trace_enabled();
 std::uint32_t gfx_snapshot_task();
