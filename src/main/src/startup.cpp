@@ -259,12 +259,11 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     start_runtime(version, &window, &rsp, &renderer, &audio, &input, &gfx, &events, &errors, &threads);
 
     hostos::unlock_executable_image(executable);
-    if (display_was_lost()) {
-        // Settings changed in a menu that could not be closed any more.
-        save_config();
-        return exit_status_display_lost;
-    }
-    return 0;
+    // Settings changed while the game ran, in a menu or one that could not
+    // be closed any more because the display went; each file is replaced
+    // whole or not at all.
+    save_config();
+    return display_was_lost() ? exit_status_display_lost : 0;
 }
 
 }  // namespace tollan64

@@ -26,6 +26,7 @@
 #include "boot/boot.h"
 #include "records/addresses.h"
 #include "ui/no_menu_ui.h"
+#include "ui/settings.h"
 #include "vantor/mod_access.h"
 #include "veskor/queues.h"
 
@@ -52,6 +53,8 @@ struct Recorded {
 } recorded;
 
 std::chrono::milliseconds runtime_run_time{0};
+// What happens while the runtime runs (a setting changed in a menu, say).
+void (*during_run)() = nullptr;
 
 // What reached the UI and the port layer that run_program was given.
 struct Seen {
@@ -141,6 +144,9 @@ void record_start(const vantor::Version& version, veskor::HostWindowRef* window,
     recorded.threads = *threads;
     recorded.locked_kb = hostos_testing::locked_memory_kb();
     recorded.user_folder = vantor::user_config_folder();
+    if (during_run != nullptr) {
+        during_run();
+    }
     std::this_thread::sleep_for(runtime_run_time);
 }
 
@@ -259,6 +265,16 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
         EXPECT_GE(recorded.locked_kb - locked_before, image_kb - 4);
     }
     EXPECT_EQ(hostos_testing::locked_memory_kb(), locked_before);
+}
+
+// A setting changed while the game ran is not lost at an ordinary quit.
+TEST_F(Startup, AnOrdinaryQuitWritesTheSettingsChangedWhileRunning) {
+    during_run = [] { set_main_volume(37); };
+    EXPECT_EQ(run({}), 0);
+    during_run = nullptr;
+    const std::string sound = shell_testing::read_file(data_home_ / "AeskyraVantored" / "sound.json");
+    EXPECT_NE(sound.find("\"main_volume\": 37"), std::string::npos) << sound;
+    set_main_volume(100);
 }
 
 TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
