@@ -1,0 +1,50 @@
+#pragma once
+// The display-list group: the block pool and its chains, the allocators of
+// the main and side chains, the frame release and the deferred release of
+// cached mesh chains, and the recycling of cached texture-load lists by age.
+#include <cstdint>
+#include <span>
+
+#include "records/addresses.h"
+#include "records/display_list.h"
+#include "records/model_mesh.h"
+#include "records/render_state.h"
+#include "records/texture_load_cache.h"
+#include "sections/code_sections.h"
+#include "halden/context.h"
+
+// ---- blocks and chains -------------------------------------------------------
+
+// Points dl_head_slot, dl_tail_slot and the four side-slot words at the
+// current frame parity's head and tail words.
+[[gnu::noinline]] void func_80008020(std::uint8_t* rdram, RegisterContext* ctx);
+// Returns the five chains of the current parity to the free list (main, A,
+// B, D, C), clears their heads, then func_80008020.
+[[gnu::noinline]] void func_800080D4(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 = block + 8 of a block appended to the chain of dl_head_slot and
+// dl_tail_slot; dl_block_end = block + 0x100.
+[[gnu::noinline]] void func_80008338(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 = block + 8 of a block pushed on the front of side chain A, B, C, D.
+[[gnu::noinline]] void func_80008418(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800084CC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80008580(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80008634(std::uint8_t* rdram, RegisterContext* ctx);
+// Releases every chain of the deferred-release table and empties it.
+[[gnu::noinline]] void func_800086E8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 ModelMesh: v0 = 1 when its seven kept chains were queued for release.
+[[gnu::noinline]] void func_80012854(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- cached texture-load lists ---------------------------------------------------
+
+// v0 = first block of the evicted list (the oldest with a non-zero age), or 0.
+[[gnu::noinline]] void func_8001C560(std::uint8_t* rdram, RegisterContext* ctx);
+// Ages every cached list by one frame, releasing those that reached 1800.
+[[gnu::noinline]] void func_8001D964(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 texture record index: v0 = a free entry pushed on the front of its list, or 0.
+[[gnu::noinline]] void func_8001DB30(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> display_list_functions();
+
+}  // namespace translated
