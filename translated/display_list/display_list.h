@@ -43,6 +43,39 @@
 // a0 texture record index: v0 = a free entry pushed on the front of its list, or 0.
 [[gnu::noinline]] void func_8001DB30(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- render state ------------------------------------------------------------------------
+
+// Setters; all return v0 = 1 and take byte arguments' low 8 bits.
+// a0 ModelMesh: clears its state and frame stamp.
+[[gnu::noinline]] void func_80012900(std::uint8_t* rdram, RegisterContext* ctx);
+// Forgets every cached texture-load list.
+[[gnu::noinline]] void func_80012910(std::uint8_t* rdram, RegisterContext* ctx);
+// a0-a2 fog colour, a3 near (float bits), sp+16 density: far = near + K / density.
+[[gnu::noinline]] void func_80012930(std::uint8_t* rdram, RegisterContext* ctx);
+// a0-a2 fog colour.
+[[gnu::noinline]] void func_8001296C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 mesh mode switch.
+[[gnu::noinline]] void func_80012988(std::uint8_t* rdram, RegisterContext* ctx);
+// a0-a2 clear colour.
+[[gnu::noinline]] void func_80012998(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clear enable, depth clear, colour clear.
+[[gnu::noinline]] void func_800129B4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800129C4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800129D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clear-rectangle list or 0.
+[[gnu::noinline]] void func_800129E4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 mode, a1-a3 and sp+16 the view rectangle, sp+20.. the colour: borders on.
+[[gnu::noinline]] void func_800129F4(std::uint8_t* rdram, RegisterContext* ctx);
+// Borders off.
+[[gnu::noinline]] void func_80012A40(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 index: blend word A, B from the image's tables.
+[[gnu::noinline]] void func_80012A50(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80012A78(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer, a1 mesh flags, a2 mode bits: the cycle type and the
+// render mode from the first, second table; v0 = the pointer after them.
+[[gnu::noinline]] void func_8001DBE0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8001DDA4(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> display_list_functions();

@@ -15,9 +15,26 @@ constexpr FunctionEntry functions[] = {
     {func_80008634, section_main, 0x80008634, 0xB4},
     {func_800086E8, section_main, 0x800086E8, 0x1A8},
     {func_80012854, section_main, 0x80012854, 0xAC},
+    {func_80012900, section_main, 0x80012900, 0x10},
+    {func_80012910, section_main, 0x80012910, 0x20},
+    {func_80012930, section_main, 0x80012930, 0x3C},
+    {func_8001296C, section_main, 0x8001296C, 0x1C},
+    {func_80012988, section_main, 0x80012988, 0x10},
+    {func_80012998, section_main, 0x80012998, 0x1C},
+    {func_800129B4, section_main, 0x800129B4, 0x10},
+    {func_800129C4, section_main, 0x800129C4, 0x10},
+    {func_800129D4, section_main, 0x800129D4, 0x10},
+    {func_800129E4, section_main, 0x800129E4, 0x10},
+    {func_800129F4, section_main, 0x800129F4, 0x4C},
+    {func_80012A40, section_main, 0x80012A40, 0x10},
+    {func_80012A50, section_main, 0x80012A50, 0x28},
+    {func_80012A78, section_main, 0x80012A78, 0x34},
     {func_8001C560, section_main, 0x8001C560, 0x364},
     {func_8001D964, section_main, 0x8001D964, 0x1CC},
     {func_8001DB30, section_main, 0x8001DB30, 0xB0},
+    {func_8001DBE0, section_main, 0x8001DBE0, 0x1C4},
+    // As its twin above.
+    {func_8001DDA4, section_main, 0x8001DDA4, 0x1C4},
 };
 
 }  // namespace

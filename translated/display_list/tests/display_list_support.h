@@ -133,6 +133,28 @@ protected:
         return out;
     }
 
+    // ---- game-image data ---------------------------------------------------------------
+
+    // Plausible image data at its addresses: the two render-mode tables
+    // (entry i carries i in bits 24-29 of its second word; every entry has
+    // bits 6 and 13 set, which the masks clear), the blend-word tables and
+    // the render-state floats.
+    void plant_game_data() {
+        for (std::uint32_t i = 0; i < RenderModeTable::entries; ++i) {
+            const std::uint32_t e = RenderModeTable::entry_size * i;
+            write_words(RenderModeTable::first + e, {0x00442078u, i << 24 | 0x00100000u});
+            write_words(RenderModeTable::second + e, {0x00552048u, i << 24 | 0x00002000u});
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            write_u32(RenderStateData::blend_words_a + 4 * i, 0x40u << i);
+            write_u32(RenderStateData::blend_words_b + 4 * i, 0x1000u + i);
+        }
+        write_float(RenderStateData::aspect_scale, 1.3333334f);
+        write_float(RenderStateData::fog_near, 996.0f);
+        write_float(RenderStateData::fog_far, 1000.0f);
+        write_float(RenderStateData::fog_distance_scale, 500.0f);
+    }
+
     // ---- the list checker ---------------------------------------------------------
 
     bool in_pool(std::uint32_t address) const {
