@@ -1,7 +1,9 @@
 #pragma once
 // The display-list group: the block pool and its chains, the allocators of
 // the main and side chains, the frame release and the deferred release of
-// cached mesh chains, and the recycling of cached texture-load lists by age.
+// cached mesh chains, the recycling of cached texture-load lists by age, the
+// vertex and colour batches, and the render state's setters and render-mode
+// writers.
 #include <cstdint>
 #include <span>
 
@@ -33,6 +35,20 @@
 [[gnu::noinline]] void func_800086E8(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 ModelMesh: v0 = 1 when its seven kept chains were queued for release.
 [[gnu::noinline]] void func_80012854(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- vertex and colour batches ------------------------------------------------------------
+
+// a0 ModelMesh: re-points the load commands of its kept lists at its
+// current copy of vertex and colour data, oldest block first.
+[[gnu::noinline]] void func_80008890(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer, a1 mesh state: closes the open vertex (colour) batch and
+// opens the next at the write position; v0 = the pointer after its slot.
+[[gnu::noinline]] void func_800089B4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8000A9D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer, a1 dest[4], a2 slot[4], a3 n, sp+16 vertex indices,
+// sp+20 mesh state: a slot of the open vertex batch for each vertex; v0 =
+// the write pointer, moved on when the batch was closed.
+[[gnu::noinline]] void func_80008AF4(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- cached texture-load lists ---------------------------------------------------
 

@@ -14,6 +14,10 @@ constexpr FunctionEntry functions[] = {
     {func_80008580, section_main, 0x80008580, 0xB4},
     {func_80008634, section_main, 0x80008634, 0xB4},
     {func_800086E8, section_main, 0x800086E8, 0x1A8},
+    {func_80008890, section_main, 0x80008890, 0x124},
+    {func_800089B4, section_main, 0x800089B4, 0x140},
+    {func_80008AF4, section_main, 0x80008AF4, 0x328},
+    {func_8000A9D0, section_main, 0x8000A9D0, 0x118},
     {func_80012854, section_main, 0x80012854, 0xAC},
     {func_80012900, section_main, 0x80012900, 0x10},
     {func_80012910, section_main, 0x80012910, 0x20},
@@ -29,12 +33,11 @@ constexpr FunctionEntry functions[] = {
     {func_80012A40, section_main, 0x80012A40, 0x10},
     {func_80012A50, section_main, 0x80012A50, 0x28},
     {func_80012A78, section_main, 0x80012A78, 0x34},
-    {func_8001C560, section_main, 0x8001C560, 0x364},
+    {func_8001C560, section_main, 0x8001C560, 0xE4},
     {func_8001D964, section_main, 0x8001D964, 0x1CC},
-    {func_8001DB30, section_main, 0x8001DB30, 0xB0},
+    {func_8001DB30, section_main, 0x8001DB30, 0x58},
     {func_8001DBE0, section_main, 0x8001DBE0, 0x1C4},
-    // As its twin above.
-    {func_8001DDA4, section_main, 0x8001DDA4, 0x1C4},
+    {func_8001DDA4, section_main, 0x8001DDA4, 0x18C},
 };
 
 }  // namespace

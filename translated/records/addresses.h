@@ -281,7 +281,6 @@ inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60,
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
-inline constexpr std::uint32_t colour_close_routine = 0x8000A9D0;  // func_8000A9D0, closes the colour batch
 inline constexpr std::uint32_t load_cache_rethread_routine = 0x8001C4CC;  // forgets every cached texture-load list
 inline constexpr std::uint32_t time_routine = 0x8001E320;        // the low OS time
 inline constexpr std::uint32_t since_mark_routine = 0x8001E340;  // ticks since the frame mark

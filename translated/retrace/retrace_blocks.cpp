@@ -98,7 +98,7 @@ void append_zero_to_a(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
     gpr c = mips::lbu(rdram, addr(BatchState::colour_count));
     if (n + c > BatchState::colour_slots) {
         // The close writes the pending batch out and empties it.
-        list = translated::support::call_address(rdram, ctx, colour_close_routine, {list, flags});
+        list = translated::support::call(rdram, ctx, func_8000A9D0, {list, flags});
         c = mips::lbu(rdram, addr(BatchState::colour_count));
     }
     const gpr first = 4 * c;

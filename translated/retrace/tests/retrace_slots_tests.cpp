@@ -15,25 +15,10 @@ namespace {
 
 namespace rt = translated::retrace;
 
-// What the stand-ins of the graphics code were asked, in order.
-std::vector<std::string> calls;
-// The display list the colour close stand-in hands back.
-std::uint32_t flush_result = 0;
-
-// The close empties the batch, as the graphics code's does.
-void colour_close(std::uint8_t* rdram, RegisterContext* ctx) {
-    calls.push_back("flush " + std::to_string(mips::lo32(ctx->r[mips::a0]) - 0x80300000u) + " flags " +
-                    std::to_string(mips::lo32(ctx->r[mips::a1])));
-    mips::sb(rdram, mips::addr(BatchState::colour_count), 0);
-    ctx->r[mips::v0] = mips::addr(flush_result);
-}
-
 class RetraceSlotsTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        calls.clear();
-        vantor::bind_function_address(colour_close_routine, colour_close);
         // The side-chain allocators push on the current parity's chains.
         call(func_80008020);
     }
@@ -253,7 +238,8 @@ TEST_F(RetraceSlotsTest, StreamAppendsNeedBitThirty) {
     }
     EXPECT_EQ(read_u8(primitive_records.count), 0u);
     EXPECT_EQ(read_u8(position_records.count), 0u);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_u32(dl_side_c_heads), 0u) << "no block taken";
+    EXPECT_EQ(read_u32(dl_side_d_heads), 0u);
 }
 
 TEST_F(RetraceSlotsTest, StreamAWordsGoToConsecutivePlaces) {
@@ -272,7 +258,8 @@ TEST_F(RetraceSlotsTest, StreamAWordsGoToConsecutivePlaces) {
     EXPECT_EQ(read_u32(data + 20), 0u);
     EXPECT_EQ(read_u32(data + 24), 0u);
     EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_u32(dl_side_c_heads), 0u) << "no block taken";
+    EXPECT_EQ(read_u32(dl_side_d_heads), 0u);
 }
 
 TEST_F(RetraceSlotsTest, FullStreamTakesANewBlockBeforeWriting) {
@@ -333,24 +320,44 @@ const ReserveCase reserve_cases[] = {
     {10, 0x103, false, {40, 40, 44, 48}, 10, 13},  // the count byte wraps with a2, n is its low byte
 };
 
-TEST_F(RetraceSlotsTest, VertexReservationFillsTheIndexRecord) {
+TEST_F(RetraceSlotsTest, ColourReservationFillsTheIndexRecord) {
     const std::uint32_t base = 0x80240000u, record = 0x80250000u, result = 0x80250010u, list = 0x80300040u;
-    write_u32(BatchState::colour_data, base);
-    flush_result = 0x80300100u;
+    const std::uint32_t pending = 0x80300008u, spare = 0x80260000u, positions = 0x80270008u;
     for (const ReserveCase& c : reserve_cases) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count_before << " added " << c.added);
-        calls.clear();
+        // An open colour batch whose load waits in the list's block, and one
+        // free block for the next batch.
+        write_u32(BatchState::colour_data, base);
+        write_u32(BatchState::pending_colour_load, pending);
+        write_words(pending, {0, 0});
+        write_u32(dl_block_end, 0x80300100u);
+        chain({spare});
+        write_u32(free_blocks, spare);
+        write_u32(dl_side_b_heads, 0);
+        write_u32(position_records.block, positions);
+        write_u8(position_records.count, 0);
         write_u8(BatchState::colour_count, static_cast<std::uint8_t>(c.count_before));
         set_args({list, record, c.added, result, 0x40000005u});
         const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
         call(func_80012FB8);
+        const std::uint32_t data = c.flushes ? spare + DisplayListBlock::data : base;
         EXPECT_EQ(read_bytes(record, 4), c.index);
-        EXPECT_EQ(read_u32(result), base + 4 * c.slot);
+        EXPECT_EQ(read_u32(result), data + 4 * c.slot);
         EXPECT_EQ(read_u8(BatchState::colour_count), c.count_after);
-        EXPECT_EQ(v0(), c.flushes ? flush_result : list);
-        EXPECT_EQ(calls, c.flushes ? std::vector<std::string>{"flush 64 flags 1073741829"}
-                                   : std::vector<std::string>{});
         EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
+        if (c.flushes) {
+            // The close wrote the full batch's load and opened the next at the list.
+            EXPECT_EQ(v0(), list + 8);
+            EXPECT_EQ(read_u32(pending), 0x020000FFu);
+            EXPECT_EQ(read_u32(pending + 4), base);
+            EXPECT_EQ(read_u32(BatchState::pending_colour_load), list);
+            EXPECT_EQ(read_u32(dl_side_b_heads), spare);
+            EXPECT_EQ(read_u32(positions), (list & 0xFFFFFFu) | 0x01000000u) << "flags carry the record mode";
+        } else {
+            EXPECT_EQ(v0(), list);
+            EXPECT_EQ(read_u32(pending), 0u) << "no close";
+            EXPECT_EQ(read_u32(free_blocks), spare);
+        }
     }
 }
 
