@@ -43,6 +43,16 @@ protected:
         }
     }
 
+    // One cached texture-load list of age 3 whose chain starts at 0x80202000.
+    static constexpr std::uint32_t heads = 0x80203000u, entry = 0x80203100u;
+    void plant_evictable_list() {
+        write_u16(texture_image_count, 1);
+        write_u32(load_cache_heads, heads);
+        write_u32(heads, entry);
+        write_u16(entry + TextureLoadCacheEntry::age, 3);
+        write_u32(entry + TextureLoadCacheEntry::block, 0x80202000u);
+    }
+
     // The free list from its head, checking each back link on the way.
     std::vector<std::uint32_t> free_list() const {
         std::vector<std::uint32_t> out;
@@ -183,12 +193,7 @@ TEST_F(RetraceSlotsTest, ChainGoesInFrontOfTheFreeListAndIsCounted) {
 
 TEST_F(RetraceSlotsTest, TakingABlockUnlinksTheHead) {
     // A cached list that could be evicted, and must not be while blocks are free.
-    const std::uint32_t heads = 0x80203000u, entry = 0x80203100u;
-    write_u16(texture_image_count, 1);
-    write_u32(load_cache_heads, heads);
-    write_u32(heads, entry);
-    write_u16(entry + TextureLoadCacheEntry::age, 3);
-    write_u32(entry + TextureLoadCacheEntry::block, 0x80202000u);
+    plant_evictable_list();
     chain({0x80200000u, 0x80200200u});
     write_u32(free_blocks, 0x80200000u);
     call(func_80012BAC);
@@ -203,12 +208,7 @@ TEST_F(RetraceSlotsTest, TakingABlockUnlinksTheHead) {
 
 TEST_F(RetraceSlotsTest, EmptyFreeListRecyclesFirst) {
     // One cached texture-load list, old enough to be evicted, holding the chain.
-    const std::uint32_t heads = 0x80203000u, entry = 0x80203100u;
-    write_u16(texture_image_count, 1);
-    write_u32(load_cache_heads, heads);
-    write_u32(heads, entry);
-    write_u16(entry + TextureLoadCacheEntry::age, 3);
-    write_u32(entry + TextureLoadCacheEntry::block, 0x80202000u);
+    plant_evictable_list();
     chain({0x80202000u, 0x80202200u, 0x80202400u});
     const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
     call(func_80012BAC);
