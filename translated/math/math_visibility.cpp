@@ -15,14 +15,9 @@ constexpr int frame_size = 80;
 constexpr int frame_centre = 16;  // the view-space centre P
 constexpr int frame_probe = 32;   // the transformed probe
 
-// An unsigned word as the compiled code converts it: signed to double, 2^32
-// added back when the top bit was set, then rounded to single.
+// An unsigned word with the routine's own 2^32 correction from the image.
 float unsigned_to_float(std::uint8_t* rdram, std::uint32_t word, std::uint32_t correction) {
-    double d = cvt_d_w(word);
-    if (static_cast<std::int32_t>(word) < 0) {
-        d = d + load_f64(rdram, addr(correction));
-    }
-    return cvt_s_d(d);
+    return cvt_s_u(word, load_f64(rdram, addr(correction)));
 }
 
 // A: the render state's ratio (+0x0C over +0x00) times the view's aspect term.

@@ -106,9 +106,7 @@ inline constexpr std::uint32_t address_patch_table = 0x800FFC00;  // u32 address
 inline constexpr std::uint32_t selector_patch_count = 0x800FF18C;  // u16
 inline constexpr std::uint32_t selector_patch_table = 0x800FFB40;  // u32 addresses
 
-inline constexpr std::uint32_t free_blocks = 0x80107FA0;   // u32: head of the free display-list blocks
-inline constexpr std::uint32_t vertex_base = 0x8010C02C;   // u32
-inline constexpr std::uint32_t vertex_count = 0x8010C030;  // byte
+inline constexpr std::uint32_t free_blocks = 0x80107FA0;  // u32: head of the free display-list blocks
 
 inline constexpr std::uint32_t retrace_time = 0x8011AAD8;         // u32
 inline constexpr std::uint32_t callbacks_ticks = 0x8011AADC;      // u32
@@ -283,10 +281,7 @@ inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60,
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
-inline constexpr std::uint32_t recycle_blocks_routine = 0x8001C560;
-inline constexpr std::uint32_t vertex_flush_routine = 0x8000A9D0;
-inline constexpr std::uint32_t stream_a_allocator = 0x80008580;
-inline constexpr std::uint32_t stream_b_allocator = 0x80008634;
+inline constexpr std::uint32_t load_cache_rethread_routine = 0x8001C4CC;  // forgets every cached texture-load list
 inline constexpr std::uint32_t time_routine = 0x8001E320;        // the low OS time
 inline constexpr std::uint32_t since_mark_routine = 0x8001E340;  // ticks since the frame mark
 inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;

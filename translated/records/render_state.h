@@ -74,4 +74,27 @@ struct RenderState {
     static constexpr std::uint32_t rdp_busy = 0xE8;                // u32
 };
 
+// Game-image data of the render state: the set-up's floats and the tables
+// of blend words that the mesh render mode takes by index.
+struct RenderStateData {
+    static constexpr std::uint32_t aspect_scale = 0x800007B0;        // float
+    static constexpr std::uint32_t fog_near = 0x800007B4;            // float
+    static constexpr std::uint32_t fog_far = 0x800007B8;             // float
+    static constexpr std::uint32_t fog_distance_scale = 0x800007BC;  // float: far = near + this / density
+    static constexpr std::uint32_t blend_words_a = 0x8002E6F0;       // u32 per index
+    static constexpr std::uint32_t blend_words_b = 0x8002E700;       // u32 per index
+};
+
+// The render-mode tables of the image: entries of two words whose OR is the
+// render mode, one table for each render-mode writer.
+struct RenderModeTable {
+    static constexpr std::uint32_t first = 0x8002F870;
+    static constexpr std::uint32_t second = 0x8002FA70;
+    static constexpr std::uint32_t entries = 64;
+    static constexpr std::uint32_t entry_size = 8;
+};
+
+inline constexpr std::uint32_t clear_rectangle_list = 0x80105EB4;   // u32, 0 = none
+inline constexpr std::uint32_t texture_alpha_compare = 0x80105F98;  // byte, set by the textured material set-up
+
 }  // namespace translated::records

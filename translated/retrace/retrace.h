@@ -1,17 +1,18 @@
 #pragma once
 // The retrace group: retrace-callback slots, display-list block lists and
-// word streams, the retrace thread and the framebuffer ring.
+// records, the retrace thread and the framebuffer ring.
 #include <cstdint>
 #include <span>
 
 #include "records/addresses.h"
 #include "records/display_list.h"
+#include "records/model_mesh.h"
 #include "records/framebuffer_ring.h"
 #include "records/render_state.h"
 #include "sections/code_sections.h"
 #include "halden/context.h"
 
-// ---- retrace callbacks, block lists, word streams --------------------------
+// ---- retrace callbacks, block lists, record blocks ---------------------------
 
 // a0 routine: stored in the first free callback slot; v0 = 1, or 0 when all
 // four are taken.
@@ -27,22 +28,22 @@
 // v0 = a block taken off the front of the free list.
 [[gnu::noinline]] void func_80012BAC(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 value, a1 flags, a2 tag: with flag bit 30, (a2 << 24) + (a0 & 0xFFFFFF)
-// is appended to stream B.
+// is appended to the position records.
 [[gnu::noinline]] void func_80012C3C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 word, a1 selector flag: patches the two command tables.
 [[gnu::noinline]] void func_80012CE0(std::uint8_t* rdram, RegisterContext* ctx);
 // The time between the last two retraces seen.
 [[gnu::noinline]] void func_80012D80(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 flags, a1 word: with flag bit 30, a1 is appended to stream A.
+// a0 flags, a1 word: with flag bit 30, a1 is appended to the primitive records.
 [[gnu::noinline]] void func_80012DC0(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 flags: with flag bit 30, 0 is appended to stream A.
+// a0 flags: with flag bit 30, 0 is appended to the primitive records.
 [[gnu::noinline]] void func_80012E44(std::uint8_t* rdram, RegisterContext* ctx);
 // As func_80012DC0.
 [[gnu::noinline]] void func_80012EBC(std::uint8_t* rdram, RegisterContext* ctx);
 // As func_80012E44.
 [[gnu::noinline]] void func_80012F40(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 display list, a1 index record, a2 vertex count, a3 result word, sp+16
-// flags: reserves vertex slots; v0 = a0, or the flush's display list.
+// a0 display list, a1 index record, a2 colour count, a3 result word, sp+16
+// flags: reserves colour slots; v0 = a0, or the colour close's display list.
 [[gnu::noinline]] void func_80012FB8(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- the retrace thread and the framebuffer ring ---------------------------
@@ -95,9 +96,6 @@ inline constexpr std::uint32_t selector_mask = 0xFCFFFFFF;
 inline constexpr std::uint32_t selector_set = 0x02000000;
 inline constexpr std::uint32_t selector_clear = 0x03000000;
 
-// A flag bit of the stream routines: without it nothing is appended.
-inline constexpr std::uint32_t stream_flag = 0x40000000;
-inline constexpr std::uint32_t vertex_slots = 64;
 
 inline constexpr std::uint32_t retrace_thread_priority = 0x75;
 // The VI features of the deferred graphics submission.

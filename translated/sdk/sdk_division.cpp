@@ -44,13 +44,7 @@ void return_pair(RegisterContext* ctx, gpr value) {
     gpr den = ctx->r[mips::a2];
     const Frame frame(ctx, DivResult::frame_size);
     const gpr sp = frame.slot(0);
-    mips::HiLo d = mips::div(num, den);
-    if (mips::lo32(den) == 0) {
-        mips::break_at(ldiv_break_zero);
-    }
-    if (mips::lo32(den) == 0xFFFFFFFFu && mips::lo32(num) == 0x80000000u) {
-        mips::break_at(ldiv_break_overflow);
-    }
+    mips::HiLo d = mips::div_checked(num, den, ldiv_break_zero, ldiv_break_overflow);
     gpr quot = d.lo;
     gpr rem = mips::subu(num, mips::mult(den, quot).lo);
     if (quot < 0 && rem > 0) {

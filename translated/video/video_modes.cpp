@@ -18,13 +18,11 @@ float load_float(std::uint8_t* rdram, std::uint32_t address) { return std::bit_c
 
 bool flag(std::uint8_t* rdram, std::uint32_t address) { return mips::lbu(rdram, addr(address)) != 0; }
 
-// A float truncated to an unsigned 32-bit integer, as the game's compiler
-// converts: values from 2^31 up go through a subtraction of 2^31.
-std::uint32_t truncate_unsigned(float value) {
-    constexpr float two31 = 2147483648.0f;
-    if (value >= two31) return mips::trunc_w_s(value - two31) | 0x80000000u;
-    return mips::trunc_w_s(value);
-}
+// The threshold of the routine's unsigned truncations, which it keeps as an
+// immediate rather than in its data.
+constexpr float truncation_threshold = 2147483648.0f;
+
+std::uint32_t truncate_unsigned(float value) { return mips::trunc_u_s(value, truncation_threshold); }
 
 void copy_words(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t size) {
     for (std::uint32_t i = 0; i < size; i += 4) mips::store_u32(rdram, to + i, mips::load_u32(rdram, from + i));
@@ -126,13 +124,12 @@ void build_vi_modes(std::uint8_t* rdram, RegisterContext* ctx, const StartArgume
     if (args.interlaced) {
         divisor = 240 - margins / 2;
         dividend = args.single_framebuffer ? h * 512 : h * 1024;
-        if (divisor == 0) mips::break_at(interlaced_divide_break);
     } else {
         divisor = 240 - margins;
         dividend = h * 1024;
-        if (divisor == 0) mips::break_at(progressive_divide_break);
     }
-    const std::uint32_t y = truncate_unsigned(f * mips::cvt_s_w(mips::lo32(mips::div(dividend, divisor).lo))) & 0xFFFF;
+    const mips::HiLo q = mips::div_checked(dividend, divisor, args.interlaced ? interlaced_divide_break : progressive_divide_break);
+    const std::uint32_t y = truncate_unsigned(f * mips::cvt_s_w(mips::lo32(q.lo))) & 0xFFFF;
 
     for (std::uint32_t r = 0; r < slot_count; ++r) {
         const gpr row = addr(mode_rows + mode_row_size * rows.rows[r]);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "display_list/display_list.h"
 #include "retrace/retrace.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -14,47 +15,12 @@ namespace {
 
 namespace rt = translated::retrace;
 
-// What the stand-ins of the graphics code were asked, in order.
-std::vector<std::string> calls;
-// The block data address each allocator stand-in hands out next.
-std::uint32_t next_stream_a_block = 0;
-std::uint32_t next_stream_b_block = 0;
-// The chain the recycling stand-in hands back, and the batch count it leaves.
-std::uint32_t recycled_chain = 0;
-std::uint32_t flush_result = 0;
-
-void stream_a_allocator(std::uint8_t*, RegisterContext* ctx) {
-    calls.push_back("alloc A");
-    ctx->r[mips::v0] = mips::addr(next_stream_a_block);
-}
-
-void stream_b_allocator(std::uint8_t*, RegisterContext* ctx) {
-    calls.push_back("alloc B");
-    ctx->r[mips::v0] = mips::addr(next_stream_b_block);
-}
-
-void recycle_blocks(std::uint8_t*, RegisterContext* ctx) {
-    calls.push_back("recycle");
-    ctx->r[mips::v0] = mips::addr(recycled_chain);
-}
-
-// The flush empties the batch, as the graphics code's does.
-void vertex_flush(std::uint8_t* rdram, RegisterContext* ctx) {
-    calls.push_back("flush " + std::to_string(mips::lo32(ctx->r[mips::a0]) - 0x80300000u) + " flags " +
-                    std::to_string(mips::lo32(ctx->r[mips::a1])));
-    mips::sb(rdram, mips::addr(vertex_count), 0);
-    ctx->r[mips::v0] = mips::addr(flush_result);
-}
-
 class RetraceSlotsTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        calls.clear();
-        vantor::bind_function_address(stream_a.allocator, stream_a_allocator);
-        vantor::bind_function_address(stream_b.allocator, stream_b_allocator);
-        vantor::bind_function_address(recycle_blocks_routine, recycle_blocks);
-        vantor::bind_function_address(vertex_flush_routine, vertex_flush);
+        // The side-chain allocators push on the current parity's chains.
+        call(func_80008020);
     }
 
     std::vector<std::uint32_t> slots() const {
@@ -75,6 +41,16 @@ protected:
             write_u32(blocks[i] + DisplayListBlock::next, i + 1 < blocks.size() ? blocks[i + 1] : 0);
             write_u32(blocks[i] + DisplayListBlock::previous, i > 0 ? blocks[i - 1] : 0);
         }
+    }
+
+    // One cached texture-load list of age 3 whose chain starts at 0x80202000.
+    static constexpr std::uint32_t heads = 0x80203000u, entry = 0x80203100u;
+    void plant_evictable_list() {
+        write_u16(texture_image_count, 1);
+        write_u32(load_cache_heads, heads);
+        write_u32(heads, entry);
+        write_u16(entry + TextureLoadCacheEntry::age, 3);
+        write_u32(entry + TextureLoadCacheEntry::block, 0x80202000u);
     }
 
     // The free list from its head, checking each back link on the way.
@@ -216,6 +192,8 @@ TEST_F(RetraceSlotsTest, ChainGoesInFrontOfTheFreeListAndIsCounted) {
 }
 
 TEST_F(RetraceSlotsTest, TakingABlockUnlinksTheHead) {
+    // A cached list that could be evicted, and must not be while blocks are free.
+    plant_evictable_list();
     chain({0x80200000u, 0x80200200u});
     write_u32(free_blocks, 0x80200000u);
     call(func_80012BAC);
@@ -224,22 +202,24 @@ TEST_F(RetraceSlotsTest, TakingABlockUnlinksTheHead) {
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0x80200200u);
     EXPECT_EQ(read_u32(free_blocks), 0u);
-    EXPECT_TRUE(calls.empty()) << "nothing recycled while blocks were free";
+    EXPECT_EQ(read_u32(heads), entry) << "nothing recycled while blocks were free";
+    EXPECT_EQ(read_u32(load_cache_free), 0u);
 }
 
 TEST_F(RetraceSlotsTest, EmptyFreeListRecyclesFirst) {
-    recycled_chain = 0x80202000u;
+    // One cached texture-load list, old enough to be evicted, holding the chain.
+    plant_evictable_list();
     chain({0x80202000u, 0x80202200u, 0x80202400u});
     const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0x80202000u);
-    EXPECT_EQ(calls, std::vector<std::string>{"recycle"});
+    EXPECT_EQ(read_u32(load_cache_free), entry) << "the evicted list's entry is free";
+    EXPECT_EQ(read_u32(heads), 0u);
     EXPECT_EQ(free_list(), (std::vector<std::uint32_t>{0x80202200u, 0x80202400u}));
     EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
 
     // Nothing to recycle either: no block, and the list stays empty.
     write_u32(free_blocks, 0);
-    recycled_chain = 0;
     call(func_80012BAC);
     EXPECT_EQ(v0(), 0u);
     EXPECT_EQ(read_u32(free_blocks), 0u);
@@ -249,67 +229,75 @@ TEST_F(RetraceSlotsTest, EmptyFreeListRecyclesFirst) {
 
 TEST_F(RetraceSlotsTest, StreamAppendsNeedBitThirty) {
     const std::uint32_t data = 0x80210008u;
-    write_u32(stream_a.block, data);
-    write_u32(stream_b.block, data + 0x200);
+    write_u32(primitive_records.block, data);
+    write_u32(position_records.block, data + 0x200);
     for (std::uint32_t flags : {0u, 0xBFFFFFFFu}) {
         for (GeneratedFunction* fn : {func_80012DC0, func_80012EBC}) call_v0(fn, {flags, 0x1234});
         for (GeneratedFunction* fn : {func_80012E44, func_80012F40}) call_v0(fn, {flags});
         call_v0(func_80012C3C, {0x123456, flags, 7});
     }
-    EXPECT_EQ(read_u8(stream_a.count), 0u);
-    EXPECT_EQ(read_u8(stream_b.count), 0u);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_u8(primitive_records.count), 0u);
+    EXPECT_EQ(read_u8(position_records.count), 0u);
+    EXPECT_EQ(read_u32(dl_side_c_heads), 0u) << "no block taken";
+    EXPECT_EQ(read_u32(dl_side_d_heads), 0u);
 }
 
 TEST_F(RetraceSlotsTest, StreamAWordsGoToConsecutivePlaces) {
     const std::uint32_t data = 0x80210008u;
-    write_u32(stream_a.block, data);
-    write_u8(stream_a.count, 3);
+    write_u32(primitive_records.block, data);
+    write_u8(primitive_records.count, 3);
     write_u32(data + 16, 0xFFFFFFFFu);
     const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
     call_v0(func_80012DC0, {0x40000000u, 0xAAAA0001u});
     call_v0(func_80012EBC, {0xC0000000u, 0xAAAA0002u});
     call_v0(func_80012E44, {0x40000000u});
     call_v0(func_80012F40, {0x40000000u});
-    EXPECT_EQ(read_u8(stream_a.count), 7u);
+    EXPECT_EQ(read_u8(primitive_records.count), 7u);
     EXPECT_EQ(read_u32(data + 12), 0xAAAA0001u);
     EXPECT_EQ(read_u32(data + 16), 0xAAAA0002u);
     EXPECT_EQ(read_u32(data + 20), 0u);
     EXPECT_EQ(read_u32(data + 24), 0u);
     EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_u32(dl_side_c_heads), 0u) << "no block taken";
+    EXPECT_EQ(read_u32(dl_side_d_heads), 0u);
 }
 
 TEST_F(RetraceSlotsTest, FullStreamTakesANewBlockBeforeWriting) {
     const std::uint32_t old_data = 0x80210008u;
-    const std::uint32_t new_data = 0x80220008u;
-    write_u32(stream_a.block, old_data);
-    write_u8(stream_a.count, 63);
-    next_stream_a_block = new_data;
+    const std::uint32_t new_block = 0x80220000u;
+    const std::uint32_t new_data = new_block + DisplayListBlock::data;
+    write_u32(primitive_records.block, old_data);
+    write_u8(primitive_records.count, 63);
+    chain({new_block});
+    write_u32(free_blocks, new_block);
     call_v0(func_80012DC0, {0x40000000u, 0x11111111u});
     EXPECT_EQ(read_u32(old_data + 252), 0x11111111u) << "the 64th word";
-    EXPECT_EQ(read_u8(stream_a.count), 64u);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_u8(primitive_records.count), 64u);
+    EXPECT_EQ(read_u32(free_blocks), new_block) << "no block taken yet";
     call_v0(func_80012DC0, {0x40000000u, 0x22222222u});
-    EXPECT_EQ(calls, std::vector<std::string>{"alloc A"});
-    EXPECT_EQ(read_u32(stream_a.block), new_data);
+    EXPECT_EQ(read_u32(free_blocks), 0u);
+    EXPECT_EQ(read_u32(dl_side_c_heads), new_block) << "the block went to side chain C";
+    EXPECT_EQ(read_u32(primitive_records.block), new_data);
     EXPECT_EQ(read_u32(new_data), 0x22222222u);
-    EXPECT_EQ(read_u8(stream_a.count), 1u);
+    EXPECT_EQ(read_u8(primitive_records.count), 1u);
     EXPECT_EQ(read_u32(old_data + 256), 0u) << "nothing past the old block";
 }
 
 TEST_F(RetraceSlotsTest, StreamBCarriesTheTagInTheTopByte) {
-    const std::uint32_t new_data = 0x80230008u;
-    write_u32(stream_b.block, 0x80210008u);
-    write_u8(stream_b.count, 64);
-    next_stream_b_block = new_data;
+    const std::uint32_t new_block = 0x80230000u;
+    const std::uint32_t new_data = new_block + DisplayListBlock::data;
+    write_u32(position_records.block, 0x80210008u);
+    write_u8(position_records.count, 64);
+    chain({new_block, 0x80230200u});
+    write_u32(free_blocks, new_block);
     call_v0(func_80012C3C, {0xFF123456u, 0x40000000u, 0x1AB});
     call_v0(func_80012C3C, {0x00000001u, 0x40000000u, 0x02});
-    EXPECT_EQ(calls, std::vector<std::string>{"alloc B"});
+    EXPECT_EQ(read_u32(free_blocks), 0x80230200u) << "one block taken";
+    EXPECT_EQ(read_u32(dl_side_d_heads), new_block) << "the block went to side chain D";
     EXPECT_EQ(read_u32(new_data), 0xAB123456u) << "tag above 8 bits shifts out";
     EXPECT_EQ(read_u32(new_data + 4), 0x02000001u);
-    EXPECT_EQ(read_u8(stream_b.count), 2u);
-    EXPECT_EQ(read_u8(stream_a.count), 0u);
+    EXPECT_EQ(read_u8(position_records.count), 2u);
+    EXPECT_EQ(read_u8(primitive_records.count), 0u);
 }
 
 // ---- vertex reservation -----------------------------------------------------------------------
@@ -332,24 +320,44 @@ const ReserveCase reserve_cases[] = {
     {10, 0x103, false, {40, 40, 44, 48}, 10, 13},  // the count byte wraps with a2, n is its low byte
 };
 
-TEST_F(RetraceSlotsTest, VertexReservationFillsTheIndexRecord) {
+TEST_F(RetraceSlotsTest, ColourReservationFillsTheIndexRecord) {
     const std::uint32_t base = 0x80240000u, record = 0x80250000u, result = 0x80250010u, list = 0x80300040u;
-    write_u32(vertex_base, base);
-    flush_result = 0x80300100u;
+    const std::uint32_t pending = 0x80300008u, spare = 0x80260000u, positions = 0x80270008u;
     for (const ReserveCase& c : reserve_cases) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count_before << " added " << c.added);
-        calls.clear();
-        write_u8(vertex_count, static_cast<std::uint8_t>(c.count_before));
+        // An open colour batch whose load waits in the list's block, and one
+        // free block for the next batch.
+        write_u32(BatchState::colour_data, base);
+        write_u32(BatchState::pending_colour_load, pending);
+        write_words(pending, {0, 0});
+        write_u32(dl_block_end, 0x80300100u);
+        chain({spare});
+        write_u32(free_blocks, spare);
+        write_u32(dl_side_b_heads, 0);
+        write_u32(position_records.block, positions);
+        write_u8(position_records.count, 0);
+        write_u8(BatchState::colour_count, static_cast<std::uint8_t>(c.count_before));
         set_args({list, record, c.added, result, 0x40000005u});
         const std::uint64_t sp = static_cast<std::uint64_t>(ctx.r[mips::sp]);
         call(func_80012FB8);
+        const std::uint32_t data = c.flushes ? spare + DisplayListBlock::data : base;
         EXPECT_EQ(read_bytes(record, 4), c.index);
-        EXPECT_EQ(read_u32(result), base + 4 * c.slot);
-        EXPECT_EQ(read_u8(vertex_count), c.count_after);
-        EXPECT_EQ(v0(), c.flushes ? flush_result : list);
-        EXPECT_EQ(calls, c.flushes ? std::vector<std::string>{"flush 64 flags 1073741829"}
-                                   : std::vector<std::string>{});
+        EXPECT_EQ(read_u32(result), data + 4 * c.slot);
+        EXPECT_EQ(read_u8(BatchState::colour_count), c.count_after);
         EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
+        if (c.flushes) {
+            // The close wrote the full batch's load and opened the next at the list.
+            EXPECT_EQ(v0(), list + 8);
+            EXPECT_EQ(read_u32(pending), 0x020000FFu);
+            EXPECT_EQ(read_u32(pending + 4), base);
+            EXPECT_EQ(read_u32(BatchState::pending_colour_load), list);
+            EXPECT_EQ(read_u32(dl_side_b_heads), spare);
+            EXPECT_EQ(read_u32(positions), (list & 0xFFFFFFu) | 0x01000000u) << "flags carry the record mode";
+        } else {
+            EXPECT_EQ(v0(), list);
+            EXPECT_EQ(read_u32(pending), 0u) << "no close";
+            EXPECT_EQ(read_u32(free_blocks), spare);
+        }
     }
 }
 

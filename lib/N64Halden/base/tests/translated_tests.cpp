@@ -18,10 +18,15 @@ namespace {
 
 using namespace mips;
 
-std::map<std::string, std::uint32_t> run_reference() {
+std::map<std::string, std::uint32_t> run_program(const char* elf) {
     std::map<std::string, std::uint32_t> results;
-    std::string command = std::string(QEMU_MIPS) + " " + MIPS_REFERENCE_ELF;
-    std::istringstream lines(aesk_testing::shell_output(command));
+    std::string command = std::string(QEMU_MIPS) + " " + elf;
+    const aesk_testing::ShellResult ran = aesk_testing::shell_run(command);
+    if (ran.exit_code != 0) {
+        ADD_FAILURE() << command << " exited with " << ran.exit_code;
+        return results;
+    }
+    std::istringstream lines(ran.output);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t eq = line.find('=');
         if (eq != std::string::npos) {
@@ -30,6 +35,8 @@ std::map<std::string, std::uint32_t> run_reference() {
     }
     return results;
 }
+
+std::map<std::string, std::uint32_t> run_reference() { return run_program(MIPS_REFERENCE_ELF); }
 
 const std::map<std::string, std::uint32_t>& reference() {
     static const std::map<std::string, std::uint32_t> results = run_reference();
@@ -226,6 +233,115 @@ TEST_F(TranslatedHelpers, ConversionsMatchTheReference) {
     }
     expect_ref("sqrt_s", sx32(bits(sqrt_s(2.0f))));
     expect_ref("cvt_s_w", sx32(bits(cvt_s_w(0x80000001))));
+}
+
+// The unsigned conversions and the checked division against gcc -O2's own
+// idioms (tests/mips/conversions.c); the constants those idioms read are
+// planted in RDRAM as an image's literal pool and read back from there.
+class UnsignedConversions : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        ASSERT_FALSE(results().empty()) << "the MIPS conversions program did not run under qemu";
+        write_u32(pool, ref("threshold_s0"));
+        write_words(pool + 8, {ref("threshold_dH0"), ref("threshold_dL0")});
+        write_words(pool + 16, {ref("correctionH0"), ref("correctionL0")});
+    }
+
+    static const std::map<std::string, std::uint32_t>& results() {
+        static const std::map<std::string, std::uint32_t> r = run_program(MIPS_CONVERSIONS_ELF);
+        return r;
+    }
+
+    std::uint32_t ref(const std::string& name) {
+        auto it = results().find(name);
+        if (it == results().end()) {
+            ADD_FAILURE() << name << " missing from the conversions output";
+            return 0;
+        }
+        return it->second;
+    }
+
+    float threshold_s() { return load_f32(pool); }
+    double threshold_d() { return load_f64(pool + 8); }
+    double correction() { return load_f64(pool + 16); }
+
+    float load_f32(std::uint32_t address) { return from_bits(load_u32(rdram, addr(address))); }
+    double load_f64(std::uint32_t address) {
+        const std::uint64_t b = load_u64(rdram, addr(address));
+        double d;
+        std::memcpy(&d, &b, 8);
+        return d;
+    }
+
+    static constexpr std::uint32_t pool = 0x80001000u;
+};
+
+TEST_F(UnsignedConversions, TruncationToUnsignedMatchesTheCompiler) {
+    // 2^31 less one ulp, 2^31, 3e9 and the largest float below 2^32.
+    const std::uint32_t floats[] = {0x4EFFFFFF, 0x4F000000, 0x4F32D05E, 0x4F7FFFFF};
+    const std::uint64_t doubles[] = {0x41DFFFFFFFFFFFFF, 0x41E0000000000000, 0x41E65A0BC0000000, 0x41EFFFFFE0000000};
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(trunc_u_s(from_bits(floats[i]), threshold_s()), ref("f2u" + n)) << "float " << i;
+        double d;
+        std::memcpy(&d, &doubles[i], 8);
+        EXPECT_EQ(trunc_u_d(d, threshold_d()), ref("d2u" + n)) << "double " << i;
+    }
+}
+
+TEST_F(UnsignedConversions, UnsignedToFloatMatchesTheCompiler) {
+    const std::uint32_t inputs[] = {0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFF};
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(bits(cvt_s_u(inputs[i], correction())), ref("u2f" + n)) << std::hex << inputs[i];
+        const double d = cvt_d_u(inputs[i], correction());
+        std::uint64_t b;
+        std::memcpy(&b, &d, 8);
+        EXPECT_EQ(static_cast<std::uint32_t>(b >> 32), ref("u2dH" + n)) << std::hex << inputs[i];
+        EXPECT_EQ(static_cast<std::uint32_t>(b), ref("u2dL" + n)) << std::hex << inputs[i];
+    }
+}
+
+TEST_F(UnsignedConversions, CheckedDivisionMatchesTheCompiler) {
+    const std::int32_t cases[][2] = {{-7, 2}, {7, -2}, {static_cast<std::int32_t>(0x80000000u), 3}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        const HiLo r = div_checked(cases[i][0], cases[i][1], 0x80001234, 0x80001250);
+        EXPECT_EQ(lo32(r.lo), ref("divQ" + n)) << cases[i][0] << " / " << cases[i][1];
+        EXPECT_EQ(lo32(r.hi), ref("divR" + n)) << cases[i][0] << " % " << cases[i][1];
+        EXPECT_EQ(lo32(div_checked(cases[i][0], cases[i][1], 0x80001234).lo), ref("divQ" + n));
+    }
+}
+
+TEST(UnsignedConversionRules, NanTakesTheSignedPathAndTruncatesToTheMinimumInteger) {
+    // A NaN stays out of the comparison with the compiler's code: translated
+    // code keeps its one rule for it.
+    EXPECT_EQ(trunc_u_s(NAN, 2147483648.0f), 0x80000000u);
+    EXPECT_EQ(trunc_u_d(NAN, 2147483648.0), 0x80000000u);
+    // From 2^32 up the subtracted value is out of range as well.
+    EXPECT_EQ(trunc_u_s(4294967296.0f, 2147483648.0f), 0x80000000u);
+    EXPECT_EQ(trunc_u_s(-1.0f, 2147483648.0f), 0xFFFFFFFFu);
+}
+
+TEST(CheckedDivisionDeathTest, EachCheckBreaksAtItsOwnAddress) {
+    struct Case { std::int32_t a, b; const char* message; };
+    const Case cases[] = {
+        {5, 0, "^Encountered break at original vram 0x80001234\n$"},
+        {static_cast<std::int32_t>(0x80000000u), 0, "^Encountered break at original vram 0x80001234\n$"},
+        {static_cast<std::int32_t>(0x80000000u), -1, "^Encountered break at original vram 0x80001250\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                div_checked(c.a, c.b, 0x80001234, 0x80001250);
+            },
+            testing::ExitedWithCode(1), c.message)
+            << c.a << " / " << c.b;
+    }
+    // With only the zero check named, 0x80000000 / -1 goes through.
+    EXPECT_EQ(lo32(div_checked(static_cast<std::int32_t>(0x80000000u), -1, 0x80001234).lo), 0x80000000u);
 }
 
 TEST(TranslatedConversions, TruncationOutOfRangeGivesTheMinimumInteger) {

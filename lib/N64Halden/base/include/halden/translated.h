@@ -368,6 +368,38 @@ inline float cvt_s_d(double value) { return static_cast<float>(value); }
 inline double cvt_d_s(float value) { return static_cast<double>(value); }
 inline float sqrt_s(float value) { return std::sqrt(value); }
 
+// Unsigned conversions as the game's compiler writes them. There is no
+// unsigned instruction: the compiler compares with 2^31 (c.le, so a NaN takes
+// the signed path) and converts the rest signed, or adds 2^32 to a signed
+// conversion whose source had bit 31 set. Both constants come from the
+// image's literal pool, so the caller reads them there and passes them in.
+inline std::uint32_t trunc_u_s(float value, float threshold) {
+    if (threshold <= value) {
+        return trunc_w_s(value - threshold) | 0x80000000u;
+    }
+    return trunc_w_s(value);
+}
+
+inline std::uint32_t trunc_u_d(double value, double threshold) {
+    if (threshold <= value) {
+        return trunc_w_d(value - threshold) | 0x80000000u;
+    }
+    return trunc_w_d(value);
+}
+
+inline double cvt_d_u(std::uint32_t value, double correction) {
+    double d = cvt_d_w(value);
+    if (static_cast<std::int32_t>(value) < 0) {
+        d = d + correction;
+    }
+    return d;
+}
+
+// Through double, as the compiler does: the single rounding happens last.
+inline float cvt_s_u(std::uint32_t value, double correction) {
+    return cvt_s_d(cvt_d_u(value, correction));
+}
+
 // ---- control flow -------------------------------------------------------
 
 // First action of every translated function.
@@ -396,8 +428,31 @@ inline std::uint64_t jump_table_index(gpr offset, std::uint64_t entry_count, con
     return index;
 }
 
-inline void break_at(std::uint32_t vram) {
+[[noreturn]] inline void break_at(std::uint32_t vram) {
     vantor::do_break(vram);
+}
+
+// A signed division with the checks the game's compiler puts after it: a
+// zero divisor, then 0x80000000 divided by -1, each reaching a break whose
+// address the routine names. The division itself never faults on the host.
+inline HiLo div_checked(gpr a, gpr b, std::uint32_t zero_break, std::uint32_t overflow_break) {
+    const HiLo result = div(a, b);
+    if (lo32(b) == 0) {
+        break_at(zero_break);
+    }
+    if (lo32(b) == 0xFFFFFFFFu && lo32(a) == 0x80000000u) {
+        break_at(overflow_break);
+    }
+    return result;
+}
+
+// A site whose routine names only the zero check's break.
+inline HiLo div_checked(gpr a, gpr b, std::uint32_t zero_break) {
+    const HiLo result = div(a, b);
+    if (lo32(b) == 0) {
+        break_at(zero_break);
+    }
+    return result;
 }
 
 }  // namespace mips
