@@ -422,6 +422,21 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
                         rect.bottom = std::min(rect.bottom, nearest(double(fb.bottom(true)) * rs.y));
                     }
                 }
+                // The console clips a fill like any other primitive. A
+                // scissor that reaches the framebuffer's edges spans the
+                // whole target, so clears widened to it above stay wide.
+                const bool scissorReachesEdges =
+                    std::abs(call.scissor.ulx - fb.ulx) <= 4 && std::abs(call.scissor.lrx - fb.lrx) <= 4;
+                const strov::RenderRect scissor = adjustScissor(
+                    call.scissor, rs, w, scissorReachesEdges ? 1.0f : clearRatio, float(h),
+                    scissorReachesEdges ? 0 : clearOffset, call.scissorLeftOrigin, call.scissorRightOrigin);
+                rect.left = std::max(rect.left, scissor.left);
+                rect.top = std::max(rect.top, scissor.top);
+                rect.right = std::min(rect.right, scissor.right);
+                rect.bottom = std::min(rect.bottom, scissor.bottom);
+                if (rect.left >= rect.right || rect.top >= rect.bottom) {
+                    rect = {0, 0, 0, 0};
+                }
                 instance.clearRect = rect;
                 if (clearLogEnabled() && rs.x > 1.5f) {
                     std::fprintf(stderr,

@@ -3,6 +3,7 @@
 // RAM" on, leave in RDRAM, before the DP interrupt is raised, the picture
 // ImageMagick draws from the same rectangles. Also how pairs are batched
 // ("Copy with GPU" off), pairs that drew nothing, and odd lists.
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,14 +26,31 @@ struct Rect {
 };
 
 // ImageMagick's RGBA8 picture of the rectangles, drawn in order over an
-// opaque black background.
-std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects) {
-    std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) + " xc:'#000000'";
+// opaque background; with a region, ImageMagick draws only inside it.
+struct Region {
+    std::uint32_t x, y, width, height;
+};
+std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects, const char *background = "#000000",
+                                        const Region *region = nullptr) {
+    std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) + " xc:'" +
+                          background + "'";
+    // Inside a region ImageMagick draws in the region's own coordinates.
+    std::int64_t dx = 0, dy = 0;
+    if (region != nullptr) {
+        command += " -region " + std::to_string(region->width) + "x" + std::to_string(region->height) + "+" +
+                   std::to_string(region->x) + "+" + std::to_string(region->y);
+        dx = region->x;
+        dy = region->y;
+    }
     for (const Rect &r : rects) {
-        char text[128];
-        std::snprintf(text, sizeof(text), " -fill '#%02x%02x%02x' -draw 'rectangle %u,%u %u,%u'", r.r, r.g, r.b, r.x0,
-                      r.y0, r.x1, r.y1);
+        char text[160];
+        std::snprintf(text, sizeof(text), " -fill '#%02x%02x%02x' -draw 'rectangle %lld,%lld %lld,%lld'", r.r, r.g,
+                      r.b, static_cast<long long>(r.x0 - dx), static_cast<long long>(r.y0 - dy),
+                      static_cast<long long>(r.x1 - dx), static_cast<long long>(r.y1 - dy));
         command += text;
+    }
+    if (region != nullptr) {
+        command += " +region";
     }
     command += " -alpha on -depth 8 rgba:-";
     return aesk_testing::checked_shell_bytes(command, std::size_t(Width) * Height * 4);
@@ -113,6 +131,69 @@ TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterr
         // Fills need no raster program: the pass is clears only.
         for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
             EXPECT_EQ(instance.kind, std::uint32_t(RenderInstance::Clear));
+        }
+    }
+}
+
+// Fill rectangles over a background, each crossing one edge of a smaller
+// scissor, one covering it and one wholly outside it: RDRAM holds the
+// background with only the parts inside the scissor filled, as ImageMagick
+// draws the rectangles limited to the scissor's region. A scissor edge in
+// quarter pixels keeps the pixels whose left or top edge lies at or past an
+// upper-left edge and before a lower-right one.
+TEST_F(RenderToRAM, FillRectanglesAreClippedToTheScissor) {
+    const Rect background = {0, 0, Width - 1, Height - 1, 0x18, 0x30, 0x48};
+    const std::vector<Rect> rects = {
+        {20, 70, 90, 100, 0xF8, 0x00, 0x00},     // across the left edge
+        {250, 110, 300, 130, 0x00, 0xF8, 0x00},  // across the right edge
+        {120, 10, 160, 60, 0x00, 0x00, 0xF8},    // across the top edge
+        {150, 170, 200, 230, 0xF8, 0xF8, 0x00},  // across the bottom edge
+        {60, 150, 100, 220, 0xF8, 0x00, 0xF8},   // across the lower-left corner
+        {0, 0, 10, 10, 0x00, 0xF8, 0xF8},        // wholly outside
+        {310, 200, 319, 239, 0xF8, 0x80, 0x40},  // wholly outside
+    };
+    struct Case {
+        const char *label;
+        std::uint32_t ulx, uly, lrx, lry;  // 10.2
+    };
+    const Case cases[] = {
+        {"whole pixels", 64 << 2, 48 << 2, 256 << 2, 192 << 2},
+        {"quarter pixels", (64 << 2) + 1, (48 << 2) + 3, (256 << 2) + 2, (192 << 2) + 1},
+        {"one pixel", 260 << 2, 115 << 2, 261 << 2, 116 << 2},
+    };
+    auto pixelEdge = [](std::uint32_t quarters) { return (quarters + 3) / 4; };
+    for (const Case &c : cases) {
+        const std::uint32_t x0 = pixelEdge(c.ulx), y0 = pixelEdge(c.uly);
+        const Region region = {x0, y0, pixelEdge(c.lrx) - x0, pixelEdge(c.lry) - y0};
+        const std::vector<std::uint8_t> picture = magickPicture(rects, "#183048", &region);
+        ASSERT_EQ(picture.size(), std::size_t(Width) * Height * 4);
+        for (const std::uint32_t siz : {2u, 3u}) {
+            SCOPED_TRACE(std::string(c.label) + (siz == 2 ? ", 16 bits" : ", 32 bits"));
+            const std::vector<std::uint8_t> expected = pack(picture, siz == 2 ? Packing::RGBA5551 : Packing::RGBA8);
+            for (std::uint32_t i = 0; i < expected.size(); i += 4) {
+                rdram.word(ImageA + i, 0xA5A5A5A5u ^ i);
+            }
+            dlasm::Assembler dl = list();
+            fills(dl, ImageA, siz, {background});
+            dl.setScissor(0, c.ulx, c.uly, c.lrx, c.lry);
+            for (const Rect &r : rects) {
+                dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
+            }
+            dl.fullSync();
+            end(dl);
+            interruptAddress = ImageA;
+            interruptLength = std::uint32_t(expected.size());
+            atInterrupt.clear();
+            walkList();
+            ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
+            const std::uint32_t bytesPerPixel = siz == 2 ? 2 : 4;
+            std::uint32_t differing = 0, first = 0;
+            for (std::uint32_t i = 0; i < expected.size(); i++) {
+                if (atInterrupt[i] != expected[i] && differing++ == 0) {
+                    first = i / bytesPerPixel;
+                }
+            }
+            EXPECT_EQ(differing, 0u) << "first at pixel " << first % Width << "," << first / Width;
         }
     }
 }
