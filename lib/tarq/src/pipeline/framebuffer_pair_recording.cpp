@@ -356,7 +356,9 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
                                                      float(1.0 - (yt + yb) / 2.0 / (vh / 2.0) - stepY)};
                         }
                         if (request.postBlendNoise != 0) {
-                            const bool noise = ((key.omH >> 6) & 3u) == 2u && (key.omL & 0x30u) == 0;
+                            // Copy mode writes texels as they are: it never dithers.
+                            const bool dithers = ((key.omH >> 20) & 3u) < 2u;
+                            const bool noise = dithers && ((key.omH >> 6) & 3u) == 2u && (key.omL & 0x30u) == 0;
                             if (noise) {
                                 instance.flags |= RenderInstance::PostBlendNoise;
                             }

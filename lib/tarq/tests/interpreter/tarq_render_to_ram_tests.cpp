@@ -198,6 +198,58 @@ TEST_F(RenderToRAM, FillRectanglesAreClippedToTheScissor) {
     }
 }
 
+// Fill mode writes the fill colour's bits as they are, whatever the dither
+// setting: a 16-bit image filled to known words, a depth image's clear
+// among them, comes back from the GPU with exactly those words. Each word's
+// 5-bit channels widen to bytes with low bits set, so any dither added on
+// the way back would carry into them.
+TEST_F(RenderToRAM, FilledImagesAreWrittenBackUnditheredWhateverTheDitherSetting) {
+    struct Case {
+        const char *label;
+        std::uint16_t whole, inner;
+    };
+    const Case cases[] = {
+        {"a depth clear", 0xFFFC, 0xFFFC},
+        {"mid-grey with a brighter square", 0x8421, 0xA529},
+        {"low and middle greys", 0x7BDF, 0x39CF},
+    };
+    constexpr std::uint32_t X0 = 40, Y0 = 30, X1 = 200, Y1 = 150;  // the inner fill, inclusive
+    for (const Case &c : cases) {
+        for (const std::uint32_t dither : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(c.label) + ", RGB dither " + std::to_string(dither));
+            for (std::uint32_t i = 0; i < Width * Height * 2; i += 4) {
+                rdram.word(ImageA + i, 0x5A5A5A5Au ^ i);
+            }
+            dlasm::Assembler dl = list();
+            dl.setColorImage(0, 2, Width, ImageA).setScissor(0, 0, 0, Width << 2, Height << 2);
+            dl.setOtherMode(FillMode | dither << 6, 0);
+            dl.setFillColor(std::uint32_t(c.whole) << 16 | c.whole);
+            dl.fillRectangle(0, 0, (Width - 1) << 2, (Height - 1) << 2);
+            dl.setFillColor(std::uint32_t(c.inner) << 16 | c.inner);
+            dl.fillRectangle(X0 << 2, Y0 << 2, X1 << 2, Y1 << 2);
+            dl.fullSync();
+            end(dl);
+            walkList();
+            std::uint32_t differing = 0;
+            std::string first;
+            for (std::uint32_t y = 0; y < Height; y++) {
+                for (std::uint32_t x = 0; x < Width; x++) {
+                    const bool inner = x >= X0 && x <= X1 && y >= Y0 && y <= Y1;
+                    const std::uint16_t expected = inner ? c.inner : c.whole;
+                    const std::uint16_t got = rdram.half(ImageA + 2 * (y * Width + x));
+                    if (got != expected && differing++ == 0) {
+                        char text[96];
+                        std::snprintf(text, sizeof(text), "pixel (%u, %u): 0x%04X, filled with 0x%04X", x, y, got,
+                                      expected);
+                        first = text;
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u) << first;
+        }
+    }
+}
+
 TEST_F(RenderToRAM, PairsAreBatchedByCopyWithGPUAndEmptyPairsAreNotRendered) {
     const std::vector<Rect> a = {{0, 0, Width - 1, Height - 1, 0xF8, 0x00, 0x00}};
     const std::vector<Rect> b = {{8, 8, 99, 49, 0x00, 0xF8, 0x00}};
