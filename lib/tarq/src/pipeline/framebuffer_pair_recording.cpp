@@ -223,6 +223,11 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     }
     std::vector<uint32_t> &indexList = pass.indexLists[0];
     indexList.clear();
+    // Triangles sent before any colour image was set leave a pair with no
+    // width: it has nowhere to draw, and an empty viewport is invalid.
+    if (!(pass.viewport.width > 0.0f && pass.viewport.height > 0.0f)) {
+        return;
+    }
 
     // Values of the pair.
     const FixedRect &fb = pair.fbScissor;

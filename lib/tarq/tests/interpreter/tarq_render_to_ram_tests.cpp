@@ -411,11 +411,13 @@ TEST_F(RenderToRAM, OddListsStillRaiseTheInterrupt) {
     }
 }
 
-// Whatever state a game's or a mod's list leaves (pairs, calls, shader keys,
-// tiles, fill colours, origins), rendering it into RDRAM reads nothing past
-// the workload's arrays or RDRAM, draws without a validation message, and
-// the DP interrupt is raised. Developer mode is on, so the warnings are
-// made too. Meant to be run under AddressSanitizer as well.
+// Whatever state a game's or a mod's list or raw RDP buffer leaves (pairs,
+// calls, shader keys, tiles, fill colours, origins, triangles with extreme
+// edges and values), rendering it into RDRAM reads nothing past the
+// workload's arrays or RDRAM, draws without a validation message and only
+// inside the scissor, and the DP interrupt is raised. Developer mode is on,
+// so the warnings are made too. Meant to be run under AddressSanitizer as
+// well.
 TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
     const std::uint32_t end = std::uint32_t(rdram.size());
     constexpr std::uint32_t Extended = 0x64;
@@ -429,11 +431,103 @@ TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
     auto tileModes = [](std::uint32_t cm, std::uint32_t mask, std::uint32_t shift) {
         return cm << 18 | mask << 14 | shift << 10 | cm << 8 | mask << 4 | shift;
     };
+    // Raw RDP triangles in one-cycle mode, shaded, from `edges`, each
+    // followed by an ordinary one so the buffer always draws.
+    auto triangles = [&](dlasm::Assembler &dl, std::uint32_t modeH, std::vector<dlasm::RawTriangle> edges,
+                         bool setImages = true) {
+        if (setImages) {
+            image(dl, 2);
+            dl.setDepthImage(ImageB);
+        }
+        dl.setOtherMode(OneCycle | modeH, 0x30).setCombine(0xFFFFFF, 0xFFFE793Cu);
+        dlasm::RawTriangle ordinary;
+        ordinary.yh = 4 * 4;
+        ordinary.ym = 12 * 4;
+        ordinary.yl = 20 * 4;
+        ordinary.xh = ordinary.xm = 10 << 16;
+        ordinary.xl = 30 << 16;
+        ordinary.shade = true;
+        ordinary.rgba[0] = ordinary.rgba[3] = 255 << 16;
+        for (const dlasm::RawTriangle &t : edges) {
+            dl.words(t.encode()).words(ordinary.encode());
+        }
+    };
+    auto edges = [](std::int16_t yh, std::int16_t ym, std::int16_t yl, std::int32_t xh, std::int32_t xm,
+                    std::int32_t xl, std::int32_t slope, bool leftMajor) {
+        dlasm::RawTriangle t;
+        t.leftMajor = leftMajor;
+        t.yh = yh;
+        t.ym = ym;
+        t.yl = yl;
+        t.xh = xh;
+        t.xm = xm;
+        t.xl = xl;
+        t.dxhdy = slope;
+        t.dxmdy = slope;
+        t.dxldy = -slope;
+        return t;
+    };
+    constexpr std::int32_t Most = INT32_MAX, Least = INT32_MIN;
+    constexpr std::int16_t Top = INT16_MIN, Bottom = INT16_MAX;
     struct Case {
         const char *label;
         std::function<void(dlasm::Assembler &)> write;
+        bool raw = false;
     };
     const Case cases[] = {
+        // First, so that the first time round no image was ever set.
+        {"raw triangles before any colour image is set",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 0, false)}, false);
+         },
+         true},
+        {"raw triangles with the largest and least edge coefficients",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(16, 48, 80, Least, Most, Most, Most, false),
+                               edges(16, 48, 80, Most, Least, Least, Least, true),
+                               edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, Most, false)});
+         },
+         true},
+        {"raw triangles reaching the least and largest y",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(Top, 0, Bottom, 10 << 16, 10 << 16, 300 << 16, 1 << 16, false),
+                               edges(Top, Top, Top, 0, 0, 100 << 16, 0, false),
+                               edges(Bottom, Bottom, Bottom, 0, 0, 100 << 16, 0, true),
+                               edges(-400, -200, -4, 0, 0, 100 << 16, 0, false)});
+         },
+         true},
+        {"raw triangles with inverted slopes and y in reverse order",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(80, 48, 16, 10 << 16, 10 << 16, 30 << 16, 2 << 16, false),
+                               edges(16, 48, 80, 30 << 16, 30 << 16, 10 << 16, -(4 << 16), false),
+                               edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 4 << 16, true)});
+         },
+         true},
+        {"zero-height raw triangles",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(40, 40, 40, 10 << 16, 10 << 16, 30 << 16, 0, false),
+                               edges(40, 40, 40, 10 << 16, 10 << 16, 30 << 16, Most, true),
+                               edges(41, 41, 42, 10 << 16, 10 << 16, 10 << 16, 0, false)});
+         },
+         true},
+        {"raw triangles with the largest shade, texture and depth values, in perspective",
+         [&](dlasm::Assembler &dl) {
+             std::vector<dlasm::RawTriangle> extreme;
+             for (const std::int32_t value : {Most, Least, 1, -1}) {
+                 dlasm::RawTriangle t = edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 0, false);
+                 t.shade = t.texture = t.depth = true;
+                 for (int i = 0; i < 4; i++) {
+                     t.rgba[i] = t.drgbaDx[i] = t.drgbaDe[i] = value;
+                 }
+                 for (int i = 0; i < 3; i++) {
+                     t.stw[i] = t.dstwDx[i] = t.dstwDe[i] = value;
+                 }
+                 t.z = t.dzDx = t.dzDe = value;
+                 extreme.push_back(t);
+             }
+             triangles(dl, Perspective, extreme);
+         },
+         true},
         {"tiles with the largest line, masks, shifts and reversed clamp coordinates",
          [&](dlasm::Assembler &dl) {
              image(dl, 2);
@@ -521,18 +615,27 @@ TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
         emulator.copyWithGPU = copyWithGPU;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.label) + (copyWithGPU ? "" : ", without copies on the GPU"));
-            dlasm::Assembler dl = list();
+            dlasm::Assembler dl = c.raw ? raw() : list();
             c.write(dl);
             dl.fullSync();
-            ::tarq_test::RDPFixture::end(dl);
             miIntrReg = 0;
             interruptAddress = 0;
             interruptLength = 4;
-            walkList();
+            if (c.raw) {
+                walkRaw(RawAddress, dl.address());
+            } else {
+                ::tarq_test::RDPFixture::end(dl);
+                walkList();
+            }
             EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
             const Workload &w = queue.workloads[queue.lastWorkloadIndex()];
             EXPECT_NE(w.framebufferPairCount, 0u);
             EXPECT_NE(w.drawCallCount, 0u) << "the list drew nothing";
+            // Whatever the triangles' values, what they draw stays inside the scissor.
+            for (std::uint32_t p = 0; p < w.framebufferPairCount; p++) {
+                const FramebufferPair &pair = w.framebufferPairs[p];
+                EXPECT_TRUE(pair.colorArea.isNull() || pair.fbScissor.contains(pair.colorArea)) << "pair " << p;
+            }
         }
     }
 }
