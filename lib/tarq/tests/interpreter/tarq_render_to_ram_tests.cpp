@@ -93,6 +93,26 @@ protected:
             dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
         }
     }
+
+    // Ends the list with a full sync, walks it and compares the image at
+    // ImageA, as the DP interrupt found it, with `expected`.
+    void expectAtInterrupt(dlasm::Assembler &dl, const std::vector<std::uint8_t> &expected, std::uint32_t pixelBytes) {
+        dl.fullSync();
+        end(dl);
+        interruptAddress = ImageA;
+        interruptLength = std::uint32_t(expected.size());
+        atInterrupt.clear();
+        walkList();
+        ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
+        std::uint32_t differing = 0, first = 0;
+        for (std::uint32_t i = 0; i < expected.size(); i++) {
+            if (atInterrupt[i] != expected[i] && differing++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first at byte " << first << " (pixel " << first / pixelBytes % Width << ", "
+                                 << first / pixelBytes / Width << ")";
+    }
 };
 
 TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterrupt) {
@@ -114,20 +134,7 @@ TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterr
         }
         dlasm::Assembler dl = list();
         fills(dl, ImageA, siz, rects);
-        dl.fullSync();
-        end(dl);
-        interruptAddress = ImageA;
-        interruptLength = std::uint32_t(expected.size());
-        atInterrupt.clear();
-        walkList();
-        ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
-        std::uint32_t differing = 0, first = 0;
-        for (std::uint32_t i = 0; i < expected.size(); i++) {
-            if (atInterrupt[i] != expected[i] && differing++ == 0) {
-                first = i;
-            }
-        }
-        EXPECT_EQ(differing, 0u) << "first at byte " << first << " (pixel " << first / (siz == 2 ? 2 : 4) << ")";
+        expectAtInterrupt(dl, expected, siz == 2 ? 2 : 4);
         // Fills need no raster program: the pass is clears only.
         for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
             EXPECT_EQ(instance.kind, std::uint32_t(RenderInstance::Clear));
@@ -179,21 +186,7 @@ TEST_F(RenderToRAM, FillRectanglesAreClippedToTheScissor) {
             for (const Rect &r : rects) {
                 dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
             }
-            dl.fullSync();
-            end(dl);
-            interruptAddress = ImageA;
-            interruptLength = std::uint32_t(expected.size());
-            atInterrupt.clear();
-            walkList();
-            ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
-            const std::uint32_t bytesPerPixel = siz == 2 ? 2 : 4;
-            std::uint32_t differing = 0, first = 0;
-            for (std::uint32_t i = 0; i < expected.size(); i++) {
-                if (atInterrupt[i] != expected[i] && differing++ == 0) {
-                    first = i / bytesPerPixel;
-                }
-            }
-            EXPECT_EQ(differing, 0u) << "first at pixel " << first % Width << "," << first / Width;
+            expectAtInterrupt(dl, expected, siz == 2 ? 2 : 4);
         }
     }
 }
