@@ -60,6 +60,9 @@ void Framebuffer::addRectCounters(const uint32_t counts[4]) {
 }
 
 uint32_t Framebuffer::ditherPattern() const {
+    if (std::all_of(std::begin(ditherCounts), std::end(ditherCounts), [](uint32_t n) { return n == 0; })) {
+        return NoDither;
+    }
     uint32_t best = 0;
     for (uint32_t i = 1; i < 4; i++) {
         if (ditherCounts[i] > ditherCounts[best]) {

@@ -223,6 +223,11 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     }
     std::vector<uint32_t> &indexList = pass.indexLists[0];
     indexList.clear();
+    // Triangles sent before any colour image was set leave a pair with no
+    // width: it has nowhere to draw, and an empty viewport is invalid.
+    if (!(pass.viewport.width > 0.0f && pass.viewport.height > 0.0f)) {
+        return;
+    }
 
     // Values of the pair.
     const FixedRect &fb = pair.fbScissor;
@@ -356,7 +361,9 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
                                                      float(1.0 - (yt + yb) / 2.0 / (vh / 2.0) - stepY)};
                         }
                         if (request.postBlendNoise != 0) {
-                            const bool noise = ((key.omH >> 6) & 3u) == 2u && (key.omL & 0x30u) == 0;
+                            // Copy mode writes texels as they are: it never dithers.
+                            const bool dithers = ((key.omH >> 20) & 3u) < 2u;
+                            const bool noise = dithers && ((key.omH >> 6) & 3u) == 2u && (key.omL & 0x30u) == 0;
                             if (noise) {
                                 instance.flags |= RenderInstance::PostBlendNoise;
                             }
@@ -421,6 +428,21 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
                     if (!inside && call.rect.lry + 4 >= fb.lry) {
                         rect.bottom = std::min(rect.bottom, nearest(double(fb.bottom(true)) * rs.y));
                     }
+                }
+                // The console clips a fill like any other primitive. A
+                // scissor that reaches the framebuffer's edges spans the
+                // whole target, so clears widened to it above stay wide.
+                const bool scissorReachesEdges =
+                    std::abs(call.scissor.ulx - fb.ulx) <= 4 && std::abs(call.scissor.lrx - fb.lrx) <= 4;
+                const strov::RenderRect scissor = adjustScissor(
+                    call.scissor, rs, w, scissorReachesEdges ? 1.0f : clearRatio, float(h),
+                    scissorReachesEdges ? 0 : clearOffset, call.scissorLeftOrigin, call.scissorRightOrigin);
+                rect.left = std::max(rect.left, scissor.left);
+                rect.top = std::max(rect.top, scissor.top);
+                rect.right = std::min(rect.right, scissor.right);
+                rect.bottom = std::min(rect.bottom, scissor.bottom);
+                if (rect.left >= rect.right || rect.top >= rect.bottom) {
+                    rect = {0, 0, 0, 0};
                 }
                 instance.clearRect = rect;
                 if (clearLogEnabled() && rs.x > 1.5f) {

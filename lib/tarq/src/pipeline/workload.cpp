@@ -95,7 +95,12 @@ void FramebufferPair::addDrawCall(const DrawCall &call) {
     const bool fillCycle = ((call.otherModeH >> 20) & 3) == 3;
     onlyFillRectangles = onlyFillRectangles && projection.type == Projection::Rectangle && fillCycle;
     drawCallCount++;
-    ditherCounts[(call.otherModeH >> 6) & 3]++;
+    // Fill and copy modes write their pixels as they come; only the one- and
+    // two-cycle pipelines dither, so only their draws say how the image is
+    // dithered.
+    if (((call.otherModeH >> 20) & 3) < 2) {
+        ditherCounts[(call.otherModeH >> 6) & 3]++;
+    }
 }
 
 bool FramebufferPair::hasBlendedRectangles() const {

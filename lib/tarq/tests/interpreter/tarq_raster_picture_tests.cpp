@@ -50,72 +50,124 @@ protected:
     }
 };
 
-// Copy mode moves 16-bit and 32-bit texels to the colour image unchanged: at
-// one texel per pixel the rectangle's rows are the texture's own bytes, and
-// around it RDRAM keeps what it held.
+// Copy mode moves 16-bit and 32-bit texels to the colour image unchanged,
+// whatever the dither setting (the console dithers only in one- and
+// two-cycle modes): at one texel per pixel the rectangle's rows are the
+// texture's own bytes, and around it RDRAM keeps what it held.
 TEST_F(RasterPicture, CopyModeRectanglesLeaveTheTexturesOwnBytesInRDRAM) {
     struct Case {
         const char *label;
         std::uint32_t siz, textureWidth, textureHeight;
+        // Off, then those the write-back or the noise pass would apply.
+        std::vector<std::uint32_t> dithers;
     };
     const Case cases[] = {
-        {"RGBA16 into a 16-bit image", 2, 32, 16},
-        {"RGBA32 into a 32-bit image", 3, 16, 8},
+        {"RGBA16 into a 16-bit image", 2, 32, 16, {3, 0, 2}},
+        {"RGBA32 into a 32-bit image", 3, 16, 8, {3, 2}},
     };
     constexpr std::uint32_t ImageWidth = 64, ImageHeight = 32, X = 16, Y = 8;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::uint32_t pixelBytes = c.siz == 2 ? 2 : 4;
-        const std::uint32_t rowBytes = c.textureWidth * pixelBytes;
-        const std::vector<std::uint8_t> texture = randomBytes(rowBytes * c.textureHeight, 11 + c.siz);
-        rdram.load(TextureAddress, texture.data(), texture.size());
-        const std::uint32_t imageBytes = ImageWidth * ImageHeight * pixelBytes;
-        fillImage(imageBytes);
-        const std::vector<std::uint8_t> before = rdram.console_bytes(ImageAddress, imageBytes);
+        for (const std::uint32_t dither : c.dithers) {
+            SCOPED_TRACE(std::string(c.label) + ", RGB dither " + std::to_string(dither));
+            const std::uint32_t pixelBytes = c.siz == 2 ? 2 : 4;
+            const std::uint32_t rowBytes = c.textureWidth * pixelBytes;
+            const std::vector<std::uint8_t> texture = randomBytes(rowBytes * c.textureHeight, 11 + c.siz);
+            rdram.load(TextureAddress, texture.data(), texture.size());
+            const std::uint32_t imageBytes = ImageWidth * ImageHeight * pixelBytes;
+            fillImage(imageBytes);
+            const std::vector<std::uint8_t> before = rdram.console_bytes(ImageAddress, imageBytes);
 
+            dlasm::Assembler dl = list();
+            dl.setColorImage(0, c.siz, ImageWidth, ImageAddress);
+            dl.setScissor(0, 0, 0, ImageWidth << 2, ImageHeight << 2);
+            dl.setOtherMode(CopyMode | dither << 6, 0);
+            // A TMEM line holds 8 bytes; 32-bit texels keep half of theirs in
+            // each TMEM half.
+            const std::uint32_t line = c.textureWidth * 2 / 8;
+            dl.setTextureImage(0, c.siz, c.textureWidth, TextureAddress);
+            dl.setTile(0, c.siz, line, 0, 7u << 24);
+            dl.loadTile(7, 0, 0, (c.textureWidth - 1) << 2, (c.textureHeight - 1) << 2);
+            dl.setTile(0, c.siz, line, 0, 0);
+            dl.setTileSize(0, 0, 0, (c.textureWidth - 1) << 2, (c.textureHeight - 1) << 2);
+            // Copy mode steps four texels per unit of dsdx.
+            dl.textureRectangle({0, X << 2, Y << 2, (X + c.textureWidth - 1) << 2, (Y + c.textureHeight - 1) << 2, 0, 0,
+                                 0x1000, 0x400});
+            dl.fullSync();
+            end(dl);
+            walkList();
+
+            const std::vector<std::uint8_t> after = rdram.console_bytes(ImageAddress, imageBytes);
+            std::uint32_t differing = 0;
+            std::string first;
+            for (std::uint32_t y = 0; y < ImageHeight; y++) {
+                for (std::uint32_t x = 0; x < ImageWidth; x++) {
+                    const bool inside = x >= X && x < X + c.textureWidth && y >= Y && y < Y + c.textureHeight;
+                    for (std::uint32_t b = 0; b < pixelBytes; b++) {
+                        const std::uint32_t at = (y * ImageWidth + x) * pixelBytes + b;
+                        const std::uint8_t expected =
+                            inside ? texture[(y - Y) * rowBytes + (x - X) * pixelBytes + b] : before[at];
+                        if (after[at] != expected && differing++ == 0) {
+                            first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") byte " +
+                                    std::to_string(b) + ": " + std::to_string(after[at]) + ", expected " +
+                                    std::to_string(expected) + (inside ? " from the texture" : " as before");
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u) << first;
+            bool drewRaster = false;
+            for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
+                drewRaster = drewRaster || instance.kind != std::uint32_t(RenderInstance::Clear);
+            }
+            EXPECT_TRUE(drewRaster) << "the rectangle was not drawn by a raster program";
+        }
+    }
+}
+
+// A one-cycle rectangle of one colour with the magic square or Bayer dither
+// on is written back dithered: each 16-bit pixel's channels are the colour's
+// byte plus the pattern's value at the pixel, cut to five bits. Alpha is the
+// coverage bit and not looked at.
+TEST_F(RasterPicture, OneCycleDrawsWithDitherOnAreWrittenBackDithered) {
+    struct Case {
+        const char *label;
+        std::uint32_t dither;
+        std::uint8_t pattern[16];  // row by row, four wide
+    };
+    const Case cases[] = {
+        {"magic square", 0, {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0}},
+        {"Bayer", 1, {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2}},
+    };
+    constexpr std::uint32_t ImageWidth = 64, ImageHeight = 32;
+    constexpr std::uint8_t R = 0x84, G = 0xA5, B = 0x39;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        fillImage(ImageWidth * ImageHeight * 2);
         dlasm::Assembler dl = list();
-        dl.setColorImage(0, c.siz, ImageWidth, ImageAddress);
+        dl.setColorImage(0, 2, ImageWidth, ImageAddress);
         dl.setScissor(0, 0, 0, ImageWidth << 2, ImageHeight << 2);
-        dl.setOtherMode(CopyMode | DitherOff, 0);
-        // A TMEM line holds 8 bytes; 32-bit texels keep half of theirs in
-        // each TMEM half.
-        const std::uint32_t line = c.textureWidth * 2 / 8;
-        dl.setTextureImage(0, c.siz, c.textureWidth, TextureAddress);
-        dl.setTile(0, c.siz, line, 0, 7u << 24);
-        dl.loadTile(7, 0, 0, (c.textureWidth - 1) << 2, (c.textureHeight - 1) << 2);
-        dl.setTile(0, c.siz, line, 0, 0);
-        dl.setTileSize(0, 0, 0, (c.textureWidth - 1) << 2, (c.textureHeight - 1) << 2);
-        // Copy mode steps four texels per unit of dsdx.
-        dl.textureRectangle({0, X << 2, Y << 2, (X + c.textureWidth - 1) << 2, (Y + c.textureHeight - 1) << 2, 0, 0,
-                             0x1000, 0x400});
+        // Colour and alpha from the primitive colour.
+        dl.setOtherMode(OneCycle | c.dither << 6, 0).setCombine(0xFFFFFF, 0xFFFDF6FB);
+        dl.setPrimColor(0, 0, std::uint32_t(R) << 24 | std::uint32_t(G) << 16 | std::uint32_t(B) << 8 | 0xFF);
+        dl.fillRectangle(0, 0, ImageWidth << 2, ImageHeight << 2);
         dl.fullSync();
         end(dl);
         walkList();
-
-        const std::vector<std::uint8_t> after = rdram.console_bytes(ImageAddress, imageBytes);
         std::uint32_t differing = 0;
         std::string first;
         for (std::uint32_t y = 0; y < ImageHeight; y++) {
             for (std::uint32_t x = 0; x < ImageWidth; x++) {
-                const bool inside = x >= X && x < X + c.textureWidth && y >= Y && y < Y + c.textureHeight;
-                for (std::uint32_t b = 0; b < pixelBytes; b++) {
-                    const std::uint32_t at = (y * ImageWidth + x) * pixelBytes + b;
-                    const std::uint8_t expected =
-                        inside ? texture[(y - Y) * rowBytes + (x - X) * pixelBytes + b] : before[at];
-                    if (after[at] != expected && differing++ == 0) {
-                        first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") byte " +
-                                std::to_string(b) + ": " + std::to_string(after[at]) + ", expected " +
-                                std::to_string(expected) + (inside ? " from the texture" : " as before");
-                    }
+                const std::uint32_t d = c.pattern[(y & 3) * 4 + (x & 3)];
+                auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
+                const std::uint16_t expected = std::uint16_t(channel(R) << 11 | channel(G) << 6 | channel(B) << 1);
+                const std::uint16_t got = rdram.half(ImageAddress + 2 * (y * ImageWidth + x)) & 0xFFFE;
+                if (got != expected && differing++ == 0) {
+                    first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) +
+                            ", expected " + std::to_string(expected);
                 }
             }
         }
         EXPECT_EQ(differing, 0u) << first;
-        bool drewRaster = false;
-        for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
-            drewRaster = drewRaster || instance.kind != std::uint32_t(RenderInstance::Clear);
-        }
-        EXPECT_TRUE(drewRaster) << "the rectangle was not drawn by a raster program";
     }
 }
 

@@ -3,6 +3,7 @@
 // RAM" on, leave in RDRAM, before the DP interrupt is raised, the picture
 // ImageMagick draws from the same rectangles. Also how pairs are batched
 // ("Copy with GPU" off), pairs that drew nothing, and odd lists.
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,14 +26,31 @@ struct Rect {
 };
 
 // ImageMagick's RGBA8 picture of the rectangles, drawn in order over an
-// opaque black background.
-std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects) {
-    std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) + " xc:'#000000'";
+// opaque background; with a region, ImageMagick draws only inside it.
+struct Region {
+    std::uint32_t x, y, width, height;
+};
+std::vector<std::uint8_t> magickPicture(const std::vector<Rect> &rects, const char *background = "#000000",
+                                        const Region *region = nullptr) {
+    std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) + " xc:'" +
+                          background + "'";
+    // Inside a region ImageMagick draws in the region's own coordinates.
+    std::int64_t dx = 0, dy = 0;
+    if (region != nullptr) {
+        command += " -region " + std::to_string(region->width) + "x" + std::to_string(region->height) + "+" +
+                   std::to_string(region->x) + "+" + std::to_string(region->y);
+        dx = region->x;
+        dy = region->y;
+    }
     for (const Rect &r : rects) {
-        char text[128];
-        std::snprintf(text, sizeof(text), " -fill '#%02x%02x%02x' -draw 'rectangle %u,%u %u,%u'", r.r, r.g, r.b, r.x0,
-                      r.y0, r.x1, r.y1);
+        char text[160];
+        std::snprintf(text, sizeof(text), " -fill '#%02x%02x%02x' -draw 'rectangle %lld,%lld %lld,%lld'", r.r, r.g,
+                      r.b, static_cast<long long>(r.x0 - dx), static_cast<long long>(r.y0 - dy),
+                      static_cast<long long>(r.x1 - dx), static_cast<long long>(r.y1 - dy));
         command += text;
+    }
+    if (region != nullptr) {
+        command += " +region";
     }
     command += " -alpha on -depth 8 rgba:-";
     return aesk_testing::checked_shell_bytes(command, std::size_t(Width) * Height * 4);
@@ -75,6 +93,26 @@ protected:
             dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
         }
     }
+
+    // Ends the list with a full sync, walks it and compares the image at
+    // ImageA, as the DP interrupt found it, with `expected`.
+    void expectAtInterrupt(dlasm::Assembler &dl, const std::vector<std::uint8_t> &expected, std::uint32_t pixelBytes) {
+        dl.fullSync();
+        end(dl);
+        interruptAddress = ImageA;
+        interruptLength = std::uint32_t(expected.size());
+        atInterrupt.clear();
+        walkList();
+        ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
+        std::uint32_t differing = 0, first = 0;
+        for (std::uint32_t i = 0; i < expected.size(); i++) {
+            if (atInterrupt[i] != expected[i] && differing++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first at byte " << first << " (pixel " << first / pixelBytes % Width << ", "
+                                 << first / pixelBytes / Width << ")";
+    }
 };
 
 TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterrupt) {
@@ -96,23 +134,111 @@ TEST_F(RenderToRAM, FillRectanglesLeaveImageMagicksPictureInRDRAMBeforeTheInterr
         }
         dlasm::Assembler dl = list();
         fills(dl, ImageA, siz, rects);
-        dl.fullSync();
-        end(dl);
-        interruptAddress = ImageA;
-        interruptLength = std::uint32_t(expected.size());
-        atInterrupt.clear();
-        walkList();
-        ASSERT_EQ(atInterrupt.size(), expected.size()) << "no DP interrupt";
-        std::uint32_t differing = 0, first = 0;
-        for (std::uint32_t i = 0; i < expected.size(); i++) {
-            if (atInterrupt[i] != expected[i] && differing++ == 0) {
-                first = i;
-            }
-        }
-        EXPECT_EQ(differing, 0u) << "first at byte " << first << " (pixel " << first / (siz == 2 ? 2 : 4) << ")";
+        expectAtInterrupt(dl, expected, siz == 2 ? 2 : 4);
         // Fills need no raster program: the pass is clears only.
         for (const RenderInstance &instance : state.framebufferRenderer->instances()) {
             EXPECT_EQ(instance.kind, std::uint32_t(RenderInstance::Clear));
+        }
+    }
+}
+
+// Fill rectangles over a background, each crossing one edge of a smaller
+// scissor, one covering it and one wholly outside it: RDRAM holds the
+// background with only the parts inside the scissor filled, as ImageMagick
+// draws the rectangles limited to the scissor's region. A scissor edge in
+// quarter pixels keeps the pixels whose left or top edge lies at or past an
+// upper-left edge and before a lower-right one.
+TEST_F(RenderToRAM, FillRectanglesAreClippedToTheScissor) {
+    const Rect background = {0, 0, Width - 1, Height - 1, 0x18, 0x30, 0x48};
+    const std::vector<Rect> rects = {
+        {20, 70, 90, 100, 0xF8, 0x00, 0x00},     // across the left edge
+        {250, 110, 300, 130, 0x00, 0xF8, 0x00},  // across the right edge
+        {120, 10, 160, 60, 0x00, 0x00, 0xF8},    // across the top edge
+        {150, 170, 200, 230, 0xF8, 0xF8, 0x00},  // across the bottom edge
+        {60, 150, 100, 220, 0xF8, 0x00, 0xF8},   // across the lower-left corner
+        {0, 0, 10, 10, 0x00, 0xF8, 0xF8},        // wholly outside
+        {310, 200, 319, 239, 0xF8, 0x80, 0x40},  // wholly outside
+    };
+    struct Case {
+        const char *label;
+        std::uint32_t ulx, uly, lrx, lry;  // 10.2
+    };
+    const Case cases[] = {
+        {"whole pixels", 64 << 2, 48 << 2, 256 << 2, 192 << 2},
+        {"quarter pixels", (64 << 2) + 1, (48 << 2) + 3, (256 << 2) + 2, (192 << 2) + 1},
+        {"one pixel", 260 << 2, 115 << 2, 261 << 2, 116 << 2},
+    };
+    auto pixelEdge = [](std::uint32_t quarters) { return (quarters + 3) / 4; };
+    for (const Case &c : cases) {
+        const std::uint32_t x0 = pixelEdge(c.ulx), y0 = pixelEdge(c.uly);
+        const Region region = {x0, y0, pixelEdge(c.lrx) - x0, pixelEdge(c.lry) - y0};
+        const std::vector<std::uint8_t> picture = magickPicture(rects, "#183048", &region);
+        ASSERT_EQ(picture.size(), std::size_t(Width) * Height * 4);
+        for (const std::uint32_t siz : {2u, 3u}) {
+            SCOPED_TRACE(std::string(c.label) + (siz == 2 ? ", 16 bits" : ", 32 bits"));
+            const std::vector<std::uint8_t> expected = pack(picture, siz == 2 ? Packing::RGBA5551 : Packing::RGBA8);
+            for (std::uint32_t i = 0; i < expected.size(); i += 4) {
+                rdram.word(ImageA + i, 0xA5A5A5A5u ^ i);
+            }
+            dlasm::Assembler dl = list();
+            fills(dl, ImageA, siz, {background});
+            dl.setScissor(0, c.ulx, c.uly, c.lrx, c.lry);
+            for (const Rect &r : rects) {
+                dl.setFillColor(fillColor(r, siz)).fillRectangle(r.x0 << 2, r.y0 << 2, r.x1 << 2, r.y1 << 2);
+            }
+            expectAtInterrupt(dl, expected, siz == 2 ? 2 : 4);
+        }
+    }
+}
+
+// Fill mode writes the fill colour's bits as they are, whatever the dither
+// setting: a 16-bit image filled to known words, a depth image's clear
+// among them, comes back from the GPU with exactly those words. Each word's
+// 5-bit channels widen to bytes with low bits set, so any dither added on
+// the way back would carry into them.
+TEST_F(RenderToRAM, FilledImagesAreWrittenBackUnditheredWhateverTheDitherSetting) {
+    struct Case {
+        const char *label;
+        std::uint16_t whole, inner;
+    };
+    const Case cases[] = {
+        {"a depth clear", 0xFFFC, 0xFFFC},
+        {"mid-grey with a brighter square", 0x8421, 0xA529},
+        {"low and middle greys", 0x7BDF, 0x39CF},
+    };
+    constexpr std::uint32_t X0 = 40, Y0 = 30, X1 = 200, Y1 = 150;  // the inner fill, inclusive
+    for (const Case &c : cases) {
+        for (const std::uint32_t dither : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(c.label) + ", RGB dither " + std::to_string(dither));
+            for (std::uint32_t i = 0; i < Width * Height * 2; i += 4) {
+                rdram.word(ImageA + i, 0x5A5A5A5Au ^ i);
+            }
+            dlasm::Assembler dl = list();
+            dl.setColorImage(0, 2, Width, ImageA).setScissor(0, 0, 0, Width << 2, Height << 2);
+            dl.setOtherMode(FillMode | dither << 6, 0);
+            dl.setFillColor(std::uint32_t(c.whole) << 16 | c.whole);
+            dl.fillRectangle(0, 0, (Width - 1) << 2, (Height - 1) << 2);
+            dl.setFillColor(std::uint32_t(c.inner) << 16 | c.inner);
+            dl.fillRectangle(X0 << 2, Y0 << 2, X1 << 2, Y1 << 2);
+            dl.fullSync();
+            end(dl);
+            walkList();
+            std::uint32_t differing = 0;
+            std::string first;
+            for (std::uint32_t y = 0; y < Height; y++) {
+                for (std::uint32_t x = 0; x < Width; x++) {
+                    const bool inner = x >= X0 && x <= X1 && y >= Y0 && y <= Y1;
+                    const std::uint16_t expected = inner ? c.inner : c.whole;
+                    const std::uint16_t got = rdram.half(ImageA + 2 * (y * Width + x));
+                    if (got != expected && differing++ == 0) {
+                        char text[96];
+                        std::snprintf(text, sizeof(text), "pixel (%u, %u): 0x%04X, filled with 0x%04X", x, y, got,
+                                      expected);
+                        first = text;
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u) << first;
         }
     }
 }
@@ -278,11 +404,13 @@ TEST_F(RenderToRAM, OddListsStillRaiseTheInterrupt) {
     }
 }
 
-// Whatever state a game's or a mod's list leaves (pairs, calls, shader keys,
-// tiles, fill colours, origins), rendering it into RDRAM reads nothing past
-// the workload's arrays or RDRAM, draws without a validation message, and
-// the DP interrupt is raised. Developer mode is on, so the warnings are
-// made too. Meant to be run under AddressSanitizer as well.
+// Whatever state a game's or a mod's list or raw RDP buffer leaves (pairs,
+// calls, shader keys, tiles, fill colours, origins, triangles with extreme
+// edges and values), rendering it into RDRAM reads nothing past the
+// workload's arrays or RDRAM, draws without a validation message and only
+// inside the scissor, and the DP interrupt is raised. Developer mode is on,
+// so the warnings are made too. Meant to be run under AddressSanitizer as
+// well.
 TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
     const std::uint32_t end = std::uint32_t(rdram.size());
     constexpr std::uint32_t Extended = 0x64;
@@ -296,11 +424,103 @@ TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
     auto tileModes = [](std::uint32_t cm, std::uint32_t mask, std::uint32_t shift) {
         return cm << 18 | mask << 14 | shift << 10 | cm << 8 | mask << 4 | shift;
     };
+    // Raw RDP triangles in one-cycle mode, shaded, from `edges`, each
+    // followed by an ordinary one so the buffer always draws.
+    auto triangles = [&](dlasm::Assembler &dl, std::uint32_t modeH, std::vector<dlasm::RawTriangle> edges,
+                         bool setImages = true) {
+        if (setImages) {
+            image(dl, 2);
+            dl.setDepthImage(ImageB);
+        }
+        dl.setOtherMode(OneCycle | modeH, 0x30).setCombine(0xFFFFFF, 0xFFFE793Cu);
+        dlasm::RawTriangle ordinary;
+        ordinary.yh = 4 * 4;
+        ordinary.ym = 12 * 4;
+        ordinary.yl = 20 * 4;
+        ordinary.xh = ordinary.xm = 10 << 16;
+        ordinary.xl = 30 << 16;
+        ordinary.shade = true;
+        ordinary.rgba[0] = ordinary.rgba[3] = 255 << 16;
+        for (const dlasm::RawTriangle &t : edges) {
+            dl.words(t.encode()).words(ordinary.encode());
+        }
+    };
+    auto edges = [](std::int16_t yh, std::int16_t ym, std::int16_t yl, std::int32_t xh, std::int32_t xm,
+                    std::int32_t xl, std::int32_t slope, bool leftMajor) {
+        dlasm::RawTriangle t;
+        t.leftMajor = leftMajor;
+        t.yh = yh;
+        t.ym = ym;
+        t.yl = yl;
+        t.xh = xh;
+        t.xm = xm;
+        t.xl = xl;
+        t.dxhdy = slope;
+        t.dxmdy = slope;
+        t.dxldy = -slope;
+        return t;
+    };
+    constexpr std::int32_t Most = INT32_MAX, Least = INT32_MIN;
+    constexpr std::int16_t Top = INT16_MIN, Bottom = INT16_MAX;
     struct Case {
         const char *label;
         std::function<void(dlasm::Assembler &)> write;
+        bool raw = false;
     };
     const Case cases[] = {
+        // First, so that the first time round no image was ever set.
+        {"raw triangles before any colour image is set",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 0, false)}, false);
+         },
+         true},
+        {"raw triangles with the largest and least edge coefficients",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(16, 48, 80, Least, Most, Most, Most, false),
+                               edges(16, 48, 80, Most, Least, Least, Least, true),
+                               edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, Most, false)});
+         },
+         true},
+        {"raw triangles reaching the least and largest y",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(Top, 0, Bottom, 10 << 16, 10 << 16, 300 << 16, 1 << 16, false),
+                               edges(Top, Top, Top, 0, 0, 100 << 16, 0, false),
+                               edges(Bottom, Bottom, Bottom, 0, 0, 100 << 16, 0, true),
+                               edges(-400, -200, -4, 0, 0, 100 << 16, 0, false)});
+         },
+         true},
+        {"raw triangles with inverted slopes and y in reverse order",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(80, 48, 16, 10 << 16, 10 << 16, 30 << 16, 2 << 16, false),
+                               edges(16, 48, 80, 30 << 16, 30 << 16, 10 << 16, -(4 << 16), false),
+                               edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 4 << 16, true)});
+         },
+         true},
+        {"zero-height raw triangles",
+         [&](dlasm::Assembler &dl) {
+             triangles(dl, 0, {edges(40, 40, 40, 10 << 16, 10 << 16, 30 << 16, 0, false),
+                               edges(40, 40, 40, 10 << 16, 10 << 16, 30 << 16, Most, true),
+                               edges(41, 41, 42, 10 << 16, 10 << 16, 10 << 16, 0, false)});
+         },
+         true},
+        {"raw triangles with the largest shade, texture and depth values, in perspective",
+         [&](dlasm::Assembler &dl) {
+             std::vector<dlasm::RawTriangle> extreme;
+             for (const std::int32_t value : {Most, Least, 1, -1}) {
+                 dlasm::RawTriangle t = edges(16, 48, 80, 10 << 16, 10 << 16, 30 << 16, 0, false);
+                 t.shade = t.texture = t.depth = true;
+                 for (int i = 0; i < 4; i++) {
+                     t.rgba[i] = t.drgbaDx[i] = t.drgbaDe[i] = value;
+                 }
+                 for (int i = 0; i < 3; i++) {
+                     t.stw[i] = t.dstwDx[i] = t.dstwDe[i] = value;
+                 }
+                 t.z = t.dzDx = t.dzDe = value;
+                 extreme.push_back(t);
+             }
+             triangles(dl, Perspective, extreme);
+         },
+         true},
         {"tiles with the largest line, masks, shifts and reversed clamp coordinates",
          [&](dlasm::Assembler &dl) {
              image(dl, 2);
@@ -388,18 +608,27 @@ TEST_F(RenderToRAM, AnyStateAListLeavesRendersWithoutAFault) {
         emulator.copyWithGPU = copyWithGPU;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.label) + (copyWithGPU ? "" : ", without copies on the GPU"));
-            dlasm::Assembler dl = list();
+            dlasm::Assembler dl = c.raw ? raw() : list();
             c.write(dl);
             dl.fullSync();
-            ::tarq_test::RDPFixture::end(dl);
             miIntrReg = 0;
             interruptAddress = 0;
             interruptLength = 4;
-            walkList();
+            if (c.raw) {
+                walkRaw(RawAddress, dl.address());
+            } else {
+                ::tarq_test::RDPFixture::end(dl);
+                walkList();
+            }
             EXPECT_EQ(miIntrReg & State::MI_INTR_DP, State::MI_INTR_DP);
             const Workload &w = queue.workloads[queue.lastWorkloadIndex()];
             EXPECT_NE(w.framebufferPairCount, 0u);
             EXPECT_NE(w.drawCallCount, 0u) << "the list drew nothing";
+            // Whatever the triangles' values, what they draw stays inside the scissor.
+            for (std::uint32_t p = 0; p < w.framebufferPairCount; p++) {
+                const FramebufferPair &pair = w.framebufferPairs[p];
+                EXPECT_TRUE(pair.colorArea.isNull() || pair.fbScissor.contains(pair.colorArea)) << "pair " << p;
+            }
         }
     }
 }

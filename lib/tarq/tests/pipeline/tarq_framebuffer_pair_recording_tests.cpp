@@ -240,6 +240,39 @@ TEST(TarqFramebufferPairRecording, ClearValues) {
     EXPECT_EQ(renderer.passCount(), 3u);
 }
 
+// A pair with no width or no rows, as triangles sent before any colour
+// image was set leave, has nowhere to draw: its pass stays (passes are
+// counted per pair) but records nothing, neither draws nor clears, so no
+// empty viewport is ever set.
+TEST(TarqFramebufferPairRecording, APairWithNoAreaRecordsNothing) {
+    struct Case {
+        const char *name;
+        uint32_t nativeWidth, scaledWidth, scaledHeight;
+    };
+    const Case cases[] = {
+        {"no width", 0, 0, 480},
+        {"no rows", NativeWidth, 640, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PairBuilder builder;
+        builder.rectangles();
+        builder.call(FullScreen, FillMode);
+        builder.call(FullScreen, OneCycle);
+        builder.pair->addProjection(0, Projection::Triangle);
+        builder.call(FullScreen, OneCycle, 1);
+        FramebufferRenderer renderer(nullptr, nullptr);
+        PairRenderRequest request = requestFor(builder.workload, 0, Narrow);
+        request.nativeWidth = c.nativeWidth;
+        request.scaledWidth = c.scaledWidth;
+        request.scaledHeight = c.scaledHeight;
+        renderer.renderFramebufferPair(request);
+        EXPECT_EQ(renderer.passCount(), 1u);
+        EXPECT_TRUE(renderer.instances().empty());
+        EXPECT_EQ(renderer.pass(0).indexListCount, 0u);
+    }
+}
+
 // Calls of 4 and 6 triangles behind an open depth test draw from the
 // filtered indices, whose range runs on across pairs.
 TEST(TarqFramebufferPairRecording, VertexTestIndexRanges) {

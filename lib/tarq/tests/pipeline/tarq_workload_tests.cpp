@@ -52,10 +52,14 @@ TEST(TarqWorkload, PairsAreReusedWhileEmptyAndCountedOtherwise) {
     EXPECT_EQ(pair.depthRead, 1);
     EXPECT_EQ(pair.depthWrite, 1);
     EXPECT_EQ(pair.onlyFillRectangles, 1);
-    EXPECT_EQ(pair.ditherCounts[1], 1u);
+    // Fill mode never dithers: its draw says nothing of the image's dither.
+    EXPECT_EQ(pair.ditherCounts[0] + pair.ditherCounts[1] + pair.ditherCounts[2] + pair.ditherCounts[3], 0u);
     EXPECT_EQ(pair.projections[0].scissor, FixedRect(0, 0, 1280, 960));
     pair.addDrawCall(rectangleCall(0x000000, 0));
     EXPECT_EQ(pair.onlyFillRectangles, 0);
+    EXPECT_EQ(pair.ditherCounts[0], 1u) << "a one-cycle draw with the magic square";
+    pair.addDrawCall(rectangleCall(0x2000C0, 0));
+    EXPECT_EQ(pair.ditherCounts[3], 0u) << "copy mode never dithers either";
 
     EXPECT_TRUE(workload.addFramebufferPair(0x100000, 0, 2, 320, 0x200000));
     EXPECT_EQ(workload.framebufferPairCount, 2u);

@@ -60,7 +60,9 @@ struct Framebuffer {
     void clearChangeFlags() { widthChanged = sizChanged = overlapped = 0; }
     void addRectCounters(const uint32_t counts[4]);
     // The dither setting most draw calls into the image used (lowest on
-    // ties).
+    // ties), counting only draws that dither at all; an image drawn only in
+    // fill or copy mode, or not drawn, is written back exactly.
+    static constexpr uint32_t NoDither = 3;
     uint32_t ditherPattern() const;
 
     // Uploads `rows` rows of the image from `rdram` (`rdramSize` committed
