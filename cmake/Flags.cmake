@@ -31,10 +31,9 @@ function(aesk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
-  # The software device (lavapipe) compiles shaders without LLVM's
-  # optimisation passes: the raster programs then compile several times
-  # faster, and what they compute does not change.
-  set(environment "GALLIVM_PERF=nopt")
+  # The software device (lavapipe) keeps its own optimisation setting: the
+  # tests see the programs as the device runs them for the game.
+  set(environment)
   if(AESK_ASAN)
     # SDL's start-up leaves a D-Bus connection allocated for the process's
     # life; the leak checker would fail every test that opens a window.
@@ -48,7 +47,11 @@ function(aesk_add_test name)
     list(APPEND environment
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  if(environment)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # aesk_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built

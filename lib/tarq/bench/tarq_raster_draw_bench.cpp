@@ -1,5 +1,5 @@
 // Drawing with the raster programs on the first Vulkan device: a frame of
-// 3,000 textured triangles at 320x240 drawn with the uber pipeline and with
+// 3,000 triangles at 320x240 drawn with the uber pipeline and with
 // the key's specialised pipeline (frames per second, GPU time per frame from
 // timestamps), and the size in words of each specialised module against its
 // template.
@@ -24,16 +24,31 @@ namespace RenderFlags = Tarq::RenderFlags;
 constexpr uint32_t Width = 320, Height = 240;
 constexpr uint32_t CellsX = 50, CellsY = 30;  // two triangles per cell: 3,000
 
-// Keys of textured draws: texel 0 times shade with the three-point filter;
-// the same bilinear; two-cycle texel 0 and texel 1 blended by the LOD
-// fraction, then times shade, over memory.
-const ShaderDescription Keys[] = {
-    {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, (0u << 20) | (2u << 12), RenderFlags::SmoothShade},
-    {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, (0u << 20) | (2u << 12),
-     RenderFlags::SmoothShade | RenderFlags::BilinearFiltering},
-    {0x0026FE04u, 0x1FFCF3F8u, 0x00000030u | (1u << 14) | (1u << 22), (1u << 20) | (2u << 12) | (1u << 16),
-     RenderFlags::SmoothShade | RenderFlags::TextureLOD},
+// The keys measured, as their draws are typical: a fill; shade alone; texel
+// 0 times shade with the three-point filter; the same bilinear; two-cycle
+// texel 0 and texel 1 blended by the LOD fraction, then times shade, over
+// memory; the same through the fog blender (fog colour by shade alpha, then
+// over memory).
+struct NamedKey {
+    const char *name;
+    ShaderDescription key;
 };
+
+const NamedKey Keys[] = {
+    {"fill", {0x00000000u, 0x00000000u, 0x00000000u, 3u << 20, 0}},
+    {"shade only", {0x00FFFFFFu, 0xFFFE793Cu, 0x0F0A0000u, 0u << 20, RenderFlags::SmoothShade}},
+    {"texel 0 x shade", {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, (0u << 20) | (2u << 12), RenderFlags::SmoothShade}},
+    {"texel 0 x shade, bilinear",
+     {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, (0u << 20) | (2u << 12),
+      RenderFlags::SmoothShade | RenderFlags::BilinearFiltering}},
+    {"two-cycle LOD",
+     {0x0026FE04u, 0x1FFCF3F8u, 0x00000030u | (1u << 14) | (1u << 22), (1u << 20) | (2u << 12) | (1u << 16),
+      RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+    {"two-cycle LOD, fog",
+     {0x0026FE04u, 0x1FFCF3F8u, 0xC8104000u | 0x30u, (1u << 20) | (2u << 12) | (1u << 16),
+      RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+};
+constexpr int64_t KeyCount = int64_t(sizeof(Keys) / sizeof(Keys[0]));
 
 struct Frame {
     std::unique_ptr<RenderInterface> renderInterface = createInterface(Api::Vulkan);
@@ -115,7 +130,7 @@ struct Frame {
         for (uint32_t i = 0; i < tmemBytes.size(); i++) {
             tmemBytes[i] = uint8_t(i * 29u + (i >> 6));
         }
-        params = upload(std::vector<ShaderDescription>{Keys[0]}, RenderBufferFlag::STORAGE);
+        params = upload(std::vector<ShaderDescription>{Keys[0].key}, RenderBufferFlag::STORAGE);
         common = std::make_unique<Tarq::FramebufferRendererDescriptorCommonSet>(
             library.get(), device->getCapabilities().raytracing, device.get());
         const RenderBufferStructuredView stride20 = {20, 0}, stride128 = {128, 0}, stride64 = {64, 0}, stride52 = {52, 0};
@@ -236,7 +251,8 @@ void textured_frame(benchmark::State &state) {
         state.SkipWithError("no Vulkan device");
         return;
     }
-    const ShaderDescription &key = Keys[state.range(0)];
+    const ShaderDescription &key = Keys[state.range(0)].key;
+    state.SetLabel(Keys[state.range(0)].name);
     f.setKey(key);
     const RenderMultisampling multisampling;
     std::unique_ptr<Tarq::RasterShader> shader;
@@ -260,7 +276,7 @@ void textured_frame(benchmark::State &state) {
     state.counters["gpu_ms"] = double(gpuTime) / 1e6 / double(state.iterations());
 }
 BENCHMARK(textured_frame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, KeyCount - 1, 1), {0, 1}})
     ->ArgNames({"key", "specialised"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -273,7 +289,8 @@ void specialised_module_words(benchmark::State &state) {
         state.SkipWithError("templates did not parse");
         return;
     }
-    const ShaderDescription &key = Keys[state.range(0)];
+    const ShaderDescription &key = Keys[state.range(0)].key;
+    state.SetLabel(Keys[state.range(0)].name);
     Tarq::SpirvSpecializer::SpecConstant constants[5];
     const uint32_t values[5] = {key.omL, key.omH, key.ccL, key.ccH, key.flags};
     for (uint32_t i = 0; i < 5; i++) {
@@ -296,7 +313,8 @@ void specialised_module_words(benchmark::State &state) {
     state.counters["vs_template_words"] = double(vertexTemplate->size / 4);
     state.counters["ps_words"] = double(pixelWords.size());
     state.counters["ps_template_words"] = double(pixelTemplate->size / 4);
+    state.counters["uber_ps_words"] = double(Tarq::ShaderBlobs::rasterUberPS.size / 4);
 }
-BENCHMARK(specialised_module_words)->DenseRange(0, 2)->ArgName("key")->Unit(benchmark::kMicrosecond);
+BENCHMARK(specialised_module_words)->DenseRange(0, KeyCount - 1)->ArgName("key")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -70,7 +70,10 @@ aesk_add_test(tarq_services_tables_tests SOURCES tests/shaders/tarq_services_tab
 aesk_add_test(tarq_raster_shader_tests SOURCES tests/shaders/tarq_raster_shader_tests.cpp
   LIBS tarq_shaders tarq_shader_blobs xxhash)
 if(TARGET tarq_raster_shader_tests)
-  target_include_directories(tarq_raster_shader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests)
+  target_include_directories(tarq_raster_shader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/spirv/tests)
+  # The SPIR-V tests' module reader, which names their fixture folder.
+  target_compile_definitions(tarq_raster_shader_tests PRIVATE SPIRV_FIXTURE_DIR="${SPIRV_FIXTURE_DIR}")
 endif()
 
 if(AESK_TESTS)

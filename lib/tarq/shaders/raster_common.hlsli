@@ -260,127 +260,137 @@ GPUTile loadGPUTile(uint tile) {
 // Each channel byte as the nearest float to byte / 255. A division by 255
 // on the device becomes a multiplication by its reciprocal, which is one
 // unit in the last place off for some bytes and then rounds differently
-// when the result is stored.
-static const float Unorm8[256] = {
-    0.0, 0.00392156886, 0.00784313772, 0.0117647061, 0.0156862754, 0.0196078438, 0.0235294122, 0.0274509806,
-    0.0313725509, 0.0352941193, 0.0392156877, 0.0431372561, 0.0470588244, 0.0509803928, 0.0549019612, 0.0588235296,
-    0.0627451017, 0.0666666701, 0.0705882385, 0.0745098069, 0.0784313753, 0.0823529437, 0.0862745121, 0.0901960805,
-    0.0941176489, 0.0980392173, 0.101960786, 0.105882354, 0.109803922, 0.113725491, 0.117647059, 0.121568628,
-    0.125490203, 0.129411772, 0.13333334, 0.137254909, 0.141176477, 0.145098045, 0.149019614, 0.152941182,
-    0.156862751, 0.160784319, 0.164705887, 0.168627456, 0.172549024, 0.176470593, 0.180392161, 0.184313729,
-    0.188235298, 0.192156866, 0.196078435, 0.200000003, 0.203921571, 0.20784314, 0.211764708, 0.215686277,
-    0.219607845, 0.223529413, 0.227450982, 0.23137255, 0.235294119, 0.239215687, 0.243137255, 0.247058824,
-    0.250980407, 0.254901975, 0.258823544, 0.262745112, 0.266666681, 0.270588249, 0.274509817, 0.278431386,
-    0.282352954, 0.286274523, 0.290196091, 0.294117659, 0.298039228, 0.301960796, 0.305882365, 0.309803933,
-    0.313725501, 0.31764707, 0.321568638, 0.325490206, 0.329411775, 0.333333343, 0.337254912, 0.34117648,
-    0.345098048, 0.349019617, 0.352941185, 0.356862754, 0.360784322, 0.36470589, 0.368627459, 0.372549027,
-    0.376470596, 0.380392164, 0.384313732, 0.388235301, 0.392156869, 0.396078438, 0.400000006, 0.403921574,
-    0.407843143, 0.411764711, 0.41568628, 0.419607848, 0.423529416, 0.427450985, 0.431372553, 0.435294122,
-    0.43921569, 0.443137258, 0.447058827, 0.450980395, 0.454901963, 0.458823532, 0.4627451, 0.466666669,
-    0.470588237, 0.474509805, 0.478431374, 0.482352942, 0.486274511, 0.490196079, 0.494117647, 0.498039216,
-    0.501960814, 0.505882382, 0.509803951, 0.513725519, 0.517647088, 0.521568656, 0.525490224, 0.529411793,
-    0.533333361, 0.53725493, 0.541176498, 0.545098066, 0.549019635, 0.552941203, 0.556862772, 0.56078434,
-    0.564705908, 0.568627477, 0.572549045, 0.576470613, 0.580392182, 0.58431375, 0.588235319, 0.592156887,
-    0.596078455, 0.600000024, 0.603921592, 0.607843161, 0.611764729, 0.615686297, 0.619607866, 0.623529434,
-    0.627451003, 0.631372571, 0.635294139, 0.639215708, 0.643137276, 0.647058845, 0.650980413, 0.654901981,
-    0.65882355, 0.662745118, 0.666666687, 0.670588255, 0.674509823, 0.678431392, 0.68235296, 0.686274529,
-    0.690196097, 0.694117665, 0.698039234, 0.701960802, 0.70588237, 0.709803939, 0.713725507, 0.717647076,
-    0.721568644, 0.725490212, 0.729411781, 0.733333349, 0.737254918, 0.741176486, 0.745098054, 0.749019623,
-    0.752941191, 0.75686276, 0.760784328, 0.764705896, 0.768627465, 0.772549033, 0.776470602, 0.78039217,
-    0.784313738, 0.788235307, 0.792156875, 0.796078444, 0.800000012, 0.80392158, 0.807843149, 0.811764717,
-    0.815686285, 0.819607854, 0.823529422, 0.827450991, 0.831372559, 0.835294127, 0.839215696, 0.843137264,
-    0.847058833, 0.850980401, 0.854901969, 0.858823538, 0.862745106, 0.866666675, 0.870588243, 0.874509811,
-    0.87843138, 0.882352948, 0.886274517, 0.890196085, 0.894117653, 0.898039222, 0.90196079, 0.905882359,
-    0.909803927, 0.913725495, 0.917647064, 0.921568632, 0.925490201, 0.929411769, 0.933333337, 0.937254906,
-    0.941176474, 0.945098042, 0.949019611, 0.952941179, 0.956862748, 0.960784316, 0.964705884, 0.968627453,
-    0.972549021, 0.97647059, 0.980392158, 0.984313726, 0.988235295, 0.992156863, 0.996078432, 1.0,
+// when the result is stored; and a table of the 256 values, read at a
+// computed index, is copied into private memory by every read. So the float
+// is built from its bits: in base 256, b / 255 is 0.bbbb..., the byte
+// repeated, so the 24 bits from the byte's leading one on are those of the
+// repeated byte, and the repeats past them are never all zero: a set round
+// bit always rounds up.
+float4 unorm8(uint4 b) {
+    b &= 255u;
+    const uint4 lead = firstbithigh(max(b, 1u));
+    const uint4 repeated = b * 0x01010101u;
+    const uint4 significand = (repeated >> (lead + 1u)) + ((repeated >> lead) & 1u);
+    // The leading one lies at 2^(lead - 8); the significand carries the
+    // implicit bit into the exponent field, hence 126 rather than 127. Zero
+    // is the one byte without a leading one.
+    const uint4 bits = ((lead + 118u) << 23) + significand;
+    return asfloat(bits * uint4(b != 0u));
+}
+
+// Four texels of one tile, one per lane: each channel holds the four
+// texels' values of it, 0 to 255. The format's decisions are the tile's, so
+// they are taken once for the four texels a filter reads.
+struct TexelQuad {
+    uint4 r;
+    uint4 g;
+    uint4 b;
+    uint4 a;
 };
 
-float4 unorm8(float4 bytes) {
-    const uint4 b = uint4(bytes) & 255u;
-    return float4(Unorm8[b.x], Unorm8[b.y], Unorm8[b.z], Unorm8[b.w]);
+TexelQuad texelQuad(uint4 r, uint4 g, uint4 b, uint4 a) {
+    TexelQuad q;
+    q.r = r;
+    q.g = g;
+    q.b = b;
+    q.a = a;
+    return q;
 }
 
-float4 rgba16Texel(uint v) {
-    const uint r5 = (v >> 11) & 31u;
-    const uint g5 = (v >> 6) & 31u;
-    const uint b5 = (v >> 1) & 31u;
-    return float4(float((r5 << 3) | (r5 >> 2)), float((g5 << 3) | (g5 >> 2)), float((b5 << 3) | (b5 >> 2)),
-                  (v & 1u) != 0 ? 255.0 : 0.0);
+TexelQuad rgba16Texels(uint4 v) {
+    const uint4 r5 = (v >> 11) & 31u;
+    const uint4 g5 = (v >> 6) & 31u;
+    const uint4 b5 = (v >> 1) & 31u;
+    return texelQuad((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2), (v & 1u) * 255u);
 }
 
-// One TMEM byte of a tile: odd rows have their 32-bit words swapped in pairs,
-// and every address wraps inside the 4 KB, also for tiles that sample past
-// their area.
-uint tmemByte(uint slot, uint tmemSize, uint a, uint y, uint mask, uint high) {
-    if ((y & 1u) != 0u) {
-        a ^= 4u;
-    }
-    const uint offset = ((a & mask) | high) & 4095u;
+// A TMEM byte inside the slot's texture, however small the device made it.
+uint tmemLoad(uint slot, uint tmemSize, uint offset) {
     return gTMEM[slot].Load(int2(min(offset, tmemSize - 1u), 0));
 }
 
-// The texel (x, y) of a tile, decoded from TMEM by its format, size and the
-// key's palette mode, as the TMEM decoder reads it; channels 0 to 255.
-float4 tmemTexelBytes(const RDPTile tile, uint slot, uint tlut, int2 texel) {
+// One TMEM byte of a tile for each lane: odd rows have their 32-bit words
+// swapped in pairs, and every address wraps inside the 4 KB, also for tiles
+// that sample past their area.
+uint4 tmemBytes(uint slot, uint tmemSize, uint4 a, uint4 y, uint mask, uint high) {
+    const uint4 offset = (((a ^ ((y & 1u) << 2)) & mask) | high) & 4095u;
+    return uint4(tmemLoad(slot, tmemSize, offset.x), tmemLoad(slot, tmemSize, offset.y),
+                 tmemLoad(slot, tmemSize, offset.z), tmemLoad(slot, tmemSize, offset.w));
+}
+
+// The texels (x, y) of a tile, decoded from TMEM by its format, size and the
+// key's palette mode, as the TMEM decoder reads them.
+TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4 texelY) {
     uint tmemSize;
     gTMEM[slot].GetDimensions(tmemSize);
     tmemSize = max(tmemSize, 1u);
-    const uint x = uint(texel.x);
-    const uint y = uint(texel.y);
+    const uint4 x = uint4(texelX);
+    const uint4 y = uint4(texelY);
     const uint fmt = tile.fmt;
     const uint siz = tile.siz;
     const bool rgba32 = fmt == 0u && siz == 3u;
     const bool usesTLUT = tlut != 0u;
     const uint s = rgba32 ? 2u : min(siz, 3u);
     const uint mask = (rgba32 || usesTLUT) ? 2047u : 4095u;
-    const uint a = tile.address + y * tile.stride + ((x << s) >> 1);
-    const uint b0 = tmemByte(slot, tmemSize, a, y, mask, 0u);
-    const uint n = (b0 >> ((x & 1u) != 0u ? 0u : 4u)) & 15u;
+    const uint4 a = tile.address + y * tile.stride + ((x << s) >> 1);
+    const uint4 b0 = tmemBytes(slot, tmemSize, a, y, mask, 0u);
+    // The high nibble holds the even texel.
+    const uint4 n = (b0 >> (((x & 1u) ^ 1u) << 2)) & 15u;
+    const uint4 opaque = uint4(255u, 255u, 255u, 255u);
+    const uint4 zero = uint4(0u, 0u, 0u, 0u);
     if (usesTLUT) {
-        const uint e = siz == 0u ? 2048u + ((tile.palette & 15u) << 7) + (n << 3) : 2048u + (b0 << 3);
-        const uint e0 = gTMEM[slot].Load(int2(min(e & 4095u, tmemSize - 1u), 0));
-        const uint e1 = gTMEM[slot].Load(int2(min((e + 1u) & 4095u, tmemSize - 1u), 0));
-        const uint entry = (e0 << 8) | e1;
+        const uint4 e = siz == 0u ? 2048u + ((tile.palette & 15u) << 7) + (n << 3) : 2048u + (b0 << 3);
+        const uint4 entry = (tmemBytes(slot, tmemSize, e, zero, 4095u, 0u) << 8) |
+                            tmemBytes(slot, tmemSize, e + 1u, zero, 4095u, 0u);
         if (tlut == 0x8000u) {
-            return rgba16Texel(entry);
+            return rgba16Texels(entry);
         }
         if (tlut == 0xC000u) {
-            return float4(float(entry >> 8).xxx, float(entry & 255u));
+            return texelQuad(entry >> 8, entry >> 8, entry >> 8, entry & 255u);
         }
-        return float4(0, 0, 0, 255);
+        return texelQuad(zero, zero, zero, opaque);
     }
-    const uint b1 = tmemByte(slot, tmemSize, a + 1u, y, mask, 0u);
-    const uint a2 = rgba32 ? a : a + 2u;
+    const uint4 b1 = tmemBytes(slot, tmemSize, a + 1u, y, mask, 0u);
+    const uint4 a2 = rgba32 ? a : a + 2u;
     const uint high = rgba32 ? 2048u : 0u;
-    const uint b2 = tmemByte(slot, tmemSize, a2, y, mask, high);
-    const uint b3 = tmemByte(slot, tmemSize, a2 + 1u, y, mask, high);
+    const uint4 b2 = tmemBytes(slot, tmemSize, a2, y, mask, high);
+    const uint4 b3 = tmemBytes(slot, tmemSize, a2 + 1u, y, mask, high);
     if (siz == 3u) {
-        if (fmt == 0u) return float4(b0, b1, b2, b3);
+        if (fmt == 0u) return texelQuad(b0, b1, b2, b3);
         if (fmt == 2u || fmt == 3u || fmt == 4u) {
-            return ((x & 1u) != 0u ? float4(b0, b1, b0, b1) : float4(b2, b3, b2, b3));
+            // An odd texel takes the first half of the word.
+            const uint4 odd = x & 1u;
+            const uint4 first = odd * b0 + (1u - odd) * b2;
+            const uint4 second = odd * b1 + (1u - odd) * b3;
+            return texelQuad(first, second, first, second);
         }
     } else if (siz == 2u) {
-        if (fmt == 0u) return rgba16Texel((b0 << 8) | b1);
-        if (fmt == 3u) return float4(b0, b0, b0, b1);
-        if (fmt == 2u || fmt == 4u) return float4(b0, b1, b0, b1);
+        if (fmt == 0u) return rgba16Texels((b0 << 8) | b1);
+        if (fmt == 3u) return texelQuad(b0, b0, b0, b1);
+        if (fmt == 2u || fmt == 4u) return texelQuad(b0, b1, b0, b1);
     } else if (siz == 1u) {
         if (fmt == 3u) {
-            const uint i = b0 >> 4;
-            const uint al = b0 & 15u;
-            return float4(float((i << 4) | i).xxx, float((al << 4) | al));
+            const uint4 i = b0 >> 4;
+            const uint4 al = b0 & 15u;
+            return texelQuad((i << 4) | i, (i << 4) | i, (i << 4) | i, (al << 4) | al);
         }
-        if (fmt == 0u || fmt == 2u || fmt == 4u) return float(b0).xxxx;
+        if (fmt == 0u || fmt == 2u || fmt == 4u) return texelQuad(b0, b0, b0, b0);
     } else if (siz == 0u) {
         if (fmt == 3u) {
-            const uint i = n & 14u;
-            const float v = float((i << 4) | (i << 1) | (i >> 2));
-            return float4(v, v, v, (n & 1u) != 0u ? 255.0 : 0.0);
+            const uint4 i = n & 14u;
+            const uint4 v = (i << 4) | (i << 1) | (i >> 2);
+            return texelQuad(v, v, v, (n & 1u) * 255u);
         }
-        if (fmt == 2u) return float(((tile.palette << 4) | n) & 255u).xxxx;
-        if (fmt == 0u || fmt == 4u) return float((n << 4) | n).xxxx;
+        if (fmt == 2u) {
+            const uint4 v = ((tile.palette << 4) | n) & 255u;
+            return texelQuad(v, v, v, v);
+        }
+        if (fmt == 0u || fmt == 4u) {
+            const uint4 v = (n << 4) | n;
+            return texelQuad(v, v, v, v);
+        }
     }
-    return float4(0, 0, 0, 255);
+    return texelQuad(zero, zero, zero, opaque);
 }
 
 // A texel of an image slot (a framebuffer copy or a replacement) by its
@@ -392,23 +402,54 @@ float4 imageTexel(const GPUTile gpu, int2 c) {
     return gTextures[gpu.textureIndex].Load(int3(c, 0));
 }
 
-float4 fetchTexel(const RDPTile tile, const GPUTile gpu, uint tlut, int2 texel) {
-    return unorm8(tmemTexelBytes(tile, gpu.textureIndex, tlut, texel));
+// The four texels of a quad as colours: lanes x, y, z and w.
+struct TexelColors {
+    float4 x;
+    float4 y;
+    float4 z;
+    float4 w;
+};
+
+TexelColors fetchTexels(const RDPTile tile, const GPUTile gpu, uint tlut, int4 texelX, int4 texelY) {
+    const TexelQuad q = tmemTexels(tile, gpu.textureIndex, tlut, texelX, texelY);
+    const float4 r = unorm8(q.r);
+    const float4 g = unorm8(q.g);
+    const float4 b = unorm8(q.b);
+    const float4 a = unorm8(q.a);
+    TexelColors c;
+    c.x = float4(r.x, g.x, b.x, a.x);
+    c.y = float4(r.y, g.y, b.y, a.y);
+    c.z = float4(r.z, g.z, b.z, a.z);
+    c.w = float4(r.w, g.w, b.w, a.w);
+    return c;
 }
 
-// Clamp, mirror and mask of one texel coordinate. The clamp bit is set by
-// the producer for tiles without a mask, so every coordinate ends up either
+// The wrap modes of the four coordinates a filter reads: lanes x and y on
+// the tile's s axis, z and w on its t axis.
+struct TexelAxes {
+    uint4 cm;
+    int4 maskSize;
+    int4 clampMax;
+};
+
+TexelAxes texelAxes(const RDPTile tile, int2 clampMax) {
+    TexelAxes axes;
+    axes.cm = uint4(tile.cms, tile.cms, tile.cmt, tile.cmt);
+    axes.maskSize = int4(tile.masks, tile.masks, tile.maskt, tile.maskt);
+    axes.clampMax = clampMax.xxyy;
+    return axes;
+}
+
+// Clamp, mirror and mask of texel coordinates. The clamp bit is set by the
+// producer for tiles without a mask, so every coordinate ends up either
 // clamped or masked.
-int wrapTexel(int i, uint cm, int maskSize, int clampMax) {
-    if ((cm & 2u) != 0u || maskSize <= 0) {
-        i = clamp(i, 0, max(clampMax, 0));
-    }
-    if (maskSize > 0) {
-        const int m = maskSize - 1;
-        const bool mirrored = (cm & 1u) != 0u && (i & maskSize) != 0;
-        i = mirrored ? m - (i & m) : (i & m);
-    }
-    return i;
+int4 wrapTexels(int4 i, const TexelAxes axes) {
+    const bool4 clamped = (axes.cm & 2u) != 0u || axes.maskSize <= 0;
+    i = clamped ? clamp(i, 0, max(axes.clampMax, 0)) : i;
+    const int4 m = axes.maskSize - 1;
+    const bool4 mirrored = (axes.cm & 1u) != 0u && (i & axes.maskSize) != 0;
+    const int4 wrapped = mirrored ? m - (i & m) : (i & m);
+    return axes.maskSize > 0 ? wrapped : i;
 }
 
 // The four texels around a sample blended by its fractions `f`: bilinear
@@ -429,60 +470,47 @@ float4 filterTexels(float4 t00, float4 t10, float4 t01, float4 t11, float2 f, ui
     return far;
 }
 
-// One axis of an image slot: the tile's texel i with the position f (0 to 1)
-// within it, clamped, masked and mirrored as the texel is, becomes a texel
-// of the image, which covers `scale` image texels per tile texel. A clamped
-// coordinate stays on the edge of the edge texel; a mirrored texel shows its
-// part of the image mirrored.
-int imageAxis(int i, float f, uint cm, int maskSize, int clampMax, float scale) {
-    if ((cm & 2u) != 0u || maskSize <= 0) {
-        const int edge = max(clampMax, 0);
-        f = i < 0 ? 0.0 : (i > edge ? 1.0 : f);
-        i = clamp(i, 0, edge);
-    }
-    const int w = wrapTexel(i, cm, maskSize, clampMax);
-    if ((cm & 1u) != 0u && maskSize > 0 && (i & maskSize) != 0) {
-        f = 1.0 - f;
-    }
-    const float first = float(w) * scale;
-    const int low = int(floor(first));
-    const int high = max(int(ceil(first + scale)) - 1, low);
-    return clamp(int(floor(first + saturate(f) * scale)), low, high);
-}
-
-// The image texel q of the unwrapped tile, through the tile texel it lies in.
-int imageTap(float q, uint cm, int maskSize, int clampMax, float scale) {
-    const float t = clamp((q + 0.5) / scale, -1048576.0, 1048576.0);
-    const float i = floor(t);
-    return imageAxis(int(i), t - i, cm, maskSize, clampMax, scale);
+// Image slot coordinates, one per lane: the tile's texel i with the
+// position f (0 to 1) within it, clamped, masked and mirrored as the texel
+// is, becomes a texel of the image, which covers `scale` image texels per
+// tile texel. A clamped coordinate stays on the edge of the edge texel; a
+// mirrored texel shows its part of the image mirrored.
+int4 imageAxes(int4 i, float4 f, const TexelAxes axes, float4 scale) {
+    const bool4 clamped = (axes.cm & 2u) != 0u || axes.maskSize <= 0;
+    const int4 edge = max(axes.clampMax, 0);
+    f = clamped ? (i < 0 ? 0.0 : (i > edge ? 1.0 : f)) : f;
+    i = clamped ? clamp(i, 0, edge) : i;
+    const int4 w = wrapTexels(i, axes);
+    f = ((axes.cm & 1u) != 0u && axes.maskSize > 0 && (i & axes.maskSize) != 0) ? 1.0 - f : f;
+    const float4 first = float4(w) * scale;
+    const int4 low = int4(floor(first));
+    const int4 high = max(int4(ceil(first + scale)) - 1, low);
+    return clamp(int4(floor(first + saturate(f) * scale)), low, high);
 }
 
 // An image slot is sampled in its own texels, so that an image finer than
-// the tile shows its detail: the TMEM texel the console reads, plus where
-// the pixel's centre lies within it (the coordinate sits at the pixel's
-// corner, half a pixel's step before it). The filters read the image's
-// texels around that centre.
-float4 sampleImage(const RDPTile tile, const GPUTile gpu, float2 st, int2 clampMax, float2 halfStep, uint filterMode) {
+// the tile shows its detail. Point sampling reads the TMEM texel the console
+// reads, plus where the pixel's centre lies within it (the coordinate sits
+// at the pixel's corner, half a pixel's step before it). The filters read
+// the image's four texels around that centre, each through the tile texel
+// it lies in.
+float4 sampleImage(const GPUTile gpu, float2 st, const TexelAxes axes, float2 halfStep, uint filterMode) {
     const float2 scale = max(gpu.tcScale, 1.0 / 65536.0);
-    if (filterMode == 0u) {
-        const float2 base = floor(st);
-        const float2 f = st - base + halfStep;
-        const int2 i = int2(base);
-        return imageTexel(gpu, int2(imageAxis(i.x, f.x, tile.cms, tile.masks, clampMax.x, scale.x),
-                                    imageAxis(i.y, f.y, tile.cmt, tile.maskt, clampMax.y, scale.y)));
-    }
     const float2 p = clamp((st + halfStep) * scale - 0.5, -16777216.0, 16777216.0);
     const float2 base = floor(p);
-    const float2 f = p - base;
-    const int x0 = imageTap(base.x, tile.cms, tile.masks, clampMax.x, scale.x);
-    const int x1 = imageTap(base.x + 1.0, tile.cms, tile.masks, clampMax.x, scale.x);
-    const int y0 = imageTap(base.y, tile.cmt, tile.maskt, clampMax.y, scale.y);
-    const int y1 = imageTap(base.y + 1.0, tile.cmt, tile.maskt, clampMax.y, scale.y);
-    const float4 t00 = imageTexel(gpu, int2(x0, y0));
-    const float4 t10 = imageTexel(gpu, int2(x1, y0));
-    const float4 t01 = imageTexel(gpu, int2(x0, y1));
-    const float4 t11 = imageTexel(gpu, int2(x1, y1));
-    return filterTexels(t00, t10, t01, t11, f, filterMode);
+    const float4 taps = float4(base.x, base.x + 1.0, base.y, base.y + 1.0);
+    const float4 t = filterMode == 0u ? st.xxyy : clamp((taps + 0.5) / scale.xxyy, -1048576.0, 1048576.0);
+    const float4 i = floor(t);
+    const float4 within = filterMode == 0u ? t - i + halfStep.xxyy : t - i;
+    const int4 c = imageAxes(int4(i), within, axes, scale.xxyy);
+    const float4 t00 = imageTexel(gpu, c.xz);
+    if (filterMode == 0u) {
+        return t00;
+    }
+    const float4 t10 = imageTexel(gpu, c.yz);
+    const float4 t01 = imageTexel(gpu, c.xw);
+    const float4 t11 = imageTexel(gpu, c.yw);
+    return filterTexels(t00, t10, t01, t11, p - base, filterMode);
 }
 
 // Samples one tile at a texture coordinate in texels: point sampling, the
@@ -499,28 +527,20 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
     // Coordinates far outside any tile (and non-finite ones) stay within
     // integer range; the mask or clamp then puts them on a texel.
     st = clamp(st, -1048576.0, 1048576.0);
+    const TexelAxes axes = texelAxes(tile, clampMax);
     if ((gpu.flags & GPUTileFromImage) != 0u) {
-        return sampleImage(tile, gpu, st, clampMax, uvHalfStep * float2(tile.shifts, tile.shiftt), filterMode);
-    }
-    if (filterMode == 0u) {
-        const int2 i = int2(floor(st));
-        return fetchTexel(tile, gpu, tlut,
-                          int2(wrapTexel(i.x, tile.cms, tile.masks, clampMax.x), wrapTexel(i.y, tile.cmt, tile.maskt, clampMax.y)));
+        return sampleImage(gpu, st, axes, uvHalfStep * float2(tile.shifts, tile.shiftt), filterMode);
     }
     // The filter's fractions are those of the coordinate itself, as the
-    // console's are: a whole coordinate reads its texel whole.
+    // console's are: a whole coordinate reads its texel whole. Point
+    // sampling reads the first texel of the four.
     const float2 base = floor(st);
-    const float2 f = st - base;
-    const int2 i0 = int2(base);
-    const int x0 = wrapTexel(i0.x, tile.cms, tile.masks, clampMax.x);
-    const int y0 = wrapTexel(i0.y, tile.cmt, tile.maskt, clampMax.y);
-    const int x1 = wrapTexel(i0.x + 1, tile.cms, tile.masks, clampMax.x);
-    const int y1 = wrapTexel(i0.y + 1, tile.cmt, tile.maskt, clampMax.y);
-    const float4 t00 = fetchTexel(tile, gpu, tlut, int2(x0, y0));
-    const float4 t10 = fetchTexel(tile, gpu, tlut, int2(x1, y0));
-    const float4 t01 = fetchTexel(tile, gpu, tlut, int2(x0, y1));
-    const float4 t11 = fetchTexel(tile, gpu, tlut, int2(x1, y1));
-    return filterTexels(t00, t10, t01, t11, f, filterMode);
+    const int4 c = wrapTexels(int2(base).xxyy + int4(0, 1, 0, 1), axes);
+    const TexelColors t = fetchTexels(tile, gpu, tlut, c.xyxy, c.zzww);
+    if (filterMode == 0u) {
+        return t.x;
+    }
+    return filterTexels(t.x, t.y, t.z, t.w, st - base, filterMode);
 }
 
 // Everything a combiner cycle can select.
@@ -591,37 +611,69 @@ uint colorD(uint v) { return v <= 5u ? v : (v == 6u ? 19u : 20u); }
 uint alphaABD(uint v) { return v <= 5u ? v : (v == 6u ? 8u : 9u); }
 uint alphaC(uint v) { return v == 0u ? 6u : (v <= 5u ? v : (v == 6u ? 7u : 9u)); }
 
-// One combiner cycle, (a - b) * c + d for colour and alpha, with the fields
-// of cycle 0 or 1 of the two combine words.
-float4 combineCycle(const RenderParams rp, uint cycle, const CombinerInputs i) {
+// The eight selectors of one combiner cycle, mapped to their sources: the
+// fields of cycle 0 or 1 of the two combine words.
+struct CombinerSelectors {
+    uint ca, cb, cc, cd;
+    uint aa, ab, ac, ad;
+};
+
+CombinerSelectors combinerSelectors(const RenderParams rp, uint cycle) {
     const uint w0 = rp.ccL;
     const uint w1 = rp.ccH;
-    uint ca, cb, cc, cd, aa, ab, ac, ad;
+    CombinerSelectors s;
     if (cycle == 0u) {
-        ca = (w0 >> 20) & 15u;
-        cb = (w1 >> 28) & 15u;
-        cc = (w0 >> 15) & 31u;
-        cd = (w1 >> 15) & 7u;
-        aa = (w0 >> 12) & 7u;
-        ab = (w1 >> 12) & 7u;
-        ac = (w0 >> 9) & 7u;
-        ad = (w1 >> 9) & 7u;
+        s.ca = colorA((w0 >> 20) & 15u);
+        s.cb = colorB((w1 >> 28) & 15u);
+        s.cc = colorC((w0 >> 15) & 31u);
+        s.cd = colorD((w1 >> 15) & 7u);
+        s.aa = alphaABD((w0 >> 12) & 7u);
+        s.ab = alphaABD((w1 >> 12) & 7u);
+        s.ac = alphaC((w0 >> 9) & 7u);
+        s.ad = alphaABD((w1 >> 9) & 7u);
     } else {
-        ca = (w0 >> 5) & 15u;
-        cb = (w1 >> 24) & 15u;
-        cc = w0 & 31u;
-        cd = (w1 >> 6) & 7u;
-        aa = (w1 >> 21) & 7u;
-        ab = (w1 >> 3) & 7u;
-        ac = (w1 >> 18) & 7u;
-        ad = w1 & 7u;
+        s.ca = colorA((w0 >> 5) & 15u);
+        s.cb = colorB((w1 >> 24) & 15u);
+        s.cc = colorC(w0 & 31u);
+        s.cd = colorD((w1 >> 6) & 7u);
+        s.aa = alphaABD((w1 >> 21) & 7u);
+        s.ab = alphaABD((w1 >> 3) & 7u);
+        s.ac = alphaC((w1 >> 18) & 7u);
+        s.ad = alphaABD(w1 & 7u);
     }
+    return s;
+}
+
+// Whether a cycle selects an input anywhere: its colour source, its alpha
+// as a colour source, or its alpha source. Specialised programs fold this
+// on the key, so that the work behind an input no cycle reads goes.
+bool cycleReads(const CombinerSelectors s, uint colorId, uint colorAlphaId, uint alphaId) {
+    const bool color = s.ca == colorId || s.cb == colorId || s.cc == colorId || s.cd == colorId ||
+                       s.ca == colorAlphaId || s.cb == colorAlphaId || s.cc == colorAlphaId || s.cd == colorAlphaId;
+    const bool alpha = s.aa == alphaId || s.ab == alphaId || s.ac == alphaId || s.ad == alphaId;
+    return color || alpha;
+}
+
+// Source numbers of the inputs that cost work before the combiner runs.
+static const uint SourceTexel0 = 1u, SourceTexel0Alpha = 9u, AlphaSourceTexel0 = 1u;
+static const uint SourceTexel1 = 2u, SourceTexel1Alpha = 10u, AlphaSourceTexel1 = 2u;
+static const uint SourceLODFraction = 14u, AlphaSourceLODFraction = 6u;
+
+bool cycleReadsTexel0(const CombinerSelectors s) {
+    return cycleReads(s, SourceTexel0, SourceTexel0Alpha, AlphaSourceTexel0);
+}
+
+bool cycleReadsTexel1(const CombinerSelectors s) {
+    return cycleReads(s, SourceTexel1, SourceTexel1Alpha, AlphaSourceTexel1);
+}
+
+// One combiner cycle, (a - b) * c + d for colour and alpha.
+float4 combineCycle(const CombinerSelectors s, const CombinerInputs i) {
     // Not contracted into fused operations, so that the uber and the
     // specialised programs round alike.
-    precise const float3 rgb = (colorSource(colorA(ca), i) - colorSource(colorB(cb), i)) * colorSource(colorC(cc), i) +
-                               colorSource(colorD(cd), i);
-    precise const float alpha =
-        (alphaSource(alphaABD(aa), i) - alphaSource(alphaABD(ab), i)) * alphaSource(alphaC(ac), i) + alphaSource(alphaABD(ad), i);
+    precise const float3 rgb =
+        (colorSource(s.ca, i) - colorSource(s.cb, i)) * colorSource(s.cc, i) + colorSource(s.cd, i);
+    precise const float alpha = (alphaSource(s.aa, i) - alphaSource(s.ab, i)) * alphaSource(s.ac, i) + alphaSource(s.ad, i);
     return saturate(float4(rgb, alpha));
 }
 
@@ -792,8 +844,21 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     if (((rp.omH >> 12) & 3u) != 0u) {
         filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
     }
-    const float4 texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode);
-    const float4 texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode);
+    // A texel no cycle reads is not sampled. In the second cycle texel 0 is
+    // the next tile's texel and texel 1 the first's.
+    const bool twoCycle = cycleType == CycleTwo;
+    const CombinerSelectors first = combinerSelectors(rp, twoCycle ? 0u : 1u);
+    const CombinerSelectors second = combinerSelectors(rp, 1u);
+    const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
+    const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
+    float4 texel0 = float4(0, 0, 0, 0);
+    float4 texel1 = float4(0, 0, 0, 0);
+    if (readsTexel0) {
+        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode);
+    }
+    if (readsTexel1) {
+        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode);
+    }
 
     CombinerInputs inputs;
     inputs.combined = float4(0, 0, 0, 0);
@@ -810,16 +875,12 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     inputs.k4 = float(clamp(params.convertK4, -256, 255)) / 255.0;
     inputs.k5 = float(clamp(params.convertK5, -256, 255)) / 255.0;
 
-    float4 combined;
-    if (cycleType == CycleTwo) {
-        combined = combineCycle(rp, 0u, inputs);
-        // The second cycle's texel 0 is the next tile's texel.
+    float4 combined = combineCycle(first, inputs);
+    if (twoCycle) {
         inputs.combined = combined;
         inputs.texel0 = texel1;
         inputs.texel1 = texel0;
-        combined = combineCycle(rp, 1u, inputs);
-    } else {
-        combined = combineCycle(rp, 1u, inputs);
+        combined = combineCycle(second, inputs);
     }
 
     // Chroma key: a colour inside the key's range around its centre is cut;

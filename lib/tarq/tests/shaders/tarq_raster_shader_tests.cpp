@@ -23,6 +23,7 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/wait.h"
 #include "shader_blobs.h"
+#include "spirv_module_view.h"
 #include "strov_forwarding_device.h"
 #include "tarq/raster_shader_cache.h"
 
@@ -323,6 +324,140 @@ TEST(TarqRasterText, EmbeddedTemplatesParseAndSpecialiseEveryConstant) {
             }
         }
         EXPECT_EQ(ids, std::vector<uint32_t>(std::begin(vertexIds), std::end(vertexIds))) << slot;
+    }
+}
+
+namespace {
+
+// Where a module reads: the id of the variable bound at (set, binding).
+uint32_t boundVariable(const std::vector<uint32_t> &module, uint32_t set, uint32_t binding) {
+    std::map<uint32_t, uint32_t> sets, bindings;
+    for (const spirv_test::Instruction &i : spirv_test::withOpcode(module, spv::OpDecorate)) {
+        if (i.words.size() == 4 && i.words[2] == spv::DecorationDescriptorSet) {
+            sets[i.words[1]] = i.words[3];
+        } else if (i.words.size() == 4 && i.words[2] == spv::DecorationBinding) {
+            bindings[i.words[1]] = i.words[3];
+        }
+    }
+    for (const auto &[id, b] : bindings) {
+        if (b == binding && sets.count(id) != 0 && sets[id] == set) {
+            return id;
+        }
+    }
+    return SpirvSpecializer::none;
+}
+
+// Texel reads of any kind: sampling, fetching, reading a storage image.
+size_t imageReads(const std::vector<uint32_t> &module) {
+    size_t n = 0;
+    for (const spirv_test::Instruction &i : spirv_test::instructionsOf(module)) {
+        n += (i.opcode >= spv::OpImageSampleImplicitLod && i.opcode <= spv::OpImageRead) ||
+                     (i.opcode >= spv::OpImageSparseSampleImplicitLod && i.opcode <= spv::OpImageSparseRead)
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+size_t accessChainsOn(const std::vector<uint32_t> &module, uint32_t variable) {
+    size_t n = 0;
+    for (const spirv_test::Instruction &i : spirv_test::withOpcode(module, spv::OpAccessChain)) {
+        n += i.words[3] == variable ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether the module loads the words at `offset` of a 128-byte call record
+// of the byte-address buffer `buffer`: an access chain on it whose word
+// index is (record + offset) >> 2, the form a load at a record's field
+// takes.
+bool readsRecordField(const std::vector<uint32_t> &module, uint32_t buffer, uint32_t offset) {
+    std::set<uint32_t> offsetConstants, sums, indices;
+    const std::vector<spirv_test::Instruction> all = spirv_test::instructionsOf(module);
+    for (const spirv_test::Instruction &i : all) {
+        if (i.opcode == spv::OpConstant && i.words.size() == 4 && i.words[3] == offset) {
+            offsetConstants.insert(i.words[2]);
+        }
+    }
+    for (const spirv_test::Instruction &i : all) {
+        if (i.opcode == spv::OpIAdd && (offsetConstants.count(i.words[3]) != 0 || offsetConstants.count(i.words[4]) != 0)) {
+            sums.insert(i.words[2]);
+        }
+    }
+    for (const spirv_test::Instruction &i : all) {
+        if (i.opcode == spv::OpShiftRightLogical && sums.count(i.words[3]) != 0) {
+            indices.insert(i.words[2]);
+        }
+    }
+    for (const spirv_test::Instruction &i : all) {
+        if (i.opcode == spv::OpAccessChain && i.words[3] == buffer && indices.count(i.words.back()) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A key's program keeps only the work its key selects: no texel is read
+// for a key whose combiner reads none, and the fog colour is read only by a
+// key whose blender selects it.
+TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) {
+    // Combiner cycles as the set-combine command packs them (both cycles the
+    // same): shade alone; texel 0 times shade; texel 1 blended into texel 0
+    // by the LOD fraction in the first cycle, then times shade.
+    constexpr uint32_t ShadeL = 0x00FFFFFFu, ShadeH = 0xFFFE793Cu;
+    constexpr uint32_t TexelL = 0x00121824u, TexelH = 0xFF33FFFFu;
+    constexpr uint32_t LodL = 0x0026A004u, LodH = 0x1F1093FFu;
+    constexpr uint32_t Opaque = blender(0, 0, 3, 0, 2) | blender(1, 0, 3, 0, 2);
+    // Fog colour by shade alpha: alone, or in the first cycle with the
+    // second over memory.
+    constexpr uint32_t OneCycleFog = blender(0, 3, 2, 0, 0) | blender(1, 3, 2, 0, 0);
+    constexpr uint32_t Fog = blender(0, 3, 2, 0, 0) | blender(1, 0, 0, 1, 0) | ForceBlend;
+    constexpr uint32_t FogColorOffset = 48;
+    struct Case {
+        const char *name;
+        ShaderDescription key;
+        bool texels;
+        bool fog;
+    };
+    const uint32_t smooth = RenderFlags::SmoothShade;
+    const Case cases[] = {
+        {"fill", {0, 0, 0, cycleType(3), 0}, false, false},
+        {"one cycle, shade only", {ShadeL, ShadeH, Opaque, cycleType(0), smooth}, false, false},
+        {"one cycle, shade only, flat", {ShadeL, ShadeH, Opaque, cycleType(0), 0}, false, false},
+        {"two cycles, shade only", {ShadeL, ShadeH, Opaque, cycleType(1), smooth}, false, false},
+        {"one cycle, shade only, fog", {ShadeL, ShadeH, OneCycleFog, cycleType(0), smooth}, false, true},
+        {"two cycles, shade only, fog", {ShadeL, ShadeH, Fog, cycleType(1), smooth}, false, true},
+        {"one cycle, texel 0 x shade", {TexelL, TexelH, Opaque, cycleType(0) | (2u << 12), smooth}, true, false},
+        {"two cycles, two texels, fog", {LodL, LodH, Fog, cycleType(1) | (2u << 12) | (1u << 16), smooth}, true, true},
+        {"copy", {0, 0, 0, cycleType(2), smooth}, true, false},
+    };
+    RasterShader::Templates templates;
+    ASSERT_TRUE(RasterShader::prepareSpecializationTemplates(templates));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const uint32_t samples : {1u, 4u}) {
+            const RasterShader::TemplateSlots slots = RasterShader::templateSlots(c.key.flags, samples);
+            std::vector<SpirvSpecializer::SpecConstant> constants;
+            const uint32_t values[5] = {c.key.omL, c.key.omH, c.key.ccL, c.key.ccH, c.key.flags};
+            for (uint32_t id = 0; id < 5; id++) {
+                constants.push_back({id, {values[id]}});
+            }
+            std::vector<uint32_t> pixel;
+            ASSERT_TRUE(templates[slots.pixel].specialize(constants.data(), 5, pixel, true));
+            EXPECT_EQ(imageReads(pixel) != 0, c.texels) << samples << " samples";
+            // Nor does a program without texels look at a tile: no record of
+            // either tile buffer is read.
+            for (const uint32_t tileBinding : {3u, 4u}) {
+                const uint32_t tiles = boundVariable(pixel, 0, tileBinding);
+                EXPECT_EQ(tiles != SpirvSpecializer::none && accessChainsOn(pixel, tiles) != 0, c.texels)
+                    << samples << " samples, binding " << tileBinding;
+            }
+            const uint32_t callRecords = boundVariable(pixel, 0, 2);
+            ASSERT_NE(callRecords, SpirvSpecializer::none);
+            EXPECT_EQ(readsRecordField(pixel, callRecords, FogColorOffset), c.fog) << samples << " samples";
+        }
     }
 }
 
