@@ -157,6 +157,38 @@ TEST_F(ApplicationPictureTest, FourQuadrantsInTheGamesMicrocodeReachTheWindowAsI
     EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
 }
 
+// A game that sets its VI up once and draws a single picture into the image
+// it shows: the VI update after the task changes nothing in the registers,
+// and without the write-back RDRAM does not change either, yet the picture
+// is new and must reach the window.
+TEST_F(ApplicationPictureTest, OneTaskIntoTheShownImageUnderAStillVIReachesTheWindow) {
+    struct Row {
+        const char *name;
+        bool renderToRAM;
+        std::uint32_t image;
+    };
+    // Each row has an image of its own, that no task drew into before.
+    const Row rows[] = {{"without the write-back into RDRAM", false, ImageA},
+                        {"with the write-back into RDRAM", true, ImageB}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The full sync reads the switch on this thread.
+        app->emulatorConfig.renderToRAM = row.renderToRAM;
+        // The first VI of the image: it shows black.
+        showVI(row.image);
+        waitForShown();
+        x11::sync(xDisplay);
+        for (std::uint32_t q = 0; q < 4; q++) {
+            EXPECT_EQ(windowPixel(160 + 240 + (q & 1) * 480, 180 + (q >> 1) * 360), 0ul) << "quadrant " << q;
+        }
+
+        drawQuadrants(row.image);
+        showVI(row.image);
+        waitForShown();
+        EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
+    }
+}
+
 // The game draws A and B in turn and shows each for three VIs: 20 Hz by the
 // VI history. With a target of 60 each of its frames becomes three
 // presents, paced a display frame apart.
