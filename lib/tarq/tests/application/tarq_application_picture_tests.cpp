@@ -4,6 +4,7 @@
 // lavapipe with the validation layer, and read back from the X server to be
 // compared with ImageMagick's picture.
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -74,17 +75,22 @@ protected:
         rdram.assign(4 << 20, 0);
         writeMicrocode(rdram.data());
         registerMicrocode();
-        ASSERT_EQ(setUpApplication([](Application &application) {
+        ASSERT_EQ(setUpApplication([this](Application &application) {
                       application.userConfig.refreshRate = Tarq::UserConfiguration::RefreshRate::Manual;
                       application.userConfig.refreshRateTarget = 60;
                       // Texel-exact output, the whole picture in the window.
                       application.userConfig.filtering = Tarq::UserConfiguration::Filtering::Nearest;
                       application.enhancementConfig.removeBlackBorders = false;
+                      configurePictures(application);
                   }),
                   Application::SetupResult::Success);
         hookPresentQueue = app->presentQueue.get();
         writeVIRegisters(viRegs.data(), ImageA);
     }
+
+    // What a test of its own changes of the Application every picture test
+    // sets up.
+    virtual void configurePictures(Application &) {}
 
     // One graphics task: the four quadrants into `image`. Without
     // `loadMicrocode` only the Application's own entry points are called, as
@@ -156,6 +162,60 @@ TEST_F(ApplicationPictureTest, FourQuadrantsInTheGamesMicrocodeReachTheWindowAsI
     // shows can be read.
     EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
 }
+
+// The scale the configuration asks of a window of 1280 x 720 holds from the
+// first task on: the swap chain has its size once the window is made, not
+// only after the first present, so neither the renderer nor the port (which
+// reads the size to widen the picture) sees a window of no height. One
+// Application a row, as only its first frame tells.
+struct FirstFrameScale {
+    const char *name;
+    Tarq::UserConfiguration::Resolution resolution;
+    Tarq::UserConfiguration::AspectRatio aspect;
+    float scaleX, scaleY;
+};
+
+class ApplicationFirstFrameTest : public ApplicationPictureTest,
+                                  public testing::WithParamInterface<FirstFrameScale> {
+protected:
+    void configurePictures(Application &application) override {
+        application.userConfig.resolution = GetParam().resolution;
+        application.userConfig.aspectRatio = GetParam().aspect;
+    }
+};
+
+TEST_P(ApplicationFirstFrameTest, IsDrawnAtTheScaleTheWindowGives) {
+    const FirstFrameScale &row = GetParam();
+    const Tarq::Application::SwapChainSize size = app->swapChainSize();
+    EXPECT_EQ(size.width, 1280u);
+    EXPECT_EQ(size.height, 720u);
+
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    Tarq::SharedQueueResources &shared = *app->sharedQueueResources;
+    std::lock_guard lock(shared.renderTargetsMutex);
+    const Tarq::RenderTarget *target =
+        shared.renderTargetManager.get({ImageA, Width, 2, Tarq::RenderTarget::ColorUsage}, true);
+    // The width is rounded up to an even number of pixels.
+    EXPECT_NEAR(target->resolutionScale.x, row.scaleX, 2.0f / Width);
+    EXPECT_FLOAT_EQ(target->resolutionScale.y, row.scaleY);
+    EXPECT_EQ(target->height, std::uint32_t(std::lround(Height * row.scaleY)));
+    EXPECT_NEAR(double(target->width), Width * row.scaleX, 2.0);
+}
+
+using Config = Tarq::UserConfiguration;
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ApplicationFirstFrameTest,
+    testing::Values(
+        FirstFrameScale{"IntegerScale", Config::Resolution::WindowIntegerScale, Config::AspectRatio::Original, 3.0f,
+                        3.0f},
+        // 4:3 widened to the window's 16:9.
+        FirstFrameScale{"IntegerScaleWidened", Config::Resolution::WindowIntegerScale, Config::AspectRatio::Expand,
+                        4.0f, 3.0f},
+        FirstFrameScale{"ConsoleLinesWidened", Config::Resolution::Original, Config::AspectRatio::Expand, 4.0f / 3.0f,
+                        1.0f}),
+    [](const testing::TestParamInfo<FirstFrameScale> &info) { return std::string(info.param.name); });
 
 // A game that sets its VI up once and draws a single picture into the image
 // it shows: the VI update after the task changes nothing in the registers,
