@@ -249,6 +249,68 @@ TEST_F(ApplicationPictureTest, OneTaskIntoTheShownImageUnderAStillVIReachesTheWi
     }
 }
 
+// Each of the VI pass's filters puts the picture into the window as
+// ImageMagick resizes the same picture: the quadrants at the size the
+// framebuffer holds them, resized with the filter's own kernel to the 960 x
+// 720 the window shows, centred in black. A framebuffer three times the
+// console's is shown at 1:1, where no filter may mix rows or columns, the
+// picture's first and last and those either side of the middle among them
+// (nearest at 1:1 is the first test's).
+TEST_F(ApplicationPictureTest, EachVIFilterShowsThePictureAsImageMagickResizesIt) {
+    struct Row {
+        const char *name;
+        Config::Filtering filtering;
+        Config::Resolution resolution;
+        // The framebuffer's picture and ImageMagick's filter that makes the
+        // window's 960 x 720 of it.
+        std::uint32_t framebufferWidth, framebufferHeight;
+        const char *imageMagickFilter;
+    };
+    const Row rows[] = {
+        {"linear, three times at 1:1", Config::Filtering::Linear, Config::Resolution::WindowIntegerScale, 960, 720,
+         "Point"},
+        {"pixel scaling, three times at 1:1", Config::Filtering::AntiAliasedPixelScaling,
+         Config::Resolution::WindowIntegerScale, 960, 720, "Point"},
+        {"nearest, the console's lines three times", Config::Filtering::Nearest, Config::Resolution::Original, 320,
+         240, "Point"},
+        {"linear, the console's lines three times", Config::Filtering::Linear, Config::Resolution::Original, 320, 240,
+         "Triangle"},
+        // Whole screen pixels a texel: nothing lies across a texel's edge.
+        {"pixel scaling, the console's lines three times", Config::Filtering::AntiAliasedPixelScaling,
+         Config::Resolution::Original, 320, 240, "Point"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // As the configuration editor changes it: the next workload makes
+        // the targets anew.
+        app->userConfig.filtering = row.filtering;
+        app->userConfig.resolution = row.resolution;
+        app->updateUserConfig(true);
+        drawQuadrants(ImageA);
+        viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+        showVI(ImageA);
+        waitForShown();
+
+        aesk_testing::TempFolder folder("vi_filter");
+        const std::string expected = (folder / "expected.ppm").string();
+        std::string draw = "convert -size " + std::to_string(row.framebufferWidth) + "x" +
+                           std::to_string(row.framebufferHeight) + " xc:black";
+        for (std::uint32_t q = 0; q < 4; q++) {
+            const std::uint32_t w = row.framebufferWidth / 2, h = row.framebufferHeight / 2;
+            const std::uint32_t x0 = (q & 1) * w, y0 = (q >> 1) * h;
+            draw += " -fill '" + std::string(Quadrants[q].color) + "' -draw 'rectangle " + std::to_string(x0) + "," +
+                    std::to_string(y0) + " " + std::to_string(x0 + w - 1) + "," + std::to_string(y0 + h - 1) + "'";
+        }
+        draw += std::string(" -filter ") + row.imageMagickFilter +
+                " -resize '960x720!' -background black -gravity center -extent 1280x720 -depth 8 " + expected;
+        aesk_testing::shell_output(draw);
+        x11::sync(xDisplay);
+        EXPECT_EQ(window_picture::differingFromImage(window_picture::readWindow(xDisplay, xWindow, 1280, 720), 1280,
+                                                     720, expected, "1%", folder),
+                  0);
+    }
+}
+
 // The game draws A and B in turn and shows each for three VIs: 20 Hz by the
 // VI history. With a target of 60 each of its frames becomes three
 // presents, paced a display frame apart.
