@@ -175,6 +175,13 @@ Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
         swapChainDesc.maxFrameLatency = chosenGraphicsAPI == GraphicsAPI::Vulkan ? 2 : 1;
     }
     swapChain = presentGraphicsWorker->commandQueue->createSwapChain(swapChainDesc);
+    // Sized now, not at the first present: the first tasks already render
+    // at the scale the window asks, and the port widens its picture from
+    // the first frame on. A window with no size yet is sized by the present
+    // thread later, as after any change.
+    if (swapChain != nullptr) {
+        swapChain->resize();
+    }
 
     const strov::RenderMultisampling multisampling = supportedMultisampling(usesHDR);
 

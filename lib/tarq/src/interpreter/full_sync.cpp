@@ -513,8 +513,11 @@ void State::evictTextures(Workload &workload, const FullSyncSettings &settings, 
         }
         framebufferRenderer->advanceFrame();
     }
+    // RDRAM as the frame leaves it is what later CPU writes are told from:
+    // without the write-back it still holds what was there before, which
+    // the screen update must not take for a CPU picture over the drawn one.
+    framebufferManager.updateRAMHashes(rdram, rdramSize);
     if (settings.renderToRAM) {
-        framebufferManager.updateRAMHashes(rdram, rdramSize);
         // The next walk checks RDRAM for what the CPU changed meanwhile.
         framebufferCheckPending = 1;
     }
@@ -658,6 +661,13 @@ std::optional<VI> State::findEarlyPresent(const Workload &workload) {
 }
 
 void State::handOverWorkload() {
+    const Workload &workload = currentWorkload();
+    for (uint32_t i = 0; i < workload.framebufferPairCount; i++) {
+        const FramebufferPair &pair = workload.framebufferPairs[i];
+        if (!pair.isEmpty()) {
+            drawnSincePresent.insert(pair.colorAddress);
+        }
+    }
     if (core.workloadQueue != nullptr) {
         core.workloadQueue->advanceToNextWorkload();
         lastWorkloadIndex = core.workloadQueue->lastWorkloadIndex();

@@ -83,6 +83,7 @@ void State::updateScreen(const VI &vi, bool early) {
 
     bool uploaded = false;
     bool imageChanged = false;
+    const bool drawn = visible && drawnSincePresent.contains(address);
     if (visible) {
         Framebuffer *fb = framebufferManager.find(address);
         if (fb != nullptr && fb->width == size.width && fb->siz == siz) {
@@ -114,7 +115,7 @@ void State::updateScreen(const VI &vi, bool early) {
             }
         }
         if (siz < 2) {
-            if (!changed && !uploaded && !early) {
+            if (!changed && !uploaded && !drawn && !early) {
                 return;
             }
         } else {
@@ -130,7 +131,7 @@ void State::updateScreen(const VI &vi, bool early) {
             const uint64_t imageHash = XXH3_64bits(present->rdramImage.data(), length);
             imageChanged = imageHash != lastImageHash;
             lastImageHash = imageHash;
-            if (!changed && !uploaded && !early && !imageChanged) {
+            if (!changed && !uploaded && !drawn && !early && !imageChanged) {
                 return;
             }
         }
@@ -145,10 +146,11 @@ void State::updateScreen(const VI &vi, bool early) {
     present->debugAddress = debugAddress;
     present->debugAddressValid = debugPairIndex >= 0;
     presentQueue->advanceToNextPresent();
+    drawnSincePresent.clear();
 
-    // A picture the CPU drew without a VI change is a new frame for the
-    // game's rate all the same.
-    if (imageChanged && !changed && !uploaded && !early) {
+    // A picture drawn without a VI change is a new frame for the game's
+    // rate all the same.
+    if ((imageChanged || drawn) && !changed && !uploaded && !early) {
         viHistory.pushCount(viCount);
         viCount = 0;
     }

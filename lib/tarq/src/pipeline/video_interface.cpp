@@ -177,10 +177,10 @@ void VIRenderer::render(const VIRenderParams &params) {
     const strov::RenderSampler *sampler = library.nearestSamplers.borderBorder.get();
     if (params.outputMode == 1) {
         fixed = &library.videoInterfaceLinear;
-        sampler = library.linearSamplers.borderBorder.get();
+        sampler = library.videoInterfaceSampler.get();
     } else if (params.outputMode == 2) {
         fixed = &library.videoInterfacePixelScaling;
-        sampler = library.linearSamplers.borderBorder.get();
+        sampler = library.videoInterfaceSampler.get();
     }
 
     if (descriptorSet == nullptr || descriptorSetLayout != fixed->pipelineLayout.get()) {

@@ -21,6 +21,20 @@ template <typename T> T *checked(const std::unique_ptr<T> &object, const char *m
     return object.get();
 }
 
+// The VI pass maps the picture straight onto the screen: a plain bilinear
+// lookup, black beyond the picture. An anisotropic lookup would spread over
+// its footprint and mix rows and columns even at 1:1, where a picture must
+// pass unchanged.
+std::unique_ptr<strov::RenderSampler> createVideoInterfaceSampler(strov::RenderDevice *device) {
+    strov::RenderSamplerDesc desc = SamplerLibrary::baseDesc(strov::RenderFilter::LINEAR, false);
+    desc.addressU = strov::RenderTextureAddressMode::BORDER;
+    desc.addressV = strov::RenderTextureAddressMode::BORDER;
+    desc.mipLODBias = 0.0f;
+    std::unique_ptr<strov::RenderSampler> sampler = device->createSampler(desc);
+    checked(sampler, "videoInterfaceLinear", "sampler");
+    return sampler;
+}
+
 // A set built for one call only: it lives until the call's statement ends.
 const ShaderDescriptorSet *lasting(const ShaderDescriptorSet &set) { return &set; }
 
@@ -134,6 +148,7 @@ ShaderLibrary::~ShaderLibrary() {
     }
     nearestSamplers = SamplerLibrary();
     linearSamplers = SamplerLibrary();
+    videoInterfaceSampler.reset();
 }
 
 void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device) {
@@ -142,6 +157,7 @@ void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, 
     const auto vertex = build.shader(B::fullscreenVS, "VSMain", "the full-screen vertex program");
     nearestSamplers = SamplerLibrary(device, strov::RenderFilter::NEAREST, false);
     linearSamplers = SamplerLibrary(device, strov::RenderFilter::LINEAR, true);
+    videoInterfaceSampler = createVideoInterfaceSampler(device);
 
     using G = Builder::Graphics;
     const G opaqueColor{false, false, colorBufferFormat(usesHDR), nullptr};
@@ -183,7 +199,7 @@ void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, 
     build.graphics(videoInterfaceNearest, "videoInterfaceNearest", vertex.get(), B::videoInterfacePS, 20,
                    {lasting(VideoInterfaceDescriptorSet(nearestSamplers.borderBorder.get(), nullptr))}, swapChain);
     {
-        const VideoInterfaceDescriptorSet linear(linearSamplers.borderBorder.get(), nullptr);
+        const VideoInterfaceDescriptorSet linear(videoInterfaceSampler.get(), nullptr);
         build.graphics(videoInterfaceLinear, "videoInterfaceLinear", vertex.get(), B::videoInterfacePS, 20, {&linear},
                        swapChain);
         build.graphics(videoInterfacePixelScaling, "videoInterfacePixelScaling", vertex.get(),

@@ -4,6 +4,7 @@
 // lavapipe with the validation layer, and read back from the X server to be
 // compared with ImageMagick's picture.
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -74,17 +75,22 @@ protected:
         rdram.assign(4 << 20, 0);
         writeMicrocode(rdram.data());
         registerMicrocode();
-        ASSERT_EQ(setUpApplication([](Application &application) {
+        ASSERT_EQ(setUpApplication([this](Application &application) {
                       application.userConfig.refreshRate = Tarq::UserConfiguration::RefreshRate::Manual;
                       application.userConfig.refreshRateTarget = 60;
                       // Texel-exact output, the whole picture in the window.
                       application.userConfig.filtering = Tarq::UserConfiguration::Filtering::Nearest;
                       application.enhancementConfig.removeBlackBorders = false;
+                      configurePictures(application);
                   }),
                   Application::SetupResult::Success);
         hookPresentQueue = app->presentQueue.get();
         writeVIRegisters(viRegs.data(), ImageA);
     }
+
+    // What a test of its own changes of the Application every picture test
+    // sets up.
+    virtual void configurePictures(Application &) {}
 
     // One graphics task: the four quadrants into `image`. Without
     // `loadMicrocode` only the Application's own entry points are called, as
@@ -155,6 +161,154 @@ TEST_F(ApplicationPictureTest, FourQuadrantsInTheGamesMicrocodeReachTheWindowAsI
     // The X server's screen may be shorter than the window: only what it
     // shows can be read.
     EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
+}
+
+// The scale the configuration asks of a window of 1280 x 720 holds from the
+// first task on: the swap chain has its size once the window is made, not
+// only after the first present, so neither the renderer nor the port (which
+// reads the size to widen the picture) sees a window of no height. One
+// Application a row, as only its first frame tells.
+struct FirstFrameScale {
+    const char *name;
+    Tarq::UserConfiguration::Resolution resolution;
+    Tarq::UserConfiguration::AspectRatio aspect;
+    float scaleX, scaleY;
+};
+
+class ApplicationFirstFrameTest : public ApplicationPictureTest,
+                                  public testing::WithParamInterface<FirstFrameScale> {
+protected:
+    void configurePictures(Application &application) override {
+        application.userConfig.resolution = GetParam().resolution;
+        application.userConfig.aspectRatio = GetParam().aspect;
+    }
+};
+
+TEST_P(ApplicationFirstFrameTest, IsDrawnAtTheScaleTheWindowGives) {
+    const FirstFrameScale &row = GetParam();
+    const Tarq::Application::SwapChainSize size = app->swapChainSize();
+    EXPECT_EQ(size.width, 1280u);
+    EXPECT_EQ(size.height, 720u);
+
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    Tarq::SharedQueueResources &shared = *app->sharedQueueResources;
+    std::lock_guard lock(shared.renderTargetsMutex);
+    const Tarq::RenderTarget *target =
+        shared.renderTargetManager.get({ImageA, Width, 2, Tarq::RenderTarget::ColorUsage}, true);
+    // The width is rounded up to an even number of pixels.
+    EXPECT_NEAR(target->resolutionScale.x, row.scaleX, 2.0f / Width);
+    EXPECT_FLOAT_EQ(target->resolutionScale.y, row.scaleY);
+    EXPECT_EQ(target->height, std::uint32_t(std::lround(Height * row.scaleY)));
+    EXPECT_NEAR(double(target->width), Width * row.scaleX, 2.0);
+}
+
+using Config = Tarq::UserConfiguration;
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ApplicationFirstFrameTest,
+    testing::Values(
+        FirstFrameScale{"IntegerScale", Config::Resolution::WindowIntegerScale, Config::AspectRatio::Original, 3.0f,
+                        3.0f},
+        // 4:3 widened to the window's 16:9.
+        FirstFrameScale{"IntegerScaleWidened", Config::Resolution::WindowIntegerScale, Config::AspectRatio::Expand,
+                        4.0f, 3.0f},
+        FirstFrameScale{"ConsoleLinesWidened", Config::Resolution::Original, Config::AspectRatio::Expand, 4.0f / 3.0f,
+                        1.0f}),
+    [](const testing::TestParamInfo<FirstFrameScale> &info) { return std::string(info.param.name); });
+
+// A game that sets its VI up once and draws a single picture into the image
+// it shows: the VI update after the task changes nothing in the registers,
+// and without the write-back RDRAM does not change either, yet the picture
+// is new and must reach the window.
+TEST_F(ApplicationPictureTest, OneTaskIntoTheShownImageUnderAStillVIReachesTheWindow) {
+    struct Row {
+        const char *name;
+        bool renderToRAM;
+        std::uint32_t image;
+    };
+    // Each row has an image of its own, that no task drew into before.
+    const Row rows[] = {{"without the write-back into RDRAM", false, ImageA},
+                        {"with the write-back into RDRAM", true, ImageB}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The full sync reads the switch on this thread.
+        app->emulatorConfig.renderToRAM = row.renderToRAM;
+        // The first VI of the image: it shows black.
+        showVI(row.image);
+        waitForShown();
+        x11::sync(xDisplay);
+        for (std::uint32_t q = 0; q < 4; q++) {
+            EXPECT_EQ(windowPixel(160 + 240 + (q & 1) * 480, 180 + (q >> 1) * 360), 0ul) << "quadrant " << q;
+        }
+
+        drawQuadrants(row.image);
+        showVI(row.image);
+        waitForShown();
+        EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
+    }
+}
+
+// Each of the VI pass's filters puts the picture into the window as
+// ImageMagick resizes the same picture: the quadrants at the size the
+// framebuffer holds them, resized with the filter's own kernel to the 960 x
+// 720 the window shows, centred in black. A framebuffer three times the
+// console's is shown at 1:1, where no filter may mix rows or columns, the
+// picture's first and last and those either side of the middle among them
+// (nearest at 1:1 is the first test's).
+TEST_F(ApplicationPictureTest, EachVIFilterShowsThePictureAsImageMagickResizesIt) {
+    struct Row {
+        const char *name;
+        Config::Filtering filtering;
+        Config::Resolution resolution;
+        // The framebuffer's picture and ImageMagick's filter that makes the
+        // window's 960 x 720 of it.
+        std::uint32_t framebufferWidth, framebufferHeight;
+        const char *imageMagickFilter;
+    };
+    const Row rows[] = {
+        {"linear, three times at 1:1", Config::Filtering::Linear, Config::Resolution::WindowIntegerScale, 960, 720,
+         "Point"},
+        {"pixel scaling, three times at 1:1", Config::Filtering::AntiAliasedPixelScaling,
+         Config::Resolution::WindowIntegerScale, 960, 720, "Point"},
+        {"nearest, the console's lines three times", Config::Filtering::Nearest, Config::Resolution::Original, 320,
+         240, "Point"},
+        {"linear, the console's lines three times", Config::Filtering::Linear, Config::Resolution::Original, 320, 240,
+         "Triangle"},
+        // Whole screen pixels a texel: nothing lies across a texel's edge.
+        {"pixel scaling, the console's lines three times", Config::Filtering::AntiAliasedPixelScaling,
+         Config::Resolution::Original, 320, 240, "Point"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // As the configuration editor changes it: the next workload makes
+        // the targets anew.
+        app->userConfig.filtering = row.filtering;
+        app->userConfig.resolution = row.resolution;
+        app->updateUserConfig(true);
+        drawQuadrants(ImageA);
+        viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+        showVI(ImageA);
+        waitForShown();
+
+        aesk_testing::TempFolder folder("vi_filter");
+        const std::string expected = (folder / "expected.ppm").string();
+        std::string draw = "convert -size " + std::to_string(row.framebufferWidth) + "x" +
+                           std::to_string(row.framebufferHeight) + " xc:black";
+        for (std::uint32_t q = 0; q < 4; q++) {
+            const std::uint32_t w = row.framebufferWidth / 2, h = row.framebufferHeight / 2;
+            const std::uint32_t x0 = (q & 1) * w, y0 = (q >> 1) * h;
+            draw += " -fill '" + std::string(Quadrants[q].color) + "' -draw 'rectangle " + std::to_string(x0) + "," +
+                    std::to_string(y0) + " " + std::to_string(x0 + w - 1) + "," + std::to_string(y0 + h - 1) + "'";
+        }
+        draw += std::string(" -filter ") + row.imageMagickFilter +
+                " -resize '960x720!' -background black -gravity center -extent 1280x720 -depth 8 " + expected;
+        aesk_testing::shell_output(draw);
+        x11::sync(xDisplay);
+        EXPECT_EQ(window_picture::differingFromImage(window_picture::readWindow(xDisplay, xWindow, 1280, 720), 1280,
+                                                     720, expected, "1%", folder),
+                  0);
+    }
 }
 
 // The game draws A and B in turn and shows each for three VIs: 20 Hz by the

@@ -23,6 +23,9 @@ class ShaderLibrary {
 public:
     SamplerLibrary linearSamplers;
     SamplerLibrary nearestSamplers;
+    // The VI pass's plain bilinear lookup: without the linear samplers'
+    // anisotropy, which would mix rows and columns even at 1:1.
+    std::unique_ptr<strov::RenderSampler> videoInterfaceSampler;
     bool usesHDR = false;
     bool usesHardwareResolve = false;
 

@@ -163,6 +163,10 @@ public:
     // last held it, the updates since the VI last changed, the recent
     // changes, and the time between changes.
     uint64_t lastImageHash = 0;
+    // Colour images the tasks since the last present drew into: a picture
+    // drawn into the image on screen is shown at the next VI update even
+    // though neither the VI nor RDRAM changed.
+    std::unordered_set<uint32_t> drawnSincePresent;
     uint32_t viCount = 0;
     VIHistory viHistory;
     ProfilingTimer viChangedTimer{120};
