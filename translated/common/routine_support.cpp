@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "vantor/os_routines.h"
+#include "halden/fatal.h"
 
 namespace translated::support {
 
@@ -56,7 +57,7 @@ mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx) {
 void stop(const char* routine, const char* what, std::uint32_t value) {
     std::printf("[aesk] %s: %s 0x%08X\n", routine, what, value);
     std::fflush(stdout);
-    std::exit(1);
+    vantor::fatal_end(1);
 }
 
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {

@@ -10,6 +10,7 @@
 #include "common/routine_support.h"
 #include "vantor/os_routines.h"
 #include "halden/translated.h"
+#include "halden/fatal.h"
 
 using mips::addr;
 using mips::gpr;
@@ -66,7 +67,7 @@ void check_pattern_range(gpr address, std::uint64_t size, gpr pattern) {
     std::printf("[aesk] func_80002EF0: rumble pattern 0x%08X reaches outside RDRAM at 0x%08X\n",
                 mips::lo32(pattern), mips::lo32(address));
     std::fflush(stdout);
-    std::exit(1);
+    vantor::fatal_end(1);
 }
 
 float load_float(std::uint8_t* rdram, gpr address) { return std::bit_cast<float>(mips::load_u32(rdram, address)); }

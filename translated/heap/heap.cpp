@@ -6,6 +6,7 @@
 #include "common/routine_support.h"
 #include "vantor/os_routines.h"
 #include "halden/translated.h"
+#include "halden/fatal.h"
 
 using mips::addr;
 using mips::addu;
@@ -25,7 +26,7 @@ namespace {
 [[noreturn]] void broken_list(const char* routine, gpr block) {
     std::printf("[aesk] %s: game heap block at 0x%08X lies outside RDRAM or loops\n", routine, lo32(block));
     std::fflush(stdout);
-    std::exit(1);
+    vantor::fatal_end(1);
 }
 
 gpr checked(const char* routine, gpr block) {
@@ -73,7 +74,7 @@ gpr boot_flags(std::uint8_t* rdram, const char* routine) {
     if (!mips::in_rdram(word, 4)) {
         std::printf("[aesk] %s: boot configuration pointer 0x%08X lies outside RDRAM\n", routine, lo32(config));
         std::fflush(stdout);
-        std::exit(1);
+        vantor::fatal_end(1);
     }
     return mips::lw(rdram, word);
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "inflate/inflate_internal.h"
+#include "halden/fatal.h"
 
 using namespace translated::inflate;
 using namespace translated::records;
@@ -27,7 +28,7 @@ constexpr std::uint32_t run_limit = 5552;
     if (!mips::in_rdram(bytes, count)) {
         std::printf("[aesk] func_80020B80: %u bytes at 0x%08X reach outside RDRAM\n", count, lo32(bytes));
         std::fflush(stdout);
-        std::exit(1);
+        vantor::fatal_end(1);
     }
     while (count > 0) {
         std::uint32_t run = count < run_limit ? count : run_limit;

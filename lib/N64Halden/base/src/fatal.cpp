@@ -11,4 +11,8 @@ void fatal_exit(const char* file, int line, const char* function, int status) {
     hostos::quick_exit(status);
 }
 
+void fatal_end(int status) {
+    hostos::quick_exit(status);
+}
+
 }  // namespace vantor
