@@ -33,7 +33,7 @@ struct ModelMesh {
     static constexpr std::uint32_t render_mode_b = 0x40000;
     // Bits of state.
     static constexpr std::uint32_t record_mode = 0x40000000;
-    static constexpr std::uint32_t second_copy_current = 0x80000000;
+    static constexpr std::uint32_t second_copy_current = 1u << 31;
 };
 
 }  // namespace translated::records
