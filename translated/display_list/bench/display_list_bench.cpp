@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aesk_testing/bench/rdram_machine.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_writer.h"
 #include "halden/rdram.h"
@@ -21,18 +22,7 @@ namespace {
 
 constexpr std::uint32_t pool_first = 0x80200000u;
 
-struct Machine {
-    std::uint8_t* rdram = vantor::reserve_rdram();
-    RegisterContext ctx{};
-
-    Machine() {
-        vantor::init_context(&ctx);
-        ctx.r[mips::sp] = addr(0x807FF000u);
-    }
-    ~Machine() { vantor::release_rdram(rdram); }
-
-    void word(std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, addr(a), v); }
-    std::uint32_t word(std::uint32_t a) const { return mips::load_u32(rdram, addr(a)); }
+struct Machine : aesk_testing::RdramMachine {
 
     // n blocks threaded in address order onto the free list, the slots at parity 0.
     void thread_pool(std::uint32_t n) {

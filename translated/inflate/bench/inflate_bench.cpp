@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aesk_testing/bench/rdram_machine.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "inflate/inflate.h"
 #include "halden/rdram.h"
@@ -72,13 +73,8 @@ const std::vector<std::uint8_t>& compressed() {
     return z;
 }
 
-struct Machine {
-    std::uint8_t* rdram = vantor::reserve_rdram();
-    RegisterContext ctx{};
-
+struct Machine : aesk_testing::RdramMachine {
     Machine() {
-        vantor::init_context(&ctx);
-        ctx.r[mips::sp] = addr(0x807FF000u);
         for (const auto& e : translated::inflate_functions()) vantor::bind_function_address(e.vram, e.function);
         vantor::bind_function_address(bump_alloc, bump_alloc_routine);
         vantor::bind_function_address(bump_release, bump_release_routine);
@@ -89,10 +85,6 @@ struct Machine {
         const auto& z = compressed();
         for (std::size_t i = 0; i < z.size(); ++i) mips::sb(rdram, addr(input) + static_cast<mips::gpr>(i), z[i]);
     }
-    ~Machine() { vantor::release_rdram(rdram); }
-
-    void word(std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, addr(a), v); }
-    std::uint32_t word(std::uint32_t a) const { return mips::load_u32(rdram, addr(a)); }
 
     void call(GeneratedFunction* f, std::initializer_list<std::uint32_t> args) {
         int r = mips::a0;

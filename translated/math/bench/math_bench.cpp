@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "aesk_testing/bench/rdram_machine.h"
 #include "math/math.h"
 #include "halden/rdram.h"
 #include "halden/translated.h"
@@ -17,17 +18,7 @@ using namespace translated::records;
 
 using mips::addr;
 
-struct Machine {
-    std::uint8_t* rdram = vantor::reserve_rdram();
-    RegisterContext ctx{};
-
-    Machine() {
-        vantor::init_context(&ctx);
-        ctx.r[mips::sp] = addr(0x807FF000u);
-    }
-    ~Machine() { vantor::release_rdram(rdram); }
-
-    void word(std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, addr(a), v); }
+struct Machine : aesk_testing::RdramMachine {
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
     void f64(std::uint32_t a, double v) { mips::store_u64(rdram, addr(a), std::bit_cast<std::uint64_t>(v)); }
     void args(std::initializer_list<std::uint32_t> values) {
