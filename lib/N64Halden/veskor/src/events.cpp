@@ -18,6 +18,7 @@
 #include "veskor/queues.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
+#include "halden/fatal.h"
 #include "halden/games.h"
 #include "halden/translated.h"
 
@@ -205,7 +206,9 @@ void start_event_threads(std::uint8_t* rdram, HostWindowRef window) {
         show_startup_error(text);
     }
     std::fputs("Failed to initialize the renderer\n", stderr);
-    error_exit(__FILE__, __LINE__, __func__, 1);
+    // The player has been told what went wrong; a source position would tell
+    // them nothing more.
+    vantor::fatal_end(1);
 }
 
 void join_service_threads() {

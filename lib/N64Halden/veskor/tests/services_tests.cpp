@@ -173,13 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartupCase{3, 2,
                     "^An error has been encountered on startup: Unable to initialize Vulkan\\.\nPlease make sure your "
-                    "GPU drivers and your OS are up to date\\.\nFailed to initialize the renderer\n"},
+                    "GPU drivers and your OS are up to date\\.\nFailed to initialize the renderer\n$"},
         StartupCase{2, 1,
                     "^An error has been encountered on startup: D3D12 is not supported on this platform\\. Please "
-                    "select a different graphics API\\.\nFailed to initialize the renderer\n"},
+                    "select a different graphics API\\.\nFailed to initialize the renderer\n$"},
         StartupCase{1, 0, "^An error has been encountered on startup: Failed to load dynamic libraries\\."},
         StartupCase{4, 2, "^An error has been encountered on startup: Unable to find compatible graphics device\\."},
-        StartupCase{7, 2, "^Failed to initialize the renderer\n"}));
+        StartupCase{7, 2, "^Failed to initialize the renderer\n$"}));
 
 }  // namespace
 }  // namespace veskor::testing
