@@ -62,3 +62,33 @@ TEST(TarqRasterReference, ThreePointFilterUsesTheTriangleOfTheSample) {
     }
 }
 
+
+TEST(TarqRasterReference, DepthModesPassAsTheConsoleComparesDepth) {
+    // The console keeps a pixel of the opaque and interpenetrating modes
+    // when it lies nearer than the stored depth with room left in the
+    // stored coverage, otherwise only strictly in front; a transparent pixel
+    // only strictly in front; a decal pixel only on the stored surface.
+    // Every stored pixel here is fully covered, so a new pixel always
+    // overflows the coverage and the first three all need to be strictly in
+    // front. Without depth compare every pixel passes.
+    constexpr uint32_t Compare = 1u << 4;
+    struct Case {
+        uint32_t omL;
+        float z, stored;
+        bool passes;
+    };
+    const Case cases[] = {
+        {Compare | 0u << 10, 0.25f, 0.5f, true},   {Compare | 0u << 10, 0.5f, 0.5f, false},
+        {Compare | 0u << 10, 0.75f, 0.5f, false},  {Compare | 1u << 10, 0.25f, 0.5f, true},
+        {Compare | 1u << 10, 0.5f, 0.5f, false},   {Compare | 1u << 10, 0.5f, 0.25f, false},
+        {Compare | 2u << 10, 0.125f, 0.25f, true}, {Compare | 2u << 10, 0.25f, 0.25f, false},
+        {Compare | 2u << 10, 0.75f, 0.25f, false}, {Compare | 3u << 10, 0.5f, 0.5f, true},
+        {Compare | 3u << 10, 0.75f, 0.5f, false},  {0u << 10, 0.75f, 0.5f, true},
+        {2u << 10, 0.75f, 0.5f, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(depthTestPasses(c.omL, c.z, c.stored), c.passes)
+            << "mode " << ((c.omL >> 10) & 3) << " compare " << ((c.omL >> 4) & 1) << " z " << c.z << " over "
+            << c.stored;
+    }
+}

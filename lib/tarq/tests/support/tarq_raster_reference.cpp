@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t CycleOne = 0, CycleTwo = 1, CycleCopy = 2;
 constexpr uint32_t OmlForceBlend = 1u << 14, OmlCoverageAdd = 1u << 8;
+constexpr uint32_t OmlDepthCompare = 1u << 4, OmlDepthUpdate = 1u << 5;
+constexpr uint32_t DepthModeDecal = 3;
 constexpr uint32_t OmhTextureLOD = 1u << 16;
 // Decal pixels count as on the stored surface within this much depth.
 constexpr float DecalTolerance = 1.0f / 256.0f;
@@ -200,6 +202,16 @@ Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float
     return r;
 }
 
+bool depthTestPasses(uint32_t omL, float z, float stored) {
+    if ((omL & OmlDepthCompare) == 0) {
+        return true;
+    }
+    if (((omL >> 10) & 3) == DepthModeDecal) {
+        return z <= stored + DecalTolerance;
+    }
+    return z < stored;
+}
+
 RasterImage renderReference(const RasterFixture &f) {
     RasterImage image;
     image.width = f.width;
@@ -207,13 +219,19 @@ RasterImage renderReference(const RasterFixture &f) {
     image.pixels.assign(size_t(f.width) * f.height, f.memory);
     const uint32_t cycleType = (f.key.omH >> 20) & 3;
     const bool forceBlend = (f.key.omL & OmlForceBlend) != 0;
-    const bool decal = ((f.key.omL >> 10) & 3) == 3;
+    const bool depthUpdate = (f.key.omL & OmlDepthUpdate) != 0 && cycleType != CycleCopy;
+    std::vector<float> depth(size_t(f.width) * f.height, f.backgroundDepth);
     for (const RasterRect &r : f.rects) {
         for (int32_t y = std::max(r.y0, 0); y < std::min<int32_t>(r.y1, f.height); y++) {
             for (int32_t x = std::max(r.x0, 0); x < std::min<int32_t>(r.x1, f.width); x++) {
                 const float dx = float(x) + 0.5f - float(r.x0), dy = float(y) + 0.5f - float(r.y0);
                 const float s = r.s0 + dx * r.dsdx, t = r.t0 + dy * r.dtdy;
-                if (decal && r.z > f.backgroundDepth + DecalTolerance) {
+                // Decal pixels compare against the depth from before the
+                // draw; the others against what earlier pixels stored.
+                const bool decal = ((f.key.omL >> 10) & 3) == DepthModeDecal;
+                float &stored = depth[size_t(y) * f.width + x];
+                if (cycleType != CycleCopy &&
+                    !depthTestPasses(f.key.omL, r.z, decal ? f.backgroundDepth : stored)) {
                     continue;
                 }
                 Rgba &out = image.pixels[size_t(y) * f.width + x];
@@ -265,6 +283,9 @@ RasterImage renderReference(const RasterFixture &f) {
                     color[3] = saturate(color[3] + out[3]);
                 }
                 out = color;
+                if (depthUpdate) {
+                    stored = r.z;
+                }
             }
         }
     }
