@@ -37,7 +37,7 @@ constexpr uint32_t AlphaCompareThreshold = 1u;
 constexpr uint32_t cycleType(uint32_t t) { return t << 20; }
 // Depth modes: opaque 0, interpenetrating 1, transparent 2 (decal 3).
 constexpr uint32_t depthMode(uint32_t m) { return m << 10; }
-constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16;
+constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16, Sharpen = 1u << 17, Detail = 1u << 18;
 constexpr uint32_t TlutRGBA16 = 0x8000u, TlutIA16 = 0xC000u;
 constexpr uint32_t blender(uint32_t p1, uint32_t a1, uint32_t m1, uint32_t b1, uint32_t p2, uint32_t a2, uint32_t m2,
                            uint32_t b2) {
@@ -185,6 +185,22 @@ RasterFixture lodFixture() {
     return f;
 }
 
+// Three RGBA16 tiles of random texels, the second and third at half and a
+// quarter of the first's scale, read at `step` texels per pixel with the
+// LOD mode `mode` (sharpen or detail) and (texel 1 - texel 0) x LOD + texel 0.
+RasterFixture lodModeFixture(uint32_t mode, float step, float minLevel = 0) {
+    RasterFixture f = lodFixture();
+    f.tmem = randomTMEM(11);
+    f.key.omH |= mode;
+    f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(0, 2, 16, 1024, 32), tileOf(0, 2, 16, 2048, 32)};
+    f.tiles[1].shifts = f.tiles[1].shiftt = 0.5f;
+    f.tiles[2].shifts = f.tiles[2].shiftt = 0.25f;
+    f.key.flags = tileFlags(f, true, true) | RenderFlags::TextureLOD;
+    f.rdp.primLOD.y = minLevel;
+    f.rects[0].dsdx = f.rects[0].dtdy = step;
+    return f;
+}
+
 struct Row {
     const char *name;
     std::function<RasterFixture()> make;
@@ -320,6 +336,12 @@ std::vector<Row> caseRows() {
              return f;
          }},
         {"LOD fraction between two tiles", lodFixture, 1},
+        {"sharpen magnified", [] { return lodModeFixture(Sharpen, 0.5f); }, 1},
+        {"sharpen minified", [] { return lodModeFixture(Sharpen, 1.5f); }, 1},
+        {"detail magnified", [] { return lodModeFixture(Detail, 0.25f); }, 1},
+        {"detail magnified above the minimum level", [] { return lodModeFixture(Detail, 0.25f, 0.75f); }, 1},
+        {"detail minified", [] { return lodModeFixture(Detail, 1.5f); }, 1},
+        {"detail distant", [] { return lodModeFixture(Detail, 3.0f); }, 1},
         {"two-cycle: texel 0 of cycle 2 is the next tile's",
          [=] {
              const CombinerCycle first = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel0};

@@ -92,3 +92,41 @@ TEST(TarqRasterReference, DepthModesPassAsTheConsoleComparesDepth) {
             << c.stored;
     }
 }
+
+TEST(TarqRasterReference, SharpenAndDetailPickTilesAndFractionsOfTheConsole) {
+    // The console's texture LOD: a step of 2^level x (1 + fraction) texels
+    // reads levels `level` and `level + 1` at that fraction, the last level
+    // whole past the end. Magnified (a step below one texel) it reads the
+    // first level alone; sharpen extrapolates away from the second level
+    // with the fraction step - 1, and detail mixes the detail texture (the
+    // first tile) into the first level (the second tile) with the fraction
+    // step, the step being no smaller than the primitive's minimum level;
+    // detail levels start at the second tile.
+    constexpr uint32_t LOD = 1u << 16, Sharpen = 1u << 17, Detail = 1u << 18;
+    struct Case {
+        uint32_t omH;
+        float step, minLevel;
+        uint32_t tiles, tile0, tile1;
+        float fraction;
+    };
+    const Case cases[] = {
+        {LOD, 0.5f, 0, 3, 0, 1, 0.0f},
+        {LOD, 3.0f, 0, 4, 1, 2, 0.5f},
+        {LOD, 5.0f, 0, 2, 1, 1, 1.0f},
+        {LOD | Sharpen, 0.25f, 0, 3, 0, 1, -0.75f},
+        {LOD | Sharpen, 1.5f, 0, 3, 0, 1, 0.5f},
+        {LOD | Detail, 0.25f, 0, 3, 0, 1, 0.25f},
+        {LOD | Detail, 0.25f, 0.5f, 3, 0, 1, 0.5f},
+        {LOD | Detail, 1.5f, 0, 3, 1, 2, 0.5f},
+        {LOD | Detail, 3.0f, 0, 4, 2, 3, 0.5f},
+        {LOD | Detail, 4.0f, 0, 3, 2, 2, 1.0f},
+        // Without texture LOD the bits change nothing.
+        {Sharpen | Detail, 0.25f, 0, 3, 0, 1, 0.0f},
+    };
+    for (const Case &c : cases) {
+        const LodSelection lod = selectLOD(c.omH, c.step, c.minLevel, c.tiles);
+        EXPECT_EQ(lod.tile0, c.tile0) << "omH " << c.omH << " step " << c.step;
+        EXPECT_EQ(lod.tile1, c.tile1) << "omH " << c.omH << " step " << c.step;
+        EXPECT_FLOAT_EQ(lod.fraction, c.fraction) << "omH " << c.omH << " step " << c.step;
+    }
+}

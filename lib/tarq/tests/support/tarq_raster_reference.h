@@ -20,6 +20,12 @@
 //   cycle without force blend passes its P colour on;
 // - the target's alpha is the combiner's alpha (plus the stored alpha with
 //   coverage add);
+// - texture LOD: the step is the larger of the rectangle's s and t steps,
+//   no smaller than the primitive's minimum level; a magnified pixel reads
+//   the first level with fraction 0, or with sharpen the fraction step - 1
+//   (extrapolating past the first level), or with detail the detail
+//   texture (the first tile) and the first level (the second tile) with
+//   the fraction step; detail levels start at the second tile;
 // - the depth test sees every stored pixel fully covered, so a new pixel
 //   always overflows the coverage: opaque, interpenetrating and transparent
 //   pixels all pass only in front of the stored depth, and decal pixels on
@@ -74,6 +80,15 @@ int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr);
 
 // A filtered or point sample of tile `tileIndex` at texture coordinate (s, t).
 Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t);
+
+// The two tiles and the fraction that texture LOD picks for a pixel whose
+// texel step is `step`, with the high other-mode word `omH`, the
+// primitive's minimum level and the call's tile count.
+struct LodSelection {
+    uint32_t tile0 = 0, tile1 = 0;
+    float fraction = 0;
+};
+LodSelection selectLOD(uint32_t omH, float step, float minLevel, uint32_t tileCount);
 
 // Whether a pixel at depth `z` passes the depth test of the other-mode word
 // `omL` over the stored depth `stored`.
