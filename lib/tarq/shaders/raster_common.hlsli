@@ -830,12 +830,25 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         float lod = max(max(abs(uvDx.x), abs(uvDx.y)), max(abs(uvDy.x), abs(uvDy.y)));
         lod = clamp(lod, clamp(params.primLOD.y, 0.0, 32768.0), 32768.0);
         const bool textureLOD = (rp.omH & (1u << 16)) != 0u;
+        // Sharpen and detail change only magnified pixels' fraction and
+        // where the levels start; both need texture LOD.
+        const bool sharpen = textureLOD && (rp.omH & (1u << 17)) != 0u;
+        const bool detail = textureLOD && (rp.omH & (1u << 18)) != 0u;
         const bool magnify = lod < 1.0;
         const int level = magnify ? 0 : int(floor(log2(lod)));
-        const bool distant = level >= int(lastTile);
-        lodFraction = magnify ? 0.0 : (distant ? 1.0 : saturate(lod / exp2(float(level)) - 1.0));
+        // A detail texture takes the first tile; the levels follow it.
+        const uint firstLevel = detail ? min(1u, lastTile) : 0u;
+        const bool distant = level >= int(lastTile - firstLevel);
+        if (magnify) {
+            // Sharpening extrapolates past the first level (a negative
+            // fraction); a detail texture fades in as the pixel magnifies,
+            // from the first level at a step of one texel.
+            lodFraction = sharpen ? lod - 1.0 : (detail ? lod : 0.0);
+        } else {
+            lodFraction = distant ? 1.0 : saturate(lod / exp2(float(level)) - 1.0);
+        }
         if (textureLOD) {
-            tile0 = min(uint(level), lastTile);
+            tile0 = (magnify && detail) ? 0u : min(uint(level) + firstLevel, lastTile);
             tile1 = min(tile0 + 1u, lastTile);
         }
     }

@@ -32,10 +32,12 @@ constexpr uint32_t KeyScaleC = 6, Texel0AlphaC = 8, PrimAlphaC = 10, ShadeAlphaC
 constexpr uint32_t AlphaLodFractionC = 0, PrimLodFractionC = 6, AlphaOne = 6, AlphaZero = 7;
 
 // Other-mode fields.
-constexpr uint32_t DepthCompare = 1u << 4, CoverageWrap = 1u << 8, DecalDepth = 3u << 10, ForceBlend = 1u << 14;
+constexpr uint32_t DepthCompare = 1u << 4, DepthUpdate = 1u << 5, CoverageWrap = 1u << 8, DecalDepth = 3u << 10, ForceBlend = 1u << 14;
 constexpr uint32_t AlphaCompareThreshold = 1u;
 constexpr uint32_t cycleType(uint32_t t) { return t << 20; }
-constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16;
+// Depth modes: opaque 0, interpenetrating 1, transparent 2 (decal 3).
+constexpr uint32_t depthMode(uint32_t m) { return m << 10; }
+constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16, Sharpen = 1u << 17, Detail = 1u << 18;
 constexpr uint32_t TlutRGBA16 = 0x8000u, TlutIA16 = 0xC000u;
 constexpr uint32_t blender(uint32_t p1, uint32_t a1, uint32_t m1, uint32_t b1, uint32_t p2, uint32_t a2, uint32_t m2,
                            uint32_t b2) {
@@ -183,6 +185,22 @@ RasterFixture lodFixture() {
     return f;
 }
 
+// Three RGBA16 tiles of random texels, the second and third at half and a
+// quarter of the first's scale, read at `step` texels per pixel with the
+// LOD mode `mode` (sharpen or detail) and (texel 1 - texel 0) x LOD + texel 0.
+RasterFixture lodModeFixture(uint32_t mode, float step, float minLevel = 0) {
+    RasterFixture f = lodFixture();
+    f.tmem = randomTMEM(11);
+    f.key.omH |= mode;
+    f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(0, 2, 16, 1024, 32), tileOf(0, 2, 16, 2048, 32)};
+    f.tiles[1].shifts = f.tiles[1].shiftt = 0.5f;
+    f.tiles[2].shifts = f.tiles[2].shiftt = 0.25f;
+    f.key.flags = tileFlags(f, true, true) | RenderFlags::TextureLOD;
+    f.rdp.primLOD.y = minLevel;
+    f.rects[0].dsdx = f.rects[0].dtdy = step;
+    return f;
+}
+
 struct Row {
     const char *name;
     std::function<RasterFixture()> make;
@@ -292,6 +310,13 @@ std::vector<Row> caseRows() {
         }
         return f;
     };
+    // A rectangle at depth z over the stored depth in a depth mode.
+    const auto stored = [=](uint32_t mode, float z, float storedDepth) {
+        RasterFixture f = oneCycle(primOnly, Opaque | DepthCompare | depthMode(mode));
+        f.rects[0].z = z;
+        f.backgroundDepth = storedDepth;
+        return f;
+    };
     return {
         {"texel 0 x shade", [=] { return shaded(oneCycle(texelTimesShade)); }, 1},
         {"(primitive - environment) x texel 0 + environment", [=] { return oneCycle(primEnvTexel); }},
@@ -311,6 +336,12 @@ std::vector<Row> caseRows() {
              return f;
          }},
         {"LOD fraction between two tiles", lodFixture, 1},
+        {"sharpen magnified", [] { return lodModeFixture(Sharpen, 0.5f); }, 1},
+        {"sharpen minified", [] { return lodModeFixture(Sharpen, 1.5f); }, 1},
+        {"detail magnified", [] { return lodModeFixture(Detail, 0.25f); }, 1},
+        {"detail magnified above the minimum level", [] { return lodModeFixture(Detail, 0.25f, 0.75f); }, 1},
+        {"detail minified", [] { return lodModeFixture(Detail, 1.5f); }, 1},
+        {"detail distant", [] { return lodModeFixture(Detail, 3.0f); }, 1},
         {"two-cycle: texel 0 of cycle 2 is the next tile's",
          [=] {
              const CombinerCycle first = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel0};
@@ -406,6 +437,30 @@ std::vector<Row> caseRows() {
          [=] {
              RasterFixture f = oneCycle(primOnly, Opaque | DepthCompare | DecalDepth);
              f.backgroundDepth = 0.25f;
+             return f;
+         }},
+        {"opaque depth in front", [=] { return stored(0, 0.5f, 0.75f); }},
+        {"opaque depth behind", [=] { return stored(0, 0.5f, 0.25f); }},
+        {"opaque depth at the stored depth", [=] { return stored(0, 0.5f, 0.5f); }},
+        {"interpenetrating depth in front", [=] { return stored(1, 0.25f, 0.5f); }},
+        {"interpenetrating depth behind", [=] { return stored(1, 0.75f, 0.5f); }},
+        {"transparent depth in front", [=] { return stored(2, 0.125f, 0.25f); }},
+        {"transparent depth behind", [=] { return stored(2, 0.5f, 0.375f); }},
+        {"opaque depth updated by each drawn rectangle",
+         [=] {
+             RasterFixture f = oneCycle(shadeOnly, Opaque | DepthCompare | DepthUpdate | depthMode(0));
+             RasterRect middle, lower;
+             middle.x0 = 4, middle.x1 = 12, middle.z = 0.75f, middle.shade = {0.2f, 0.8f, 0.4f, 1.0f};
+             lower.y0 = 8, lower.z = 0.25f, lower.shade = {0.6f, 0.2f, 1.0f, 1.0f};
+             f.rects = {RasterRect{}, middle, lower};
+             return f;
+         }},
+        {"transparent depth tested but not updated",
+         [=] {
+             RasterFixture f = oneCycle(shadeOnly, Opaque | DepthCompare | depthMode(2));
+             RasterRect behind;
+             behind.x0 = 4, behind.x1 = 12, behind.z = 0.75f, behind.shade = {0.2f, 0.8f, 0.4f, 1.0f};
+             f.rects = {RasterRect{}, behind};
              return f;
          }},
         {"8-bit target", [=] { return highPrecision(false); }, 1},

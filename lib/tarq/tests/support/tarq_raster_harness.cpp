@@ -351,7 +351,8 @@ RasterImage RasterHarness::drawCalls(const std::vector<RasterFixture> &calls, Ra
     list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toDraw, 3);
     list->setFramebuffer(framebuffer.get());
     list->clearColor(0, RenderColor{f.memory[0], f.memory[1], f.memory[2], f.memory[3]});
-    list->clearDepth(true, false, 1.0f, 0);
+    // The depth test starts from the same stored depth that decal reads.
+    list->clearDepth(true, false, f.backgroundDepth, 0);
     const RenderViewport viewport = {0, 0, float(W), float(H), 0, 1};
     const RenderRect scissor = {0, 0, int32_t(W), int32_t(H)};
     list->setViewports(&viewport, 1);

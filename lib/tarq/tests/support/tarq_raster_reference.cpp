@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint32_t CycleOne = 0, CycleTwo = 1, CycleCopy = 2;
 constexpr uint32_t OmlForceBlend = 1u << 14, OmlCoverageAdd = 1u << 8;
-constexpr uint32_t OmhTextureLOD = 1u << 16;
+constexpr uint32_t OmlDepthCompare = 1u << 4, OmlDepthUpdate = 1u << 5;
+constexpr uint32_t DepthModeDecal = 3;
+constexpr uint32_t OmhTextureLOD = 1u << 16, OmhSharpen = 1u << 17, OmhDetail = 1u << 18;
 // Decal pixels count as on the stored surface within this much depth.
 constexpr float DecalTolerance = 1.0f / 256.0f;
 
@@ -200,6 +202,39 @@ Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float
     return r;
 }
 
+LodSelection selectLOD(uint32_t omH, float step, float minLevel, uint32_t tileCount) {
+    LodSelection out;
+    const uint32_t lastTile = std::max(tileCount, 1u) - 1;
+    out.tile1 = std::min(1u, lastTile);
+    if ((omH & OmhTextureLOD) == 0) {
+        return out;
+    }
+    const float lod = std::max(step, std::max(minLevel, 0.0f));
+    const bool sharpen = (omH & OmhSharpen) != 0, detail = (omH & OmhDetail) != 0;
+    const uint32_t firstLevel = detail ? std::min(1u, lastTile) : 0;
+    if (lod < 1.0f) {
+        out.fraction = sharpen ? lod - 1.0f : detail ? lod : 0.0f;
+        out.tile0 = detail ? 0 : firstLevel;
+    } else {
+        const uint32_t level = uint32_t(std::floor(std::log2(lod)));
+        const bool distant = level >= lastTile - firstLevel;
+        out.fraction = distant ? 1.0f : saturate(lod / float(1u << level) - 1.0f);
+        out.tile0 = std::min(level + firstLevel, lastTile);
+    }
+    out.tile1 = std::min(out.tile0 + 1, lastTile);
+    return out;
+}
+
+bool depthTestPasses(uint32_t omL, float z, float stored) {
+    if ((omL & OmlDepthCompare) == 0) {
+        return true;
+    }
+    if (((omL >> 10) & 3) == DepthModeDecal) {
+        return z <= stored + DecalTolerance;
+    }
+    return z < stored;
+}
+
 RasterImage renderReference(const RasterFixture &f) {
     RasterImage image;
     image.width = f.width;
@@ -207,13 +242,19 @@ RasterImage renderReference(const RasterFixture &f) {
     image.pixels.assign(size_t(f.width) * f.height, f.memory);
     const uint32_t cycleType = (f.key.omH >> 20) & 3;
     const bool forceBlend = (f.key.omL & OmlForceBlend) != 0;
-    const bool decal = ((f.key.omL >> 10) & 3) == 3;
+    const bool depthUpdate = (f.key.omL & OmlDepthUpdate) != 0 && cycleType != CycleCopy;
+    std::vector<float> depth(size_t(f.width) * f.height, f.backgroundDepth);
     for (const RasterRect &r : f.rects) {
         for (int32_t y = std::max(r.y0, 0); y < std::min<int32_t>(r.y1, f.height); y++) {
             for (int32_t x = std::max(r.x0, 0); x < std::min<int32_t>(r.x1, f.width); x++) {
                 const float dx = float(x) + 0.5f - float(r.x0), dy = float(y) + 0.5f - float(r.y0);
                 const float s = r.s0 + dx * r.dsdx, t = r.t0 + dy * r.dtdy;
-                if (decal && r.z > f.backgroundDepth + DecalTolerance) {
+                // Decal pixels compare against the depth from before the
+                // draw; the others against what earlier pixels stored.
+                const bool decal = ((f.key.omL >> 10) & 3) == DepthModeDecal;
+                float &stored = depth[size_t(y) * f.width + x];
+                if (cycleType != CycleCopy &&
+                    !depthTestPasses(f.key.omL, r.z, decal ? f.backgroundDepth : stored)) {
                     continue;
                 }
                 Rgba &out = image.pixels[size_t(y) * f.width + x];
@@ -228,17 +269,12 @@ RasterImage renderReference(const RasterFixture &f) {
                 for (int c = 0; c < 4; c++) {
                     in.shade[c] = saturate(r.shade[c] + dx * r.shadeDx[c] + dy * r.shadeDy[c]);
                 }
-                uint32_t level = 0;
-                if ((f.key.omH & OmhTextureLOD) != 0) {
-                    const float lod = std::max(std::fabs(r.dsdx), std::fabs(r.dtdy));
-                    if (lod >= 1.0f) {
-                        level = std::min<uint32_t>(uint32_t(std::floor(std::log2(lod))), uint32_t(f.tiles.size()) - 1);
-                        in.lodFraction = saturate(lod / float(1u << level) - 1.0f);
-                    }
-                }
+                const LodSelection lod = selectLOD(f.key.omH, std::max(std::fabs(r.dsdx), std::fabs(r.dtdy)),
+                                                   f.rdp.primLOD.y, uint32_t(f.tiles.size()));
+                in.lodFraction = lod.fraction;
                 if (!f.tiles.empty()) {
-                    in.texel0 = sampleTile(f, level, s, t);
-                    in.texel1 = sampleTile(f, level + 1, s, t);
+                    in.texel0 = sampleTile(f, lod.tile0, s, t);
+                    in.texel1 = sampleTile(f, lod.tile1, s, t);
                 }
                 Rgba combined = {0, 0, 0, 0};
                 if (cycleType == CycleTwo) {
@@ -265,6 +301,9 @@ RasterImage renderReference(const RasterFixture &f) {
                     color[3] = saturate(color[3] + out[3]);
                 }
                 out = color;
+                if (depthUpdate) {
+                    stored = r.z;
+                }
             }
         }
     }

@@ -3,7 +3,8 @@
 // emulate it: TMEM texel fetch with clamp, mirror, wrap and masks per tile,
 // point, three-point and bilinear filtering, texture level of detail, the
 // colour combiner (a - b) * c + d per cycle, the blender
-// (P * A + M * B) / (A + B), alpha compare, decal depth and coverage add.
+// (P * A + M * B) / (A + B), alpha compare, the depth test of every depth
+// mode with depth update, and coverage add.
 // It reads the same records the programs read and draws a small target, so
 // that a device image can be compared pixel by pixel.
 //
@@ -18,7 +19,17 @@
 // - the first blender cycle of two-cycle mode always blends; otherwise a
 //   cycle without force blend passes its P colour on;
 // - the target's alpha is the combiner's alpha (plus the stored alpha with
-//   coverage add).
+//   coverage add);
+// - texture LOD: the step is the larger of the rectangle's s and t steps,
+//   no smaller than the primitive's minimum level; a magnified pixel reads
+//   the first level with fraction 0, or with sharpen the fraction step - 1
+//   (extrapolating past the first level), or with detail the detail
+//   texture (the first tile) and the first level (the second tile) with
+//   the fraction step; detail levels start at the second tile;
+// - the depth test sees every stored pixel fully covered, so a new pixel
+//   always overflows the coverage: opaque, interpenetrating and transparent
+//   pixels all pass only in front of the stored depth, and decal pixels on
+//   or in front of it within a small tolerance.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -50,7 +61,8 @@ struct RasterFixture {
     uint32_t width = 16, height = 16;
     // The target's contents before the draw: the blender's memory colour.
     Rgba memory = {0.25f, 0.5f, 0.75f, 0.5f};
-    // What decal depth compares against, the same at every pixel.
+    // The stored depth before the draw, the same at every pixel: what the
+    // depth test and decal depth compare against.
     float backgroundDepth = 1.0f;
 };
 
@@ -68,6 +80,19 @@ int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr);
 
 // A filtered or point sample of tile `tileIndex` at texture coordinate (s, t).
 Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t);
+
+// The two tiles and the fraction that texture LOD picks for a pixel whose
+// texel step is `step`, with the high other-mode word `omH`, the
+// primitive's minimum level and the call's tile count.
+struct LodSelection {
+    uint32_t tile0 = 0, tile1 = 0;
+    float fraction = 0;
+};
+LodSelection selectLOD(uint32_t omH, float step, float minLevel, uint32_t tileCount);
+
+// Whether a pixel at depth `z` passes the depth test of the other-mode word
+// `omL` over the stored depth `stored`.
+bool depthTestPasses(uint32_t omL, float z, float stored);
 
 // The whole image the fixture draws over its memory colour.
 RasterImage renderReference(const RasterFixture &fixture);
