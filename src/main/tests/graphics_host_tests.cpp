@@ -16,6 +16,7 @@
 #include <ostream>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -473,6 +474,38 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
 // and the program stays up, back at the launcher's idle state, until asked to
 // quit, even with the error's box still open. A file the user put at the stored image's place is removed only with
 // a line that names it, and kept by a build that knows no image.
+// The resident memory of a process, in KiB (0 when it is gone).
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// With no game running, the frame loop must not grow the program: after a
+// warm-up of 5 s, 15 s more add at most 10 MB.
+TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
+    AESK_NEEDS_DISPLAY();
+    TempFolder folder;
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const long warm = resident_kib(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    const long later = resident_kib(pid);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for_status(pid), 0);
+    EXPECT_GT(warm, 0);
+    EXPECT_LE(later - warm, 10 * 1024) << "from " << warm << " KiB to " << later << " KiB";
+}
+
 TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     AESK_NEEDS_DISPLAY();
     TempFolder folder;
