@@ -428,8 +428,19 @@ pid_t spawn_program(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A test run from a shell in the background inherits SIGINT ignored; the
+    // program must see the signals as a user's terminal sends them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
@@ -474,6 +485,35 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
 // and the program stays up, back at the launcher's idle state, until asked to
 // quit, even with the error's box still open. A file the user put at the stored image's place is removed only with
 // a line that names it, and kept by a build that knows no image.
+// Ctrl-C or SIGTERM as soon as the window is up, while the renderer still
+// compiles its pipelines: an orderly quit that writes the settings again
+// (the second write leaves the first as the backup), never a wait on the
+// compiler.
+TEST(Program, ASignalWhilePipelinesCompileIsAnOrderlyQuit) {
+    AESK_NEEDS_DISPLAY();
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        TempFolder folder;
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
+        kill(pid, signal_number);
+        int wait_status = 0;
+        const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+        }
+        ASSERT_TRUE(ended) << "the program did not quit";
+        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
+        for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+            EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
+        }
+    }
+}
+
 // The resident memory of a process, in KiB (0 when it is gone).
 long resident_kib(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
