@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include "aesk_testing/allocation_count.h"
+#include "blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"
@@ -26,6 +27,9 @@ struct Renderer {
     Renderer() {
         interpreter.setup(&state);
         state.rdp->setGBIForRDP();
+        // Without a matching database row the walk does nothing and the
+        // figures would time an empty loop.
+        tarq_test::registerBlankMicrocode();
         interpreter.loadUCodeGBI(0x100, 0x200, true);
         for (std::uint32_t a = TextureBase; a < rdram.size(); a++) {
             rdram.byte(a, std::uint8_t(a * 13));
@@ -47,6 +51,10 @@ void countAllocations(benchmark::State &bench, std::uint64_t before) {
 static void BM_LoadsAndTexturedCalls(benchmark::State &bench) {
     const std::uint32_t calls = std::uint32_t(bench.range(0));
     Renderer r;
+    if (r.interpreter.currentGBI == nullptr) {
+        bench.SkipWithError("no microcode matched: the walk would do nothing");
+        return;
+    }
     dlasm::Assembler dl(r.rdram, ListAddress);
     dl.setColorImage(0, 2, 320, 0x100000).setScissor(0, 0, 0, 1280, 960).setOtherMode(0, 0);
     dl.setCombine(0x127E24, 0xFFFFF9FC);

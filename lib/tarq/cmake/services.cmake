@@ -264,7 +264,7 @@ aesk_add_bench(tarq_gbi_detection_bench SOURCES bench/tarq_gbi_detection_bench.c
 aesk_add_bench(tarq_replacement_packs_bench SOURCES bench/tarq_replacement_packs_bench.cpp LIBS tarq_textures)
 aesk_add_bench(tarq_texture_cache_bench SOURCES bench/tarq_texture_cache_bench.cpp
   LIBS tarq_interpreter tarq_textures dlasm aesk_testing_bench xxhash)
-aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter dlasm aesk_testing_bench xxhash)
+aesk_add_bench(tarq_tmem_bench SOURCES bench/tarq_tmem_bench.cpp LIBS tarq_interpreter tarq_test_support dlasm aesk_testing_bench xxhash)
 aesk_add_bench(tarq_game_microcode_bench SOURCES bench/tarq_game_microcode_bench.cpp
   LIBS tarq_interpreter dlasm aesk_testing_bench)
 if(TARGET tarq_game_microcode_bench)
