@@ -15,6 +15,7 @@
 #include "game_picture_support.h"
 #include "tarq/application_impl.h"
 #include "tarq/interpreter.h"
+#include "tarq/raster_shader_cache.h"
 #include "tarq/present_queue.h"
 #include "tarq/rsp.h"
 #include "tarq/state.h"
@@ -59,6 +60,9 @@ struct Console {
     }
 };
 
+// Frames drawn before the measured ones.
+constexpr int WarmUpFrames = 30;
+
 void BM_QuadrantFrameToPresent(benchmark::State &state) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -86,7 +90,7 @@ void BM_QuadrantFrameToPresent(benchmark::State &state) {
     } else {
         app->presentQueue->waitForIdle();
         app->swapChain->setVsyncEnabled(false);
-        for (auto _ : state) {
+        const auto frame = [&] {
             writeQuadrantList(console.rdram.data(), Image);
             app->state->rsp->reset();
             app->interpreter->loadUCodeGBI(TextAddress, DataAddress, true);
@@ -96,6 +100,14 @@ void BM_QuadrantFrameToPresent(benchmark::State &state) {
             app->updateScreen();
             app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
             app->presentQueue->waitForPresentId(app->state->lastPresentId);
+        };
+        // Steady frames, not the first ones: those wait on pipeline
+        // compilation, which is what a single iteration used to measure.
+        for (int i = 0; i < WarmUpFrames || (app->rasterShaderCache->queuedCount() > 0 && i < 10 * WarmUpFrames); i++) {
+            frame();
+        }
+        for (auto _ : state) {
+            frame();
         }
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["vsync"] = app->swapChain->isVsyncEnabled() ? 1 : 0;

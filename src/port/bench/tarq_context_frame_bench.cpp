@@ -61,11 +61,19 @@ void BM_GameFrameThroughTheRenderContext(benchmark::State& state) {
         task.ucode = 0x80000000 | TextAddress;
         task.ucode_data = 0x80000000 | DataAddress;
         task.data_ptr = 0x80000000 | ListAddress;
-        for (auto _ : state) {
+        const auto frame = [&] {
             context->send_dl(&task);
             // A new current line makes every update a change to show.
             vi.v_current = (vi.v_current + 2) & 0x3FF;
             context->update_screen();
+        };
+        // Steady frames, not the first ones: those wait on pipeline
+        // compilation, which is what a single iteration used to measure.
+        for (int i = 0; i < 60; i++) {
+            frame();
+        }
+        for (auto _ : state) {
+            frame();
         }
         state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     }
@@ -75,6 +83,6 @@ void BM_GameFrameThroughTheRenderContext(benchmark::State& state) {
     SDL_Quit();
     vantor::release_rdram(rdram);
 }
-BENCHMARK(BM_GameFrameThroughTheRenderContext)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameFrameThroughTheRenderContext)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
