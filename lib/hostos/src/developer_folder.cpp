@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "absolute_text.h"
 #include "hostos/environment.h"
 #include "hostos/file.h"
 #include "hostos/paths.h"
@@ -16,10 +17,6 @@ namespace hostos {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool absolute_text(const std::optional<std::string>& value) {
-    return value && !value->empty() && value->front() == '/';
-}
 
 int open_no_follow(const fs::path& path, int flags) {
     int fd;
@@ -39,9 +36,9 @@ std::optional<std::string> home_text() {
 
 fs::path developer_folder_from(const std::optional<std::string>& dev_dir, const std::optional<std::string>& state_home,
                                const std::optional<std::string>& home) {
-    if (absolute_text(dev_dir)) return fs::path(*dev_dir);
-    if (absolute_text(state_home)) return fs::path(*state_home) / "aesk";
-    if (absolute_text(home)) return fs::path(*home) / ".local" / "state" / "aesk";
+    if (detail::absolute_text(dev_dir)) return fs::path(*dev_dir);
+    if (detail::absolute_text(state_home)) return fs::path(*state_home) / "aesk";
+    if (detail::absolute_text(home)) return fs::path(*home) / ".local" / "state" / "aesk";
     return {};
 }
 

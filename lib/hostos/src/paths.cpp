@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "absolute_text.h"
 #include "hostos/environment.h"
 
 namespace hostos {
@@ -16,10 +17,6 @@ namespace hostos {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_absolute_text(const std::optional<std::string>& text) {
-    return text && !text->empty() && text->front() == '/';
-}
 
 fs::path password_database_home() {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -43,7 +40,7 @@ fs::path password_database_home() {
 
 fs::path home_folder() {
     const auto home = environment_value("HOME");
-    if (is_absolute_text(home)) {
+    if (detail::absolute_text(home)) {
         return fs::path(*home);
     }
     return password_database_home();
@@ -51,7 +48,7 @@ fs::path home_folder() {
 
 fs::path local_app_data_folder() {
     const auto data_home = environment_value("XDG_DATA_HOME");
-    if (is_absolute_text(data_home)) {
+    if (detail::absolute_text(data_home)) {
         return fs::path(*data_home);
     }
     const fs::path home = home_folder();

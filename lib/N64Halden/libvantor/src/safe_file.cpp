@@ -1,7 +1,6 @@
 #include "vantor/safe_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
