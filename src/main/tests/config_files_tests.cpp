@@ -145,14 +145,7 @@ TEST_F(ConfigFiles, GeneralFileValuesAndTheirFallbacks) {
 // The versions of `name` the program set aside as unreadable, oldest first.
 std::vector<std::string> kept_versions(const std::filesystem::path& folder, const std::string& name) {
     std::vector<std::string> texts;
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0) {
-            paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
+    for (const auto& path : aesk_testing::entries_named_from(folder, name + ".unreadable-")) {
         texts.push_back(read_file(path));
     }
     return texts;

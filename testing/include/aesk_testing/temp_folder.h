@@ -4,6 +4,7 @@
 // time, so tests running side by side never share one.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace aesk_testing {
 
@@ -21,5 +22,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The entries of `folder` whose names begin with `prefix`, in name order:
+// what a test finds of the files a program put beside another.
+std::vector<std::filesystem::path> entries_named_from(const std::filesystem::path& folder, const std::string& prefix);
 
 }  // namespace aesk_testing

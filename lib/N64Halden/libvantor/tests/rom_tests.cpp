@@ -66,15 +66,9 @@ protected:
     fs::path stored() const { return dir / "user" / (std::string(game_id) + ".z64"); }
     // The contents of the images moved aside, oldest first.
     std::vector<std::vector<std::uint8_t>> moved_aside() const {
-        std::vector<fs::path> paths;
-        for (const fs::directory_entry& entry : fs::directory_iterator(stored().parent_path())) {
-            if (entry.path().filename().string().rfind(stored().filename().string() + ".does-not-match-", 0) == 0) {
-                paths.push_back(entry.path());
-            }
-        }
-        std::sort(paths.begin(), paths.end());
         std::vector<std::vector<std::uint8_t>> contents;
-        for (const fs::path& path : paths) {
+        for (const fs::path& path : aesk_testing::entries_named_from(stored().parent_path(),
+                                                                     stored().filename().string() + ".does-not-match-")) {
             contents.push_back(file_bytes(path));
         }
         return contents;
