@@ -177,11 +177,12 @@ void Element::set_style_enabled(std::string_view state, bool on) {
 
 bool Element::is_style_enabled(std::string_view state) const { return style_active_set.count(state) != 0; }
 
-void Element::apply_styles() {
-    apply_style(*this);
+std::size_t Element::apply_styles() {
+    std::size_t set = apply_style(*this);
     for (std::size_t i = 0; i < styles.size(); ++i) {
-        if (styles_counter[i] == 0) apply_style(*styles[i]);
+        if (styles_counter[i] == 0) set += apply_style(*styles[i]);
     }
+    return set;
 }
 
 // All current values are read before anything is set: each set makes the

@@ -114,7 +114,8 @@ public:
     void add_style(Style* style, const std::vector<std::string_view>& states);
     void set_style_enabled(std::string_view state, bool enabled);
     bool is_style_enabled(std::string_view state) const;
-    void apply_styles();
+    // Returns how many properties it set.
+    std::size_t apply_styles();
     // Sets the entries whose value or unit differs from what the engine
     // element has now; returns how many it set.
     std::size_t apply_style(const Style& style);

@@ -453,19 +453,20 @@ void ContextId::process_updates() const {
 
 // --- Shutdown ------------------------------------------------------------
 
+// Each context is opened as any caller opens it, so the locks are taken in
+// their usual order; nothing else may use the UI meanwhile.
 void destroy_all_contexts() {
+    try_close_current_context();
     host().hide_all_contexts();
     Registry& r = registry();
-    std::lock_guard lock(r.context_mutex);
     std::vector<ContextId> ids;
-    r.contexts.for_each([&](std::uint32_t key, UiContextRecord&) { ids.push_back(ContextId{key}); });
+    {
+        std::lock_guard lock(r.context_mutex);
+        r.contexts.for_each([&](std::uint32_t key, UiContextRecord&) { ids.push_back(ContextId{key}); });
+    }
     for (const ContextId id : ids) {
-        UiContextRecord* record = r.contexts.find(id.id);
-        record->mutex.lock();
-        uiengine::Context* engine = engine_of(*record);
-        if (engine != nullptr) engine->lock();
-        const ThreadContext saved = current;
-        current = {record, id, engine, false};
+        id.open();
+        UiContextRecord* record = current.record;
         record->root_element.clear_children();
         // Each element leaves this list when it is destroyed, whoever
         // destroys it, so what is left here is alive.
@@ -481,10 +482,9 @@ void destroy_all_contexts() {
         for (const std::uint32_t key : keys) {
             if (record->resources.find(key) != nullptr) id.destroy_resource(ResourceId{key});
         }
-        current = saved;
-        if (engine != nullptr) engine->unlock();
-        record->mutex.unlock();
+        id.close();
     }
+    std::lock_guard lock(r.context_mutex);
     r.contexts.clear();
     r.document_contexts.clear();
 }

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "fake_ui_host.h"
+#include "aesk_testing/ui/fake_ui_host.h"
 #include "mod_callback_queue.h"
-#include "recording_element.h"
+#include "aesk_testing/ui/recording_element.h"
 #include "ui_context.h"
 #include "uiengine/document.h"
 #include "uiengine/input.h"
@@ -19,8 +19,8 @@
 namespace {
 
 using namespace vantorui;
-using ui_core_testing::FakeUiHost;
-using ui_core_testing::RecordingElement;
+using aesk_testing::FakeUiHost;
+using aesk_testing::RecordingElement;
 using P = uiengine::PropertyId;
 
 constexpr std::uint32_t all_input = event_mask(EventType::Click) | event_mask(EventType::Focus) |
@@ -205,6 +205,25 @@ TEST_F(Elements, ArrowKeysWithAFocusedDescendantNavigateEveryListeningAncestor) 
     EXPECT_TRUE(outer->events.empty()) << "other keys navigate nowhere";
 }
 
+TEST_F(Elements, DraggingGivesBeginMovesAndEndWithThePointersPosition) {
+    auto* handle = make(root(), event_mask(EventType::Drag));
+    handle->set_width(300, Unit::Px);
+    handle->set_height(100, Unit::Px);
+    handle->set_drag(DragMode::Drag);
+    feed({motion(20, 20), mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20), motion(40, 25), motion(60, 30),
+          mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 30)});
+    std::vector<DragPhase> phases;
+    for (const Event& e : of_type(*handle, EventType::Drag)) phases.push_back(std::get<EventDrag>(e.variant).phase);
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(phases.front(), DragPhase::Begin);
+    EXPECT_EQ(phases.back(), DragPhase::End);
+    for (std::size_t i = 1; i + 1 < phases.size(); ++i) EXPECT_EQ(phases[i], DragPhase::Move);
+    const auto drags = of_type(*handle, EventType::Drag);
+    EXPECT_FLOAT_EQ(std::get<EventDrag>(drags.front().variant).x, 40.0f);
+    EXPECT_FLOAT_EQ(std::get<EventDrag>(drags.back().variant).x, 60.0f);
+    EXPECT_FLOAT_EQ(std::get<EventDrag>(drags.back().variant).y, 30.0f);
+}
+
 TEST_F(Elements, AChangeGivesTextOnlyWithAValueAndTheTextBit) {
     struct Case {
         const char* name;
@@ -230,7 +249,9 @@ TEST_F(Elements, AChangeGivesTextOnlyWithAValueAndTheTextBit) {
         context.open();
         const auto texts = of_type(*field, EventType::Text);
         ASSERT_EQ(texts.size(), c.text_event ? 1u : 0u);
-        if (c.text_event) EXPECT_EQ(std::get<EventText>(texts[0].variant).text, c.value);
+        if (c.text_event) {
+            EXPECT_EQ(std::get<EventText>(texts[0].variant).text, c.value);
+        }
     }
 }
 

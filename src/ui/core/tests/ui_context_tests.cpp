@@ -11,9 +11,9 @@
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
-#include "fake_ui_host.h"
+#include "aesk_testing/ui/fake_ui_host.h"
 #include "hostos/thread.h"
-#include "recording_element.h"
+#include "aesk_testing/ui/recording_element.h"
 #include "ui_context.h"
 #include "uiengine/document.h"
 #include "uiengine/log.h"
@@ -22,10 +22,10 @@
 namespace {
 
 using namespace vantorui;
-using ui_core_testing::CountedElement;
-using ui_core_testing::destructions;
-using ui_core_testing::FakeUiHost;
-using ui_core_testing::RecordingElement;
+using aesk_testing::CountedElement;
+using aesk_testing::destructions;
+using aesk_testing::FakeUiHost;
+using aesk_testing::RecordingElement;
 
 class UiContexts : public ::testing::Test {
 protected:
@@ -110,6 +110,61 @@ TEST_F(UiContexts, ASecondThreadOpeningAnOpenContextWaitsForItsClose) {
     id.close();
     other.join();
     EXPECT_TRUE(opened.load());
+}
+
+// Every document lives in the host's one engine context: whoever has a
+// context open holds its lock, so no other thread lays out or paints then.
+TEST_F(UiContexts, AnOpenContextHoldsTheElementTreeUntilItCloses) {
+    const ContextId id = create_context();
+    id.open();
+    std::atomic<bool> free_while_open{true};
+    std::thread([&] {
+        free_while_open = host.engine.try_lock();
+        if (free_while_open) host.engine.unlock();
+    }).join();
+    EXPECT_FALSE(free_while_open.load());
+    id.close();
+    std::atomic<bool> free_after{false};
+    std::thread([&] {
+        free_after = host.engine.try_lock();
+        if (free_after) host.engine.unlock();
+    }).join();
+    EXPECT_TRUE(free_after.load());
+}
+
+// The frame's hold keeps shown contexts locked from input to paint: opening
+// and closing one on the holding thread must neither deadlock nor let a
+// game thread in before the frame ends.
+TEST_F(UiContexts, TheFrameHoldKeepsHeldContextsLockedThroughOpenAndClose) {
+    const ContextId shown = create_context();
+    const ContextId hidden = create_context();
+    std::atomic<std::uint32_t> waiter{0};
+    std::atomic<bool> got_in{false};
+    std::thread game;
+    {
+        ContextFrameHold hold({hidden, shown, shown});
+        EXPECT_TRUE(is_context_held(shown));
+        EXPECT_TRUE(is_context_held(hidden));
+        shown.open();
+        EXPECT_EQ(get_current_context(), shown);
+        shown.close();
+        EXPECT_TRUE(try_close_current_context().is_none());
+        EXPECT_TRUE(shown.open_if_not_open());
+        game = std::thread([&] {
+            waiter = hostos::current_thread_id();
+            shown.open();
+            got_in = true;
+            shown.close();
+        });
+        while (waiter.load() == 0) std::this_thread::yield();
+        ASSERT_TRUE(aesk_testing::wait_until_waiting(static_cast<pid_t>(waiter.load())));
+        EXPECT_FALSE(got_in.load());
+        shown.process_updates();
+    }
+    EXPECT_FALSE(is_context_held(shown));
+    EXPECT_TRUE(try_close_current_context().is_none()) << "the hold's end closes what it left current";
+    game.join();
+    EXPECT_TRUE(got_in.load());
 }
 
 TEST_F(UiContexts, QueuedUpdatesReachEachElementOnceAndOnlyWhenProcessed) {

@@ -7,7 +7,7 @@
 
 #include "element.h"
 
-namespace ui_core_testing {
+namespace aesk_testing {
 
 class RecordingElement : public vantorui::Element {
 public:
@@ -38,4 +38,4 @@ private:
     std::string label_;
 };
 
-}  // namespace ui_core_testing
+}  // namespace aesk_testing

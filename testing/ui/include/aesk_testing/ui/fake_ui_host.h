@@ -11,7 +11,7 @@
 #include "uiengine/context.h"
 #include "uiengine/log.h"
 
-namespace ui_core_testing {
+namespace aesk_testing {
 
 class FakeUiHost final : public vantorui::UiContextHost {
 public:
@@ -47,4 +47,4 @@ public:
     int hide_requests = 0;
 };
 
-}  // namespace ui_core_testing
+}  // namespace aesk_testing
