@@ -40,6 +40,16 @@ void expect_map(const Style& style, const std::vector<Entry>& expected) {
     }
 }
 
+template <std::size_t N>
+void run(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Style style;
+        c.set(style);
+        expect_map(style, c.expected);
+    }
+}
+
 template <typename E>
 E as(std::uint32_t v) {
     return static_cast<E>(v);
@@ -90,12 +100,7 @@ TEST(Style, EachSetterStoresItsKeywordOrNothing) {
          {{P::FontWeight, keyword(700)}}},
         {"width auto", [](Style& s) { s.set_width_auto(); }, {{P::Width, keyword(0)}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Style style;
-        c.set(style);
-        expect_map(style, c.expected);
-    }
+    run(cases);
 }
 
 TEST(Style, LengthsCarryTheEngineUnitAndGroupSettersFillEverySide) {
@@ -137,12 +142,7 @@ TEST(Style, LengthsCarryTheEngineUnitAndGroupSettersFillEverySide) {
         {"opacity is a number", [](Style& s) { s.set_opacity(0.5f); }, {{P::Opacity, Property::number(0.5f)}}},
         {"colour", [](Style& s) { s.set_color({255, 0, 0, 128}); }, {{P::Color, Property::colour({255, 0, 0, 128})}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Style style;
-        c.set(style);
-        expect_map(style, c.expected);
-    }
+    run(cases);
 }
 
 TEST(Style, NavigationSettersPickThePropertyByDirection) {
@@ -157,12 +157,7 @@ TEST(Style, NavigationSettersPickThePropertyByDirection) {
         {"direction 4 changes nothing", [](Style& s) { s.set_nav_auto(as<NavDirection>(4)); }, {}},
         {"direction 4 manual changes nothing", [](Style& s) { s.set_nav_manual(as<NavDirection>(4), "#x"); }, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Style style;
-        c.set(style);
-        expect_map(style, c.expected);
-    }
+    run(cases);
 }
 
 TEST(Style, AStyleIsNoElementAndStartsWithoutResourceId) {
