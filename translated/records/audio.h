@@ -29,6 +29,12 @@ struct AudioVoiceRecord {
 struct AudioVoiceEntry {
     static constexpr std::uint32_t size = 80;
     static constexpr std::uint32_t control = 0x00;          // u32, read by the voice stages
+    // u32: RDRAM address of the voice's `AudioDecoderState` (table path), with
+    // the flags below in its low three bits, which the RSP's DMA ignores.
+    static constexpr std::uint32_t decoder_state = 0x04;
+    static constexpr std::uint32_t voice_starts = 0x1;      // the history starts at zero
+    static constexpr std::uint32_t loop_starts = 0x2;       // the first pair starts at the loop
+    static constexpr std::uint32_t decoder_state_flags = 0x7;
     static constexpr std::uint32_t voice_params = 0x10;     // 4 × u32, one per voice-stage call
     static constexpr std::uint32_t first_piece = 0x24;      // u32 RDRAM address
     static constexpr std::uint32_t second_piece = 0x28;     // u32 RDRAM address
@@ -45,6 +51,24 @@ struct AudioVoiceEntry {
     static constexpr std::uint32_t table_address = 0x40;    // u32 (table path), 256-byte table
     static constexpr std::uint32_t fetch_extra = 0x42;      // u16 (plain path)
     static constexpr std::uint32_t output_buffer = 0x44;    // u32, nonzero only in the last entry
+};
+
+// A voice's table-decoder history, kept in RDRAM from one audio task to the
+// next: a voice longer than one frame is coded as one stream, each block
+// predicted from the samples before it. The driver gives each voice one,
+// 8-byte aligned, and names it in every table-path entry of the voice.
+struct AudioDecoderState {
+    static constexpr std::uint32_t size = 64;
+    static constexpr std::uint32_t history_samples = 16;
+    // 16 × i16: the samples decoded just before the block where the voice's
+    // next frame starts; the decoder predicts from the last two. The
+    // microcode writes it after each entry.
+    static constexpr std::uint32_t history = 0x00;
+    // 16 × i16: the history at the block where the loop starts, as the
+    // sample's loop data gives it. The driver writes it; the microcode only
+    // reads it, for every second pair (played after the loop wraps) and for a
+    // first pair flagged `AudioVoiceEntry::loop_starts`.
+    static constexpr std::uint32_t loop_history = 0x20;
 };
 
 // A record's slot area: 32 slots of 8 bytes, then the mixer state.
