@@ -1,0 +1,31 @@
+#include "audio_driver/audio_driver.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes run up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_80081380, section_main, 0x80081380, 0x48},
+    {func_800813C8, section_main, 0x800813C8, 0x40},
+    {func_80081408, section_main, 0x80081408, 0x28},
+    {func_80081430, section_main, 0x80081430, 0x28},
+    {func_80081458, section_main, 0x80081458, 0x48},
+    {func_80086E4C, section_main, 0x80086E4C, 0x64},
+    {func_80086EB0, section_main, 0x80086EB0, 0x9C},
+    {func_80086F4C, section_main, 0x80086F4C, 0x28},
+    {func_80086F74, section_main, 0x80086F74, 0x24},
+    {func_80086F98, section_main, 0x80086F98, 0x24},
+    {func_80086FBC, section_main, 0x80086FBC, 0xC8},
+    {func_80087084, section_main, 0x80087084, 0x10},
+    {func_80087094, section_main, 0x80087094, 0x60},
+    {func_800870F4, section_main, 0x800870F4, 0xC},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> audio_driver_functions() {
+    return functions;
+}
+
+}  // namespace translated
