@@ -1,7 +1,8 @@
 #pragma once
-// The audio driver group: the audio lock and the small routines the whole
-// audio engine shares (cross product, sine, random numbers, memory through
-// the engine's callbacks, binary search, voice-clock conversions).
+// The audio driver group: start-up and shutdown, the audio thread, the audio
+// lock, and the small routines the whole audio engine shares (cross
+// product, sine, random numbers, memory through the engine's callbacks,
+// binary search, voice-clock conversions).
 #include <cstdint>
 #include <span>
 
@@ -9,6 +10,29 @@
 #include "records/audio.h"
 #include "sections/code_sections.h"
 #include "halden/context.h"
+
+// Start-up entry points: a0 rate, a1 voices, a2 music and a3 effect voice
+// limits, sp+16 delay ms, sp+20 flags; v0 0 once started. The first start,
+// the start again after a stop that kept the thread; the two stops.
+[[gnu::noinline]] void func_80087100(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80087214(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800871D8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800872EC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The driver's start-up (a0 = address of the rate, rewritten with the rate
+// obtained; a1 voices, a2 delay ms, a3 flags or mode) and its parts.
+[[gnu::noinline]] void func_80080D38(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800814A0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80080AE4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007E670(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007E8F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007EF84(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007F1D8(std::uint8_t* rdram, RegisterContext* ctx);
+// Shutdown with the audio thread, and keeping it.
+[[gnu::noinline]] void func_80080EA0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8008106C(std::uint8_t* rdram, RegisterContext* ctx);
+// The audio thread: the output ring, one buffer queued per event.
+[[gnu::noinline]] void func_8007E280(std::uint8_t* rdram, RegisterContext* ctx);
 
 // The audio lock: its token queue, take and give back (nesting on the
 // holding thread); the frame function's own take and give.
@@ -40,10 +64,4 @@ namespace translated {
 
 std::span<const FunctionEntry> audio_driver_functions();
 
-namespace audio_driver {
-
-// The voice layer's tempo of a voice, which musical time is counted in.
-inline constexpr std::uint32_t voice_tempo_routine = 0x800840F0;
-
-}  // namespace audio_driver
 }  // namespace translated

@@ -94,7 +94,7 @@ void func_80087094(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr at = ctx->r[mips::a0];
     mips::sw(rdram, frame.slot(16), at);
     const gpr tempo =
-        support::call_address(rdram, ctx, translated::audio_driver::voice_tempo_routine, {ctx->r[mips::a1]});
+        support::call_address(rdram, ctx, AudioDriver::voice_tempo, {ctx->r[mips::a1]});
     // The compiler's zero check before the division; the image's break
     // address is not known here, so the routine's own entry names it.
     if (mips::lo32(tempo) == 0) mips::break_at(0x80087094);

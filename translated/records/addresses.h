@@ -469,6 +469,21 @@ struct AudioDriver {
     // The driver's frame function, which start-up registers.
     static constexpr std::uint32_t frame_function = 0x80080604;
     static constexpr std::uint32_t thread_entry = 0x8007E280;
+    // The engine's later layers, reached by address until they are written.
+    static constexpr std::uint32_t banks_reset = 0x80084908;
+    static constexpr std::uint32_t registries_reset = 0x80089A10;
+    static constexpr std::uint32_t music_reset = 0x8007DBF8;
+    static constexpr std::uint32_t voices_reset = 0x80083CD0;     // a0 = the output rate
+    static constexpr std::uint32_t streams_reset = 0x800851B0;
+    static constexpr std::uint32_t emitters_reset = 0x80086AEC;
+    static constexpr std::uint32_t stop_voices = 0x80086B00;
+    static constexpr std::uint32_t voice_tempo = 0x800840F0;      // a0 = voice; v0 = its tempo
+    static constexpr std::uint32_t voice_entry = 0x8007F914;      // a0 = SynthVoice, a2 = entry slot
+    static constexpr std::uint32_t emitters_update = 0x80085D48;
+    static constexpr std::uint32_t music_tick = 0x8007D914;
+    static constexpr std::uint32_t voices_tick = 0x80084078;
+    static constexpr std::uint32_t stream_guards = 0x800851E8;
+    static constexpr std::uint32_t stream_refills = 0x80084D80;
 };
 
 }  // namespace translated::records

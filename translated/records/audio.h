@@ -119,6 +119,37 @@ struct AudioCallbackTable {
     static constexpr std::uint32_t slot(std::uint32_t k) { return 4 * k; }
 };
 
+// A node of the sample-block cache: node k owns buffer k of 1536 bytes.
+struct SampleBlockNode {
+    static constexpr std::uint32_t size = 24;
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;
+    static constexpr std::uint32_t source = 0x08;
+    static constexpr std::uint32_t key = 0x0C;
+    static constexpr std::uint32_t valid_bytes = 0x10;
+    static constexpr std::uint32_t buffer = 0x14;
+    static constexpr std::uint32_t buffer_size = 1536;
+};
+
+// A node of the sample-header cache: a 256-byte buffer each.
+struct SampleHeaderNode {
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;
+    static constexpr std::uint32_t buffer = 0x08;
+    static constexpr std::uint32_t key = 0x0C;
+    static constexpr std::uint32_t age = 0x10;  // u16
+    static constexpr std::uint32_t buffer_size = 256;
+};
+
+// One request of the frame's DMA list.
+struct AudioDmaRequest {
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t bytes = 0x0;
+    static constexpr std::uint32_t source = 0x4;
+    static constexpr std::uint32_t destination = 0x8;
+};
+
 // One synthesizer voice.
 struct SynthVoice {
     static constexpr std::uint32_t size = 104;

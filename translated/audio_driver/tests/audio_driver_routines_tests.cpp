@@ -59,7 +59,7 @@ protected:
         compared.clear();
         engine_calls.clear();
         vantor::bind_function_address(comparator, compare_words);
-        vantor::bind_function_address(translated::audio_driver::voice_tempo_routine, tempo_stand_in);
+        vantor::bind_function_address(AudioDriver::voice_tempo, tempo_stand_in);
     }
 
     std::int16_t sine(std::uint32_t phase) {
