@@ -34,6 +34,19 @@
 // The audio thread: the output ring, one buffer queued per event.
 [[gnu::noinline]] void func_8007E280(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The frame function; the voices' position latch; one record per block
+// (a0 output buffer, a1 the block's sample offset); the task of the
+// previous call's records.
+[[gnu::noinline]] void func_80080604(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8008057C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80080280(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void build_audio_task(std::uint8_t* rdram, RegisterContext* ctx);
+// The delay effect: a0 = AudioEffectParams, made active (directly and for
+// the sound API); the active one released.
+[[gnu::noinline]] void func_8007E494(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081868(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081884(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The audio lock: its token queue, take and give back (nesting on the
 // holding thread); the frame function's own take and give.
 [[gnu::noinline]] void func_80081458(std::uint8_t* rdram, RegisterContext* ctx);

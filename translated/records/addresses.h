@@ -484,6 +484,14 @@ struct AudioDriver {
     static constexpr std::uint32_t voices_tick = 0x80084078;
     static constexpr std::uint32_t stream_guards = 0x800851E8;
     static constexpr std::uint32_t stream_refills = 0x80084D80;
+    // The audio microcode the task names, and what the task record holds.
+    static constexpr std::uint32_t microcode = 0x8008DFF0;
+    static constexpr std::uint32_t microcode_data = 0x80095EA0;
+    static constexpr std::uint32_t microcode_size = 4096;
+    static constexpr std::uint32_t microcode_data_size = 2048;
+    static constexpr std::uint32_t task_type = 2;
+    // The double a voice's position is latched against.
+    static constexpr std::uint32_t position_threshold = 0x80034E80;
 };
 
 }  // namespace translated::records

@@ -13,6 +13,7 @@
 #include "aesk_testing/translated/bind_main_segment.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
+#include "audio_driver/tests/audio_driver_fixture.h"
 #include "common/game_hooks.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
@@ -24,7 +25,6 @@ using namespace translated::records;
 namespace {
 
 constexpr std::uint32_t rate_word = 0x80500000u, heap = 0x80600000u;
-constexpr std::uint32_t callback_code = 0x80710000u;
 
 std::vector<std::string> calls;
 std::uint32_t heap_next = heap;
@@ -73,17 +73,12 @@ protected:
         plant_constants();
         GeneratedFunction* const slots[8] = {nullptr, wait_stand_in, register_stand_in, unregister_stand_in,
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
-        for (std::uint32_t k = 0; k < 8; ++k) {
-            if (slots[k] == nullptr) continue;
-            vantor::bind_function_address(callback_code + 0x100 * k, slots[k]);
-            write_u32(AudioDriver::callbacks + 4 * k, callback_code + 0x100 * k);
-        }
-        const std::pair<std::uint32_t, GeneratedFunction*> layers[] = {
+        audio_driver_test::bind_callbacks(rdram, slots);
+        audio_driver_test::bind_routines({
             {AudioDriver::banks_reset, layer_stand_in<0>},    {AudioDriver::registries_reset, layer_stand_in<1>},
             {AudioDriver::music_reset, layer_stand_in<2>},    {AudioDriver::voices_reset, layer_stand_in<3>},
             {AudioDriver::streams_reset, layer_stand_in<4>},  {AudioDriver::emitters_reset, layer_stand_in<5>},
-            {AudioDriver::stop_voices, layer_stand_in<6>}};
-        for (const auto& [at, fn] : layers) vantor::bind_function_address(at, fn);
+            {AudioDriver::stop_voices, layer_stand_in<6>}});
         translated::support::game_hooks().audio_poll = drain_pass;
     }
     void TearDown() override {
@@ -294,7 +289,7 @@ TEST_F(AudioStartup, AnAllocationTheEngineCannotServeStopsWithItsSize) {
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
-            vantor::bind_function_address(callback_code + 0x600, [](std::uint8_t*, RegisterContext* ctx) {
+            vantor::bind_function_address(audio_driver_test::callback_code + 0x600, [](std::uint8_t*, RegisterContext* ctx) {
                 ctx->r[mips::v0] = 0;
             });
             write_u32(rate_word, 32000);
