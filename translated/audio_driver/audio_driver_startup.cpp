@@ -257,6 +257,7 @@ void func_80080D38(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr rate_address = support::checked("func_80080D38", ctx->r[mips::a0], 4);
     const gpr voices = ctx->r[mips::a1], delay_ms = ctx->r[mips::a2], flags = ctx->r[mips::a3];
     support::Frame frame(rdram, ctx, 40, 36);
+    bind_missing_callbacks(rdram);
     set_byte(rdram, AudioDriver::feed_suspended, 0);
     support::call(rdram, ctx, func_80081458, {});
     support::call(rdram, ctx, osCreateMesgQueue_vantor,
@@ -279,6 +280,7 @@ void func_800814A0(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr rate_address = support::checked("func_800814A0", ctx->r[mips::a0], 4);
     const gpr voices = ctx->r[mips::a1], delay_ms = ctx->r[mips::a2], flags = ctx->r[mips::a3];
     support::Frame frame(rdram, ctx, 32, 28);
+    bind_missing_callbacks(rdram);
     support::call(rdram, ctx, func_80081458, {});
     set_rate(rdram, ctx, rate_address);
     support::call(rdram, ctx, func_80080AE4, {rate_address, voices & 0xFFFF, delay_ms & 0xFFFF, mode_from(flags)});

@@ -58,6 +58,17 @@ inline constexpr SizingConstants header_sizing{sizing + 0x30, sizing + 0x38, siz
 inline constexpr SizingConstants header_sizing_large{sizing + 0x48, sizing + 0x50, sizing + 0x5C};
 inline constexpr SizingConstants tick_sizing{sizing + 0x100, sizing + 0x108, sizing + 0x114};
 
+// The engine callbacks' bodies of this driver, by slot 2 to 7.
+void register_frame_function(std::uint8_t* rdram, RegisterContext* ctx);
+void unregister_frame_function(std::uint8_t* rdram, RegisterContext* ctx);
+void run_dma_list(std::uint8_t* rdram, RegisterContext* ctx);
+void map_address(std::uint8_t* rdram, RegisterContext* ctx);
+void allocate_block(std::uint8_t* rdram, RegisterContext* ctx);
+void release_block(std::uint8_t* rdram, RegisterContext* ctx);
+// Binds each callback slot whose word names no routine to this driver's
+// body for it, with one line each.
+void bind_missing_callbacks(std::uint8_t* rdram);
+
 // R, H and blocks per tick for a rate.
 std::uint32_t records_per_frame(std::uint8_t* rdram, std::uint32_t rate, bool large_ring);
 std::uint32_t header_nodes(std::uint8_t* rdram, std::uint32_t rate, bool large_ring, std::uint32_t voices);
