@@ -222,9 +222,9 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
 // ---- the delay effect ----------------------------------------------------------------
 
 void func_8007E494(std::uint8_t* rdram, RegisterContext* ctx) {
-    const gpr params = support::checked("func_8007E494", ctx->r[mips::a0], 0x26);
     const gpr memory = word_at(rdram, AudioDriver::delay_memory);
     if (memory == 0) return;
+    const gpr params = support::checked("func_8007E494", ctx->r[mips::a0], 0x26);
     support::Frame frame(rdram, ctx, 32, 28);
     const std::uint32_t rate = mips::lo32(word_at(rdram, AudioDriver::output_rate));
     // The microcode runs along the whole length it is given: a longer delay

@@ -62,6 +62,12 @@ void drain_pass(std::uint8_t* rdram, RegisterContext*) {
 }
 
 class AudioStartup : public veskor::testing::GameThreadTest {
+public:
+    using GameThreadTest::call;
+    using GameThreadTest::set_args;
+    using GameThreadTest::write_u16;
+    using GameThreadTest::write_u32;
+
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
@@ -297,6 +303,84 @@ TEST_F(AudioStartup, AnAllocationTheEngineCannotServeStopsWithItsSize) {
             call(func_8007E670);
         },
         ::testing::ExitedWithCode(1), "func_8007E670: the engine's allocator has no block of the size 0x00000208");
+}
+
+// What game code and mods may pass: the clamps hold and nothing faults.
+TEST_F(AudioStartup, AnyCountsRatesDelaysAndFlagsStartWithoutAFault) {
+    struct Row {
+        std::uint32_t rate, voices, delay_ms, flags;
+    };
+    const Row rows[] = {{0, 255, 0xFFFF, 0xFFFFFFFF}, {44100, 0xFFFFFFFF, 0xFFFF, 0}, {1, 0, 0, 0x100000},
+                        {0x7FFFFFFF, 1, 0, 0x40000}, {22050, 33, 1, 0x80000}};
+    std::vector<std::uint32_t> records, voices;
+    run([&] {
+        for (const Row& row : rows) {
+            heap_next = heap;
+            write_u32(rate_word, row.rate);
+            set_args({rate_word, row.voices, row.delay_ms, row.flags});
+            call(func_800814A0);
+            records.push_back(read_u16(AudioDriver::records_per_frame));
+            voices.push_back(read_u16(AudioDriver::voice_count));
+        }
+    });
+    EXPECT_EQ(voices, (std::vector<std::uint32_t>{32, 32, 0, 1, 32}));
+    EXPECT_EQ(records[0], 1u);  // rate 0: one record a frame
+}
+
+// Records, lists and modes outside their tables stop with the place.
+TEST_F(AudioStartup, RecordsAndListsOutsideTheirTablesStopWithAClearMessage) {
+    struct Row {
+        const char* what;
+        std::function<void(AudioStartup&)> plant_and_call;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"a rate word outside RDRAM",
+         [](AudioStartup& t) {
+             t.set_args({0x7FFFFFF0u, 4, 0, 1});
+             t.call(func_80080AE4);
+         },
+         "func_80080AE4: record outside RDRAM at 0x7FFFFFF0"},
+        {"a start-up mode past the table",
+         [](AudioStartup& t) {
+             t.set_args({4, 32000, 7});
+             t.call(func_8007E8F0);
+         },
+         "func_8007E8F0: no block-cache size for the start-up mode 0x00000007"},
+        {"records outside RDRAM",
+         [](AudioStartup& t) {
+             t.write_u32(AudioDriver::current_count, AudioDriver::record_counts);
+             t.write_u32(AudioDriver::current_records, 0x7FFFF000u);
+             t.set_args({0x80400000u, 0});
+             t.call(func_80080280);
+         },
+         "func_80080280: record outside RDRAM at 0x7FFFF000"},
+        {"a record of 40 entries",
+         [](AudioStartup& t) {
+             t.write_u32(AudioDriver::current_count, AudioDriver::record_counts);
+             t.write_u32(AudioDriver::current_records, 0x80400000u);
+             t.write_u16(0x80400000u, 40);
+             t.set_args({0x80400000u, 0});
+             t.call(func_80080280);
+         },
+         "func_80080280: a record holds more than 32 entries: 0x00000028"},
+        {"effect parameters outside RDRAM",
+         [](AudioStartup& t) {
+             t.write_u32(AudioDriver::delay_memory, 0x80400000u);
+             t.set_args({0x7FFFFFF8u});
+             t.call(func_8007E494);
+         },
+         "func_8007E494: record outside RDRAM at 0x7FFFFFF8"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                row.plant_and_call(*this);
+            },
+            ::testing::ExitedWithCode(1), row.message)
+            << row.what;
+    }
 }
 
 }  // namespace
