@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
+#include "aesk_testing/wait.h"
+#include "veskor/timers.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "vantor/os_routines.h"
 
 using namespace translated::records;
 namespace ad = translated::audio_driver;
@@ -104,6 +110,36 @@ TEST_F(AudioCallbacks, TableWordsThatNameNoRoutineGetTheDriversOwn) {
     testing::internal::CaptureStdout();
     ad::bind_missing_callbacks(rdram);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+std::atomic<int> frame_calls{0};
+void counting_frame(std::uint8_t*, RegisterContext*) { ++frame_calls; }
+
+class AudioFrameThread : public veskor::testing::GameThreadTest {};
+
+// Slot 2 runs the registered routine again and again on a thread of the
+// driver's own; slot 3 stops the calls.
+TEST_F(AudioFrameThread, TheRegisteredRoutineRunsUntilItIsUnregistered) {
+    constexpr std::uint32_t routine = 0x80720000u;
+    vantor::bind_function_address(routine, counting_frame);
+    heap_test::use_game_side_queues();
+    veskor::launch_timer_thread(rdram);
+    frame_calls = 0;
+    int seen_after_stop = -1;
+    start(make(1, 10, [&] {
+        set_args({0, 0, heap_start, heap_end});
+        call(func_80002550);
+        set_args({routine});
+        call(ad::register_frame_function);
+        // Let the frame thread run until it has called the routine a few times.
+        while (frame_calls < 3) call(yield_to_peers_vantor);
+        set_args({routine});
+        call(ad::unregister_frame_function);
+        seen_after_stop = frame_calls;
+        finish();
+    }));
+    ASSERT_TRUE(wait_finished(std::chrono::seconds(20)));
+    EXPECT_GE(seen_after_stop, 3);
 }
 
 }  // namespace
