@@ -7,7 +7,9 @@
 // Four stages carry arithmetic of the game's own (slot, table, voice and
 // effect stages). Their bodies follow the public description of the
 // console's standard audio microcode: the table stage is its ADPCM decoder
-// (codebook predictor, frames of 8-sample groups), the voice stages its
+// (codebook predictor, frames of 8-sample groups, the voice's 16-sample
+// history kept in RDRAM between tasks, zeroed when the voice starts, the
+// loop's own history where the loop begins), the voice stages its
 // resampler (four-tap filter, pitch fraction) and envelope mixer (volume
 // ramps, dry and wet sends), the effect stage its delay-line taps with a
 // one-pole filter. The game's microcode may differ there; each stage is one
@@ -17,12 +19,16 @@
 #include <utility>
 
 #include "aspKv_machine.h"
+#include "records/audio.h"
 #include "rsp/aspKv.h"
 #include "vantor/rsp.h"
 
 namespace tollan64::rsp {
 
 namespace {
+
+using translated::records::AudioDecoderState;
+using translated::records::AudioVoiceEntry;
 
 // DMEM layout of this microcode.
 constexpr std::uint32_t task_data_address = 0xFF0;
@@ -48,6 +54,13 @@ constexpr std::uint32_t record_address = 0xD5C;
 constexpr std::uint32_t effect_send = 0xD60;
 constexpr std::uint32_t table = 0xEE0;
 constexpr std::uint32_t stage_constants = 0x230;
+// The voice's decoder state while the table path runs (the slot bytes are
+// done with by then): as read at 0x600 (history, loop history at 0x620),
+// and the history for the voice's next frame at 0x640.
+constexpr std::uint32_t decoder_state = 0x600;
+constexpr std::uint32_t decoder_loop = decoder_state + AudioDecoderState::loop_history;
+constexpr std::uint32_t decoder_next = 0x640;
+constexpr std::uint32_t history_bytes = 2 * AudioDecoderState::history_samples;
 
 constexpr std::uint32_t record_size = 2576;
 constexpr std::uint32_t entry_size = 80;
@@ -83,6 +96,10 @@ enum : unsigned {
     pair = 25,
     history_2 = 26,
     history_1 = 27,
+    state = 3,          // the entry's decoder-state word
+    save_block = 28,    // table path: the block the voice's next frame starts at
+    history_at = 29,    // DMEM address of the 16 samples before the next block
+    history_saved = 30,
     ra = 31,
 };
 
@@ -235,6 +252,24 @@ void slot_stage(AspKvMachine& m) {
     }
 }
 
+namespace {
+
+// The 16 samples before the block now due become the history the voice's
+// next frame decodes from.
+void save_history(AspKvMachine& m) {
+    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_next + k, m.lhu(m.r[history_at] + k));
+    m.r[history_saved] = 1;
+}
+
+// Predictor history from the 16 samples at `at`: its last two.
+void take_history(AspKvMachine& m, std::uint32_t at) {
+    m.r[history_at] = at;
+    m.r[history_2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(m.lh(at + history_bytes - 4)));
+    m.r[history_1] = static_cast<std::uint32_t>(static_cast<std::int32_t>(m.lh(at + history_bytes - 2)));
+}
+
+}  // namespace
+
 void table_stage(AspKvMachine& m) {
     const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
     const std::uint32_t output = m.lhu(sample_start);
@@ -246,6 +281,9 @@ void table_stage(AspKvMachine& m) {
     std::int32_t previous_2 = static_cast<std::int32_t>(m.r[history_2]);
     std::int32_t previous_1 = static_cast<std::int32_t>(m.r[history_1]);
     for (; m.r[blocks] < wanted && source + block_bytes <= data_end; source += block_bytes, ++m.r[blocks]) {
+        if (m.r[history_saved] == 0 && m.r[blocks] == m.r[save_block]) {
+            save_history(m);
+        }
         const std::uint32_t header = m.lbu(source);
         const std::uint32_t book = table + 32 * (header >> 4);
         const unsigned shift = header & 15;
@@ -275,6 +313,7 @@ void table_stage(AspKvMachine& m) {
             previous_2 = samples[6];
             previous_1 = samples[7];
         }
+        m.r[history_at] = output + 64 * m.r[blocks] + 64 - history_bytes;
     }
     m.r[history_2] = static_cast<std::uint32_t>(previous_2);
     m.r[history_1] = static_cast<std::uint32_t>(previous_1);
@@ -454,15 +493,33 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 m.dma_read(255);
                 pc = 0x116C;
                 break;
-            case 0x116C:
+            case 0x116C: {
                 m.sh(sample_start, source_end - 64 * m.lbu(m.r[entry] + 0x3C));
                 m.r[blocks] = 0;
-                m.r[history_1] = 0;
-                m.r[history_2] = 0;
+                // The voice's history from RDRAM: zero when the voice starts,
+                // the loop's when this entry starts at the loop.
+                m.r[state] = m.lw(m.r[entry] + AudioVoiceEntry::decoder_state);
+                m.dma_mem = decoder_state;
+                m.dma_dram = m.r[state] & ~AudioVoiceEntry::decoder_state_flags;
+                m.dma_read(AudioDecoderState::size - 1);
+                if (m.r[state] & AudioVoiceEntry::voice_starts) {
+                    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_state + k, 0);
+                } else if (m.r[state] & AudioVoiceEntry::loop_starts) {
+                    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_state + k, m.lhu(decoder_loop + k));
+                }
+                take_history(m, decoder_state);
+                // Where the voice stage will stand after the frame: the block
+                // holding that sample is where the next frame's decode begins.
+                const std::uint32_t params = m.lw(m.r[entry] + 0x10);
+                const std::uint64_t lead = m.lbu(m.r[entry] + 0x3E) & 0x1F;
+                const std::uint64_t end = (lead << 16) + (params & 0xFFFF) + std::uint64_t{params >> 16} * 2 * frame_samples;
+                m.r[save_block] = static_cast<std::uint32_t>((end >> 16) >> 5);
+                m.r[history_saved] = 0;
                 set_pair(m, source_end, 0x24);
                 m.r[ra] = 0x11A4;
                 pc = 0x1F04;
                 break;
+            }
             case 0x11A4:
                 m.r[pair] = 1;
                 pc = 0x11C8;
@@ -482,7 +539,8 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
             case 0x1174:
                 pc = m.lbu(m.r[entry] + 0x3D) != 0 ? 0x1184 : 0x119C;
                 break;
-            case 0x1184:
+            case 0x1184:  // the run after the loop wraps decodes from the loop's history
+                take_history(m, decoder_loop);
                 set_pair(m, source_end, 0x30);
                 m.r[ra] = 0x11E0;
                 pc = 0x1F04;
@@ -491,6 +549,12 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x119C;
                 break;
             case 0x119C: {  // blocks the data did not reach stay silent
+                if (m.r[history_saved] == 0) {
+                    save_history(m);
+                }
+                m.dma_mem = decoder_next;
+                m.dma_dram = m.r[state] & ~AudioVoiceEntry::decoder_state_flags;
+                m.dma_write(history_bytes - 1);
                 const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
                 for (std::uint32_t b = m.r[blocks]; b < wanted; ++b) {
                     for (std::uint32_t k = 0; k < 64; k += 2) m.sh(m.lhu(sample_start) + 64 * b + k, 0);
@@ -710,6 +774,48 @@ std::uint32_t aspKv(std::uint8_t* rdram, std::uint32_t) {
     return run_task(m);
 }
 
+namespace {
+
+// A decoder state the RSP's DMA reaches: a cached or uncached RDRAM address
+// whose 64 bytes end inside the 16 MiB it addresses.
+bool reachable_state(std::uint32_t word) {
+    const std::uint32_t address = word & ~AudioVoiceEntry::decoder_state_flags;
+    const std::uint32_t segment = address & 0xE0000000u;
+    return (segment == 0x80000000u || segment == 0xA0000000u) &&
+           (address & 0x1FFFFFFFu) <= 0x1000000u - AudioDecoderState::size;
+}
+
+// Walks the task's entries as the program will (through the same address
+// masking as its DMA) and names the first table-path entry whose decoder
+// state lies outside RDRAM. Such a task is not run at all: a part-run task
+// would leave some buffers written and the voice's history half kept.
+bool decoder_states_reachable(const AspKvMachine& m, std::uint32_t first, std::uint32_t count) {
+    const auto word = [&](std::uint32_t address, std::uint32_t offset) {
+        const std::uint32_t at = (address & 0xFFFFF8u) + offset;
+        std::uint32_t v = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) v = v << 8 | m.rdram[(at + k) ^ 3];
+        return v;
+    };
+    std::uint32_t record = first;
+    for (std::uint32_t r = 0; r < count; ++r, record += record_size) {
+        for (std::uint32_t i = 0; i < entries_per_record; ++i) {
+            const std::uint32_t at = record + 16 + entry_size * i;
+            if ((word(at, 0x2C) >> 16) == 0) break;
+            const std::uint32_t state_word = word(at, AudioVoiceEntry::decoder_state);
+            if ((word(at, 0x3C) >> 24) != 0 && !reachable_state(state_word)) {
+                std::printf("[aesk] Audio task skipped: record %u entry %u names the decoder state 0x%08X, outside "
+                            "RDRAM\n",
+                            r, i, state_word);
+                return false;
+            }
+            if (word(at, 0x44) != 0) break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::uint32_t run_task(AspKvMachine& m) {
     // Entry code: the task's records, and the first header on its way.
     m.r[rec] = m.lw(task_data_address);
@@ -717,6 +823,9 @@ std::uint32_t run_task(AspKvMachine& m) {
     // A count outside 1 to 8 is a bad task: the header already on its way is
     // the one record walked.
     m.r[records] = (count >= 1 && count <= 8) ? count : 1;
+    if (!decoder_states_reachable(m, m.r[rec], m.r[records])) {
+        return 1;
+    }
     m.dma_mem = record_header;
     m.dma_dram = m.r[rec];
     m.dma_read(15);

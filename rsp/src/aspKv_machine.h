@@ -79,7 +79,9 @@ std::uint32_t run_task(AspKvMachine& m);
 // 0x1910: folds the selected slots into the four mixer-state values.
 void slot_stage(AspKvMachine& m);
 // 0x11A4 and 0x11E0: decodes table-coded blocks from DMEM 0xA00 (r25 the
-// pair, r7 the blocks done so far) into the samples below 0xA00.
+// pair, r7 the blocks done so far, r26/r27 the predictor history) into the
+// samples below 0xA00; before block r28 it keeps the 16 samples at r29 (the
+// last decoded) at 0x640 as the history of the voice's next frame.
 void table_stage(AspKvMachine& m);
 // 0x15F8: resamples the entry's samples and mixes them with volume ramps
 // and sends into the mix, effect and mixer-state buffers (r9..r17 the four

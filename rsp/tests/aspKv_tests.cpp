@@ -191,13 +191,18 @@ TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
         for (std::uint32_t k = 0; k < 2576 * 2; k += 4) write_u32(base + k, rng());
         for (std::uint32_t k = 0; k < 2576 * 2; k += 80) {
             if (rng() % 2) write_u16(base + k + 0x2C, static_cast<std::uint16_t>(rng() % 600));
+            // Most decoder states reachable, so most table-path tasks run.
+            if (rng() % 8) write_u32(base + k + 0x14, 0x80000000u | (rng() & 0x00FFFFC7u));
         }
         for (std::uint32_t k = 0; k < vantor::dmem_size; k += 4) {
             const std::uint32_t v = rng();
             std::memcpy(vantor::rsp_dmem() + k, &v, 4);
         }
         set_task(rng() % 4 == 0 ? rng() : base, rng() % 4 == 0 ? rng() : 1 + rng() % 8);
-        ASSERT_EQ(run(), 1u) << task;
+        testing::internal::CaptureStdout();
+        const std::uint32_t exit = run();
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(exit, 1u) << task;
     }
 }
 
@@ -230,6 +235,7 @@ TEST_F(AspKv, EachStageStartsFromTheDmemStateTheProgramPrepares) {
     write_u8(coded + 0x3C, 2);
     write_u16(coded + 0x2C, 34);
     write_u32(coded + 0x40, table);
+    write_u32(coded + 0x04, 0x80360000u | 1u);  // its decoder state; the voice starts
     for (std::uint32_t k = 0; k < 256; k += 4) write_u32(table + k, 0x00100020u + k);
     for (std::uint32_t k = 0; k < 64; k += 4) write_u32(pieces + k, 0x0C112233u ^ k);
     // Entry 1: the plain path, the last one, with the output address.
@@ -430,6 +436,283 @@ TEST_F(VoiceStage, AdpcmFromATestEncoderDecodesWithinTheCodecsError) {
     }
     // Four-bit codes on a well-predicted sine: far better than 40 dB.
     EXPECT_GT(10.0 * std::log10(signal / noise), 40.0);
+}
+
+// A table-coded voice across audio tasks: one stream coded in one piece by
+// the test encoder, played one frame per task, its history kept in the
+// decoder state the entries name.
+class DecoderState : public AspKv {
+protected:
+    static constexpr std::uint32_t table = 0x80350000, state = 0x80360000, coded = 0x80370000, pcm = 0x80400000;
+    static constexpr std::uint32_t frame_data = 0x80500000, outputs = 0x80600000;
+    static constexpr std::uint32_t samples = 12800;
+
+    void SetUp() override {
+        AspKv::SetUp();
+        AESK_NEEDS_PROGRAM("sox", "sox");
+        aesk_testing::TempFolder folder("adpcm-state");
+        // A 441 Hz tone: 72.56 samples a period, so no frame boundary
+        // falls at the same phase twice.
+        std::vector<std::int16_t> tone = sox_sine(folder, "441");
+        while (tone.size() < samples) tone.insert(tone.end(), tone.begin(), tone.begin() + 4096);
+        tone.resize(samples);
+        encoder.add_book(2.0 * std::cos(2.0 * M_PI * 441.0 / 32000.0), -1.0);
+        encoder.add_book(0.0, 0.0);
+        for (std::size_t b = 0; b < encoder.books.size(); ++b)
+            for (std::uint32_t row = 0; row < 2; ++row)
+                for (std::uint32_t i = 0; i < 8; ++i)
+                    write_u16(table + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
+                              static_cast<std::uint16_t>(encoder.books[b][row][i]));
+        for (std::uint32_t b = 0; b < samples / 32; ++b) {
+            const auto block = encoder.encode(tone.data() + 32 * b);
+            write_bytes(coded + 17 * b, block.data(), block.size());
+        }
+        decoded = decode_in_one_piece(0, samples / 32);
+        for (std::uint32_t i = 0; i < samples; ++i) write_u16(pcm + 2 * i, static_cast<std::uint16_t>(decoded[i]));
+    }
+
+    // The stream's blocks [first, first + count) decoded by the table stage in
+    // one run of history, from the history whose last two samples are given.
+    std::vector<std::int16_t> decode_in_one_piece(std::uint32_t first, std::uint32_t count, std::int16_t before_2 = 0,
+                                                  std::int16_t before_1 = 0) {
+        AspKvMachine m(rdram, vantor::rsp_dmem());
+        std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+        for (std::uint32_t k = 0; k < 256; ++k) m.sb(0xEE0 + k, read_u8(table + k));
+        m.r[26] = static_cast<std::uint32_t>(std::int32_t{before_2});
+        m.r[27] = static_cast<std::uint32_t>(std::int32_t{before_1});
+        m.r[28] = UINT32_MAX;  // no next frame to keep a history for
+        std::vector<std::int16_t> out;
+        for (std::uint32_t b = 0; b < count; b += 8) {
+            const std::uint32_t n = std::min(8u, count - b);
+            for (std::uint32_t k = 0; k < 17 * n; ++k) m.sb(0xA00 + k, read_u8(coded + 17 * (first + b) + k));
+            m.r[4] = 0x260;
+            m.sb(0x260 + 0x3C, n);
+            m.r[7] = 0;
+            m.r[25] = 0;
+            m.r[22] = 17 * n;
+            m.r[24] = 0;
+            m.sh(0xD5A, 0x100);
+            table_stage(m);
+            for (std::uint32_t i = 0; i < 32 * n; ++i) out.push_back(m.lh(0x100 + 2 * i));
+        }
+        return out;
+    }
+
+    // One task of one record whose one entry plays the voice at `position`
+    // for a frame at `pitch`, from the coded stream (table path) or from its
+    // decode (plain path); the frame's 192 stereo frames.
+    std::vector<std::int16_t> play_frame(bool table_path, std::uint32_t position, double pitch, std::uint32_t flags,
+                                         std::uint32_t frame) {
+        const std::uint32_t record = records, at = entry(record, 0), out = outputs + 0x400 * frame;
+        for (std::uint32_t k = 0; k < 80; k += 4) write_u32(at + k, 0);
+        header(record, 1);
+        const auto need = static_cast<std::uint32_t>(std::ceil(192.0 * pitch));
+        write_u32(at + 0x10, static_cast<std::uint32_t>(pitch * 32768.0) << 16);
+        write_u32(at + 0x14, 0x7FFF7FFF);  // left full
+        write_u32(at + 0x18, 0x30003000);  // right at 0.375
+        write_u32(at + 0x1C, 0x7FFF0000);  // dry
+        write_u32(at + 0x44, out);
+        if (table_path) {
+            // The driver's window: from the 64-sample frame holding the
+            // position, a block skipped when it lies in the frame's second half.
+            const std::uint32_t blocks = (need + 6 + (position & 31) + 31) >> 5;
+            const std::uint32_t fetched = blocks + ((position & 63) >> 5);
+            const std::uint32_t piece = frame_data + 0x400 * frame;
+            write_bytes(piece, read_bytes(coded + 17 * 2 * (position >> 6), 17 * fetched));
+            write_u32(at + 0x04, state | flags);
+            write_u32(at + 0x24, piece);
+            write_u16(at + 0x2C, static_cast<std::uint16_t>(17 * fetched));
+            write_u8(at + 0x3C, static_cast<std::uint8_t>(blocks));
+            write_u8(at + 0x3E, static_cast<std::uint8_t>(position & 63));
+            write_u32(at + 0x40, table);
+        } else {
+            const std::uint32_t bytes = ((need + 6 + (position & 3)) * 2 + 6) & ~7u;
+            write_u32(at + 0x24, pcm + 2 * (position & ~3u));
+            write_u16(at + 0x2C, static_cast<std::uint16_t>(bytes));
+            write_u8(at + 0x3E, static_cast<std::uint8_t>(position & 3));
+            write_u16(at + 0x40, static_cast<std::uint16_t>(need + 6));
+        }
+        set_task(record, 1);
+        EXPECT_EQ(run(), 1u);
+        std::vector<std::int16_t> frames;
+        for (std::uint32_t k = 0; k < 384; ++k) frames.push_back(static_cast<std::int16_t>(read_u16(out + 2 * k)));
+        return frames;
+    }
+
+    std::int16_t history(std::uint32_t offset, std::uint32_t i) const {
+        return static_cast<std::int16_t>(read_u16(state + offset + 2 * i));
+    }
+
+    AdpcmEncoder encoder;
+    std::vector<std::int16_t> decoded;
+};
+
+TEST_F(DecoderState, AStreamCutIntoTasksPlaysAsItsUninterruptedDecode) {
+    for (const double pitch : {1.0, 1.5}) {
+        const auto advance = static_cast<std::uint32_t>(192 * pitch);
+        for (std::uint32_t k = 0; k < 64; k += 4) write_u32(state + k, 0x5A5A5A5Au);  // an old voice's history
+        std::uint32_t differing = 0, largest = 0;
+        for (std::uint32_t frame = 0; 1 + advance * (frame + 1) + 200 < samples; ++frame) {
+            const std::uint32_t position = 1 + advance * frame;
+            const std::vector<std::int16_t> coded_frame =
+                play_frame(true, position, pitch, frame == 0 ? 1u : 0u, frame);
+            const std::vector<std::int16_t> decoded_frame = play_frame(false, position, pitch, 0, frame);
+            for (std::uint32_t k = 0; k < 384; ++k) {
+                const auto d = static_cast<std::uint32_t>(std::abs(coded_frame[k] - decoded_frame[k]));
+                differing += d != 0;
+                largest = std::max(largest, d);
+            }
+        }
+        // Both channels carry the tone; every sample of both is the one the
+        // uninterrupted decode gives.
+        EXPECT_EQ(differing, 0u) << "pitch " << pitch << ", largest difference " << largest;
+    }
+}
+
+// What an entry decodes from, by its flags: the state's history, zero when
+// the voice starts, the loop's history when the entry starts at the loop.
+// The history written back is always the one before the block where the
+// next frame begins.
+TEST_F(DecoderState, TheEntrysFlagsChooseTheHistoryItDecodesFrom) {
+    constexpr std::uint32_t at_block = 100;  // blocks into the stream
+    struct Row {
+        const char* what;
+        std::uint32_t flags;
+        bool from_loop;  // else from the state's own history; zero with voice_starts
+    };
+    for (const Row row : {Row{"the state's history", 0, false}, Row{"the voice starts", 1, false},
+                          Row{"the loop starts", 2, true}, Row{"the voice starts, whatever else", 3, false}}) {
+        // The history and the loop history: two different points of the stream.
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * at_block - 16 + i]));
+            write_u16(state + 0x20 + 2 * i, static_cast<std::uint16_t>(decoded[32 * 40 - 16 + i]));
+        }
+        const std::vector<std::uint8_t> loop_before = read_bytes(state + 0x20, 32);
+        stages_seen.clear();
+        AspKvMachine m(rdram, vantor::rsp_dmem());
+        m.stage_entered = note_stage;
+        const std::uint32_t position = 32 * at_block + 5;
+        play_frame(true, position, 1.0, row.flags, 0);  // the run through the normal task path
+        // And once more, seen: the decoded samples as the voice stage meets them.
+        set_task(records, 1);
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * at_block - 16 + i]));
+        }
+        ASSERT_EQ(run_task(m), 1u);
+        ASSERT_GE(stages_seen.size(), 3u);
+        const StageSeen& voice = stages_seen[2];
+        ASSERT_EQ(voice.imem, 0x123Cu);
+        const std::uint32_t start = std::uint32_t{voice.dmem[0xD5A]} << 8 | voice.dmem[0xD5B];
+        const std::uint32_t blocks = (192 + 6 + 5 + 31) >> 5;
+        const std::int16_t before_2 = row.flags & 1 ? 0 : row.from_loop ? decoded[32 * 40 - 2] : decoded[32 * at_block - 2];
+        const std::int16_t before_1 = row.flags & 1 ? 0 : row.from_loop ? decoded[32 * 40 - 1] : decoded[32 * at_block - 1];
+        const std::vector<std::int16_t> expected = decode_in_one_piece(at_block, blocks, before_2, before_1);
+        for (std::uint32_t i = 0; i < 32 * blocks; ++i) {
+            const auto got = static_cast<std::int16_t>(voice.dmem[start + 2 * i] << 8 | voice.dmem[start + 2 * i + 1]);
+            ASSERT_EQ(got, expected[i]) << row.what << ", sample " << i;
+        }
+        // Back in RDRAM: the 16 samples before block 6 of the entry (the next
+        // frame's position 32 * at_block + 197), and the loop history untouched.
+        for (std::uint32_t i = 0; i < 16; ++i) ASSERT_EQ(history(0, i), expected[32 * 6 - 16 + i]) << row.what << " " << i;
+        EXPECT_EQ(read_bytes(state + 0x20, 32), loop_before) << row.what;
+    }
+}
+
+// A looping voice: the run after the wrap (the entry's second pair) starts
+// at the loop and decodes from the loop's history, as the stream does there.
+TEST_F(DecoderState, TheRunAfterALoopWrapResumesFromTheLoopsHistory) {
+    constexpr std::uint32_t loop_block = 40, end_block = 150;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * (end_block - 3) - 16 + i]));
+        write_u16(state + 0x20 + 2 * i, static_cast<std::uint16_t>(decoded[32 * loop_block - 16 + i]));
+    }
+    // Three blocks up to the loop end, then five from the loop start.
+    const std::uint32_t at = entry(records, 0);
+    header(records, 1);
+    write_u32(at + 0x04, state);
+    write_u32(at + 0x10, 0x80000000u);
+    write_u32(at + 0x14, 0x7FFF7FFF);
+    write_u32(at + 0x18, 0x7FFF7FFF);
+    write_u32(at + 0x1C, 0x7FFF0000);
+    write_bytes(frame_data, read_bytes(coded + 17 * (end_block - 3), 3 * 17));
+    write_bytes(frame_data + 0x100, read_bytes(coded + 17 * loop_block, 5 * 17));
+    write_u32(at + 0x24, frame_data);
+    write_u16(at + 0x2C, 3 * 17);
+    write_u32(at + 0x30, frame_data + 0x100);
+    write_u16(at + 0x38, 5 * 17);
+    write_u8(at + 0x3C, 8);
+    write_u8(at + 0x3D, 1);
+    write_u8(at + 0x3E, 4);
+    write_u32(at + 0x40, table);
+    write_u32(at + 0x44, output);
+    set_task(records, 1);
+    stages_seen.clear();
+    AspKvMachine m(rdram, vantor::rsp_dmem());
+    m.stage_entered = note_stage;
+    ASSERT_EQ(run_task(m), 1u);
+    ASSERT_GE(stages_seen.size(), 4u);
+    const StageSeen& voice = stages_seen[3];  // slot stage, both pairs' table stage, then the voice
+    ASSERT_EQ(voice.imem, 0x123Cu);
+    const std::uint32_t start = std::uint32_t{voice.dmem[0xD5A]} << 8 | voice.dmem[0xD5B];
+    std::vector<std::int16_t> expected(decoded.begin() + 32 * (end_block - 3), decoded.begin() + 32 * end_block);
+    expected.insert(expected.end(), decoded.begin() + 32 * loop_block, decoded.begin() + 32 * (loop_block + 5));
+    for (std::uint32_t i = 0; i < 32 * 8; ++i) {
+        const auto got = static_cast<std::int16_t>(voice.dmem[start + 2 * i] << 8 | voice.dmem[start + 2 * i + 1]);
+        ASSERT_EQ(got, expected[i]) << "sample " << i << (i >= 96 ? " (after the wrap)" : "");
+    }
+    // The next frame starts at entry sample 4 + 192 = 196, block 6: the
+    // third block after the loop start.
+    for (std::uint32_t i = 0; i < 16; ++i) ASSERT_EQ(history(0, i), decoded[32 * (loop_block + 3) - 16 + i]) << i;
+}
+
+// A decoder state the RSP cannot reach: the task is not run, with one line,
+// and RDRAM keeps every byte the task would have written.
+TEST_F(DecoderState, AStateOutsideRdramEndsTheTaskWithOneLineAndWritesNothing) {
+    struct Row {
+        std::uint32_t word;
+        bool runs;
+    };
+    for (const Row row : {Row{0, false}, Row{0x00001000, false}, Row{0x7FFFFFC0, false}, Row{0xC0000000, false},
+                          Row{0x81000000, false}, Row{0x80FFFFF8, false}, Row{0x80FFFFC1, true},
+                          Row{0xA0360000, true}}) {
+        // Two records: a plain entry into buffer 0, then a table entry with a
+        // good state and one with the row's state into buffer 1.
+        const std::uint32_t second = records + 2576, buffer_1 = output + 0x400;
+        header(records, 1);
+        plain_entry(entry(records, 0), output);
+        header(second, 2);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t at = entry(second, i);
+            plain_entry(at, i == 1 ? buffer_1 : 0);
+            write_u32(at + 0x04, i == 0 ? state | 1 : row.word);
+            write_u32(at + 0x24, coded);
+            write_u16(at + 0x2C, 17 * 7);
+            write_u8(at + 0x3C, 7);
+            write_u32(at + 0x40, table);
+        }
+        for (std::uint32_t k = 0; k < 0x800; k += 4) write_u32(output + k, 0xC0FFEE00u + k);
+        for (std::uint32_t k = 0; k < 664; k += 4) write_u32(slots + k, 0x0BADF00Du + k);
+        for (std::uint32_t k = 0; k < 64; k += 4) write_u32(state + k, 0x12345678u + k);
+        const std::vector<std::uint8_t> buffers = read_bytes(output, 0x800), slot_area = read_bytes(slots, 664),
+                                        good_state = read_bytes(state, 64);
+        set_task(records, 2);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(), 1u);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        char named[16];
+        std::snprintf(named, sizeof(named), "0x%08X", row.word);
+        if (row.runs) {
+            EXPECT_EQ(printed, "") << named;
+            EXPECT_NE(read_bytes(output, 0x800), buffers) << named;
+            continue;
+        }
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        EXPECT_NE(printed.find(std::string("record 1 entry 1 names the decoder state ") + named), std::string::npos)
+            << printed;
+        EXPECT_EQ(read_bytes(output, 0x800), buffers) << named;
+        EXPECT_EQ(read_bytes(slots, 664), slot_area) << named;
+        EXPECT_EQ(read_bytes(state, 64), good_state) << named;
+    }
 }
 
 TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {

@@ -1,4 +1,5 @@
 #include "common/game_hooks.h"
+#include "vantor/os_routines.h"
 
 #include <atomic>
 #include <cstdio>
@@ -21,6 +22,10 @@ std::atomic<std::uint32_t> registered_overlay{0};
 }  // namespace
 
 void no_game_hook(std::uint8_t*, RegisterContext*) {}
+
+void yield_to_peers_hook(std::uint8_t* rdram, RegisterContext* ctx) {
+    yield_to_peers_vantor(rdram, ctx);
+}
 
 void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {
     const std::uint32_t index = mips::lo32(ctx->r[mips::a0]);

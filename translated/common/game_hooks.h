@@ -20,6 +20,10 @@ void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
 // loaded. An index above 2 does nothing.
 void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Lets the other game threads run once (yield_to_peers_vantor): what a
+// polling loop of the audio code needs at the least.
+void yield_to_peers_hook(std::uint8_t* rdram, RegisterContext* ctx);
+
 struct GameHooks {
     // At the entry of load_overlay, a0 the overlay index.
     GameHook* overlay_load = keep_lookup_in_step_with_overlay;
@@ -32,6 +36,8 @@ struct GameHooks {
     GameHook* cull_limit = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
+    // One pass of a polling loop of the audio driver (its shutdown's drain).
+    GameHook* audio_poll = yield_to_peers_hook;
 };
 
 // The one table that translated routines call through.

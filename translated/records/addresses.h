@@ -397,4 +397,101 @@ struct SaveGlobals {
     static constexpr std::uint32_t presence = present_pattern;
 };
 
+// The audio driver's globals, and the few words of its elsewhere.
+struct AudioDriver {
+    static constexpr std::uint32_t task = 0x80134FD0;              // OSTask record of the audio task
+    static constexpr std::uint32_t thread = 0x80135010;            // the audio thread's record
+    static constexpr std::uint32_t thread_stack = 0x801351C0;      // u32, 1024-byte block
+    static constexpr std::uint32_t event_queue = 0x801351D0;       // audio-interface events, 4 slots
+    static constexpr std::uint32_t event_buffer = 0x801351F0;
+    static constexpr std::uint32_t event_message = 0x80135200;     // byte 1; the event's message is its address
+    static constexpr std::uint32_t ring = 0x80135210;              // u32[24] output buffers
+    static constexpr std::uint32_t queued_index = 0x80135270;      // byte
+    static constexpr std::uint32_t output_rate = 0x80135274;       // u32 Hz
+    static constexpr std::uint32_t feed_suspended = 0x80135278;    // byte
+    static constexpr std::uint32_t ring_count = 0x8013527A;        // u16 N
+    static constexpr std::uint32_t voices = 0x8013527C;            // u32 SynthVoice array
+    static constexpr std::uint32_t voices_to_release = 0x80135280; // u32, the same
+    static constexpr std::uint32_t voice_count = 0x80135284;       // u16 V
+    static constexpr std::uint32_t record_half = 0x80135286;       // byte h
+    static constexpr std::uint32_t tick_countdown = 0x80135288;    // u32 blocks
+    static constexpr std::uint32_t blocks_per_tick = 0x8013528C;   // u32
+    static constexpr std::uint32_t header_nodes_count = 0x80135290;  // u16 H
+    static constexpr std::uint32_t dma_queue = 0x801352A0;         // 1 slot
+    static constexpr std::uint32_t dma_buffer = 0x801352B8;
+    static constexpr std::uint32_t dma_pending = 0x801352BC;       // byte
+    static constexpr std::uint32_t task_pending = 0x801352BD;      // byte
+    static constexpr std::uint32_t records_per_frame = 0x801352BE; // u16 R
+    static constexpr std::uint32_t current_records = 0x801352C0;   // u32
+    static constexpr std::uint32_t current_count = 0x801352C4;     // u32 address of a u16
+    static constexpr std::uint32_t record_arrays = 0x801352C8;     // u32[2]
+    static constexpr std::uint32_t record_counts = 0x801352D0;     // u16[2]
+    static constexpr std::uint32_t state_block = 0x801352D4;       // u32, 664 bytes
+    static constexpr std::uint32_t active_effect = 0x801352D8;     // u32, 0 = none
+    static constexpr std::uint32_t delay_position = 0x801352DC;    // u32 samples
+    static constexpr std::uint32_t delay_memory = 0x801352E0;      // u32, 0 = none
+    static constexpr std::uint32_t delay_length = 0x801352E4;      // u32 samples
+    static constexpr std::uint32_t header_nodes = 0x801352E8;
+    static constexpr std::uint32_t header_buffers = 0x801352EC;
+    static constexpr std::uint32_t header_used = 0x801352F4;
+    static constexpr std::uint32_t header_free = 0x801352F8;
+    static constexpr std::uint32_t block_buffers = 0x801352FC;
+    static constexpr std::uint32_t block_nodes = 0x80135300;
+    static constexpr std::uint32_t block_oldest = 0x80135304;
+    static constexpr std::uint32_t block_newest = 0x80135308;
+    static constexpr std::uint32_t block_free = 0x8013530C;
+    static constexpr std::uint32_t next_buffer = 0x80135310;       // u16 P, 0xFFFF before the first frame
+    static constexpr std::uint32_t drain_countdown = 0x80135312;   // u16, compared signed
+    static constexpr std::uint32_t lock_queue = 0x80135320;        // the audio lock's token, 1 slot
+    static constexpr std::uint32_t lock_buffer = 0x80135338;
+    static constexpr std::uint32_t dma_request_count = 0x8013533C; // u16
+    static constexpr std::uint32_t dma_list_end = 0x80135340;      // u32
+    static constexpr std::uint32_t dma_line_cursor = 0x8013534C;   // u32
+    static constexpr std::uint32_t record_end = 0x80135350;        // u32
+    static constexpr std::uint32_t record_line_cursor = 0x80135354;  // u32
+    static constexpr std::uint32_t large_ring = 0x80135358;        // byte
+    static constexpr std::uint32_t dma_list = 0x8013535C;          // u32, 2·H entries of 12 bytes
+    static constexpr std::uint32_t callbacks = 0x80135360;         // AudioCallbackTable
+    static constexpr std::uint32_t samples_per_tick = 0x80138F08;  // u32
+    static constexpr std::uint32_t lock_nesting = 0x8009502C;      // u32
+    static constexpr std::uint32_t initialised = 0x80095660;       // byte, audio_initialised
+    // What the image supplies: the sizing constants, the block-cache modes,
+    // the random state and the sine quarter.
+    static constexpr std::uint32_t sizing_constants = 0x80034DA0;
+    static constexpr std::uint32_t cache_modes = 0x80095020;       // u16[5]
+    static constexpr std::uint32_t random_state = 0x80095670;      // u32 audio_random_state
+    static constexpr std::uint32_t sine_table = 0x80095674;        // s16[1024] audio_sine_table
+    // The engine's own layers' counts that start-up sets.
+    static constexpr std::uint32_t engine_voice_count = 0x801389C0;  // byte
+    static constexpr std::uint32_t music_voice_limit = 0x801389C1;   // byte
+    static constexpr std::uint32_t effect_voice_limit = 0x801353A4;  // byte
+    static constexpr std::uint32_t allocation_block = 0x80138F10;    // byte
+    // The driver's frame function, which start-up registers.
+    static constexpr std::uint32_t frame_function = 0x80080604;
+    static constexpr std::uint32_t thread_entry = 0x8007E280;
+    // The engine's later layers, reached by address until they are written.
+    static constexpr std::uint32_t banks_reset = 0x80084908;
+    static constexpr std::uint32_t registries_reset = 0x80089A10;
+    static constexpr std::uint32_t music_reset = 0x8007DBF8;
+    static constexpr std::uint32_t voices_reset = 0x80083CD0;     // a0 = the output rate
+    static constexpr std::uint32_t streams_reset = 0x800851B0;
+    static constexpr std::uint32_t emitters_reset = 0x80086AEC;
+    static constexpr std::uint32_t stop_voices = 0x80086B00;
+    static constexpr std::uint32_t voice_tempo = 0x800840F0;      // a0 = voice; v0 = its tempo
+    static constexpr std::uint32_t voice_entry = 0x8007F914;      // a0 = SynthVoice, a2 = entry slot
+    static constexpr std::uint32_t emitters_update = 0x80085D48;
+    static constexpr std::uint32_t music_tick = 0x8007D914;
+    static constexpr std::uint32_t voices_tick = 0x80084078;
+    static constexpr std::uint32_t stream_guards = 0x800851E8;
+    static constexpr std::uint32_t stream_refills = 0x80084D80;
+    // The audio microcode the task names, and what the task record holds.
+    static constexpr std::uint32_t microcode = 0x8008DFF0;
+    static constexpr std::uint32_t microcode_data = 0x80095EA0;
+    static constexpr std::uint32_t microcode_size = 4096;
+    static constexpr std::uint32_t microcode_data_size = 2048;
+    static constexpr std::uint32_t task_type = 2;
+    // The double a voice's position is latched against.
+    static constexpr std::uint32_t position_threshold = 0x80034E80;
+};
+
 }  // namespace translated::records

@@ -29,6 +29,12 @@ struct AudioVoiceRecord {
 struct AudioVoiceEntry {
     static constexpr std::uint32_t size = 80;
     static constexpr std::uint32_t control = 0x00;          // u32, read by the voice stages
+    // u32: RDRAM address of the voice's `AudioDecoderState` (table path), with
+    // the flags below in its low three bits, which the RSP's DMA ignores.
+    static constexpr std::uint32_t decoder_state = 0x04;
+    static constexpr std::uint32_t voice_starts = 0x1;      // the history starts at zero
+    static constexpr std::uint32_t loop_starts = 0x2;       // the first pair starts at the loop
+    static constexpr std::uint32_t decoder_state_flags = 0x7;
     static constexpr std::uint32_t voice_params = 0x10;     // 4 × u32, one per voice-stage call
     static constexpr std::uint32_t first_piece = 0x24;      // u32 RDRAM address
     static constexpr std::uint32_t second_piece = 0x28;     // u32 RDRAM address
@@ -47,19 +53,135 @@ struct AudioVoiceEntry {
     static constexpr std::uint32_t output_buffer = 0x44;    // u32, nonzero only in the last entry
 };
 
+// A voice's table-decoder history, kept in RDRAM from one audio task to the
+// next: a voice longer than one frame is coded as one stream, each block
+// predicted from the samples before it. The driver gives each voice one,
+// 8-byte aligned, and names it in every table-path entry of the voice.
+struct AudioDecoderState {
+    static constexpr std::uint32_t size = 64;
+    static constexpr std::uint32_t history_samples = 16;
+    // 16 × i16: the samples decoded just before the block where the voice's
+    // next frame starts; the decoder predicts from the last two. The
+    // microcode writes it after each entry.
+    static constexpr std::uint32_t history = 0x00;
+    // 16 × i16: the history at the block where the loop starts, as the
+    // sample's loop data gives it. The driver writes it; the microcode only
+    // reads it, for every second pair (played after the loop wraps) and for a
+    // first pair flagged `AudioVoiceEntry::loop_starts`.
+    static constexpr std::uint32_t loop_history = 0x20;
+};
+
 // A record's slot area: 32 slots of 8 bytes, then the mixer state.
 struct AudioSlotArea {
     static constexpr std::uint32_t slot_bytes = 256;
     static constexpr std::uint32_t mixer_state = 256;
     static constexpr std::uint32_t mixer_state_size = 408;
+    static constexpr std::uint32_t size = 664;  // the driver's state block
 };
 
-// The effect block a record header may name.
+// The effect block a record header may name: the active delay effect.
 struct AudioEffectBlock {
     static constexpr std::uint32_t size = 72;
     static constexpr std::uint32_t delay_line = 0x0;        // u32 RDRAM address of i16 samples
-    static constexpr std::uint32_t delay_length = 0x4;      // u32, samples
+    static constexpr std::uint32_t delay_length = 0x4;      // u32, samples, a multiple of 192
     static constexpr std::uint32_t taps = 0x8;              // tap parameters from here
+    static constexpr std::uint32_t tap_count = 0x8;         // u16, 0 to 8
+    static constexpr std::uint32_t level = 0xA;             // u16, the parameters' level << 8
+    static constexpr std::uint32_t tap_delays = 0xC;        // u32[8], samples, multiples of 4
+    static constexpr std::uint32_t tap_gains = 0x2C;        // u16[8]
+    static constexpr std::uint32_t filter = 0x40;           // s16[4]
+    static constexpr std::uint32_t max_taps = 8;
 };
+
+// What a caller hands the delay-effect set-up; read only.
+struct AudioEffectParams {
+    static constexpr std::uint32_t delay_ms = 0x00;         // u16
+    static constexpr std::uint32_t tap_ms = 0x02;           // u16[8]
+    static constexpr std::uint32_t tap_gains = 0x12;        // u8[8]
+    static constexpr std::uint32_t tap_count = 0x1A;        // u8
+    static constexpr std::uint32_t level = 0x1B;            // u8
+    static constexpr std::uint32_t filter_on = 0x1C;        // u8: 1 takes the coefficients
+    static constexpr std::uint32_t filter = 0x1E;           // s16[4]
+};
+
+// The engine's eight callbacks the driver calls through the function lookup.
+struct AudioCallbackTable {
+    static constexpr std::uint32_t size = 32;
+    static constexpr std::uint32_t submit_task = 0;   // a0 = task record
+    static constexpr std::uint32_t wait_task = 1;     // returns once the last task finished
+    static constexpr std::uint32_t register_frame = 2;    // a0 = frame function
+    static constexpr std::uint32_t unregister_frame = 3;  // a0 = frame function
+    static constexpr std::uint32_t run_dma_list = 4;  // a0 = list, a1 = count, a2 = queue to notify
+    static constexpr std::uint32_t map_address = 5;   // a0 = address; v0 = one the driver can use
+    static constexpr std::uint32_t allocate = 6;      // a0 = size, a1 = alignment; v0 = block
+    static constexpr std::uint32_t release = 7;       // a0 = block
+    static constexpr std::uint32_t slots = 8;
+    static constexpr std::uint32_t slot(std::uint32_t k) { return 4 * k; }
+};
+
+// A node of the sample-block cache: node k owns buffer k of 1536 bytes.
+struct SampleBlockNode {
+    static constexpr std::uint32_t size = 24;
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;
+    static constexpr std::uint32_t source = 0x08;
+    static constexpr std::uint32_t key = 0x0C;
+    static constexpr std::uint32_t valid_bytes = 0x10;
+    static constexpr std::uint32_t buffer = 0x14;
+    static constexpr std::uint32_t buffer_size = 1536;
+};
+
+// A node of the sample-header cache: a 256-byte buffer each.
+struct SampleHeaderNode {
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;
+    static constexpr std::uint32_t buffer = 0x08;
+    static constexpr std::uint32_t key = 0x0C;
+    static constexpr std::uint32_t age = 0x10;  // u16
+    static constexpr std::uint32_t buffer_size = 256;
+};
+
+// One request of the frame's DMA list.
+struct AudioDmaRequest {
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t bytes = 0x0;
+    static constexpr std::uint32_t source = 0x4;
+    static constexpr std::uint32_t destination = 0x8;
+};
+
+// One synthesizer voice.
+struct SynthVoice {
+    static constexpr std::uint32_t size = 104;
+    static constexpr std::uint32_t state = 0x00;            // u8: 0 silent, 1 started, 2 sounding
+    static constexpr std::uint32_t held = 0x01;             // u8
+    static constexpr std::uint32_t flags = 0x02;            // u16; bit 0: data outside RDRAM
+    static constexpr std::uint32_t pitch = 0x04;            // u16, 4.12
+    static constexpr std::uint32_t position = 0x08;         // double, source samples
+    static constexpr std::uint32_t latched_position = 0x10; // u32
+    static constexpr std::uint32_t previous_position = 0x14;  // u32
+    static constexpr std::uint32_t current_gains = 0x18;    // s16[4]
+    static constexpr std::uint32_t attack_ms = 0x20;        // u16
+    static constexpr std::uint32_t decay_ms = 0x22;         // u16
+    static constexpr std::uint32_t sustain = 0x24;          // float
+    static constexpr std::uint32_t release_ms = 0x28;       // u16
+    static constexpr std::uint32_t sample_base = 0x2C;      // u32
+    static constexpr std::uint32_t sample_length = 0x30;    // u32 samples
+    static constexpr std::uint32_t loop_start = 0x34;       // u32
+    static constexpr std::uint32_t loop_length = 0x38;      // u32, 0 = no loop
+    static constexpr std::uint32_t tail = 0x3C;             // u32
+    static constexpr std::uint32_t target_gains = 0x40;     // s16[4]
+    static constexpr std::uint32_t phase_ms = 0x48;         // u16
+    static constexpr std::uint32_t level = 0x4C;            // float
+    static constexpr std::uint32_t phase_clock = 0x50;      // u32
+    static constexpr std::uint32_t phase_target = 0x54;     // float
+    static constexpr std::uint32_t phase_start = 0x58;      // float
+    static constexpr std::uint32_t phase = 0x5C;            // u8: attack, decay, sustain, release
+    static constexpr std::uint32_t format = 0x5D;           // u8: 0 16-bit, 3 table-coded frames
+    static constexpr std::uint32_t slot = 0x60;             // u8, 0xFF after start-up
+    static constexpr std::uint32_t reset_request = 0x61;    // u8
+    static constexpr std::uint32_t max_voices = 32;
+};
+
 
 }  // namespace translated::records

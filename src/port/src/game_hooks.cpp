@@ -109,6 +109,7 @@ bool still_queued(std::uint8_t* rdram, gpr queue, std::uint32_t message) {
 
 void install_game_hooks() {
     translated::support::GameHooks& hooks = translated::support::game_hooks();
+    hooks.audio_poll = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
     hooks.overlay_load = register_overlay_hook;
     hooks.job_poll = log_job_poll;
     hooks.dma_enqueue = log_dma_enqueue;

@@ -236,6 +236,11 @@ void bind_function_address(std::uint32_t address, GeneratedFunction* function) {
     set_function(tables(), address, function);
 }
 
+bool function_bound(std::uint32_t address) {
+    std::lock_guard lock(tables_mutex);
+    return tables().functions.count(address) != 0;
+}
+
 bool find_section_function(std::size_t position, std::uint32_t offset, SectionFunctionRecord* out) {
     Tables& t = tables();
     if (position >= t.section_count) {

@@ -68,6 +68,9 @@ GeneratedFunction* get_function(std::uint32_t address);
 // Sets the function at an address, replacing any entry (mod code).
 void bind_function_address(std::uint32_t address, GeneratedFunction* function);
 
+// Whether an address has a function, without ending the process when not.
+bool function_bound(std::uint32_t address);
+
 bool find_section_function(std::size_t position, std::uint32_t offset, SectionFunctionRecord* out);
 GeneratedFunction* get_section_function(std::uint16_t position, std::uint32_t offset);
 GeneratedFunction* get_function_in_section(std::uint32_t section_vram, std::uint32_t address);
