@@ -6,12 +6,21 @@
 #include "hostos/process.h"
 #include "halden/games.h"
 #include "halden/sections.h"
+#include "halden/status_register.h"
 
 namespace vantor {
 
 void init_context(RegisterContext* ctx) {
     std::memset(ctx, 0, sizeof(*ctx));
     ctx->f_odd = reinterpret_cast<std::uint8_t*>(ctx) + odd_fpr_offset_32bit_mode;
+}
+
+std::int64_t cop0_status_read(RegisterContext* ctx) {
+    return read_status(ctx);
+}
+
+void cop0_status_write(RegisterContext* ctx, std::int64_t value) {
+    write_status(ctx, value);
 }
 
 void unhandled_status_change(std::uint32_t changed) {

@@ -48,32 +48,11 @@ inline constexpr std::size_t odd_fpr_offset_64bit_mode = 264;  // f1's slot
 void init_context(RegisterContext* ctx);
 
 // Status word sign-extended to 64 bits, as mfc0 leaves it in a GPR.
-inline std::int64_t cop0_status_read(RegisterContext* ctx) {
-    return static_cast<std::int32_t>(ctx->status);
-}
-
-// A status write changed bits other than the FPU register mode; ends the
-// process.
-[[noreturn]] void unhandled_status_change(std::uint32_t changed);
+std::int64_t cop0_status_read(RegisterContext* ctx);
 
 // Writes the status word. Only bit 26 (the FPU register mode) may change;
-// any other changed bit ends the process. Float routines switch the mode on
-// entry and back on return, so the write is inline and a write of the word
-// already held costs a compare.
-inline void cop0_status_write(RegisterContext* ctx, std::int64_t value) {
-    const std::uint32_t new_status = static_cast<std::uint32_t>(value);
-    const std::uint32_t changed = new_status ^ ctx->status;
-    if (changed == 0) {
-        return;
-    }
-    if ((changed & ~status_fr_bit) != 0) [[unlikely]] {
-        unhandled_status_change(changed & ~status_fr_bit);
-    }
-    const bool fr = (new_status & status_fr_bit) != 0;
-    ctx->f_odd = reinterpret_cast<std::uint8_t*>(ctx) + (fr ? odd_fpr_offset_64bit_mode : odd_fpr_offset_32bit_mode);
-    ctx->mips3_float_mode = fr ? 1 : 0;
-    ctx->status = new_status;
-}
+// any other changed bit ends the process.
+void cop0_status_write(RegisterContext* ctx, std::int64_t value);
 
 // A jump-table index was out of range; ends the process.
 [[noreturn]] void switch_error(const char* function_name, std::uint32_t vram, std::uint32_t jtbl);
