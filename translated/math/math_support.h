@@ -7,6 +7,7 @@
 
 #include "common/routine_support.h"
 #include "halden/context.h"
+#include "halden/status_register.h"
 #include "halden/translated.h"
 
 namespace translated::math {
@@ -56,13 +57,13 @@ inline void restore_fpr_pairs(std::uint8_t* rdram, RegisterContext* ctx, gpr add
 // their own. Returns the word read, which the routine writes back (bit 26
 // cleared) before it returns.
 inline gpr enter_fpu64(RegisterContext* ctx) {
-    gpr status = vantor::cop0_status_read(ctx);
-    vantor::cop0_status_write(ctx, status | vantor::status_fr_bit);
+    gpr status = vantor::read_status(ctx);
+    vantor::write_status(ctx, status | vantor::status_fr_bit);
     return status;
 }
 
 inline void leave_fpu64(RegisterContext* ctx, gpr entry_status) {
-    vantor::cop0_status_write(ctx, entry_status & ~static_cast<gpr>(vantor::status_fr_bit));
+    vantor::write_status(ctx, entry_status & ~static_cast<gpr>(vantor::status_fr_bit));
 }
 
 }  // namespace translated::math

@@ -19,27 +19,118 @@ bool both_in_rdram(gpr dst, gpr src, std::uint64_t n) {
     return mips::in_rdram(dst, n) && mips::in_rdram(src, n);
 }
 
-// n bytes from src to dst as memmove moves them, in the game's byte order;
-// both ranges lie in RDRAM. When both share their offset within a word, the
-// whole words between the edges are stored alike on both sides and move as
-// one block: the edges go first on the side the copy moves away from, so
-// every source byte is read before anything overwrites it.
-void move_bytes(std::uint8_t* rdram, gpr dst, gpr src, std::uint64_t n) {
-    if (((dst ^ src) & 3) != 0) {
-        if (dst < src) {
-            for (std::uint64_t k = 0; k < n; ++k) copy_byte(rdram, dst + k, src + k);
-        } else {
-            for (std::uint64_t k = n; k-- > 0;) copy_byte(rdram, dst + k, src + k);
+// Ends at different offsets within a word: a destination word holds the
+// low bytes of one source word followed by the high bytes of the next, and a
+// host word's value is the game's big-endian word, so each is two source
+// words shifted together. A vector of words goes at a time, all loads
+// before the store, and blocks run away from the side the copy moves
+// towards: every source word is read before any store reaches it.
+// A typedef inside a class template: gcc drops the vector attribute from
+// an alias template.
+template <unsigned Lanes>
+struct WordVector {
+    typedef std::uint32_t type __attribute__((vector_size(4 * Lanes)));
+};
+template <unsigned Lanes>
+using Words = typename WordVector<Lanes>::type;
+
+[[gnu::always_inline]] inline std::uint32_t joined(const std::uint8_t* from, std::uint64_t k, unsigned left) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from + 4 * k, 4);
+    std::memcpy(&b, from + 4 * k + 4, 4);
+    return a << left | b >> (32 - left);
+}
+
+template <unsigned Lanes>
+[[gnu::always_inline]] inline void joined_block(std::uint8_t* to, const std::uint8_t* from, std::uint64_t k,
+                                                unsigned left) {
+    static_assert(sizeof(Words<Lanes>) == 4 * Lanes);
+    Words<Lanes> a, b;
+    std::memcpy(&a, from + 4 * k, sizeof a);
+    std::memcpy(&b, from + 4 * k + 4, sizeof b);
+    const Words<Lanes> out = a << left | b >> (32 - left);
+    std::memcpy(to + 4 * k, &out, sizeof out);
+}
+
+// `words` destination words from the `words` + 1 source words at `from`;
+// `left` is 8, 16 or 24.
+template <unsigned Lanes>
+[[gnu::always_inline]] inline void join_words(std::uint8_t* to, const std::uint8_t* from, std::uint64_t words,
+                                              unsigned left, bool ascending) {
+    const std::uint64_t blocks = words / Lanes * Lanes;
+    if (ascending) {
+        for (std::uint64_t k = 0; k < blocks; k += Lanes) joined_block<Lanes>(to, from, k, left);
+        for (std::uint64_t k = blocks; k < words; ++k) {
+            const std::uint32_t w = joined(from, k, left);
+            std::memcpy(to + 4 * k, &w, 4);
         }
-        return;
+    } else {
+        for (std::uint64_t k = words; k-- > blocks;) {
+            const std::uint32_t w = joined(from, k, left);
+            std::memcpy(to + 4 * k, &w, 4);
+        }
+        for (std::uint64_t k = blocks; k > 0;) {
+            k -= Lanes;
+            joined_block<Lanes>(to, from, k, left);
+        }
     }
+}
+
+[[gnu::target("avx512f")]] void join_words_avx512(std::uint8_t* to, const std::uint8_t* from, std::uint64_t words,
+                                                  unsigned left, bool ascending) {
+    join_words<16>(to, from, words, left, ascending);
+}
+
+[[gnu::target("avx2")]] void join_words_avx2(std::uint8_t* to, const std::uint8_t* from, std::uint64_t words,
+                                             unsigned left, bool ascending) {
+    join_words<8>(to, from, words, left, ascending);
+}
+
+void join_words_sse2(std::uint8_t* to, const std::uint8_t* from, std::uint64_t words, unsigned left,
+                     bool ascending) {
+    join_words<4>(to, from, words, left, ascending);
+}
+
+using JoinWords = void(std::uint8_t*, const std::uint8_t*, std::uint64_t, unsigned, bool);
+
+// The widest form this processor runs.
+JoinWords* const join_words_here = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return join_words_avx512;
+    if (__builtin_cpu_supports("avx2")) return join_words_avx2;
+    return join_words_sse2;
+}();
+
+// n bytes from src to dst as memmove moves them, in the game's byte order;
+// both ranges lie in RDRAM. The whole destination words between the edges
+// move as a block: the edges go first on the side the copy moves away from,
+// so every source byte is read before anything overwrites it. When both ends
+// share their offset within a word, the block's words are stored alike on
+// both sides; otherwise each is joined from two source words.
+void move_bytes(std::uint8_t* rdram, gpr dst, gpr src, std::uint64_t n) {
     std::uint64_t head = std::min<std::uint64_t>((4 - (dst & 3)) & 3, n);
     std::uint64_t middle = (n - head) & ~std::uint64_t{3};
+    // Ends less than a word apart overlap within an edge, so each edge runs
+    // the way the whole copy does.
     auto edges = [&](std::uint64_t from, std::uint64_t to) {
-        for (std::uint64_t k = from; k < to; ++k) copy_byte(rdram, dst + k, src + k);
+        if (dst < src) {
+            for (std::uint64_t k = from; k < to; ++k) copy_byte(rdram, dst + k, src + k);
+        } else {
+            for (std::uint64_t k = to; k-- > from;) copy_byte(rdram, dst + k, src + k);
+        }
     };
     auto words = [&] {
-        std::memmove(mips::host_address(rdram, dst + head), mips::host_address(rdram, src + head), middle);
+        const gpr first = src + static_cast<gpr>(head);
+        if ((first & 3) == 0) {
+            std::memmove(mips::host_address(rdram, dst + head), mips::host_address(rdram, first), middle);
+            return;
+        }
+        // The source words run from the one holding the first byte to the
+        // one holding the last, all inside RDRAM.
+        std::uint8_t* to = mips::host_address(rdram, dst + head);
+        const std::uint8_t* from = mips::host_address(rdram, first & ~gpr{3});
+        const unsigned left = 8 * static_cast<unsigned>(first & 3);
+        join_words_here(to, from, middle / 4, left, dst < src);
     };
     if (dst < src) {
         edges(0, head);

@@ -62,6 +62,11 @@ struct Segments {
 
 static void BM_DetectionScan(benchmark::State &bench) {
     Segments s(bench.range(0) != 0, bench.range(0) != 2);
+    // A scan that matched nothing stops at no row and would time less work.
+    if (s.manager.findGBI(s.rdram.data(), std::uint32_t(s.rdram.size()), Text, Data) == nullptr) {
+        bench.SkipWithError("the bench rows did not match");
+        return;
+    }
     for (auto _ : bench) {
         GBI *gbi = s.manager.findGBI(s.rdram.data(), std::uint32_t(s.rdram.size()), Text, Data);
         benchmark::DoNotOptimize(gbi);

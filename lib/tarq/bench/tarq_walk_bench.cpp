@@ -31,6 +31,16 @@ struct Renderer {
     }
 };
 
+// Without a matching database row every walk does nothing, and the figures
+// would time an empty loop.
+bool walks(benchmark::State &bench, const Renderer &r) {
+    if (r.interpreter.currentGBI == nullptr) {
+        bench.SkipWithError("no microcode matched: the walk would do nothing");
+        return false;
+    }
+    return true;
+}
+
 // Heap calls per iteration, measured over the timed loop after one frame
 // warmed the records.
 void countAllocations(benchmark::State &bench, std::uint64_t before) {
@@ -45,6 +55,9 @@ void countAllocations(benchmark::State &bench, std::uint64_t before) {
 // Setter commands only: the cost of reading, dispatching and marking.
 static void BM_DisplayListSetters(benchmark::State &bench) {
     Renderer r;
+    if (!walks(bench, r)) {
+        return;
+    }
     constexpr std::uint32_t commands = 4096;
     dlasm::Assembler dl(r.rdram, ListAddress);
     for (std::uint32_t i = 0; i < commands; i++) {
@@ -68,6 +81,9 @@ static void BM_RawTriangles(benchmark::State &bench) {
     const std::uint32_t every = std::uint32_t(bench.range(0));
     constexpr std::uint32_t triangles = 2048;
     Renderer r;
+    if (!walks(bench, r)) {
+        return;
+    }
     r.state.rdp->setScissor(0, 0, 0, 1280, 960, {});
     dlasm::RawTriangle t;
     t.shade = t.texture = true;
@@ -103,6 +119,9 @@ BENCHMARK(BM_RawTriangles)->Arg(1)->Arg(8)->Arg(64)->Arg(2048);
 static void BM_Rectangles(benchmark::State &bench) {
     constexpr std::uint32_t rectangles = 1024;
     Renderer r;
+    if (!walks(bench, r)) {
+        return;
+    }
     dlasm::Assembler dl(r.rdram, ListAddress);
     dl.setColorImage(0, 2, 320, 0x100000).setScissor(0, 0, 0, 1280, 960).setOtherMode(0, 0);
     for (std::uint32_t i = 0; i < rectangles; i++) {

@@ -4,6 +4,7 @@
 // uploads), and reading a menu-sized document and sheet.
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "font_engine.h"
@@ -54,8 +55,12 @@ struct Menu {
     Context context;
     ElementDocument* document;
     Menu(int width, int height, int rows) : context("main", width, height) {
-        context.load_font_face(std::string(UIENGINE_ASSETS) + "/LatoLatin-Regular.ttf");
-        context.load_font_face(std::string(UIENGINE_ASSETS) + "/DejaVuSans.ttf", true);
+        // Without its faces the text would take the no-face widths and no
+        // shaping would be measured.
+        if (!context.load_font_face(std::string(UIENGINE_ASSETS) + "/LatoLatin-Regular.ttf") ||
+            !context.load_font_face(std::string(UIENGINE_ASSETS) + "/DejaVuSans.ttf", true)) {
+            throw std::runtime_error("the menu's font faces did not load from " UIENGINE_ASSETS);
+        }
         document = context.load_document_from_memory(menu_document(rows), "menu.rml");
         document->add_style_sheet(StyleSheet::parse(sheet, "menu.rcss"));
         context.update();

@@ -124,7 +124,8 @@ TEST_F(SdkMemoryTest, CopiesAtEveryAlignmentAndOverlapEqualTheByteRules) {
 }
 
 // Long runs: many blocks, overlap by a word, by a few words, by more than
-// the run, and by an odd distance.
+// the run, and by an odd distance; ends at the same and at different offsets
+// within a word, either way round.
 TEST_F(SdkMemoryTest, LongCopiesEqualTheByteRules) {
     // Room for the farthest move below, 0x20002 + 0x10001 bytes.
     constexpr std::uint32_t span = 0x30010;
@@ -132,7 +133,8 @@ TEST_F(SdkMemoryTest, LongCopiesEqualTheByteRules) {
     for (std::uint32_t i = 0; i < span; ++i) pattern[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
     const Move long_moves[] = {{0x10001, 0x1, 0x12345}, {0x1, 0x10001, 0x12345}, {0x8, 0x4, 0x20003},
                                {0x4, 0x8, 0x20003},      {0x6, 0x1, 0x10000},    {0x20002, 0x2, 0x10001},
-                               {0x13, 0x3, 0x1FFF1}};
+                               {0x13, 0x3, 0x1FFF1},     {0x1, 0x4, 0x20003},    {0x3, 0x10001, 0x12345},
+                               {0x10002, 0x3, 0x10001},  {0x5, 0x2, 0x2FFF0}};
     for (const Move& m : long_moves) {
         SCOPED_TRACE(::testing::Message() << "dst+" << m.dst << " src+" << m.src << " n=" << m.count);
         ASSERT_LE(std::max(m.dst, m.src) + m.count, span);

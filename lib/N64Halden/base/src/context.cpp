@@ -6,6 +6,7 @@
 #include "hostos/process.h"
 #include "halden/games.h"
 #include "halden/sections.h"
+#include "halden/status_register.h"
 
 namespace vantor {
 
@@ -15,24 +16,16 @@ void init_context(RegisterContext* ctx) {
 }
 
 std::int64_t cop0_status_read(RegisterContext* ctx) {
-    return static_cast<std::int32_t>(ctx->status);
+    return read_status(ctx);
 }
 
 void cop0_status_write(RegisterContext* ctx, std::int64_t value) {
-    std::uint32_t new_status = static_cast<std::uint32_t>(value);
-    std::uint32_t changed = new_status ^ ctx->status;
-    if (changed & status_fr_bit) {
-        bool fr = (new_status & status_fr_bit) != 0;
-        ctx->f_odd = reinterpret_cast<std::uint8_t*>(ctx) +
-                     (fr ? odd_fpr_offset_64bit_mode : odd_fpr_offset_32bit_mode);
-        ctx->mips3_float_mode = fr ? 1 : 0;
-        changed &= ~status_fr_bit;
-    }
-    if (changed != 0) {
-        std::printf("Unhandled status register bits changed: 0x%08X\n", changed);
-        hostos::quick_exit(1);
-    }
-    ctx->status = new_status;
+    write_status(ctx, value);
+}
+
+void unhandled_status_change(std::uint32_t changed) {
+    std::printf("Unhandled status register bits changed: 0x%08X\n", changed);
+    hostos::quick_exit(1);
 }
 
 void switch_error(const char* function_name, std::uint32_t vram, std::uint32_t jtbl) {

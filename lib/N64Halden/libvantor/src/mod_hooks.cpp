@@ -60,9 +60,15 @@ void run_hook(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) {
         veskor::show_error_message("Encountered an error with loaded mods: hook slot out of bounds");
         veskor::error_exit("lib/N64Halden/libvantor/src/mod_hooks.cpp", __LINE__, "run_hook", 1);
     }
+    const std::vector<ModCallback>& callbacks = hook_slot_table[slot].callbacks;
+    // Most slots of a regenerated function have nothing to run: their call
+    // costs no copy of the registers.
+    if (callbacks.empty()) {
+        return;
+    }
     std::vector<RegisterContext>& stack = hook_context_stack();
     stack.push_back(*ctx);
-    for (const ModCallback& callback : hook_slot_table[slot].callbacks) {
+    for (const ModCallback& callback : callbacks) {
         callback.function(rdram, ctx);
         // A nested hook may have grown the stack and moved it.
         *ctx = stack.back();

@@ -34,6 +34,17 @@ void nest(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void count_call(std::uint8_t*, RegisterContext* ctx) { ctx->r[3] += 1; }
 
+// Reaches a hooked place whose slot has no callbacks (slot 1) with other
+// registers, then looks at its own hook's context again.
+void reach_empty_slot(std::uint8_t* rdram, RegisterContext* ctx) {
+    RegisterContext inner = *ctx;
+    inner.r[4] = 99;
+    const RegisterContext before = inner;
+    vantor::run_hook(rdram, &inner, 1);
+    seen_a0.push_back(std::memcmp(&before, &inner, sizeof inner) == 0 ? inner.r[4] : -1);
+    seen_top_a0.push_back(vantor::current_hook_context().r[4]);
+}
+
 class DispatchTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
@@ -79,6 +90,16 @@ TEST_F(DispatchTest, ANestedHookSeesItsOwnContextAndTheOuterOneGetsItsBack) {
     vantor::run_hook(rdram, &ctx, 0);
     EXPECT_EQ(seen_a0, (std::vector<std::int64_t>{99}));
     EXPECT_EQ(seen_top_a0, (std::vector<std::int64_t>{99, 5}));
+}
+
+TEST_F(DispatchTest, AnEmptySlotLeavesTheRegistersAndTheRunningHooksContext) {
+    vantor::add_hook_slots(2);
+    vantor::add_hook(0, 0, reach_empty_slot);
+    ctx.r[4] = 5;
+    vantor::run_hook(rdram, &ctx, 0);
+    EXPECT_EQ(seen_a0, (std::vector<std::int64_t>{99}));
+    EXPECT_EQ(seen_top_a0, (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(vantor::current_hook_context().r[4], 0);
 }
 
 TEST_F(DispatchTest, AnIndexPastTheTablesEndsTheProgram) {

@@ -77,14 +77,14 @@ LiveThreads& live_threads() {
 
 std::atomic<bool> stopping{false};
 
-// Held by a waker from reading a thread's context out of its record to the
-// end of the signal, and taken once by the reaper before it frees a context:
-// a late wake of a thread that was already woken and has ended then either
-// finished before the free or finds the record cleared.
-std::mutex& wake_mutex() {
-    static auto* mutex = new std::mutex();
-    return *mutex;
-}
+// Wakers between reading a thread's context out of its record and the end
+// of their signal. The reaper, once the thread has ended and so its record
+// no longer names the context, waits for a moment with none in flight
+// before it frees the context: a late wake of a thread that was already
+// woken and has ended then either finished before the free or finds the
+// record cleared. A counter rather than a lock: a waker never waits, nor is
+// its signal held up by another's.
+std::atomic<std::uint32_t> wakes_in_flight{0};
 
 void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t entry, std::uint32_t arg,
                       UltraThreadContext* context) {
@@ -140,7 +140,12 @@ void reap(UltraThreadContext* context) {
     if (context->host.joinable()) {
         context->host.join();
     }
-    { std::lock_guard no_wake_in_flight(wake_mutex()); }
+    // Orders the record's clearing, seen through the join, before the count
+    // is read; a waker's count comes before its read of the record.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    while (wakes_in_flight.load(std::memory_order_seq_cst) != 0) {
+        std::this_thread::yield();
+    }
     delete context;
 }
 
@@ -334,10 +339,12 @@ void block_until_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
 }
 
 void wake_thread(std::uint8_t* rdram, std::int32_t thread) {
-    std::lock_guard lock(wake_mutex());
+    wakes_in_flight.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (UltraThreadContext* context = os_thread::context(rdram, thread)) {
         context->run.signal();
     }
+    wakes_in_flight.fetch_sub(1, std::memory_order_release);
 }
 
 std::int32_t current_thread_record() { return current_thread; }
