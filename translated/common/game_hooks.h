@@ -20,6 +20,10 @@ void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
 // loaded. An index above 2 does nothing.
 void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx);
 
+// After the lookup's tables were rebuilt with no overlay placed (a test's own
+// table), the next load registers whichever overlay it names.
+void forget_registered_overlay();
+
 struct GameHooks {
     // At the entry of load_overlay, a0 the overlay index.
     GameHook* overlay_load = keep_lookup_in_step_with_overlay;
