@@ -13,18 +13,19 @@
 namespace translated::testing {
 
 class TaskTest : public vantor::testing::RdramTest {
-protected:
-    static constexpr std::uint32_t arena_start = 0x80400000u;
-    static constexpr std::uint32_t arena_end = 0x80500000u;
-    static constexpr std::uint32_t handler_vram = 0x80780000u;
-    static constexpr std::uint32_t none = records::no_task;
-
+public:
     struct Delivery {
         std::uint32_t task;  // own handle
         std::uint32_t message;
         std::uint32_t argument;
         bool operator==(const Delivery&) const = default;
     };
+
+protected:
+    static constexpr std::uint32_t arena_start = 0x80400000u;
+    static constexpr std::uint32_t arena_end = 0x80500000u;
+    static constexpr std::uint32_t handler_vram = 0x80780000u;
+    static constexpr std::uint32_t none = records::no_task;
 
     void SetUp() override;
     void TearDown() override;
