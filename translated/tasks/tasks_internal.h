@@ -26,6 +26,7 @@ public:
                                   GameTaskSlotTable::size)) {}
 
     const char* routine() const { return routine_; }
+    std::uint8_t* rdram() const { return rdram_; }
 
     // A handle that names a slot; no_task is the caller's to handle.
     std::uint32_t valid(std::uint32_t h) const {

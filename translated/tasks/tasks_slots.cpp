@@ -79,6 +79,17 @@ std::uint32_t first_with_record(const Slots& s, std::uint32_t h) {
     return h;
 }
 
+// The run list's last entry whose task is not busy, or no_task.
+std::uint32_t last_idle(const Slots& s) {
+    std::uint32_t steps = 0;
+    for (std::uint32_t h = s.prev(GameTaskSlotTable::run_tail); h != no_task; h = s.prev(h)) {
+        count_step(s.routine(), steps, h);
+        const gpr r = s.record(h);
+        if (r != 0 && busy_of(s.rdram(), r) == 0) return h;
+    }
+    return no_task;
+}
+
 // Points the cursor at m and answers m's task.
 std::uint32_t settle_cursor(std::uint8_t* rdram, const Slots& s, gpr cursor, std::uint32_t m) {
     if (cursor != 0) {
@@ -146,11 +157,12 @@ std::uint32_t settle_cursor(std::uint8_t* rdram, const Slots& s, gpr cursor, std
     const auto top = [&] { return static_cast<std::int32_t>(support::load(rdram, GameTaskGlobals::free_record_top)); };
     constexpr auto all_free = static_cast<std::int32_t>(GameTaskRecord::count - 1);
     while (top() < all_free) {
-        const std::int32_t before = top();
+        // The game would wait here for ever when no task of the run list
+        // can be ended: every one left is busy, or out of the run list.
+        if (last_idle(Slots(rdram, "func_800371A8")) == no_task) {
+            support::stop("func_800371A8", "task records stay in use, free-record top", static_cast<std::uint32_t>(top()));
+        }
         func_8003765C(rdram, ctx);
-        // The game would wait here for ever; a task still busy or out of the
-        // run list cannot be ended by this loop.
-        if (top() == before) support::stop("func_800371A8", "task records stay in use, free-record top", before);
     }
     for (std::uint32_t pool : {GameTaskGlobals::small_pool, GameTaskGlobals::large_pool}) {
         std::uint32_t steps = 0;
@@ -331,14 +343,6 @@ std::uint32_t settle_cursor(std::uint8_t* rdram, const Slots& s, gpr cursor, std
     mips::prologue("func_8003765C");
     const char* routine = "func_8003765C";
     support::Frame frame(rdram, ctx, small_frame, ra_slot);
-    Slots s(rdram, routine);
-    std::uint32_t steps = 0;
-    for (std::uint32_t h = s.prev(GameTaskSlotTable::run_tail); h != no_task; h = s.prev(h)) {
-        count_step(routine, steps, h);
-        const gpr r = s.record(h);
-        if (r != 0 && busy_of(rdram, r) == 0) {
-            support::call(rdram, ctx, func_80036144, {h});
-            return;
-        }
-    }
+    const std::uint32_t h = last_idle(Slots(rdram, routine));
+    if (h != no_task) support::call(rdram, ctx, func_80036144, {h});
 }

@@ -383,21 +383,24 @@ std::string TaskModel::differences(std::uint8_t* rdram) {
     const std::uint32_t storage = u32(GameTaskGlobals::records);
     const auto record_at = [&](int r) { return r < 0 ? 0u : storage + GameTaskRecord::size * static_cast<std::uint32_t>(r); };
     int shown = 0;
-    const auto differ = [&](const std::string& what, std::uint32_t model, std::uint32_t game) {
-        if (model != game && shown++ < 12) out << what << ": model 0x" << std::hex << model << ", game 0x" << game << std::dec << "\n";
+    // Names are made only for what differs: this runs after every step.
+    const auto differ = [&](const char* what, long index, std::uint32_t model, std::uint32_t game) {
+        if (model == game || shown++ >= 12) return;
+        out << what;
+        if (index >= 0) out << " " << index;
+        out << ": model 0x" << std::hex << model << ", game 0x" << game << std::dec << "\n";
     };
-    differ("free slot head", free_head_, u16(GameTaskGlobals::free_slot_head));
+    differ("free slot head", -1, free_head_, u16(GameTaskGlobals::free_slot_head));
     for (int h = 0; h < slot_count; ++h) {
         const std::uint32_t s = table + GameTaskSlot::size * h;
-        const std::string name = "slot " + std::to_string(h);
-        differ(name + " record", record_at(slots_[h].record), u32(s + GameTaskSlot::record));
-        differ(name + " next", slots_[h].next, u16(s + GameTaskSlot::next));
-        differ(name + " prev", slots_[h].prev, u16(s + GameTaskSlot::prev));
+        differ("record word of slot", h, record_at(slots_[h].record), u32(s + GameTaskSlot::record));
+        differ("next of slot", h, slots_[h].next, u16(s + GameTaskSlot::next));
+        differ("prev of slot", h, slots_[h].prev, u16(s + GameTaskSlot::prev));
     }
     const std::uint32_t stack = u32(GameTaskGlobals::free_records);
-    differ("free-record top", static_cast<std::uint32_t>(free_stack_.size()) - 1, u32(GameTaskGlobals::free_record_top));
+    differ("free-record top", -1, static_cast<std::uint32_t>(free_stack_.size()) - 1, u32(GameTaskGlobals::free_record_top));
     for (std::size_t i = 0; i < free_stack_.size(); ++i) {
-        differ("free-record stack " + std::to_string(i), record_at(free_stack_[i]), u32(stack + 4 * static_cast<std::uint32_t>(i)));
+        differ("free-record stack entry", static_cast<long>(i), record_at(free_stack_[i]), u32(stack + 4 * static_cast<std::uint32_t>(i)));
     }
     // Pages, matched to addresses as they first appear.
     const auto address_of_page = [&](int p, std::uint32_t seen) {
@@ -406,19 +409,21 @@ std::string TaskModel::differences(std::uint8_t* rdram) {
         return it->second;
     };
     for (int pool = 0; pool < 2; ++pool) {
-        const std::string name = pool == 0 ? "small pool" : "large pool";
         std::uint32_t page = u32(pool == 0 ? GameTaskGlobals::small_pool : GameTaskGlobals::large_pool);
         int p = current_[pool];
         for (int position = 0; p >= 0 || page != 0; ++position) {
-            const std::string at = name + " page " + std::to_string(position);
+            const char* present = pool == 0 ? "small pool page present at" : "large pool page present at";
+            const char* address = pool == 0 ? "small pool page address at" : "large pool page address at";
+            const char* top = pool == 0 ? "small pool page top at" : "large pool page top at";
+            const char* entry = pool == 0 ? "small pool page stack entry of page" : "large pool page stack entry of page";
             if (p < 0 || page == 0 || !mips::in_rdram(mips::addr(page), GameTaskDataPage::size) || position > 64) {
-                differ(at + " present", p >= 0, page != 0);
+                differ(present, position, p >= 0, page != 0);
                 break;
             }
-            differ(at + " address", address_of_page(p, page), page);
-            differ(at + " top", static_cast<std::uint32_t>(pages_[p].top) & 0xFF, u8(page + GameTaskDataPage::top));
+            differ(address, position, address_of_page(p, page), page);
+            differ(top, position, static_cast<std::uint32_t>(pages_[p].top) & 0xFF, u8(page + GameTaskDataPage::top));
             for (int k = 0; k <= pages_[p].top; ++k) {
-                differ(at + " stack " + std::to_string(k), pages_[p].stack[k], u8(page + GameTaskDataPage::free_stack + k));
+                differ(entry, position * 100 + k, pages_[p].stack[k], u8(page + GameTaskDataPage::free_stack + k));
             }
             p = pages_[p].away;
             page = u32(page + GameTaskDataPage::away);
@@ -430,25 +435,25 @@ std::string TaskModel::differences(std::uint8_t* rdram) {
         if (is_free[r]) continue;
         const Record& rec = records_[r];
         const std::uint32_t a = record_at(r);
-        const std::string name = "task " + std::to_string(rec.own);
-        differ(name + " flags", rec.flags, u16(a + GameTaskRecord::flags));
-        differ(name + " own", rec.own, u16(a + GameTaskRecord::own));
-        differ(name + " priority", rec.priority, u8(a + GameTaskRecord::priority));
-        differ(name + " busy", rec.busy, u8(a + GameTaskRecord::busy));
-        differ(name + " link count", static_cast<std::uint32_t>(rec.links.size()), u8(a + GameTaskRecord::link_count));
+        const long t = static_cast<long>(rec.own);
+        differ("flags of task", t, rec.flags, u16(a + GameTaskRecord::flags));
+        differ("own handle of task", t, rec.own, u16(a + GameTaskRecord::own));
+        differ("priority of task", t, rec.priority, u8(a + GameTaskRecord::priority));
+        differ("busy count of task", t, rec.busy, u8(a + GameTaskRecord::busy));
+        differ("link count of task", t, static_cast<std::uint32_t>(rec.links.size()), u8(a + GameTaskRecord::link_count));
         for (std::size_t i = 0; i < rec.links.size(); ++i) {
-            differ(name + " link " + std::to_string(i), rec.links[i], u16(a + GameTaskRecord::links + 2 * static_cast<std::uint32_t>(i)));
+            differ("a link of task", t * 100 + static_cast<long>(i), rec.links[i], u16(a + GameTaskRecord::links + 2 * static_cast<std::uint32_t>(i)));
         }
         const std::uint32_t data = u32(a + GameTaskRecord::data);
         if ((rec.flags & task_flag_heap_data) != 0) {
-            differ(name + " holds a heap block", rec.heap_data, data != 0);
+            differ("heap block held by task", t, rec.heap_data, data != 0);
         } else if (rec.page >= 0) {
             const std::uint32_t shift = pool_of(rec.flags) == 0 ? GameTaskDataPage::small_shift : GameTaskDataPage::large_shift;
-            differ(name + " block index", rec.block_index, u8(a + GameTaskRecord::block_index));
+            differ("block index of task", t, rec.block_index, u8(a + GameTaskRecord::block_index));
             const std::uint32_t page = data - GameTaskDataPage::blocks - (rec.block_index << shift);
-            differ(name + " block's page", address_of_page(rec.page, page), page);
+            differ("block page of task", t, address_of_page(rec.page, page), page);
         } else {
-            differ(name + " data", 0, data);
+            differ("data word of task", t, 0, data);
         }
     }
     if (shown > 12) out << "(" << shown - 12 << " more)\n";

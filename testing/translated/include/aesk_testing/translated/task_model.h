@@ -51,6 +51,7 @@ public:
     std::uint32_t own_of(int record) const { return records_[record].own; }
     std::uint32_t next_of(std::uint32_t h) const { return slots_[h].next; }
     std::uint32_t flags_of(int record) const { return records_[record].flags; }
+    const std::vector<std::uint32_t>& links_of(int record) const { return records_[record].links; }
 
     // What differs between the model and the task system in RDRAM; empty
     // when they agree. Pages are matched to their heap addresses as they
