@@ -21,11 +21,12 @@ public:
         bool operator==(const Delivery&) const = default;
     };
 
-protected:
     static constexpr std::uint32_t arena_start = 0x80400000u;
     static constexpr std::uint32_t arena_end = 0x80500000u;
     static constexpr std::uint32_t handler_vram = 0x80780000u;
     static constexpr std::uint32_t none = records::no_task;
+
+protected:
 
     void SetUp() override;
     void TearDown() override;
