@@ -17,7 +17,9 @@
 #include "main_loop/main_loop.h"
 #include "records/boot_config.h"
 #include "records/game_progress.h"
+#include "system/system_jobs.h"
 #include "system/tests/system_cart_support.h"
+#include "veskor/queues.h"
 
 using namespace translated::records;
 using translated::testing::StandInSpec;
@@ -125,7 +127,7 @@ protected:
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START" || n == "AUDIO_STOP" || n == "GFX_SWITCH") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "TEXT" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+            } else if (n == "FIRST_RESOURCE" || n == "TEXT" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -157,6 +159,7 @@ private:
         main("MISSION_START", mission_setup_routine);
         main("AUDIO_STOP", audio_stop_routine);
         main("GFX_SWITCH", graphics_setup_after_switch_routine, {}, {1});
+        main("FIRST_RESOURCE", first_resource_routine);
         stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.front_end_calls_++;
@@ -480,6 +483,31 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::mission_setting), 0u);
     EXPECT_EQ(read_u32(second_flags), 0x4u);
     EXPECT_EQ(read_u8(menu_entry), 0u);
+}
+
+// The boot's game job, made as the main thread makes it, reaches the loop
+// through word +4 of the game-information record.
+TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHandedTheProgress) {
+    front_end_limit = 1;
+    std::uint32_t job = 0;
+    run([&] {
+        set_up_slots();
+        write_u32(memory_size_word, 0x400000u);
+        write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
+        job = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
+        call_v0(func_800074CC, {job});
+        // The job runs from here on; this thread waits for ever.
+        const std::int32_t never = make_queue(5, 1);
+        veskor::take_message(rdram, never, 0, 1);
+    });
+    const auto& log = stand_ins().log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().name, "FIRST_RESOURCE");
+    const auto fe = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.name == "FE"; });
+    ASSERT_NE(fe, log.end());
+    EXPECT_EQ(fe->a[0], GameProgress::address);
+    EXPECT_EQ(read_u32(main_job_id), job) << "the job's id, the first word of its record";
+    EXPECT_EQ(read_u32(game_job_id), job);
 }
 
 // The spare memory behind each overlay, as the heap's second list sees it.
