@@ -90,6 +90,10 @@ std::uint32_t links_in(std::uint8_t* rdram, const char* routine, gpr r);
 // Appends h to r's links; false, leaving r unchanged, when they are full.
 bool append_link(std::uint8_t* rdram, const char* routine, gpr r, std::uint32_t h);
 
+// The run list's last entry whose task is not busy, or no_task: the task
+// that is ended when room is needed.
+std::uint32_t last_idle(const Slots& s);
+
 // The data-block pools' page lists, emptied by the record pool's init.
 void forget_data_pages(std::uint8_t* rdram);
 

@@ -76,16 +76,8 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std:
 
     if (free_top(rdram) < 0) {
         // The lowest-priority idle task makes room.
-        Slots s(rdram, routine);
-        std::uint32_t steps = 0;
-        for (std::uint32_t h = s.prev(GameTaskSlotTable::run_tail); h != no_task; h = s.prev(h)) {
-            count_step(routine, steps, h);
-            const gpr r = s.record(h);
-            if (r != 0 && busy_of(rdram, r) == 0) {
-                support::call(rdram, ctx, func_80036144, {h});
-                break;
-            }
-        }
+        const std::uint32_t h = last_idle(Slots(rdram, routine));
+        if (h != no_task) support::call(rdram, ctx, func_80036144, {h});
     }
     const std::int32_t top = free_top(rdram);
     if (top < 0) {

@@ -51,6 +51,17 @@ bool append_link(std::uint8_t* rdram, const char* routine, gpr r, std::uint32_t 
     return true;
 }
 
+// The run list's last entry whose task is not busy, or no_task.
+std::uint32_t last_idle(const Slots& s) {
+    std::uint32_t steps = 0;
+    for (std::uint32_t h = s.prev(GameTaskSlotTable::run_tail); h != no_task; h = s.prev(h)) {
+        count_step(s.routine(), steps, h);
+        const gpr r = s.record(h);
+        if (r != 0 && busy_of(s.rdram(), r) == 0) return h;
+    }
+    return no_task;
+}
+
 }  // namespace translated::tasks
 
 namespace {
@@ -77,17 +88,6 @@ std::uint32_t first_with_record(const Slots& s, std::uint32_t h) {
         h = s.next(h);
     }
     return h;
-}
-
-// The run list's last entry whose task is not busy, or no_task.
-std::uint32_t last_idle(const Slots& s) {
-    std::uint32_t steps = 0;
-    for (std::uint32_t h = s.prev(GameTaskSlotTable::run_tail); h != no_task; h = s.prev(h)) {
-        count_step(s.routine(), steps, h);
-        const gpr r = s.record(h);
-        if (r != 0 && busy_of(s.rdram(), r) == 0) return h;
-    }
-    return no_task;
 }
 
 // Points the cursor at m and answers m's task.
