@@ -37,6 +37,8 @@ void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {
     std::fprintf(stderr, "[aesk] overlay %d registered\n", static_cast<int>(index));
 }
 
+void forget_registered_overlay() { registered_overlay.store(overlay_count); }
+
 GameHooks& game_hooks() {
     static GameHooks hooks;
     return hooks;

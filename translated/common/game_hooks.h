@@ -24,6 +24,10 @@ void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx)
 // polling loop of the audio code needs at the least.
 void yield_to_peers_hook(std::uint8_t* rdram, RegisterContext* ctx);
 
+// After the lookup's tables were rebuilt with no overlay placed (a test's own
+// table), the next load registers whichever overlay it names.
+void forget_registered_overlay();
+
 struct GameHooks {
     // At the entry of load_overlay, a0 the overlay index.
     GameHook* overlay_load = keep_lookup_in_step_with_overlay;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "vantor/os_routines.h"
 #include "halden/fatal.h"
@@ -63,6 +66,18 @@ void stop(const char* routine, const char* what, std::uint32_t value) {
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
     if (!mips::in_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
     return address;
+}
+
+bool allocated(const char* routine, mips::gpr block, std::uint32_t size) {
+    if (block != 0) return true;
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(routine).second) {
+        std::printf("[aesk] %s: the game heap has no block of %u bytes\n", routine, size);
+        std::fflush(stdout);
+    }
+    return false;
 }
 
 }  // namespace translated::support

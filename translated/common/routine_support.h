@@ -91,4 +91,10 @@ mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx);
 // Stops unless the size bytes at address lie in RDRAM.
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
 
+// A game allocation's result: true when the heap served it. A block of 0
+// prints one line naming the routine and the size, once per routine; the
+// caller then makes nothing (a task handler ends its own task), never
+// writing through the 0.
+bool allocated(const char* routine, mips::gpr block, std::uint32_t size);
+
 }  // namespace translated::support

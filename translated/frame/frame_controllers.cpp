@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frame/frame_services.h"
+#include "main_loop/main_loop.h"
 #include "retrace/retrace.h"
 #include "sdk/sdk_routines.h"
 #include "common/routine_support.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Controller polling and rumble: the controller thread and its frame tick,
 // the pad copy into the game's area, rumble patterns and the per-frame motor
-// step; and the two motor switches of the engine code they drive.
+// step, which drives the main loop's two motor switches.
 #include <cstdint>
 
 #include "records/addresses.h"
@@ -40,10 +40,6 @@
 // The controller start-up: rumble on, no pad copy area, the controller lock
 // free, then the controller thread started.
 [[gnu::noinline]] void func_80003A38(std::uint8_t* rdram, RegisterContext* ctx);
-
-// a0 motor record: motor off / on; v0 = the answer, 0 = done.
-[[gnu::noinline]] void func_800358EC(std::uint8_t* rdram, RegisterContext* ctx);
-[[gnu::noinline]] void func_80035908(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::frame {
 

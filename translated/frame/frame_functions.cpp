@@ -32,9 +32,6 @@ constexpr FunctionEntry functions[] = {
     {func_80003A38, section_main, 0x80003A38, 0x78},
     {func_80003B60, section_main, 0x80003B60, 0x30},
     {func_80003B90, section_main, 0x80003B90, 0x10},
-    // The engine code's motor switches; their sizes are the routines' own.
-    {func_800358EC, section_main, 0x800358EC, 0x1C},
-    {func_80035908, section_main, 0x80035908, 0x1C},
 };
 
 }  // namespace

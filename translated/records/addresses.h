@@ -494,4 +494,38 @@ struct AudioDriver {
     static constexpr std::uint32_t position_threshold = 0x80034E80;
 };
 
+// ---- the main loop and the engine's callees reached by address ------------------------------
+
+// Engine and graphics routines not written yet: reached through the lookup
+// until they are, when the call becomes direct and the entry goes.
+inline constexpr std::uint32_t text_mode_routine = 0x8001E368;         // func_8001E368(a0): a byte of the graphics state
+inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
+inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
+inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8
+inline constexpr std::uint32_t unlock_bit_routine = 0x8006385C;        // func_8006385C(n): bit n of the unlocks
+inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_80062DEC(n): sets and saves bit n
+inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
+inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
+inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
+inline constexpr std::uint32_t mission_setup_routine = 0x8005FA80;     // func_8005FA80
+// The overlays' entries, always reached by address: all three overlays
+// share one load address, so only the resident one answers there.
+inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
+inline constexpr std::uint32_t play_cutscene_entry = 0x80096D50;        // ovl2_play_cutscene_guess
+inline constexpr std::uint32_t ending_entry = 0x8009F858;               // ovl2_ending_guess
+inline constexpr std::uint32_t run_mission_entry = 0x800B0A00;          // ovl0_run_mission_guess
+inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_entry_800b0a4c
+inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
+inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
+inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
+// Overlay indexes of load_overlay.
+inline constexpr std::uint32_t missions_overlay = 0;
+inline constexpr std::uint32_t frontend_overlay = 1;
+inline constexpr std::uint32_t cutscene_overlay = 2;
+// The spare memory behind each overlay, handed to the heap's second list.
+inline constexpr std::uint32_t frontend_spare_start = 0x800C17A0;
+inline constexpr std::uint32_t frontend_spare_size = 0x3D650;
+inline constexpr std::uint32_t cutscene_spare_start = 0x800A2ED0;
+inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
+
 }  // namespace translated::records

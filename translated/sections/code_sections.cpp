@@ -9,29 +9,8 @@ namespace translated {
 
 namespace {
 
-struct Table {
-    std::vector<vantor::SectionFunctionRecord> functions[4];
-    vantor::CodeSectionRecord records[4];
-
-    Table() {
-        for (auto group : function_groups) {
-            if (group == nullptr) continue;
-            for (const FunctionEntry& e : group()) {
-                const SectionInfo& s = section_infos[e.section];
-                functions[e.section].push_back({e.function, e.vram - s.vram, e.size});
-            }
-        }
-        for (std::size_t i = 0; i < 4; ++i) {
-            std::sort(functions[i].begin(), functions[i].end(),
-                      [](const auto& a, const auto& b) { return a.offset < b.offset; });
-            const SectionInfo& s = section_infos[i];
-            records[i] = {s.rom, s.vram, s.size, functions[i].data(), functions[i].size(), nullptr, 0, i};
-        }
-    }
-};
-
-Table& table() {
-    static Table t;
+SectionTable& table() {
+    static SectionTable t;
     return t;
 }
 
@@ -40,12 +19,48 @@ const std::uint32_t overlay_indices[1] = {0xFFFFFFFFu};
 
 }  // namespace
 
+SectionTable::SectionTable(std::span<const FunctionEntry> extra) {
+    const auto add = [&](const FunctionEntry& e) {
+        const SectionInfo& s = section_infos[e.section];
+        functions_[e.section].push_back({e.function, e.vram - s.vram, e.size});
+    };
+    for (auto group : function_groups) {
+        if (group == nullptr) continue;
+        for (const FunctionEntry& e : group()) add(e);
+    }
+    for (const FunctionEntry& e : extra) add(e);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::sort(functions_[i].begin(), functions_[i].end(),
+                  [](const auto& a, const auto& b) { return a.offset < b.offset; });
+        const SectionInfo& s = section_infos[i];
+        if (i != section_main) derive_overlay_spans(functions_[i], s.size);
+        records_[i] = {s.rom, s.vram, s.size, functions_[i].data(), functions_[i].size(), nullptr, 0, i};
+    }
+}
+
+void derive_overlay_spans(std::span<vantor::SectionFunctionRecord> sorted, std::uint32_t section_size) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::uint32_t end = i + 1 < sorted.size() ? sorted[i + 1].offset : section_size;
+        sorted[i].size = end - sorted[i].offset;
+    }
+}
+
+std::ptrdiff_t first_bad_span(std::span<const vantor::SectionFunctionRecord> sorted) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::uint64_t end = std::uint64_t{sorted[i].offset} + sorted[i].size;
+        if (sorted[i].size == 0 || (i + 1 < sorted.size() && end > sorted[i + 1].offset)) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
 std::span<const vantor::CodeSectionRecord> game_code_sections() {
-    return table().records;
+    return table().records();
 }
 
 void register_game_code_sections() {
-    vantor::set_code_sections({table().records, 4, 4}, {overlay_indices, 1});
+    vantor::set_code_sections({table().records().data(), 4, 4}, {overlay_indices, 1});
 }
 
 }  // namespace translated

@@ -2,8 +2,10 @@
 // The code-section table of the translated game: the main segment and the
 // three overlays that share one load address, with every translated function
 // that exists.
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "records/code_segments.h"
 #include "halden/context.h"
@@ -38,6 +40,32 @@ struct FunctionEntry {
     std::uint32_t vram;
     std::uint32_t size;  // 0 binds a native console-OS replacement
 };
+
+// A code-section table built from routine lists, sorted by address within
+// each section. An overlay routine spans to the next registered routine of
+// its overlay, the last one to the overlay's end: the size its list gives is
+// not used, so no span is ever written by hand.
+class SectionTable {
+public:
+    // The game's routines and the given ones (tests add their stand-ins).
+    explicit SectionTable(std::span<const FunctionEntry> extra = {});
+    SectionTable(const SectionTable&) = delete;
+    SectionTable& operator=(const SectionTable&) = delete;
+
+    std::span<vantor::CodeSectionRecord> records() { return records_; }
+    std::span<const vantor::SectionFunctionRecord> functions(Section s) const { return functions_[s]; }
+
+private:
+    std::vector<vantor::SectionFunctionRecord> functions_[4];
+    vantor::CodeSectionRecord records_[4];
+};
+
+// Sets each of an overlay's routines, sorted by offset, to span to the next.
+void derive_overlay_spans(std::span<vantor::SectionFunctionRecord> sorted, std::uint32_t section_size);
+
+// The first routine, of a list sorted by offset, whose span is empty or runs
+// into the next routine; -1 when every span ends where the next may begin.
+std::ptrdiff_t first_bad_span(std::span<const vantor::SectionFunctionRecord> sorted);
 
 // The table as built from every group, sorted by address within each section.
 std::span<const vantor::CodeSectionRecord> game_code_sections();

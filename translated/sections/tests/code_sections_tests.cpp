@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "sections/code_sections.h"
 
@@ -39,6 +41,55 @@ TEST(CodeSections, EveryNativeFunctionIsListedOnce) {
             EXPECT_TRUE(seen.insert(s.functions[i].function).second)
                 << std::hex << "listed twice at 0x" << s.vram + s.functions[i].offset;
         }
+    }
+}
+
+void fixture_a(std::uint8_t*, RegisterContext*) {}
+void fixture_b(std::uint8_t*, RegisterContext*) {}
+void fixture_c(std::uint8_t*, RegisterContext*) {}
+
+// A fixture overlay's routines, listed out of order and with sizes that the
+// table must not use.
+TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
+    using namespace translated;
+    const FunctionEntry extra[] = {
+        {fixture_c, section_overlay2, 0x800A0000u, 4},
+        {fixture_a, section_overlay2, 0x80096D50u, 0x99999},
+        {fixture_b, section_overlay2, 0x8009F858u, 0},
+    };
+    SectionTable table(extra);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    for (const auto& f : table.functions(section_overlay2)) spans.emplace_back(f.offset, f.size);
+    const std::uint32_t size = section_infos[section_overlay2].size;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {0x80096D50u - records::overlay_area, 0x8009F858u - 0x80096D50u},
+        {0x8009F858u - records::overlay_area, 0x800A0000u - 0x8009F858u},
+        {0x800A0000u - records::overlay_area, size - (0x800A0000u - records::overlay_area)},
+    };
+    EXPECT_EQ(spans, expected);
+    EXPECT_EQ(first_bad_span(table.functions(section_overlay2)), -1);
+    EXPECT_TRUE(table.functions(section_overlay1).empty() || first_bad_span(table.functions(section_overlay1)) == -1);
+}
+
+TEST(CodeSections, TwoRoutinesAtOneAddressFailTheSpanCheck) {
+    using namespace translated;
+    const FunctionEntry extra[] = {
+        {fixture_a, section_overlay1, 0x800BC620u, 0},
+        {fixture_b, section_overlay1, 0x800BC620u, 0},
+        {fixture_c, section_overlay1, 0x800BD000u, 0},
+    };
+    SectionTable table(extra);
+    EXPECT_EQ(first_bad_span(table.functions(section_overlay1)), 0);
+    std::vector<vantor::SectionFunctionRecord> written = {{fixture_a, 0, 0x20}, {fixture_b, 0x10, 0x20}};
+    EXPECT_EQ(first_bad_span(written), 0) << "a span that runs into the next routine";
+    written[0].size = 0x10;
+    EXPECT_EQ(first_bad_span(written), -1);
+}
+
+TEST(CodeSections, EveryOverlaysSpansLeaveNoGapsOrOverlaps) {
+    for (const auto& s : translated::game_code_sections()) {
+        if (s.index == translated::section_main) continue;
+        EXPECT_EQ(translated::first_bad_span({s.functions, s.function_count}), -1) << "section " << s.index;
     }
 }
 

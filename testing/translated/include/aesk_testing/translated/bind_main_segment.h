@@ -1,18 +1,10 @@
 #pragma once
 // Every routine of the main segment found by its emulated address, as the
 // game's calls through addresses find them once the runtime has loaded it.
-#include "sections/groups.h"
-#include "halden/sections.h"
+#include "aesk_testing/translated/code_binder.h"
 
 namespace translated::testing {
 
-inline void bind_main_segment() {
-    for (auto group : function_groups) {
-        if (group == nullptr) continue;
-        for (const FunctionEntry& f : group()) {
-            if (f.section == section_main) vantor::bind_function_address(f.vram, f.function);
-        }
-    }
-}
+inline void bind_main_segment() { bind_section(game_section_table(), section_main, records::MainSegment::vram); }
 
 }  // namespace translated::testing

@@ -1,5 +1,5 @@
 // The engine code's two motor switches, which the rumble step drives.
-#include "frame/frame_controllers.h"
+#include "main_loop/main_loop.h"
 
 #include "common/routine_support.h"
 #include "vantor/os_routines.h"

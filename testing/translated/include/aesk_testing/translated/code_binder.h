@@ -1,0 +1,44 @@
+#pragma once
+// Routines made callable by address for tests, the way the runtime loads
+// them: the main segment at its link address, an overlay's code section at
+// the shared overlay area. An overlay that is not bound stays unloaded, so a
+// call into it is the lookup's fatal miss naming the address, as in the game.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "records/code_segments.h"
+#include "sections/code_sections.h"
+
+namespace translated::testing {
+
+// The game's own table, as the program registers it.
+SectionTable& game_section_table();
+
+// Binds every routine of one section of the table at load + its offset.
+void bind_section(const SectionTable& table, Section section, std::uint32_t load);
+
+// A test's code-section table: the game's routines and the test's own
+// (stand-ins at the addresses of routines not written yet, overlay routines
+// among them), registered with the runtime as a game start registers it.
+class CodeBinder {
+public:
+    explicit CodeBinder(std::vector<FunctionEntry> extra = {});
+
+    // Registers the table, with the main segment placed and no overlay
+    // resident; load_overlay then swaps overlays in through its hook. Call
+    // before anything else is bound by address: the runtime's tables start
+    // over.
+    void install();
+
+    // Makes an overlay resident as load_overlay's hook does.
+    void bind_overlay(std::uint32_t index);
+
+    const SectionTable& table() const { return *table_; }
+
+private:
+    std::vector<FunctionEntry> extra_;
+    std::unique_ptr<SectionTable> table_;
+};
+
+}  // namespace translated::testing

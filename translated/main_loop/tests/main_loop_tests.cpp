@@ -1,0 +1,549 @@
+// The main loop against stand-ins for the overlays' entries and the engine
+// routines not written yet: each scenario scripts what the front end, the
+// cutscenes and the missions leave in the progress record, and checks the
+// order of overlay loads and entries that follows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "common/game_hooks.h"
+#include "heap/heap.h"
+#include "main_loop/main_loop.h"
+#include "records/boot_config.h"
+#include "records/game_progress.h"
+#include "system/system_jobs.h"
+#include "system/tests/system_cart_support.h"
+#include "veskor/queues.h"
+
+using namespace translated::records;
+using translated::testing::StandInSpec;
+
+namespace {
+
+constexpr std::uint32_t loop_job = 0x80520000u;
+constexpr std::uint32_t job_id = 0x4D;
+constexpr std::uint32_t progress_flags = GameProgress::address + GameProgress::flags;
+constexpr std::uint32_t second_flags = GameProgress::address + GameProgress::second_flags;
+constexpr std::uint32_t tries = GamePlayState::address + GamePlayState::tries_left;
+constexpr std::uint32_t result = GamePlayState::address + GamePlayState::mission_result;
+constexpr std::uint32_t reached = GamePlayState::address + GamePlayState::missions_reached;
+constexpr std::uint32_t boot_screens = GamePlayState::address + GamePlayState::boot_screens;
+constexpr std::uint32_t menu_entry = GamePlayState::address + GamePlayState::menu_entry;
+constexpr std::uint32_t run_ended = GamePlayState::address + GamePlayState::run_ended;
+constexpr std::uint32_t ending_pending = GamePlayState::address + GamePlayState::ending_pending;
+constexpr std::uint32_t variant = GameProgress::address + GameProgress::scene_variant;
+
+// The game image's data the loop reads, as the player's image holds it in
+// kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
+// sequence variants that differ per step so that a wrong entry shows.
+const translated::testing::GameDatum game_data[] = {
+    {BootConfig::address + BootConfig::display_mode, 0x00070140u, 4, "display mode: width 320"},
+    {BootConfig::address + BootConfig::display_mode + 4, 0x00F00018u, 4, "height 240, 24 bits"},
+    {BootConfig::address + BootConfig::display_mode + 8, 0x0201u, 2, "graphics byte, third framebuffer"},
+};
+
+class MainLoopTest;
+MainLoopTest* active = nullptr;
+
+class MainLoopTest : public system_test::CartTest {
+public:
+    // The scenario's script.
+    std::vector<std::function<void(MainLoopTest&)>> front_end;  // what the front-end calls leave, in turn
+    std::size_t front_end_limit = 0;                           // the call that ends the run (counted from 1)
+    std::vector<std::uint32_t> results;                        // one per mission frame loop
+    std::function<void(MainLoopTest&, std::uint32_t number, std::uint32_t part)> on_cutscene;
+    std::function<void(MainLoopTest&)> on_game_state_start;
+    std::function<void(MainLoopTest&)> on_restore;
+    std::uint32_t saved_data_ready = 0, unlock_5_set = 1;
+    std::vector<std::uint32_t> variants_seen;
+
+    using CartTest::read_u16;
+    using CartTest::read_u32;
+    using CartTest::read_u8;
+    using CartTest::write_u32;
+    using CartTest::write_u8;
+
+    const translated::testing::StandIns& stand_ins() const { return stand_ins_; }
+
+protected:
+    void SetUp() override {
+        active = this;
+        add_stand_ins();
+        binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
+        binder_->install();
+        CartTest::SetUp();
+        saved_hook_ = translated::support::game_hooks().overlay_load;
+        translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
+            active->stand_ins_.note("load_overlay", rdram, ctx);
+            translated::support::keep_lookup_in_step_with_overlay(rdram, ctx);
+        };
+    }
+
+    void TearDown() override {
+        CartTest::TearDown();
+        translated::support::game_hooks().overlay_load = saved_hook_;
+        active = nullptr;
+    }
+
+    // Runs the loop on a game thread until the front end is called once
+    // more than the script has steps.
+    void run_loop(std::function<void()> before = {}) {
+        run([&] {
+            set_up_slots();
+            // The display-mode switch plans memory from the console's size
+            // (the runtime writes it) and resets the heap the game made at
+            // its start.
+            write_u32(memory_size_word, 0x400000u);
+            set_args({0, 0, heap_start, 0x80600000u});
+            call(func_80002550);
+            translated::testing::plant(rdram, game_data);
+            for (std::uint32_t i = 0; i < cutscene_sequence_length; ++i) {
+                write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
+            }
+            write_u32(loop_job, job_id);
+            if (before) before();
+            set_args({loop_job});
+            call(game_main_loop);
+        });
+    }
+
+    // The log as short names: load_overlay(n) is Ln, entries with their
+    // arguments, the mission's own steps folded into one M unless asked for.
+    std::vector<std::string> trace(bool whole_mission = false) const {
+        std::vector<std::string> out;
+        for (const auto& c : stand_ins_.log()) {
+            const std::string& n = c.name;
+            const auto arg = [&](int i) { return std::to_string(c.a[i]); };
+            if (n == "load_overlay") out.push_back("L" + arg(0));
+            else if (n == "FE") out.push_back("FE(" + arg(1) + "," + arg(2) + ")");
+            else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
+            else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
+            else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
+            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START" || n == "AUDIO_STOP" || n == "GFX_SWITCH") {
+                if (whole_mission) out.push_back(n);
+            } else if (n == "FIRST_RESOURCE" || n == "TEXT" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+                if (whole_mission) out.push_back(n);
+            } else out.push_back(n);
+        }
+        return out;
+    }
+
+private:
+    void add_stand_ins() {
+        using translated::section_overlay0;
+        using translated::section_overlay1;
+        using translated::section_overlay2;
+        const auto main = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act = {},
+                              std::vector<std::uint32_t> v0 = {}) {
+            stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
+        };
+        main("TEXT", text_mode_routine);
+        main("ELEMENTS", element_table_reset_routine);
+        main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, RegisterContext*) {
+            if (active->on_game_state_start) active->on_game_state_start(*active);
+        });
+        main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->saved_data_ready; });
+        main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->unlock_5_set; });
+        main("UNLOCK", unlock_routine);
+        main("TRIES3", tries_reset_routine, [](std::uint8_t*, RegisterContext*) { active->write_u8(tries, 3); });
+        main("REREAD", progress_restore_routine, [](std::uint8_t*, RegisterContext*) {
+            if (active->on_restore) active->on_restore(*active);
+        });
+        main("STEP", progress_step_routine);
+        main("MISSION_START", mission_setup_routine);
+        main("AUDIO_STOP", audio_stop_routine);
+        main("GFX_SWITCH", graphics_setup_after_switch_routine, {}, {1});
+        main("FIRST_RESOURCE", first_resource_routine);
+        stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
+                            MainLoopTest& t = *active;
+                            const std::size_t i = t.front_end_calls_++;
+                            if (i + 1 >= t.front_end_limit) t.finish();
+                            if (i < t.front_end.size() && t.front_end[i]) t.front_end[i](t);
+                        }});
+        stand_ins_.add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext* ctx) {
+                            MainLoopTest& t = *active;
+                            t.variants_seen.push_back(t.read_u8(variant));
+                            if (t.on_cutscene) t.on_cutscene(t, mips::lo32(ctx->r[mips::a0]), mips::lo32(ctx->r[mips::a1]));
+                        }});
+        stand_ins_.add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
+        stand_ins_.add({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins_.add({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins_.add({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
+                            MainLoopTest& t = *active;
+                            const std::size_t i = t.missions_++;
+                            if (i >= t.results.size()) {
+                                ADD_FAILURE() << "a mission more than the script has results";
+                                t.finish();
+                            }
+                            t.write_u8(result, t.results[i]);
+                        }});
+        stand_ins_.add({"TEARDOWN", mission_teardown_entry, section_overlay0, 0, {}, {}, {}, {}});
+    }
+
+    translated::testing::StandIns stand_ins_;
+    std::unique_ptr<translated::testing::CodeBinder> binder_;
+    translated::support::GameHook* saved_hook_ = nullptr;
+    std::size_t front_end_calls_ = 0, missions_ = 0;
+};
+
+using Script = std::function<void(MainLoopTest&)>;
+using Trace = std::vector<std::string>;
+
+// Start-up and the first pass with nothing pending: the title cutscene, then menu screen 2.
+const Trace opening = {"L1", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"};
+Trace then(Trace head, const Trace& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+// A mission from the menu: its opening cutscene, the missions overlay, its run.
+Trace mission(std::uint32_t number) {
+    return {"L2", "CS(" + std::to_string(number) + ",0)", "L0", "RUN", "M"};
+}
+
+struct Scenario {
+    const char* name;
+    Script before;                  // the progress record before the loop starts
+    std::vector<Script> front_end;  // what each front-end call leaves
+    std::vector<std::uint32_t> results;
+    Trace expected;
+    Script check;  // afterwards
+    std::function<void(MainLoopTest&, std::uint32_t, std::uint32_t)> on_cutscene = {};
+    Script on_restore = {};
+};
+
+std::size_t front_end_calls(const Trace& t) {
+    return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](const std::string& e) { return e.rfind("FE(", 0) == 0; }));
+}
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+Script set_mission(std::uint32_t m, std::uint32_t tries_left = 3) {
+    return [=](MainLoopTest& t) {
+        t.write_u8(game_mission_index, m);
+        t.write_u8(tries, tries_left);
+    };
+}
+Script nothing() { return {}; }
+
+class MainLoopScenarios : public MainLoopTest, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
+    const Scenario& s = GetParam();
+    front_end = s.front_end;
+    results = s.results;
+    on_cutscene = s.on_cutscene;
+    on_restore = s.on_restore;
+    front_end_limit = front_end_calls(s.expected);
+    run_loop([&] {
+        if (s.before) s.before(*this);
+    });
+    EXPECT_EQ(trace(), s.expected);
+    if (s.check) s.check(*this);
+}
+
+const std::vector<Scenario> scenarios = {
+    {"result_0_costs_a_try_and_returns_to_top", set_mission(4), {nothing(), nothing()}, {0},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(tries), 2u); }},
+    {"result_1_completes_and_selects_the_next_mission", set_mission(4), {nothing(), nothing()}, {1},
+     then(opening, then(mission(4), {"L2", "CS(4,1)", "TRIES3", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u8(game_mission_index), 5u);
+         EXPECT_EQ(t.read_u8(reached), 5u);
+     }},
+    {"result_1_from_mission_5_unlocks_bit_38", set_mission(5), {nothing(), nothing()}, {1},
+     then(opening, then(mission(5), {"L2", "CS(5,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(reached), 6u); }},
+    {"result_2_repeats_the_mission_after_fe_3_1_without_the_menu", set_mission(4), {nothing(), nothing(), nothing()}, {2, 3},
+     then(opening, then(mission(4), then({"REREAD", "L1", "FE(3,1)"},
+                                       then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})))),
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u8(mission_first_try), 0u);
+         EXPECT_EQ(t.read_u8(tries), 2u);
+         EXPECT_EQ(t.read_u8(run_ended), 1u);
+         EXPECT_EQ(t.read_u8(result), 3u);
+     }},
+    {"result_3_is_game_over", set_mission(4), {nothing(), nothing()}, {3},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})),
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u8(run_ended), 1u);
+         EXPECT_EQ(t.read_u8(menu_entry), 0u);
+     }},
+    {"result_4_restores_and_plays_the_title_again", set_mission(4), {nothing(), nothing()}, {4},
+     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})), nothing()},
+    {"result_5_restores_without_the_title", set_mission(4), {nothing(), nothing()}, {5},
+     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing()},
+    {"result_6_repeats_without_any_front_end_call", set_mission(4), {nothing(), nothing()}, {6, 9, 3},
+     then(opening, then(mission(4), then({"REREAD"}, then(mission(4), then({"REREAD"}, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})))))),
+     nothing()},
+    {"the_result_is_read_again_after_the_restore", set_mission(4), {nothing(), nothing()}, {0},
+     then(opening, then(mission(4), {"REREAD", "RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(), {},
+     [](MainLoopTest& t) { t.write_u8(result, 5); }},
+    {"one_try_left_and_result_0_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {0},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
+    {"one_try_left_and_result_2_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {2},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
+    {"tries_0x80_and_result_0_is_game_over", set_mission(4, 0x80), {nothing(), nothing()}, {0},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
+    {"tries_0x80_and_result_2_is_game_over", set_mission(4, 0x80), {nothing(), nothing()}, {2},
+     then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
+    {"the_first_completion_of_mission_15_plays_the_ending",
+     [](MainLoopTest& t) {
+         set_mission(15)(t);
+         t.write_u8(reached, 15);
+     },
+     {nothing(), nothing(), nothing()}, {1},
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1",
+                                    "L1", "FE(2,4)"})),
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u8(run_ended), 1u);
+         EXPECT_EQ(t.read_u8(result), 3u);
+         EXPECT_EQ(t.read_u8(game_mission_index), 15u);
+         const auto& log = t.stand_ins().log();
+         for (const auto& c : log) {
+             if (c.name != "END") continue;
+             EXPECT_EQ(c.a[0], GamePlayState::address + GamePlayState::grades);
+             EXPECT_EQ(c.a[1], 0u);
+         }
+     }},
+    {"a_later_completion_of_mission_15_selects_16",
+     [](MainLoopTest& t) {
+         set_mission(15)(t);
+         t.write_u8(reached, 16);
+     },
+     {nothing(), nothing()}, {1},
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 16u); }},
+    {"ending_pending_plays_the_ending_after_any_mission",
+     [](MainLoopTest& t) {
+         set_mission(3)(t);
+         t.write_u8(ending_pending, 1);
+     },
+     {nothing(), nothing(), nothing()}, {1},
+     then(opening, then(mission(3), {"L2", "CS(3,1)", "TRIES3", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1", "L1", "FE(2,4)"})),
+     nothing()},
+    {"a_number_raised_above_15_returns_to_top_unchanged", set_mission(10),
+     {nothing(), [](MainLoopTest& t) { t.write_u8(game_mission_index, 17); }}, {1},
+     then(opening, then(mission(10), {"L2", "CS(10,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 17u); }},
+    {"menu_entry_1_skips_the_title_and_selects_screen_1", [](MainLoopTest& t) { t.write_u8(menu_entry, 1); }, {}, {},
+     {"L1", "L1", "L1", "FE(1,0)"}, nothing()},
+    {"menu_entry_2_skips_the_title_and_selects_screen_2", [](MainLoopTest& t) { t.write_u8(menu_entry, 2); }, {}, {},
+     {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
+    {"result_3_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 3); }, {}, {}, {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
+    {"result_5_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 5); }, {}, {}, {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
+    {"run_ended_selects_sub_mode_4", [](MainLoopTest& t) { t.write_u8(run_ended, 1); }, {}, {},
+     {"L1", "L1", "L2", "CS(19,2)", "L1", "FE(2,4)"}, nothing()},
+    {"skip_opening_starts_the_mission_without_its_cutscene",
+     [](MainLoopTest& t) {
+         set_mission(7)(t);
+         t.write_u32(progress_flags, progress_skip_opening);
+     },
+     {nothing(), nothing()}, {0}, then(opening, {"L0", "RUN", "M", "REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"}),
+     nothing()},
+    {"a_stop_after_the_opening_abandons_the_mission", set_mission(4), {nothing()}, {},
+     then(opening, {"L2", "CS(4,0)", "STEP", "L1", "FE(2,0)"}),
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u32(progress_flags) & 0x820u, 0u);
+         EXPECT_EQ(t.read_u8(menu_entry), 0u);
+     },
+     [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
+         if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | 0x820u);
+     }},
+    {"a_stop_alone_after_the_opening_starts_the_mission", set_mission(4), {nothing(), nothing()}, {5},
+     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(),
+     [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
+         if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | progress_stop);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainLoopScenarios, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
+
+TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) {
+    on_game_state_start = [](MainLoopTest& t) {
+        t.write_u8(boot_screens, 1);
+        t.write_u32(progress_flags, 0x620u | progress_hires);
+        t.write_u32(second_flags, 0x20u | 0x1000u);
+    };
+    saved_data_ready = 1;
+    unlock_5_set = 0;
+    front_end_limit = 3;
+    run_loop();
+    EXPECT_EQ(trace(true), (Trace{"TEXT", "ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
+                                  "FE(2,11)", "UNLOCK(5)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    const auto& log = stand_ins().log();
+    EXPECT_EQ(log[0].a[0], 0u) << "func_8001E368(0)";
+    for (const auto& c : log) {
+        if (c.name == "FE") EXPECT_EQ(c.a[0], GameProgress::address);
+        if (c.name == "CS") EXPECT_EQ(c.a[2], 0u);
+        if (c.name == "UNLOCK_BIT") EXPECT_EQ(c.a[0], 5u);
+    }
+    EXPECT_EQ(read_u32(main_job_id), job_id);
+    EXPECT_EQ(read_u32(pad_copy_area), controller_state_block) << "the controller set-up ran with the state block";
+    EXPECT_EQ(read_u32(random_seed), 1u) << "func_80003B90(1)";
+    EXPECT_EQ(read_u32(GameProgress::address + GameProgress::started), 1u);
+    EXPECT_EQ(read_u16(hires_copy_a), 1u);
+    EXPECT_EQ(read_u16(hires_copy_b), 1u);
+    EXPECT_EQ(read_u32(progress_flags), progress_hires) << "0x620 cleared at the top of the pass";
+    EXPECT_EQ(read_u32(second_flags), 0x1000u);
+    EXPECT_EQ(read_u8(boot_screens), 1u) << "never cleared here";
+}
+
+TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
+    front_end = {[](MainLoopTest& t) { t.write_u8(game_mission_index, 2); }};
+    front_end_limit = 2;
+    results = {0};
+    run_loop([&] { write_u8(tries, 3); });
+    const Trace whole = trace(true);
+    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "AUDIO_STOP", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
+    EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
+    EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
+    EXPECT_EQ(read_u8(mission_first_try), 1u);
+}
+
+TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesMission0) {
+    front_end = {[](MainLoopTest& t) {
+                     t.write_u8(game_mission_index, 9);
+                     t.write_u32(progress_flags, progress_cutscene_sequence | progress_stop);
+                 }};
+    front_end_limit = 2;
+    run_loop();
+    Trace expected = then(opening, {"L2"});
+    std::vector<std::uint32_t> variants = {0};  // the title cutscene's
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        for (std::uint32_t part = 0; part < 2; ++part) {
+            expected.push_back("CS(" + std::to_string(i) + "," + std::to_string(part) + ")");
+            variants.push_back(0xA0 + i);
+        }
+    }
+    expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(variants_seen, variants);
+    EXPECT_EQ(read_u8(game_mission_index), 0u);
+    EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
+}
+
+struct StopCase {
+    std::uint32_t number, part;
+};
+
+class SequenceStops : public MainLoopTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SequenceStops, AfterThePartThatSetTheStop) {
+    const StopCase c = GetParam();
+    front_end = {[](MainLoopTest& t) { t.write_u32(progress_flags, progress_cutscene_sequence); }};
+    front_end_limit = 2;
+    on_cutscene = [c](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
+        if (number == c.number && part == c.part && number != 19) t.write_u32(progress_flags, t.read_u32(progress_flags) | progress_stop);
+    };
+    run_loop();
+    Trace expected = then(opening, {"L2"});
+    for (std::uint32_t i = 0; i <= c.number; ++i) {
+        for (std::uint32_t part = 0; part < 2 && (i < c.number || part <= c.part); ++part) {
+            expected.push_back("CS(" + std::to_string(i) + "," + std::to_string(part) + ")");
+        }
+    }
+    expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(game_mission_index), 0u);
+    EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SequenceStops, ::testing::Values(StopCase{0, 0}, StopCase{3, 1}, StopCase{7, 0}, StopCase{15, 1}));
+
+TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) {
+    front_end = {[](MainLoopTest& t) {
+                     t.write_u32(second_flags, progress_special_mission | 0x4u);
+                     t.write_u8(game_mission_index, 6);
+                     t.write_u8(GameProgress::address + GameProgress::mission_setting, 9);
+                     t.write_u8(variant, 7);
+                 }};
+    front_end_limit = 2;
+    results = {2};
+    std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
+    on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
+    run_loop();
+    EXPECT_EQ(trace(true), (Trace{"TEXT", "ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+                                  "MISSION_START", "AUDIO_STOP", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
+    (void)mission_seen;
+    (void)tries_seen;
+    (void)variant_seen;
+    EXPECT_EQ(read_u8(game_mission_index), 0u);
+    EXPECT_EQ(read_u8(tries), 1u);
+    EXPECT_EQ(read_u8(variant), 0u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::mission_setting), 0u);
+    EXPECT_EQ(read_u32(second_flags), 0x4u);
+    EXPECT_EQ(read_u8(menu_entry), 0u);
+}
+
+// The boot's game job, made as the main thread makes it, reaches the loop
+// through word +4 of the game-information record.
+TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHandedTheProgress) {
+    front_end_limit = 1;
+    std::uint32_t job = 0;
+    run([&] {
+        set_up_slots();
+        write_u32(memory_size_word, 0x400000u);
+        write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
+        job = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
+        call_v0(func_800074CC, {job});
+        // The job runs from here on; this thread waits for ever.
+        const std::int32_t never = make_queue(5, 1);
+        veskor::take_message(rdram, never, 0, 1);
+    });
+    const auto& log = stand_ins().log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().name, "FIRST_RESOURCE");
+    const auto fe = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.name == "FE"; });
+    ASSERT_NE(fe, log.end());
+    EXPECT_EQ(fe->a[0], GameProgress::address);
+    EXPECT_EQ(read_u32(main_job_id), job) << "the job's id, the first word of its record";
+    EXPECT_EQ(read_u32(game_job_id), job);
+}
+
+// The spare memory behind each overlay, as the heap's second list sees it.
+struct SpareCase {
+    std::uint32_t index;
+    std::uint32_t start;  // 0: the list is emptied
+    std::uint32_t size;
+};
+
+class SpareHeap : public system_test::SystemTest, public ::testing::WithParamInterface<SpareCase> {};
+
+TEST_P(SpareHeap, TheOverlaysSpareMemoryBecomesTheSecondList) {
+    const SpareCase c = GetParam();
+    std::uint32_t head = 1, after = 1;
+    run([&] {
+        set_args({c.index | 0xFFFFFF00u});
+        call(func_80035290);
+        head = read_u32(heap_second_head);
+        set_args({0});
+        call(func_800352E8);
+        after = read_u32(heap_second_head);
+    });
+    if (c.start == 0) {
+        EXPECT_EQ(head, 0u);
+    } else {
+        EXPECT_EQ(head, c.start);
+        EXPECT_EQ(c.start + c.size, 0x800FEDF0u) << "both end where the zero data begins";
+        // One free block over the whole range, its end marker last.
+        EXPECT_EQ(read_u16(c.start) & translated::heap::flag_free, translated::heap::flag_free);
+        EXPECT_EQ(read_u32(c.start + 4) + 16, c.size - 16);
+    }
+    EXPECT_EQ(after, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpareHeap,
+                         ::testing::Values(SpareCase{1, 0x800C17A0u, 0x3D650u}, SpareCase{2, 0x800A2ED0u, 0x5BF20u},
+                                           SpareCase{3, 0, 0}, SpareCase{0, 0, 0}));
+
+}  // namespace

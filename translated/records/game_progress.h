@@ -1,0 +1,81 @@
+#pragma once
+// The game's state between overlays: the progress record, which the main
+// loop and every overlay read and write, with its two sub-blocks, and the
+// mission globals around it.
+#include <cstdint>
+
+namespace translated::records {
+
+// 0x801216E0..0x8012177F. Fields are added here as the code that uses them
+// is written; the start-up, save and front-end code fill in the rest.
+struct ProgressRecord {
+    static constexpr std::uint32_t address = 0x801216E0;
+    static constexpr std::uint32_t size = 0xA0;
+    static constexpr std::uint32_t play_state = 0x00;  // GamePlayState
+    static constexpr std::uint32_t progress = 0x30;    // GameProgress
+};
+
+// game_play_state, at the start of the progress record.
+struct GamePlayState {
+    static constexpr std::uint32_t address = ProgressRecord::address + ProgressRecord::play_state;
+    static constexpr std::uint32_t tries_left = 0x00;        // s8
+    static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result, 0..5 acted on
+    static constexpr std::uint32_t flags_before_mission = 0x08;  // u32: the progress flags a mission began with
+    static constexpr std::uint32_t grades = 0x0C;            // 16 bytes, one per mission 0..15
+    static constexpr std::uint32_t grade_count = 16;
+    static constexpr std::uint32_t missions_reached = 0x1F;  // byte
+    static constexpr std::uint32_t boot_screens = 0x20;      // byte: boot screens pending
+    static constexpr std::uint32_t menu_entry = 0x21;        // byte: 0 title cutscene first, 1 screen 1, else 2
+    static constexpr std::uint32_t run_ended = 0x22;         // byte: after a game over or the ending
+    static constexpr std::uint32_t ending_pending = 0x25;    // byte, written by the front end
+};
+
+// game_progress, passed to every front-end call.
+struct GameProgress {
+    static constexpr std::uint32_t address = ProgressRecord::address + ProgressRecord::progress;  // 0x80121710
+    static constexpr std::uint32_t mission_index = 0x00;    // byte: game_mission_index
+    static constexpr std::uint32_t scene_variant = 0x01;    // byte
+    static constexpr std::uint32_t mission_setting = 0x02;  // byte
+    static constexpr std::uint32_t flags = 0x10;            // u32, the progress_* bits
+    static constexpr std::uint32_t second_flags = 0x18;     // u32
+    static constexpr std::uint32_t started = 0x28;          // u32: 1 once start-up is done
+};
+
+// GameProgress::flags.
+inline constexpr std::uint32_t progress_hires = 0x1;
+inline constexpr std::uint32_t progress_stoppable = 0x20;
+inline constexpr std::uint32_t progress_skip_opening = 0x100;
+inline constexpr std::uint32_t progress_pass_bit = 0x200;  // cleared at the top of every pass
+inline constexpr std::uint32_t progress_cutscene_sequence = 0x400;
+inline constexpr std::uint32_t progress_stop = 0x800;
+// GameProgress::second_flags.
+inline constexpr std::uint32_t progress_second_pass_bit = 0x20;  // cleared at the top of every pass
+inline constexpr std::uint32_t progress_special_mission = 0x2000000;
+
+// Mission globals, each named once.
+inline constexpr std::uint32_t game_mission_index = GameProgress::address + GameProgress::mission_index;  // byte
+inline constexpr std::uint32_t game_cutscene_variant = 0x80121708;       // byte
+inline constexpr std::uint32_t game_cutscene_active = 0x80121709;        // byte
+inline constexpr std::uint32_t game_frontend_active = 0x8012170A;        // byte
+inline constexpr std::uint32_t text_language = 0x80121716;               // byte
+inline constexpr std::uint32_t expanded_memory_flag = 0x80121733;        // byte
+inline constexpr std::uint32_t mission_number = 0x80121740;              // u32: the mission being played
+inline constexpr std::uint32_t controller_state_block = 0x80121758;      // handed to the controller set-up
+inline constexpr std::uint32_t game_cutscene_after_mission = 0x80121770;  // byte
+inline constexpr std::uint32_t mission_setting_index = 0x801288B4;       // u32
+inline constexpr std::uint32_t mission_first_try = 0x801288B0;           // byte: 1 from the menu, 0 after a retry
+inline constexpr std::uint32_t game_mission_file = 0x801288CC;           // u32: file open while a mission runs
+inline constexpr std::uint32_t hires_copy_a = 0x801288D0;                // u16: progress_hires, 0 or 1
+inline constexpr std::uint32_t hires_copy_b = 0x80128C2C;                // u16
+inline constexpr std::uint32_t game_frame_counter = 0x8012946C;          // u32, counted by the missions overlay
+inline constexpr std::uint32_t main_job_id = 0x801294F0;                 // u32: the main loop's job id
+inline constexpr std::uint32_t mission_flags = 0x800FE60C;               // u32
+
+// Game-image data the main loop names.
+inline constexpr std::uint32_t cutscene_sequence_table = 0x80092D20;  // 16 x 4 bytes; +3 the scene variant
+inline constexpr std::uint32_t cutscene_sequence_entry = 4;
+inline constexpr std::uint32_t cutscene_sequence_variant = 3;
+inline constexpr std::uint32_t cutscene_sequence_length = 16;
+inline constexpr std::uint32_t mission_data_file_name = 0x800314E0;
+
+}  // namespace translated::records
