@@ -162,6 +162,17 @@ struct Frame {
         framebufferSet = std::make_unique<Tarq::FramebufferRendererDescriptorFramebufferSet>(device.get());
         framebufferSet->descriptorSet->setTexture(framebufferSet->gBackgroundDepth, background.get(),
                                                   RenderTextureLayout::SHADER_READ);
+        // A 16-bit RGBA colour image at scale 1, as most frames draw into:
+        // the programs dither what they store.
+        const float colorSize16 = [] {
+            const uint32_t size = 2;
+            float f;
+            std::memcpy(&f, &size, 4);
+            return f;
+        }();
+        framebufferSet->descriptorSet->setBuffer(
+            framebufferSet->FbParams,
+            upload(std::vector<float>{float(Width), float(Height), 1, 1, 0, colorSize16}, RenderBufferFlag::CONSTANT), 24);
 
         target = device->createTexture(RenderTextureDesc::Texture2D(Width, Height, 1, RenderFormat::R8G8B8A8_UNORM,
                                                                     RenderTextureFlag::RENDER_TARGET));

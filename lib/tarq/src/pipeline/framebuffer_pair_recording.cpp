@@ -156,6 +156,9 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     params.resolution = {float(request.scaledWidth) / rs.x, float(request.scaledHeight) / rs.y};
     params.resolutionScale = rs;
     params.horizontalMisalignment = request.misalignment;
+    if (request.targets.colorTarget != nullptr) {
+        params.colorSize = rasterDitherColorSize(pair.colorFormat, pair.colorSize);
+    }
     if (pass.paramsBuffer != nullptr) {
         if (void *mapped = pass.paramsBuffer->map(); mapped != nullptr) {
             std::memcpy(mapped, &params, sizeof(params));

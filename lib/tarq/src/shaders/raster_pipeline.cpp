@@ -71,6 +71,13 @@ bool blendsWithMemory(uint32_t omL, uint32_t omH) {
     return first.readsMemory();
 }
 
+uint32_t rasterDitherColorSize(uint32_t colorFormat, uint32_t colorSize) { return colorFormat == 0 ? colorSize : 0; }
+
+bool ditheredByRasterProgram(uint32_t omL, uint32_t omH, uint32_t ditherColorSize) {
+    const uint32_t cycleType = field(omH, 20);
+    return ditherColorSize == 2 && (cycleType == OneCycle || cycleType == TwoCycle) && !blendsWithMemory(omL, omH);
+}
+
 RasterPipelineDesc rasterPipelineDescFor(strov::RenderDevice *device, const strov::RenderPipelineLayout *pipelineLayout,
                                          const strov::RenderShader *vertexShader, const strov::RenderShader *pixelShader,
                                          const ShaderDescription &description,

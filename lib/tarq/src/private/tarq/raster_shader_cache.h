@@ -90,6 +90,15 @@ RasterPipelineDesc rasterPipelineDescFor(strov::RenderDevice *device, const stro
 // Whether the blender mixes with the framebuffer colour for these other modes.
 bool blendsWithMemory(uint32_t omL, uint32_t omH);
 
+// The colour size the raster programs are told for a pass into an image of
+// this format and size (0 where they do not dither), and whether a draw
+// with these other modes is dithered by the program into such an image:
+// one- and two-cycle draws into a 16-bit RGBA image that the device does not
+// blend with memory after the program. The write-back must not dither
+// those a second time.
+uint32_t rasterDitherColorSize(uint32_t colorFormat, uint32_t colorSize);
+bool ditheredByRasterProgram(uint32_t omL, uint32_t omH, uint32_t ditherColorSize);
+
 // The device's description of a raster pipeline; its input layout points at
 // tables that live as long as the program.
 strov::RenderGraphicsPipelineDesc graphicsPipelineDescFor(const RasterPipelineDesc &desc);
