@@ -47,6 +47,20 @@ const NamedKey Keys[] = {
     {"two-cycle LOD, fog",
      {0x0026FE04u, 0x1FFCF3F8u, 0xC8104000u | 0x30u, (1u << 20) | (2u << 12) | (1u << 16),
       RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+    // The textured keys again with their tiles' format (RGBA16) in the key,
+    // as the display-list side gives it where it knows the tiles.
+    {"texel 0 x shade, RGBA16 in the key",
+     {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, Tarq::keyOtherModeH((0u << 20) | (2u << 12), 1, 1),
+      RenderFlags::SmoothShade}},
+    {"texel 0 x shade, bilinear, RGBA16 in the key",
+     {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, Tarq::keyOtherModeH((0u << 20) | (2u << 12), 1, 1),
+      RenderFlags::SmoothShade | RenderFlags::BilinearFiltering}},
+    {"two-cycle LOD, RGBA16 in the key",
+     {0x0026FE04u, 0x1FFCF3F8u, 0x00000030u | (1u << 14) | (1u << 22),
+      Tarq::keyOtherModeH((1u << 20) | (2u << 12) | (1u << 16), 1, 1), RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+    {"two-cycle LOD, fog, RGBA16 in the key",
+     {0x0026FE04u, 0x1FFCF3F8u, 0xC8104000u | 0x30u, Tarq::keyOtherModeH((1u << 20) | (2u << 12) | (1u << 16), 1, 1),
+      RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
 };
 constexpr int64_t KeyCount = int64_t(sizeof(Keys) / sizeof(Keys[0]));
 

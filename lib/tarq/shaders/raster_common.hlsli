@@ -531,8 +531,24 @@ float4 sampleImage(const GPUTile gpu, float2 st, const TexelAxes axes, float2 ha
 // console's three-point filter, or plain bilinear filtering.
 // `uvHalfStep` is half of the coordinate's step to the next pixel across and
 // down, for image slots.
-float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode) {
-    const RDPTile tile = loadRDPTile(tileIndex);
+// The TMEM format a key names for a tile (its high other-mode word's top
+// byte, four bits per texel), or the record's where it names none: with the
+// format built in, a specialised program keeps one decoder.
+RDPTile withKeyFormat(RDPTile tile, uint code) {
+    if (code != 0u && code <= 9u) {
+        tile.fmt = code <= 2u ? 0u : (code <= 4u ? 2u : (code <= 7u ? 3u : 4u));
+        const bool fourBit = code == 3u || code == 5u || code == 8u;
+        tile.siz = (code == 1u || code == 7u) ? 2u : (code == 2u ? 3u : (fourBit ? 0u : 1u));
+    }
+    return tile;
+}
+
+uint keyTexelFormat(const RenderParams rp, uint texel) {
+    return (rp.omH >> (24u + 4u * texel)) & 15u;
+}
+
+float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode) {
+    const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
     // The clamp applies to each texel the sample reads.
@@ -873,7 +889,8 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // by whole texels from the pixel's corner, where the interpolated
         // value can fall just short of the texel: taken at the console's
         // precision (10.5) first, every pixel reads its own texel.
-        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u);
+        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u,
+                                        keyTexelFormat(rp, 0u));
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
@@ -927,10 +944,10 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     float4 texel0 = float4(0, 0, 0, 0);
     float4 texel1 = float4(0, 0, 0, 0);
     if (readsTexel0) {
-        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode);
+        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u));
     }
     if (readsTexel1) {
-        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode);
+        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u));
     }
 
     CombinerInputs inputs;

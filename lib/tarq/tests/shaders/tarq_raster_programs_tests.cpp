@@ -103,6 +103,16 @@ uint32_t tileFlags(const RasterFixture &f, bool texel0, bool texel1) {
     return flags;
 }
 
+// The key as the display-list side makes it where it knows the tiles: with
+// the formats of texel 0's and texel 1's tiles.
+RasterFixture withKeyFormats(RasterFixture f) {
+    const Tarq::RDPTile &a = f.tiles[0];
+    const Tarq::RDPTile &b = f.tiles.size() > 1 ? f.tiles[1] : f.tiles[0];
+    f.key.omH = Tarq::keyOtherModeH(f.key.omH, Tarq::keyTileFormatCode(uint32_t(a.fmt), uint32_t(a.siz)),
+                                    Tarq::keyTileFormatCode(uint32_t(b.fmt), uint32_t(b.siz)));
+    return f;
+}
+
 // The records hold the console's 8-bit colour registers over 255.
 Tarq::float4 rgba8(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
@@ -143,7 +153,7 @@ RasterFixture format(uint32_t fmt, uint32_t siz, uint32_t tlut = 0, uint32_t pal
     const uint32_t stride = fmt == 0 && siz == 3 ? 32 : (16u << siz) / 2;
     Tarq::RDPTile t = tileOf(fmt, siz, 16, 64, stride);
     t.palette = int32_t(palette);
-    return withTile(oneCycle(TexelOnly), t, tlut);
+    return withKeyFormats(withTile(oneCycle(TexelOnly), t, tlut));
 }
 
 // A 4 x 4 RGBA16 texture drawn at 16 x 16 from texel (-4, -4), mask 2 in both
@@ -394,7 +404,19 @@ std::vector<Row> caseRows() {
              f.key.flags = tileFlags(f, true, true);
              return f;
          }},
+        {"alpha from texel 1 alpha, both tiles' formats in the key",
+         [=] {
+             const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
+             RasterFixture f = oneCycle(cycle);
+             f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
+             f.key.flags = tileFlags(f, true, true);
+             return withKeyFormats(f);
+         }},
+        {"RGBA16, the format left to the tile record", [] { return withTile(oneCycle(TexelOnly), tileOf(0, 2, 16, 64, 32)); }},
+        {"CI8 with an IA16 palette, the format left to the tile record",
+         [] { return withTile(oneCycle(TexelOnly), tileOf(2, 1, 16, 64, 16), TlutIA16); }},
         {"LOD fraction between two tiles", lodFixture, 1},
+        {"LOD fraction between two tiles, their format in the key", [] { return withKeyFormats(lodFixture()); }, 1},
         {"sharpen magnified", [] { return lodModeFixture(Sharpen, 0.5f); }, 1},
         {"sharpen minified", [] { return lodModeFixture(Sharpen, 1.5f); }, 1},
         {"detail magnified", [] { return lodModeFixture(Detail, 0.25f); }, 1},
