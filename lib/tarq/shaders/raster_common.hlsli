@@ -825,20 +825,24 @@ uint2 consolePixel(float2 position) {
     return uint2(max(floor(position / max(FbParams.resolutionScale, float2(1.0, 1.0))), 0.0));
 }
 
-// Dither values 0 to 7. Colour: other-mode bits 6-7, magic square, Bayer,
-// noise or off. Alpha: bits 4-5, the colour's matrix (Bayer only when the
-// colour takes Bayer), its complement, noise or off.
-uint colorDither(uint omH, uint2 p, uint frame) {
+// The dither matrix of a key: Bayer when the colour takes Bayer, else the
+// magic square, which the colour's noise and off settings leave to the
+// alpha dither. Dither values 0 to 7. Colour: other-mode bits 6-7, the
+// matrix (magic square or Bayer), noise or off. Alpha: bits 4-5, the
+// matrix, its complement, noise or off.
+uint ditherMatrix(uint omH, uint2 p) {
+    return ((omH >> 6) & 3u) == 1u ? bayerDither(p) : magicSquareDither(p);
+}
+
+uint colorDither(uint omH, uint pattern, uint2 p, uint frame) {
     const uint mode = (omH >> 6) & 3u;
-    if (mode == 0u) return magicSquareDither(p);
-    if (mode == 1u) return bayerDither(p);
+    if (mode <= 1u) return pattern;
     if (mode == 2u) return pixelHash(p, frame, 4u) & 7u;
     return 0u;
 }
 
-uint alphaDither(uint omH, uint2 p, uint frame) {
+uint alphaDither(uint omH, uint pattern, uint2 p, uint frame) {
     const uint mode = (omH >> 4) & 3u;
-    const uint pattern = ((omH >> 6) & 3u) == 1u ? bayerDither(p) : magicSquareDither(p);
     if (mode == 0u) return pattern;
     if (mode == 1u) return (~pattern) & 7u;
     if (mode == 2u) return pixelHash(p, frame, 5u) & 7u;
@@ -985,8 +989,10 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     // The alpha dither goes into the pixel's alpha before the compare and the
     // blender see it; a keyed pixel's alpha is the key's.
     const uint2 ditherPixel = consolePixel(vertexPosition.xy);
+    const uint pattern = ditherMatrix(rp.omH, ditherPixel);
     if ((rp.omH & (1u << 8)) == 0u) {
-        const uint alpha8 = uint(floor(combined.a * 255.0 + 0.5)) + alphaDither(rp.omH, ditherPixel, FrParams.frameCount);
+        const uint alpha8 =
+            uint(floor(combined.a * 255.0 + 0.5)) + alphaDither(rp.omH, pattern, ditherPixel, FrParams.frameCount);
         combined.a = float(min(alpha8, 255u)) / 255.0;
     }
 
@@ -1031,7 +1037,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // the write-back takes it as it is. Where the device blends with
         // memory after the program, the write-back dithers instead.
         if (FbParams.colorSize == 2u) {
-            color = ditherTo5Bits(color, colorDither(rp.omH, ditherPixel, FrParams.frameCount));
+            color = ditherTo5Bits(color, colorDither(rp.omH, pattern, ditherPixel, FrParams.frameCount));
         }
     }
     if (indices.highlightColor != 0u) {
