@@ -359,6 +359,12 @@ std::vector<Row> caseRows() {
          [=] { return dithered(0, colorDither(2) | alphaDither(3), 2, 5); }},
         {"colour dither: noise into a 16-bit image, two-cycle, frame 6",
          [=] { return dithered(1, colorDither(2) | alphaDither(3), 2, 6); }},
+        {"colour and alpha dither at three target pixels a console pixel",
+         [=] {
+             RasterFixture f = dithered(0, colorDither(1) | alphaDither(1), 2);
+             f.resolutionScale = 3;
+             return f;
+         }},
         {"colour dither: off cuts a 16-bit image's channels to five bits",
          [=] { return dithered(0, colorDither(3) | alphaDither(3), 2); }},
         {"colour dither: a 32-bit image keeps its bytes",

@@ -321,8 +321,10 @@ RasterImage renderReference(const RasterFixture &f) {
                     // One-cycle mode reads the second cycle's fields.
                     combined = combineCycle(f.key, 1, in, combined, false);
                 }
+                const uint32_t scale = std::max(f.resolutionScale, 1u);
+                const uint32_t cx = uint32_t(x) / scale, cy = uint32_t(y) / scale;
                 if ((f.key.omH & OmhKey) == 0) {
-                    const uint32_t a = byteOf(combined[3]) + alphaDitherValue(f.key.omH, uint32_t(x), uint32_t(y), f.frame);
+                    const uint32_t a = byteOf(combined[3]) + alphaDitherValue(f.key.omH, cx, cy, f.frame);
                     combined[3] = float(std::min(a, 255u)) / 255.0f;
                 }
                 if ((f.key.omL & 3) == 1 && combined[3] < f.rdp.blendColor.w) {
@@ -338,7 +340,7 @@ RasterImage renderReference(const RasterFixture &f) {
                     continue;
                 }
                 if (f.colorSize == 2 && !Tarq::blendsWithMemory(f.key.omL, f.key.omH)) {
-                    const uint32_t d = colorDitherValue(f.key.omH, uint32_t(x), uint32_t(y), f.frame);
+                    const uint32_t d = colorDitherValue(f.key.omH, cx, cy, f.frame);
                     for (int ch = 0; ch < 3; ch++) {
                         const uint32_t q = std::min(byteOf(color[ch]) + d, 255u) >> 3;
                         color[ch] = float((q << 3) | (q >> 2)) / 255.0f;

@@ -77,6 +77,9 @@ struct RasterFixture {
     // not an RGBA image), and the frame number the noise follows.
     uint32_t colorSize = 0;
     uint32_t frame = 0;
+    // Target pixels per console pixel: the dither patterns repeat over
+    // console pixels.
+    uint32_t resolutionScale = 1;
 };
 
 struct RasterImage {
