@@ -32,6 +32,14 @@ std::vector<std::uint8_t> randomBytes(std::uint32_t count, std::uint32_t seed) {
     return bytes;
 }
 
+// The 16-bit word the console stores for the colour (r, g, b) at a pixel
+// whose dither value is `d`: each byte plus d, cut to five bits; the alpha
+// bit (coverage) clear.
+std::uint16_t ditheredRGBA16(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t d) {
+    auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
+    return std::uint16_t(channel(r) << 11 | channel(g) << 6 | channel(b) << 1);
+}
+
 class RasterPicture : public DeviceRDPFixture {
 protected:
     void SetUp() override {
@@ -157,9 +165,7 @@ TEST_F(RasterPicture, OneCycleDrawsWithDitherOnAreWrittenBackDithered) {
         std::string first;
         for (std::uint32_t y = 0; y < ImageHeight; y++) {
             for (std::uint32_t x = 0; x < ImageWidth; x++) {
-                const std::uint32_t d = c.pattern[(y & 3) * 4 + (x & 3)];
-                auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
-                const std::uint16_t expected = std::uint16_t(channel(R) << 11 | channel(G) << 6 | channel(B) << 1);
+                const std::uint16_t expected = ditheredRGBA16(R, G, B, c.pattern[(y & 3) * 4 + (x & 3)]);
                 const std::uint16_t got = rdram.half(ImageAddress + 2 * (y * ImageWidth + x)) & 0xFFFE;
                 if (got != expected && differing++ == 0) {
                     first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) +
@@ -221,8 +227,7 @@ TEST_F(RasterPicture, SideBySideDrawsAreEachWrittenBackWithTheirOwnDither) {
                     // The alpha bit is coverage and not looked at.
                     const Column &column = c.columns[x / ColumnWidth];
                     const std::uint32_t d = column.pattern != nullptr ? column.pattern[(y & 3) * 4 + (x & 3)] : 0;
-                    auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
-                    expected = std::uint16_t(channel(R) << 11 | channel(G) << 6 | channel(B) << 1);
+                    expected = ditheredRGBA16(R, G, B, d);
                     got &= 0xFFFE;
                 } else {
                     // Right of the last column RDRAM keeps what it held.

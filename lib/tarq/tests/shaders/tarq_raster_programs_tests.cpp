@@ -332,6 +332,14 @@ std::vector<Row> caseRows() {
         f.backgroundDepth = storedDepth;
         return f;
     };
+    // Colour from an RGBA16 tile, alpha from an IA8 one.
+    const auto texel1Alpha = [=] {
+        const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
+        RasterFixture f = oneCycle(cycle);
+        f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
+        f.key.flags = tileFlags(f, true, true);
+        return f;
+    };
     // Random RGBA32 texels, whole bytes, so that no rounding can move a
     // channel across a five-bit step; into an image of `colorSize`.
     const auto dithered = [=](uint32_t cycle, uint32_t dither, uint32_t colorSize, uint32_t frame = 0) {
@@ -402,22 +410,8 @@ std::vector<Row> caseRows() {
              return shaded(baseFixture(first, second, Opaque, cycleType(1)));
          },
          1},
-        {"alpha from texel 1 alpha",
-         [=] {
-             const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
-             RasterFixture f = oneCycle(cycle);
-             f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
-             f.key.flags = tileFlags(f, true, true);
-             return f;
-         }},
-        {"alpha from texel 1 alpha, both tiles' formats in the key",
-         [=] {
-             const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
-             RasterFixture f = oneCycle(cycle);
-             f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
-             f.key.flags = tileFlags(f, true, true);
-             return withKeyFormats(f);
-         }},
+        {"alpha from texel 1 alpha", texel1Alpha},
+        {"alpha from texel 1 alpha, both tiles' formats in the key", [=] { return withKeyFormats(texel1Alpha()); }},
         {"RGBA16, the format left to the tile record", [] { return withTile(oneCycle(TexelOnly), tileOf(0, 2, 16, 64, 32)); }},
         {"CI8 with an IA16 palette, the format left to the tile record",
          [] { return withTile(oneCycle(TexelOnly), tileOf(2, 1, 16, 64, 16), TlutIA16); }},
