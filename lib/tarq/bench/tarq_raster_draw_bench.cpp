@@ -47,6 +47,20 @@ const NamedKey Keys[] = {
     {"two-cycle LOD, fog",
      {0x0026FE04u, 0x1FFCF3F8u, 0xC8104000u | 0x30u, (1u << 20) | (2u << 12) | (1u << 16),
       RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+    // The textured keys again with their tiles' format (RGBA16) in the key,
+    // as the display-list side gives it where it knows the tiles.
+    {"texel 0 x shade, RGBA16 in the key",
+     {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, Tarq::keyOtherModeH((0u << 20) | (2u << 12), 1, 1),
+      RenderFlags::SmoothShade}},
+    {"texel 0 x shade, bilinear, RGBA16 in the key",
+     {0x00127E24u, 0xFFFFF9FCu, 0x00000030u, Tarq::keyOtherModeH((0u << 20) | (2u << 12), 1, 1),
+      RenderFlags::SmoothShade | RenderFlags::BilinearFiltering}},
+    {"two-cycle LOD, RGBA16 in the key",
+     {0x0026FE04u, 0x1FFCF3F8u, 0x00000030u | (1u << 14) | (1u << 22),
+      Tarq::keyOtherModeH((1u << 20) | (2u << 12) | (1u << 16), 1, 1), RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
+    {"two-cycle LOD, fog, RGBA16 in the key",
+     {0x0026FE04u, 0x1FFCF3F8u, 0xC8104000u | 0x30u, Tarq::keyOtherModeH((1u << 20) | (2u << 12) | (1u << 16), 1, 1),
+      RenderFlags::SmoothShade | RenderFlags::TextureLOD}},
 };
 constexpr int64_t KeyCount = int64_t(sizeof(Keys) / sizeof(Keys[0]));
 
@@ -162,6 +176,17 @@ struct Frame {
         framebufferSet = std::make_unique<Tarq::FramebufferRendererDescriptorFramebufferSet>(device.get());
         framebufferSet->descriptorSet->setTexture(framebufferSet->gBackgroundDepth, background.get(),
                                                   RenderTextureLayout::SHADER_READ);
+        // A 16-bit RGBA colour image at scale 1, as most frames draw into:
+        // the programs dither what they store.
+        const float colorSize16 = [] {
+            const uint32_t size = 2;
+            float f;
+            std::memcpy(&f, &size, 4);
+            return f;
+        }();
+        framebufferSet->descriptorSet->setBuffer(
+            framebufferSet->FbParams,
+            upload(std::vector<float>{float(Width), float(Height), 1, 1, 0, colorSize16}, RenderBufferFlag::CONSTANT), 24);
 
         target = device->createTexture(RenderTextureDesc::Texture2D(Width, Height, 1, RenderFormat::R8G8B8A8_UNORM,
                                                                     RenderTextureFlag::RENDER_TARGET));

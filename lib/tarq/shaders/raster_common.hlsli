@@ -60,6 +60,16 @@ struct FrameParams {
 static const uint TextureSlots = TEXTURE_PAGE_SLOTS;
 [[vk::binding(0, 1)]] Texture2D<float4> gTextures[TextureSlots] : register(t0, space1);
 [[vk::binding(0, 2)]] Texture1D<uint> gTMEM[TextureSlots] : register(t0, space2);
+// The pass's framebuffer: `colorSize` is the colour image's pixel size code
+// when it is an RGBA image, else 0; the dither needs to know whether the
+// image holds five bits a channel.
+struct FramebufferParams {
+    float2 resolution;
+    float2 resolutionScale;
+    float horizontalMisalignment;
+    uint colorSize;
+};
+[[vk::binding(0, 3)]] ConstantBuffer<FramebufferParams> FbParams : register(b0, space3);
 #ifdef MULTISAMPLED
 [[vk::binding(2, 3)]] Texture2DMS<float> gBackgroundDepth : register(t2, space3);
 #else
@@ -149,15 +159,19 @@ void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in floa
     oFlatColor = iColor;
 }
 
-// A per-pixel, per-frame random value in [0, 1]: the combiner's noise input,
-// the dithered alpha compare and the post-blend noise.
-float pixelNoise(float2 position, uint frame, uint salt) {
-    const uint2 p = uint2(max(position, 0.0));
+// A per-pixel, per-frame random byte: the combiner's noise input, the
+// dithered alpha compare, the noise dithers and the post-blend noise.
+uint pixelHash(uint2 p, uint frame, uint salt) {
     uint h = (p.x * 0x8da6b343u) ^ (p.y * 0xd8163841u) ^ (frame * 0xcb1ab31fu) ^ (salt * 0x27d4eb2fu);
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
-    return float(h & 0xFFu) / 255.0;
+    return h & 0xFFu;
+}
+
+// The same byte in [0, 1].
+float pixelNoise(float2 position, uint frame, uint salt) {
+    return float(pixelHash(uint2(max(position, 0.0)), frame, salt)) / 255.0;
 }
 
 // The pixel stage; vertex and post-blend programs leave it out, which keeps
@@ -517,8 +531,24 @@ float4 sampleImage(const GPUTile gpu, float2 st, const TexelAxes axes, float2 ha
 // console's three-point filter, or plain bilinear filtering.
 // `uvHalfStep` is half of the coordinate's step to the next pixel across and
 // down, for image slots.
-float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode) {
-    const RDPTile tile = loadRDPTile(tileIndex);
+// The TMEM format a key names for a tile (its high other-mode word's top
+// byte, four bits per texel), or the record's where it names none: with the
+// format built in, a specialised program keeps one decoder.
+RDPTile withKeyFormat(RDPTile tile, uint code) {
+    if (code != 0u && code <= 9u) {
+        tile.fmt = code <= 2u ? 0u : (code <= 4u ? 2u : (code <= 7u ? 3u : 4u));
+        const bool fourBit = code == 3u || code == 5u || code == 8u;
+        tile.siz = (code == 1u || code == 7u) ? 2u : (code == 2u ? 3u : (fourBit ? 0u : 1u));
+    }
+    return tile;
+}
+
+uint keyTexelFormat(const RenderParams rp, uint texel) {
+    return (rp.omH >> (24u + 4u * texel)) & 15u;
+}
+
+float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode) {
+    const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
     // The clamp applies to each texel the sample reads.
@@ -776,6 +806,56 @@ float backgroundDepth(float2 position) {
 #endif
 }
 
+// The console's 4 x 4 dither matrices (magic square and Bayer) from the
+// pixel's coordinate bits; a table read at a computed index would be copied
+// into private memory on every read.
+uint magicSquareDither(uint2 p) {
+    const uint x0 = p.x & 1u, x1 = (p.x >> 1) & 1u, y0 = p.y & 1u, y1 = (p.y >> 1) & 1u;
+    return ((x0 ^ y0) << 2) | ((x0 ^ y1) << 1) | (x1 ^ y1);
+}
+
+uint bayerDither(uint2 p) {
+    const uint x0 = p.x & 1u, x1 = (p.x >> 1) & 1u, y0 = p.y & 1u, y1 = (p.y >> 1) & 1u;
+    return ((x0 ^ y0) << 2) | (y1 << 1) | (x1 ^ y1);
+}
+
+// The console pixel a target pixel lies in: the dither patterns repeat over
+// the console's pixels whatever the resolution scale.
+uint2 consolePixel(float2 position) {
+    return uint2(max(floor(position / max(FbParams.resolutionScale, float2(1.0, 1.0))), 0.0));
+}
+
+// The dither matrix of a key: Bayer when the colour takes Bayer, else the
+// magic square, which the colour's noise and off settings leave to the
+// alpha dither. Dither values 0 to 7. Colour: other-mode bits 6-7, the
+// matrix (magic square or Bayer), noise or off. Alpha: bits 4-5, the
+// matrix, its complement, noise or off.
+uint ditherMatrix(uint omH, uint2 p) {
+    return ((omH >> 6) & 3u) == 1u ? bayerDither(p) : magicSquareDither(p);
+}
+
+uint colorDither(uint omH, uint pattern, uint2 p, uint frame) {
+    const uint mode = (omH >> 6) & 3u;
+    if (mode <= 1u) return pattern;
+    if (mode == 2u) return pixelHash(p, frame, 4u) & 7u;
+    return 0u;
+}
+
+uint alphaDither(uint omH, uint pattern, uint2 p, uint frame) {
+    const uint mode = (omH >> 4) & 3u;
+    if (mode == 0u) return pattern;
+    if (mode == 1u) return (~pattern) & 7u;
+    if (mode == 2u) return pixelHash(p, frame, 5u) & 7u;
+    return 0u;
+}
+
+// A channel value as the 16-bit image stores it: its byte plus the dither,
+// cut to five bits, widened back to eight as the image is read.
+float3 ditherTo5Bits(float3 c, uint dither) {
+    const uint3 q = min(uint3(floor(saturate(c) * 255.0 + 0.5)) + dither, 255u) >> 3;
+    return float3((q << 3) | (q >> 2)) / 255.0;
+}
+
 float4 unpackRGBA8(uint c) {
     return float4(float(c >> 24), float((c >> 16) & 255u), float((c >> 8) & 255u), float(c & 255u)) / 255.0;
 }
@@ -813,7 +893,8 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // by whole texels from the pixel's corner, where the interpolated
         // value can fall just short of the texel: taken at the console's
         // precision (10.5) first, every pixel reads its own texel.
-        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u);
+        const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u,
+                                        keyTexelFormat(rp, 0u));
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
@@ -867,10 +948,10 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     float4 texel0 = float4(0, 0, 0, 0);
     float4 texel1 = float4(0, 0, 0, 0);
     if (readsTexel0) {
-        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode);
+        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u));
     }
     if (readsTexel1) {
-        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode);
+        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u));
     }
 
     CombinerInputs inputs;
@@ -903,6 +984,16 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         if (all(distance < 1.0)) {
             return false;
         }
+    }
+
+    // The alpha dither goes into the pixel's alpha before the compare and the
+    // blender see it; a keyed pixel's alpha is the key's.
+    const uint2 ditherPixel = consolePixel(vertexPosition.xy);
+    const uint pattern = ditherMatrix(rp.omH, ditherPixel);
+    if ((rp.omH & (1u << 8)) == 0u) {
+        const uint alpha8 =
+            uint(floor(combined.a * 255.0 + 0.5)) + alphaDither(rp.omH, pattern, ditherPixel, FrParams.frameCount);
+        combined.a = float(min(alpha8, 255u)) / 255.0;
     }
 
     // Alpha compare against the blend alpha, or a random threshold when
@@ -941,6 +1032,13 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     float3 color = blendAlpha > 0.0 ? saturate(blended.k / blendAlpha) : float3(0, 0, 0);
     if (!blendsWithMemory(rp)) {
         blendAlpha = 1.0;
+        // A 16-bit image holds five bits a channel: what the program writes
+        // is what the image holds, dithered as the console dithers it, and
+        // the write-back takes it as it is. Where the device blends with
+        // memory after the program, the write-back dithers instead.
+        if (FbParams.colorSize == 2u) {
+            color = ditherTo5Bits(color, colorDither(rp.omH, pattern, ditherPixel, FrParams.frameCount));
+        }
     }
     if (indices.highlightColor != 0u) {
         color = unpackRGBA8(indices.highlightColor).rgb;

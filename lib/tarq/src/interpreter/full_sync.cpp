@@ -343,6 +343,7 @@ void State::prepareDrawCalls(Workload &workload, const FullSyncSettings &setting
                         pair.earlierPairsFirst = 1;
                     }
                 }
+                uint32_t texel0Format = 0, texel1Format = 0;
                 if (tileCount >= 1) {
                     const RDPTile &first = data.rdpTiles[C.tileIndex];
                     bool levelsDiffer = false;
@@ -364,8 +365,15 @@ void State::prepareDrawCalls(Workload &workload, const FullSyncSettings &setting
                                               RenderFlags::Tile0NativeSamplerShift);
                         flags |= tileModeBits(second, RenderFlags::Tile1CmsShift, RenderFlags::Tile1CmtShift,
                                               RenderFlags::Tile1NativeSamplerShift);
+                        // Texel 1 reads the second tile (the first when it
+                        // is the only one); with texture LOD every level
+                        // has the first's format.
+                        const RDPTile &next = (!textureLOD && tileCount >= 2) ? data.rdpTiles[C.tileIndex + 1] : first;
+                        texel0Format = keyTileFormatCode(uint32_t(first.fmt), uint32_t(first.siz));
+                        texel1Format = keyTileFormatCode(uint32_t(next.fmt), uint32_t(next.siz));
                     }
                 }
+                key.omH = keyOtherModeH(C.otherModeH, texel0Format, texel1Format);
                 key.flags = flags;
                 if (cycleType != 3 && core.rasterShaderCache != nullptr) {
                     core.rasterShaderCache->submit({key.ccL, key.ccH, key.omL, key.omH, key.flags});

@@ -156,6 +156,9 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     params.resolution = {float(request.scaledWidth) / rs.x, float(request.scaledHeight) / rs.y};
     params.resolutionScale = rs;
     params.horizontalMisalignment = request.misalignment;
+    if (request.targets.colorTarget != nullptr) {
+        params.colorSize = rasterDitherColorSize(pair.colorFormat, pair.colorSize);
+    }
     if (pass.paramsBuffer != nullptr) {
         if (void *mapped = pass.paramsBuffer->map(); mapped != nullptr) {
             std::memcpy(mapped, &params, sizeof(params));
@@ -245,6 +248,7 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
     const double stepX = vw > 0.0 ? 1.0 / vw : 0.0;
     const double stepY = vh > 0.0 ? 1.0 / vh : 0.0;
     const bool hasColor = request.targets.colorTarget != nullptr;
+    const uint32_t ditherColorSize = hasColor ? rasterDitherColorSize(pair.colorFormat, pair.colorSize) : 0;
 
     uint32_t added = 0;
     const uint32_t budget = request.instanceBudget;
@@ -361,8 +365,11 @@ void FramebufferRenderer::renderFramebufferPair(const PairRenderRequest &request
                                                      float(1.0 - (yt + yb) / 2.0 / (vh / 2.0) - stepY)};
                         }
                         if (request.postBlendNoise != 0) {
-                            // Copy mode writes texels as they are: it never dithers.
-                            const bool dithers = ((key.omH >> 20) & 3u) < 2u;
+                            // Copy mode writes texels as they are: it never
+                            // dithers. A draw the raster program dithered
+                            // has its noise already.
+                            const bool dithers = ((key.omH >> 20) & 3u) < 2u &&
+                                                 !ditheredByRasterProgram(key.omL, key.omH, ditherColorSize);
                             const bool noise = dithers && ((key.omH >> 6) & 3u) == 2u && (key.omL & 0x30u) == 0;
                             if (noise) {
                                 instance.flags |= RenderInstance::PostBlendNoise;

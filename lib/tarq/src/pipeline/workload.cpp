@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "tarq/matrix.h"
+#include "tarq/raster_shader_cache.h"
 
 namespace Tarq {
 
 namespace {
+
+// The other modes' colour dither setting "off".
+constexpr uint32_t DitherDisabled = 3;
 
 // Grow-only arrays with a live count: the storage behind the count stays
 // and keeps its own inner storage for the next frame.
@@ -97,9 +101,12 @@ void FramebufferPair::addDrawCall(const DrawCall &call) {
     drawCallCount++;
     // Fill and copy modes write their pixels as they come; only the one- and
     // two-cycle pipelines dither, so only their draws say how the image is
-    // dithered.
+    // dithered. A draw the raster program dithered already holds the image's
+    // values and asks for none.
     if (((call.otherModeH >> 20) & 3) < 2) {
-        ditherCounts[(call.otherModeH >> 6) & 3]++;
+        const bool dithered =
+            ditheredByRasterProgram(call.otherModeL, call.otherModeH, rasterDitherColorSize(colorFormat, colorSize));
+        ditherCounts[dithered ? DitherDisabled : (call.otherModeH >> 6) & 3]++;
     }
 }
 

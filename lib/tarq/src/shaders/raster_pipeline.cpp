@@ -71,6 +71,29 @@ bool blendsWithMemory(uint32_t omL, uint32_t omH) {
     return first.readsMemory();
 }
 
+uint32_t keyTileFormatCode(uint32_t fmt, uint32_t siz) {
+    // Format and size of each code, from 1 on.
+    static constexpr uint8_t Formats[9][2] = {{0, 2}, {0, 3}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}};
+    for (uint32_t i = 0; i < 9; i++) {
+        if (Formats[i][0] == fmt && Formats[i][1] == siz) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+uint32_t keyOtherModeH(uint32_t otherModeH, uint32_t texel0Code, uint32_t texel1Code) {
+    return (otherModeH & ((1u << KeyTileFormatShift) - 1)) | (texel0Code & 15) << KeyTileFormatShift |
+           (texel1Code & 15) << (KeyTileFormatShift + 4);
+}
+
+uint32_t rasterDitherColorSize(uint32_t colorFormat, uint32_t colorSize) { return colorFormat == 0 ? colorSize : 0; }
+
+bool ditheredByRasterProgram(uint32_t omL, uint32_t omH, uint32_t ditherColorSize) {
+    const uint32_t cycleType = field(omH, 20);
+    return ditherColorSize == 2 && (cycleType == OneCycle || cycleType == TwoCycle) && !blendsWithMemory(omL, omH);
+}
+
 RasterPipelineDesc rasterPipelineDescFor(strov::RenderDevice *device, const strov::RenderPipelineLayout *pipelineLayout,
                                          const strov::RenderShader *vertexShader, const strov::RenderShader *pixelShader,
                                          const ShaderDescription &description,

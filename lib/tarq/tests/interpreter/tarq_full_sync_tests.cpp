@@ -110,10 +110,15 @@ TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
         std::uint32_t blenderWarnings = 0;
         // For tiles: bit 7 and the samplers' bits 19-26 (-1: not checked).
         std::int32_t dynamic = -1, samplers = -1;
+        // The top byte of the key's high other-mode word: the TMEM format
+        // codes of texel 1's tile (high nibble) and texel 0's.
+        std::uint32_t formats = 0;
     };
     const Tile clampMirror = {1, 2, 0, 2, 5};
     const Tile other = {3, 0, 2, 1, 7};
     const Tile mirrorWhereClamped = {1, 1, 0, 2, 5};
+    const Tile yuv = {0, 0, 1, 2, 0};
+    const Tile i4 = {0, 0, 4, 0, 0};
     const Case cases[] = {
         {"two-cycle pixel over memory by pixel alpha", Projection::Perspective, TwoCycle,
          ForceBlend | blender(0, 0, 1, 0, 0, 0, 1, 0), {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 5, 2, 1},
@@ -130,11 +135,15 @@ TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
         {"fill rectangle keyed", Projection::Rectangle, FillMode, 0, {}, 0x400, 0x400, 0, U::ScaledOnly, 1, 0, 1, 1},
         {"LOD over three alike tiles", Projection::Perspective, TwoCycle | TextureLOD, 0,
          {clampMirror, clampMirror, clampMirror}, 0x400, 0x400, 0, U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 1u << 4 | 2u << 6,
-         0, 0, 0x55},
+         0, 0, 0x55, 0x11},
         {"LOD with a third tile mirroring", Projection::Perspective, TwoCycle | TextureLOD, 0,
          {clampMirror, clampMirror, mirrorWhereClamped}, 0x400, 0x400, 0, U::ScaledOnly, 1, 9, 8, 0, 0, 1, 0},
         {"two tiles without LOD", Projection::Perspective, TwoCycle, 0, {clampMirror, other}, 0x400, 0x400, 0,
-         U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 3u << 4 | 0u << 6, 0, 0, 0x75},
+         U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 3u << 4 | 0u << 6, 0, 0, 0x75, 0x41},
+        {"one tile of a format the key has no code for", Projection::Perspective, OneCycle, 0, {yuv}, 0x400, 0x400, 0,
+         U::ScaledOnly, 1, 7, 1, 0, 0, 0, -1, 0},
+        {"one I4 tile, read as both texels", Projection::Perspective, OneCycle, 0, {i4}, 0x400, 0x400, 0,
+         U::ScaledOnly, 1, 7, 1, 0, 0, 0, -1, 0x88},
         {"ScaledOnly, one texel per pixel, mirrored in T", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0xFC00, 0,
          U::ScaledOnly, 1, 27, 1, 0},
         {"ScaledOnly, two pixels per texel", Projection::Rectangle, OneCycle, 0, {}, 0x200, 0x400, 0, U::ScaledOnly, 1,
@@ -164,7 +173,8 @@ TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
         EXPECT_EQ(key.ccL, 0x00FC1234u);
         EXPECT_EQ(key.ccH, 0xFFFE5678u);
         EXPECT_EQ(key.omL, c.omL);
-        EXPECT_EQ(key.omH, c.omH);
+        EXPECT_EQ(key.omH & 0x00FFFFFFu, c.omH);
+        EXPECT_EQ(key.omH >> 24, c.formats) << std::hex << key.omH;
         EXPECT_EQ(bits(key.flags, 0, 1), c.type == Projection::Rectangle ? 1u : 0u);
         EXPECT_EQ(bits(key.flags, c.shift, c.width), c.expected) << std::hex << key.flags;
         EXPECT_EQ(w.framebufferPairs[0].projections[0].drawCalls[0].shaderKey.flags, key.flags);

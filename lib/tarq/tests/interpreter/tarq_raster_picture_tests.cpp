@@ -32,6 +32,14 @@ std::vector<std::uint8_t> randomBytes(std::uint32_t count, std::uint32_t seed) {
     return bytes;
 }
 
+// The 16-bit word the console stores for the colour (r, g, b) at a pixel
+// whose dither value is `d`: each byte plus d, cut to five bits; the alpha
+// bit (coverage) clear.
+std::uint16_t ditheredRGBA16(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t d) {
+    auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
+    return std::uint16_t(channel(r) << 11 | channel(g) << 6 | channel(b) << 1);
+}
+
 class RasterPicture : public DeviceRDPFixture {
 protected:
     void SetUp() override {
@@ -157,10 +165,74 @@ TEST_F(RasterPicture, OneCycleDrawsWithDitherOnAreWrittenBackDithered) {
         std::string first;
         for (std::uint32_t y = 0; y < ImageHeight; y++) {
             for (std::uint32_t x = 0; x < ImageWidth; x++) {
-                const std::uint32_t d = c.pattern[(y & 3) * 4 + (x & 3)];
-                auto channel = [d](std::uint8_t v) { return std::min<std::uint32_t>(v + d, 255) >> 3; };
-                const std::uint16_t expected = std::uint16_t(channel(R) << 11 | channel(G) << 6 | channel(B) << 1);
+                const std::uint16_t expected = ditheredRGBA16(R, G, B, c.pattern[(y & 3) * 4 + (x & 3)]);
                 const std::uint16_t got = rdram.half(ImageAddress + 2 * (y * ImageWidth + x)) & 0xFFFE;
+                if (got != expected && differing++ == 0) {
+                    first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) +
+                            ", expected " + std::to_string(expected);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0u) << first;
+    }
+}
+
+// Side by side one-cycle rectangles of one colour, each with its own dither
+// setting, in one 16-bit image: each column is written back with its own
+// dither (the raster program dithers it, the write-back adds nothing), where
+// one setting for the whole image would dither every column alike. The
+// reference is the console's rule: the channel byte plus the matrix value,
+// cut to five bits.
+TEST_F(RasterPicture, SideBySideDrawsAreEachWrittenBackWithTheirOwnDither) {
+    constexpr std::uint8_t MagicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+    constexpr std::uint8_t Bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
+    struct Column {
+        std::uint32_t dither;
+        const std::uint8_t *pattern;  // none: off
+    };
+    struct Case {
+        const char *label;
+        std::vector<Column> columns;
+    };
+    const Case cases[] = {
+        {"Bayer beside the magic square", {{1, Bayer}, {0, MagicSquare}}},
+        {"off, Bayer, off", {{3, nullptr}, {1, Bayer}, {3, nullptr}}},
+        {"magic square, off, Bayer, magic square", {{0, MagicSquare}, {3, nullptr}, {1, Bayer}, {0, MagicSquare}}},
+    };
+    constexpr std::uint32_t ImageWidth = 64, ImageHeight = 16, ColumnWidth = 16;
+    constexpr std::uint8_t R = 0x84, G = 0xA5, B = 0x39;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        fillImage(ImageWidth * ImageHeight * 2);
+        const std::vector<std::uint8_t> before = rdram.console_bytes(ImageAddress, ImageWidth * ImageHeight * 2);
+        dlasm::Assembler dl = list();
+        dl.setColorImage(0, 2, ImageWidth, ImageAddress);
+        dl.setScissor(0, 0, 0, ImageWidth << 2, ImageHeight << 2);
+        dl.setCombine(0xFFFFFF, 0xFFFDF6FB);
+        dl.setPrimColor(0, 0, std::uint32_t(R) << 24 | std::uint32_t(G) << 16 | std::uint32_t(B) << 8 | 0xFF);
+        for (std::uint32_t i = 0; i < c.columns.size(); i++) {
+            dl.setOtherMode(OneCycle | c.columns[i].dither << 6, 0);
+            dl.fillRectangle(i * ColumnWidth << 2, 0, (i + 1) * ColumnWidth << 2, ImageHeight << 2);
+        }
+        dl.fullSync();
+        end(dl);
+        walkList();
+        std::uint32_t differing = 0;
+        std::string first;
+        for (std::uint32_t y = 0; y < ImageHeight; y++) {
+            for (std::uint32_t x = 0; x < ImageWidth; x++) {
+                const std::uint32_t at = 2 * (y * ImageWidth + x);
+                std::uint16_t got = rdram.half(ImageAddress + at), expected = 0;
+                if (x / ColumnWidth < c.columns.size()) {
+                    // The alpha bit is coverage and not looked at.
+                    const Column &column = c.columns[x / ColumnWidth];
+                    const std::uint32_t d = column.pattern != nullptr ? column.pattern[(y & 3) * 4 + (x & 3)] : 0;
+                    expected = ditheredRGBA16(R, G, B, d);
+                    got &= 0xFFFE;
+                } else {
+                    // Right of the last column RDRAM keeps what it held.
+                    expected = std::uint16_t(before[at] << 8 | before[at + 1]);
+                }
                 if (got != expected && differing++ == 0) {
                     first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) +
                             ", expected " + std::to_string(expected);

@@ -240,6 +240,46 @@ TEST(TarqFramebufferPairRecording, ClearValues) {
     EXPECT_EQ(renderer.passCount(), 3u);
 }
 
+// The post-blend noise passes stand in for the noise dither where the
+// raster program does not dither: a rectangle with the noise dither gets
+// them when it is blended with memory or drawn into a 32-bit image, not
+// when the program dithers it into a 16-bit image; other settings and copy
+// mode never get them.
+TEST(TarqFramebufferPairRecording, PostBlendNoiseOnlyWhereTheProgramDoesNotDither) {
+    constexpr uint32_t Noise = 2u << 6, Bayer = 1u << 6, CopyMode = 2u << 20;
+    constexpr uint32_t BlendedWithMemory = 1u << 30;
+    struct Case {
+        const char *label;
+        uint32_t colorSize, omH, omL;
+        bool postBlend;
+    };
+    const Case cases[] = {
+        {"noise, not blended, 16-bit image", 2, OneCycle | Noise, 0, false},
+        {"noise, blended with memory, 16-bit image", 2, OneCycle | Noise, BlendedWithMemory, true},
+        {"noise, not blended, 32-bit image", 3, OneCycle | Noise, 0, true},
+        {"noise, two-cycle, not blended, 16-bit image", 2, (1u << 20) | Noise, 0, false},
+        {"Bayer, blended with memory", 2, OneCycle | Bayer, BlendedWithMemory, false},
+        {"noise in copy mode", 2, CopyMode | Noise, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        PairBuilder builder;
+        builder.pair->colorSize = uint8_t(c.colorSize);
+        builder.rectangles();
+        DrawCall &call = builder.call(FullScreen, c.omH);
+        call.shaderKey.omH = c.omH;
+        call.shaderKey.omL = c.omL;
+        FramebufferRenderer renderer(nullptr, nullptr);
+        RenderTarget color(0, RenderTarget::ColorUsage, strov::RenderMultisampling(), false);
+        PairRenderRequest request = requestFor(builder.workload, 0, Narrow);
+        request.targets.colorTarget = &color;
+        request.postBlendNoise = 1;
+        renderer.renderFramebufferPair(request);
+        ASSERT_EQ(renderer.instances().size(), 1u);
+        EXPECT_EQ((renderer.instances()[0].flags & RenderInstance::PostBlendNoise) != 0, c.postBlend);
+    }
+}
+
 // A pair with no width or no rows, as triangles sent before any colour
 // image was set leave, has nowhere to draw: its pass stays (passes are
 // counted per pair) but records nothing, neither draws nor clears, so no

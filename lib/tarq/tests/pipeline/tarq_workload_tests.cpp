@@ -57,9 +57,17 @@ TEST(TarqWorkload, PairsAreReusedWhileEmptyAndCountedOtherwise) {
     EXPECT_EQ(pair.projections[0].scissor, FixedRect(0, 0, 1280, 960));
     pair.addDrawCall(rectangleCall(0x000000, 0));
     EXPECT_EQ(pair.onlyFillRectangles, 0);
-    EXPECT_EQ(pair.ditherCounts[0], 1u) << "a one-cycle draw with the magic square";
+    // The raster program dithers a one-cycle draw into the 16-bit image when
+    // the device does not blend it with memory: it asks the write-back for
+    // no dither of its own.
+    EXPECT_EQ(pair.ditherCounts[0], 0u) << "a one-cycle draw with the magic square, not blended";
+    EXPECT_EQ(pair.ditherCounts[3], 1u) << "a one-cycle draw with the magic square, not blended";
+    // Blended with memory (P is the memory colour), it is dithered at
+    // write-back and counts its setting.
+    pair.addDrawCall(rectangleCall(0x000000, 1u << 30));
+    EXPECT_EQ(pair.ditherCounts[0], 1u) << "a one-cycle draw with the magic square, blended";
     pair.addDrawCall(rectangleCall(0x2000C0, 0));
-    EXPECT_EQ(pair.ditherCounts[3], 0u) << "copy mode never dithers either";
+    EXPECT_EQ(pair.ditherCounts[3], 1u) << "copy mode never dithers either";
 
     EXPECT_TRUE(workload.addFramebufferPair(0x100000, 0, 2, 320, 0x200000));
     EXPECT_EQ(workload.framebufferPairCount, 2u);

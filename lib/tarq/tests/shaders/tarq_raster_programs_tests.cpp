@@ -38,6 +38,11 @@ constexpr uint32_t cycleType(uint32_t t) { return t << 20; }
 // Depth modes: opaque 0, interpenetrating 1, transparent 2 (decal 3).
 constexpr uint32_t depthMode(uint32_t m) { return m << 10; }
 constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16, Sharpen = 1u << 17, Detail = 1u << 18;
+constexpr uint32_t ChromaKey = 1u << 8;
+// Dither settings: colour magic square 0, Bayer 1, noise 2, off 3; alpha the
+// colour's matrix 0, its complement 1, noise 2, off 3.
+constexpr uint32_t colorDither(uint32_t mode) { return mode << 6; }
+constexpr uint32_t alphaDither(uint32_t mode) { return mode << 4; }
 constexpr uint32_t TlutRGBA16 = 0x8000u, TlutIA16 = 0xC000u;
 constexpr uint32_t blender(uint32_t p1, uint32_t a1, uint32_t m1, uint32_t b1, uint32_t p2, uint32_t a2, uint32_t m2,
                            uint32_t b2) {
@@ -98,6 +103,16 @@ uint32_t tileFlags(const RasterFixture &f, bool texel0, bool texel1) {
     return flags;
 }
 
+// The key as the display-list side makes it where it knows the tiles: with
+// the formats of texel 0's and texel 1's tiles.
+RasterFixture withKeyFormats(RasterFixture f) {
+    const Tarq::RDPTile &a = f.tiles[0];
+    const Tarq::RDPTile &b = f.tiles.size() > 1 ? f.tiles[1] : f.tiles[0];
+    f.key.omH = Tarq::keyOtherModeH(f.key.omH, Tarq::keyTileFormatCode(uint32_t(a.fmt), uint32_t(a.siz)),
+                                    Tarq::keyTileFormatCode(uint32_t(b.fmt), uint32_t(b.siz)));
+    return f;
+}
+
 // The records hold the console's 8-bit colour registers over 255.
 Tarq::float4 rgba8(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
@@ -138,7 +153,7 @@ RasterFixture format(uint32_t fmt, uint32_t siz, uint32_t tlut = 0, uint32_t pal
     const uint32_t stride = fmt == 0 && siz == 3 ? 32 : (16u << siz) / 2;
     Tarq::RDPTile t = tileOf(fmt, siz, 16, 64, stride);
     t.palette = int32_t(palette);
-    return withTile(oneCycle(TexelOnly), t, tlut);
+    return withKeyFormats(withTile(oneCycle(TexelOnly), t, tlut));
 }
 
 // A 4 x 4 RGBA16 texture drawn at 16 x 16 from texel (-4, -4), mask 2 in both
@@ -272,8 +287,8 @@ protected:
         SCOPED_TRACE(row.name);
         const RasterFixture f = row.make();
         const size_t before = validationCount();
-        const RasterImage uber = harness->draw(f, RasterPath::Uber, abuse);
-        const RasterImage specialised = harness->draw(f, RasterPath::Specialised, abuse);
+        const RasterImage uber = harness->draw(f, RasterPath::Uber, abuse, PostBlend::None, 1.0f, f.frame);
+        const RasterImage specialised = harness->draw(f, RasterPath::Specialised, abuse, PostBlend::None, 1.0f, f.frame);
         EXPECT_EQ(validationCount(), before) << "validation messages while drawing";
         std::string first, firstWrong;
         const uint32_t differing = mismatches(uber, specialised, 0, first);
@@ -317,7 +332,75 @@ std::vector<Row> caseRows() {
         f.backgroundDepth = storedDepth;
         return f;
     };
+    // Colour from an RGBA16 tile, alpha from an IA8 one.
+    const auto texel1Alpha = [=] {
+        const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
+        RasterFixture f = oneCycle(cycle);
+        f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
+        f.key.flags = tileFlags(f, true, true);
+        return f;
+    };
+    // Random RGBA32 texels, whole bytes, so that no rounding can move a
+    // channel across a five-bit step; into an image of `colorSize`.
+    const auto dithered = [=](uint32_t cycle, uint32_t dither, uint32_t colorSize, uint32_t frame = 0) {
+        RasterFixture f = withTile(baseFixture(TexelOnly, cycle == 1 ? passOn : TexelOnly, Opaque,
+                                               cycleType(cycle) | dither),
+                                   tileOf(0, 3, 16, 64, 32));
+        f.colorSize = colorSize;
+        f.frame = frame;
+        return f;
+    };
+    // A primitive alpha of 125 against a threshold of 128: only pixels whose
+    // alpha dither is 3 or more pass.
+    const auto alphaThreshold = [=](uint32_t omH) {
+        RasterFixture f = oneCycle(primOnly, Opaque | AlphaCompareThreshold, omH);
+        f.rdp.primColor.w = 125 / 255.0f;
+        f.rdp.blendColor.w = 128 / 255.0f;
+        return f;
+    };
     return {
+        {"colour dither: magic square into a 16-bit image",
+         [=] { return dithered(0, colorDither(0) | alphaDither(3), 2); }},
+        {"colour dither: Bayer into a 16-bit image, two-cycle",
+         [=] { return dithered(1, colorDither(1) | alphaDither(3), 2); }},
+        {"colour dither: noise into a 16-bit image, frame 5",
+         [=] { return dithered(0, colorDither(2) | alphaDither(3), 2, 5); }},
+        {"colour dither: noise into a 16-bit image, two-cycle, frame 6",
+         [=] { return dithered(1, colorDither(2) | alphaDither(3), 2, 6); }},
+        {"colour and alpha dither at three target pixels a console pixel",
+         [=] {
+             RasterFixture f = dithered(0, colorDither(1) | alphaDither(1), 2);
+             f.resolutionScale = 3;
+             return f;
+         }},
+        {"colour dither: off cuts a 16-bit image's channels to five bits",
+         [=] { return dithered(0, colorDither(3) | alphaDither(3), 2); }},
+        {"colour dither: a 32-bit image keeps its bytes",
+         [=] { return dithered(0, colorDither(0) | alphaDither(3), 3); }},
+        {"colour dither: a draw blended with memory is left to the write-back",
+         [=] {
+             RasterFixture f = dithered(0, colorDither(1) | alphaDither(3), 2);
+             f.key.omL = ForceBlend | blender(0, 0, 1, 0, 0, 0, 1, 0);
+             return f;
+         },
+         1},
+        {"alpha dither: the magic square, one-cycle", [=] { return dithered(0, colorDither(3) | alphaDither(0), 0); }},
+        {"alpha dither: the complement of Bayer, two-cycle",
+         [=] { return dithered(1, colorDither(1) | alphaDither(1), 0); }},
+        {"alpha dither: noise, frame 3", [=] { return dithered(0, colorDither(3) | alphaDither(2), 0, 3); }},
+        {"alpha dither: off", [=] { return dithered(0, colorDither(0) | alphaDither(3), 0); }},
+        {"alpha dither: both dithers into a 16-bit image, two-cycle",
+         [=] { return dithered(1, colorDither(0) | alphaDither(1), 2); }},
+        {"alpha dither moves the alpha compare", [=] { return alphaThreshold(colorDither(3) | alphaDither(0)); }},
+        {"alpha dither: none with the chroma key on",
+         [=] {
+             // A key no colour of the draw falls inside.
+             RasterFixture f = alphaThreshold(colorDither(3) | alphaDither(0) | ChromaKey);
+             f.rdp.keyCenter = {0.0f, 0.0f, 0.0f};
+             f.rdp.keyScale = {1.0f, 1.0f, 1.0f};
+             f.rdp.blendColor.w = 120 / 255.0f;
+             return f;
+         }},
         {"texel 0 x shade", [=] { return shaded(oneCycle(texelTimesShade)); }, 1},
         {"(primitive - environment) x texel 0 + environment", [=] { return oneCycle(primEnvTexel); }},
         {"two-cycle: cycle 2 reads combined",
@@ -327,15 +410,13 @@ std::vector<Row> caseRows() {
              return shaded(baseFixture(first, second, Opaque, cycleType(1)));
          },
          1},
-        {"alpha from texel 1 alpha",
-         [=] {
-             const CombinerCycle cycle = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel1};
-             RasterFixture f = oneCycle(cycle);
-             f.tiles = {tileOf(0, 2, 16, 0, 32), tileOf(3, 1, 16, 1024, 16)};
-             f.key.flags = tileFlags(f, true, true);
-             return f;
-         }},
+        {"alpha from texel 1 alpha", texel1Alpha},
+        {"alpha from texel 1 alpha, both tiles' formats in the key", [=] { return withKeyFormats(texel1Alpha()); }},
+        {"RGBA16, the format left to the tile record", [] { return withTile(oneCycle(TexelOnly), tileOf(0, 2, 16, 64, 32)); }},
+        {"CI8 with an IA16 palette, the format left to the tile record",
+         [] { return withTile(oneCycle(TexelOnly), tileOf(2, 1, 16, 64, 16), TlutIA16); }},
         {"LOD fraction between two tiles", lodFixture, 1},
+        {"LOD fraction between two tiles, their format in the key", [] { return withKeyFormats(lodFixture()); }, 1},
         {"sharpen magnified", [] { return lodModeFixture(Sharpen, 0.5f); }, 1},
         {"sharpen minified", [] { return lodModeFixture(Sharpen, 1.5f); }, 1},
         {"detail magnified", [] { return lodModeFixture(Detail, 0.25f); }, 1},

@@ -155,6 +155,10 @@ protected:
         auto rdpTiles = uploadBuffer(records.rdpTiles, RenderBufferFlag::STORAGE);
         auto gpuTiles = uploadBuffer(records.gpuTiles, RenderBufferFlag::STORAGE);
         auto frameParams = uploadBuffer(std::vector<uint32_t>{7, 0, 0, 0}, RenderBufferFlag::CONSTANT);
+        // The framebuffer's parameters: its size, scale 1, no misalignment,
+        // not an RGBA image (so that no pixel is dithered to five bits).
+        auto framebufferParams = uploadBuffer(std::vector<float>{float(Size), float(Size), 1, 1, 0, 0},
+                                              RenderBufferFlag::CONSTANT);
         auto tmemUpload = uploadBuffer(records.tmem, RenderBufferFlag::NONE);
         // The surface a decal is drawn on: halfway into the depth range.
         auto backgroundUpload = uploadBuffer(std::vector<float>(Size * Size, 0.45f), RenderBufferFlag::NONE);
@@ -187,6 +191,7 @@ protected:
         Tarq::FramebufferRendererDescriptorFramebufferSet framebufferSet(device.get());
         framebufferSet.descriptorSet->setTexture(framebufferSet.gBackgroundDepth, background.get(),
                                                  RenderTextureLayout::SHADER_READ);
+        framebufferSet.descriptorSet->setBuffer(framebufferSet.FbParams, framebufferParams.get(), 24);
 
         auto target = device->createTexture(
             RenderTextureDesc::Texture2D(Size, Size, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET));

@@ -461,6 +461,38 @@ TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) 
     }
 }
 
+// A key that names its tile's format keeps that format's decoder alone:
+// its program reads fewer TMEM bytes than the same key's with the format
+// left to the record, and a format of one byte a texel fewer than one of
+// two.
+TEST(TarqRasterText, SpecialisedProgramsKeepTheDecoderOfTheFormatTheKeyNames) {
+    constexpr uint32_t TexelL = 0x00121824u, TexelH = 0xFF33FFFFu;
+    constexpr uint32_t Opaque = blender(0, 0, 3, 0, 2) | blender(1, 0, 3, 0, 2);
+    RasterShader::Templates templates;
+    ASSERT_TRUE(RasterShader::prepareSpecializationTemplates(templates));
+    const auto reads = [&](uint32_t formatCode, uint32_t filter) {
+        const ShaderDescription key = {TexelL, TexelH, Opaque,
+                                       keyOtherModeH(cycleType(0) | filter << 12, formatCode, formatCode),
+                                       RenderFlags::SmoothShade};
+        const RasterShader::TemplateSlots slots = RasterShader::templateSlots(key.flags, 1);
+        const uint32_t values[5] = {key.omL, key.omH, key.ccL, key.ccH, key.flags};
+        std::vector<SpirvSpecializer::SpecConstant> constants;
+        for (uint32_t id = 0; id < 5; id++) {
+            constants.push_back({id, {values[id]}});
+        }
+        std::vector<uint32_t> pixel;
+        EXPECT_TRUE(templates[slots.pixel].specialize(constants.data(), 5, pixel, true));
+        return imageReads(pixel);
+    };
+    const uint32_t RGBA16 = keyTileFormatCode(0, 2), I8 = keyTileFormatCode(4, 1);
+    for (const uint32_t filter : {0u, 2u}) {
+        SCOPED_TRACE(filter);
+        const size_t any = reads(0, filter), rgba16 = reads(RGBA16, filter), i8 = reads(I8, filter);
+        EXPECT_LT(rgba16, any);
+        EXPECT_LT(i8, rgba16);
+    }
+}
+
 namespace {
 
 struct FakeShader : strov::RenderShader {

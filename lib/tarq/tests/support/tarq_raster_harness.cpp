@@ -27,6 +27,7 @@ struct FramebufferParams {
     float resolution[2];
     float resolutionScale[2];
     int32_t horizontalMisalignment;
+    uint32_t colorSize;
 };
 
 struct RasterConstants {
@@ -206,7 +207,10 @@ RasterImage RasterHarness::drawCalls(const std::vector<RasterFixture> &calls, Ra
     }
     pagesBound = pageCount;
     const FrameParams frame = {frameCount, 0, ditherNoiseStrength};
-    const FramebufferParams fbParams = {{float(W), float(H)}, {1, 1}, 0};
+    const FramebufferParams fbParams = {{float(W), float(H)},
+                                         {float(std::max(f.resolutionScale, 1u)), float(std::max(f.resolutionScale, 1u))},
+                                         0,
+                                         f.colorSize};
     auto frameBuffer = upload(&frame, sizeof(frame), RenderBufferFlag::CONSTANT);
     auto rdpBuffer = upload(rdps.data(), rdps.size() * sizeof(Tarq::RDPParams), RenderBufferFlag::STORAGE);
     auto rdpTileBuffer = upload(rdpTiles.data(), rdpTiles.size() * sizeof(Tarq::RDPTile), RenderBufferFlag::STORAGE);

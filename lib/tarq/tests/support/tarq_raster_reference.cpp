@@ -15,11 +15,27 @@ constexpr uint32_t CycleOne = 0, CycleTwo = 1, CycleCopy = 2;
 constexpr uint32_t OmlForceBlend = 1u << 14, OmlCoverageAdd = 1u << 8;
 constexpr uint32_t OmlDepthCompare = 1u << 4, OmlDepthUpdate = 1u << 5;
 constexpr uint32_t DepthModeDecal = 3;
+constexpr uint32_t OmhKey = 1u << 8;
 constexpr uint32_t OmhTextureLOD = 1u << 16, OmhSharpen = 1u << 17, OmhDetail = 1u << 18;
 // Decal pixels count as on the stored surface within this much depth.
 constexpr float DecalTolerance = 1.0f / 256.0f;
 
 float saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The console's dither matrices, row by row.
+constexpr uint8_t MagicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+constexpr uint8_t Bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
+
+// The raster programs' per-pixel random byte.
+uint32_t pixelHash(uint32_t x, uint32_t y, uint32_t frame, uint32_t salt) {
+    uint32_t h = (x * 0x8da6b343u) ^ (y * 0xd8163841u) ^ (frame * 0xcb1ab31fu) ^ (salt * 0x27d4eb2fu);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h & 0xFFu;
+}
+
+uint32_t byteOf(float v) { return uint32_t(std::floor(saturate(v) * 255.0f + 0.5f)); }
 
 Rgba toRgba(const Tarq::float4 &c) { return {c.x, c.y, c.z, c.w}; }
 
@@ -225,6 +241,27 @@ LodSelection selectLOD(uint32_t omH, float step, float minLevel, uint32_t tileCo
     return out;
 }
 
+uint32_t colorDitherValue(uint32_t omH, uint32_t x, uint32_t y, uint32_t frame) {
+    const uint32_t index = (y & 3) * 4 + (x & 3);
+    switch ((omH >> 6) & 3) {
+    case 0: return MagicSquare[index];
+    case 1: return Bayer[index];
+    case 2: return pixelHash(x, y, frame, 4) & 7;
+    default: return 0;
+    }
+}
+
+uint32_t alphaDitherValue(uint32_t omH, uint32_t x, uint32_t y, uint32_t frame) {
+    const uint32_t index = (y & 3) * 4 + (x & 3);
+    const uint32_t pattern = ((omH >> 6) & 3) == 1 ? Bayer[index] : MagicSquare[index];
+    switch ((omH >> 4) & 3) {
+    case 0: return pattern;
+    case 1: return ~pattern & 7;
+    case 2: return pixelHash(x, y, frame, 5) & 7;
+    default: return 0;
+    }
+}
+
 bool depthTestPasses(uint32_t omL, float z, float stored) {
     if ((omL & OmlDepthCompare) == 0) {
         return true;
@@ -284,6 +321,12 @@ RasterImage renderReference(const RasterFixture &f) {
                     // One-cycle mode reads the second cycle's fields.
                     combined = combineCycle(f.key, 1, in, combined, false);
                 }
+                const uint32_t scale = std::max(f.resolutionScale, 1u);
+                const uint32_t cx = uint32_t(x) / scale, cy = uint32_t(y) / scale;
+                if ((f.key.omH & OmhKey) == 0) {
+                    const uint32_t a = byteOf(combined[3]) + alphaDitherValue(f.key.omH, cx, cy, f.frame);
+                    combined[3] = float(std::min(a, 255u)) / 255.0f;
+                }
                 if ((f.key.omL & 3) == 1 && combined[3] < f.rdp.blendColor.w) {
                     continue;
                 }
@@ -295,6 +338,13 @@ RasterImage renderReference(const RasterFixture &f) {
                     color = blendCycle(f, 0, combined, combined[3], in.shade[3], forceBlend);
                 } else {
                     continue;
+                }
+                if (f.colorSize == 2 && !Tarq::blendsWithMemory(f.key.omL, f.key.omH)) {
+                    const uint32_t d = colorDitherValue(f.key.omH, cx, cy, f.frame);
+                    for (int ch = 0; ch < 3; ch++) {
+                        const uint32_t q = std::min(byteOf(color[ch]) + d, 255u) >> 3;
+                        color[ch] = float((q << 3) | (q >> 2)) / 255.0f;
+                    }
                 }
                 color[3] = combined[3];
                 if ((f.key.omL & OmlCoverageAdd) != 0) {

@@ -29,7 +29,16 @@
 // - the depth test sees every stored pixel fully covered, so a new pixel
 //   always overflows the coverage: opaque, interpenetrating and transparent
 //   pixels all pass only in front of the stored depth, and decal pixels on
-//   or in front of it within a small tolerance.
+//   or in front of it within a small tolerance;
+// - dither values repeat over 4 x 4 pixels: the colour setting picks the
+//   magic square, Bayer, noise or none; the alpha setting the colour's
+//   matrix (Bayer only with Bayer colour), its complement, noise or none;
+//   noise is the programs' per-pixel hash of the frame;
+// - the alpha dither is added to the combined alpha's byte (at most 255)
+//   unless the key stage is on, before alpha compare and blender;
+// - a one- or two-cycle pixel into a 16-bit image that is not blended with
+//   memory is stored as the image holds it: each byte plus the colour
+//   dither, cut to five bits and widened back.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -64,6 +73,13 @@ struct RasterFixture {
     // The stored depth before the draw, the same at every pixel: what the
     // depth test and decal depth compare against.
     float backgroundDepth = 1.0f;
+    // The colour image's pixel size code as the programs are told it (0:
+    // not an RGBA image), and the frame number the noise follows.
+    uint32_t colorSize = 0;
+    uint32_t frame = 0;
+    // Target pixels per console pixel: the dither patterns repeat over
+    // console pixels.
+    uint32_t resolutionScale = 1;
 };
 
 struct RasterImage {
@@ -93,6 +109,11 @@ LodSelection selectLOD(uint32_t omH, float step, float minLevel, uint32_t tileCo
 // Whether a pixel at depth `z` passes the depth test of the other-mode word
 // `omL` over the stored depth `stored`.
 bool depthTestPasses(uint32_t omL, float z, float stored);
+
+// Colour and alpha dither values (0 to 7) at pixel (x, y) for the high
+// other-mode word `omH` in frame `frame`.
+uint32_t colorDitherValue(uint32_t omH, uint32_t x, uint32_t y, uint32_t frame);
+uint32_t alphaDitherValue(uint32_t omH, uint32_t x, uint32_t y, uint32_t frame);
 
 // The whole image the fixture draws over its memory colour.
 RasterImage renderReference(const RasterFixture &fixture);

@@ -54,12 +54,16 @@ struct FrameParams {
 };
 static_assert(sizeof(FrameParams) == 12);
 
+// `colorSize` is the colour image's pixel size code when the pass draws
+// into an RGBA colour image, else 0: the raster programs dither what they
+// write into a 16-bit image.
 struct FramebufferParams {
     float2 resolution;
     float2 resolutionScale;
     float horizontalMisalignment = 0.0f;
+    uint32_t colorSize = 0;
 };
-static_assert(sizeof(FramebufferParams) == 20);
+static_assert(sizeof(FramebufferParams) == 24);
 
 // The raster programs' push constants. The programs cannot ask a buffer for
 // its length: the two counts say how many call records (keys and colours)

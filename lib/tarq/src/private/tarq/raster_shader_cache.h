@@ -90,6 +90,26 @@ RasterPipelineDesc rasterPipelineDescFor(strov::RenderDevice *device, const stro
 // Whether the blender mixes with the framebuffer colour for these other modes.
 bool blendsWithMemory(uint32_t omL, uint32_t omH);
 
+// The top byte of a key's high other-mode word, which the RDP leaves
+// unused, carries the TMEM formats of the tiles the combiner's texel 0 and
+// texel 1 read, four bits each, where the display-list side knows them:
+// a specialised program then keeps the decoder of its formats alone. 0
+// leaves the format to the tile record; 1-9 name RGBA16, RGBA32, CI4, CI8,
+// IA4, IA8, IA16, I4 and I8.
+constexpr uint32_t KeyTileFormatShift = 24;
+uint32_t keyTileFormatCode(uint32_t fmt, uint32_t siz);
+// The high other-mode word of a key: the draw's own with the two codes.
+uint32_t keyOtherModeH(uint32_t otherModeH, uint32_t texel0Code, uint32_t texel1Code);
+
+// The colour size the raster programs are told for a pass into an image of
+// this format and size (0 where they do not dither), and whether a draw
+// with these other modes is dithered by the program into such an image:
+// one- and two-cycle draws into a 16-bit RGBA image that the device does not
+// blend with memory after the program. The write-back must not dither
+// those a second time.
+uint32_t rasterDitherColorSize(uint32_t colorFormat, uint32_t colorSize);
+bool ditheredByRasterProgram(uint32_t omL, uint32_t omH, uint32_t ditherColorSize);
+
 // The device's description of a raster pipeline; its input layout points at
 // tables that live as long as the program.
 strov::RenderGraphicsPipelineDesc graphicsPipelineDescFor(const RasterPipelineDesc &desc);
