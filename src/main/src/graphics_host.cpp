@@ -25,12 +25,15 @@ namespace {
 
 using Tarq::ApplicationWindow;
 
-// A pump with nothing to do waits this long for the window's next event.
-// Events and the other threads' requests end the wait at once; the bound is
-// for what SDL notices only while it pumps (a controller plugged in, a quit
-// signal that arrived on another thread) and for a quit asked for elsewhere,
-// which the runtime sees after the turn.
-constexpr int idle_wait_ms = 20;
+// While no game runs, a pump with nothing to do waits this long for the
+// window's next event. Events and the other threads' requests end the wait
+// at once; the bound is for what SDL notices only while it pumps (a
+// controller plugged in, a quit signal that arrived on another thread) and
+// for a quit asked for elsewhere, which the runtime sees after the turn.
+// A running game keeps the plain poll: the renderer's present thread reads
+// the same X connection and may take an input event off the socket before
+// a waiting poll sees it, which would delay that event to the wait's end.
+constexpr int idle_wait_ms = 50;
 
 // The event type a request from another thread pushes to end the main
 // thread's wait; 0 until SDL's video is up. Only the pump sees it.
@@ -253,8 +256,10 @@ void pump_sdl_events(veskor::GraphicsHostHandle) {
         return;
     }
     if (main_window != nullptr) {
-        // Returns once an event is pending, without taking it.
-        SDL_WaitEventTimeout(nullptr, idle_wait_ms);
+        if (!vantor::game_has_started()) {
+            // Returns once an event is pending, without taking it.
+            SDL_WaitEventTimeout(nullptr, idle_wait_ms);
+        }
         carry_out_requests();
     }
     pump_sdl_events_impl();

@@ -22,10 +22,11 @@ veskor::GraphicsHostHandle create_gfx();
 // calling (main) thread.
 veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
 
-// One turn of the event pump: once the window exists, waits a short while
-// for an event when none is pending (an event, or another thread's request,
-// ends the wait at once), carries out the window requests of other threads,
-// runs the input layer's pump, then publishes the window's state.
+// One turn of the event pump: once the window exists and while no game
+// runs, waits a short while for an event when none is pending (an event, or
+// another thread's request, ends the wait at once); carries out the window
+// requests of other threads, runs the input layer's pump, then publishes the
+// window's state.
 // When the window or the display connection was lost, says so in one line
 // and asks the runtime to quit; later turns do nothing.
 void pump_sdl_events(veskor::GraphicsHostHandle handle);
