@@ -60,6 +60,12 @@ void paint_x11_window_white(void* display, unsigned long window) {
     XSync(x, False);
 }
 
+void expose_x11_window(void* display, unsigned long window) {
+    Display* x = connection(display);
+    XClearArea(x, window, 0, 0, 0, 0, True);
+    XSync(x, False);
+}
+
 std::vector<std::uint32_t> read_x11_window(void* display, unsigned long window, int x, int y, std::uint32_t width,
                                            std::uint32_t height) {
     XSync(connection(display), False);

@@ -88,6 +88,10 @@ std::unique_ptr<ApplicationWindow::Host> ApplicationWindow::makeDirectHost(SDL_W
 ApplicationWindow::ApplicationWindow() = default;
 
 ApplicationWindow::~ApplicationWindow() {
+    if (sdlEventWatchAdded) {
+        // Waits for a call that is running.
+        SDL_DelEventWatch(&sdlEventWatchCallback, this);
+    }
     if (sdlEventFilterInstalled) {
         // SDL keeps calling whatever filter is installed, so ours must not
         // outlive this object. Swapping the filter waits for a running call.
@@ -105,6 +109,33 @@ ApplicationWindow::~ApplicationWindow() {
     if (ownWindow_ && sdlWindow != nullptr) {
         SDL_DestroyWindow(sdlWindow);
     }
+}
+
+void ApplicationWindow::watchWindowEvents() {
+    if (sdlEventWatchAdded || sdlWindow == nullptr) {
+        return;
+    }
+    sdlWindowId = SDL_GetWindowID(sdlWindow);
+    SDL_AddEventWatch(&sdlEventWatchCallback, this);
+    sdlEventWatchAdded = true;
+}
+
+int SDLCALL ApplicationWindow::sdlEventWatchCallback(void *userdata, SDL_Event *event) {
+    auto *window = static_cast<ApplicationWindow *>(userdata);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != window->sdlWindowId.load()) {
+        return 0;
+    }
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        window->repaintRequested = true;
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 bool ApplicationWindow::readNativeHandles() {
@@ -132,7 +163,11 @@ bool ApplicationWindow::setupWithHostWindow(SDL_Window *window, Listener *listen
         directHost_ = std::make_unique<DirectSdlHost>(window);
         host_ = directHost_.get();
     }
-    return window != nullptr && readNativeHandles();
+    if (window == nullptr) {
+        return false;
+    }
+    watchWindowEvents();
+    return readNativeHandles();
 }
 
 bool ApplicationWindow::setupWithOwnWindow(const char *title, Listener *listener) {
@@ -153,6 +188,7 @@ bool ApplicationWindow::setupWithOwnWindow(const char *title, Listener *listener
     ownWindow_ = true;
     directHost_ = std::make_unique<DirectSdlHost>(sdlWindow);
     host_ = directHost_.get();
+    watchWindowEvents();
     return readNativeHandles();
 }
 

@@ -150,6 +150,9 @@ void capture_button(const SDL_Event& event) {
 }  // namespace
 
 int sdl_event_filter(void*, SDL_Event* event) {
+    if (is_pump_wake_up(*event)) {
+        return 0;
+    }
     switch (event->type) {
     case SDL_QUIT:
         if (!vantor::game_has_started()) {

@@ -25,6 +25,30 @@ namespace {
 
 using Tarq::ApplicationWindow;
 
+// While no game runs, a pump with nothing to do waits this long for the
+// window's next event. Events and the other threads' requests end the wait
+// at once; the bound is for what SDL notices only while it pumps (a
+// controller plugged in, a quit signal that arrived on another thread) and
+// for a quit asked for elsewhere, which the runtime sees after the turn.
+// A running game keeps the plain poll: the renderer's present thread reads
+// the same X connection and may take an input event off the socket before
+// a waiting poll sees it, which would delay that event to the wait's end.
+constexpr int idle_wait_ms = 50;
+
+// The event type a request from another thread pushes to end the main
+// thread's wait; 0 until SDL's video is up. Only the pump sees it.
+std::atomic<Uint32> wake_up_event{0};
+
+void wake_the_main_thread() {
+    const Uint32 type = wake_up_event.load();
+    if (type == 0) {
+        return;
+    }
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
 // Requests of other threads, carried out on the main thread by the pump.
 class PumpedWindowHost final : public ApplicationWindow::Host {
 public:
@@ -84,10 +108,14 @@ private:
             job(direct());
             return;
         }
-        std::lock_guard lock(mutex_);
-        if (!stopped_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) {
+                return;
+            }
             queue_.push_back(std::move(job));
         }
+        wake_the_main_thread();
     }
 
     template <typename T>
@@ -112,6 +140,7 @@ private:
             answer->given = true;
             answered_.notify_all();
         });
+        wake_the_main_thread();
         // The runtime stops pumping once a quit was asked for; nobody marks
         // that moment, so the wait looks again now and then.
         while (!answer->given && !stopped_ && !vantor::exit_requested()) {
@@ -189,6 +218,13 @@ veskor::GraphicsHostHandle create_gfx() {
         exit_error("Failed to initialize SDL2: %s\n", SDL_GetError());
     }
     std::printf("SDL Video Driver: %s\n", SDL_GetCurrentVideoDriver());
+    if (wake_up_event.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        // Without a type of its own the pump still wakes after idle_wait_ms.
+        if (type != static_cast<Uint32>(-1)) {
+            wake_up_event.store(type);
+        }
+    }
     return nullptr;
 }
 
@@ -220,6 +256,10 @@ void pump_sdl_events(veskor::GraphicsHostHandle) {
         return;
     }
     if (main_window != nullptr) {
+        if (!vantor::game_has_started()) {
+            // Returns once an event is pending, without taking it.
+            SDL_WaitEventTimeout(nullptr, idle_wait_ms);
+        }
         carry_out_requests();
     }
     pump_sdl_events_impl();
@@ -233,6 +273,11 @@ void note_window_system_event(const SDL_SysWMmsg& message) {
     if (message.subsystem == SDL_SYSWM_X11) {
         hostos::note_x11_event(&message.msg.x11.event);
     }
+}
+
+bool is_pump_wake_up(const SDL_Event& event) {
+    const Uint32 type = wake_up_event.load();
+    return type != 0 && event.type == type;
 }
 
 bool display_was_lost() {

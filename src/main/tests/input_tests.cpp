@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/wait.h"
 #include "input_fakes.h"
 #include "shell/config_files.h"
 #include "shell/controller_state.h"
@@ -278,6 +280,48 @@ TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
     EXPECT_EQ(fake_ui.drops[0], (std::vector<std::u16string>{u"/tmp/a.vtm", u"/tmp/\u00E9t\u00E9 \U0001F3AE.vtm"}));
     EXPECT_TRUE(fake_ui.drops[1].empty()) << "a new drop starts empty";
     EXPECT_TRUE(fake_ui.queued.empty());
+}
+
+// The main thread's pump waits for events; another thread's request for the
+// window leaves an event of its own in SDL's queue, so a waiting pump
+// returns at once, and the pump takes it without handing it on.
+TEST_F(Input, ARequestFromAnotherThreadWakesThePumpAndReachesNoListener) {
+    AESK_NEEDS_DISPLAY();
+    create_gfx();
+    create_window(nullptr);
+    pump_sdl_events(nullptr);
+    fake_ui.queued.clear();
+    auto wake_ups_queued = [] {
+        SDL_PumpEvents();
+        SDL_Event events[256];
+        const int count = SDL_PeepEvents(events, 256, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        int wake_ups = 0;
+        for (int i = 0; i < count; ++i) {
+            wake_ups += is_pump_wake_up(events[i]) ? 1 : 0;
+        }
+        return wake_ups;
+    };
+    const struct {
+        const char* name;
+        void (*request)();
+    } requests[] = {
+        {"a job", [] { request_window_fullscreen(false); }},
+        {"a question", [] { (void)main_window_host().getPlacement(); }},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        std::thread renderer(request.request);
+        // A question waits for its answer, which only the pump gives.
+        ASSERT_TRUE(aesk_testing::wait_until([&] { return wake_ups_queued() > 0; })) << "nothing woke the pump";
+        pump_sdl_events(nullptr);
+        renderer.join();
+        EXPECT_EQ(wake_ups_queued(), 0);
+    }
+    for (const SDL_Event& event : fake_ui.queued) {
+        EXPECT_FALSE(is_pump_wake_up(event)) << "the UI got the pump's wake-up";
+    }
+    SDL_DestroyWindow(main_window);
+    main_window = nullptr;
 }
 
 struct CursorCase {

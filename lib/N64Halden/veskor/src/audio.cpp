@@ -13,6 +13,7 @@
 #include "veskor/threads.h"
 #include "halden/games.h"
 #include "halden/translated.h"
+#include "service_pace.h"
 
 namespace veskor {
 
@@ -111,7 +112,7 @@ void start_ai_thread(std::uint8_t* rdram) {
         name_host_thread("AI Thread");
         last_message_time = hostos::perf_counter();
         while (!vantor::exit_requested()) {
-            hostos::sleep_ms(1);
+            hostos::sleep_ms(static_cast<std::uint32_t>(idle_service_period(std::chrono::milliseconds(1)).count()));
             ai_pass(rdram, hostos::perf_counter());
         }
     });

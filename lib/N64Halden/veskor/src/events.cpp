@@ -21,6 +21,7 @@
 #include "halden/fatal.h"
 #include "halden/games.h"
 #include "halden/translated.h"
+#include "service_pace.h"
 
 namespace veskor {
 
@@ -127,7 +128,7 @@ void gfx_thread_body(std::uint8_t* rdram, moodycamel::LightweightSemaphore* read
     bool game_started_sent = false;
     while (!vantor::exit_requested()) {
         GfxAction action;
-        if (!gfx_action_queue.wait_dequeue_timed(action, std::chrono::milliseconds(1))) {
+        if (!gfx_action_queue.wait_dequeue_timed(action, idle_service_period(std::chrono::milliseconds(1)))) {
             continue;
         }
         if (std::holds_alternative<UpdateConfigAction>(action)) {

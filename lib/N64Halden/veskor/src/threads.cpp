@@ -23,6 +23,7 @@
 #include "veskor/errors.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
+#include "service_pace.h"
 
 namespace veskor {
 
@@ -152,7 +153,7 @@ void reap(UltraThreadContext* context) {
 void finished_thread_reaper() {
     while (!reaper_stop.load() && !vantor::exit_requested()) {
         UltraThreadContext* context = nullptr;
-        if (finished_thread_queue().wait_dequeue_timed(context, std::chrono::milliseconds(10))) {
+        if (finished_thread_queue().wait_dequeue_timed(context, idle_service_period(std::chrono::milliseconds(10)))) {
             reap(context);
         }
     }

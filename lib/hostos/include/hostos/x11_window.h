@@ -33,6 +33,11 @@ void keep_x11_window_contents(void* display, unsigned long window);
 // Paints the window white now, and wherever it shows its background later.
 void paint_x11_window_white(void* display, unsigned long window);
 
+// Paints the window's background over its contents and has the server tell
+// the window's owner that they are gone (Expose), as when it is uncovered;
+// returns once the server has done it.
+void expose_x11_window(void* display, unsigned long window);
+
 // What the window shows in the `width` x `height` rectangle at (x, y), as
 // 0xRRGGBB row by row, after every request sent so far is handled; empty
 // when the server cannot read it.

@@ -5,6 +5,7 @@
 // refresh rate of the display the window is on.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +107,16 @@ public:
 
     static int SDLCALL sdlEventFilterCallback(void *userdata, SDL_Event *event);
 
+    // Whether the window's contents may have been lost or no longer fit it
+    // (it was shown, exposed, resized or restored) since the last call, or
+    // this is the first call: the screen update then presents even a
+    // picture that did not change. Any thread.
+    bool takeRepaintRequest() { return repaintRequested.exchange(false); }
+
+    // Sees the window's events as SDL queues them, on whichever thread
+    // pumps, whether or not a listener wants them.
+    static int SDLCALL sdlEventWatchCallback(void *userdata, SDL_Event *event);
+
     // The rate stored for a display that reports `displayRate` Hz: doubled
     // for an interlaced mode, 59/119/239-style rates rounded up to the next
     // ten, and 60 when the display does not know its rate (0 or less).
@@ -132,6 +143,11 @@ public:
 
 private:
     bool readNativeHandles();
+    void watchWindowEvents();
+
+    std::atomic<bool> repaintRequested = true;
+    std::atomic<std::uint32_t> sdlWindowId = 0;
+    bool sdlEventWatchAdded = false;
 
     Host *host_ = nullptr;
     bool ownWindow_ = false;

@@ -6,11 +6,36 @@
 #include <cstring>
 #include <mutex>
 
+#include "tarq/application_window.h"
 #include "tarq/framebuffer_operations.h"
+#include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 #include "tarq/state.h"
 
 namespace Tarq {
+
+bool State::showsTheShownPicture(const VI &vi, bool fromRAM, uint64_t imageHash) const {
+    // What the UI draws over each frame may change at any time, and the
+    // debugger and the RDRAM switch pick another source than the VI's.
+    if (!shownValid || getDrawHook() != nullptr || debugPairIndex >= 0 || core.presentQueue->presentFromRAM) {
+        return false;
+    }
+    // Nothing of the registers reaches a blank picture (the VI before any
+    // game set a mode).
+    if (!vi.visible()) {
+        return !shownVI.visible();
+    }
+    // Only RDRAM's bytes are known here; a framebuffer's target may differ
+    // from them.
+    if (!fromRAM || !shownFromRAM || imageHash != shownImageHash) {
+        return false;
+    }
+    // The same geometry; the image may lie elsewhere (the two images a VI
+    // alternates between before a game draws hold the same bytes).
+    VI moved = vi;
+    moved.origin = shownVI.origin;
+    return moved == shownVI;
+}
 
 void State::updateScreen(const VI &vi, bool early) {
     WorkloadQueue *workloadQueue = core.workloadQueue;
@@ -80,12 +105,18 @@ void State::updateScreen(const VI &vi, bool early) {
     if (!queues) {
         return;
     }
+    // The window lost its contents or changed its size: the picture is shown
+    // again though nothing in it changed.
+    const bool repaint = core.window != nullptr && core.window->takeRepaintRequest();
 
     bool uploaded = false;
     bool imageChanged = false;
     const bool drawn = visible && drawnSincePresent.contains(address);
+    bool fromRAM = false;
+    uint64_t imageHash = 0;
     if (visible) {
         Framebuffer *fb = framebufferManager.find(address);
+        fromRAM = fb == nullptr;
         if (fb != nullptr && fb->width == size.width && fb->siz == siz) {
             const uint32_t tracked = std::min(fb->trackedBytes, fb->address < rdramSize ? rdramSize - fb->address : 0);
             const uint64_t hash = XXH3_64bits(rdram + (tracked != 0 ? fb->address : 0), tracked);
@@ -115,7 +146,8 @@ void State::updateScreen(const VI &vi, bool early) {
             }
         }
         if (siz < 2) {
-            if (!changed && !uploaded && !drawn && !early) {
+            fromRAM = false;
+            if (!changed && !uploaded && !drawn && !early && !repaint) {
                 return;
             }
         } else {
@@ -128,17 +160,24 @@ void State::updateScreen(const VI &vi, bool early) {
             if (length != 0) {
                 std::memcpy(present->rdramImage.data(), rdram + address, length);
             }
-            const uint64_t imageHash = XXH3_64bits(present->rdramImage.data(), length);
+            imageHash = XXH3_64bits(present->rdramImage.data(), length);
             imageChanged = imageHash != lastImageHash;
             lastImageHash = imageHash;
-            if (!changed && !uploaded && !drawn && !early && !imageChanged) {
+            if (!changed && !uploaded && !drawn && !early && !imageChanged && !repaint) {
+                return;
+            }
+            if (!uploaded && !drawn && !early && !repaint && showsTheShownPicture(vi, fromRAM, imageHash)) {
                 return;
             }
         }
-    } else if (!changed && !early) {
+    } else if (!early && !repaint && (!changed || showsTheShownPicture(vi, false, 0))) {
         return;
     }
 
+    shownValid = true;
+    shownVI = vi;
+    shownFromRAM = fromRAM;
+    shownImageHash = imageHash;
     present->vi = vi;
     present->presentId = ++lastPresentId;
     present->workloadId = lastWorkloadId;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -355,6 +356,129 @@ TEST_F(ApplicationPictureTest, TwentyHertzOnSixtyPresentsEachGameFrameThreeTimes
         }
     }
     EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
+}
+
+// Without a UI over the frames, a VI update presents only a picture that is
+// not the one on screen, or one the window asks for again: an idle program
+// would otherwise present its two alternating blank images at the VI rate.
+class ApplicationRepaintTest : public ApplicationPictureTest {
+protected:
+    void configurePictures(Application &) override { Tarq::setRenderHooks(initHook, nullptr, deinitHook); }
+
+    // Every pixel of `image` (and the rows the VI reads past it) as `pixel`.
+    void fill(std::uint32_t image, std::uint16_t pixel) {
+        const std::uint32_t word = (std::uint32_t(pixel) << 16) | pixel;
+        for (std::uint32_t a = image; a < image + Width * (Height + 8) * 2; a += 4) {
+            writeWord(rdram.data(), a, word);
+        }
+    }
+
+    std::uint64_t presentsQueued() const { return app->state->lastPresentId; }
+};
+
+TEST_F(ApplicationRepaintTest, OnlyAChangedPictureOrTheWindowsRequestIsPresented) {
+    constexpr std::uint16_t Red = 0xF801, White = 0xFFFF;
+    struct Row {
+        const char *name;
+        std::function<void()> update;
+        std::uint64_t presents;
+        // The window's pixel at its centre afterwards.
+        unsigned long centre;
+    };
+    const Row rows[] = {
+        {"the other image with the same bytes", [this] { showVI(ImageB); }, 0, 0},
+        {"to and fro between images with the same bytes",
+         [this] {
+             for (int i = 0; i < 6; i++) {
+                 showVI(i % 2 == 0 ? ImageB : ImageA);
+             }
+         },
+         0, 0},
+        {"the other image with other bytes",
+         [this] {
+             fill(ImageB, Red);
+             showVI(ImageB);
+         },
+         1, 0xFF0000},
+        {"new bytes in the same image",
+         [this] {
+             fill(ImageA, White);
+             showVI(ImageA);
+         },
+         1, 0xFFFFFF},
+        {"the current line moves",
+         [this] {
+             viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+             showVI(ImageA);
+         },
+         1, 0},
+        // A VI that shows nothing (pixel type 0), as before a game sets a
+        // mode: once it is on screen, where it points changes nothing.
+        {"blank VIs at either image",
+         [this] {
+             fill(ImageB, Red);
+             viRegs[0] &= ~3u;
+             for (int i = 0; i < 6; i++) {
+                 showVI(i % 2 == 0 ? ImageB : ImageA);
+             }
+         },
+         1, 0},
+        // The server paints the window's background where its contents are
+        // gone, as when it is uncovered, and says so.
+        {"the window is exposed",
+         [this] {
+             hostos::expose_x11_window(xDisplay, xWindow);
+             pumpEvents();
+             showVI(ImageA);
+         },
+         1, 0},
+        {"the window is shown again",
+         [this] {
+             SDL_HideWindow(window);
+             pumpEvents();
+             SDL_ShowWindow(window);
+             pumpEvents();
+             showVI(ImageA);
+         },
+         1, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // What the window had to say of earlier changes is heard firs
+        x11::sync(xDisplay);
+        pumpEvents();
+        // The black image A on screen.
+        fill(ImageA, 0);
+        fill(ImageB, 0);
+        writeVIRegisters(viRegs.data(), ImageA);
+        showVI(ImageA);
+        waitForShown();
+        const std::uint64_t queued = presentsQueued();
+        const std::uint64_t presented = app->presentQueue->swapChainPresentCount();
+
+        row.update();
+        waitForShown();
+        EXPECT_EQ(presentsQueued(), queued + row.presents);
+        EXPECT_EQ(app->presentQueue->swapChainPresentCount(), presented + row.presents);
+        x11::sync(xDisplay);
+        EXPECT_EQ(windowPixel(640, 360), row.centre);
+    }
+}
+
+// A new size reaches the swap chain, and the picture fills the window again,
+// with the VI and the picture unchanged.
+TEST_F(ApplicationRepaintTest, AResizedWindowIsPresentedAtItsNewSize) {
+    drawQuadrants(ImageA);
+    showVI(ImageA);
+    waitForShown();
+    SDL_SetWindowSize(window, 800, 800);
+    ASSERT_TRUE(wait_until([&] {
+        pumpEvents();
+        showVI(ImageA);
+        waitForShown();
+        return app->swapChain->getWidth() == 800u && app->swapChain->getHeight() == 800u;
+    })) << app->swapChain->getWidth() << "x" << app->swapChain->getHeight();
+    EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
 }
 
 // The Gfx Thread keeps drawing and showing frames while the present thread

@@ -108,7 +108,10 @@ TEST_F(TarqServicesQueues, WaitsOnQueuesThatAreNotRunningReturnAtOnce) {
 
 TEST_F(TarqServicesQueues, EachFullSyncAndScreenUpdateAdvanceTheirIdsAndTheWaitsReachThem) {
     setUpQueues();
+    // A 16-bit picture whose active area moves: a new picture each time.
     VI vi;
+    vi.status = 0x3002;
+    vi.hStart = 0x006C02EC;
     vi.origin = 0x123456;
     for (uint64_t i = 1; i <= 40; i++) {
         vi.vStart = uint32_t(i);
@@ -137,9 +140,12 @@ TEST_F(TarqServicesQueues, AWaiterOnAnotherThreadIsWokenByTheWorkload) {
         returned = true;
     });
     VI vi;
+    vi.status = 0x3002;
+    vi.hStart = 0x006C02EC;
     for (uint32_t i = 1; i <= 3; i++) {
         state.fullSync();
         vi.origin = i;
+        vi.vStart = i;
         state.updateScreen(vi, false);
     }
     waiter.join();
@@ -310,7 +316,8 @@ TEST_F(TarqServicesQueues, AScreenUpdatePresentsOnlyAChangedPicture) {
     VI eightBit = ntscAt(0x10000);
     eightBit.status = 0x3001;
     VI pastTheEnd = ntscAt(0x3FD00);
-    enum Change { None, DrawIntoImage, PresentEarly };
+    // NewBytes: the CPU wrote the last pixel of the image the row shows.
+    enum Change { None, DrawIntoImage, NewBytes, PresentEarly };
     struct Row {
         const char *name;
         VI vi;
@@ -325,7 +332,8 @@ TEST_F(TarqServicesQueues, AScreenUpdatePresentsOnlyAChangedPicture) {
         {"the first picture", ntscAt(0x10000), None, false, true, 0, 1, 153600},
         {"the same registers", ntscAt(0x10000), None, false, false, 1, -1, 0},
         {"the same registers again", ntscAt(0x10000), None, false, false, 2, -1, 0},
-        {"a new origin", ntscAt(0x10800), None, false, true, 0, 3, 153600},
+        {"another image with the same bytes", ntscAt(0x10400), None, false, false, 0, 3, 0},
+        {"a new origin", ntscAt(0x10800), NewBytes, false, true, 0, 1, 153600},
         {"the CPU draws into the shown image", ntscAt(0x10800), DrawIntoImage, false, true, 0, 1, 153600},
         {"an 8-bit image", eightBit, None, false, true, 0, 1, 0},
         {"the CPU draws into the 8-bit image", eightBit, DrawIntoImage, false, false, 1, -1, 0},
@@ -342,6 +350,8 @@ TEST_F(TarqServicesQueues, AScreenUpdatePresentsOnlyAChangedPicture) {
                                                  : EnhancementConfiguration::PresentationMode::SkipBuffering;
         if (row.change == DrawIntoImage) {
             rdram[row.vi.fbAddress() + 1000]++;
+        } else if (row.change == NewBytes) {
+            rdram[row.vi.fbAddress() + 153599]++;
         }
         const uint64_t presentsBefore = state.lastPresentId;
         const uint32_t countIndexBefore = state.viHistory.countIndex;

@@ -22,8 +22,11 @@ veskor::GraphicsHostHandle create_gfx();
 // calling (main) thread.
 veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
 
-// One turn of the event pump: carries out the window requests of other
-// threads, runs the input layer's pump, then publishes the window's state.
+// One turn of the event pump: once the window exists and while no game
+// runs, waits a short while for an event when none is pending (an event, or
+// another thread's request, ends the wait at once); carries out the window
+// requests of other threads, runs the input layer's pump, then publishes the
+// window's state.
 // When the window or the display connection was lost, says so in one line
 // and asks the runtime to quit; later turns do nothing.
 void pump_sdl_events(veskor::GraphicsHostHandle handle);
@@ -31,6 +34,10 @@ void pump_sdl_events(veskor::GraphicsHostHandle handle);
 // A window-system event that SDL passed on (SDL_SYSWMEVENT; SDL.h declares
 // the record, SDL_syswm.h defines it).
 void note_window_system_event(const SDL_SysWMmsg& message);
+
+// The event that another thread's request pushes to end the pump's wait;
+// the input layer drops it.
+bool is_pump_wake_up(const SDL_Event& event);
 
 // True once the pump found the display lost; read after the runtime ended.
 bool display_was_lost();

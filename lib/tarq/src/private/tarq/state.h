@@ -167,6 +167,13 @@ public:
     // drawn into the image on screen is shown at the next VI update even
     // though neither the VI nor RDRAM changed.
     std::unordered_set<uint32_t> drawnSincePresent;
+    // The last present handed over (none yet while !shownValid): its
+    // registers, and whether it showed RDRAM's bytes (no framebuffer at its
+    // address) with what hash.
+    bool shownValid = false;
+    VI shownVI;
+    bool shownFromRAM = false;
+    uint64_t shownImageHash = 0;
     uint32_t viCount = 0;
     VIHistory viHistory;
     ProfilingTimer viChangedTimer{120};
@@ -302,6 +309,10 @@ public:
     // is true for the full sync's call under "Present Early"; the
     // application passes false. Before setup only the VI history is kept.
     void updateScreen(const VI &vi, bool early);
+    // Whether a present of `vi` would show again the picture last presented:
+    // blank both times, or RDRAM's bytes both times, the same bytes, the
+    // same geometry.
+    bool showsTheShownPicture(const VI &vi, bool fromRAM, uint64_t imageHash) const;
     // Rebuilds the multisampling settings from the antialiasing setting and
     // whether the device can place samples; the targets, framebuffers and
     // dummies made for the old settings go.
