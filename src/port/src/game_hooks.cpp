@@ -114,6 +114,8 @@ void install_game_hooks() {
     hooks.dma_enqueue = log_dma_enqueue;
     hooks.cull_limit = widen_cull_limit;
     hooks.retrace_status = clear_v0_hook;
+    hooks.poll_pass = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
+    hooks.rdp_sample = clear_four_words_hook;
 }
 
 void log_job_poll(std::uint8_t* rdram, RegisterContext* ctx) {

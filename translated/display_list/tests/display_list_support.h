@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/vantor/rdram_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "display_list/display_list.h"
 #include "records/display_list_commands.h"
 
@@ -28,12 +28,13 @@ struct Command {
     cmd::Words first_two() const { return {words[0], words.size() > 1 ? words[1] : 0}; }
 };
 
-class DisplayListTest : public vantor::testing::RdramTest {
+// On the runtime's game threads, for the routines that wait on queues; the
+// others are called from the test thread.
+class DisplayListTest : public veskor::testing::GameThreadTest {
 protected:
-    // The pool's place: well away from the fixed records the tests plant.
-    static constexpr std::uint32_t pool_first = 0x80200000u;
-
-    void SetUp() override { RdramTest::SetUp(); }
+    // The pool's place: well away from the fixed records the tests plant and
+    // the game threads' records, queues and stacks.
+    static constexpr std::uint32_t pool_first = 0x80440000u;
 
     // n blocks from pool_first, linked in address order, all on the free
     // list; every chain of both parities empty; the slot words at parity 0.
