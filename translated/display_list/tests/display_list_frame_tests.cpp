@@ -9,6 +9,7 @@
 #include "aesk_testing/wait.h"
 #include "common/game_hooks.h"
 #include "display_list/tests/display_list_support.h"
+#include "halden/sections.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/framebuffer_ring.h"
@@ -495,6 +496,62 @@ TEST_F(FrameCycleTest, WhileTheFrameIsHeldTheSubmissionTimeIsEstimatedFromTheSwa
         EXPECT_EQ(read_float(record + FrameStatistics::submission_seconds), c.expected);
     }
     });
+}
+
+// ---- many frames --------------------------------------------------------------------------
+
+void returns_its_pointer(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = ctx->r[mips::a0]; }
+void draws_no_objects(std::uint8_t*, RegisterContext*) {}
+
+// A hundred frames of a screen loop, as the retrace thread and the scheduler
+// answer them: each frame's list walks clean, takes the framebuffer the last
+// one did not, and after them every block of the pool is in one place.
+TEST_F(FrameCycleTest, AHundredFramesAccountForEveryBlockAndAlternateTheirFramebuffers) {
+    vantor::bind_function_address(time_bar_routine, returns_its_pointer);
+    vantor::bind_function_address(debug_text_routine, returns_its_pointer);
+    vantor::bind_function_address(object_lists_routine, draws_no_objects);
+    plant_view_data();
+    constexpr std::uint32_t view = 0x80520000u;
+    write_bytes(view, std::vector<std::uint8_t>(0x5C, 0));
+    write_words(view + 0x10, {320, 240, 160, 120});
+    write_float(view + 0x20, 45.0f);
+    write_float(view + 0x24, 10.0f);
+    write_float(view + 0x28, 5000.0f);
+    write_words(frame_setup_list + 8, {0xE7000000u, 0, 0xB8000000u, 0});
+    write_u32(rs(RenderState::depth_image), 0x803DA800u);
+    write_words(rs(RenderState::clear_colour), {0xFF000000u, 0x01010100u});  // clear on, both images
+    write_words(rs(RenderState::view_rectangle), {0x0010000Cu, 0x013000E4u});
+    write_words(rs(RenderState::border_colour), {0x0000FF00u, 0x01000000u});  // borders on, every frame
+    std::vector<std::uint32_t> drawn_into;
+    run([&] {
+        for (int frame = 0; frame < 100; ++frame) {
+            call(func_8001277C);
+            call(func_800097C4);
+            set_args({view});
+            call(func_80011394);
+            call(func_80009E3C);
+            walk_list(read_u32(frame_list_first) - 8);
+            // The last task is done and its frame shown; the other
+            // framebuffer is free.
+            if (frame > 0) {
+                owed(gfx_done_queue, gfx_done_buffer);
+                owed(dp_done_queue, dp_done_buffer);
+                const std::uint32_t shown = drawn_into.back() == framebuffers[0] ? 0 : 1;
+                write_u8(ring(FramebufferRing::states + shown), slot_on_screen);
+                write_u8(ring(FramebufferRing::states + (1 - shown)), slot_free);
+            }
+            write_u32(scheduler_queue + veskor::os_mesg_queue::valid_offset, 0);
+            const std::uint32_t parity = read_u8(rs(RenderState::frame_parity));
+            call(func_8000A3A8);
+            EXPECT_EQ(read_u8(rs(RenderState::frame_parity)), parity ^ 1);
+            drawn_into.push_back(read_u32(read_u32(address_patch_table) + 4));
+            if (HasFailure()) break;
+        }
+    });
+    ASSERT_EQ(drawn_into.size(), 100u);
+    for (std::size_t i = 1; i < drawn_into.size(); ++i) ASSERT_NE(drawn_into[i], drawn_into[i - 1]) << "frame " << i;
+    EXPECT_EQ(read_u32(rs(RenderState::frame_number)), 100u);
+    expect_every_block_accounted();
 }
 
 // ---- the tick marks -----------------------------------------------------------------------
