@@ -8,15 +8,14 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/framebuffer_ring.h"
-#include "records/math_constants.h"
 #include "records/math_records.h"
 #include "vantor/game_registry.h"
 #include "halden/sections.h"
@@ -36,7 +35,6 @@ constexpr std::uint32_t lists = 0x80710000u;
 
 struct Machine : aesk_testing::RdramMachine {
     void f(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
-    void d(std::uint32_t a, double v) { mips::store_u64(rdram, addr(a), std::bit_cast<std::uint64_t>(v)); }
 
     void thread_pool() {
         for (std::uint32_t i = 0; i < pool_blocks; ++i) {
@@ -66,31 +64,7 @@ struct Machine : aesk_testing::RdramMachine {
         mips::sb(rdram, addr(RenderState::at(RenderState::clear_enable)), 1);
         mips::sb(rdram, addr(RenderState::at(RenderState::colour_clear)), 1);
         mips::sb(rdram, addr(RenderState::at(RenderState::depth_clear)), 1);
-        d(ViewData::height_correction, 4294967296.0);
-        d(ViewData::width_correction, 4294967296.0);
-        for (std::uint32_t a : {ViewData::distance_scale, ViewData::perspective_scale, ViewData::fog_near_bias,
-                                ViewData::fog_far_bias, ViewData::fog_far_scale, ViewData::fog_far_scale_behind}) {
-            f(a, 1.0f);
-        }
-        f(ViewData::depth_figure_scale, 1.0f / 65536.0f);
-        f(ViewData::fog_near_scale, 500.0f);
-        f(ViewData::fog_far_scale_2, 500.0f);
-        d(ViewData::fog_gap, 1.0);
-        f(ViewData::fog_range, 128.0f);
-        f(ViewData::fog_factor, 256.0f);
-        for (std::uint32_t a = ViewData::full_scissor_scale; a <= ViewData::scissor_y1_edge_scale; a += 4) f(a, 4.0f);
-        f(ident_one, 1.0f);
-        f(ident_scale, 65536.0f);
-        f(ident_f_one, 1.0f);
-        f(f2l_scale, 65536.0f);
-        f(l2f_scale, 1.0f / 65536.0f);
-        f(translate_one, 1.0f);
-        d(perspective_constants.degrees_to_radians, M_PI / 180);
-        f(perspective_constants.half_angle, 0.5f);
-        f(perspective_constants.element_23, -1.0f);
-        d(perspective_constants.sum_threshold, 2.0);
-        d(perspective_constants.norm_numerator, 131072.0);
-        d(perspective_constants.unsigned_bias, 2147483648.0);
+        translated::testing::plant_view_game_data(rdram);
         word(view + view_record::aspect_numerator, 320);
         word(view + view_record::aspect_denominator, 240);
         word(view + view_record::centre_x, 160);

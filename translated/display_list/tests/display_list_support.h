@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/view_game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "display_list/display_list.h"
 #include "records/display_list_commands.h"
 #include "records/frame_lists.h"
-#include "records/math_constants.h"
 
 namespace display_list_test {
 
@@ -159,43 +158,10 @@ protected:
         write_float(RenderStateData::fog_distance_scale, 500.0f);
     }
 
-    // The game image's constants of the 3D view and of the SDK's matrix
-    // routines it calls, plausible values.
-    void plant_view_data() {
-        write_double(ViewData::height_correction, 4294967296.0);
-        write_double(ViewData::width_correction, 4294967296.0);
-        write_float(ViewData::distance_scale, 1.0f);
-        write_float(ViewData::perspective_scale, 1.0f);
-        write_float(ViewData::depth_figure_scale, 1.0f / 65536.0f);
-        for (std::uint32_t a : {ViewData::fog_near_floor, ViewData::fog_far_floor}) write_float(a, -1.0f);
-        for (std::uint32_t a : {ViewData::fog_near_bias, ViewData::fog_far_bias}) write_float(a, 1.0f);
-        for (std::uint32_t a : {ViewData::fog_near_scale, ViewData::fog_far_scale_2}) write_float(a, 500.0f);
-        write_float(ViewData::fog_far_scale, 1.0f);
-        write_float(ViewData::fog_far_scale_behind, 1.0f);
-        write_double(ViewData::fog_gap, 1.0);
-        write_float(ViewData::fog_range, 128.0f);
-        write_float(ViewData::fog_factor, 256.0f);
-        for (std::uint32_t a : {ViewData::full_scissor_scale, ViewData::scissor_x0_scale, ViewData::scissor_y0_scale,
-                                ViewData::scissor_x1_scale, ViewData::scissor_y1_scale}) {
-            write_float(a, 4.0f);
-        }
-        // The SDK's perspective and matrix routines.
-        write_float(ident_one, 1.0f);
-        write_float(ident_scale, 65536.0f);
-        write_float(ident_f_one, 1.0f);
-        write_float(f2l_scale, 65536.0f);
-        write_float(l2f_scale, 1.0f / 65536.0f);
-        write_float(translate_one, 1.0f);
-        write_double(perspective_constants.degrees_to_radians, M_PI / 180);
-        write_float(perspective_constants.half_angle, 0.5f);
-        write_float(perspective_constants.element_23, -1.0f);
-        write_double(perspective_constants.sum_threshold, 2.0);
-        write_double(perspective_constants.norm_numerator, 131072.0);
-        write_double(perspective_constants.unsigned_bias, 2147483648.0);
-        // Different at the screen's edge, so that a row shows which one applied.
-        write_float(ViewData::scissor_x1_edge_scale, 2.0f);
-        write_float(ViewData::scissor_y1_edge_scale, 2.0f);
-    }
+    // The game image's constants of the 3D view; the scissor's scale at the
+    // screen's edge differs from the others, so that a row shows which one
+    // applied.
+    void plant_view_data() { translated::testing::plant_view_game_data(rdram, 2.0f); }
 
     // ---- the list checker ---------------------------------------------------------
 
