@@ -125,7 +125,7 @@ void stop_driver(std::uint8_t* rdram, RegisterContext* ctx, bool with_thread) {
     // Drain: the frame function renders N more blocks first.
     set_half(rdram, AudioDriver::drain_countdown, half_at(rdram, AudioDriver::ring_count));
     while (static_cast<std::int16_t>(half_at(rdram, AudioDriver::drain_countdown)) > 0) {
-        support::game_hooks().audio_poll(rdram, ctx);
+        support::game_hooks().poll_pass(rdram, ctx);
     }
     call_engine(rdram, ctx, AudioCallbackTable::unregister_frame, {addr(AudioDriver::frame_function)});
     if (byte_at(rdram, AudioDriver::task_pending) != 0) {

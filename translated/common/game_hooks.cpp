@@ -7,6 +7,7 @@
 #include "records/code_segments.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "vantor/os_routines.h"
 
 namespace translated::support {
 
@@ -23,8 +24,12 @@ std::atomic<std::uint32_t> registered_overlay{0};
 
 void no_game_hook(std::uint8_t*, RegisterContext*) {}
 
-void yield_to_peers_hook(std::uint8_t* rdram, RegisterContext* ctx) {
-    yield_to_peers_vantor(rdram, ctx);
+void yield_in_poll(std::uint8_t* rdram, RegisterContext* ctx) { yield_to_peers_vantor(rdram, ctx); }
+
+void zero_rdp_sample(std::uint8_t* rdram, RegisterContext* ctx) {
+    const mips::gpr words = ctx->r[mips::a0];
+    if (!mips::in_rdram(words, 16)) return;
+    for (mips::gpr offset = 0; offset < 16; offset += 4) mips::sw(rdram, words + offset, 0);
 }
 
 void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {

@@ -14,15 +14,19 @@ using GameHook = void(std::uint8_t* rdram, RegisterContext* ctx);
 // Leaves RDRAM and every register as they are.
 void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Lets the other game threads run once: a polling loop that spun without it
+// would keep the one running game thread for ever.
+void yield_in_poll(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 four words: the RDP counters as the runtime models them, which is not
+// at all, so all four read 0.
+void zero_rdp_sample(std::uint8_t* rdram, RegisterContext* ctx);
+
 // a0 the overlay index: re-registers the shared overlay area's functions with
 // the function lookup when the index names another overlay than the one last
 // registered, so that calls through an address reach the overlay about to be
 // loaded. An index above 2 does nothing.
 void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx);
-
-// Lets the other game threads run once (yield_to_peers_vantor): what a
-// polling loop of the audio code needs at the least.
-void yield_to_peers_hook(std::uint8_t* rdram, RegisterContext* ctx);
 
 // After the lookup's tables were rebuilt with no overlay placed (a test's own
 // table), the next load registers whichever overlay it names.
@@ -40,8 +44,13 @@ struct GameHooks {
     GameHook* cull_limit = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
-    // One pass of a polling loop of the audio driver (its shutdown's drain).
-    GameHook* audio_poll = yield_to_peers_hook;
+    // Each pass of a polling loop that waits for another game thread's work
+    // (the frame submission's wait for the system layer, the audio
+    // shutdown's drain), with no arguments.
+    GameHook* poll_pass = yield_in_poll;
+    // Where the frame submission samples the RDP's four counters into the
+    // words at a0.
+    GameHook* rdp_sample = zero_rdp_sample;
 };
 
 // The one table that translated routines call through.

@@ -3,7 +3,8 @@
 // the main and side chains, the frame release and the deferred release of
 // cached mesh chains, the recycling of cached texture-load lists by age, the
 // vertex and colour batches, and the render state's setters and render-mode
-// writers.
+// writers; the frame cycle, the assembly of the frame's top-level list and
+// the 3D views with their clears and borders.
 #include <cstdint>
 #include <span>
 
@@ -91,6 +92,46 @@
 // render mode from the first, second table; v0 = the pointer after them.
 [[gnu::noinline]] void func_8001DBE0(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void func_8001DDA4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the frame cycle ---------------------------------------------------------------------
+
+// Pre-frame: waits while the framebuffer manager holds the frame; v0 = 1.
+[[gnu::noinline]] void func_8001277C(std::uint8_t* rdram, RegisterContext* ctx);
+// Frame reset: the full-screen rectangle, the current parity's chains
+// released, bins and counts cleared, the parity's matrix area, the border
+// request, the cached texture-load lists aged; v0 = 1.
+[[gnu::noinline]] void func_800097C4(std::uint8_t* rdram, RegisterContext* ctx);
+// Frame submission: the frame's list to the scheduler as the graphics task,
+// the parity flipped; v0 = 1.
+[[gnu::noinline]] void func_8000A3A8(std::uint8_t* rdram, RegisterContext* ctx);
+// Drain before a mode change: both owed messages taken, every framebuffer
+// off the display queue.
+[[gnu::noinline]] void func_8000A2A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the 40-byte frame statistics record; v0 = 1.
+[[gnu::noinline]] void func_80009F70(std::uint8_t* rdram, RegisterContext* ctx);
+// The frame mark = the low OS time; v0 = the low OS time; v0 = ticks since the mark.
+[[gnu::noinline]] void func_8001E2FC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8001E320(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8001E340(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the frame's top-level list ----------------------------------------------------------
+
+// Flush: one piece of the top-level list for every view set up so far; v0 = 1.
+[[gnu::noinline]] void func_8000993C(std::uint8_t* rdram, RegisterContext* ctx);
+// Flush, then bins and counts cleared for a new group of views; v0 = 1.
+[[gnu::noinline]] void func_800127AC(std::uint8_t* rdram, RegisterContext* ctx);
+// Close: the last flush, the overlays, full sync and end; v0 = 1.
+[[gnu::noinline]] void func_80009E3C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- 3D views ------------------------------------------------------------------------------
+
+// a0 SceneView: sets up and draws one view; v0 = 1, or 0 when the model
+// walk stopped.
+[[gnu::noinline]] void func_80011394(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 colour clear, a1 depth clear (bytes): the clear of each clear rectangle.
+[[gnu::noinline]] void func_80008E1C(std::uint8_t* rdram, RegisterContext* ctx);
+// The fill of the borders around the view rectangle.
+[[gnu::noinline]] void func_800093A8(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -17,7 +17,18 @@ constexpr FunctionEntry functions[] = {
     {func_80008890, section_main, 0x80008890, 0x124},
     {func_800089B4, section_main, 0x800089B4, 0x140},
     {func_80008AF4, section_main, 0x80008AF4, 0x328},
+    {func_80008E1C, section_main, 0x80008E1C, 0x58C},
+    {func_800093A8, section_main, 0x800093A8, 0x41C},
+    {func_800097C4, section_main, 0x800097C4, 0x178},
+    {func_8000993C, section_main, 0x8000993C, 0x500},
+    {func_80009E3C, section_main, 0x80009E3C, 0x134},
+    {func_80009F70, section_main, 0x80009F70, 0x334},
+    {func_8000A2A4, section_main, 0x8000A2A4, 0x104},
+    {func_8000A3A8, section_main, 0x8000A3A8, 0x628},
     {func_8000A9D0, section_main, 0x8000A9D0, 0x118},
+    {func_80011394, section_main, 0x80011394, 0x13E8},
+    {func_8001277C, section_main, 0x8001277C, 0x30},
+    {func_800127AC, section_main, 0x800127AC, 0xA8},
     {func_80012854, section_main, 0x80012854, 0xAC},
     {func_80012900, section_main, 0x80012900, 0x10},
     {func_80012910, section_main, 0x80012910, 0x20},
@@ -38,6 +49,9 @@ constexpr FunctionEntry functions[] = {
     {func_8001DB30, section_main, 0x8001DB30, 0x58},
     {func_8001DBE0, section_main, 0x8001DBE0, 0x1C4},
     {func_8001DDA4, section_main, 0x8001DDA4, 0x18C},
+    {func_8001E2FC, section_main, 0x8001E2FC, 0x24},
+    {func_8001E320, section_main, 0x8001E320, 0x20},
+    {func_8001E340, section_main, 0x8001E340, 0x40},
 };
 
 }  // namespace

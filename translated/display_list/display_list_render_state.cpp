@@ -4,6 +4,7 @@
 
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
+#include "display_list/display_list_frame.h"
 #include "display_list/display_list_writer.h"
 
 using mips::addr;
@@ -27,10 +28,6 @@ void store_rgb(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t field) {
 void store_byte(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t field) {
     mips::sb(rdram, rs(field), ctx->r[mips::a0]);
     ctx->r[mips::v0] = 1;
-}
-
-float image_float(std::uint8_t* rdram, std::uint32_t address) {
-    return std::bit_cast<float>(mips::load_u32(rdram, addr(address)));
 }
 
 // A table word by the low byte of a0.

@@ -113,7 +113,7 @@ inline constexpr std::uint32_t callbacks_ticks = 0x8011AADC;      // u32
 inline constexpr std::uint32_t callbacks_start = 0x8011AAE0;      // u32
 inline constexpr std::uint32_t retrace_status = 0x8011A92C;       // byte
 inline constexpr std::uint32_t retrace_waiter_flag = 0x8002E798;  // byte
-inline constexpr std::uint32_t display_list_word = 0x8010C0B0;    // u32
+inline constexpr std::uint32_t frame_list_first = 0x8010C0B0;    // u32: first command of the frame's top-level list
 
 // Message queues of the retrace thread: address, buffer; each holds one message.
 inline constexpr std::uint32_t retrace_queue = 0x80105F78;
@@ -282,8 +282,11 @@ inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
 inline constexpr std::uint32_t load_cache_rethread_routine = 0x8001C4CC;  // forgets every cached texture-load list
-inline constexpr std::uint32_t time_routine = 0x8001E320;        // the low OS time
-inline constexpr std::uint32_t since_mark_routine = 0x8001E340;  // ticks since the frame mark
+// Routines of the frame's drawing that the display-list code reaches by address.
+inline constexpr std::uint32_t model_walk_routine = 0x80010234;    // the model tree of a view
+inline constexpr std::uint32_t object_lists_routine = 0x8001121C;  // a view's object list
+inline constexpr std::uint32_t time_bar_routine = 0x8001DF30;      // one debug time bar
+inline constexpr std::uint32_t debug_text_routine = 0x8001E380;    // the debug text
 inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;
 inline constexpr std::uint32_t adler32_routine = 0x80020B80;
 inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;

@@ -207,6 +207,19 @@ constexpr Words fill_rectangle(std::uint32_t ulx, std::uint32_t uly, std::uint32
     return {0xF6000000 | screen_pair(lrx, lry), screen_pair(ulx, uly)};
 }
 constexpr Words fill_colour(std::uint32_t colour) { return {0xF7000000, colour}; }
+// A fill colour from 8-bit r, g, b: two 5551 pixels with alpha for 16-bit
+// images, one RGBA word for 32-bit ones.
+constexpr std::uint32_t fill_colour_word(std::uint32_t r, std::uint32_t g, std::uint32_t b, bool thirty_two_bit) {
+    if (thirty_two_bit) return (r & 0xFF) << 24 | (g & 0xFF) << 16 | (b & 0xFF) << 8 | 0xFF;
+    const std::uint32_t c = (r << 8 & 0xF800) | (g << 3 & 0x7C0) | (b >> 2 & 0x3E);
+    return c << 16 | c | 0x10001;
+}
+// A fill rectangle in whole pixels.
+constexpr Words fill_pixels(std::uint32_t ulx, std::uint32_t uly, std::uint32_t lrx, std::uint32_t lry) {
+    return {0xF6000000 | (lrx << 14 & 0xFFC000) | (lry << 2 & 0xFFC), (ulx << 14 & 0xFFC000) | (uly << 2 & 0xFFC)};
+}
+// The depth a clear fills the depth image with.
+inline constexpr std::uint32_t depth_clear_fill = 0xFFFCFFFC;
 constexpr Words fog_colour(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return {0xF8000000, (r & 0xFF) << 24 | (g & 0xFF) << 16 | (b & 0xFF) << 8 | 0xFF};
 }
@@ -222,6 +235,8 @@ constexpr Words texture_image(std::uint32_t format, std::uint32_t size, std::uin
 }
 // The game names the depth image with bit 31 cleared.
 constexpr Words depth_image(std::uint32_t address) { return {0xFE000000, address & 0x7FFFFFFF}; }
+// The same with the operand as the caller formed it.
+constexpr Words depth_image_operand(std::uint32_t operand) { return {0xFE000000, operand}; }
 constexpr Words colour_image(std::uint32_t width, bool thirty_two_bit, std::uint32_t address) {
     return {0xFF100000 | (thirty_two_bit ? 0x80000u : 0u) | ((width - 1) & 0xFFF), address};
 }

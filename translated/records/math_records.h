@@ -42,9 +42,15 @@ inline constexpr int size = 16;
 inline constexpr int w = 0x0, x = 0x4, y = 0x8, z = 0xC;
 }  // namespace quat
 
+// SceneView: the record one 3D view draws.
 namespace view_record {
-inline constexpr int aspect_numerator = 0x10;    // s32
-inline constexpr int aspect_denominator = 0x14;  // s32
+inline constexpr int root = 0x00;              // ModelNode, 0 = none
+inline constexpr int selector1_objects = 0x08;  // object list drawn after the depth bins
+inline constexpr int selector0_objects = 0x0C;  // object list drawn before the meshes
+inline constexpr int aspect_numerator = 0x10;    // s32 viewport width
+inline constexpr int aspect_denominator = 0x14;  // s32 viewport height
+inline constexpr int centre_x = 0x18;            // s32, its low 16 bits used
+inline constexpr int centre_y = 0x1C;
 inline constexpr int field_of_view = 0x20;
 inline constexpr int near_limit = 0x24;
 inline constexpr int far_limit = 0x28;

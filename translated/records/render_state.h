@@ -65,7 +65,11 @@ struct RenderState {
     static constexpr std::uint32_t submission_waiting = 0x90;      // byte: a graphics task waits for a retrace
     static constexpr std::uint32_t submission_outstanding = 0x91;  // byte: a deferred submission is outstanding
     static constexpr std::uint32_t view_near = 0x94;               // float, of the last 3D view
-    static constexpr std::uint32_t timing = 0xB8;                  // 24 bytes
+    static constexpr std::uint32_t timing = 0xB8;                  // 24 bytes, the fields below
+    static constexpr std::uint32_t statistics_mark = 0xB8;         // u32 time of the last statistics call, -1 = none
+    static constexpr std::uint32_t statistics_calls = 0xBC;        // float
+    static constexpr std::uint32_t flip_seconds_sum = 0xC0;        // float
+    static constexpr std::uint32_t shown_gfx_seconds_sum = 0xC4;   // float
     static constexpr std::uint32_t previous_retrace = 0xC8;        // s32 of the timing block, -1 = none
     static constexpr std::uint32_t retrace_interval = 0xCC;        // s32 of the timing block
     static constexpr std::uint32_t mesh_render_mode = 0xD0;        // byte

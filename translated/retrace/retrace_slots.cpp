@@ -1,6 +1,9 @@
 // The retrace-callback slots, the time between retraces and the patching of
 // prepared display-list commands before a frame goes out.
+#include <algorithm>
+
 #include "retrace/retrace_internal.h"
+#include "records/frame_lists.h"
 
 using mips::addr;
 using mips::gpr;
@@ -54,13 +57,15 @@ gpr callback_slot(std::uint32_t index) { return addr(RenderState::at(RenderState
 [[gnu::noinline]] void func_80012CE0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80012CE0");
     const gpr word = ctx->r[mips::a0];
-    const gpr addresses = mips::lhu(rdram, addr(address_patch_count));
+    // Counts beyond the tables would take the records behind them for
+    // commands.
+    const gpr addresses = std::min<gpr>(mips::lhu(rdram, addr(address_patch_count)), framebuffer_patch_capacity);
     for (gpr i = 0; i < addresses; ++i) {
         gpr command = mips::lw(rdram, addr(address_patch_table) + 4 * i);
         mips::sw(rdram, translated::support::checked("func_80012CE0", command + 4, 4), word);
     }
     const gpr selector = (ctx->r[mips::a1] & 0xFF) != 0 ? selector_set : selector_clear;
-    const gpr selectors = mips::lhu(rdram, addr(selector_patch_count));
+    const gpr selectors = std::min<gpr>(mips::lhu(rdram, addr(selector_patch_count)), interlace_patch_capacity);
     for (gpr i = 0; i < selectors; ++i) {
         gpr command = mips::lw(rdram, addr(selector_patch_table) + 4 * i);
         gpr second = translated::support::checked("func_80012CE0", command + 4, 4);

@@ -2,13 +2,11 @@
 // effect, requests the next one when the frame interval allows, sends the
 // graphics task left waiting for a framebuffer, wakes a waiter and runs the
 // retrace callbacks.
-#include <cstddef>
-
 #include "retrace/retrace_internal.h"
+#include "records/frame_cycle.h"
 #include "common/game_hooks.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
-#include "veskor/os_task.h"
 
 using mips::addr;
 using mips::gpr;
@@ -20,7 +18,7 @@ using namespace translated::records;
 
 namespace {
 
-gpr task_field(std::size_t offset) { return addr(gfx_task + static_cast<std::uint32_t>(offset)); }
+gpr task_field(std::uint32_t offset) { return addr(gfx_task + offset); }
 
 // A flip requested at the last retrace has taken effect: its frame is on
 // screen and the one shown before is free again.
@@ -86,12 +84,12 @@ void run_callbacks(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_80012CE0, {framebuffer, mips::lbu(rdram, addr(retrace_status)) ^ 1});
     func_80012D80(rdram, ctx);
     osWritebackDCacheAll_vantor(rdram, ctx);
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot)), addr(boot_microcode));
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode_boot_size)), boot_microcode_size);
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode)), mips::lw(rdram, addr(gfx_ucode_text)));
-    mips::sw(rdram, task_field(offsetof(OSTask, ucode_data)), mips::lw(rdram, addr(gfx_ucode_data)));
-    mips::sw(rdram, task_field(offsetof(OSTask, data_ptr)), mips::addu(mips::lw(rdram, addr(display_list_word)), -8));
-    mips::sw(rdram, task_field(offsetof(OSTask, data_size)), 0);
+    mips::sw(rdram, task_field(TaskRecord::ucode_boot), addr(boot_microcode));
+    mips::sw(rdram, task_field(TaskRecord::ucode_boot_size), boot_microcode_size);
+    mips::sw(rdram, task_field(TaskRecord::ucode), mips::lw(rdram, addr(gfx_ucode_text)));
+    mips::sw(rdram, task_field(TaskRecord::ucode_data), mips::lw(rdram, addr(gfx_ucode_data)));
+    mips::sw(rdram, task_field(TaskRecord::data_ptr), mips::addu(mips::lw(rdram, addr(frame_list_first)), -8));
+    mips::sw(rdram, task_field(TaskRecord::data_size), 0);
     call(rdram, ctx, set_vi_feature_flags, {submission_vi_features});
     mips::sb(rdram, render_state(RenderState::task_submitted), 1);
     mips::sb(rdram, render_state(RenderState::display_done_pending), 1);

@@ -1,4 +1,5 @@
 #include "common/routine_support.h"
+#include "display_list/display_list.h"
 #include "scheduler/scheduler.h"
 #include "vantor/os_routines.h"
 #include "halden/translated.h"
@@ -6,7 +7,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::Frame;
 using translated::support::os_time_low;
 namespace sc = translated::scheduler;
@@ -57,7 +57,7 @@ void on_audio_message(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
     if (byte_at(rdram, RenderState::at(RenderState::rsp_busy)) == 0) {
         set_byte(rdram, RenderState::at(RenderState::completion_ends), sc::ends_idle_audio);
         set_byte(rdram, RenderState::at(RenderState::rsp_busy), 1);
-        mips::sw(rdram, addr(audio_start_time), call_address(rdram, ctx, time_routine, {}));
+        mips::sw(rdram, addr(audio_start_time), call(rdram, ctx, func_8001E320, {}));
         start_task(rdram, ctx, task);
         return;
     }
@@ -84,7 +84,7 @@ void on_sp_done(std::uint8_t* rdram, RegisterContext* ctx) {
         do {
             yielded = call(rdram, ctx, osSpTaskYielded_vantor, {addr(gfx_task)});
         } while (mips::sltu(yielded, 2) == 0);
-        mips::sw(rdram, addr(audio_start_time), call_address(rdram, ctx, time_routine, {}));
+        mips::sw(rdram, addr(audio_start_time), call(rdram, ctx, func_8001E320, {}));
         start_task(rdram, ctx, audio);
         mips::sw(rdram, addr(audio_waiting), 0);
         set_byte(rdram, RenderState::at(RenderState::completion_ends), static_cast<std::uint8_t>(yielded));
@@ -98,10 +98,10 @@ void on_sp_done(std::uint8_t* rdram, RegisterContext* ctx) {
         if (byte_at(rdram, RenderState::at(RenderState::audio_in_flight)) != 0) {
             set_byte(rdram, RenderState::at(RenderState::audio_in_flight), 0);
             post_done(rdram, ctx, audio_done_queue);
-            store_audio_duration(rdram, call_address(rdram, ctx, time_routine, {}));
+            store_audio_duration(rdram, call(rdram, ctx, func_8001E320, {}));
         }
     } else {
-        gpr now = call_address(rdram, ctx, time_routine, {});
+        gpr now = call(rdram, ctx, func_8001E320, {});
         set_byte(rdram, RenderState::at(RenderState::audio_in_flight), 0);
         store_audio_duration(rdram, now);
         post_done(rdram, ctx, audio_done_queue);
@@ -158,7 +158,7 @@ void on_sp_done(std::uint8_t* rdram, RegisterContext* ctx) {
         call(rdram, ctx, osRecvMesg_vantor, {addr(dp_queue), 0, block});
         gpr now = os_time_low(rdram, ctx);
         mips::sw(rdram, addr(gfx_duration), mips::subu(now, mips::lw(rdram, addr(gfx_start_time))));
-        mips::sw(rdram, addr(dp_since_frame_mark), call_address(rdram, ctx, since_mark_routine, {}));
+        mips::sw(rdram, addr(dp_since_frame_mark), call(rdram, ctx, func_8001E340, {}));
         if (byte_at(rdram, RenderState::at(RenderState::display_done_pending)) != 0) post_done(rdram, ctx, dp_done_queue);
         set_byte(rdram, RenderState::at(RenderState::dl_pending), 0);
     }

@@ -109,12 +109,13 @@ bool still_queued(std::uint8_t* rdram, gpr queue, std::uint32_t message) {
 
 void install_game_hooks() {
     translated::support::GameHooks& hooks = translated::support::game_hooks();
-    hooks.audio_poll = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
     hooks.overlay_load = register_overlay_hook;
     hooks.job_poll = log_job_poll;
     hooks.dma_enqueue = log_dma_enqueue;
     hooks.cull_limit = widen_cull_limit;
     hooks.retrace_status = clear_v0_hook;
+    hooks.poll_pass = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
+    hooks.rdp_sample = clear_four_words_hook;
 }
 
 void log_job_poll(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -96,6 +96,8 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     EXPECT_EQ(tollan64::diagnostics_rdram_base.load(), rdram) << "the job poll publishes the RDRAM base";
     EXPECT_EQ(hooks.overlay_load, &tollan64::register_overlay_hook);
     EXPECT_EQ(hooks.dma_enqueue, &tollan64::log_dma_enqueue);
+    EXPECT_EQ(hooks.rdp_sample, &tollan64::clear_four_words_hook);
+    EXPECT_NE(hooks.poll_pass, game_alone.poll_pass) << "the frame submission's poll passes through the port's busy wait";
     translated::support::game_hooks() = game_alone;
 }
 

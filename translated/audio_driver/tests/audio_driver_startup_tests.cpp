@@ -85,10 +85,10 @@ protected:
             {AudioDriver::music_reset, layer_stand_in<2>},    {AudioDriver::voices_reset, layer_stand_in<3>},
             {AudioDriver::streams_reset, layer_stand_in<4>},  {AudioDriver::emitters_reset, layer_stand_in<5>},
             {AudioDriver::stop_voices, layer_stand_in<6>}});
-        translated::support::game_hooks().audio_poll = drain_pass;
+        translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
-        translated::support::game_hooks().audio_poll = translated::support::yield_to_peers_hook;
+        translated::support::game_hooks().poll_pass = translated::support::yield_in_poll;
         GameThreadTest::TearDown();
     }
 

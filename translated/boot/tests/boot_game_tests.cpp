@@ -16,6 +16,8 @@
 #include "boot/boot.h"
 #include "frame/frame_controllers.h"
 #include "memory_plan/memory_plan.h"
+#include "records/frame_cycle.h"
+#include "records/scheduler_message.h"
 #include "retrace/retrace.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
@@ -31,7 +33,6 @@ using mips::gpr;
 
 constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t game_main = 0x80100F00u;
-constexpr std::uint32_t render_state = RenderState::address;
 constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
@@ -71,9 +72,9 @@ void graphics_setup(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t table = mips::load_u32(rdram, sp + 20);
     const std::uint32_t flags = mips::load_u32(rdram, sp + 56);
     const std::uint32_t interval = mips::load_u32(rdram, sp + 60);
-    mips::sw(rdram, addr(render_state + 0x00), w);
-    mips::sw(rdram, addr(render_state + 0x04), h);
-    mips::sh(rdram, addr(render_state + 0x10), bits);
+    mips::sw(rdram, addr(RenderState::at(RenderState::width)), w);
+    mips::sw(rdram, addr(RenderState::at(RenderState::height)), h);
+    mips::sh(rdram, addr(RenderState::at(RenderState::bits_per_pixel)), bits);
     call(rdram, ctx, func_800169D8, {});
     call(rdram, ctx, func_800168B8, {});
 
@@ -90,17 +91,6 @@ void graphics_setup(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void first_resource(std::uint8_t*, RegisterContext*) {}
 
-// The frame code's clock readings: the low word of the OS time, and the
-// ticks since the frame mark.
-void time_now(std::uint8_t* rdram, RegisterContext* ctx) {
-    osGetTime_vantor(rdram, ctx);
-    ctx->r[mips::v0] = mips::sx32(mips::lo32(ctx->r[mips::v1]));
-}
-void time_since_frame_mark(std::uint8_t* rdram, RegisterContext* ctx) {
-    time_now(rdram, ctx);
-    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v0], mips::lw(rdram, addr(frame_mark)));
-}
-
 void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_80003834, {1, addr(pad_area)});
     for (int i = 0; i < frame_count; ++i) {
@@ -112,21 +102,21 @@ void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
         }
         drawn.states.push_back(states);
         const std::uint32_t dl = display_lists + 0x100u * static_cast<std::uint32_t>(i) + 8;
-        mips::store_u32(rdram, addr(display_list_word), dl);
-        mips::store_u32(rdram, addr(gfx_task + 0x08), boot_microcode);
-        mips::store_u32(rdram, addr(gfx_task + 0x0C), 0xD0);
-        mips::store_u32(rdram, addr(gfx_task + 0x10), mips::load_u32(rdram, addr(gfx_ucode_text)));
-        mips::store_u32(rdram, addr(gfx_task + 0x18), mips::load_u32(rdram, addr(gfx_ucode_data)));
-        mips::store_u32(rdram, addr(gfx_task + 0x30), dl - 8);
-        mips::store_u32(rdram, addr(gfx_task + 0x34), 0);
-        mips::sb(rdram, addr(render_state + 0x66), 1);
-        mips::sb(rdram, addr(render_state + 0x65), 1);
-        mips::sb(rdram, addr(frame_gfx_message), 1);
-        mips::store_u32(rdram, addr(0x801046D4u), gfx_task);
+        mips::store_u32(rdram, addr(frame_list_first), dl);
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::ucode_boot), boot_microcode);
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::ucode_boot_size), 0xD0);
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::ucode), mips::load_u32(rdram, addr(gfx_ucode_text)));
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::ucode_data), mips::load_u32(rdram, addr(gfx_ucode_data)));
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::data_ptr), dl - 8);
+        mips::store_u32(rdram, addr(gfx_task + TaskRecord::data_size), 0);
+        mips::sb(rdram, addr(RenderState::at(RenderState::task_submitted)), 1);
+        mips::sb(rdram, addr(RenderState::at(RenderState::display_done_pending)), 1);
+        mips::sb(rdram, addr(frame_gfx_message + SchedulerMessage::kind), SchedulerMessage::kind_gfx);
+        mips::store_u32(rdram, addr(frame_gfx_message + SchedulerMessage::task), gfx_task);
         call(rdram, ctx, osSendMesg_vantor, {addr(scheduler_queue), addr(frame_gfx_message), 0});
         call(rdram, ctx, osRecvMesg_vantor, {addr(gfx_done_queue), 0, 1});
-        mips::sb(rdram, addr(render_state + 0x66), 0);
-        mips::sb(rdram, addr(render_state + 0x65), 0);
+        mips::sb(rdram, addr(RenderState::at(RenderState::task_submitted)), 0);
+        mips::sb(rdram, addr(RenderState::at(RenderState::display_done_pending)), 0);
         call(rdram, ctx, func_800167B8, {});
         call(rdram, ctx, func_80016340, {});
         call(rdram, ctx, func_80003724, {});
@@ -165,12 +155,10 @@ protected:
         vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
         vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(game_main, draw_frames);
-        vantor::bind_function_address(time_routine, time_now);
-        vantor::bind_function_address(since_mark_routine, time_since_frame_mark);
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
-        write_bytes(gfx_task, std::vector<std::uint8_t>(64, 0));
-        write_u32(gfx_task + 0x00, 1);
+        write_bytes(gfx_task, std::vector<std::uint8_t>(TaskRecord::size, 0));
+        write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
         write_u32(gfx_ucode_text, 0x80080000u);
         write_u32(gfx_ucode_data, 0x80088000u);
     }

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/vantor/rdram_fixture.h"
+#include "aesk_testing/translated/view_game_data.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
 #include "display_list/display_list.h"
 #include "records/display_list_commands.h"
+#include "records/frame_lists.h"
 
 namespace display_list_test {
 
@@ -28,12 +30,13 @@ struct Command {
     cmd::Words first_two() const { return {words[0], words.size() > 1 ? words[1] : 0}; }
 };
 
-class DisplayListTest : public vantor::testing::RdramTest {
+// On the runtime's game threads, for the routines that wait on queues; the
+// others are called from the test thread.
+class DisplayListTest : public veskor::testing::GameThreadTest {
 protected:
-    // The pool's place: well away from the fixed records the tests plant.
-    static constexpr std::uint32_t pool_first = 0x80200000u;
-
-    void SetUp() override { RdramTest::SetUp(); }
+    // The pool's place: well away from the fixed records the tests plant and
+    // the game threads' records, queues and stacks.
+    static constexpr std::uint32_t pool_first = 0x80440000u;
 
     // n blocks from pool_first, linked in address order, all on the free
     // list; every chain of both parities empty; the slot words at parity 0.
@@ -154,6 +157,11 @@ protected:
         write_float(RenderStateData::fog_far, 1000.0f);
         write_float(RenderStateData::fog_distance_scale, 500.0f);
     }
+
+    // The game image's constants of the 3D view; the scissor's scale at the
+    // screen's edge differs from the others, so that a row shows which one
+    // applied.
+    void plant_view_data() { translated::testing::plant_view_game_data(rdram, 2.0f); }
 
     // ---- the list checker ---------------------------------------------------------
 

@@ -423,7 +423,7 @@ TEST_F(RetraceRingTest, DeferredSubmissionIsRetriedUntilAFramebufferIsFree) {
     write_words(command, {0xFF000000u, 0, 0xFD000000u, 0x03001234u});
     write_u32(gfx_ucode_text, 0x80081000u);
     write_u32(gfx_ucode_data, 0x80082000u);
-    write_u32(display_list_word, 0x80201008u);
+    write_u32(frame_list_first, 0x80201008u);
     write_u32(gfx_task, 1);
     write_u32(RenderState::at(RenderState::previous_retrace), 0xFFFFFFFFu);
     run([&] {

@@ -59,22 +59,6 @@ bool run_audio(std::uint8_t*, const OSTask* task) {
     return true;
 }
 
-// What the frame code's two time routines answered, in order.
-std::vector<std::uint32_t> times_given;
-std::vector<std::uint32_t> marks_given;
-
-void time_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    osGetTime_vantor(rdram, ctx);
-    ctx->r[mips::v0] = mips::sx32(mips::lo32(ctx->r[mips::v1]));
-    times_given.push_back(mips::lo32(ctx->r[mips::v0]));
-}
-
-void since_mark_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    osGetTime_vantor(rdram, ctx);
-    ctx->r[mips::v0] = mips::subu(ctx->r[mips::v1], mips::lw(rdram, mips::addr(frame_mark)));
-    marks_given.push_back(mips::lo32(ctx->r[mips::v0]));
-}
-
 std::vector<std::string> tasks_run() {
     std::vector<std::string> out;
     for (const std::string& line : RecordedContext::snapshot()) {
@@ -102,8 +86,6 @@ protected:
         veskor::store_rsp_routines(rsp);
         vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
         vantor::bind_function_address(dp_thread_entry, thread_80016ad4_pri7a);
-        vantor::bind_function_address(time_routine, time_stand_in);
-        vantor::bind_function_address(since_mark_routine, since_mark_stand_in);
         plant_task(gfx_a, 1, 111);
         plant_task(gfx_b, 1, 222);
         plant_task(audio_task, 2, 7);
@@ -274,20 +256,24 @@ TEST_F(SchedulerTest, AudioDuringGraphicsRunsNextAndPostsGraphicsDoneFirst) {
 }
 
 TEST_F(SchedulerTest, AudioOnAnIdleRspPostsOnlyAudioDoneAndItsDuration) {
+    std::uint32_t before = 0, after = 0;
     run([&] {
         watch_done_queues();
+        before = veskor::tick_count32();
         send_audio(audio_task);
         EXPECT_EQ(read_u8(RenderState::at(RenderState::completion_ends)), sc::ends_idle_audio);
         EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 1u);
         audio_gate.signal();
         await_seen(1);
+        after = veskor::tick_count32();
         // A message that was not the last would show in the trace.
         veskor::yield_to_peers(rdram);
     });
     EXPECT_EQ(trace, (std::vector<std::string>{"audio done"}));
-    ASSERT_EQ(times_given.size(), 2u);
-    EXPECT_EQ(read_u32(audio_start_time), times_given[0]);
-    EXPECT_EQ(read_u32(audio_duration), times_given[1] - times_given[0]);
+    // Start and end read from the OS clock while the task ran.
+    const std::uint32_t started = read_u32(audio_start_time);
+    EXPECT_LE(started - before, after - before);
+    EXPECT_LE(started + read_u32(audio_duration) - before, after - before);
     EXPECT_EQ(read_u8(RenderState::at(RenderState::completion_ends)), sc::ends_queued);
     EXPECT_EQ(read_u8(RenderState::at(RenderState::audio_in_flight)), 0u);
     EXPECT_EQ(read_u8(RenderState::at(RenderState::rsp_busy)), 0u);
@@ -313,6 +299,8 @@ TEST_F(SchedulerTest, CompletionWithNothingRunningOnlyClearsBusy) {
     run([&] {
         write_u8(RenderState::at(RenderState::rsp_busy), 1);
         write_u8(RenderState::at(RenderState::dl_pending), 1);
+        write_u32(audio_start_time, 0x11111111u);
+        write_u32(audio_duration, 0x22222222u);
         const auto state = read_bytes(gfx_start_time, 0x18);
         const auto render = read_bytes(RenderState::address, 0x70);
         veskor::post_message(rdram, static_cast<std::int32_t>(scheduler_queue), sp_done_message, 0);
@@ -323,7 +311,8 @@ TEST_F(SchedulerTest, CompletionWithNothingRunningOnlyClearsBusy) {
         EXPECT_EQ(read_bytes(RenderState::address, 0x70), expected_render);
         EXPECT_EQ(held(gfx_done_queue), 0u);
         EXPECT_EQ(held(audio_done_queue), 0u);
-        EXPECT_TRUE(times_given.empty());
+        EXPECT_EQ(read_u32(audio_start_time), 0x11111111u) << "no clock read";
+        EXPECT_EQ(read_u32(audio_duration), 0x22222222u);
     });
     EXPECT_TRUE(tasks_run().empty());
 }
@@ -368,9 +357,7 @@ TEST_P(SchedulerDpEvent, StoresBothDurationsAndPostsOnlyWhenWanted) {
     EXPECT_EQ(read_u8(RenderState::at(RenderState::dl_pending)), 0u);
     const std::uint32_t at = read_u32(gfx_duration) + start;
     EXPECT_LE(at - before, after - before) << "duration measured from the start word to the event";
-    ASSERT_EQ(marks_given.size(), 1u);
-    EXPECT_EQ(read_u32(dp_since_frame_mark), marks_given[0]);
-    EXPECT_LE(marks_given[0] + mark - before, after - before);
+    EXPECT_LE(read_u32(dp_since_frame_mark) + mark - before, after - before) << "ticks since the frame mark";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wanted, SchedulerDpEvent,

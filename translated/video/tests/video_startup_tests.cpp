@@ -38,8 +38,6 @@ class VideoStartTest : public video_test::VideoServiceTest {
 protected:
     void SetUp() override {
         VideoServiceTest::SetUp();
-        // The DP thread reads the frame code's clock.
-        vantor::bind_function_address(since_mark_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; });
         start_services();
     }
 

@@ -1,0 +1,58 @@
+// The bordered frame end to end, as a screen loop makes it: from the frame
+// reset through the landed scheduler, the Gfx Thread's send_dl and Render to
+// RAM, 320 x 240 on the host's Vulkan device (lavapipe) in a real window,
+// to the display the frame owes. Each iteration is one frame; the rate is
+// the frame rate (goal: 60 frames a second or more). Needs DISPLAY (Xvfb)
+// and a Vulkan device.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "aesk_testing/host_probes.h"
+#include "aesk_testing/temp_folder.h"
+#include "frame_cycle_fixture.h"
+
+namespace {
+
+using namespace frame_cycle_fixture;
+
+void BM_BorderedFrameEndToEnd(benchmark::State& state) {
+    if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("needs an X server (DISPLAY)");
+        return;
+    }
+    aesk_testing::TempFolder data_home("port_frame_cycle_bench");
+    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+    setenv("AESK_DEV_DIR", data_home.path().c_str(), 1);
+    SDL_Window* window = SDL_CreateWindow("frame cycle benchmark", 0, 0, width, height, SDL_WINDOW_SHOWN);
+    std::uint8_t* rdram = vantor::reserve_rdram();
+    if (window == nullptr || rdram == nullptr) {
+        state.SkipWithError("no window or no RDRAM");
+        return;
+    }
+    start_frame_cycle(rdram, window, 16);
+    // The first frames wait for the renderer's pipelines.
+    bool warm = true;
+    for (int i = 0; i < 30 && warm; ++i) warm = one_frame();
+    if (!warm) {
+        state.SkipWithError("a frame never ended (no Vulkan device?)");
+    } else {
+        for (auto _ : state) {
+            if (!one_frame()) {
+                state.SkipWithError("a frame never ended");
+                break;
+            }
+        }
+        state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    stop_frame_cycle();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    vantor::release_rdram(rdram);
+}
+// One run per process: the service threads start once.
+BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+}  // namespace
