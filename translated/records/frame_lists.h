@@ -6,6 +6,8 @@
 // at submission).
 #include <cstdint>
 
+#include "records/addresses.h"
+
 namespace translated::records {
 
 // The reserved command slot at the end of the last flushed piece, 0 before
@@ -72,7 +74,8 @@ struct ObjectListEntries {
 
 // Per view 64 depth-bin heads, then 32 layer-bin heads; bin 63 is the farthest.
 struct ViewBins {
-    static constexpr std::uint32_t table = 0x8010F090;
+    // The scheduler thread's stack grows down from the table's first word.
+    static constexpr std::uint32_t table = scheduler_thread_stack;
     static constexpr std::uint32_t set_size = 0x180;
     static constexpr std::uint32_t depth_bins = 64;
     static constexpr std::uint32_t layer_bins = 32;

@@ -28,7 +28,24 @@ SectionTable::SectionTable(std::span<const FunctionEntry> extra) {
         if (group == nullptr) continue;
         for (const FunctionEntry& e : group()) add(e);
     }
-    for (const FunctionEntry& e : extra) add(e);
+    // A test's stand-in at the address of a routine the game's lists already
+    // hold takes that routine's place, so which of the two answers never
+    // depends on the sort; stand-ins sharing an address with each other stay
+    // both, for the span check to find.
+    std::size_t game_count[4];
+    for (std::size_t i = 0; i < 4; ++i) game_count[i] = functions_[i].size();
+    for (const FunctionEntry& e : extra) {
+        auto& list = functions_[e.section];
+        const std::uint32_t offset = e.vram - section_infos[e.section].vram;
+        const auto game_end = list.begin() + static_cast<std::ptrdiff_t>(game_count[e.section]);
+        const auto same = std::find_if(list.begin(), game_end, [&](const auto& f) { return f.offset == offset; });
+        if (same != game_end) {
+            same->function = e.function;
+            same->size = e.size;
+        } else {
+            add(e);
+        }
+    }
     for (std::size_t i = 0; i < 4; ++i) {
         std::sort(functions_[i].begin(), functions_[i].end(),
                   [](const auto& a, const auto& b) { return a.offset < b.offset; });

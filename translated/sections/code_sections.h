@@ -47,7 +47,8 @@ struct FunctionEntry {
 // not used, so no span is ever written by hand.
 class SectionTable {
 public:
-    // The game's routines and the given ones (tests add their stand-ins).
+    // The game's routines and the given ones (tests add their stand-ins; one
+    // at a game routine's address replaces it).
     explicit SectionTable(std::span<const FunctionEntry> extra = {});
     SectionTable(const SectionTable&) = delete;
     SectionTable& operator=(const SectionTable&) = delete;

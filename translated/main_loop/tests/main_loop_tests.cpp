@@ -78,6 +78,9 @@ protected:
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
         CartTest::SetUp();
+        // The fixture binds the game's main segment again; the stand-ins must
+        // answer where the game's lists hold a routine at the same address.
+        translated::testing::bind_section(binder_->table(), translated::section_main, translated::records::MainSegment::vram);
         saved_hook_ = translated::support::game_hooks().overlay_load;
         translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
             active->stand_ins_.note("load_overlay", rdram, ctx);
