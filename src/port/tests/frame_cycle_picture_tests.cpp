@@ -100,18 +100,28 @@ protected:
 TEST_P(FrameCyclePicture, TheFramesBordersAndClearReachTheFramebufferTheSubmissionNamed) {
     const std::vector<std::uint8_t> expected = magick_picture();
     std::uint32_t drawn[2] = {};
-    for (int frame = 0; frame < 2; ++frame) {
-        SCOPED_TRACE(frame);
-        const std::uint32_t parity = mips::lbu(rdram_, addr(rs(RenderState::frame_parity)));
-        ASSERT_TRUE(one_frame()) << "the frame's task never ended";
-        EXPECT_EQ(mips::lbu(rdram_, addr(rs(RenderState::frame_parity))), parity ^ 1);
-        drawn[frame] = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
-        EXPECT_EQ(drawn[frame], framebuffers[frame]);
-        const std::vector<std::uint8_t> got = colour_image(drawn[frame]);
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < got.size(); i += 4) differing += std::memcmp(&got[i], &expected[i], 4) != 0;
-        EXPECT_EQ(differing, 0u) << "pixels unlike ImageMagick's picture";
-        EXPECT_EQ(depth_words_not(0xFFFC), 0u) << "depth words other than the clear's";
+    // The renderer's reader says on standard error when a list it walks is
+    // cut short or its microcode is unknown; these lists must give it nothing
+    // to say.
+    testing::internal::CaptureStderr();
+    [&] {
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            const std::uint32_t parity = mips::lbu(rdram_, addr(rs(RenderState::frame_parity)));
+            ASSERT_TRUE(one_frame()) << "the frame's task never ended";
+            EXPECT_EQ(mips::lbu(rdram_, addr(rs(RenderState::frame_parity))), parity ^ 1);
+            drawn[frame] = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
+            EXPECT_EQ(drawn[frame], framebuffers[frame]);
+            const std::vector<std::uint8_t> got = colour_image(drawn[frame]);
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < got.size(); i += 4) differing += std::memcmp(&got[i], &expected[i], 4) != 0;
+            EXPECT_EQ(differing, 0u) << "pixels unlike ImageMagick's picture";
+            EXPECT_EQ(depth_words_not(0xFFFC), 0u) << "depth words other than the clear's";
+        }
+    }();
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* diagnostic : {"ended early", "Unable to find a matching GBI", "is not rendered"}) {
+        EXPECT_EQ(said.find(diagnostic), std::string::npos) << said;
     }
 }
 
