@@ -127,10 +127,25 @@ void BM_Qemu(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         return status == 0 ? std::chrono::duration<double>(end - start).count() : -1.0;
     };
+    // The fastest of three runs of each: start-up time swings with the
+    // machine's load by more than a short kernel's whole run.
+    auto fastest = [&](int count) {
+        double best = -1.0;
+        for (int i = 0; i < 3; ++i) {
+            const double t = run(count);
+            if (t < 0) return -1.0;
+            if (best < 0 || t < best) best = t;
+        }
+        return best;
+    };
     for (auto _ : state) {
-        const double empty = run(0), full = run(kRuns);
+        const double empty = fastest(0), full = fastest(kRuns);
         if (empty < 0 || full < 0) {
             state.SkipWithError("qemu-mips failed");
+            return;
+        }
+        if (full <= empty) {
+            state.SkipWithError("qemu's start-up varied more than the kernels took; rerun on a quieter machine");
             return;
         }
         state.SetIterationTime((full - empty) / kRuns);
