@@ -226,7 +226,8 @@ std::uint32_t source_word(std::uint8_t* rdram, gpr address) {
     const gpr key_address = stack_arg(rdram, ctx, 4);
     const gpr name = stack_arg(rdram, ctx, 5);
     translated::support::Frame frame(rdram, ctx, 0x48, 0x44);
-    ctx->r[mips::v0] = TextureSlot::none;
+    // The answer when no record can be had, whatever a callee left in v0.
+    const auto fail = [ctx] { ctx->r[mips::v0] = TextureSlot::none; };
     require_name(rdram, routine, name);
 
     std::uint32_t index = TextureSlot::none;
@@ -245,12 +246,12 @@ std::uint32_t source_word(std::uint8_t* rdram, gpr address) {
         for (std::uint32_t i = 0; i < record_count(rdram) && index == TextureSlot::none; ++i) {
             if (!in_use(rdram, *record_at(rdram, routine, i))) index = i;
         }
-        if (index == TextureSlot::none) return;
+        if (index == TextureSlot::none) return fail();
         destination = mips::lw(rdram, addr(texture_image_cursor));
     } else {
         // Only a record in use has a place to reload into.
         const std::optional<gpr> record = record_at(rdram, routine, reload);
-        if (!record || !in_use(rdram, *record)) return;
+        if (!record || !in_use(rdram, *record)) return fail();
         index = reload;
         destination = mips::lw(rdram, *record + TextureImageRecord::data_address);
     }
@@ -262,7 +263,7 @@ std::uint32_t source_word(std::uint8_t* rdram, gpr address) {
         require(routine, "texture source header", header, 4);
         shared_record = loaded_record(rdram, routine, static_cast<std::uint32_t>(
                                                           mips::lhu(rdram, header + TextureSourceHeader::shared_slot)));
-        if (!shared_record) return;
+        if (!shared_record) return fail();
     } else {
         // The whole load must fit below the palette area, a palette it makes
         // included, and its size must fit the record's 16 bits.
@@ -273,8 +274,8 @@ std::uint32_t source_word(std::uint8_t* rdram, gpr address) {
                                  lo32(palette_source) <= TextureSourceHeader::colours_last;
         const std::uint64_t palette_bytes =
             !new_palette ? 0 : format == TexelFormat::index_4 ? PaletteSlots::small_bytes : PaletteSlots::large_bytes;
-        if (end - lo32(destination) > 0xFFFF) return;
-        if (end + palette_bytes > lo32(mips::lw(rdram, addr(palette_cursor)))) return;
+        if (end - lo32(destination) > 0xFFFF) return fail();
+        if (end + palette_bytes > lo32(mips::lw(rdram, addr(palette_cursor)))) return fail();
     }
 
     translated::support::call(rdram, ctx, func_80007D50,

@@ -88,7 +88,10 @@ bool take_buffer(std::uint8_t* rdram, RegisterContext* ctx, gpr save, gpr buffer
             {mips::lhu(rdram, header + TextureSourceHeader::flags), mips::lbu(rdram, header + TextureSourceHeader::level_count),
              mips::lbu(rdram, header + TextureSourceHeader::second_image_shift), reuse,
              header + TextureSourceHeader::colour_key, mips::lw(rdram, header + TextureSourceHeader::name_address)});
-        if ((record & 0xFFFF) == TextureSlot::none) return;
+        if ((record & 0xFFFF) == TextureSlot::none) {
+            ctx->r[mips::v0] = TextureSlot::none;
+            return;
+        }
         mips::sh(rdram, descriptor + TextureDescriptor::record, record);
         mips::sh(rdram, descriptor + TextureDescriptor::flags,
                  mips::lhu(rdram, descriptor + TextureDescriptor::flags) | TextureSlot::loaded);
@@ -157,7 +160,10 @@ bool take_buffer(std::uint8_t* rdram, RegisterContext* ctx, gpr save, gpr buffer
     } else if (!loaded && header == 0) {
         result = translated::support::call(rdram, ctx, func_8001CAB8, {slot, descriptor, 0, reset}, {0});
     } else {
-        if (translated::support::call(rdram, ctx, func_8001CA04, {slot}) == 0) return;
+        if (translated::support::call(rdram, ctx, func_8001CA04, {slot}) == 0) {
+            ctx->r[mips::v0] = TextureSlot::none;
+            return;
+        }
         result = translated::support::call(rdram, ctx, func_8001CAB8, {slot, descriptor, header, reset}, {0});
     }
     ctx->r[mips::v0] = result & 0xFFFF;
@@ -251,7 +257,10 @@ bool take_buffer(std::uint8_t* rdram, RegisterContext* ctx, gpr save, gpr buffer
     if (!loaded_record(rdram, routine, slot)) return;
     translated::support::call(rdram, ctx, func_8001D474, {slot, save});
     require(routine, "buffer word", buffer_word, 4);
-    if (!take_buffer(rdram, ctx, save, buffer_word)) return;
+    if (!take_buffer(rdram, ctx, save, buffer_word)) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
     translated::support::call(rdram, ctx, memcpy_vantor,
                               {mips::lw(rdram, buffer_word), mips::lw(rdram, save + TextureSaveRecord::data_address),
                                mips::lw(rdram, save + TextureSaveRecord::byte_size)});
@@ -280,7 +289,10 @@ bool take_buffer(std::uint8_t* rdram, RegisterContext* ctx, gpr save, gpr buffer
         lo32(mips::lw(rdram, save + TextureSaveRecord::byte_size))) {
         return;
     }
-    if (!take_buffer(rdram, ctx, save, buffer_word)) return;
+    if (!take_buffer(rdram, ctx, save, buffer_word)) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
     const gpr key = save + TextureSaveRecord::colour_key;
     gpr end = translated::support::call(rdram, ctx, func_8001933C, {mips::lw(rdram, buffer_word), flags, width, height},
                                         {level_count, levels, key});
