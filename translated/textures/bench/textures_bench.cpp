@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,18 +41,6 @@ struct TextureMachine : aesk_testing::RdramMachine {
         for (std::uint32_t i = 0; i < 0x40000; i += 4) word(source + i, i * 2654435761u);
         word(level_array, source);
         word(key, 0x80402000u);
-    }
-    std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                       std::initializer_list<std::uint32_t> stack = {}) {
-        int reg = mips::a0;
-        for (std::uint32_t a : args) ctx.r[reg++] = mips::sx32(a);
-        std::uint32_t slot = mips::lo32(ctx.r[mips::sp]) + 16;
-        for (std::uint32_t w : stack) {
-            word(slot, w);
-            slot += 4;
-        }
-        fn(rdram, &ctx);
-        return mips::lo32(ctx.r[mips::v0]);
     }
     // A format-1 image of 16 x 4 texels under a name of its own: 64 bytes.
     std::uint32_t load_small(std::uint32_t n) {
