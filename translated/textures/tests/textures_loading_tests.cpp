@@ -486,3 +486,35 @@ TEST_F(TexelLayouts, AReloadInPlaceWritesAtTheRecordAndLeavesTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record that got no palette (every palette slot was taken) keeps none
+// when reloaded in place: a palette made then would be named by nothing.
+TEST_F(TexelLayouts, AReloadInPlaceMakesNoPaletteForARecordWithout) {
+    set_up_memory(8, 1);
+    const Bytes colours(48, 0x66);
+    Header first;
+    first.levels = {place(64)};
+    first.name = "has one";
+    first.width = 16;
+    first.height = 2;
+    first.flags = 0;
+    first.palette_source = place_bytes(colours);
+    ASSERT_EQ(record_u16(load(first), TextureImageRecord::palette_id), 0u);
+    Header second = first;
+    second.name = "has none";
+    const std::uint32_t header = write_header(second);
+    const std::uint32_t index = load(header);
+    ASSERT_EQ(record_u16(index, TextureImageRecord::palette_id), 0xFFFFu);
+
+    set_args({0, 0});
+    call(func_80018EF8);  // the only palette slot is free again
+    const std::uint32_t cursor = palettes_cursor();
+    EXPECT_EQ(load(header, index), index);
+    EXPECT_EQ(record_u16(index, TextureImageRecord::palette_id), 0xFFFFu);
+    EXPECT_EQ(palette_address(0), 0u);
+    EXPECT_EQ(palettes_cursor(), cursor);
+}
+
+}  // namespace
