@@ -1,6 +1,7 @@
 #include "textures/textures_support.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/routine_support.h"
 #include "halden/fatal.h"
@@ -93,7 +94,7 @@ void read_game_bytes(std::uint8_t* rdram, gpr address, std::uint8_t* out, std::u
     if ((offset & 3) == 0) {
         for (; i + 4 <= size; i += 4) {
             std::uint32_t word;
-            __builtin_memcpy(&word, host + offset + i, 4);
+            std::memcpy(&word, host + offset + i, 4);
             out[i] = static_cast<std::uint8_t>(word >> 24);
             out[i + 1] = static_cast<std::uint8_t>(word >> 16);
             out[i + 2] = static_cast<std::uint8_t>(word >> 8);
@@ -113,7 +114,7 @@ void write_game_row(std::uint8_t* rdram, gpr address, const std::uint8_t* row, s
             const std::uint8_t* b = row + (i ^ exchange);
             const std::uint32_t word = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
                                        static_cast<std::uint32_t>(b[2]) << 8 | b[3];
-            __builtin_memcpy(host + offset + i, &word, 4);
+            std::memcpy(host + offset + i, &word, 4);
         }
         return;
     }
