@@ -34,12 +34,6 @@ struct TaskMachine : aesk_testing::RdramMachine {
         call(func_80035930, {});
         call(func_80037124, {});
     }
-    std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
-        int reg = mips::a0;
-        for (std::uint32_t a : args) ctx.r[reg++] = mips::sx32(a);
-        fn(rdram, &ctx);
-        return mips::lo32(ctx.r[mips::v0]);
-    }
 };
 
 // 192 live tasks in 32 lists of six, a step pass and a draw pass over every
