@@ -234,7 +234,9 @@ void slot_stage(AspKvMachine& m) {
                 sum += std::int64_t{m.lh(slot_bytes + 8 * k + 2 * v)} * first;
             }
         }
-        const auto result = static_cast<std::uint32_t>(((sum >> 15) * second) >> 15);
+        // Both products round as the vector unit's fractional multiply does,
+        // so a multiplier of 0x7FFF keeps an offset below 16384 as it is.
+        const auto result = static_cast<std::uint32_t>(((((sum + 0x4000) >> 15) * second) + 0x4000) >> 15);
         m.sh(mixer_state + 2 * v, result >> 16);
         m.sh(mixer_state + 8 + 2 * v, result);
     }

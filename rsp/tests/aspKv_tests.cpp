@@ -102,7 +102,8 @@ TEST_F(AspKv, AnEmptyListStillWritesTheOutputAndTheMixerState) {
 
 TEST_F(AspKv, TheFinalStageAddsTheClampedOffsetsWithSaturation) {
     for (const auto& [left, right] : {std::pair{std::int32_t{1000}, std::int32_t{-200}},
-                                      std::pair{std::int32_t{70000}, std::int32_t{-70000}}}) {
+                                      std::pair{std::int32_t{70000}, std::int32_t{-70000}},
+                                      std::pair{std::int32_t{16383}, std::int32_t{-16383}}}) {
         header(records, 1);
         write_u32(entry(records, 0) + 0x44, output);
         // Mixer values: high halves at +0, +2, low halves at +8, +10.
@@ -110,16 +111,18 @@ TEST_F(AspKv, TheFinalStageAddsTheClampedOffsetsWithSaturation) {
         write_u16(slots + 256 + 8, static_cast<std::uint16_t>(left));
         write_u16(slots + 256 + 2, static_cast<std::uint16_t>(static_cast<std::uint32_t>(right) >> 16));
         write_u16(slots + 256 + 10, static_cast<std::uint16_t>(right));
-        // Multipliers 1.0 (0x7FFF ~ 1) would change the value; the slot
-        // stage's constants at DMEM 0x230 are 0x7FFF and 0x7FFF: 2 ulp off.
+        // The slot stage's two multipliers at DMEM 0x230, both 0x7FFF: with
+        // rounding products they keep an offset below 16384 exactly.
         set_task(records, 1);
         vantor::rsp_dmem()[0x230 ^ 3] = 0x7F;
         vantor::rsp_dmem()[0x231 ^ 3] = 0xFF;
         vantor::rsp_dmem()[0x232 ^ 3] = 0x7F;
         vantor::rsp_dmem()[0x233 ^ 3] = 0xFF;
         ASSERT_EQ(run(), 1u);
-        const std::int64_t l = ((std::int64_t{left} * 0x7FFF >> 15) * 0x7FFF) >> 15;
-        const std::int64_t r = ((std::int64_t{right} * 0x7FFF >> 15) * 0x7FFF) >> 15;
+        const auto scaled = [](std::int64_t v) { return (((v * 0x7FFF + 0x4000) >> 15) * 0x7FFF + 0x4000) >> 15; };
+        const std::int64_t l = scaled(left), r = scaled(right);
+        if (std::abs(left) < 16384) EXPECT_EQ(l, left);
+        if (std::abs(right) < 16384) EXPECT_EQ(r, right);
         const auto clamp = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); };
         for (std::uint32_t f = 0; f < 192; ++f) {
             ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * f)), clamp(l)) << f;
