@@ -59,8 +59,6 @@ void push_samples(const std::int16_t* samples, std::size_t count) {
     tollan64::queue_audio_samples(samples, count);
 }
 
-void nothing_yet(std::uint8_t*, RegisterContext*) {}
-
 struct IdleContextMaker {
     static void create(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*, veskor::HostWindowRef,
                        std::uint8_t) {
@@ -83,11 +81,7 @@ protected:
         // The microcode's data: the slot stage's two multipliers, 0x7FFF.
         write_u16(AudioDriver::microcode_data + 0x230, 0x7FFF);
         write_u16(AudioDriver::microcode_data + 0x232, 0x7FFF);
-        for (const std::uint32_t layer :
-             {AudioDriver::banks_reset, AudioDriver::registries_reset, AudioDriver::music_reset, AudioDriver::voices_reset,
-              AudioDriver::streams_reset, AudioDriver::emitters_reset, AudioDriver::stop_voices, AudioDriver::emitters_update,
-              AudioDriver::music_tick, AudioDriver::voices_tick, AudioDriver::stream_guards, AudioDriver::stream_refills})
-            vantor::bind_function_address(layer, nothing_yet);
+        translated::testing::bind_quiet_audio_layers();
 
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
