@@ -48,7 +48,6 @@ std::atomic<bool> feeding{true};
 std::atomic<std::uint64_t> samples_fed{0};
 
 // The shell's output as the runtime calls it, counting what the game fed it
-// until the test stops the feed.
 // until the test stops the feed, from the first buffer that carries sound
 // on: the ring's buffers start silent.
 void push_samples(const std::int16_t* samples, std::size_t count) {
