@@ -121,8 +121,12 @@ TEST_F(AspKv, TheFinalStageAddsTheClampedOffsetsWithSaturation) {
         ASSERT_EQ(run(), 1u);
         const auto scaled = [](std::int64_t v) { return (((v * 0x7FFF + 0x4000) >> 15) * 0x7FFF + 0x4000) >> 15; };
         const std::int64_t l = scaled(left), r = scaled(right);
-        if (std::abs(left) < 16384) EXPECT_EQ(l, left);
-        if (std::abs(right) < 16384) EXPECT_EQ(r, right);
+        if (std::abs(left) < 16384) {
+            EXPECT_EQ(l, left);
+        }
+        if (std::abs(right) < 16384) {
+            EXPECT_EQ(r, right);
+        }
         const auto clamp = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); };
         for (std::uint32_t f = 0; f < 192; ++f) {
             ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * f)), clamp(l)) << f;
