@@ -27,6 +27,7 @@ namespace tollan64::rsp {
 
 namespace {
 
+using translated::records::AudioEffectBlock;
 using translated::records::AudioSlotArea;
 using translated::records::AudioVoiceEntry;
 using translated::records::CodedSampleFrame;
@@ -44,6 +45,10 @@ constexpr std::uint32_t second_pair = 0x600;
 constexpr std::uint32_t effect_block = 0x600;
 constexpr std::uint32_t effect_output = 0x650;
 constexpr std::uint32_t delay_samples = 0x7D0;
+// The effect's filter reaches three samples before each one it makes; a
+// tap's read starts four before, so that it keeps the 8-byte alignment the
+// DMA needs (tap delays are multiples of four samples).
+constexpr std::uint32_t filter_reach = AudioEffectBlock::filter_taps;
 constexpr std::uint32_t output_frames = 0x600;
 constexpr std::uint32_t source_end = 0xA00;
 constexpr std::uint32_t staging = 0xB40;
@@ -77,7 +82,6 @@ enum : unsigned {
     gain_0 = 11,    // the four channel gains, 16.16, read before the calls
     increment_0 = 15,  // the four increments, put together from the calls' halves
     tap = 18,       // the effect stage's, once the voice stages are done
-    tap_offset = 19,
     piece_dmem = 20,
     piece_1 = 21,
     piece_1_length = 22,
@@ -146,13 +150,13 @@ void set_pair(AspKvMachine& m, std::uint32_t dmem, std::uint32_t entry_offset) {
     m.r[piece_2_length] = m.lhu(m.r[entry] + entry_offset + 10);
 }
 
-// Line pieces of the effect stage: `samples` 16-bit samples between DMEM and
+// Line pieces of the effect stage: `count` 16-bit samples between DMEM and
 // the delay line from sample `position`, wrapping at the line's end.
 void line_transfer(AspKvMachine& m, std::uint32_t dmem, std::uint32_t line, std::uint32_t length,
-                   std::uint32_t position, bool to_line) {
+                   std::uint32_t position, std::uint32_t count, bool to_line) {
     std::uint32_t done = 0;
-    while (done < frame_samples) {
-        const std::uint32_t piece = std::min(frame_samples - done, length - position);
+    while (done < count) {
+        const std::uint32_t piece = std::min(count - done, length - position);
         m.dma_mem = dmem + 2 * done;
         m.dma_dram = line + 2 * position;
         if (to_line) {
@@ -398,13 +402,17 @@ void voice_mix_stage(AspKvMachine& m) {
 }
 
 void effect_tap_stage(AspKvMachine& m) {
-    const std::int32_t gain = m.lh(effect_block + m.r[tap_offset] + 4);
-    const std::int32_t coefficient = m.lh(effect_block + m.r[tap_offset] + 6);
-    std::int32_t filtered = 0;
+    const std::int64_t gain = m.lhu(effect_block + AudioEffectBlock::tap_gains + 2 * m.r[tap]);
+    std::int64_t coefficients[AudioEffectBlock::filter_taps];
+    for (std::uint32_t k = 0; k < AudioEffectBlock::filter_taps; ++k)
+        coefficients[k] = m.lh(effect_block + AudioEffectBlock::filter + 2 * k);
     for (std::uint32_t i = 0; i < frame_samples; ++i) {
-        const std::int32_t x = m.lh(delay_samples + 2 * i);
-        filtered = clamp16(filtered + ((std::int64_t{coefficient} * (x - filtered)) >> 15));
-        const std::int32_t out = static_cast<std::int32_t>((std::int64_t{filtered} * gain) >> 15);
+        // The filter over the sample and the three before it (the last
+        // coefficient the sample's own), then the tap's 0.16 gain.
+        std::int64_t filtered = 0;
+        for (std::uint32_t k = 0; k < AudioEffectBlock::filter_taps; ++k)
+            filtered += coefficients[k] * m.lh(delay_samples + 2 * (i + k + 1));
+        const std::int64_t out = (clamp16(filtered >> 15) * gain) >> 16;
         m.sh(effect_output + 2 * i, static_cast<std::uint32_t>(clamp16(std::int64_t{m.lh(effect_output + 2 * i)} + out)));
     }
 }
@@ -645,20 +653,21 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x1D74;
                 break;
             case 0x1D74: {
-                const std::uint32_t length = m.lw(effect_block + 4);
-                const std::uint32_t taps = std::min<std::uint32_t>(m.lhu(effect_block + 8), 7);
+                const std::uint32_t length = m.lw(effect_block + AudioEffectBlock::delay_length);
+                const std::uint32_t taps = std::min<std::uint32_t>(m.lhu(effect_block + AudioEffectBlock::tap_count),
+                                                                   AudioEffectBlock::max_taps);
                 pc = (length != 0 && m.r[tap] < taps) ? 0x1DC4 : 0x1E0C;
                 break;
             }
-            case 0x1DC4: {  // one tap's samples from the line
-                const std::uint32_t line = m.lw(effect_block);
-                const std::uint32_t length = m.lw(effect_block + 4);
-                m.r[tap_offset] = 0xC + 8 * m.r[tap];
-                const std::uint32_t delay = m.lw(effect_block + m.r[tap_offset]);
+            case 0x1DC4: {  // one tap's samples from the line, with the filter's reach before them
+                const std::uint32_t line = m.lw(effect_block + AudioEffectBlock::delay_line);
+                const std::uint32_t length = m.lw(effect_block + AudioEffectBlock::delay_length);
+                const std::uint32_t delay = m.lw(effect_block + AudioEffectBlock::tap_delays + 4 * m.r[tap]);
                 const std::int64_t own = std::int64_t{m.lhu(record_header + 2)} * frame_samples;
-                std::int64_t position = (own - delay) % length;
+                std::int64_t position = (own - std::int64_t{delay} - filter_reach) % length;
                 if (position < 0) position += length;
-                line_transfer(m, delay_samples, line, length, static_cast<std::uint32_t>(position), false);
+                line_transfer(m, delay_samples, line, length, static_cast<std::uint32_t>(position),
+                              frame_samples + filter_reach, false);
                 pc = 0x1DD8;
                 break;
             }
@@ -671,21 +680,26 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = 0x1D74;
                 break;
             case 0x1E0C: {  // the send buffer into the line at the record's own place
-                const std::uint32_t length = m.lw(effect_block + 4);
+                const std::uint32_t length = m.lw(effect_block + AudioEffectBlock::delay_length);
                 if (length != 0) {
                     const std::uint64_t own = std::uint64_t{m.lhu(record_header + 2)} * frame_samples % length;
-                    line_transfer(m, effect_send, m.lw(effect_block), length, static_cast<std::uint32_t>(own), true);
+                    line_transfer(m, effect_send, m.lw(effect_block + AudioEffectBlock::delay_line), length,
+                                  static_cast<std::uint32_t>(own), frame_samples, true);
                 }
                 pc = 0x1E20;
                 break;
             }
-            case 0x1E20:
+            case 0x1E20: {  // the effect's output at the effect's 0.16 level into both mixes
+                const std::int64_t level = m.lhu(effect_block + AudioEffectBlock::level);
+                for (std::uint32_t a = effect_output; a < effect_output + 384; a += 2)
+                    m.sh(a, static_cast<std::uint32_t>((std::int64_t{m.lh(a)} * level) >> 16));
                 for (std::uint32_t offset = 0; offset < 384; offset += 16) {
                     add_saturating(m, left_mix + offset, effect_output + offset);
                     add_saturating(m, right_mix + offset, effect_output + offset);
                 }
                 JUMP_REGISTER(ra);
                 break;
+            }
             case 0x12D0: {  // the final stage: offsets, interleaving, output
                 m.entered(0x12D0);
                 const std::int64_t left =

@@ -87,8 +87,9 @@ void table_stage(AspKvMachine& m);
 // left, right, effect-send and mixer-state buffers, each channel's gain
 // (r11..r14) ramped by its increment (r15..r18) per sample.
 void voice_mix_stage(AspKvMachine& m);
-// 0x1DE8: filters one tap's 192 delay-line samples (DMEM 0x7D0) into the
-// effect output (0x650), with the tap at effect-block offset r19.
+// 0x1DE8: filters tap r18's 192 delay-line samples (DMEM 0x7D0, after the
+// four read before them) into the effect output (0x650) at the
+// tap's gain.
 void effect_tap_stage(AspKvMachine& m);
 
 // The voice's resampling filter: four taps per output position.

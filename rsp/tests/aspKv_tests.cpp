@@ -229,6 +229,64 @@ TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
     }
 }
 
+// The effect block as the driver makes it: up to eight taps, each a delay
+// into the line and a 0.16 gain, one four-coefficient filter and a 0.16
+// level. With no voice the record's output is the effect's alone.
+TEST_F(AspKv, TheEffectTakesEachTapFromTheLineThroughTheFilterAtItsGain) {
+    constexpr std::uint32_t effect = 0x80330000, line = 0x80340000, length = 1536, own_block = 4;
+    struct Row {
+        const char* what;
+        std::uint16_t taps;
+        std::uint32_t delays[8];
+        std::uint16_t gains[8];
+        std::int16_t filter[4];
+        std::uint16_t level;
+    };
+    const Row rows[] = {
+        {"two taps, the filter passing the sample", 2, {192, 1000}, {0x8000, 0x4000}, {0, 0, 0, 0x7FFF}, 0xFF00},
+        {"an averaging filter at half level", 2, {192, 1000}, {0x8000, 0x4000}, {0x2000, 0x2000, 0x2000, 0x2000}, 0x8000},
+        {"twelve taps asked: eight taken", 12, {4, 96, 192, 388, 500, 768, 1200, 1532}, {0x1000, 0x1000, 0x1000, 0x1000,
+         0x1000, 0x1000, 0x1000, 0x1000}, {0, 0, 0, 0x7FFF}, 0xFF00},
+    };
+    const auto line_sample = [](std::uint32_t k) { return static_cast<std::int32_t>(k % 97) * 50 - 2400; };
+    for (const Row& row : rows) {
+        header(records, 0, effect);
+        write_u16(records + 2, own_block);
+        write_u16(entry(records, 0) + Entry::first_length, 0);
+        write_u32(entry(records, 0) + Entry::output_buffer, output);
+        write_u32(effect + 0x00, line);
+        write_u32(effect + 0x04, length);
+        write_u16(effect + 0x08, row.taps);
+        write_u16(effect + 0x0A, row.level);
+        for (std::uint32_t t = 0; t < 8; ++t) {
+            write_u32(effect + 0x0C + 4 * t, row.delays[t]);
+            write_u16(effect + 0x2C + 2 * t, row.gains[t]);
+        }
+        for (std::uint32_t k = 0; k < 4; ++k) write_u16(effect + 0x40 + 2 * k, static_cast<std::uint16_t>(row.filter[k]));
+        for (std::uint32_t k = 0; k < length; ++k) write_u16(line + 2 * k, static_cast<std::uint16_t>(line_sample(k)));
+        set_task(records, 1);
+        ASSERT_EQ(run(), 1u) << row.what;
+        const auto clamp = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -32768, 32767); };
+        const std::int64_t own = own_block * 192;
+        for (std::int64_t i = 0; i < 192; ++i) {
+            std::int64_t sum = 0;
+            for (std::uint32_t t = 0; t < std::min<std::uint32_t>(row.taps, 8); ++t) {
+                std::int64_t filtered = 0;
+                for (std::int64_t k = 0; k < 4; ++k) {
+                    const std::int64_t at = ((own - row.delays[t] + i + k - 3) % length + length) % length;
+                    filtered += row.filter[k] * std::int64_t{line_sample(static_cast<std::uint32_t>(at))};
+                }
+                sum = clamp(sum + ((clamp(filtered >> 15) * row.gains[t]) >> 16));
+            }
+            const std::int64_t expected = (sum * row.level) >> 16;
+            ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * i)), expected) << row.what << ", sample " << i;
+            ASSERT_EQ(static_cast<std::int16_t>(read_u16(output + 4 * i + 2)), expected) << row.what << ", sample " << i;
+        }
+        // The record's send (silent here) went into the line at its own place.
+        for (std::uint32_t k = 0; k < 192; ++k) ASSERT_EQ(read_u16(line + 2 * (own + k)), 0u) << row.what << " " << k;
+    }
+}
+
 // The voice stage on its own, as the dispatcher reaches it: samples from
 // DMEM 0xD5A on, the four parameter words' halves in r9 to r17.
 // What each stage begins with, seen through the machine's stage hook: the

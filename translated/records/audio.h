@@ -103,10 +103,11 @@ struct AudioEffectBlock {
     static constexpr std::uint32_t delay_length = 0x4;      // u32, samples, a multiple of 192
     static constexpr std::uint32_t taps = 0x8;              // tap parameters from here
     static constexpr std::uint32_t tap_count = 0x8;         // u16, 0 to 8
-    static constexpr std::uint32_t level = 0xA;             // u16, the parameters' level << 8
+    static constexpr std::uint32_t level = 0xA;             // u16, the parameters' level << 8: a 0.16 gain
     static constexpr std::uint32_t tap_delays = 0xC;        // u32[8], samples, multiples of 4
-    static constexpr std::uint32_t tap_gains = 0x2C;        // u16[8]
-    static constexpr std::uint32_t filter = 0x40;           // s16[4]
+    static constexpr std::uint32_t tap_gains = 0x2C;        // u16[8], 0.16
+    static constexpr std::uint32_t filter = 0x40;           // s16[4], Q15; the last weighs the sample itself
+    static constexpr std::uint32_t filter_taps = 4;
     static constexpr std::uint32_t max_taps = 8;
 };
 
