@@ -339,9 +339,12 @@ namespace {
 // Where the voice stage reads source sample `index` (counted from segment
 // 1's first fetched sample): past the window's span it goes on in segment
 // 2, or wraps back to the loop point in segment 1.
-std::uint32_t sample_address(const AspKvMachine& m, std::int64_t index, std::uint32_t first, std::uint32_t second) {
-    const std::int64_t span = m.lhu(m.r[entry] + Entry::window_span);
-    const std::int64_t point = m.lhu(m.r[entry] + Entry::loop_point);
+struct Window {
+    std::int64_t span, point;
+};
+
+std::uint32_t sample_address(const Window& window, std::int64_t index, std::uint32_t first, std::uint32_t second) {
+    const std::int64_t span = window.span, point = window.point;
     if (span != Entry::whole_window && index >= span) {
         if (point & Entry::loop_in_second) {
             return second + static_cast<std::uint32_t>(2 * (index - span + (point & 0x7FFF)));
@@ -368,6 +371,7 @@ void voice_mix_stage(AspKvMachine& m) {
         return clamp16((from + by * (i + 1)) >> 16);
     };
     constexpr std::uint32_t buffers[Entry::channels] = {left_mix, right_mix, effect_send, mixer_buffer};
+    const Window window{m.lhu(m.r[entry] + Entry::window_span), m.lhu(m.r[entry] + Entry::loop_point)};
     for (std::uint32_t s = 0; s < frame_samples / 8; ++s) {
         std::int32_t samples[8], gains[Entry::channels][8];
         for (unsigned lane = 0; lane < 8; ++lane) {
@@ -378,7 +382,7 @@ void voice_mix_stage(AspKvMachine& m) {
             resampling_taps(static_cast<std::uint32_t>(position), taps);
             std::int64_t acc = 0;
             for (unsigned k = 0; k < 4; ++k) {
-                acc += std::int64_t{taps[k]} * m.lh(sample_address(m, whole + k - 1, start, second));
+                acc += std::int64_t{taps[k]} * m.lh(sample_address(window, whole + k - 1, start, second));
             }
             samples[lane] = clamp16(acc >> 15);
             for (unsigned c = 0; c < Entry::channels; ++c) gains[c][lane] = gain(c, i);

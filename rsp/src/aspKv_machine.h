@@ -3,6 +3,7 @@
 // program is made of. The program's tests drive single stages and the
 // indirect-jump dispatcher through this header.
 #include <cstdint>
+#include <cstring>
 
 #include "rsp/vector_unit.h"
 
@@ -47,6 +48,16 @@ struct AspKvMachine {
     // LQV/SQV of a 16-byte aligned block: byte k of the register is the high
     // (even k) or low half of element k / 2.
     void lqv(unsigned vt, std::uint32_t a) {
+        if ((a & 15) == 0) {  // a whole aligned block: four host words, each two elements
+            Lanes& reg = vu.vr[vt & 31];
+            for (unsigned w = 0; w < 4; ++w) {
+                std::uint32_t v;
+                std::memcpy(&v, dmem + ((a + 4 * w) & 0xFFF), 4);
+                reg.set_element(2 * w, static_cast<std::uint16_t>(v >> 16));
+                reg.set_element(2 * w + 1, static_cast<std::uint16_t>(v));
+            }
+            return;
+        }
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint32_t byte = lbu(a + k);
             Lanes& reg = vu.vr[vt & 31];
@@ -56,6 +67,14 @@ struct AspKvMachine {
         }
     }
     void sqv(unsigned vt, std::uint32_t a) {
+        if ((a & 15) == 0) {
+            const Lanes& reg = vu.vr[vt & 31];
+            for (unsigned w = 0; w < 4; ++w) {
+                const std::uint32_t v = std::uint32_t{reg.element(2 * w)} << 16 | reg.element(2 * w + 1);
+                std::memcpy(dmem + ((a + 4 * w) & 0xFFF), &v, 4);
+            }
+            return;
+        }
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint16_t e = vu.vr[vt & 31].element(k / 2);
             sb(a + k, (k & 1) ? e & 0xFF : e >> 8);

@@ -81,6 +81,7 @@ struct CodedSampleFrame {
     static constexpr std::uint32_t unit_bytes = 17;
     static constexpr std::uint32_t unit_samples = 32;
     static constexpr std::uint32_t unit(std::uint32_t k) { return units + unit_bytes * k; }
+    // The frame's last two bytes are not read.
 };
 
 // A record's slot area: 32 slots of 8 bytes, then the mixer state. Slot k
