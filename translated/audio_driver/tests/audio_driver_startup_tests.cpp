@@ -198,7 +198,9 @@ TEST_F(AudioStartup, VoicesModesAndDelayTakeTheirClamps) {
         EXPECT_NE(std::find(a.begin(), a.end(), "allocate " + std::to_string(row.block_nodes * 24) + " 0"), a.end())
             << row.flags;
         EXPECT_EQ(delay, std::to_string(row.delay_samples)) << row.delay_ms;
-        if (row.delay_samples != 0) EXPECT_EQ(a.back(), "allocate " + std::to_string(row.delay_samples * 2) + " 0");
+        if (row.delay_samples != 0) {
+            EXPECT_EQ(a.back(), "allocate " + std::to_string(row.delay_samples * 2) + " 0");
+        }
     }
 }
 
