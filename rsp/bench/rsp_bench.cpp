@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/audio.h"
 #include "rsp/aspKv.h"
 #include "rsp/vector_unit.h"
 #include "halden/rdram.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace tollan64::rsp;
+using Entry = translated::records::AudioVoiceEntry;
 
 constexpr std::uint32_t records = 0x80200000;
 constexpr std::uint32_t slots = 0x80300000;
@@ -43,14 +45,17 @@ void aspKv_task(benchmark::State& state) {
         put(rdram, record + 8, slots + 0x1000 * r);
         for (std::uint32_t i = 0; i < entries; ++i) {
             const std::uint32_t at = record + 16 + 80 * i;
-            put(rdram, at + 0x10, 0x80000000u);  // pitch 1.0
-            put(rdram, at + 0x14, 0x7FFF7FFF);
-            put(rdram, at + 0x18, 0x7FFF7FFF);
-            put(rdram, at + 0x1C, 0x7FFF0000);
-            put(rdram, at + 0x24, pieces + 0x100 * i);
-            put(rdram, at + 0x2C, 400u << 16);
-            put(rdram, at + 0x40, 194u << 16);
-            put(rdram, at + 0x44, i == entries - 1 ? output + 0x400 * r : 0);
+            // Left and right at full gain, ramping the sends; pitch 1.
+            put(rdram, at + Entry::gains, 0x7FFF0000);
+            put(rdram, at + Entry::gains + 4, 0x7FFF0000);
+            put(rdram, at + Entry::gain_increments + 8, 0x100);
+            put(rdram, at + Entry::gain_increments + 12, 0x100);
+            put(rdram, at + Entry::fraction, 0x1000);  // fraction 0, pitch 0x1000 in the low half
+            put(rdram, at + Entry::first_piece, pieces + 0x100 * i);
+            put(rdram, at + Entry::first_length, 400u << 16);
+            put(rdram, at + Entry::sample_count, 194u << 16);
+            put(rdram, at + Entry::output_buffer, i == entries - 1 ? output + 0x400 * r : 0);
+            put(rdram, at + Entry::window_span, Entry::whole_window << 16);
         }
     }
     std::uint32_t exits = 0;

@@ -3,6 +3,7 @@
 // program is made of. The program's tests drive single stages and the
 // indirect-jump dispatcher through this header.
 #include <cstdint>
+#include <cstring>
 
 #include "rsp/vector_unit.h"
 
@@ -47,6 +48,16 @@ struct AspKvMachine {
     // LQV/SQV of a 16-byte aligned block: byte k of the register is the high
     // (even k) or low half of element k / 2.
     void lqv(unsigned vt, std::uint32_t a) {
+        if ((a & 15) == 0) {  // a whole aligned block: four host words, each two elements
+            Lanes& reg = vu.vr[vt & 31];
+            for (unsigned w = 0; w < 4; ++w) {
+                std::uint32_t v;
+                std::memcpy(&v, dmem + ((a + 4 * w) & 0xFFF), 4);
+                reg.set_element(2 * w, static_cast<std::uint16_t>(v >> 16));
+                reg.set_element(2 * w + 1, static_cast<std::uint16_t>(v));
+            }
+            return;
+        }
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint32_t byte = lbu(a + k);
             Lanes& reg = vu.vr[vt & 31];
@@ -56,6 +67,14 @@ struct AspKvMachine {
         }
     }
     void sqv(unsigned vt, std::uint32_t a) {
+        if ((a & 15) == 0) {
+            const Lanes& reg = vu.vr[vt & 31];
+            for (unsigned w = 0; w < 4; ++w) {
+                const std::uint32_t v = std::uint32_t{reg.element(2 * w)} << 16 | reg.element(2 * w + 1);
+                std::memcpy(dmem + ((a + 4 * w) & 0xFFF), &v, 4);
+            }
+            return;
+        }
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint16_t e = vu.vr[vt & 31].element(k / 2);
             sb(a + k, (k & 1) ? e & 0xFF : e >> 8);
@@ -78,17 +97,18 @@ std::uint32_t run_task(AspKvMachine& m);
 // its address through the dispatcher.
 // 0x1910: folds the selected slots into the four mixer-state values.
 void slot_stage(AspKvMachine& m);
-// 0x11A4 and 0x11E0: decodes table-coded blocks from DMEM 0xA00 (r25 the
-// pair, r7 the blocks done so far, r26/r27 the predictor history) into the
-// samples below 0xA00; before block r28 it keeps the 16 samples at r29 (the
-// last decoded) at 0x640 as the history of the voice's next frame.
+// 0x11A4 and 0x11E0: decodes segment r25's coded units (40-byte frames of
+// two units from DMEM 0xA00, r22 + r24 bytes of them) into the samples
+// below 0xA00, segment 2's after segment 1's; r7 the units decoded, r26/r27
+// the predictor history after the last.
 void table_stage(AspKvMachine& m);
-// 0x15F8: resamples the entry's samples and mixes them with volume ramps
-// and sends into the mix, effect and mixer-state buffers (r9..r17 the four
-// parameter words' halves).
+// 0x15F8: resamples the entry's samples at its pitch and mixes them into the
+// left, right, effect-send and mixer-state buffers, each channel's gain
+// (r11..r14) ramped by its increment (r15..r18) per sample.
 void voice_mix_stage(AspKvMachine& m);
-// 0x1DE8: filters one tap's 192 delay-line samples (DMEM 0x7D0) into the
-// effect output (0x650), with the tap at effect-block offset r19.
+// 0x1DE8: filters tap r18's 192 delay-line samples (DMEM 0x7D0, after the
+// four read before them) into the effect output (0x650) at the
+// tap's gain.
 void effect_tap_stage(AspKvMachine& m);
 
 // The voice's resampling filter: four taps per output position.

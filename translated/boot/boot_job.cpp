@@ -1,3 +1,4 @@
+#include "audio_driver/audio_driver.h"
 #include "common/routine_support.h"
 #include "boot/boot.h"
 #include "frame/frame_controllers.h"
@@ -28,12 +29,12 @@ using namespace translated::records;
 
     mips::sb(rdram, addr(audio_running), 0);
     if (const gpr channels = mips::lbu(rdram, rec + BootConfig::audio_channels); channels != 0) {
-        support::call_address(rdram, ctx, audio_settings_routine, {addr(audio_settings_record)});
+        support::call_address(rdram, ctx, audio_settings_routine, {addr(audio_callback_table_source)});
         const gpr sp = ctx->r[mips::sp];
         mips::sw(rdram, sp + 16, mips::lhu(rdram, rec + BootConfig::audio_arg4));
         mips::sw(rdram, sp + 20, mips::lw(rdram, rec + BootConfig::audio_arg5));
-        const gpr result = support::call_address(
-            rdram, ctx, audio_start_routine,
+        const gpr result = support::call(
+            rdram, ctx, func_80087100,
             {mips::lw(rdram, rec + BootConfig::audio_settings), channels, mips::lbu(rdram, rec + BootConfig::audio_arg2),
              mips::lbu(rdram, rec + BootConfig::audio_arg3)});
         if (mips::lo32(result) == 0) mips::sb(rdram, addr(audio_running), 1);

@@ -1,3 +1,4 @@
+#include "audio_driver/audio_driver.h"
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
@@ -126,7 +127,7 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
     constexpr std::int32_t heap_end_slot = 0x48;
     Frame frame(ctx, 0x58);
 
-    call_address(rdram, ctx, audio_stop_routine, {});
+    call(rdram, ctx, func_800872EC, {});
 
     const gpr width = half_at(rdram, mode + DisplayMode::width);
     const gpr height = half_at(rdram, mode + DisplayMode::height);
@@ -185,7 +186,7 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
     }
     mips::sw(rdram, frame.slot(16), mips::lhu(rdram, audio + AudioBlock::arg4));
     mips::sw(rdram, frame.slot(20), mips::lw(rdram, audio + AudioBlock::arg5));
-    const gpr restarted = call_address(rdram, ctx, audio_restart_routine,
+    const gpr restarted = call(rdram, ctx, func_80087214,
                                        {mips::lw(rdram, audio + AudioBlock::settings),
                                         mips::lbu(rdram, audio + AudioBlock::channels),
                                         mips::lbu(rdram, audio + AudioBlock::arg2),

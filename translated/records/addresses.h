@@ -34,7 +34,9 @@ inline constexpr std::uint32_t main_queue_buffer = 0x800FFBC0;
 inline constexpr std::uint32_t game_job_id = 0x800FFBF8;             // u32
 inline constexpr std::uint32_t audio_running = 0x800FEE00;           // byte, 1 while the game's audio runs
 inline constexpr std::uint32_t step_done = 0x8002E5C0;               // u32, set by func_80003AB0
-inline constexpr std::uint32_t audio_settings_record = 0x8002E590;
+// The engine's callback table as the boot hands it to the audio settings
+// routine, which copies it into the driver's `AudioCallbackTable`.
+inline constexpr std::uint32_t audio_callback_table_source = 0x8002E590;
 inline constexpr std::uint32_t switch_ranges = 0x800FEDF8;           // the range record the display-mode switch plans into
 
 // Threads that start-up makes: records, entries, stack tops.
@@ -274,9 +276,6 @@ inline constexpr std::uint32_t first_graphics_setup_routine = 0x80012310;  // th
 inline constexpr std::uint32_t graphics_setup_after_switch_routine = 0x800124FC;
 inline constexpr std::uint32_t first_resource_routine = 0x8001E844;
 inline constexpr std::uint32_t audio_settings_routine = 0x8008D8B0;
-inline constexpr std::uint32_t audio_start_routine = 0x80087100;
-inline constexpr std::uint32_t audio_stop_routine = 0x800872EC;
-inline constexpr std::uint32_t audio_restart_routine = 0x80087214;
 inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60, v0 = 0
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;

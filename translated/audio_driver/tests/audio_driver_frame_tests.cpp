@@ -112,6 +112,8 @@ TEST_F(AudioFrame, EachCallRendersTheBuffersDueAndSubmitsThePreviousHalf) {
         {"C = P: nothing rendered, the previous half still goes", 16, 4, 5, 8, {}, 4, {"task 2 at 262144"}},
         {"more than R due: R rendered", 16, 2, 10, 3, {2, 3, 4}, 5, {"task 2 at 262144"}},
         {"a wrap reaching R skips to 0", 16, 14, 3, 2, {14, 15}, 0, {"task 2 at 262144"}},
+        {"R reached in the second part of a wrap", 16, 14, 3, 3, {14, 15, 0}, 0, {"task 2 at 262144"}},
+        {"R reached as the second part ends", 16, 14, 3, 4, {14, 15, 0, 1}, 2, {"task 2 at 262144"}},
         {"a whole wrap", 16, 14, 3, 8, {14, 15, 0, 1}, 2, {"task 2 at 262144"}},
         {"C = 0 after a wrap", 16, 13, 1, 8, {13, 14, 15}, 0, {"task 2 at 262144"}},
         {"a ring of 8", 8, 6, 0, 8, {6}, 7, {"task 2 at 262144"}},

@@ -190,17 +190,22 @@ TEST_F(AudioRoutines, VoiceClockConversions) {
     call(func_800870F4);
     EXPECT_EQ(v0(), 0x00FFFFFFu);
 
+    // Musical time against the host's 32-bit unsigned arithmetic: the rows
+    // where the shift and the product wrap, then 1000 random keys.
     struct Row {
         std::uint32_t value, tempo;
     };
-    for (const Row row : {Row{1, 0x10000}, Row{0x1234, 0x8000}, Row{0xFFFF, 3}, Row{0x20000, 0x10000}}) {
+    std::vector<Row> rows = {{1, 0x10000}, {0x1234, 0x8000}, {0xFFFF, 3}, {0x20000, 0x10000}, {0xFFFFFFFF, 1}};
+    std::mt19937 rng(67);
+    for (int i = 0; i < 1000; ++i) rows.push_back({static_cast<std::uint32_t>(rng()), 1 + static_cast<std::uint32_t>(rng() % 0x3FFFF)});
+    for (const Row row : rows) {
         tempo_given = row.tempo;
         write_u32(word, row.value);
         set_args({word, 0x80300000u});
         call(func_80087094);
         const std::uint32_t expected = (((row.value << 16) / row.tempo) * 1000u) >> 5;
-        EXPECT_EQ(v0(), expected) << row.value;
-        EXPECT_EQ(read_u32(word), expected) << row.value;
+        ASSERT_EQ(v0(), expected) << row.value << " at tempo " << row.tempo;
+        ASSERT_EQ(read_u32(word), expected) << row.value << " at tempo " << row.tempo;
     }
     tempo_given = 0x10000;
     write_u32(word, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/audio_game_data.h"
 #include "aesk_testing/translated/bind_main_segment.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
@@ -76,7 +77,7 @@ protected:
         heap_next = heap;
         drain_passes = 0;
         translated::testing::bind_main_segment();
-        plant_constants();
+        translated::testing::plant_audio_sizing(rdram);
         GeneratedFunction* const slots[8] = {nullptr, wait_stand_in, register_stand_in, unregister_stand_in,
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
@@ -90,24 +91,6 @@ protected:
     void TearDown() override {
         translated::support::game_hooks().poll_pass = translated::support::yield_in_poll;
         GameThreadTest::TearDown();
-    }
-
-    // Records: 192 samples a block, 60 frames a second, 1.5 (2.5 large);
-    // header nodes: a block's source over 192 at most four blocks ahead;
-    // ticks: 240 a second, rounded.
-    void plant_constants() {
-        const auto floats = [&](std::uint32_t at, std::initializer_list<float> values) {
-            for (float v : values) write_float(at, v), at += 4;
-        };
-        for (const std::uint32_t at : {0x80034DA0u, 0x80034DB8u, 0x80034DD0u, 0x80034DE8u, 0x80034EA0u})
-            write_double(at, 4294967296.0);
-        floats(0x80034DA8, {192.0f, 60.0f, 1.5f, 2147483648.0f});
-        floats(0x80034DC0, {192.0f, 60.0f, 2.5f, 2147483648.0f});
-        floats(0x80034DD8, {192.0f, 4.0f, 60.0f, 2147483648.0f});
-        floats(0x80034DF0, {192.0f, 6.0f, 60.0f, 2147483648.0f});
-        floats(0x80034EA8, {192.0f, 240.0f, 0.5f, 2147483648.0f});
-        const std::uint16_t modes[5] = {4, 8, 2, 1, 3};
-        for (std::uint32_t k = 0; k < 5; ++k) write_u16(AudioDriver::cache_modes + 2 * k, modes[k]);
     }
 
     // Runs the driver's full start-up on a game thread.
@@ -215,7 +198,9 @@ TEST_F(AudioStartup, VoicesModesAndDelayTakeTheirClamps) {
         EXPECT_NE(std::find(a.begin(), a.end(), "allocate " + std::to_string(row.block_nodes * 24) + " 0"), a.end())
             << row.flags;
         EXPECT_EQ(delay, std::to_string(row.delay_samples)) << row.delay_ms;
-        if (row.delay_samples != 0) EXPECT_EQ(a.back(), "allocate " + std::to_string(row.delay_samples * 2) + " 0");
+        if (row.delay_samples != 0) {
+            EXPECT_EQ(a.back(), "allocate " + std::to_string(row.delay_samples * 2) + " 0");
+        }
     }
 }
 

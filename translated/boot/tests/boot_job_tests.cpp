@@ -1,6 +1,6 @@
 // The game job on a job thread of its own, with the graphics resource, the
-// audio routines and the game's main routine as stand-ins that note their
-// calls.
+// audio settings routine and the game's main routine as stand-ins that note
+// their calls; the audio driver itself starts, on quiet engine callbacks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "system/tests/system_test_support.h"
+#include "aesk_testing/translated/audio_game_data.h"
+#include "audio_driver/audio_driver.h"
 #include "boot/boot.h"
 #include "system/system_jobs.h"
 #include "veskor/threads.h"
@@ -26,8 +28,9 @@ constexpr std::uint32_t periodic = 0x80100F40u;
 constexpr std::uint32_t main_record = main_thread_record;
 constexpr std::uint32_t done_queue = 0x80520000u;
 
+constexpr std::uint32_t audio_arena = 0x80680000u;
+
 std::vector<std::string> calls;
-std::uint32_t audio_answer = 0;
 
 std::string hex(std::int64_t v) {
     char text[16];
@@ -37,13 +40,6 @@ std::string hex(std::int64_t v) {
 
 void first_resource(std::uint8_t*, RegisterContext* ctx) { calls.push_back("resource " + hex(ctx->r[mips::a0])); }
 void audio_settings(std::uint8_t*, RegisterContext* ctx) { calls.push_back("settings " + hex(ctx->r[mips::a0])); }
-void audio_start(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr sp = ctx->r[mips::sp];
-    calls.push_back("audio " + hex(ctx->r[mips::a0]) + " " + hex(ctx->r[mips::a1]) + " " + hex(ctx->r[mips::a2]) + " " +
-                    hex(ctx->r[mips::a3]) + " " + hex(mips::load_u32(rdram, sp + 16)) + " " +
-                    hex(mips::load_u32(rdram, sp + 20)));
-    ctx->r[mips::v0] = audio_answer;
-}
 void main_routine(std::uint8_t* rdram, RegisterContext* ctx) {
     calls.push_back("main " + hex(ctx->r[mips::a0]));
     ctx->r[mips::a0] = addr(done_queue);
@@ -57,7 +53,6 @@ void main_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("main thre
 struct AudioCase {
     const char* name;
     std::uint8_t channels;
-    std::uint32_t answer;
     bool running;
 };
 
@@ -70,17 +65,17 @@ protected:
         calls.clear();
         vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(audio_settings_routine, audio_settings);
-        vantor::bind_function_address(audio_start_routine, audio_start);
+        translated::testing::bind_quiet_audio_engine(rdram, audio_arena);
         vantor::bind_function_address(game_main, main_routine);
         vantor::bind_function_address(0x80100F80u, main_stand_in);
         write_u32(rec + 0x04, game_main);
         write_u32(rec + 0x08, periodic);
         write_u32(rec + 0x0C, 16);
-        write_u32(rec + 0x1C, 0x80123450u);
-        write_u8(rec + 0x21, 0x22);
-        write_u8(rec + 0x22, 0x33);
-        write_u16(rec + 0x24, 0xBEEF);
-        write_u32(rec + 0x28, 0x12345678u);
+        write_u32(rec + 0x1C, 32000);       // the rate
+        write_u8(rec + 0x21, 0x22);         // music voices
+        write_u8(rec + 0x22, 0x33);         // effect voices
+        write_u16(rec + 0x24, 50);          // delay ms
+        write_u32(rec + 0x28, 0x00100000);  // the large ring
         write_u8(audio_running, 0xFF);
         write_words(done_queue, {0, 0, 0, 0, 1, done_queue + 0x20});
     }
@@ -105,19 +100,28 @@ class GameJob : public GameJobTest, public ::testing::WithParamInterface<AudioCa
 
 TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
     write_u8(rec + 0x20, GetParam().channels);
-    audio_answer = GetParam().answer;
     const std::uint32_t job = run_job();
     const std::uint32_t id = read_u32(job);
 
     std::vector<std::string> expected = {"resource " + hex(id)};
-    if (GetParam().channels != 0) {
-        expected.push_back("settings 8002E590");
-        expected.push_back("audio 80123450 " + hex(GetParam().channels) + " 22 33 BEEF 12345678");
-    }
+    if (GetParam().channels != 0) expected.push_back("settings 8002E590");
     expected.push_back("main " + hex(job));
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(read_u32(game_job_id), id);
     EXPECT_EQ(read_u8(audio_running), GetParam().running ? 1u : 0u);
+    // The driver started with the configuration's values: the rate, the
+    // voices and the two limits, the delay, and the large ring its thread
+    // made at once.
+    EXPECT_EQ(read_u8(AudioDriver::initialised), GetParam().running ? 1u : 0u);
+    if (GetParam().running) {
+        const std::uint32_t rate = read_u32(AudioDriver::output_rate);
+        EXPECT_NEAR(rate, 32000.0, 100.0);
+        EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), GetParam().channels);
+        EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 0x22u);
+        EXPECT_EQ(read_u8(AudioDriver::effect_voice_limit), 0x33u);
+        EXPECT_EQ(read_u32(AudioDriver::delay_length), 50 * rate / 1000 / 192 * 192 + 192);
+        EXPECT_EQ(read_u16(AudioDriver::ring_count), 24u);
+    }
     EXPECT_EQ(veskor::os_thread::state(rdram, static_cast<std::int32_t>(main_record)), veskor::os_thread::state_stopped);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(controller_thread)), 118) << "controller thread";
     EXPECT_EQ(read_u32(periodic_routine), periodic);
@@ -125,8 +129,7 @@ TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, GameJob,
-                         ::testing::Values(AudioCase{"no_audio", 0, 0, false}, AudioCase{"audio_started", 24, 0, true},
-                                           AudioCase{"audio_failed", 24, 5, false}),
+                         ::testing::Values(AudioCase{"no_audio", 0, false}, AudioCase{"audio_started", 24, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameJobTest, NoPeriodicRoutineStartsNoTimerThread) {

@@ -128,7 +128,7 @@ protected:
             else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
             else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
-            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START" || n == "AUDIO_STOP" || n == "GFX_SWITCH") {
+            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START" || n == "GFX_SWITCH") {
                 if (whole_mission) out.push_back(n);
             } else if (n == "FIRST_RESOURCE" || n == "TEXT" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
                 if (whole_mission) out.push_back(n);
@@ -160,7 +160,6 @@ private:
         });
         main("STEP", progress_step_routine);
         main("MISSION_START", mission_setup_routine);
-        main("AUDIO_STOP", audio_stop_routine);
         main("GFX_SWITCH", graphics_setup_after_switch_routine, {}, {1});
         main("FIRST_RESOURCE", first_resource_routine);
         stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
@@ -406,7 +405,7 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     results = {0};
     run_loop([&] { write_u8(tries, 3); });
     const Trace whole = trace(true);
-    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "AUDIO_STOP", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
@@ -476,7 +475,7 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
     EXPECT_EQ(trace(true), (Trace{"TEXT", "ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
-                                  "MISSION_START", "AUDIO_STOP", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
+                                  "MISSION_START", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
     (void)variant_seen;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/audio_game_data.h"
+#include "audio_driver/audio_driver.h"
 #include "heap/tests/heap_test_support.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
@@ -223,11 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- display-mode switch --------------------------------------------------------
 
 struct Recorded {
-    int audio_stops = 0;
     std::vector<std::uint32_t> setup_args;
-    std::vector<std::uint32_t> restart_args;
     std::uint32_t setup_answer = 1;
-    std::uint32_t restart_answer = 0;
 };
 Recorded recorded;
 
@@ -235,19 +234,10 @@ std::uint32_t stack_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
     return mips::load_u32(rdram, ctx->r[mips::sp] + offset);
 }
 
-void audio_stop_stand_in(std::uint8_t*, RegisterContext*) { ++recorded.audio_stops; }
-
 void setup_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     for (int r = mips::a0; r <= mips::a3; ++r) recorded.setup_args.push_back(mips::lo32(ctx->r[r]));
     for (std::uint32_t i = 0; i < 14; ++i) recorded.setup_args.push_back(stack_word(rdram, ctx, 16 + 4 * i));
     ctx->r[mips::v0] = recorded.setup_answer;
-}
-
-void restart_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    for (int r = mips::a0; r <= mips::a3; ++r) recorded.restart_args.push_back(mips::lo32(ctx->r[r]));
-    recorded.restart_args.push_back(stack_word(rdram, ctx, 16));
-    recorded.restart_args.push_back(stack_word(rdram, ctx, 20));
-    ctx->r[mips::v0] = recorded.restart_answer;
 }
 
 class DisplayModeSwitchTest : public MemoryPlanTest {
@@ -261,9 +251,10 @@ protected:
         MemoryPlanTest::SetUp();
         recorded = {};
         heap_test::use_game_side_queues();
-        vantor::bind_function_address(audio_stop_routine, audio_stop_stand_in);
         vantor::bind_function_address(graphics_setup_after_switch_routine, setup_stand_in);
-        vantor::bind_function_address(audio_restart_routine, restart_stand_in);
+        // The audio driver stops (doing nothing, as it never started here)
+        // and starts again on quiet engine callbacks.
+        translated::testing::bind_quiet_audio_engine(rdram, 0x80C00000u);
         write_u8(audio_running, 1);
         // The configuration as start-up left it; the switch records over it.
         write_bytes(boot_config + BootConfig::display_mode, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x03, 0x00});
@@ -302,7 +293,6 @@ TEST_F(DisplayModeSwitchTest, ForwardsThePlanToTheGraphicsSetUp) {
     const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
     ASSERT_EQ(run_switch(), 1u);
     EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::sp]), sp) << "the frame is closed";
-    EXPECT_EQ(recorded.audio_stops, 1);
     // 24 bits became 32: 4-byte framebuffers below the gap.
     EXPECT_EQ(read_u32(MemoryPlanTable::framebuffer0), 0x806B5000u);
     const std::vector<std::uint32_t> expected{
@@ -313,8 +303,15 @@ TEST_F(DisplayModeSwitchTest, ForwardsThePlanToTheGraphicsSetUp) {
         0x02,  // the graphics byte
         0xAA, 0xBB};
     EXPECT_EQ(recorded.setup_args, expected);
-    EXPECT_EQ(recorded.restart_args,
-              (std::vector<std::uint32_t>{0x5622, 0x18, 0x03, 0x04, 0x0123, 0xCAFEBABE}));
+    // The driver started again with the audio block's values: the rate,
+    // the voices, the two limits and the delay.
+    EXPECT_EQ(read_u8(AudioDriver::initialised), 1u);
+    const std::uint32_t rate = read_u32(AudioDriver::output_rate);
+    EXPECT_NEAR(rate, 0x5622, 50.0);
+    EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 0x18u);
+    EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 0x03u);
+    EXPECT_EQ(read_u8(AudioDriver::effect_voice_limit), 0x04u);
+    EXPECT_EQ(read_u32(AudioDriver::delay_length), 0x123 * rate / 1000 / 192 * 192 + 192);
 }
 
 TEST_F(DisplayModeSwitchTest, HeapIsResetUpToTheNewPlan) {
@@ -347,7 +344,6 @@ struct SwitchCase {
     const char* name;
     std::uint32_t setup_answer;
     std::uint8_t audio_running, channels;
-    std::uint32_t restart_answer;
     // Expected:
     std::uint32_t result;
     bool restarted, mode_recorded, audio_recorded;
@@ -360,7 +356,6 @@ class DisplayModeSwitchResults : public DisplayModeSwitchTest, public ::testing:
 TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
     const SwitchCase& c = GetParam();
     recorded.setup_answer = c.setup_answer;
-    recorded.restart_answer = c.restart_answer;
     write_u8(audio_running, c.audio_running);
     write_u8(audio_at + AudioBlock::channels, c.channels);
     const auto old_mode = config(BootConfig::display_mode, 10);
@@ -369,7 +364,7 @@ TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
     const auto planted_buffers = config(BootConfig::buffers, 28);
 
     EXPECT_EQ(run_switch(), c.result);
-    EXPECT_EQ(!recorded.restart_args.empty(), c.restarted);
+    EXPECT_EQ(read_u8(AudioDriver::initialised) == 1, c.restarted);
     EXPECT_EQ(config(BootConfig::display_mode, 10), c.mode_recorded ? read_bytes(mode_at, 10) : old_mode);
     EXPECT_EQ(config(BootConfig::buffers, 28), c.mode_recorded ? read_bytes(buffers_at, 28) : planted_buffers);
     EXPECT_EQ(config(BootConfig::audio, 16), c.audio_recorded ? read_bytes(audio_at, 16) : old_audio);
@@ -379,12 +374,11 @@ TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
 // mode the configuration records it even when the audio stays as it was.
 INSTANTIATE_TEST_SUITE_P(
     Paths, DisplayModeSwitchResults,
-    ::testing::Values(SwitchCase{"restarted", 1, 1, 0x18, 0, 1, true, true, true},
-                      SwitchCase{"setupFailed", 0, 1, 0x18, 0, 0, false, false, false},
-                      SwitchCase{"setupByteZero", 0x100, 1, 0x18, 0, 0, false, false, false},
-                      SwitchCase{"audioNotRunning", 1, 0, 0x18, 0, 1, false, true, false},
-                      SwitchCase{"noAudioRestartAsked", 1, 1, 0, 0, 1, false, true, false},
-                      SwitchCase{"restartFailed", 1, 1, 0x18, 5, 0, true, true, false}),
+    ::testing::Values(SwitchCase{"restarted", 1, 1, 0x18, 1, true, true, true},
+                      SwitchCase{"setupFailed", 0, 1, 0x18, 0, false, false, false},
+                      SwitchCase{"setupByteZero", 0x100, 1, 0x18, 0, false, false, false},
+                      SwitchCase{"audioNotRunning", 1, 0, 0x18, 1, false, true, false},
+                      SwitchCase{"noAudioRestartAsked", 1, 1, 0, 1, false, true, false}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayModeSwitchTest, RecordOutsideRdramStopsWithItsAddress) {
