@@ -36,6 +36,10 @@ struct AudioVoiceEntry {
     static constexpr std::uint32_t loop_starts = 0x2;       // the first pair starts at the loop
     static constexpr std::uint32_t decoder_state_flags = 0x7;
     static constexpr std::uint32_t voice_params = 0x10;     // 4 × u32, one per voice-stage call
+    static constexpr std::uint32_t gains = 0x00;            // s32[4], 16.16: gain << 16
+    static constexpr std::uint32_t gain_increments = 0x10;  // s32[4], 16.16 a sample; 0 on a first block
+    static constexpr std::uint32_t fraction = 0x20;         // u16, 0.16 fraction of the start position
+    static constexpr std::uint32_t pitch = 0x22;            // u16, 4.12
     static constexpr std::uint32_t first_piece = 0x24;      // u32 RDRAM address
     static constexpr std::uint32_t second_piece = 0x28;     // u32 RDRAM address
     static constexpr std::uint32_t first_length = 0x2C;     // u16; 0 ends the list
@@ -47,10 +51,15 @@ struct AudioVoiceEntry {
     static constexpr std::uint32_t table_blocks = 0x3C;     // u8: 0 plain path, else blocks of 32 samples
     static constexpr std::uint32_t table_extra = 0x3D;      // u8: table path processes the second pair too
     static constexpr std::uint32_t sample_offset = 0x3E;    // u8
+    static constexpr std::uint32_t extra_sample_offset = 0x3F;  // u8, the same for the second pair
     static constexpr std::uint32_t sample_count = 0x40;     // u16 (plain path)
     static constexpr std::uint32_t table_address = 0x40;    // u32 (table path), 256-byte table
     static constexpr std::uint32_t fetch_extra = 0x42;      // u16 (plain path)
     static constexpr std::uint32_t output_buffer = 0x44;    // u32, nonzero only in the last entry
+    static constexpr std::uint32_t window_span = 0x48;      // u16, 0x4000 when the window lies inside the sample
+    static constexpr std::uint32_t loop_point = 0x4A;       // u16, loop or end point; bit 15: at the second pair
+    static constexpr std::uint32_t position_step = 0x4C;    // u16, low bits of length × pitch × 16 + fraction
+    static constexpr std::uint32_t start_skip = 0x4E;       // u16, samples of a whole loop before the position
 };
 
 // A voice's table-decoder history, kept in RDRAM from one audio task to the
