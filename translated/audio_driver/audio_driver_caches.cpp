@@ -37,14 +37,15 @@ gpr header_node(const char* routine, gpr node) {
 }
 
 // Appends {bytes, source, destination} to the frame's DMA list. The list
-// holds 2·H requests; one more is dropped, with one warning a frame.
-void append_request(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t bytes,
+// holds 2·H requests; one more is dropped, with one warning a frame, and
+// false tells the caller its bytes will not come.
+bool append_request(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t bytes,
                     std::uint32_t source, gpr destination) {
     const std::uint32_t count = half_at(rdram, AudioDriver::dma_request_count);
     const std::uint32_t capacity = AudioDmaRequest::per_header_node * half_at(rdram, AudioDriver::header_nodes_count);
     if (count >= capacity) {
         list_full.note(rdram, routine, count + 1);
-        return;
+        return false;
     }
     const gpr end = mips::addu(word_at(rdram, AudioDriver::dma_list_end), AudioDmaRequest::size);
     set_word(rdram, AudioDriver::dma_list_end, end);
@@ -57,6 +58,7 @@ void append_request(std::uint8_t* rdram, RegisterContext* ctx, const char* routi
     mips::store_u32(rdram, request + AudioDmaRequest::source, source);
     mips::sw(rdram, request + AudioDmaRequest::destination, destination);
     set_half(rdram, AudioDriver::dma_request_count, count + 1);
+    return true;
 }
 
 struct Piece {
@@ -159,9 +161,11 @@ void func_8007F380(std::uint8_t* rdram, RegisterContext* ctx) {
             const std::uint32_t more = src + size >= start + block_bytes
                                            ? block_bytes - valid
                                            : (src + size - (start + valid) + step_bytes - 1) & ~(step_bytes - 1);
-            append_request(rdram, ctx, "func_8007F380", more, start + valid, mips::addu(buffer, valid));
-            valid += more;
-            mips::store_u32(rdram, node + SampleBlockNode::valid_bytes, valid);
+            // Bytes that will not come stay invalid, so the next frame asks again.
+            if (append_request(rdram, ctx, "func_8007F380", more, start + valid, mips::addu(buffer, valid))) {
+                valid += more;
+                mips::store_u32(rdram, node + SampleBlockNode::valid_bytes, valid);
+            }
         }
         make_newest(rdram, node);
         const std::uint32_t node_end = start + valid;
@@ -200,13 +204,13 @@ void func_8007F380(std::uint8_t* rdram, RegisterContext* ctx) {
             mips::store_u32(rdram, taken + SampleBlockNode::key, key);
             if (off + size <= block_bytes) {
                 const std::uint32_t valid = (off + size + step_bytes - 1) & ~(step_bytes - 1);
-                mips::store_u32(rdram, taken + SampleBlockNode::valid_bytes, valid);
-                append_request(rdram, ctx, "func_8007F380", valid, start, buffer);
+                const bool coming = append_request(rdram, ctx, "func_8007F380", valid, start, buffer);
+                mips::store_u32(rdram, taken + SampleBlockNode::valid_bytes, coming ? valid : 0);
                 add(mips::addu(buffer, off), src, size);
                 break;
             }
-            mips::store_u32(rdram, taken + SampleBlockNode::valid_bytes, block_bytes);
-            append_request(rdram, ctx, "func_8007F380", block_bytes, start, buffer);
+            const bool coming = append_request(rdram, ctx, "func_8007F380", block_bytes, start, buffer);
+            mips::store_u32(rdram, taken + SampleBlockNode::valid_bytes, coming ? block_bytes : 0);
             add(mips::addu(buffer, off), src, block_bytes - off);
             size -= block_bytes - off;
             src += block_bytes - off;
