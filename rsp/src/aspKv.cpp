@@ -7,13 +7,13 @@
 // Four stages carry arithmetic of the game's own (slot, table, voice and
 // effect stages). Their bodies follow the public description of the
 // console's standard audio microcode: the table stage is its ADPCM decoder
-// (codebook predictor, frames of 8-sample groups, the voice's 16-sample
-// history kept in RDRAM between tasks, zeroed when the voice starts, the
-// loop's own history where the loop begins), the voice stages its
-// resampler (four-tap filter, pitch fraction) and envelope mixer (volume
-// ramps, dry and wet sends), the effect stage its delay-line taps with a
-// one-pole filter. The game's microcode may differ there; each stage is one
-// function, so a correction touches only it.
+// (codebook predictor, groups of 8 samples, each 64-sample frame starting
+// from the history it carries), the voice stages its resampler (four-tap
+// filter at the entry's 4.12 pitch from its 0.16 fraction, reading across a
+// loop wrap by the entry's window fields) and mixer (four channel gains,
+// each ramped per sample by its increment), the effect stage its
+// delay-line taps with a one-pole filter. The game's microcode may differ
+// there; each stage is one function, so a correction touches only it.
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -27,8 +27,10 @@ namespace tollan64::rsp {
 
 namespace {
 
-using translated::records::AudioDecoderState;
+using translated::records::AudioSlotArea;
 using translated::records::AudioVoiceEntry;
+using translated::records::CodedSampleFrame;
+using Entry = AudioVoiceEntry;
 
 // DMEM layout of this microcode.
 constexpr std::uint32_t task_data_address = 0xFF0;
@@ -54,19 +56,12 @@ constexpr std::uint32_t record_address = 0xD5C;
 constexpr std::uint32_t effect_send = 0xD60;
 constexpr std::uint32_t table = 0xEE0;
 constexpr std::uint32_t stage_constants = 0x230;
-// The voice's decoder state while the table path runs (the slot bytes are
-// done with by then): as read at 0x600 (history, loop history at 0x620),
-// and the history for the voice's next frame at 0x640.
-constexpr std::uint32_t decoder_state = 0x600;
-constexpr std::uint32_t decoder_loop = decoder_state + AudioDecoderState::loop_history;
-constexpr std::uint32_t decoder_next = 0x640;
-constexpr std::uint32_t history_bytes = 2 * AudioDecoderState::history_samples;
 
 constexpr std::uint32_t record_size = 2576;
 constexpr std::uint32_t entry_size = 80;
 constexpr std::uint32_t entries_per_record = 32;
 constexpr std::uint32_t frame_samples = 192;
-constexpr std::uint32_t block_bytes = 17;  // table path: header byte + 32 four-bit codes
+constexpr std::uint32_t unit_out_bytes = 2 * CodedSampleFrame::unit_samples;
 
 // Register roles of the program.
 enum : unsigned {
@@ -79,14 +74,9 @@ enum : unsigned {
     table_ready = 8,
     hi = 9,         // the voice routine's results: high and low half
     lo = 10,
-    control = 11,
-    pitch = 12,
-    fraction = 13,
-    left_from = 14,
-    left_to = 15,
-    right_from = 16,
-    right_to = 17,
-    tap = 18,
+    gain_0 = 11,    // the four channel gains, 16.16, read before the calls
+    increment_0 = 15,  // the four increments, put together from the calls' halves
+    tap = 18,       // the effect stage's, once the voice stages are done
     tap_offset = 19,
     piece_dmem = 20,
     piece_1 = 21,
@@ -96,10 +86,8 @@ enum : unsigned {
     pair = 25,
     history_2 = 26,
     history_1 = 27,
-    state = 3,          // the entry's decoder-state word
-    save_block = 28,    // table path: the block the voice's next frame starts at
-    history_at = 29,    // DMEM address of the 16 samples before the next block
-    history_saved = 30,
+    last_0 = 28,    // what the voice sent on channels 0 to 2 at its last sample
+    last_3 = 3,     // and on channel 3
     ra = 31,
 };
 
@@ -254,69 +242,78 @@ void slot_stage(AspKvMachine& m) {
 
 namespace {
 
-// The 16 samples before the block now due become the history the voice's
-// next frame decodes from.
-void save_history(AspKvMachine& m) {
-    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_next + k, m.lhu(m.r[history_at] + k));
-    m.r[history_saved] = 1;
-}
-
-// Predictor history from the 16 samples at `at`: its last two.
-void take_history(AspKvMachine& m, std::uint32_t at) {
-    m.r[history_at] = at;
-    m.r[history_2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(m.lh(at + history_bytes - 4)));
-    m.r[history_1] = static_cast<std::uint32_t>(static_cast<std::int32_t>(m.lh(at + history_bytes - 2)));
+// One unit of 32 samples from `source` (its header byte first), predicted
+// from the two samples before it; written to `output` unless it only brings
+// the history up to the unit after it.
+void decode_unit(AspKvMachine& m, std::uint32_t source, std::uint32_t output, std::int32_t& previous_2,
+                 std::int32_t& previous_1, bool write) {
+    const std::uint32_t header = m.lbu(source);
+    const std::uint32_t book = table + 32 * (header >> 4);
+    const unsigned shift = header & 15;
+    std::int32_t coefficients[2][8];
+    for (unsigned i = 0; i < 8; ++i) {
+        coefficients[0][i] = m.lh(book + 2 * i);
+        coefficients[1][i] = m.lh(book + 16 + 2 * i);
+    }
+    for (unsigned group = 0; group < 4; ++group) {
+        std::int32_t residual[8];
+        for (unsigned j = 0; j < 8; ++j) {
+            const std::uint32_t byte = m.lbu(source + 1 + 4 * group + j / 2);
+            const std::int32_t code = static_cast<std::int32_t>((j & 1) ? byte & 15 : byte >> 4);
+            residual[j] = ((code ^ 8) - 8) * (1 << shift);
+        }
+        std::int32_t samples[8];
+        for (unsigned i = 0; i < 8; ++i) {
+            std::int64_t acc = std::int64_t{coefficients[0][i]} * previous_2 +
+                               std::int64_t{coefficients[1][i]} * previous_1 + std::int64_t{residual[i]} * 2048;
+            for (unsigned j = 0; j < i; ++j) {
+                acc += std::int64_t{coefficients[1][i - j - 1]} * residual[j];
+            }
+            samples[i] = clamp16(acc >> 11);
+        }
+        if (write) {
+            set_lanes(m, 3, samples);
+            m.sqv(3, output + 16 * group);
+        }
+        previous_2 = samples[6];
+        previous_1 = samples[7];
+    }
 }
 
 }  // namespace
 
 void table_stage(AspKvMachine& m) {
-    const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
-    const std::uint32_t output = m.lhu(sample_start);
-    std::uint32_t source = source_end;
-    if (m.r[pair] == 1) {
-        source += block_bytes * (m.lbu(m.r[entry] + 0x3E) >> 5);
-    }
+    const bool second = m.r[pair] == 2;
+    const std::uint32_t wanted = m.lbu(m.r[entry] + (second ? Entry::table_extra : Entry::table_blocks));
+    const std::uint32_t skip = (m.lbu(m.r[entry] + (second ? Entry::extra_sample_offset : Entry::sample_offset)) >> 5) & 1;
+    const std::uint32_t output =
+        m.lhu(sample_start) + (second ? unit_out_bytes * m.lbu(m.r[entry] + Entry::table_blocks) : 0);
     const std::uint32_t data_end = source_end + m.r[piece_1_length] + m.r[piece_2_length];
-    std::int32_t previous_2 = static_cast<std::int32_t>(m.r[history_2]);
-    std::int32_t previous_1 = static_cast<std::int32_t>(m.r[history_1]);
-    for (; m.r[blocks] < wanted && source + block_bytes <= data_end; source += block_bytes, ++m.r[blocks]) {
-        if (m.r[history_saved] == 0 && m.r[blocks] == m.r[save_block]) {
-            save_history(m);
+    std::int32_t previous_2 = 0, previous_1 = 0;
+    for (m.r[blocks] = 0; m.r[blocks] < wanted; ++m.r[blocks]) {
+        const std::uint32_t unit = skip + m.r[blocks];
+        const std::uint32_t frame = source_end + CodedSampleFrame::size * (unit >> 1);
+        const std::uint32_t source = frame + CodedSampleFrame::unit(unit & 1);
+        if (source + CodedSampleFrame::unit_bytes > data_end) {
+            break;
         }
-        const std::uint32_t header = m.lbu(source);
-        const std::uint32_t book = table + 32 * (header >> 4);
-        const unsigned shift = header & 15;
-        std::int32_t coefficients[2][8];
-        for (unsigned i = 0; i < 8; ++i) {
-            coefficients[0][i] = m.lh(book + 2 * i);
-            coefficients[1][i] = m.lh(book + 16 + 2 * i);
-        }
-        for (unsigned group = 0; group < 4; ++group) {
-            std::int32_t residual[8];
-            for (unsigned j = 0; j < 8; ++j) {
-                const std::uint32_t byte = m.lbu(source + 1 + 4 * group + j / 2);
-                const std::int32_t code = static_cast<std::int32_t>((j & 1) ? byte & 15 : byte >> 4);
-                residual[j] = ((code ^ 8) - 8) * (1 << shift);
+        // Each frame starts from the history it carries; a run starting in
+        // a frame's second unit decodes the first one for its history.
+        if ((unit & 1) == 0 || m.r[blocks] == 0) {
+            previous_2 = m.lh(frame + CodedSampleFrame::history_2);
+            previous_1 = m.lh(frame + CodedSampleFrame::history_1);
+            if ((unit & 1) != 0) {
+                decode_unit(m, frame + CodedSampleFrame::unit(0), 0, previous_2, previous_1, false);
             }
-            std::int32_t samples[8];
-            for (unsigned i = 0; i < 8; ++i) {
-                std::int64_t acc = std::int64_t{coefficients[0][i]} * previous_2 +
-                                   std::int64_t{coefficients[1][i]} * previous_1 + std::int64_t{residual[i]} * 2048;
-                for (unsigned j = 0; j < i; ++j) {
-                    acc += std::int64_t{coefficients[1][i - j - 1]} * residual[j];
-                }
-                samples[i] = clamp16(acc >> 11);
-            }
-            set_lanes(m, 3, samples);
-            m.sqv(3, output + 64 * m.r[blocks] + 16 * group);
-            previous_2 = samples[6];
-            previous_1 = samples[7];
         }
-        m.r[history_at] = output + 64 * m.r[blocks] + 64 - history_bytes;
+        decode_unit(m, source, output + unit_out_bytes * m.r[blocks], previous_2, previous_1, true);
     }
     m.r[history_2] = static_cast<std::uint32_t>(previous_2);
     m.r[history_1] = static_cast<std::uint32_t>(previous_1);
+    // Units the data did not reach stay silent.
+    for (std::uint32_t b = m.r[blocks]; b < wanted; ++b) {
+        for (std::uint32_t k = 0; k < unit_out_bytes; k += 2) m.sh(output + unit_out_bytes * b + k, 0);
+    }
 }
 
 void resampling_taps(std::uint32_t fraction, std::int32_t taps[4]) {
@@ -331,57 +328,70 @@ void resampling_taps(std::uint32_t fraction, std::int32_t taps[4]) {
     taps[3] = static_cast<std::int32_t>((t3 - t2) >> 2);
 }
 
+namespace {
+
+// Where the voice stage reads source sample `index` (counted from segment
+// 1's first fetched sample): past the window's span it goes on in segment
+// 2, or wraps back to the loop point in segment 1.
+std::uint32_t sample_address(const AspKvMachine& m, std::int64_t index, std::uint32_t first, std::uint32_t second) {
+    const std::int64_t span = m.lhu(m.r[entry] + Entry::window_span);
+    const std::int64_t point = m.lhu(m.r[entry] + Entry::loop_point);
+    if (span != Entry::whole_window && index >= span) {
+        if (point & Entry::loop_in_second) {
+            return second + static_cast<std::uint32_t>(2 * (index - span + (point & 0x7FFF)));
+        }
+        index = span > point ? point + (index - span) % (span - point) : point;
+    }
+    return first + static_cast<std::uint32_t>(2 * index);
+}
+
+}  // namespace
+
 void voice_mix_stage(AspKvMachine& m) {
     const std::uint32_t start = m.lhu(sample_start);
-    const bool table_path = m.lbu(m.r[entry] + 0x3C) != 0;
-    const std::uint32_t lead = m.lbu(m.r[entry] + 0x3E) & (table_path ? 0x1F : 0xFF);
-    const std::uint64_t step = std::uint64_t{m.r[pitch] & 0xFFFF} * 2;  // Q1.15 pitch as a Q16 step
-    const std::uint64_t first = (std::uint64_t{lead} << 16) + (m.r[fraction] & 0xFFFF);
-    const auto volume = [](std::uint32_t from, std::uint32_t to, std::uint32_t i) {
-        const std::int32_t a = static_cast<std::int16_t>(from), b = static_cast<std::int16_t>(to);
-        return a + (b - a) * static_cast<std::int32_t>(i + 1) / static_cast<std::int32_t>(frame_samples);
+    const std::uint32_t units = m.lbu(m.r[entry] + Entry::table_blocks);
+    const bool table_path = units != 0;
+    const std::uint32_t second = table_path ? start + unit_out_bytes * units : second_pair;
+    const std::uint32_t lead = m.lbu(m.r[entry] + Entry::sample_offset) & (table_path ? 0x1F : 0xFF);
+    const std::uint64_t step = std::uint64_t{m.lhu(m.r[entry] + Entry::pitch)} << 4;  // 4.12 as a 16.16 step
+    const std::uint64_t first = (std::uint64_t{lead + m.lhu(m.r[entry] + Entry::start_skip)} << 16) +
+                                m.lhu(m.r[entry] + Entry::fraction);
+    const auto gain = [&](unsigned channel, std::uint32_t i) {
+        const std::int64_t from = static_cast<std::int32_t>(m.r[gain_0 + channel]);
+        const std::int64_t by = static_cast<std::int32_t>(m.r[increment_0 + channel]);
+        return clamp16((from + by * (i + 1)) >> 16);
     };
-    broadcast(m, 20, m.r[hi]);              // dry
-    broadcast(m, 21, m.r[lo]);              // wet
-    broadcast(m, 22, m.r[control] >> 16);   // mixer-state send
+    constexpr std::uint32_t buffers[Entry::channels] = {left_mix, right_mix, effect_send, mixer_buffer};
     for (std::uint32_t s = 0; s < frame_samples / 8; ++s) {
-        std::int32_t samples[8], left[8], right[8];
+        std::int32_t samples[8], gains[Entry::channels][8];
         for (unsigned lane = 0; lane < 8; ++lane) {
             const std::uint32_t i = 8 * s + lane;
             const std::uint64_t position = first + step * i;
-            const auto whole = static_cast<std::uint32_t>(position >> 16);
+            const auto whole = static_cast<std::int64_t>(position >> 16);
             std::int32_t taps[4];
             resampling_taps(static_cast<std::uint32_t>(position), taps);
             std::int64_t acc = 0;
             for (unsigned k = 0; k < 4; ++k) {
-                acc += std::int64_t{taps[k]} * m.lh(start + 2 * (whole + k - 1));
+                acc += std::int64_t{taps[k]} * m.lh(sample_address(m, whole + k - 1, start, second));
             }
             samples[lane] = clamp16(acc >> 15);
-            left[lane] = volume(m.r[left_from], m.r[left_to], i);
-            right[lane] = volume(m.r[right_from], m.r[right_to], i);
+            for (unsigned c = 0; c < Entry::channels; ++c) gains[c][lane] = gain(c, i);
         }
         set_lanes(m, 3, samples);
-        set_lanes(m, 4, left);
-        set_lanes(m, 5, right);
-        vu::vmulf(m.vu, 6, 3, 4, 0);    // left voice
-        vu::vmulf(m.vu, 7, 3, 5, 0);    // right voice
-        vu::vmulf(m.vu, 8, 6, 20, 0);   // dry left
-        vu::vmulf(m.vu, 9, 7, 20, 0);   // dry right
-        vu::vmulf(m.vu, 10, 6, 21, 0);  // wet from both sides
-        vu::vmulf(m.vu, 11, 7, 21, 0);
-        vu::vmulf(m.vu, 12, 3, 22, 0);  // mixer-state send
-        m.vu.vco_carry = {};
-        m.vu.vco_ne = {};
-        vu::vadd(m.vu, 10, 10, 11, 0);
         const std::uint32_t offset = 16 * s;
-        for (const auto& [buffer, reg] : {std::pair{left_mix, 8u}, std::pair{right_mix, 9u},
-                                          std::pair{effect_send, 10u}, std::pair{mixer_buffer, 12u}}) {
-            m.lqv(13, buffer + offset);
+        for (unsigned c = 0; c < Entry::channels; ++c) {
+            set_lanes(m, 4 + c, gains[c]);
+            vu::vmulf(m.vu, 8 + c, 3, 4 + c, 0);
+            m.lqv(13, buffers[c] + offset);
             m.vu.vco_carry = {};
             m.vu.vco_ne = {};
-            vu::vadd(m.vu, 13, 13, reg, 0);
-            m.sqv(13, buffer + offset);
+            vu::vadd(m.vu, 13, 13, 8 + c, 0);
+            m.sqv(13, buffers[c] + offset);
         }
+    }
+    // What the voice sent last, for the slot its next record may fold in.
+    for (unsigned c = 0; c < Entry::channels; ++c) {
+        m.r[c < 3 ? last_0 + c : last_3] = m.vu.vr[8 + c].element(7);
     }
 }
 
@@ -454,19 +464,19 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 m.dma_mem = entry_buffers[(m.lbu(entry_toggle) & 1) ^ 1];
                 m.dma_dram = m.r[rec] + 16 + entry_size * (m.r[index] + 1);
                 m.dma_read(entry_size - 1);
-                if (m.lhu(m.r[entry] + 0x2C) == 0) {
+                if (m.lhu(m.r[entry] + Entry::first_length) == 0) {
                     pc = 0x12C8;
-                } else if (m.lbu(m.r[entry] + 0x3C) == 0) {
+                } else if (m.lbu(m.r[entry] + Entry::table_blocks) == 0) {
                     pc = 0x1104;
                 } else {
                     pc = 0x1164;
                 }
                 break;
             case 0x1104: {  // plain path: the source area ends at 0xA00
-                const std::uint32_t count = m.lhu(m.r[entry] + 0x40) + m.lbu(m.r[entry] + 0x3E);
+                const std::uint32_t count = m.lhu(m.r[entry] + Entry::sample_count) + m.lbu(m.r[entry] + Entry::sample_offset);
                 const std::uint32_t size = (count * 2 + 6) & ~7u;
                 m.sh(sample_start, source_end - size);
-                set_pair(m, (source_end - size) & 0xFFF, 0x24);
+                set_pair(m, (source_end - size) & 0xFFF, Entry::first_piece);
                 m.r[ra] = 0x110C;
                 pc = 0x1F04;
                 break;
@@ -476,8 +486,8 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 JUMP_REGISTER(ra);
                 break;
             case 0x110C:
-                if (m.lhu(m.r[entry] + 0x42) != 0) {
-                    set_pair(m, second_pair, 0x30);
+                if (m.lhu(m.r[entry] + Entry::fetch_extra) != 0) {
+                    set_pair(m, second_pair, Entry::extra_first_piece);
                     m.r[ra] = 0x1114;
                     pc = 0x1F04;
                 } else {
@@ -489,37 +499,18 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 break;
             case 0x112C:
                 m.dma_mem = table;
-                m.dma_dram = m.lw(m.r[entry] + 0x40);
+                m.dma_dram = m.lw(m.r[entry] + Entry::table_address);
                 m.dma_read(255);
                 pc = 0x116C;
                 break;
-            case 0x116C: {
-                m.sh(sample_start, source_end - 64 * m.lbu(m.r[entry] + 0x3C));
+            case 0x116C:  // both segments' units are decoded below 0xA00, segment 2 after segment 1
+                m.sh(sample_start, source_end - unit_out_bytes * (m.lbu(m.r[entry] + Entry::table_blocks) +
+                                                                   m.lbu(m.r[entry] + Entry::table_extra)));
                 m.r[blocks] = 0;
-                // The voice's history from RDRAM: zero when the voice starts,
-                // the loop's when this entry starts at the loop.
-                m.r[state] = m.lw(m.r[entry] + AudioVoiceEntry::decoder_state);
-                m.dma_mem = decoder_state;
-                m.dma_dram = m.r[state] & ~AudioVoiceEntry::decoder_state_flags;
-                m.dma_read(AudioDecoderState::size - 1);
-                if (m.r[state] & AudioVoiceEntry::voice_starts) {
-                    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_state + k, 0);
-                } else if (m.r[state] & AudioVoiceEntry::loop_starts) {
-                    for (std::uint32_t k = 0; k < history_bytes; k += 2) m.sh(decoder_state + k, m.lhu(decoder_loop + k));
-                }
-                take_history(m, decoder_state);
-                // Where the voice stage will stand after the frame: the block
-                // holding that sample is where the next frame's decode begins.
-                const std::uint32_t params = m.lw(m.r[entry] + 0x10);
-                const std::uint64_t lead = m.lbu(m.r[entry] + 0x3E) & 0x1F;
-                const std::uint64_t end = (lead << 16) + (params & 0xFFFF) + std::uint64_t{params >> 16} * 2 * frame_samples;
-                m.r[save_block] = static_cast<std::uint32_t>((end >> 16) >> 5);
-                m.r[history_saved] = 0;
-                set_pair(m, source_end, 0x24);
+                set_pair(m, source_end, Entry::first_piece);
                 m.r[ra] = 0x11A4;
                 pc = 0x1F04;
                 break;
-            }
             case 0x11A4:
                 m.r[pair] = 1;
                 pc = 0x11C8;
@@ -537,49 +528,37 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 pc = m.r[pair] == 1 ? 0x1174 : 0x1194;
                 break;
             case 0x1174:
-                pc = m.lbu(m.r[entry] + 0x3D) != 0 ? 0x1184 : 0x119C;
+                pc = m.lbu(m.r[entry] + Entry::table_extra) != 0 ? 0x1184 : 0x119C;
                 break;
-            case 0x1184:  // the run after the loop wraps decodes from the loop's history
-                take_history(m, decoder_loop);
-                set_pair(m, source_end, 0x30);
+            case 0x1184:  // the run after the loop wraps
+                set_pair(m, source_end, Entry::extra_first_piece);
                 m.r[ra] = 0x11E0;
                 pc = 0x1F04;
                 break;
             case 0x1194:
                 pc = 0x119C;
                 break;
-            case 0x119C: {  // blocks the data did not reach stay silent
-                if (m.r[history_saved] == 0) {
-                    save_history(m);
-                }
-                m.dma_mem = decoder_next;
-                m.dma_dram = m.r[state] & ~AudioVoiceEntry::decoder_state_flags;
-                m.dma_write(history_bytes - 1);
-                const std::uint32_t wanted = m.lbu(m.r[entry] + 0x3C);
-                for (std::uint32_t b = m.r[blocks]; b < wanted; ++b) {
-                    for (std::uint32_t k = 0; k < 64; k += 2) m.sh(m.lhu(sample_start) + 64 * b + k, 0);
-                }
+            case 0x119C:
                 pc = 0x11F8;
                 break;
-            }
             case 0x11F8: {  // the next entry's table, as soon as this one is done with its own
                 const std::uint32_t next = entry_buffers[(m.lbu(entry_toggle) & 1) ^ 1];
                 m.r[table_ready] = 0;
-                if (m.r[index] + 1 < entries_per_record && m.lhu(next + 0x2C) != 0 && m.lbu(next + 0x3C) != 0) {
+                if (m.r[index] + 1 < entries_per_record && m.lhu(next + Entry::first_length) != 0 && m.lbu(next + Entry::table_blocks) != 0) {
                     m.dma_mem = table;
-                    m.dma_dram = m.lw(next + 0x40);
+                    m.dma_dram = m.lw(next + Entry::table_address);
                     m.dma_read(255);
                     m.r[table_ready] = 1;
                 }
                 pc = 0x1114;
                 break;
             }
-            case 0x1114:  // the voice stages: four calls of one routine
-                if (m.lbu(m.r[entry] + 0x3C) == 0) {
+            case 0x1114:  // the voice stages: the gains, then four calls of one routine
+                if (m.lbu(m.r[entry] + Entry::table_blocks) == 0) {
                     m.r[table_ready] = 0;
                 }
-                m.r[control] = m.lw(m.r[entry] + 0x00);
-                m.r[param] = m.lw(m.r[entry] + 0x10);
+                for (unsigned c = 0; c < Entry::channels; ++c) m.r[gain_0 + c] = m.lw(m.r[entry] + Entry::gains + 4 * c);
+                m.r[param] = m.lw(m.r[entry] + Entry::gain_increments);
                 m.r[ra] = 0x158C;
                 pc = 0x123C;
                 break;
@@ -596,27 +575,18 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 JUMP_REGISTER(ra);
                 break;
             case 0x158C:
-                m.r[pitch] = m.r[hi];
-                m.r[fraction] = m.r[lo];
-                m.r[param] = m.lw(m.r[entry] + 0x14);
-                m.r[ra] = 0x15B0;
-                pc = 0x123C;
-                break;
             case 0x15B0:
-                m.r[left_from] = m.r[hi];
-                m.r[left_to] = m.r[lo];
-                m.r[param] = m.lw(m.r[entry] + 0x18);
-                m.r[ra] = 0x15D4;
+            case 0x15D4: {  // each call's halves make one channel's increment
+                const std::uint32_t channel = pc == 0x158C ? 0 : pc == 0x15B0 ? 1 : 2;
+                m.r[increment_0 + channel] = m.r[hi] << 16 | m.r[lo];
+                m.r[param] = m.lw(m.r[entry] + Entry::gain_increments + 4 * (channel + 1));
+                m.r[ra] = channel == 0 ? 0x15B0 : channel == 1 ? 0x15D4 : 0x15F8;
                 pc = 0x123C;
                 break;
-            case 0x15D4:
-                m.r[right_from] = m.r[hi];
-                m.r[right_to] = m.r[lo];
-                m.r[param] = m.lw(m.r[entry] + 0x1C);
-                m.r[ra] = 0x15F8;
-                pc = 0x123C;
-                break;
+            }
             case 0x15F8:
+                m.r[increment_0 + 3] = m.r[hi] << 16 | m.r[lo];
+                m.entered(0x15F8);
                 voice_mix_stage(m);
                 pc = 0x14E8;
                 break;
@@ -630,11 +600,11 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                 const std::uint32_t counter = (before + 1) & 0xFF;
                 m.sb(entry_counter, counter);
                 const std::uint32_t result = staging + ((counter - 1) % 16) * 8;
-                m.sh(result, m.r[left_to]);
-                m.sh(result + 2, m.r[right_to]);
-                m.sh(result + 4, m.r[hi]);
-                m.sh(result + 6, m.r[lo]);
-                if (m.lw(m.r[entry] + 0x44) != 0) {
+                m.sh(result, m.r[last_0]);
+                m.sh(result + 2, m.r[last_0 + 1]);
+                m.sh(result + 4, m.r[last_0 + 2]);
+                m.sh(result + 6, m.r[last_3]);
+                if (m.lw(m.r[entry] + Entry::output_buffer) != 0) {
                     pc = 0x14F8;
                 } else {
                     m.sb(entry_toggle, m.lbu(entry_toggle) ^ 1);
@@ -736,7 +706,7 @@ std::uint32_t AspKvMachine::run(std::uint32_t pc) {
                     }
                 }
                 m.dma_mem = output_frames;
-                m.dma_dram = m.lw(m.r[entry] + 0x44);
+                m.dma_dram = m.lw(m.r[entry] + Entry::output_buffer);
                 m.dma_write(767);
                 pc = 0x12E0;
                 break;
@@ -774,48 +744,6 @@ std::uint32_t aspKv(std::uint8_t* rdram, std::uint32_t) {
     return run_task(m);
 }
 
-namespace {
-
-// A decoder state the RSP's DMA reaches: a cached or uncached RDRAM address
-// whose 64 bytes end inside the 16 MiB it addresses.
-bool reachable_state(std::uint32_t word) {
-    const std::uint32_t address = word & ~AudioVoiceEntry::decoder_state_flags;
-    const std::uint32_t segment = address & 0xE0000000u;
-    return (segment == 0x80000000u || segment == 0xA0000000u) &&
-           (address & 0x1FFFFFFFu) <= 0x1000000u - AudioDecoderState::size;
-}
-
-// Walks the task's entries as the program will (through the same address
-// masking as its DMA) and names the first table-path entry whose decoder
-// state lies outside RDRAM. Such a task is not run at all: a part-run task
-// would leave some buffers written and the voice's history half kept.
-bool decoder_states_reachable(const AspKvMachine& m, std::uint32_t first, std::uint32_t count) {
-    const auto word = [&](std::uint32_t address, std::uint32_t offset) {
-        const std::uint32_t at = (address & 0xFFFFF8u) + offset;
-        std::uint32_t v = 0;
-        for (std::uint32_t k = 0; k < 4; ++k) v = v << 8 | m.rdram[(at + k) ^ 3];
-        return v;
-    };
-    std::uint32_t record = first;
-    for (std::uint32_t r = 0; r < count; ++r, record += record_size) {
-        for (std::uint32_t i = 0; i < entries_per_record; ++i) {
-            const std::uint32_t at = record + 16 + entry_size * i;
-            if ((word(at, 0x2C) >> 16) == 0) break;
-            const std::uint32_t state_word = word(at, AudioVoiceEntry::decoder_state);
-            if ((word(at, 0x3C) >> 24) != 0 && !reachable_state(state_word)) {
-                std::printf("[aesk] Audio task skipped: record %u entry %u names the decoder state 0x%08X, outside "
-                            "RDRAM\n",
-                            r, i, state_word);
-                return false;
-            }
-            if (word(at, 0x44) != 0) break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 std::uint32_t run_task(AspKvMachine& m) {
     // Entry code: the task's records, and the first header on its way.
     m.r[rec] = m.lw(task_data_address);
@@ -823,9 +751,6 @@ std::uint32_t run_task(AspKvMachine& m) {
     // A count outside 1 to 8 is a bad task: the header already on its way is
     // the one record walked.
     m.r[records] = (count >= 1 && count <= 8) ? count : 1;
-    if (!decoder_states_reachable(m, m.r[rec], m.r[records])) {
-        return 1;
-    }
     m.dma_mem = record_header;
     m.dma_dram = m.r[rec];
     m.dma_read(15);

@@ -78,14 +78,14 @@ std::uint32_t run_task(AspKvMachine& m);
 // its address through the dispatcher.
 // 0x1910: folds the selected slots into the four mixer-state values.
 void slot_stage(AspKvMachine& m);
-// 0x11A4 and 0x11E0: decodes table-coded blocks from DMEM 0xA00 (r25 the
-// pair, r7 the blocks done so far, r26/r27 the predictor history) into the
-// samples below 0xA00; before block r28 it keeps the 16 samples at r29 (the
-// last decoded) at 0x640 as the history of the voice's next frame.
+// 0x11A4 and 0x11E0: decodes segment r25's coded units (40-byte frames of
+// two units from DMEM 0xA00, r22 + r24 bytes of them) into the samples
+// below 0xA00, segment 2's after segment 1's; r7 the units decoded, r26/r27
+// the predictor history after the last.
 void table_stage(AspKvMachine& m);
-// 0x15F8: resamples the entry's samples and mixes them with volume ramps
-// and sends into the mix, effect and mixer-state buffers (r9..r17 the four
-// parameter words' halves).
+// 0x15F8: resamples the entry's samples at its pitch and mixes them into the
+// left, right, effect-send and mixer-state buffers, each channel's gain
+// (r11..r14) ramped by its increment (r15..r18) per sample.
 void voice_mix_stage(AspKvMachine& m);
 // 0x1DE8: filters one tap's 192 delay-line samples (DMEM 0x7D0) into the
 // effect output (0x650), with the tap at effect-block offset r19.

@@ -21,6 +21,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aspKv_machine.h"
 #include "hostos/environment.h"
+#include "records/audio.h"
 #include "hostos/spawn.h"
 #include "rsp/aspKv.h"
 #include "vantor/rsp.h"
@@ -29,6 +30,11 @@
 namespace {
 
 using namespace tollan64::rsp;
+using Entry = translated::records::AudioVoiceEntry;
+using Frame = translated::records::CodedSampleFrame;
+
+// The voice stage's product of a sample and a Q15 gain (VMULF).
+std::int32_t vmulf(std::int32_t a, std::int32_t b) { return std::clamp((2 * a * b + 0x8000) >> 16, -32768, 32767); }
 
 constexpr std::uint32_t records = 0x80200000;
 constexpr std::uint32_t slots = 0x80300000;
@@ -56,16 +62,21 @@ protected:
         write_u32(record + 12, effect);
     }
 
-    // A rendered plain-path entry of 192 samples at pitch 1 from `pieces`.
-    void plain_entry(std::uint32_t at, std::uint32_t out = 0) {
-        write_u32(at + 0x10, 0x80000000);          // pitch 1.0
-        write_u32(at + 0x14, 0x7FFF7FFF);
-        write_u32(at + 0x18, 0x7FFF7FFF);
-        write_u32(at + 0x1C, 0x7FFF0000);          // dry full, no wet
-        write_u32(at + 0x24, pieces);
-        write_u16(at + 0x2C, 400);
-        write_u16(at + 0x40, 194);
-        write_u32(at + 0x44, out);
+    // A rendered plain-path entry of 192 samples at pitch 1 from `pieces`,
+    // at the given steady gains of its four channels.
+    void plain_entry(std::uint32_t at, std::uint32_t out = 0,
+                     std::array<std::int16_t, 4> gains = {0x7FFF, 0x7FFF, 0, 0}) {
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            write_u32(at + Entry::gains + 4 * c, static_cast<std::uint32_t>(gains[c]) << 16);
+            write_u32(at + Entry::gain_increments + 4 * c, 0);
+        }
+        write_u16(at + Entry::pitch, 0x1000);
+        write_u16(at + Entry::fraction, 0);
+        write_u32(at + Entry::first_piece, pieces);
+        write_u16(at + Entry::first_length, 400);
+        write_u16(at + Entry::sample_count, 194);
+        write_u16(at + Entry::window_span, Entry::whole_window);
+        write_u32(at + Entry::output_buffer, out);
     }
 
     std::uint32_t run() { return aspKv(rdram, 0); }
@@ -119,14 +130,21 @@ TEST_F(AspKv, TheFinalStageAddsTheClampedOffsetsWithSaturation) {
 
 TEST_F(AspKv, SeventeenEntriesWriteTheStagingAreaInTwoPieces) {
     header(records, 17);
-    for (std::uint32_t i = 0; i < 17; ++i) plain_entry(entry(records, i), i == 16 ? output : 0);
+    for (std::uint32_t k = 0; k < 400; k += 2) write_u16(pieces + k, 0x1234);
+    const auto gains = [](std::uint32_t i) {
+        return std::array<std::int16_t, 4>{static_cast<std::int16_t>(0x100 * (i + 1)), 0x7FFF, 0x2000,
+                                           static_cast<std::int16_t>(-0x1000)};
+    };
+    for (std::uint32_t i = 0; i < 17; ++i) plain_entry(entry(records, i), i == 16 ? output : 0, gains(i));
     for (std::uint32_t k = 0; k < 256; k += 4) write_u32(slots + k, 0x11111111);
     set_task(records, 1);
     ASSERT_EQ(run(), 1u);
-    // Each entry's result: its left and right targets, dry and wet.
+    // Each entry's result: what it sent on each channel at its last sample.
     for (std::uint32_t k = 0; k < 17; ++k) {
-        EXPECT_EQ(read_u32(slots + 8 * k), 0x7FFF7FFFu) << k;
-        EXPECT_EQ(read_u32(slots + 8 * k + 4), 0x7FFF0000u) << k;
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(static_cast<std::int16_t>(read_u16(slots + 8 * k + 2 * c)), vmulf(0x1234, gains(k)[c]))
+                << k << " channel " << c;
+        }
     }
     EXPECT_EQ(read_u32(slots + 8 * 17), 0x11111111u) << "written past the last result";
 }
@@ -191,8 +209,6 @@ TEST_F(AspKv, RandomTasksFinishWithoutAHostFault) {
         for (std::uint32_t k = 0; k < 2576 * 2; k += 4) write_u32(base + k, rng());
         for (std::uint32_t k = 0; k < 2576 * 2; k += 80) {
             if (rng() % 2) write_u16(base + k + 0x2C, static_cast<std::uint16_t>(rng() % 600));
-            // Most decoder states reachable, so most table-path tasks run.
-            if (rng() % 8) write_u32(base + k + 0x14, 0x80000000u | (rng() & 0x00FFFFC7u));
         }
         for (std::uint32_t k = 0; k < vantor::dmem_size; k += 4) {
             const std::uint32_t v = rng();
@@ -229,13 +245,12 @@ TEST_F(AspKv, EachStageStartsFromTheDmemStateTheProgramPrepares) {
     write_u16(records + 2, 3);  // delay-line position
     write_u32(records + 4, 0x5);  // slots 0 and 2
     for (std::uint32_t k = 0; k < 256 + 408; k += 4) write_u32(slots + k, 0x01020304u * (k + 1));
-    // Entry 0: the table path, two blocks of coded samples.
+    // Entry 0: the table path, one frame of coded samples.
     const std::uint32_t coded = entry(records, 0);
     plain_entry(coded);
-    write_u8(coded + 0x3C, 2);
-    write_u16(coded + 0x2C, 34);
-    write_u32(coded + 0x40, table);
-    write_u32(coded + 0x04, 0x80360000u | 1u);  // its decoder state; the voice starts
+    write_u8(coded + Entry::table_blocks, 2);
+    write_u16(coded + Entry::first_length, Frame::size);
+    write_u32(coded + Entry::table_address, table);
     for (std::uint32_t k = 0; k < 256; k += 4) write_u32(table + k, 0x00100020u + k);
     for (std::uint32_t k = 0; k < 64; k += 4) write_u32(pieces + k, 0x0C112233u ^ k);
     // Entry 1: the plain path, the last one, with the output address.
@@ -259,9 +274,10 @@ TEST_F(AspKv, EachStageStartsFromTheDmemStateTheProgramPrepares) {
 
     std::vector<std::uint32_t> order;
     for (const StageSeen& s : stages_seen) order.push_back(s.imem);
-    // The voice routine at 0x123C is called four times per entry.
-    ASSERT_EQ(order, (std::vector<std::uint32_t>{0x1910, 0x11C8, 0x123C, 0x123C, 0x123C, 0x123C, 0x123C, 0x123C,
-                                                 0x123C, 0x123C, 0x1D54, 0x12D0}));
+    // The voice routine at 0x123C is called four times per entry, then the
+    // mix at 0x15F8.
+    ASSERT_EQ(order, (std::vector<std::uint32_t>{0x1910, 0x11C8, 0x123C, 0x123C, 0x123C, 0x123C, 0x15F8, 0x123C,
+                                                 0x123C, 0x123C, 0x123C, 0x15F8, 0x1D54, 0x12D0}));
     auto same = [&](const StageSeen& s, std::uint32_t dmem, std::uint32_t address, std::uint32_t size) {
         return std::equal(s.dmem.begin() + dmem, s.dmem.begin() + dmem + size, before.at(address).begin());
     };
@@ -271,109 +287,104 @@ TEST_F(AspKv, EachStageStartsFromTheDmemStateTheProgramPrepares) {
     // Table stage: the table at 0xEE0, the first pieces at 0xA00, entry 0 in
     // its buffer.
     EXPECT_TRUE(same(stages_seen[1], 0xEE0, table, 256));
-    EXPECT_TRUE(same(stages_seen[1], 0xA00, pieces, 34));
+    EXPECT_TRUE(same(stages_seen[1], 0xA00, pieces, Frame::size));
     EXPECT_TRUE(same(stages_seen[1], stages_seen[1].entry, coded, 80));
     // Voice stages: each entry in its own one of the two buffers.
     EXPECT_TRUE(same(stages_seen[2], stages_seen[2].entry, coded, 80));
-    EXPECT_TRUE(same(stages_seen[6], stages_seen[6].entry, entry(records, 1), 80));
-    EXPECT_EQ((std::set<std::uint32_t>{stages_seen[2].entry, stages_seen[6].entry}),
+    EXPECT_TRUE(same(stages_seen[7], stages_seen[7].entry, entry(records, 1), 80));
+    EXPECT_EQ((std::set<std::uint32_t>{stages_seen[2].entry, stages_seen[7].entry}),
               (std::set<std::uint32_t>{0x260, 0x2B0}));
     // Effect stage: its 72-byte block at 0x600.
-    EXPECT_TRUE(same(stages_seen[10], 0x600, effect, 72));
+    EXPECT_TRUE(same(stages_seen[12], 0x600, effect, 72));
 }
 
+
+// The voice stage on its own, as the dispatcher reaches it: the entry in
+// buffer 0x260, its samples from DMEM 0x800 on (one lead-in sample), the
+// gains in r11 to r14 and their increments in r15 to r18.
 class VoiceStage : public AspKv {
 protected:
     AspKvMachine m{nullptr, vantor::rsp_dmem()};
 
-    void prepare(std::uint32_t pitch, std::uint32_t fraction, std::uint32_t left_from, std::uint32_t left_to) {
+    // Every channel ramps from `from` to `to` as the driver's increments do.
+    void prepare(std::uint32_t pitch, std::uint32_t fraction, std::int32_t from, std::int32_t to) {
         std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
         m.r[4] = 0x260;
-        m.sb(0x260 + 0x3E, 1);  // one lead-in sample
+        m.sb(0x260 + Entry::sample_offset, 1);
+        m.sh(0x260 + Entry::pitch, pitch);
+        m.sh(0x260 + Entry::fraction, fraction);
+        m.sh(0x260 + Entry::window_span, Entry::whole_window);
         m.sh(0xD5A, 0x800);  // below 0xA00, clear of the mix buffers
-        m.r[12] = pitch;
-        m.r[13] = fraction;
-        m.r[14] = left_from;
-        m.r[15] = left_to;
-        m.r[16] = m.r[17] = 0x7FFF;
-        m.r[9] = 0x7FFF;  // dry
+        for (unsigned c = 0; c < 4; ++c) {
+            m.r[11 + c] = static_cast<std::uint32_t>(from) << 16;
+            m.r[15 + c] = static_cast<std::uint32_t>(((std::int64_t{to} << 16) - (std::int64_t{from} << 16)) / 192);
+        }
     }
-    static std::int32_t vmulf(std::int32_t a, std::int32_t b) {
-        return std::clamp((2 * a * b + 0x8000) >> 16, -32768, 32767);
-    }
+    static constexpr std::uint32_t buffers[4] = {0x300, 0x480, 0xD60, 0xBD0};  // left, right, effect, mixer state
 };
 
-// A test-side ADPCM encoder for the table stage's blocks (a header byte of
-// codebook and shift, then 32 four-bit codes in four groups of eight). It
-// predicts exactly as the codec does, so what it writes is what a real
-// encoder would write with these codebooks.
-class AdpcmEncoder {
-public:
-    // Order-2 predictors x[n] = a1 x[n-1] + a2 x[n-2] as codebooks: each
-    // row is the response over eight samples to the sample two back and to
-    // the one before, in Q11.
-    void add_book(double a1, double a2) {
-        std::array<std::array<std::int32_t, 8>, 2> book{};
-        for (int row = 0; row < 2; ++row) {
-            double x2 = row == 0 ? 1.0 : 0.0, x1 = row == 0 ? 0.0 : 1.0;
-            for (int i = 0; i < 8; ++i) {
-                const double x = a1 * x1 + a2 * x2;
-                book[row][i] = static_cast<std::int32_t>(std::lround(x * 2048.0));
-                x2 = x1;
-                x1 = x;
-            }
+TEST_F(VoiceStage, GainsRampByTheirIncrementsToTheTargetAtTheBlocksLastSample) {
+    prepare(0x1000, 0, 0, 0x7FFF);
+    for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 0x4000);
+    voice_mix_stage(m);
+    const std::int64_t increment = (std::int64_t{0x7FFF} << 16) / 192;
+    for (const std::int32_t i : {0, 95, 191}) {
+        for (const std::uint32_t buffer : buffers) {
+            EXPECT_EQ(m.lh(buffer + 2 * i), vmulf(0x4000, static_cast<std::int32_t>((increment * (i + 1)) >> 16)))
+                << std::hex << buffer << std::dec << " " << i;
         }
-        books.push_back(book);
     }
+    // The driver's truncated increment ends one step short of the target.
+    EXPECT_EQ(m.lh(0x300 + 2 * 191), vmulf(0x4000, 0x7FFE));
+}
 
-    // One block of 32 samples; the best codebook and shift by squared error.
-    std::array<std::uint8_t, 17> encode(const std::int16_t* pcm) {
-        std::array<std::uint8_t, 17> best_block{};
-        std::int64_t best_error = INT64_MAX;
-        std::int32_t best_p2 = 0, best_p1 = 0;
-        for (std::size_t b = 0; b < books.size(); ++b) {
-            for (unsigned shift = 0; shift <= 12; ++shift) {
-                std::array<std::uint8_t, 17> block{};
-                block[0] = static_cast<std::uint8_t>(b << 4 | shift);
-                std::int32_t p2 = history_2, p1 = history_1;
-                std::int64_t error = 0;
-                for (unsigned g = 0; g < 4; ++g) {
-                    std::int32_t residual[8], out[8];
-                    for (unsigned i = 0; i < 8; ++i) {
-                        std::int64_t base = std::int64_t{books[b][0][i]} * p2 + std::int64_t{books[b][1][i]} * p1;
-                        for (unsigned j = 0; j < i; ++j) base += std::int64_t{books[b][1][i - j - 1]} * residual[j];
-                        const double step = 2048.0 * (1 << shift);
-                        const auto code = static_cast<std::int32_t>(
-                            std::clamp<double>(std::round((2048.0 * pcm[8 * g + i] - static_cast<double>(base)) / step), -8, 7));
-                        residual[i] = code * (1 << shift);
-                        out[i] = std::clamp<std::int64_t>((base + std::int64_t{residual[i]} * 2048) >> 11, -32768, 32767);
-                        const std::int64_t e = out[i] - pcm[8 * g + i];
-                        error += e * e;
-                        block[1 + 4 * g + i / 2] |= static_cast<std::uint8_t>((code & 15) << ((i & 1) ? 0 : 4));
-                    }
-                    p2 = out[6];
-                    p1 = out[7];
-                }
-                if (error < best_error) {
-                    best_error = error;
-                    best_block = block;
-                    best_p2 = p2;
-                    best_p1 = p1;
-                }
-            }
+TEST_F(VoiceStage, EachChannelMixesIntoItsOwnBufferAndItsLastValueIsTheResult) {
+    prepare(0x1000, 0, 0, 0);
+    const std::int32_t gains[4] = {0x7FFF, -0x4000, 0x2000, 0x0123};
+    for (unsigned c = 0; c < 4; ++c) m.r[11 + c] = static_cast<std::uint32_t>(gains[c]) << 16;
+    for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, static_cast<std::uint32_t>(100 * n));
+    for (const std::uint32_t buffer : buffers) m.sh(buffer + 2 * 10, 0x7F00);  // saturates on the left
+    voice_mix_stage(m);
+    for (unsigned c = 0; c < 4; ++c) {
+        for (std::uint32_t i = 0; i < 192; ++i) {
+            const std::int32_t sent = vmulf(static_cast<std::int32_t>(100 * (i + 1)), gains[c]);
+            const std::int32_t expected = i == 10 ? std::clamp(0x7F00 + sent, -32768, 32767) : sent;
+            ASSERT_EQ(m.lh(buffers[c] + 2 * i), expected) << "channel " << c << " sample " << i;
         }
-        history_2 = best_p2;
-        history_1 = best_p1;
-        ++used[best_block[0] >> 4];
-        return best_block;
     }
+    const std::uint32_t last[4] = {m.r[28], m.r[29], m.r[30], m.r[3]};
+    for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(static_cast<std::int16_t>(last[c]), vmulf(100 * 192, gains[c])) << c;
+}
 
-    std::vector<std::array<std::array<std::int32_t, 8>, 2>> books;
-    std::map<unsigned, int> used;  // blocks per codebook
-
-private:
-    std::int32_t history_2 = 0, history_1 = 0;
-};
+// At pitch 1 from fraction 0 output sample i is source sample 1 + i. Past
+// the span the read goes on in segment 2 (at 0x600 on the 16-bit path) or
+// back at the loop point, which at a one-shot's end is 32 samples back.
+TEST_F(VoiceStage, PastTheSpanTheReadGoesOnInSegmentTwoOrBackAtTheLoopPoint) {
+    struct Row {
+        const char* what;
+        std::uint16_t span, point;
+        int (*source)(int index);  // index < 0: segment 2's sample -index - 1
+    };
+    const Row rows[] = {
+        {"whole window", Entry::whole_window, 0, [](int j) { return j; }},
+        {"two segments", 100, 0x8000 | 3, [](int j) { return j < 100 ? j : -(j - 100 + 3) - 1; }},
+        {"loop in segment 1", 100, 20, [](int j) { return j < 100 ? j : 20 + (j - 100) % 80; }},
+        {"one-shot end", 100, 68, [](int j) { return j < 100 ? j : 68 + (j - 100) % 32; }},
+    };
+    for (const Row& row : rows) {
+        prepare(0x1000, 0, 0x7FFF, 0x7FFF);
+        m.sh(0x260 + Entry::window_span, row.span);
+        m.sh(0x260 + Entry::loop_point, row.point);
+        for (std::uint32_t n = 0; n < 300; ++n) m.sh(0x800 + 2 * n, 10 * n + 1);
+        for (std::uint32_t n = 0; n < 200; ++n) m.sh(0x600 + 2 * n, 5000 + 10 * n);
+        voice_mix_stage(m);
+        for (int i = 0; i < 192; ++i) {
+            const int at = row.source(1 + i);
+            const std::int32_t value = at >= 0 ? 10 * at + 1 : 5000 + 10 * (-at - 1);
+            ASSERT_EQ(m.lh(0x300 + 2 * i), vmulf(value, 0x7FFF)) << row.what << ", sample " << i;
+        }
+    }
+}
 
 std::vector<std::int16_t> sox_sine(const aesk_testing::TempFolder& folder, const std::string& frequency) {
     const std::filesystem::path raw = folder / ("sine" + frequency + ".raw");
@@ -388,345 +399,6 @@ std::vector<std::int16_t> sox_sine(const aesk_testing::TempFolder& folder, const
     return samples;
 }
 
-TEST_F(VoiceStage, AdpcmFromATestEncoderDecodesWithinTheCodecsError) {
-    AESK_NEEDS_PROGRAM("sox", "sox");
-    aesk_testing::TempFolder folder("adpcm");
-    std::vector<std::int16_t> pcm = sox_sine(folder, "440");
-    const std::vector<std::int16_t> second = sox_sine(folder, "1250");
-    pcm.insert(pcm.end(), second.begin(), second.end());
-    ASSERT_EQ(pcm.size(), 8192u);
-
-    AdpcmEncoder encoder;
-    for (const double f : {440.0, 1250.0}) encoder.add_book(2.0 * std::cos(2.0 * M_PI * f / 32000.0), -1.0);
-    encoder.add_book(0.0, 0.0);  // no prediction
-
-    constexpr std::uint32_t per_call = 16, out = 0x100;
-    std::vector<std::int16_t> decoded;
-    std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
-    m.r[26] = m.r[27] = 0;
-    for (std::size_t b = 0; b < encoder.books.size(); ++b)
-        for (unsigned row = 0; row < 2; ++row)
-            for (unsigned i = 0; i < 8; ++i)
-                m.sh(0xEE0 + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
-                     static_cast<std::uint32_t>(encoder.books[b][row][i]));
-    for (std::size_t first = 0; first < pcm.size(); first += 32 * per_call) {
-        for (std::uint32_t k = 0; k < per_call; ++k) {
-            const auto block = encoder.encode(pcm.data() + first + 32 * k);
-            for (std::uint32_t i = 0; i < 17; ++i) m.sb(0xA00 + 17 * k + i, block[i]);
-        }
-        m.r[4] = 0x260;
-        m.sb(0x260 + 0x3C, per_call);  // blocks wanted
-        m.sb(0x260 + 0x3E, 0);
-        m.r[7] = 0;    // blocks decoded so far
-        m.r[25] = 0;   // first pair of the entry
-        m.r[22] = 17 * per_call;
-        m.r[24] = 0;
-        m.sh(0xD5A, out);
-        table_stage(m);
-        ASSERT_EQ(m.r[7], per_call);
-        for (std::uint32_t i = 0; i < 32 * per_call; ++i) decoded.push_back(m.lh(out + 2 * i));
-    }
-    // Both tuned codebooks were used: the header's codebook bits matter.
-    EXPECT_GT(encoder.used[0], 50);
-    EXPECT_GT(encoder.used[1], 50);
-    double signal = 0, noise = 0;
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        signal += double(pcm[i]) * pcm[i];
-        noise += double(decoded[i] - pcm[i]) * (decoded[i] - pcm[i]);
-    }
-    // Four-bit codes on a well-predicted sine: far better than 40 dB.
-    EXPECT_GT(10.0 * std::log10(signal / noise), 40.0);
-}
-
-// A table-coded voice across audio tasks: one stream coded in one piece by
-// the test encoder, played one frame per task, its history kept in the
-// decoder state the entries name.
-class DecoderState : public AspKv {
-protected:
-    static constexpr std::uint32_t table = 0x80350000, state = 0x80360000, coded = 0x80370000, pcm = 0x80400000;
-    static constexpr std::uint32_t frame_data = 0x80500000, outputs = 0x80600000;
-    static constexpr std::uint32_t samples = 12800;
-
-    void SetUp() override {
-        AspKv::SetUp();
-        AESK_NEEDS_PROGRAM("sox", "sox");
-        aesk_testing::TempFolder folder("adpcm-state");
-        // A 441 Hz tone: 72.56 samples a period, so no frame boundary
-        // falls at the same phase twice.
-        std::vector<std::int16_t> tone = sox_sine(folder, "441");
-        while (tone.size() < samples) tone.insert(tone.end(), tone.begin(), tone.begin() + 4096);
-        tone.resize(samples);
-        encoder.add_book(2.0 * std::cos(2.0 * M_PI * 441.0 / 32000.0), -1.0);
-        encoder.add_book(0.0, 0.0);
-        for (std::size_t b = 0; b < encoder.books.size(); ++b)
-            for (std::uint32_t row = 0; row < 2; ++row)
-                for (std::uint32_t i = 0; i < 8; ++i)
-                    write_u16(table + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
-                              static_cast<std::uint16_t>(encoder.books[b][row][i]));
-        for (std::uint32_t b = 0; b < samples / 32; ++b) {
-            const auto block = encoder.encode(tone.data() + 32 * b);
-            write_bytes(coded + 17 * b, block.data(), block.size());
-        }
-        decoded = decode_in_one_piece(0, samples / 32);
-        for (std::uint32_t i = 0; i < samples; ++i) write_u16(pcm + 2 * i, static_cast<std::uint16_t>(decoded[i]));
-    }
-
-    // The stream's blocks [first, first + count) decoded by the table stage in
-    // one run of history, from the history whose last two samples are given.
-    std::vector<std::int16_t> decode_in_one_piece(std::uint32_t first, std::uint32_t count, std::int16_t before_2 = 0,
-                                                  std::int16_t before_1 = 0) {
-        AspKvMachine m(rdram, vantor::rsp_dmem());
-        std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
-        for (std::uint32_t k = 0; k < 256; ++k) m.sb(0xEE0 + k, read_u8(table + k));
-        m.r[26] = static_cast<std::uint32_t>(std::int32_t{before_2});
-        m.r[27] = static_cast<std::uint32_t>(std::int32_t{before_1});
-        m.r[28] = UINT32_MAX;  // no next frame to keep a history for
-        std::vector<std::int16_t> out;
-        for (std::uint32_t b = 0; b < count; b += 8) {
-            const std::uint32_t n = std::min(8u, count - b);
-            for (std::uint32_t k = 0; k < 17 * n; ++k) m.sb(0xA00 + k, read_u8(coded + 17 * (first + b) + k));
-            m.r[4] = 0x260;
-            m.sb(0x260 + 0x3C, n);
-            m.r[7] = 0;
-            m.r[25] = 0;
-            m.r[22] = 17 * n;
-            m.r[24] = 0;
-            m.sh(0xD5A, 0x100);
-            table_stage(m);
-            for (std::uint32_t i = 0; i < 32 * n; ++i) out.push_back(m.lh(0x100 + 2 * i));
-        }
-        return out;
-    }
-
-    // One task of one record whose one entry plays the voice at `position`
-    // for a frame at `pitch`, from the coded stream (table path) or from its
-    // decode (plain path); the frame's 192 stereo frames.
-    std::vector<std::int16_t> play_frame(bool table_path, std::uint32_t position, double pitch, std::uint32_t flags,
-                                         std::uint32_t frame) {
-        const std::uint32_t record = records, at = entry(record, 0), out = outputs + 0x400 * frame;
-        for (std::uint32_t k = 0; k < 80; k += 4) write_u32(at + k, 0);
-        header(record, 1);
-        const auto need = static_cast<std::uint32_t>(std::ceil(192.0 * pitch));
-        write_u32(at + 0x10, static_cast<std::uint32_t>(pitch * 32768.0) << 16);
-        write_u32(at + 0x14, 0x7FFF7FFF);  // left full
-        write_u32(at + 0x18, 0x30003000);  // right at 0.375
-        write_u32(at + 0x1C, 0x7FFF0000);  // dry
-        write_u32(at + 0x44, out);
-        if (table_path) {
-            // The driver's window: from the 64-sample frame holding the
-            // position, a block skipped when it lies in the frame's second half.
-            const std::uint32_t blocks = (need + 6 + (position & 31) + 31) >> 5;
-            const std::uint32_t fetched = blocks + ((position & 63) >> 5);
-            const std::uint32_t piece = frame_data + 0x400 * frame;
-            write_bytes(piece, read_bytes(coded + 17 * 2 * (position >> 6), 17 * fetched));
-            write_u32(at + 0x04, state | flags);
-            write_u32(at + 0x24, piece);
-            write_u16(at + 0x2C, static_cast<std::uint16_t>(17 * fetched));
-            write_u8(at + 0x3C, static_cast<std::uint8_t>(blocks));
-            write_u8(at + 0x3E, static_cast<std::uint8_t>(position & 63));
-            write_u32(at + 0x40, table);
-        } else {
-            const std::uint32_t bytes = ((need + 6 + (position & 3)) * 2 + 6) & ~7u;
-            write_u32(at + 0x24, pcm + 2 * (position & ~3u));
-            write_u16(at + 0x2C, static_cast<std::uint16_t>(bytes));
-            write_u8(at + 0x3E, static_cast<std::uint8_t>(position & 3));
-            write_u16(at + 0x40, static_cast<std::uint16_t>(need + 6));
-        }
-        set_task(record, 1);
-        EXPECT_EQ(run(), 1u);
-        std::vector<std::int16_t> frames;
-        for (std::uint32_t k = 0; k < 384; ++k) frames.push_back(static_cast<std::int16_t>(read_u16(out + 2 * k)));
-        return frames;
-    }
-
-    std::int16_t history(std::uint32_t offset, std::uint32_t i) const {
-        return static_cast<std::int16_t>(read_u16(state + offset + 2 * i));
-    }
-
-    AdpcmEncoder encoder;
-    std::vector<std::int16_t> decoded;
-};
-
-TEST_F(DecoderState, AStreamCutIntoTasksPlaysAsItsUninterruptedDecode) {
-    for (const double pitch : {1.0, 1.5}) {
-        const auto advance = static_cast<std::uint32_t>(192 * pitch);
-        for (std::uint32_t k = 0; k < 64; k += 4) write_u32(state + k, 0x5A5A5A5Au);  // an old voice's history
-        std::uint32_t differing = 0, largest = 0;
-        for (std::uint32_t frame = 0; 1 + advance * (frame + 1) + 200 < samples; ++frame) {
-            const std::uint32_t position = 1 + advance * frame;
-            const std::vector<std::int16_t> coded_frame =
-                play_frame(true, position, pitch, frame == 0 ? 1u : 0u, frame);
-            const std::vector<std::int16_t> decoded_frame = play_frame(false, position, pitch, 0, frame);
-            for (std::uint32_t k = 0; k < 384; ++k) {
-                const auto d = static_cast<std::uint32_t>(std::abs(coded_frame[k] - decoded_frame[k]));
-                differing += d != 0;
-                largest = std::max(largest, d);
-            }
-        }
-        // Both channels carry the tone; every sample of both is the one the
-        // uninterrupted decode gives.
-        EXPECT_EQ(differing, 0u) << "pitch " << pitch << ", largest difference " << largest;
-    }
-}
-
-// What an entry decodes from, by its flags: the state's history, zero when
-// the voice starts, the loop's history when the entry starts at the loop.
-// The history written back is always the one before the block where the
-// next frame begins.
-TEST_F(DecoderState, TheEntrysFlagsChooseTheHistoryItDecodesFrom) {
-    constexpr std::uint32_t at_block = 100;  // blocks into the stream
-    struct Row {
-        const char* what;
-        std::uint32_t flags;
-        bool from_loop;  // else from the state's own history; zero with voice_starts
-    };
-    for (const Row row : {Row{"the state's history", 0, false}, Row{"the voice starts", 1, false},
-                          Row{"the loop starts", 2, true}, Row{"the voice starts, whatever else", 3, false}}) {
-        // The history and the loop history: two different points of the stream.
-        for (std::uint32_t i = 0; i < 16; ++i) {
-            write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * at_block - 16 + i]));
-            write_u16(state + 0x20 + 2 * i, static_cast<std::uint16_t>(decoded[32 * 40 - 16 + i]));
-        }
-        const std::vector<std::uint8_t> loop_before = read_bytes(state + 0x20, 32);
-        stages_seen.clear();
-        AspKvMachine m(rdram, vantor::rsp_dmem());
-        m.stage_entered = note_stage;
-        const std::uint32_t position = 32 * at_block + 5;
-        play_frame(true, position, 1.0, row.flags, 0);  // the run through the normal task path
-        // And once more, seen: the decoded samples as the voice stage meets them.
-        set_task(records, 1);
-        for (std::uint32_t i = 0; i < 16; ++i) {
-            write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * at_block - 16 + i]));
-        }
-        ASSERT_EQ(run_task(m), 1u);
-        ASSERT_GE(stages_seen.size(), 3u);
-        const StageSeen& voice = stages_seen[2];
-        ASSERT_EQ(voice.imem, 0x123Cu);
-        const std::uint32_t start = std::uint32_t{voice.dmem[0xD5A]} << 8 | voice.dmem[0xD5B];
-        const std::uint32_t blocks = (192 + 6 + 5 + 31) >> 5;
-        const std::int16_t before_2 = row.flags & 1 ? 0 : row.from_loop ? decoded[32 * 40 - 2] : decoded[32 * at_block - 2];
-        const std::int16_t before_1 = row.flags & 1 ? 0 : row.from_loop ? decoded[32 * 40 - 1] : decoded[32 * at_block - 1];
-        const std::vector<std::int16_t> expected = decode_in_one_piece(at_block, blocks, before_2, before_1);
-        for (std::uint32_t i = 0; i < 32 * blocks; ++i) {
-            const auto got = static_cast<std::int16_t>(voice.dmem[start + 2 * i] << 8 | voice.dmem[start + 2 * i + 1]);
-            ASSERT_EQ(got, expected[i]) << row.what << ", sample " << i;
-        }
-        // Back in RDRAM: the 16 samples before block 6 of the entry (the next
-        // frame's position 32 * at_block + 197), and the loop history untouched.
-        for (std::uint32_t i = 0; i < 16; ++i) ASSERT_EQ(history(0, i), expected[32 * 6 - 16 + i]) << row.what << " " << i;
-        EXPECT_EQ(read_bytes(state + 0x20, 32), loop_before) << row.what;
-    }
-}
-
-// A looping voice: the run after the wrap (the entry's second pair) starts
-// at the loop and decodes from the loop's history, as the stream does there.
-TEST_F(DecoderState, TheRunAfterALoopWrapResumesFromTheLoopsHistory) {
-    constexpr std::uint32_t loop_block = 40, end_block = 150;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        write_u16(state + 2 * i, static_cast<std::uint16_t>(decoded[32 * (end_block - 3) - 16 + i]));
-        write_u16(state + 0x20 + 2 * i, static_cast<std::uint16_t>(decoded[32 * loop_block - 16 + i]));
-    }
-    // Three blocks up to the loop end, then five from the loop start.
-    const std::uint32_t at = entry(records, 0);
-    header(records, 1);
-    write_u32(at + 0x04, state);
-    write_u32(at + 0x10, 0x80000000u);
-    write_u32(at + 0x14, 0x7FFF7FFF);
-    write_u32(at + 0x18, 0x7FFF7FFF);
-    write_u32(at + 0x1C, 0x7FFF0000);
-    write_bytes(frame_data, read_bytes(coded + 17 * (end_block - 3), 3 * 17));
-    write_bytes(frame_data + 0x100, read_bytes(coded + 17 * loop_block, 5 * 17));
-    write_u32(at + 0x24, frame_data);
-    write_u16(at + 0x2C, 3 * 17);
-    write_u32(at + 0x30, frame_data + 0x100);
-    write_u16(at + 0x38, 5 * 17);
-    write_u8(at + 0x3C, 8);
-    write_u8(at + 0x3D, 1);
-    write_u8(at + 0x3E, 4);
-    write_u32(at + 0x40, table);
-    write_u32(at + 0x44, output);
-    set_task(records, 1);
-    stages_seen.clear();
-    AspKvMachine m(rdram, vantor::rsp_dmem());
-    m.stage_entered = note_stage;
-    ASSERT_EQ(run_task(m), 1u);
-    ASSERT_GE(stages_seen.size(), 4u);
-    const StageSeen& voice = stages_seen[3];  // slot stage, both pairs' table stage, then the voice
-    ASSERT_EQ(voice.imem, 0x123Cu);
-    const std::uint32_t start = std::uint32_t{voice.dmem[0xD5A]} << 8 | voice.dmem[0xD5B];
-    std::vector<std::int16_t> expected(decoded.begin() + 32 * (end_block - 3), decoded.begin() + 32 * end_block);
-    expected.insert(expected.end(), decoded.begin() + 32 * loop_block, decoded.begin() + 32 * (loop_block + 5));
-    for (std::uint32_t i = 0; i < 32 * 8; ++i) {
-        const auto got = static_cast<std::int16_t>(voice.dmem[start + 2 * i] << 8 | voice.dmem[start + 2 * i + 1]);
-        ASSERT_EQ(got, expected[i]) << "sample " << i << (i >= 96 ? " (after the wrap)" : "");
-    }
-    // The next frame starts at entry sample 4 + 192 = 196, block 6: the
-    // third block after the loop start.
-    for (std::uint32_t i = 0; i < 16; ++i) ASSERT_EQ(history(0, i), decoded[32 * (loop_block + 3) - 16 + i]) << i;
-}
-
-// A decoder state the RSP cannot reach: the task is not run, with one line,
-// and RDRAM keeps every byte the task would have written.
-TEST_F(DecoderState, AStateOutsideRdramEndsTheTaskWithOneLineAndWritesNothing) {
-    struct Row {
-        std::uint32_t word;
-        bool runs;
-    };
-    for (const Row row : {Row{0, false}, Row{0x00001000, false}, Row{0x7FFFFFC0, false}, Row{0xC0000000, false},
-                          Row{0x81000000, false}, Row{0x80FFFFF8, false}, Row{0x80FFFFC1, true},
-                          Row{0xA0360000, true}}) {
-        // Two records: a plain entry into buffer 0, then a table entry with a
-        // good state and one with the row's state into buffer 1.
-        const std::uint32_t second = records + 2576, buffer_1 = output + 0x400;
-        header(records, 1);
-        plain_entry(entry(records, 0), output);
-        header(second, 2);
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            const std::uint32_t at = entry(second, i);
-            plain_entry(at, i == 1 ? buffer_1 : 0);
-            write_u32(at + 0x04, i == 0 ? state | 1 : row.word);
-            write_u32(at + 0x24, coded);
-            write_u16(at + 0x2C, 17 * 7);
-            write_u8(at + 0x3C, 7);
-            write_u32(at + 0x40, table);
-        }
-        for (std::uint32_t k = 0; k < 0x800; k += 4) write_u32(output + k, 0xC0FFEE00u + k);
-        for (std::uint32_t k = 0; k < 664; k += 4) write_u32(slots + k, 0x0BADF00Du + k);
-        for (std::uint32_t k = 0; k < 64; k += 4) write_u32(state + k, 0x12345678u + k);
-        const std::vector<std::uint8_t> buffers = read_bytes(output, 0x800), slot_area = read_bytes(slots, 664),
-                                        good_state = read_bytes(state, 64);
-        set_task(records, 2);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(run(), 1u);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        char named[16];
-        std::snprintf(named, sizeof(named), "0x%08X", row.word);
-        if (row.runs) {
-            EXPECT_EQ(printed, "") << named;
-            EXPECT_NE(read_bytes(output, 0x800), buffers) << named;
-            continue;
-        }
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-        EXPECT_NE(printed.find(std::string("record 1 entry 1 names the decoder state ") + named), std::string::npos)
-            << printed;
-        EXPECT_EQ(read_bytes(output, 0x800), buffers) << named;
-        EXPECT_EQ(read_bytes(slots, 664), slot_area) << named;
-        EXPECT_EQ(read_bytes(state, 64), good_state) << named;
-    }
-}
-
-TEST_F(VoiceStage, VolumeRampsReachTheirTargetAtTheFramesLastSample) {
-    prepare(0x8000, 0, 0, 0x7FFF);
-    for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 0x4000);
-    voice_mix_stage(m);
-    // The ramp moves from its start to its target over the 192 samples.
-    for (const std::int32_t i : {0, 95, 191}) {
-        const std::int32_t volume = 0x7FFF * (i + 1) / 192;
-        EXPECT_EQ(m.lh(0x300 + 2 * i), vmulf(vmulf(0x4000, volume), 0x7FFF)) << i;
-    }
-    EXPECT_EQ(m.lh(0x300 + 2 * 191), vmulf(vmulf(0x4000, 0x7FFF), 0x7FFF));
-}
-
 TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
     AESK_NEEDS_PROGRAM("sox", "sox");
     for (const double pitch : {0.5, 1.0, 1.5}) {
@@ -735,7 +407,7 @@ TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
         for (int frame = 0; frame < 60; ++frame) {
             const auto base = static_cast<std::int64_t>(position);
             const auto fraction = static_cast<std::uint32_t>((position - static_cast<double>(base)) * 65536.0);
-            prepare(static_cast<std::uint32_t>(pitch * 32768.0), fraction, 0x7FFF, 0x7FFF);
+            prepare(static_cast<std::uint32_t>(pitch * 4096.0), fraction, 0x7FFF, 0x7FFF);
             for (std::int64_t n = 0; n < 300; ++n) {
                 const double t = static_cast<double>(base - 1 + n) / 32000.0;
                 m.sh(0x800 + 2 * static_cast<std::uint32_t>(n),
@@ -763,6 +435,334 @@ TEST_F(VoiceStage, ResamplingScalesTheFrequencyByThePitch) {
         ASSERT_NE(at, std::string::npos) << stat;
         const double frequency = std::atof(stat.c_str() + stat.find(':', at) + 1);
         EXPECT_NEAR(frequency, 1000.0 * pitch, 10.0 * pitch) << pitch;
+    }
+}
+
+// A test-side ADPCM encoder for the coded frames (the history the frame
+// starts from, then two units of a header byte of table and shift and 32
+// four-bit codes). It predicts exactly as the codec does, so what it writes
+// is what a real encoder would write with these tables, and what it keeps
+// as decoded is what a decoder must give.
+class AdpcmEncoder {
+public:
+    // Order-2 predictors x[n] = a1 x[n-1] + a2 x[n-2] as tables: each row is
+    // the response over eight samples to the sample two back and to the one
+    // before, in Q11.
+    void add_book(double a1, double a2) {
+        std::array<std::array<std::int32_t, 8>, 2> book{};
+        for (int row = 0; row < 2; ++row) {
+            double x2 = row == 0 ? 1.0 : 0.0, x1 = row == 0 ? 0.0 : 1.0;
+            for (int i = 0; i < 8; ++i) {
+                const double x = a1 * x1 + a2 * x2;
+                book[row][i] = static_cast<std::int32_t>(std::lround(x * 2048.0));
+                x2 = x1;
+                x1 = x;
+            }
+        }
+        books.push_back(book);
+    }
+
+    // One frame of 64 samples.
+    std::array<std::uint8_t, Frame::size> encode_frame(const std::int16_t* pcm) {
+        std::array<std::uint8_t, Frame::size> frame{};
+        frame[0] = static_cast<std::uint8_t>(history_2 >> 8);
+        frame[1] = static_cast<std::uint8_t>(history_2);
+        frame[2] = static_cast<std::uint8_t>(history_1 >> 8);
+        frame[3] = static_cast<std::uint8_t>(history_1);
+        for (std::uint32_t u = 0; u < 2; ++u) {
+            const auto unit = encode_unit(pcm + 32 * u);
+            std::copy(unit.begin(), unit.end(), frame.begin() + Frame::unit(u));
+        }
+        return frame;
+    }
+
+    std::vector<std::array<std::array<std::int32_t, 8>, 2>> books;
+    std::map<unsigned, int> used;  // units per table
+    std::vector<std::int16_t> decoded;
+
+private:
+    // One unit of 32 samples; the best table and shift by squared error.
+    std::array<std::uint8_t, 17> encode_unit(const std::int16_t* pcm) {
+        std::array<std::uint8_t, 17> best_block{};
+        std::array<std::int16_t, 32> best_out{};
+        std::int64_t best_error = INT64_MAX;
+        for (std::size_t b = 0; b < books.size(); ++b) {
+            for (unsigned shift = 0; shift <= 12; ++shift) {
+                std::array<std::uint8_t, 17> block{};
+                std::array<std::int16_t, 32> decoded_here{};
+                block[0] = static_cast<std::uint8_t>(b << 4 | shift);
+                std::int32_t p2 = history_2, p1 = history_1;
+                std::int64_t error = 0;
+                for (unsigned g = 0; g < 4; ++g) {
+                    std::int32_t residual[8], out[8];
+                    for (unsigned i = 0; i < 8; ++i) {
+                        std::int64_t base = std::int64_t{books[b][0][i]} * p2 + std::int64_t{books[b][1][i]} * p1;
+                        for (unsigned j = 0; j < i; ++j) base += std::int64_t{books[b][1][i - j - 1]} * residual[j];
+                        const double step = 2048.0 * (1 << shift);
+                        const auto code = static_cast<std::int32_t>(
+                            std::clamp<double>(std::round((2048.0 * pcm[8 * g + i] - static_cast<double>(base)) / step), -8, 7));
+                        residual[i] = code * (1 << shift);
+                        out[i] = static_cast<std::int32_t>(
+                            std::clamp<std::int64_t>((base + std::int64_t{residual[i]} * 2048) >> 11, -32768, 32767));
+                        decoded_here[8 * g + i] = static_cast<std::int16_t>(out[i]);
+                        const std::int64_t e = out[i] - pcm[8 * g + i];
+                        error += e * e;
+                        block[1 + 4 * g + i / 2] |= static_cast<std::uint8_t>((code & 15) << ((i & 1) ? 0 : 4));
+                    }
+                    p2 = out[6];
+                    p1 = out[7];
+                }
+                if (error < best_error) {
+                    best_error = error;
+                    best_block = block;
+                    best_out = decoded_here;
+                }
+            }
+        }
+        history_2 = best_out[30];
+        history_1 = best_out[31];
+        decoded.insert(decoded.end(), best_out.begin(), best_out.end());
+        ++used[best_block[0] >> 4];
+        return best_block;
+    }
+
+    std::int16_t history_2 = 0, history_1 = 0;
+};
+
+TEST_F(VoiceStage, AdpcmFromATestEncoderDecodesExactlyAndWithinTheCodecsError) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
+    aesk_testing::TempFolder folder("adpcm");
+    std::vector<std::int16_t> pcm = sox_sine(folder, "440");
+    const std::vector<std::int16_t> second = sox_sine(folder, "1250");
+    pcm.insert(pcm.end(), second.begin(), second.end());
+    ASSERT_EQ(pcm.size(), 8192u);
+
+    AdpcmEncoder encoder;
+    for (const double f : {440.0, 1250.0}) encoder.add_book(2.0 * std::cos(2.0 * M_PI * f / 32000.0), -1.0);
+    encoder.add_book(0.0, 0.0);  // no prediction
+
+    constexpr std::uint32_t frames_per_call = 8, out = 0x100;
+    std::vector<std::int16_t> decoded;
+    std::memset(vantor::rsp_dmem(), 0, vantor::dmem_size);
+    for (std::size_t b = 0; b < encoder.books.size(); ++b)
+        for (unsigned row = 0; row < 2; ++row)
+            for (unsigned i = 0; i < 8; ++i)
+                m.sh(0xEE0 + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
+                     static_cast<std::uint32_t>(encoder.books[b][row][i]));
+    for (std::size_t first = 0; first < pcm.size(); first += 64 * frames_per_call) {
+        for (std::uint32_t k = 0; k < frames_per_call; ++k) {
+            const auto frame = encoder.encode_frame(pcm.data() + first + 64 * k);
+            for (std::uint32_t i = 0; i < Frame::size; ++i) m.sb(0xA00 + Frame::size * k + i, frame[i]);
+        }
+        m.r[4] = 0x260;
+        m.sb(0x260 + Entry::table_blocks, 2 * frames_per_call);
+        m.sb(0x260 + Entry::sample_offset, 0);
+        m.r[25] = 1;   // segment 1 of the entry
+        m.r[22] = Frame::size * frames_per_call;
+        m.r[24] = 0;
+        m.sh(0xD5A, out);
+        table_stage(m);
+        ASSERT_EQ(m.r[7], 2 * frames_per_call);
+        for (std::uint32_t i = 0; i < 64 * frames_per_call; ++i) decoded.push_back(m.lh(out + 2 * i));
+    }
+    // Both tuned tables were used: the header's table bits matter.
+    EXPECT_GT(encoder.used[0], 50);
+    EXPECT_GT(encoder.used[1], 50);
+    EXPECT_EQ(decoded, encoder.decoded);
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        signal += double(pcm[i]) * pcm[i];
+        noise += double(decoded[i] - pcm[i]) * (decoded[i] - pcm[i]);
+    }
+    // Four-bit codes on a well-predicted sine: far better than 40 dB.
+    EXPECT_GT(10.0 * std::log10(signal / noise), 40.0);
+}
+
+// A coded voice across audio tasks: one stream coded by the test encoder,
+// played one block per task through the whole program, beside its decode as
+// 16-bit samples. Entries are filled as the driver fills them.
+class CodedStream : public AspKv {
+protected:
+    static constexpr std::uint32_t table = 0x80350000, coded = 0x80370000, pcm = 0x80400000;
+    static constexpr std::uint32_t outputs = 0x80600000;
+    static constexpr std::uint32_t samples = 12800;
+
+    void SetUp() override {
+        AspKv::SetUp();
+        AESK_NEEDS_PROGRAM("sox", "sox");
+        aesk_testing::TempFolder folder("adpcm-stream");
+        // A 441 Hz tone: 72.56 samples a period, so no block boundary falls
+        // at the same phase twice.
+        std::vector<std::int16_t> tone = sox_sine(folder, "441");
+        while (tone.size() < samples) tone.insert(tone.end(), tone.begin(), tone.begin() + 4096);
+        tone.resize(samples);
+        encoder.add_book(2.0 * std::cos(2.0 * M_PI * 441.0 / 32000.0), -1.0);
+        encoder.add_book(0.0, 0.0);
+        for (std::size_t b = 0; b < encoder.books.size(); ++b)
+            for (std::uint32_t row = 0; row < 2; ++row)
+                for (std::uint32_t i = 0; i < 8; ++i)
+                    write_u16(table + 32 * static_cast<std::uint32_t>(b) + 16 * row + 2 * i,
+                              static_cast<std::uint16_t>(encoder.books[b][row][i]));
+        for (std::uint32_t f = 0; f < samples / 64; ++f) {
+            const auto frame = encoder.encode_frame(tone.data() + 64 * f);
+            write_bytes(coded + Frame::size * f, frame.data(), frame.size());
+        }
+        decoded = encoder.decoded;
+        for (std::uint32_t i = 0; i < samples; ++i) write_u16(pcm + 2 * i, static_cast<std::uint16_t>(decoded[i]));
+    }
+
+    // One segment's data fields as the driver writes them, at `field`
+    // (first_piece or extra_first_piece); its sub-offset.
+    std::uint32_t segment(std::uint32_t at, bool coded_path, bool second, std::uint32_t p, std::uint32_t count) {
+        const std::uint32_t field = second ? Entry::extra_first_piece : Entry::first_piece;
+        const std::uint32_t l = count + 6;
+        if (coded_path) {
+            const std::uint32_t units = (l + (p & 31) + 31) >> 5;
+            write_u32(at + field, coded + Frame::size * (p >> 6));
+            write_u16(at + field + 8, static_cast<std::uint16_t>(((units + ((p & 63) >> 5) + 1) >> 1) * Frame::size));
+            write_u8(at + (second ? Entry::table_extra : Entry::table_blocks), static_cast<std::uint8_t>(units));
+            write_u8(at + (second ? Entry::extra_sample_offset : Entry::sample_offset), static_cast<std::uint8_t>(p & 63));
+            write_u32(at + Entry::table_address, table);
+            return p & 31;
+        }
+        write_u32(at + field, pcm + 2 * (p & 0xFFFC));
+        write_u16(at + field + 8, static_cast<std::uint16_t>(((l + (p & 3)) * 2 + 6) & 0x1FFF8));
+        write_u8(at + (second ? Entry::extra_sample_offset : Entry::sample_offset), static_cast<std::uint8_t>(p & 3));
+        write_u16(at + (second ? Entry::fetch_extra : Entry::sample_count), static_cast<std::uint16_t>(l));
+        return p & 3;
+    }
+
+    // One task of one record whose one entry plays the voice for a block at
+    // `pitch`: from `p1`, or when `c1` is given, c1 samples up to a loop end
+    // and the rest from the loop start `p2`. The block's 192 stereo frames.
+    std::vector<std::int16_t> play(bool coded_path, std::uint32_t p1, double pitch, std::uint32_t block,
+                                   std::uint32_t c1 = 0, std::uint32_t p2 = 0) {
+        const std::uint32_t record = records, at = entry(record, 0), out = outputs + 0x400 * block;
+        for (std::uint32_t k = 0; k < 80; k += 4) write_u32(at + k, 0);
+        header(record, 1);
+        const auto pitch_field = static_cast<std::uint32_t>(std::lround(pitch * 4096.0));
+        const std::uint32_t need = (pitch_field * 192 + 4095) >> 12;
+        write_u32(at + Entry::gains, 0x7FFF0000);      // left full
+        write_u32(at + Entry::gains + 4, 0x30000000);  // right at 0.375
+        write_u16(at + Entry::pitch, pitch_field);
+        write_u32(at + Entry::output_buffer, out);
+        if (c1 == 0) {
+            segment(at, coded_path, false, p1, need);
+            write_u16(at + Entry::window_span, Entry::whole_window);
+        } else {
+            const std::uint32_t s1 = segment(at, coded_path, false, p1, c1);
+            const std::uint32_t s2 = segment(at, coded_path, true, p2, need + 6 - c1 - 6);
+            write_u16(at + Entry::window_span, static_cast<std::uint16_t>(c1 + s1));
+            write_u16(at + Entry::loop_point, static_cast<std::uint16_t>(s2 | Entry::loop_in_second));
+        }
+        set_task(record, 1);
+        AspKvMachine m(rdram, vantor::rsp_dmem());
+        m.stage_entered = note_stage;
+        stages_seen.clear();
+        EXPECT_EQ(run_task(m), 1u);
+        std::vector<std::int16_t> frames;
+        for (std::uint32_t k = 0; k < 384; ++k) frames.push_back(static_cast<std::int16_t>(read_u16(out + 2 * k)));
+        return frames;
+    }
+
+    // The samples the voice stage of the last task found at its sample start.
+    std::vector<std::int16_t> seen_samples(std::uint32_t count) const {
+        for (const StageSeen& s : stages_seen) {
+            if (s.imem != 0x15F8) continue;
+            const std::uint32_t start = std::uint32_t{s.dmem[0xD5A]} << 8 | s.dmem[0xD5B];
+            std::vector<std::int16_t> out;
+            for (std::uint32_t i = 0; i < count; ++i)
+                out.push_back(static_cast<std::int16_t>(s.dmem[(start + 2 * i) & 0xFFF] << 8 | s.dmem[(start + 2 * i + 1) & 0xFFF]));
+            return out;
+        }
+        ADD_FAILURE() << "no voice stage ran";
+        return {};
+    }
+
+    std::vector<std::int16_t> expected(std::uint32_t from, std::uint32_t count) const {
+        return {decoded.begin() + from, decoded.begin() + from + count};
+    }
+
+    AdpcmEncoder encoder;
+    std::vector<std::int16_t> decoded;
+};
+
+TEST_F(CodedStream, AStreamCutIntoTasksPlaysAsItsUninterruptedDecode) {
+    for (const double pitch : {1.0, 1.5}) {
+        const auto advance = static_cast<std::uint32_t>(192 * pitch);
+        std::uint32_t differing = 0, largest = 0, blocks = 0;
+        for (std::uint32_t block = 0; 1 + advance * (block + 1) + 200 < samples; ++block, ++blocks) {
+            const std::uint32_t position = 1 + advance * block;
+            const std::vector<std::int16_t> coded_block = play(true, position, pitch, block);
+            const std::vector<std::int16_t> decoded_block = play(false, position, pitch, block);
+            for (std::uint32_t k = 0; k < 384; ++k) {
+                const auto d = static_cast<std::uint32_t>(std::abs(coded_block[k] - decoded_block[k]));
+                differing += d != 0;
+                largest = std::max(largest, d);
+            }
+        }
+        // Both channels carry the tone; every sample of both is the one the
+        // uninterrupted decode gives.
+        EXPECT_GT(blocks, 40u);
+        EXPECT_EQ(differing, 0u) << "pitch " << pitch << ", largest difference " << largest;
+    }
+}
+
+// A run decodes from the history its first frame carries, whatever lies
+// before it, also when it starts in the frame's second unit.
+TEST_F(CodedStream, ARunStartsFromTheHistoryItsFirstFrameCarries) {
+    struct Row {
+        const char* what;
+        std::uint32_t unit;  // the unit holding the position
+        bool spoil_before;   // the frame before made garbage
+        bool change_history; // the first frame's history changed
+    };
+    const std::vector<std::uint8_t> intact = read_bytes(coded, Frame::size * (samples / 64));
+    for (const Row row : {Row{"first unit", 100, false, false}, Row{"second unit", 101, false, false},
+                          Row{"first unit, garbage before", 100, true, false},
+                          Row{"second unit, garbage before", 101, true, false},
+                          Row{"first unit, other history", 100, false, true}}) {
+        write_bytes(coded, intact);
+        const std::uint32_t frame = coded + Frame::size * (row.unit / 2);
+        if (row.spoil_before) {
+            for (std::uint32_t k = 0; k < Frame::size; ++k) write_u8(frame - Frame::size + k, 0xA5);
+        }
+        if (row.change_history) write_u16(frame + Frame::history_1, read_u16(frame + Frame::history_1) ^ 0x0800);
+        play(true, 32 * row.unit + 5, 1.0, 0);
+        const std::uint32_t units = (192 + 6 + 5 + 31) >> 5;
+        const std::vector<std::int16_t> got = seen_samples(32 * units), want = expected(32 * row.unit, 32 * units);
+        if (row.change_history) {
+            EXPECT_NE(std::vector(got.begin(), got.begin() + 32), std::vector(want.begin(), want.begin() + 32));
+            // The next frame starts from its own history again.
+            const std::uint32_t next = row.unit % 2 == 0 ? 64 : 32;
+            EXPECT_EQ(std::vector(got.begin() + next, got.end()), std::vector(want.begin() + next, want.end()));
+        } else {
+            EXPECT_EQ(got, want) << row.what;
+        }
+    }
+}
+
+// A looping voice: the run after the wrap (segment 2) starts at the loop and
+// decodes from the loop frame's own history; the voice stage goes on there
+// past segment 1's span, on the coded path as on the 16-bit one.
+TEST_F(CodedStream, ALoopWrapPlaysTheLoopStartFromItsOwnFrame) {
+    constexpr std::uint32_t loop_end = 32 * 150;
+    for (const std::uint32_t loop_start : {32u * 40, 32u * 41 + 7}) {
+        const std::uint32_t p1 = loop_end - 92;  // in unit 147, a frame's second unit
+        const std::vector<std::int16_t> coded_block = play(true, p1, 1.0, 0, 92, loop_start);
+        // What the voice stage found: segment 1's units, then segment 2's.
+        const std::uint32_t units_1 = (98 + (p1 & 31) + 31) >> 5, units_2 = (106 + (loop_start & 31) + 31) >> 5;
+        const std::vector<std::int16_t> got = seen_samples(32 * (units_1 + units_2));
+        std::vector<std::int16_t> want = expected(p1 & ~31u, 32 * units_1);
+        const std::vector<std::int16_t> after = expected(loop_start & ~31u, 32 * units_2);
+        want.insert(want.end(), after.begin(), after.end());
+        EXPECT_EQ(got, want) << loop_start;
+
+        const std::vector<std::int16_t> plain_block = play(false, p1, 1.0, 1, 92, loop_start);
+        EXPECT_EQ(coded_block, plain_block) << loop_start;
+        // Output frame 92 is the loop start's sample.
+        EXPECT_EQ(plain_block[2 * 92], vmulf(decoded[loop_start], 0x7FFF)) << loop_start;
+        EXPECT_EQ(plain_block[2 * 91], vmulf(decoded[loop_end - 1], 0x7FFF)) << loop_start;
     }
 }
 

@@ -24,8 +24,19 @@ constexpr std::uint32_t ring = 0x80230000u, pieces = 0x80240000u, submit_code = 
 std::uint8_t* test_rdram = nullptr;
 std::uint32_t block_made = 0;
 
-// The voice layer as the records see it: one plain entry per sounding voice
-// whose first piece is that voice's own data for this block.
+// What the stand-in voice layer gives voice v in block b: its own pitch,
+// fraction, gains and increments, so the microcode shows which it read.
+std::uint32_t pitch_of(std::uint32_t v, std::uint32_t b) { return 0x1000 + 0x10 * v + b; }
+std::uint32_t fraction_of(std::uint32_t v, std::uint32_t b) { return 0x4000 * v + 0x100 * b + 1; }
+std::uint32_t gain_of(std::uint32_t v, std::uint32_t b, std::uint32_t c) { return (0x1000u * (v + 1) + 0x100 * c + b) << 16; }
+std::uint32_t increment_of(std::uint32_t v, std::uint32_t b, std::uint32_t c) { return 0x100u * (v + 1) + 0x10 * c - b; }
+// Voice 2's data lies in two pieces: the first 240 bytes, then the rest
+// from another place.
+constexpr std::uint32_t split_voice = 2, split_at = 240, moved = 0x8000;
+std::uint32_t piece_of(std::uint32_t v, std::uint32_t b) { return pieces + 0x1000 * v + 0x400 * b; }
+
+// The voice layer as the records see it: one 16-bit entry per sounding
+// voice whose pieces are that voice's own data for this block.
 void voice_entry_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t count_at = mips::load_u32(rdram, mips::addr(AudioDriver::current_count));
     const std::uint32_t count = mips::load_u16(rdram, mips::addr(count_at));
@@ -35,13 +46,22 @@ void voice_entry_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t voice = (mips::lo32(ctx->r[mips::a0]) - voices) / SynthVoice::size;
     const auto put = [&](std::uint32_t offset, std::uint32_t value) { mips::store_u32(rdram, mips::addr(entry + offset), value); };
     const auto put16 = [&](std::uint32_t offset, std::uint32_t value) { mips::sh(rdram, mips::addr(entry + offset), value); };
-    put(0x10, 0x80000000u);  // pitch 1.0 as the voice stage reads it
-    put(0x14, 0x40004000u);
-    put(0x18, 0x20002000u);
-    put(0x1C, 0x7FFF0000u);
-    put(AudioVoiceEntry::first_piece, pieces + 0x1000 * voice + 0x400 * block_made);
-    put16(AudioVoiceEntry::first_length, 400);
-    put16(AudioVoiceEntry::second_length, 0);
+    for (std::uint32_t c = 0; c < AudioVoiceEntry::channels; ++c) {
+        put(AudioVoiceEntry::gains + 4 * c, gain_of(voice, block_made, c));
+        put(AudioVoiceEntry::gain_increments + 4 * c, increment_of(voice, block_made, c));
+    }
+    put16(AudioVoiceEntry::pitch, pitch_of(voice, block_made));
+    put16(AudioVoiceEntry::fraction, fraction_of(voice, block_made));
+    put(AudioVoiceEntry::first_piece, piece_of(voice, block_made));
+    if (voice == split_voice) {
+        put(AudioVoiceEntry::second_piece, piece_of(voice, block_made) + moved);
+        put16(AudioVoiceEntry::first_length, split_at);
+        put16(AudioVoiceEntry::second_length, 400 - split_at);
+    } else {
+        put16(AudioVoiceEntry::first_length, 400);
+        put16(AudioVoiceEntry::second_length, 0);
+    }
+    put16(AudioVoiceEntry::window_span, AudioVoiceEntry::whole_window);
     mips::sb(rdram, mips::addr(entry + AudioVoiceEntry::table_blocks), 0);
     mips::sb(rdram, mips::addr(entry + AudioVoiceEntry::sample_offset), 1);
     put16(AudioVoiceEntry::sample_count, 194);
@@ -52,15 +72,20 @@ void voice_entry_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
 struct EntrySeen {
     std::uint32_t record_address;
     std::vector<std::uint8_t> source;  // what the voice stage finds at its sample start
+    std::uint32_t pitch, fraction;     // as the entry in DMEM gives them
+    std::uint32_t gains[4], increments[4];  // as the stage holds them
 };
 std::vector<EntrySeen> seen;
-std::uint32_t entries_begun = 0;
 void note_stage(std::uint32_t imem, const tollan64::rsp::AspKvMachine& m) {
-    // The voice routine runs four times an entry; the first shows its DMEM.
-    if (imem != 0x123C || entries_begun++ % 4 != 0) return;
+    if (imem != 0x15F8) return;  // the voice stage begins
     const std::uint32_t start = m.lhu(0xD5A);
-    EntrySeen e{m.lw(0xD5C), {}};
+    const std::uint32_t entry = m.r[4];
+    EntrySeen e{m.lw(0xD5C), {}, m.lhu(entry + AudioVoiceEntry::pitch), m.lhu(entry + AudioVoiceEntry::fraction), {}, {}};
     for (std::uint32_t k = 0; k < 400; ++k) e.source.push_back(m.lbu(start + k));
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        e.gains[c] = m.r[11 + c];
+        e.increments[c] = m.r[15 + c];
+    }
     seen.push_back(std::move(e));
 }
 
@@ -82,7 +107,6 @@ class AudioRecordsContract : public vantor::testing::RdramTest {};
 TEST_F(AudioRecordsContract, TheMicrocodeWritesEachRecordsBufferFromThePiecesTheEntriesName) {
     test_rdram = rdram;
     seen.clear();
-    entries_begun = 0;
     vantor::bind_function_address(AudioDriver::voice_entry, voice_entry_stand_in);
     vantor::bind_function_address(submit_code, submit_runs_the_microcode);
     write_u32(AudioDriver::callbacks, submit_code);
@@ -91,7 +115,7 @@ TEST_F(AudioRecordsContract, TheMicrocodeWritesEachRecordsBufferFromThePiecesThe
     write_u16(AudioDriver::records_per_frame, 4);
     write_u32(AudioDriver::current_count, AudioDriver::record_counts);
     write_u32(AudioDriver::current_records, arrays);
-    for (std::uint32_t k = 0; k < 0x4000; k += 4) write_u32(pieces + k, 0x01000300u + 0x00050007u * k);
+    for (std::uint32_t k = 0; k < 0x10000; k += 4) write_u32(pieces + k, 0x01000300u + 0x00050007u * k);
     for (std::uint32_t k = 0; k < 4 * 768 + 16; k += 4) write_u32(ring + k, 0xDEADBEEFu);
     // Voices 0 and 2 sound in blocks 0 and 2; block 1 has none.
     write_u8(voices + 0 * 104, 2);
@@ -111,13 +135,25 @@ TEST_F(AudioRecordsContract, TheMicrocodeWritesEachRecordsBufferFromThePiecesThe
         for (std::uint32_t k = 0; k < 768; k += 4) ASSERT_NE(read_u32(ring + 768 * b + k), 0xDEADBEEFu) << b << " +" << k;
     }
     EXPECT_EQ(read_u32(ring + 3 * 768), 0xDEADBEEFu);
-    // Each entry's source area holds exactly its piece.
+    // Each entry's source area holds exactly its pieces, and the voice
+    // stage reads the pitch, fraction, gains and increments the entry got.
     ASSERT_EQ(seen.size(), 4u);
-    const std::uint32_t expected_piece[4][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};  // voice, block
+    const std::uint32_t expected[4][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};  // voice, block
     for (std::uint32_t e = 0; e < 4; ++e) {
-        const std::uint32_t piece = pieces + 0x1000 * expected_piece[e][0] + 0x400 * expected_piece[e][1];
-        EXPECT_EQ(seen[e].source, read_bytes(piece, 400)) << "entry " << e;
+        const std::uint32_t v = expected[e][0], b = expected[e][1];
+        std::vector<std::uint8_t> source = read_bytes(piece_of(v, b), 400);
+        if (v == split_voice) {
+            const std::vector<std::uint8_t> rest = read_bytes(piece_of(v, b) + moved, 400 - split_at);
+            std::copy(rest.begin(), rest.end(), source.begin() + split_at);
+        }
+        EXPECT_EQ(seen[e].source, source) << "entry " << e;
         EXPECT_EQ(seen[e].record_address, arrays + 2576 * (e / 2 == 0 ? 0 : 2)) << "entry " << e;
+        EXPECT_EQ(seen[e].pitch, pitch_of(v, b)) << "entry " << e;
+        EXPECT_EQ(seen[e].fraction, fraction_of(v, b)) << "entry " << e;
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(seen[e].gains[c], gain_of(v, b, c)) << "entry " << e << " channel " << c;
+            EXPECT_EQ(seen[e].increments[c], increment_of(v, b, c)) << "entry " << e << " channel " << c;
+        }
     }
     EXPECT_EQ(read_u8(AudioDriver::task_pending), 1u);
 }

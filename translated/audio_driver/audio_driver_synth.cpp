@@ -25,8 +25,6 @@ constexpr std::uint32_t block_samples = 192;
 constexpr std::uint32_t window_extra = 6;
 // The past-the-end run a one-shot's last entry is given.
 constexpr std::uint32_t end_run = 32;
-constexpr std::uint32_t inside_sample = 0x4000;
-constexpr std::uint32_t at_second_segment = 0x8000;
 
 double voice_double(std::uint8_t* rdram, gpr address) { return std::bit_cast<double>(mips::load_u64(rdram, address)); }
 float voice_float(std::uint8_t* rdram, gpr address) { return std::bit_cast<float>(mips::load_u32(rdram, address)); }
@@ -84,12 +82,12 @@ void segment_data(std::uint8_t* rdram, RegisterContext* ctx, gpr voice, gpr entr
         mips::sh(rdram, entry + (second ? AudioVoiceEntry::fetch_extra : AudioVoiceEntry::sample_count), l);
     } else if (format == SynthVoice::format_frames) {
         const std::uint32_t units = (l + (p & 31) + 31) >> 5;
-        const gpr source = mips::addu(base, mips::sx32(SynthVoice::header_bytes + (p >> 6) * SynthVoice::frame_bytes));
-        const std::uint32_t bytes = ((units + ((p & 63) >> 5) + 1) >> 1) * SynthVoice::frame_bytes;
+        const gpr source = mips::addu(base, mips::sx32(CodedSampleFrame::header_size + (p >> 6) * CodedSampleFrame::size));
+        const std::uint32_t bytes = ((units + ((p & 63) >> 5) + 1) >> 1) * CodedSampleFrame::size;
         gpr header = base;
         if (cached) {
             support::call(rdram, ctx, func_8007F380,
-                          {field, source, bytes, mips::addu(base, SynthVoice::header_bytes)});
+                          {field, source, bytes, mips::addu(base, CodedSampleFrame::header_size)});
             header = support::call(rdram, ctx, func_8007F094, {base});
         } else {
             direct(source, bytes);
@@ -312,14 +310,14 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t s1 = sub_offset(format, first.start), s2 = sub_offset(format, second.start);
     mips::sh(rdram, entry + AudioVoiceEntry::start_skip, skip);
     if (kind == Kind::plain) {
-        mips::sh(rdram, entry + AudioVoiceEntry::window_span, inside_sample);
+        mips::sh(rdram, entry + AudioVoiceEntry::window_span, AudioVoiceEntry::whole_window);
     } else if (kind == Kind::end) {
         mips::sh(rdram, entry + AudioVoiceEntry::window_span, first.count + s1);
         mips::sh(rdram, entry + AudioVoiceEntry::loop_point, first.count + s1 - end_run);
     } else {
         mips::sh(rdram, entry + AudioVoiceEntry::window_span, first.count + s1);
         mips::sh(rdram, entry + AudioVoiceEntry::loop_point,
-                 second.count != 0 ? (loop_point + s2) | at_second_segment : loop_point + s1);
+                 second.count != 0 ? (loop_point + s2) | AudioVoiceEntry::loop_in_second : loop_point + s1);
     }
     mips::sb(rdram, voice + SynthVoice::slot, slot);
 

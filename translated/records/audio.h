@@ -25,64 +25,72 @@ struct AudioVoiceRecord {
     static constexpr std::uint32_t output_buffer(std::uint32_t n) { return entry(n - 1) + 0x44; }
 };
 
-// One voice entry of a record.
+// One voice entry of a record. Segment 1 is the run of sample data played
+// from the voice's position, segment 2 the run played after a loop wrap.
 struct AudioVoiceEntry {
     static constexpr std::uint32_t size = 80;
-    static constexpr std::uint32_t control = 0x00;          // u32, read by the voice stages
-    // u32: RDRAM address of the voice's `AudioDecoderState` (table path), with
-    // the flags below in its low three bits, which the RSP's DMA ignores.
-    static constexpr std::uint32_t decoder_state = 0x04;
-    static constexpr std::uint32_t voice_starts = 0x1;      // the history starts at zero
-    static constexpr std::uint32_t loop_starts = 0x2;       // the first pair starts at the loop
-    static constexpr std::uint32_t decoder_state_flags = 0x7;
-    static constexpr std::uint32_t voice_params = 0x10;     // 4 × u32, one per voice-stage call
-    static constexpr std::uint32_t gains = 0x00;            // s32[4], 16.16: gain << 16
-    static constexpr std::uint32_t gain_increments = 0x10;  // s32[4], 16.16 a sample; 0 on a first block
-    static constexpr std::uint32_t fraction = 0x20;         // u16, 0.16 fraction of the start position
-    static constexpr std::uint32_t pitch = 0x22;            // u16, 4.12
+    static constexpr std::uint32_t channels = 4;            // left, right, effect send, mixer-state send
+    static constexpr std::uint32_t gains = 0x00;            // s32[4], 16.16: the gain at the block's start
+    static constexpr std::uint32_t gain_increments = 0x10;  // s32[4], 16.16 per output sample
+    static constexpr std::uint32_t fraction = 0x20;         // u16, 0.16: the start position's fraction
+    static constexpr std::uint32_t pitch = 0x22;            // u16, 4.12: source samples per output sample
     static constexpr std::uint32_t first_piece = 0x24;      // u32 RDRAM address
     static constexpr std::uint32_t second_piece = 0x28;     // u32 RDRAM address
-    static constexpr std::uint32_t first_length = 0x2C;     // u16; 0 ends the list
-    static constexpr std::uint32_t second_length = 0x2E;    // u16; 0 = none
-    static constexpr std::uint32_t extra_first_piece = 0x30;
+    static constexpr std::uint32_t first_length = 0x2C;     // u16 bytes; 0 ends the list
+    static constexpr std::uint32_t second_length = 0x2E;    // u16 bytes; 0 = none
+    static constexpr std::uint32_t extra_first_piece = 0x30;   // segment 2 in the same form; 0 = none
     static constexpr std::uint32_t extra_second_piece = 0x34;
-    static constexpr std::uint32_t extra_first_length = 0x38;   // u16
-    static constexpr std::uint32_t extra_second_length = 0x3A;  // u16
-    static constexpr std::uint32_t table_blocks = 0x3C;     // u8: 0 plain path, else blocks of 32 samples
-    static constexpr std::uint32_t table_extra = 0x3D;      // u8: table path processes the second pair too
-    static constexpr std::uint32_t sample_offset = 0x3E;    // u8
-    static constexpr std::uint32_t extra_sample_offset = 0x3F;  // u8, the same for the second pair
-    static constexpr std::uint32_t sample_count = 0x40;     // u16 (plain path)
-    static constexpr std::uint32_t table_address = 0x40;    // u32 (table path), 256-byte table
-    static constexpr std::uint32_t fetch_extra = 0x42;      // u16 (plain path)
+    static constexpr std::uint32_t extra_first_length = 0x38;  // u16
+    static constexpr std::uint32_t extra_second_length = 0x3A; // u16
+    static constexpr std::uint32_t table_blocks = 0x3C;     // u8: 0 the 16-bit path, else segment 1's 32-sample units
+    static constexpr std::uint32_t table_extra = 0x3D;      // u8: segment 2's 32-sample units (coded path)
+    static constexpr std::uint32_t sample_offset = 0x3E;    // u8: segment 1's first sample in its first unit
+    static constexpr std::uint32_t extra_sample_offset = 0x3F;  // u8: the same for segment 2
+    static constexpr std::uint32_t sample_count = 0x40;     // u16 (16-bit path): segment 1's length
+    static constexpr std::uint32_t table_address = 0x40;    // u32 (coded path): the 256-byte sample header
+    static constexpr std::uint32_t fetch_extra = 0x42;      // u16 (16-bit path): segment 2's length, 0 = none
     static constexpr std::uint32_t output_buffer = 0x44;    // u32, nonzero only in the last entry
-    static constexpr std::uint32_t window_span = 0x48;      // u16, 0x4000 when the window lies inside the sample
-    static constexpr std::uint32_t loop_point = 0x4A;       // u16, loop or end point; bit 15: at the second pair
-    static constexpr std::uint32_t position_step = 0x4C;    // u16, low bits of length × pitch × 16 + fraction
-    static constexpr std::uint32_t start_skip = 0x4E;       // u16, samples of a whole loop before the position
+    // u16: 0x4000 when the whole window lies inside segment 1; else the
+    // sample index (counted from the segment's first fetched sample) where
+    // segment 1's data ends.
+    static constexpr std::uint32_t window_span = 0x48;
+    static constexpr std::uint32_t whole_window = 0x4000;
+    // u16: where reading goes on past the span: bit 15 set, the index in
+    // segment 2; else the index in segment 1 (the loop start, or at a
+    // one-shot's end the 32 samples after the end, played again).
+    static constexpr std::uint32_t loop_point = 0x4A;
+    static constexpr std::uint32_t loop_in_second = 0x8000;
+    static constexpr std::uint32_t position_step = 0x4C;    // u16
+    static constexpr std::uint32_t start_skip = 0x4E;       // u16: samples from segment 1's start to the position
 };
 
-// A voice's table-decoder history, kept in RDRAM from one audio task to the
-// next: a voice longer than one frame is coded as one stream, each block
-// predicted from the samples before it. The driver gives each voice one,
-// 8-byte aligned, and names it in every table-path entry of the voice.
-struct AudioDecoderState {
-    static constexpr std::uint32_t size = 64;
-    static constexpr std::uint32_t history_samples = 16;
-    // 16 × i16: the samples decoded just before the block where the voice's
-    // next frame starts; the decoder predicts from the last two. The
-    // microcode writes it after each entry.
-    static constexpr std::uint32_t history = 0x00;
-    // 16 × i16: the history at the block where the loop starts, as the
-    // sample's loop data gives it. The driver writes it; the microcode only
-    // reads it, for every second pair (played after the loop wraps) and for a
-    // first pair flagged `AudioVoiceEntry::loop_starts`.
-    static constexpr std::uint32_t loop_history = 0x20;
+// A sample in the coded format: a 256-byte header of eight 32-byte
+// prediction tables, then frames of 64 samples. Each frame carries the two
+// decoded samples before it, so decoding can start at any frame: a voice
+// resumes where its last block ended, and the run after a loop wrap starts
+// from the loop frame's own history, with no state kept between tasks.
+struct CodedSampleFrame {
+    static constexpr std::uint32_t size = 40;
+    static constexpr std::uint32_t samples = 64;
+    static constexpr std::uint32_t header_size = 256;
+    static constexpr std::uint32_t history_2 = 0x00;        // s16: the sample two before the frame
+    static constexpr std::uint32_t history_1 = 0x02;        // s16: the sample just before it
+    // Two units of 32 samples: a byte whose high four bits choose the table
+    // and whose low four bits give the shift, then 16 bytes of 4-bit codes.
+    static constexpr std::uint32_t units = 0x04;
+    static constexpr std::uint32_t unit_bytes = 17;
+    static constexpr std::uint32_t unit_samples = 32;
+    static constexpr std::uint32_t unit(std::uint32_t k) { return units + unit_bytes * k; }
 };
 
-// A record's slot area: 32 slots of 8 bytes, then the mixer state.
+// A record's slot area: 32 slots of 8 bytes, then the mixer state. Slot k
+// holds what entry k of the last record sent on its four channels at its
+// last sample (s16 each); when that voice is cut off, the next record folds
+// them into the mixer state's offsets, which fade them out instead of a
+// click.
 struct AudioSlotArea {
     static constexpr std::uint32_t slot_bytes = 256;
+    static constexpr std::uint32_t slot_size = 8;
     static constexpr std::uint32_t mixer_state = 256;
     static constexpr std::uint32_t mixer_state_size = 408;
     static constexpr std::uint32_t size = 664;  // the driver's state block
@@ -226,14 +234,11 @@ struct SynthVoice {
     // States, envelope phases and sample formats.
     static constexpr std::uint32_t silent = 0, started = 1, sounding = 2;
     static constexpr std::uint32_t attack = 0, decay = 1, sustaining = 2, releasing = 3;
-    static constexpr std::uint32_t format_pcm16 = 0, format_frames = 3;
+    static constexpr std::uint32_t format_pcm16 = 0, format_frames = 3;  // frames: CodedSampleFrame
     static constexpr std::uint32_t outside_rdram = 0x1;     // flags bit 0
     static constexpr std::uint32_t max_pitch = 0x2000;      // the controls hold the pitch at or below it
     static constexpr std::uint32_t stop_fade_ms = 20;       // release time of a stop and of a reset envelope
     static constexpr std::uint32_t min_tail = 10;           // shorter tails count as none
-    static constexpr std::uint32_t frame_samples = 64;      // samples of a 40-byte frame of format 3
-    static constexpr std::uint32_t frame_bytes = 40;
-    static constexpr std::uint32_t header_bytes = 256;      // format 3: the header before the frames
 };
 
 
