@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::uint32_t block_bytes = SampleBlockNode::buffer_size;
 constexpr std::uint32_t step_bytes = 256;
+// The cartridge's physical addresses.
+constexpr std::uint32_t cartridge_start = 0x10000000u, cartridge_end = 0x20000000u;
 
 FrameWarning list_full{"the frame's DMA list is full; a request is dropped and its block plays stale data: requests"};
 FrameWarning third_piece{"a sample run needs more than two cache blocks and is cut to two; bytes left out"};
+FrameWarning outside_cartridge{"a sample fetch lies outside the cartridge and is refused: source"};
 FrameWarning no_old_header{
     "the header cache has no free node and none unused for two frames; the least recently used is taken, age"};
 
@@ -41,6 +44,13 @@ gpr header_node(const char* routine, gpr node) {
 // false tells the caller its bytes will not come.
 bool append_request(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t bytes,
                     std::uint32_t source, gpr destination) {
+    // The list's callback copies from the cartridge only; data said to lie
+    // anywhere else never comes (its bytes stay invalid).
+    const std::uint32_t physical = source & 0x1FFFFFFFu;
+    if (physical < cartridge_start || physical >= cartridge_end) {
+        outside_cartridge.note(rdram, routine, source);
+        return false;
+    }
     const std::uint32_t count = half_at(rdram, AudioDriver::dma_request_count);
     const std::uint32_t capacity = AudioDmaRequest::per_header_node * half_at(rdram, AudioDriver::header_nodes_count);
     if (count >= capacity) {
