@@ -26,7 +26,7 @@ constexpr std::uint32_t cartridge_start = 0x10000000u, cartridge_end = 0x2000000
 
 FrameWarning list_full{"the frame's DMA list is full; a request is dropped and its block plays stale data: requests"};
 FrameWarning third_piece{"a sample run needs more than two cache blocks and is cut to two; bytes left out"};
-FrameWarning outside_cartridge{"a sample fetch lies outside the cartridge and is refused: source"};
+FrameWarning outside_cartridge{"a sample fetch lies outside the cartridge and is refused: source", true};
 FrameWarning no_old_header{
     "the header cache has no free node and none unused for two frames; the least recently used is taken, age"};
 

@@ -35,7 +35,7 @@ void FrameWarning::note(std::uint8_t* rdram, const char* routine, std::uint32_t 
     record_ = record;
     if (warned_) return;
     warned_ = true;
-    std::printf("[aesk] %s: %s %u\n", routine, text_, value);
+    std::printf(address_ ? "[aesk] %s: %s 0x%08X\n" : "[aesk] %s: %s %u\n", routine, text_, value);
     std::fflush(stdout);
 }
 

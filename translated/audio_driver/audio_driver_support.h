@@ -58,11 +58,13 @@ mips::gpr voice_at(std::uint8_t* rdram, const char* routine, std::uint32_t i);
 // apart by the record array and record the driver is writing.
 class FrameWarning {
 public:
-    explicit FrameWarning(const char* text) : text_(text) {}
+    // The value is printed in hex when it is an address.
+    explicit FrameWarning(const char* text, bool address = false) : text_(text), address_(address) {}
     void note(std::uint8_t* rdram, const char* routine, std::uint32_t value);
 
 private:
     const char* text_;
+    bool address_;
     std::uint32_t array_ = 0, record_ = 0;
     bool warned_ = false;
 };

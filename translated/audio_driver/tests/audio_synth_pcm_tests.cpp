@@ -3,8 +3,10 @@
 // microcode; sox makes the sample and measures the PCM.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -61,12 +63,19 @@ protected:
         image.place(rom_offset, big);
     }
 
+public:
     struct Voice {
         std::uint32_t base = rdram_sample, length = sine_samples, loop_start = 0, loop_length = 0;
         std::uint32_t pitch = 0x1000;
         std::uint32_t x = 0x7F0000, y = 0x400000, z = 0, w = 0;
         std::uint16_t sustain = 0;  // 0: the reset envelope's
+        std::uint32_t start = 0;
+        std::uint8_t format = 0;
+        // What a bank or mod may leave in the voice after its set-up.
+        std::function<void(std::uint32_t voice)> after_set_up;
     };
+
+protected:
 
     // Runs body on one game thread, with the DMA service up and the sine in
     // RDRAM; play() and pitch_for() are called inside it.
@@ -85,11 +94,11 @@ protected:
     std::vector<std::int16_t> play(const Voice& v, std::uint32_t blocks, Stat* stat = nullptr) {
         audio_pcm_test::PcmHarness harness(rdram, &ctx, 1);
         write_u32(descriptor + SampleDescriptor::base, v.base);
-        write_u32(descriptor + SampleDescriptor::start, 0);
+        write_u32(descriptor + SampleDescriptor::start, v.start);
         write_u32(descriptor + SampleDescriptor::length, v.length);
         write_u32(descriptor + SampleDescriptor::loop_start, v.loop_start);
         write_u32(descriptor + SampleDescriptor::loop_length, v.loop_length);
-        write_u8(descriptor + SampleDescriptor::format, 0);
+        write_u8(descriptor + SampleDescriptor::format, v.format);
         call_v0(func_800811F4, {0, descriptor, 1});
         if (v.sustain != 0) {
             write_u16(params + EnvelopeParams::sustain, v.sustain);
@@ -100,6 +109,7 @@ protected:
         set_stack_arg(0, v.w);
         call_v0(func_80081724, {0, v.x, v.y, v.z});
         call_v0(func_80081640, {0});
+        if (v.after_set_up) v.after_set_up(read_u32(AudioDriver::voices));
         harness.render(blocks);
         if (stat != nullptr) {
             harness.write(folder_ / "out.raw", 2 * audio_pcm_test::buffer_frames);
@@ -218,6 +228,68 @@ TEST_F(SynthPcm, AOneShotFallsSilentInTheBlockAfterItsEnd) {
     };
     for (std::size_t b = 0; b < 5; ++b) EXPECT_TRUE(block_sounds(b)) << b;
     for (std::size_t b = 6; b < 12; ++b) EXPECT_FALSE(block_sounds(b)) << b;
+}
+
+struct BadVoice {
+    const char* what;
+    SynthPcm::Voice voice;
+    std::uint32_t state;  // the voice's state after its blocks
+    const char* printed;  // a line that must appear, or nullptr
+};
+
+// Descriptors, pitches, levels and times as banks, macros and mods can give
+// them: each runs through the frames and the microcode to the clamps and
+// results the rules give, and the sanitizer builds see no fault.
+TEST_F(SynthPcm, BadVoicesRunCleanToTheirClamps) {
+    const auto voice = [](auto&& change) {
+        Voice v;
+        change(v);
+        return v;
+    };
+    const BadVoice rows[] = {
+        {"a length of 0", voice([](Voice& v) { v.length = 0; }), 0, nullptr},
+        {"a loop past the sample's end", voice([](Voice& v) { v.length = 1000, v.loop_start = 900, v.loop_length = 5000; }), 2, nullptr},
+        {"a loop starting past the end", voice([](Voice& v) { v.length = 1000, v.loop_start = 0xFFFFFF00u, v.loop_length = 10; }), 2, nullptr},
+        {"a start past the end", voice([](Voice& v) { v.start = 0xFFFFFFF0u, v.length = 1000; }), 0, nullptr},
+        {"a huge pitch is held", voice([](Voice& v) { v.pitch = 0xFFFF; }), 2, nullptr},
+        {"a pitch of 0", voice([](Voice& v) { v.pitch = 0; }), 2, nullptr},
+        {"huge levels and pans", voice([](Voice& v) { v.x = v.y = v.z = v.w = 0xFFFFFFFFu; }), 2, nullptr},
+        {"a NaN sustain", voice([this](Voice& v) {
+             v.after_set_up = [this](std::uint32_t at) {
+                 write_float(at + SynthVoice::sustain, std::numeric_limits<float>::quiet_NaN());
+             };
+         }), 2, nullptr},
+        {"the longest times", voice([this](Voice& v) {
+             v.sustain = 0xFFFF;
+             v.after_set_up = [this](std::uint32_t at) {
+                 write_u16(at + SynthVoice::phase_ms, 0xFFFF);
+                 write_u16(at + SynthVoice::release_ms, 0xFFFF);
+             };
+         }), 2, nullptr},
+        {"a format with no data path", voice([](Voice& v) { v.format = 7; }), 2, nullptr},
+        {"frames of noise", voice([](Voice& v) { v.format = 3; }), 2, nullptr},
+        {"data neither in RDRAM nor on the cartridge", voice([](Voice& v) { v.base = 0x05000000u; }), 2,
+         "[aesk] func_8007F380: a sample fetch lies outside the cartridge and is refused: source 0x05000000"},
+        {"data past the cartridge image", voice([](Voice& v) { v.base = 0xBFFF0000u; }), 2, nullptr},
+        {"a cached run far longer than two blocks", voice([](Voice& v) { v.base = cart_sample, v.length = 1000, v.start = 16577; }), 0,
+         "[aesk] func_8007F380: a sample run needs more than two cache blocks and is cut to two"},
+    };
+    session([&] {
+        for (const BadVoice& row : rows) {
+            SCOPED_TRACE(row.what);
+            Voice v = row.voice;
+            // The voice layer hands every address through the conversion first.
+            v.base = call_v0(func_80081950, {v.base});
+            testing::internal::CaptureStdout();
+            const std::vector<std::int16_t> pcm = play(v, 8);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            const std::uint32_t at = read_u32(AudioDriver::voices);
+            EXPECT_EQ(read_u8(at + SynthVoice::state), row.state);
+            EXPECT_LE(read_u16(at + SynthVoice::pitch), 0x2000u);
+            EXPECT_EQ(pcm.size(), 8u * 384);
+            if (row.printed != nullptr) EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+        }
+    });
 }
 
 }  // namespace
