@@ -39,7 +39,7 @@ public:
         : rdram_(rdram), ctx_(ctx) {
         current() = this;
         audio_synth_test::plant(rdram);
-        plant_sizing(rate);
+        audio_synth_test::plant_sizing(rdram);
         namespace ad = translated::audio_driver;
         GeneratedFunction* const slots[8] = {submit, nothing, nothing, nothing,
                                              ad::run_dma_list, ad::map_address, ad::allocate_block, ad::release_block};
@@ -121,26 +121,6 @@ private:
             for (std::uint32_t k = 0; k < 2 * buffer_frames; ++k)
                 h.pcm_.push_back(static_cast<std::int16_t>(mips::load_u16(rdram, mips::addr(buffer + 2 * k))));
         }
-    }
-
-    // The start-up's sizing: records per frame (at most 8 a task), header
-    // nodes and ticks from the rate, as the image's constants give them.
-    void plant_sizing(std::uint32_t) {
-        using audio_synth_test::put_double;
-        using audio_synth_test::put_float;
-        for (const std::uint32_t at : {0x80034DA0u, 0x80034DB8u, 0x80034DD0u, 0x80034DE8u, 0x80034EA0u})
-            put_double(rdram_, at, audio_synth_test::two_32);
-        const auto floats = [&](std::uint32_t at, std::initializer_list<float> values) {
-            for (float v : values) put_float(rdram_, at, v), at += 4;
-        };
-        const float threshold = static_cast<float>(audio_synth_test::two_31);
-        floats(0x80034DA8, {192.0f, 60.0f, 1.5f, threshold});
-        floats(0x80034DC0, {192.0f, 60.0f, 2.5f, threshold});
-        floats(0x80034DD8, {192.0f, 4.0f, 60.0f, threshold});
-        floats(0x80034DF0, {192.0f, 6.0f, 60.0f, threshold});
-        floats(0x80034EA8, {192.0f, 240.0f, 0.5f, threshold});
-        const std::uint16_t modes[5] = {4, 8, 2, 1, 3};
-        for (std::uint32_t k = 0; k < 5; ++k) mips::sh(rdram_, mips::addr(AudioDriver::cache_modes + 2 * k), modes[k]);
     }
 
     void call(GeneratedFunction* fn, std::initializer_list<mips::gpr> args) {

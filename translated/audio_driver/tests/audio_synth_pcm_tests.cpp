@@ -287,7 +287,9 @@ TEST_F(SynthPcm, BadVoicesRunCleanToTheirClamps) {
             EXPECT_EQ(read_u8(at + SynthVoice::state), row.state);
             EXPECT_LE(read_u16(at + SynthVoice::pitch), 0x2000u);
             EXPECT_EQ(pcm.size(), 8u * 384);
-            if (row.printed != nullptr) EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+            if (row.printed != nullptr) {
+                EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+            }
         }
     });
 }
