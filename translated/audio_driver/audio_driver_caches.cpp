@@ -30,8 +30,6 @@ FrameWarning outside_cartridge{"a sample fetch lies outside the cartridge and is
 FrameWarning no_old_header{
     "the header cache has no free node and none unused for two frames; the least recently used is taken, age"};
 
-std::uint32_t u32_at(std::uint8_t* rdram, gpr address) { return mips::load_u32(rdram, address); }
-
 gpr block_node(const char* routine, gpr node) {
     return support::checked(routine, node, SampleBlockNode::size);
 }
@@ -160,13 +158,13 @@ void func_8007F380(std::uint8_t* rdram, RegisterContext* ctx) {
         if (++walked > limit) support::stop("func_8007F380", "the sample block cache's used list loops at", mips::lo32(node));
         node = block_node("func_8007F380", node);
         const gpr older = mips::lw(rdram, node + SampleBlockNode::previous);
-        const std::uint32_t start = u32_at(rdram, node + SampleBlockNode::source);
-        if (u32_at(rdram, node + SampleBlockNode::key) != key || !(low0 < start && start < end0)) {
+        const std::uint32_t start = mips::load_u32(rdram, node + SampleBlockNode::source);
+        if (mips::load_u32(rdram, node + SampleBlockNode::key) != key || !(low0 < start && start < end0)) {
             node = older;
             continue;
         }
         const gpr buffer = mips::lw(rdram, node + SampleBlockNode::buffer);
-        std::uint32_t valid = u32_at(rdram, node + SampleBlockNode::valid_bytes);
+        std::uint32_t valid = mips::load_u32(rdram, node + SampleBlockNode::valid_bytes);
         if (valid < block_bytes && src + size > start + valid) {
             const std::uint32_t more = src + size >= start + block_bytes
                                            ? block_bytes - valid
@@ -249,7 +247,7 @@ void func_8007F094(std::uint8_t* rdram, RegisterContext* ctx) {
          node = mips::lw(rdram, node + SampleHeaderNode::next)) {
         if (++walked > nodes) support::stop("func_8007F094", "the header cache's used list runs past its nodes at", mips::lo32(node));
         header_node("func_8007F094", node);
-        if (u32_at(rdram, node + SampleHeaderNode::key) == key) {
+        if (mips::load_u32(rdram, node + SampleHeaderNode::key) == key) {
             mips::sh(rdram, node + SampleHeaderNode::age, 2);
             ctx->r[mips::v0] = mips::lw(rdram, node + SampleHeaderNode::buffer);
             return;

@@ -26,17 +26,11 @@ constexpr std::uint32_t window_extra = 6;
 // The past-the-end run a one-shot's last entry is given.
 constexpr std::uint32_t end_run = 32;
 
-double voice_double(std::uint8_t* rdram, gpr address) { return std::bit_cast<double>(mips::load_u64(rdram, address)); }
-float voice_float(std::uint8_t* rdram, gpr address) { return std::bit_cast<float>(mips::load_u32(rdram, address)); }
-void set_voice_float(std::uint8_t* rdram, gpr address, float value) {
-    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
-}
-std::uint32_t u32_at(std::uint8_t* rdram, gpr address) { return mips::load_u32(rdram, address); }
 
 // A voice loops while its loop has a length and it is held or has no tail.
 bool loops(std::uint8_t* rdram, gpr voice) {
-    return u32_at(rdram, voice + SynthVoice::loop_length) != 0 &&
-           (mips::lbu(rdram, voice + SynthVoice::held) != 0 || u32_at(rdram, voice + SynthVoice::tail) == 0);
+    return mips::load_u32(rdram, voice + SynthVoice::loop_length) != 0 &&
+           (mips::lbu(rdram, voice + SynthVoice::held) != 0 || mips::load_u32(rdram, voice + SynthVoice::tail) == 0);
 }
 
 // The position truncated to whole samples, as a double.
@@ -160,45 +154,45 @@ void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
     // The block's length in 32 kHz samples, 65536 clock units a millisecond.
     const std::uint32_t step = mips::lo32(mips::divu(mips::sx32((samples * 125) << 8), mips::sx32(rate)).lo) << 11;
     const std::uint32_t phase = static_cast<std::uint32_t>(mips::lbu(rdram, voice + SynthVoice::phase));
-    const std::uint32_t clock = u32_at(rdram, voice + SynthVoice::phase_clock);
+    const std::uint32_t clock = mips::load_u32(rdram, voice + SynthVoice::phase_clock);
     const std::uint32_t duration = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::phase_ms));
     if (mips::lbu(rdram, voice + SynthVoice::held) == 0 && phase != SynthVoice::releasing) {
-        set_voice_float(rdram, voice + SynthVoice::phase_start, voice_float(rdram, voice + SynthVoice::level));
+        set_float_field(rdram, voice + SynthVoice::phase_start, float_field(rdram, voice + SynthVoice::level));
         mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::releasing);
-        set_voice_float(rdram, voice + SynthVoice::phase_target, 0.0f);
+        set_float_field(rdram, voice + SynthVoice::phase_target, 0.0f);
         mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
         mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::release_ms));
     } else if ((clock >> 16) >= duration) {
         if (phase == SynthVoice::attack) {
             mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::decay);
             mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
-            set_voice_float(rdram, voice + SynthVoice::phase_start, float_at(rdram, AudioSynthData::attack_peak));
-            set_voice_float(rdram, voice + SynthVoice::phase_target, voice_float(rdram, voice + SynthVoice::sustain));
+            set_float_field(rdram, voice + SynthVoice::phase_start, float_at(rdram, AudioSynthData::attack_peak));
+            set_float_field(rdram, voice + SynthVoice::phase_target, float_field(rdram, voice + SynthVoice::sustain));
             mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::decay_ms));
         } else if (phase == SynthVoice::decay) {
-            const float sustain = voice_float(rdram, voice + SynthVoice::sustain);
+            const float sustain = float_field(rdram, voice + SynthVoice::sustain);
             mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::sustaining);
-            set_voice_float(rdram, voice + SynthVoice::phase_start, sustain);
-            set_voice_float(rdram, voice + SynthVoice::phase_target, sustain);
-            set_voice_float(rdram, voice + SynthVoice::level, sustain);
+            set_float_field(rdram, voice + SynthVoice::phase_start, sustain);
+            set_float_field(rdram, voice + SynthVoice::phase_target, sustain);
+            set_float_field(rdram, voice + SynthVoice::level, sustain);
             return;
         } else if (phase == SynthVoice::releasing) {
             mips::sb(rdram, support::checked("func_8007EC28", out, 1), 0);
-            set_voice_float(rdram, voice + SynthVoice::level, 0.0f);
+            set_float_field(rdram, voice + SynthVoice::level, 0.0f);
             return;
         }
     }
-    const std::uint32_t now = u32_at(rdram, voice + SynthVoice::phase_clock);
+    const std::uint32_t now = mips::load_u32(rdram, voice + SynthVoice::phase_clock);
     const std::uint32_t length = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::phase_ms));
     float frac = float_at(rdram, AudioSynthData::whole_phase);
     if (length != 0) {
         frac = mips::cvt_s_d(mips::cvt_d_u(now, double_at(rdram, AudioSynthData::clock_correction))) /
                (mips::cvt_s_w(length) * float_at(rdram, AudioSynthData::clock_per_ms));
     }
-    const float start = voice_float(rdram, voice + SynthVoice::phase_start);
-    const float target = voice_float(rdram, voice + SynthVoice::phase_target);
+    const float start = float_field(rdram, voice + SynthVoice::phase_start);
+    const float target = float_field(rdram, voice + SynthVoice::phase_target);
     mips::sw(rdram, voice + SynthVoice::phase_clock, mips::sx32(now + step));
-    set_voice_float(rdram, voice + SynthVoice::level, (target - start) * frac + start);
+    set_float_field(rdram, voice + SynthVoice::level, (target - start) * frac + start);
 }
 
 void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -209,12 +203,12 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t pitch = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::pitch));
     const double advance =
         double_at(rdram, AudioSynthData::advance_scale) * mips::cvt_d_w(samples * pitch);
-    const double position = voice_double(rdram, voice + SynthVoice::position);
+    const double position = double_field(rdram, voice + SynthVoice::position);
     const auto correction = [&](std::uint32_t k) {
         return double_at(rdram, AudioSynthData::loop_corrections + 8 * k);
     };
-    const std::uint32_t loop_start = u32_at(rdram, voice + SynthVoice::loop_start);
-    const std::uint32_t loop_length = u32_at(rdram, voice + SynthVoice::loop_length);
+    const std::uint32_t loop_start = mips::load_u32(rdram, voice + SynthVoice::loop_start);
+    const std::uint32_t loop_length = mips::load_u32(rdram, voice + SynthVoice::loop_length);
     const std::uint32_t loop_end = loop_start + loop_length;
     double next = position + advance;
     if (loops(rdram, voice) && mips::cvt_d_u(loop_end, correction(0)) >= truncated(rdram, ctx, position)) {
@@ -225,12 +219,12 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
                    (over - wraps * mips::cvt_d_u(loop_length, correction(3)));
         }
     } else {
-        const std::uint32_t length = u32_at(rdram, voice + SynthVoice::sample_length);
+        const std::uint32_t length = mips::load_u32(rdram, voice + SynthVoice::sample_length);
         if (next >= mips::cvt_d_u(length, double_at(rdram, AudioSynthData::length_correction))) {
             next = mips::cvt_d_u(length - 1, double_at(rdram, AudioSynthData::last_correction));
         }
     }
-    mips::store_u64(rdram, voice + SynthVoice::position, std::bit_cast<std::uint64_t>(next));
+    set_double_field(rdram, voice + SynthVoice::position, next);
 }
 
 void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -257,7 +251,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t pitch = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::pitch));
     const std::uint32_t need = (pitch * block_samples + 4095) >> 12;
     const std::uint32_t w = need + window_extra;
-    const double position = voice_double(rdram, voice + SynthVoice::position);
+    const double position = double_field(rdram, voice + SynthVoice::position);
     const double whole = truncated(rdram, ctx, position);
     const std::uint32_t pos = mips::trunc_u_d(whole, double_at(rdram, AudioSynthData::entry_position_threshold));
 
@@ -266,9 +260,9 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr next_state = frame.slot(24);
     mips::sb(rdram, next_state, SynthVoice::sounding);
 
-    const std::uint32_t length = u32_at(rdram, voice + SynthVoice::sample_length);
-    const std::uint32_t loop_start = u32_at(rdram, voice + SynthVoice::loop_start);
-    const std::uint32_t loop_length = u32_at(rdram, voice + SynthVoice::loop_length);
+    const std::uint32_t length = mips::load_u32(rdram, voice + SynthVoice::sample_length);
+    const std::uint32_t loop_start = mips::load_u32(rdram, voice + SynthVoice::loop_start);
+    const std::uint32_t loop_length = mips::load_u32(rdram, voice + SynthVoice::loop_length);
     const std::uint32_t loop_end = loop_start + loop_length;
     Segment first, second;
     Kind kind = Kind::plain;
@@ -323,7 +317,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
 
     support::call(rdram, ctx, func_8007EC28, {voice, block_samples, next_state});
 
-    const float level = voice_float(rdram, voice + SynthVoice::level);
+    const float level = float_field(rdram, voice + SynthVoice::level);
     const bool first_block = mips::lbu(rdram, voice + SynthVoice::state) == SynthVoice::started;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const gpr current_at = voice + SynthVoice::current_gains + 2 * k;

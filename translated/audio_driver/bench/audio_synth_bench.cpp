@@ -146,9 +146,10 @@ void report(benchmark::State& state, std::uint64_t frames) {
     state.counters["dma_bytes_per_frame"] = frames > 0 ? static_cast<double>(request_bytes) / frames : 0.0;
 }
 
+// Argument 1: each frame's task runs through the translated microcode too.
 void audio_synth_frame_per_block(benchmark::State& state) {
     aesk_testing::RdramMachine m;
-    run_microcode = false;
+    run_microcode = state.range(0) != 0;
     start_driver(m);
     requests = request_bytes = 0;
     std::uint64_t frames = 0;
@@ -158,20 +159,6 @@ void audio_synth_frame_per_block(benchmark::State& state) {
     }
     report(state, frames);
 }
-BENCHMARK(audio_synth_frame_per_block)->Unit(benchmark::kMicrosecond);
-
-void audio_synth_frame_with_microcode_per_block(benchmark::State& state) {
-    aesk_testing::RdramMachine m;
-    run_microcode = true;
-    start_driver(m);
-    requests = request_bytes = 0;
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        frame(m);
-        ++frames;
-    }
-    report(state, frames);
-}
-BENCHMARK(audio_synth_frame_with_microcode_per_block)->Unit(benchmark::kMicrosecond);
+BENCHMARK(audio_synth_frame_per_block)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
