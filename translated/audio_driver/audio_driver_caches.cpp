@@ -2,7 +2,7 @@
 // each sample's start, reused least recently used first, and the 256-byte
 // headers of frame-coded samples, reused once unused for two frames. A miss
 // copies nothing itself: it adds a request to the frame's DMA list, which
-// the frame issues once and has waited for before the next task runs.
+// the frame sends once and has waited for before the next task runs.
 #include <array>
 #include <utility>
 

@@ -29,9 +29,12 @@ constexpr std::uint32_t sine_samples = 32000;
 struct Stat {
     double frequency = 0, rms = 0;
 };
-Stat measure(const std::filesystem::path& raw) {
+// `trim` limits it to sample frames [from, from + count) of the file.
+Stat measure(const std::filesystem::path& raw, std::size_t from = 0, std::size_t count = 0) {
+    const std::string trim =
+        count == 0 ? "" : " trim " + std::to_string(from) + "s " + std::to_string(count) + "s";
     const std::string text = aesk_testing::checked_shell_output(
-        "sox -t raw -r 32000 -e signed -b 16 -c 2 '" + raw.string() + "' -n remix 1 stat 2>&1");
+        "sox -t raw -r 32000 -e signed -b 16 -c 2 '" + raw.string() + "' -n remix 1" + trim + " stat 2>&1");
     Stat s;
     const auto value = [&](const char* label) {
         const std::size_t at = text.find(label);
@@ -69,6 +72,7 @@ public:
         std::uint32_t pitch = 0x1000;
         std::uint32_t x = 0x7F0000, y = 0x400000, z = 0, w = 0;
         std::uint16_t sustain = 0;  // 0: the reset envelope's
+        std::uint16_t attack_ms = 0;
         std::uint32_t start = 0;
         std::uint8_t format = 0;
         // What a bank or mod may leave in the voice after its set-up.
@@ -101,6 +105,7 @@ protected:
         write_u8(descriptor + SampleDescriptor::format, v.format);
         call_v0(func_800811F4, {0, descriptor, 1});
         if (v.sustain != 0) {
+            write_u16(params + EnvelopeParams::attack_ms, v.attack_ms);
             write_u16(params + EnvelopeParams::sustain, v.sustain);
             write_u16(params + EnvelopeParams::release_ms, 20);
             call_v0(func_800815E0, {0, params});
@@ -115,6 +120,7 @@ protected:
             harness.write(folder_ / "out.raw", 2 * audio_pcm_test::buffer_frames);
             *stat = measure(folder_ / "out.raw");
         }
+        harness.write(folder_ / "all.raw");
         return harness.pcm();
     }
 
@@ -170,6 +176,24 @@ TEST_F(SynthPcm, PitchAndLevelFollowTheControls) {
     Stat h;
     play(sustained, 60, &h);
     EXPECT_NEAR(h.rms / full.rms, 16384.0 / 32767.0, 0.5 * 0.02);
+
+    // A 200 ms attack: 6 ms a block, each block's gain ramped from the level
+    // after the block before to its own. Blocks 5 to 25 against full level.
+    Voice rising;
+    rising.sustain = 32767;
+    rising.attack_ms = 200;
+    play(rising, 40);
+    const Stat ramp = measure(folder_ / "all.raw", 5 * 192, 20 * 192);
+    double sum = 0;
+    for (std::uint32_t b = 5; b < 25; ++b) {
+        const double before = 6.0 * (b - 1) / 200, after = 6.0 * b / 200;
+        for (std::uint32_t i = 0; i < 192; ++i) {
+            const double level = before + (after - before) * (i + 1) / 192;
+            sum += level * level;
+        }
+    }
+    const double expected = std::sqrt(sum / (20 * 192));
+    EXPECT_NEAR(ramp.rms / full.rms, expected, expected * 0.02);
     });
 }
 
