@@ -55,6 +55,60 @@
 [[gnu::noinline]] void func_80081408(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void func_80081430(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Synthesis, one entry a sounding voice a block: a0 = SynthVoice, a2 =
+// entry slot (a1 unused); the envelope step (a0 voice, a1 samples, a2 byte
+// that gets 0 when the release has ended); the position advance (a0 voice,
+// a1 samples); f12 -> f0 truncated to an unsigned word, as a double; the
+// write-back walk (a0 line, a1 end; v0 the next line cursor).
+[[gnu::noinline]] void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081F08(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80095030(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The sample caches: a0 = SamplePieces, a1 = source, a2 = bytes, a3 = key;
+// a block node taken (v0); a0 = sample base, v0 = its header's buffer.
+[[gnu::noinline]] void func_8007F380(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007F2E8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8007F094(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The voice controls, a voice named by its index in a0: set-up (a1
+// SampleDescriptor, a2 reset-envelope byte), sounding?, the idle test,
+// release (a1 at once), envelope (a1 EnvelopeParams), key on, key off,
+// pitch (a1), the four gains (a1 X, a2 Y, a3 Z, sp+16 W) and their law,
+// cut off, stop with a fade, the previous frame's position.
+[[gnu::noinline]] void func_800811F4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081554(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081580(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081588(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800815E0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081640(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081694(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800816C4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081724(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081A50(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081790(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800817D8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800818C0(std::uint8_t* rdram, RegisterContext* ctx);
+// Write-backs of sample buffers (no effect here); the four-sample
+// look-ahead past a ring's end (a0 buffer, a1 n); an address the driver
+// can use (a0 -> v0); four empty entries; the feed suspend (v0 1).
+[[gnu::noinline]] void func_800818EC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081908(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081950(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081994(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8008199C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800819A4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800819AC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800819B4(std::uint8_t* rdram, RegisterContext* ctx);
+// Conversions: a rate (a0 -> v0), a note over a packed root (a0 note, a1
+// root note << 24 | sample rate; v0 pitch), one semitone up (a0 -> v0).
+[[gnu::noinline]] void func_800819D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081DA4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80081EAC(std::uint8_t* rdram, RegisterContext* ctx);
+// Stops every music player.
+[[gnu::noinline]] void func_8007E170(std::uint8_t* rdram, RegisterContext* ctx);
+
 // a0 = result, a1 = u, a2 = v (three floats each): result = u × v.
 [[gnu::noinline]] void func_80086E4C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 = phase, 4096 steps a period; v0 = the sine as a signed 16-bit value.

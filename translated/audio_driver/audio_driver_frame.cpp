@@ -55,7 +55,7 @@ void func_80080280(std::uint8_t* rdram, RegisterContext* ctx) {
             mask |= 1u << (mips::lbu(rdram, voice + SynthVoice::slot) & 31);
         }
         if (mips::lbu(rdram, voice + SynthVoice::state) != 0) {
-            support::call_address(rdram, ctx, AudioDriver::voice_entry, {voice, offset, e});
+            support::call(rdram, ctx, func_8007F914, {voice, offset, e});
             ++e;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the driver's routines share: calls of the engine's callbacks, the
 // allocations start-up makes, and the sizing constants of the image.
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -41,6 +42,46 @@ inline mips::gpr word_at(std::uint8_t* rdram, std::uint32_t address) {
 inline void set_word(std::uint8_t* rdram, std::uint32_t address, mips::gpr value) {
     mips::sw(rdram, mips::addr(address), value);
 }
+
+// The image's float and double constants, by address.
+inline float float_at(std::uint8_t* rdram, std::uint32_t address) {
+    return std::bit_cast<float>(mips::load_u32(rdram, mips::addr(address)));
+}
+inline double double_at(std::uint8_t* rdram, std::uint32_t address) {
+    return std::bit_cast<double>(mips::load_u64(rdram, mips::addr(address)));
+}
+
+// Float and double fields of records, by their emulated address.
+inline float float_field(std::uint8_t* rdram, mips::gpr address) {
+    return std::bit_cast<float>(mips::load_u32(rdram, address));
+}
+inline void set_float_field(std::uint8_t* rdram, mips::gpr address, float value) {
+    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
+}
+inline double double_field(std::uint8_t* rdram, mips::gpr address) {
+    return std::bit_cast<double>(mips::load_u64(rdram, address));
+}
+inline void set_double_field(std::uint8_t* rdram, mips::gpr address, double value) {
+    mips::store_u64(rdram, address, std::bit_cast<std::uint64_t>(value));
+}
+
+// Synthesizer voice i; an index past the voices stops with the routine.
+mips::gpr voice_at(std::uint8_t* rdram, const char* routine, std::uint32_t i);
+
+// A warning line that is printed once per audio frame: the frame is told
+// apart by the record array and record the driver is writing.
+class FrameWarning {
+public:
+    // The value is printed in hex when it is an address.
+    explicit FrameWarning(const char* text, bool address = false) : text_(text), address_(address) {}
+    void note(std::uint8_t* rdram, const char* routine, std::uint32_t value);
+
+private:
+    const char* text_;
+    bool address_;
+    std::uint32_t array_ = 0, record_ = 0;
+    bool warned_ = false;
+};
 
 // Where the image's sizing constants lie: three floats, the truncation
 // threshold after them, and the double that reads a rate with bit 31 set.

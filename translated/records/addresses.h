@@ -481,10 +481,11 @@ struct AudioDriver {
     static constexpr std::uint32_t emitters_reset = 0x80086AEC;
     static constexpr std::uint32_t stop_voices = 0x80086B00;
     static constexpr std::uint32_t voice_tempo = 0x800840F0;      // a0 = voice; v0 = its tempo
-    static constexpr std::uint32_t voice_entry = 0x8007F914;      // a0 = SynthVoice, a2 = entry slot
     static constexpr std::uint32_t emitters_update = 0x80085D48;
     static constexpr std::uint32_t music_tick = 0x8007D914;
     static constexpr std::uint32_t voices_tick = 0x80084078;
+    // func_8007F914, the synthesizer's entry builder (called directly).
+    static constexpr std::uint32_t voice_entry = 0x8007F914;
     static constexpr std::uint32_t stream_guards = 0x800851E8;
     static constexpr std::uint32_t stream_refills = 0x80084D80;
     // The audio microcode the task names, and what the task record holds.
@@ -495,6 +496,80 @@ struct AudioDriver {
     static constexpr std::uint32_t task_type = 2;
     // The double a voice's position is latched against.
     static constexpr std::uint32_t position_threshold = 0x80034E80;
+    // The output rate the voice layer's reset stores, which the controls'
+    // conversions divide by.
+    static constexpr std::uint32_t voice_output_rate = 0x80138F0C;  // u32 Hz
+    // The music players, each stopped through the music layer's stop.
+    static constexpr std::uint32_t music_players = 0x8012D000;
+    static constexpr std::uint32_t music_player_stride = 0xFF8;
+    static constexpr std::uint32_t music_player_count = 8;
+    static constexpr std::uint32_t music_stop = 0x8007CC48;        // a0 = the player's handle
+};
+
+// The synthesizer's constants and tables as the image supplies them, by
+// where each is read.
+struct AudioSynthData {
+    // Envelope: the level an attack ends at (float); the double that reads
+    // the phase clock unsigned; clock units a millisecond (float); the
+    // fraction of a phase of no duration (float).
+    static constexpr std::uint32_t attack_peak = 0x80034E10;
+    static constexpr std::uint32_t clock_correction = 0x80034E18;
+    static constexpr std::uint32_t clock_per_ms = 0x80034E20;
+    static constexpr std::uint32_t whole_phase = 0x80034E24;
+    // Position advance: source samples per unit of samples × pitch
+    // (double); the doubles that read loop end, loop end, loop length, loop
+    // length and loop start unsigned, in that order; the same for the sample
+    // length and for the length less one.
+    static constexpr std::uint32_t advance_scale = 0x80034E28;
+    static constexpr std::uint32_t loop_corrections = 0x80034E30;  // double[5]
+    static constexpr std::uint32_t length_correction = 0x80034E58;
+    static constexpr std::uint32_t last_correction = 0x80034E60;
+    // Entry building: the threshold of the position's conversion, the
+    // fraction's scale and its threshold (doubles).
+    static constexpr std::uint32_t entry_position_threshold = 0x80034E68;
+    static constexpr std::uint32_t fraction_scale = 0x80034E70;
+    static constexpr std::uint32_t fraction_threshold = 0x80034E78;
+    // Set-up and envelope controls: the sustain of a reset envelope
+    // (float), the double that reads a start position unsigned, the sustain
+    // value's scale (double), the level a key-on moves to (float).
+    static constexpr std::uint32_t reset_sustain = 0x80034EB8;
+    static constexpr std::uint32_t start_correction = 0x80034EC0;
+    static constexpr std::uint32_t sustain_scale = 0x80034EC8;
+    static constexpr std::uint32_t key_on_target = 0x80034ED0;
+    // Rate conversion: scale and threshold (floats).
+    static constexpr std::uint32_t rate_scale = 0x80034EE8;
+    static constexpr std::uint32_t rate_threshold = 0x80034EEC;
+    // Gain law (floats): the level curve's step and one for the volume; the
+    // pan curve's step; the two gain scales; the near gain at the exact
+    // centre; the level curve's step and one for the fourth level; its two
+    // scales.
+    static constexpr std::uint32_t level_step = 0x80034EF8;
+    static constexpr std::uint32_t level_one = 0x80034EFC;
+    static constexpr std::uint32_t pan_step = 0x80034F08;
+    static constexpr std::uint32_t gain_scale = 0x80034F0C;
+    static constexpr std::uint32_t gain_full = 0x80034F10;
+    static constexpr std::uint32_t centre_far_gain = 0x80034F20;
+    static constexpr std::uint32_t send_step = 0x80034F40;
+    static constexpr std::uint32_t send_one = 0x80034F44;
+    static constexpr std::uint32_t send_scale = 0x80034F48;
+    static constexpr std::uint32_t send_full = 0x80034F4C;
+    // Note to pitch: scale and threshold; the semitone ratio and its
+    // threshold (floats); the doubles of the unsigned truncation.
+    static constexpr std::uint32_t pitch_scale = 0x80034F60;
+    static constexpr std::uint32_t pitch_threshold = 0x80034F64;
+    static constexpr std::uint32_t semitone = 0x80034F68;
+    static constexpr std::uint32_t semitone_threshold = 0x80034F6C;
+    static constexpr std::uint32_t truncate_threshold = 0x80034F70;
+    static constexpr std::uint32_t truncate_correction = 0x80034F78;
+    // Tables: pitch ratios by semitone distance up and down (128 floats
+    // each), the level curve (129 floats), the pan curve (3 floats).
+    static constexpr std::uint32_t ratios_up = 0x80095050;
+    static constexpr std::uint32_t ratios_down = 0x80095250;
+    static constexpr std::uint32_t ratio_count = 128;
+    static constexpr std::uint32_t level_curve = 0x80095450;
+    static constexpr std::uint32_t level_points = 129;
+    static constexpr std::uint32_t pan_curve = 0x80095654;
+    static constexpr std::uint32_t pan_points = 3;
 };
 
 // ---- the main loop and the engine's callees reached by address ------------------------------

@@ -167,6 +167,39 @@ struct AudioDmaRequest {
     static constexpr std::uint32_t bytes = 0x0;
     static constexpr std::uint32_t source = 0x4;
     static constexpr std::uint32_t destination = 0x8;
+    // The list holds this many requests per header-cache node.
+    static constexpr std::uint32_t per_header_node = 2;
+};
+
+// Where a run of sample data will be: at most two pieces, the one with the
+// lower source first. An entry's two segments each have one (at
+// `AudioVoiceEntry::first_piece` and `extra_first_piece`).
+struct SamplePieces {
+    static constexpr std::uint32_t first = 0x0;          // u32 RDRAM address
+    static constexpr std::uint32_t second = 0x4;         // u32 RDRAM address
+    static constexpr std::uint32_t first_length = 0x8;   // u16 bytes
+    static constexpr std::uint32_t second_length = 0xA;  // u16 bytes, 0 = one piece
+    static constexpr std::uint32_t max_pieces = 2;
+};
+
+// What a voice is set up from: where its sample lies and how it loops.
+struct SampleDescriptor {
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t base = 0x04;          // u32 sample data address
+    static constexpr std::uint32_t start = 0x08;         // u32 start position in samples
+    static constexpr std::uint32_t length = 0x0C;        // u32 samples
+    static constexpr std::uint32_t loop_start = 0x10;    // u32
+    static constexpr std::uint32_t loop_length = 0x14;   // u32, 0 = none
+    static constexpr std::uint32_t format = 0x18;        // u8, SynthVoice::format_*
+};
+
+// A voice's envelope times and sustain as the voice layer gives them.
+struct EnvelopeParams {
+    static constexpr std::uint32_t size = 8;
+    static constexpr std::uint32_t attack_ms = 0x0;      // u16
+    static constexpr std::uint32_t decay_ms = 0x2;       // u16
+    static constexpr std::uint32_t sustain = 0x4;        // u16, scaled by the image's sustain factor
+    static constexpr std::uint32_t release_ms = 0x6;     // u16
 };
 
 // One synthesizer voice.
@@ -200,6 +233,14 @@ struct SynthVoice {
     static constexpr std::uint32_t slot = 0x60;             // u8, 0xFF after start-up
     static constexpr std::uint32_t reset_request = 0x61;    // u8
     static constexpr std::uint32_t max_voices = 32;
+    // States, envelope phases and sample formats.
+    static constexpr std::uint32_t silent = 0, started = 1, sounding = 2;
+    static constexpr std::uint32_t attack = 0, decay = 1, sustaining = 2, releasing = 3;
+    static constexpr std::uint32_t format_pcm16 = 0, format_frames = 3;  // frames: CodedSampleFrame
+    static constexpr std::uint32_t outside_rdram = 0x1;     // flags bit 0
+    static constexpr std::uint32_t max_pitch = 0x2000;      // the controls hold the pitch at or below it
+    static constexpr std::uint32_t stop_fade_ms = 20;       // release time of a stop and of a reset envelope
+    static constexpr std::uint32_t min_tail = 10;           // shorter tails count as none
 };
 
 

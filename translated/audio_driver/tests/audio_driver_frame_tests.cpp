@@ -45,14 +45,6 @@ void layer_stand_in(std::uint8_t*, RegisterContext*) {
     static const char* names[] = {"emitters", "music", "voices", "guards", "refills"};
     calls.push_back(names[Layer]);
 }
-// The voice layer's entry builder as far as the records see it: one entry more.
-void entry_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    calls.push_back("entry " + std::to_string(arg(ctx, 2)));
-    const std::uint32_t count_at = mips::load_u32(rdram, mips::addr(AudioDriver::current_count));
-    const std::uint32_t count = mips::load_u16(rdram, mips::addr(count_at));
-    const std::uint32_t record = mips::load_u32(rdram, mips::addr(AudioDriver::current_records)) + 2576 * count;
-    mips::sh(rdram, mips::addr(record), mips::load_u16(rdram, mips::addr(record)) + 1);
-}
 
 class AudioFrame : public veskor::testing::GameThreadTest {
 protected:
@@ -66,7 +58,7 @@ protected:
         audio_driver_test::bind_routines({
             {AudioDriver::emitters_update, layer_stand_in<0>}, {AudioDriver::music_tick, layer_stand_in<1>},
             {AudioDriver::voices_tick, layer_stand_in<2>},     {AudioDriver::stream_guards, layer_stand_in<3>},
-            {AudioDriver::stream_refills, layer_stand_in<4>},  {AudioDriver::voice_entry, entry_stand_in}});
+            {AudioDriver::stream_refills, layer_stand_in<4>}});
         write_u32(AudioDriver::record_arrays, arrays);
         write_u32(AudioDriver::record_arrays + 4, arrays + 0x40000);
         write_u32(AudioDriver::state_block, state_block);
@@ -178,7 +170,6 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
 
 TEST_F(AudioFrame, RecordsNameTheirBufferStateAndResets) {
     std::vector<std::uint32_t> masks, positions;
-    std::vector<std::string> entries;
     run([&] {
         write_u16(AudioDriver::records_per_frame, 8);
         write_u32(AudioDriver::current_count, AudioDriver::record_counts);
@@ -200,11 +191,12 @@ TEST_F(AudioFrame, RecordsNameTheirBufferStateAndResets) {
             positions.push_back(read_u16(arrays + 2576 * k + 2));
             write_u16(AudioDriver::voice_count, 0);  // the rest without voices
         }
-        entries = calls;
     });
     EXPECT_EQ(masks, (std::vector<std::uint32_t>{0x80000020u, 0, 0, 0}));
     EXPECT_EQ(positions, (std::vector<std::uint32_t>{0, 1, 0, 1}));
-    EXPECT_EQ(entries, (std::vector<std::string>{"entry 0", "entry 1"}));
+    // The sounding voices took entry slots 0 and 1 in index order.
+    EXPECT_EQ(read_u8(voices + 1 * 104 + 0x60), 0u);
+    EXPECT_EQ(read_u8(voices + 3 * 104 + 0x60), 1u);
     EXPECT_EQ(read_u16(AudioDriver::record_counts), 4u);
     // Two entries: the buffer in the second's +0x44; no voice: in +0x54 with
     // +0x3C cleared.
