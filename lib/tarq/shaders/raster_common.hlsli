@@ -76,6 +76,9 @@ struct FramebufferParams {
 [[vk::binding(2, 3)]] Texture2D<float> gBackgroundDepth : register(t2, space3);
 #endif
 
+// The stride of the call records (`RDPParams`).
+static const uint RDPParamsBytes = 144u;
+
 static const uint RenderFlagRectProjection = 1u << 0;
 static const uint RenderFlagSmoothShade = 1u << 3;
 static const uint RenderFlagBilinear = 1u << 4;
@@ -83,6 +86,12 @@ static const uint RenderFlagHighPrecision = 1u << 29;
 
 static const uint OtherModeDepthSourcePrimitive = 1u << 2;
 static const uint OtherModeTexturePerspective = 1u << 19;
+// The texture convert setting: a texel without its filter bit is
+// converted, and with bit 9 texel 1 converts texel 0's filtered value.
+static const uint OtherModeConvertOne = 1u << 9;
+static const uint OtherModeFilterTexel1 = 1u << 10;
+static const uint OtherModeFilterTexel0 = 1u << 11;
+static const uint OtherModeChromaKey = 1u << 8;
 
 static const uint CycleOne = 0u;
 static const uint CycleTwo = 1u;
@@ -151,7 +160,7 @@ void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in floa
     if ((rp.omL & OtherModeDepthSourcePrimitive) != 0u) {
         // Every pixel takes the primitive depth register's value.
         const uint call = loadRenderIndices(gConstants.renderIndex).callIndex;
-        z = asfloat(instanceRDPParams.Load(call * 128u + 24u)) * iPosition.w;
+        z = asfloat(instanceRDPParams.Load(call * RDPParamsBytes + 24u)) * iPosition.w;
     }
     oPosition = float4((iPosition.xy * gConstants.screenScale + gConstants.screenOffset) * iPosition.w, z, iPosition.w);
     oUV = textureScreenLinear(rp) ? iUV * iPosition.w : iUV;
@@ -186,12 +195,11 @@ struct RDPParams {
     float4 blendColor;
     float3 keyCenter;
     float3 keyScale;
-    int convertK4;
-    int convertK5;
+    float3 keyWidth;
 };
 
 RDPParams loadRDPParams(uint call) {
-    const uint o = callRecord(call) * 128u;
+    const uint o = callRecord(call) * RDPParamsBytes;
     RDPParams p;
     p.primColor = asfloat(instanceRDPParams.Load4(o));
     p.primLOD = asfloat(instanceRDPParams.Load2(o + 16u));
@@ -201,9 +209,16 @@ RDPParams loadRDPParams(uint call) {
     p.blendColor = asfloat(instanceRDPParams.Load4(o + 64u));
     p.keyCenter = asfloat(instanceRDPParams.Load3(o + 80u));
     p.keyScale = asfloat(instanceRDPParams.Load3(o + 92u));
-    p.convertK4 = asint(instanceRDPParams.Load(o + 104u + 16u));
-    p.convertK5 = asint(instanceRDPParams.Load(o + 104u + 20u));
+    p.keyWidth = asfloat(instanceRDPParams.Load3(o + 128u));
     return p;
+}
+
+// Convert coefficient i of a call (0 to 5) as the command gives it: nine
+// bits, two's complement. Read only where a key converts or selects K4 or
+// K5, so that other programs keep none of it.
+int convertK(uint call, uint i) {
+    const uint k = instanceRDPParams.Load(callRecord(call) * RDPParamsBytes + 104u + 4u * i) & 511u;
+    return int(k) - int((k & 256u) << 1);
 }
 
 struct RDPTile {
@@ -343,10 +358,22 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
     const uint fmt = tile.fmt;
     const uint siz = tile.siz;
     const bool rgba32 = fmt == 0u && siz == 3u;
+    const bool yuv = fmt == 1u && siz == 2u;
     const bool usesTLUT = tlut != 0u;
-    const uint s = rgba32 ? 2u : min(siz, 3u);
-    const uint mask = (rgba32 || usesTLUT) ? 2047u : 4095u;
+    // YUV texels keep one byte in each half, as 8-bit texels would.
+    const uint s = rgba32 ? 2u : (yuv ? 1u : min(siz, 3u));
+    const uint mask = (rgba32 || yuv || usesTLUT) ? 2047u : 4095u;
     const uint4 a = tile.address + y * tile.stride + ((x << s) >> 1);
+    if (yuv && !usesTLUT) {
+        // A pair of texels shares its chroma: U and V are the pair's two
+        // bytes in the lower half, and each texel's Y is its own byte in the
+        // upper half. The texel reads as U, V, Y, Y.
+        const uint4 pair = a & ~1u;
+        const uint4 u = tmemBytes(slot, tmemSize, pair, y, mask, 0u);
+        const uint4 v = tmemBytes(slot, tmemSize, pair + 1u, y, mask, 0u);
+        const uint4 luma = tmemBytes(slot, tmemSize, a, y, mask, 2048u);
+        return texelQuad(u, v, luma, luma);
+    }
     const uint4 b0 = tmemBytes(slot, tmemSize, a, y, mask, 0u);
     // The high nibble holds the even texel.
     const uint4 n = (b0 >> (((x & 1u) ^ 1u) << 2)) & 15u;
@@ -535,7 +562,10 @@ float4 sampleImage(const GPUTile gpu, float2 st, const TexelAxes axes, float2 ha
 // byte, four bits per texel), or the record's where it names none: with the
 // format built in, a specialised program keeps one decoder.
 RDPTile withKeyFormat(RDPTile tile, uint code) {
-    if (code != 0u && code <= 9u) {
+    if (code == 10u) {
+        tile.fmt = 1u;
+        tile.siz = 2u;
+    } else if (code != 0u && code <= 9u) {
         tile.fmt = code <= 2u ? 0u : (code <= 4u ? 2u : (code <= 7u ? 3u : 4u));
         const bool fourBit = code == 3u || code == 5u || code == 8u;
         tile.siz = (code == 1u || code == 7u) ? 2u : (code == 2u ? 3u : (fourBit ? 0u : 1u));
@@ -571,6 +601,50 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
         return t.x;
     }
     return filterTexels(t.x, t.y, t.z, t.w, st - base, filterMode);
+}
+
+// Whether texels of a tile are YUV, which the convert stage turns into RGB.
+// Image slots (framebuffer copies and replacements) hold colours already.
+// Both sides of && are evaluated, and a value that depends on the records
+// keeps a test that holds one variable, so the record is tested only inside
+// the test of the format, which the key may decide.
+bool tileIsYUV(uint tileIndex, uint formatCode) {
+    const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
+    bool yuv = false;
+    if (tile.fmt == 1u && tile.siz == 2u) {
+        yuv = (loadGPUTile(tileIndex).flags & GPUTileFromImage) == 0u;
+    }
+    return yuv;
+}
+
+// The convert stage: a YUV texel (U, V, Y, Y; U and V offset by 128) to
+// RGB with the call's K0 to K3, each a signed step of 1/128 (taken as
+// (2k + 1) / 256), rounded to the nearest byte; alpha keeps Y.
+float4 convertYUV(float4 texel, uint call) {
+    const int3 b = int3(floor(saturate(texel.rgb) * 255.0 + 0.5));
+    const int u = b.x - 128;
+    const int v = b.y - 128;
+    const int luma = b.z;
+    const int4 f = int4(convertK(call, 0u), convertK(call, 1u), convertK(call, 2u), convertK(call, 3u)) * 2 + 1;
+    const int r = luma + ((f.x * v + 128) >> 8);
+    const int g = luma + ((f.y * u + f.z * v + 128) >> 8);
+    const int bl = luma + ((f.w * u + 128) >> 8);
+    return unorm8(uint4(uint3(clamp(int3(r, g, bl), 0, 255)), uint(luma)));
+}
+
+// A texel of the call's tile `tile`, through the convert stage where `convert`
+// is set and the tile is YUV: then unfiltered.
+float4 convertedTexel(const RenderIndices indices, uint tile, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode,
+                      uint formatCode, bool convert) {
+    bool yuv = false;
+    if (convert) {
+        yuv = tileIsYUV(indices.tileIndex + tile, formatCode);
+    }
+    const float4 texel = sampleTile(indices.tileIndex + tile, tlut, uv, uvHalfStep, yuv ? 0u : filterMode, formatCode);
+    if (yuv) {
+        return convertYUV(texel, indices.callIndex);
+    }
+    return texel;
 }
 
 // Everything a combiner cycle can select.
@@ -945,13 +1019,33 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     const CombinerSelectors second = combinerSelectors(rp, 1u);
     const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
     const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
+    // YUV texels pass the convert stage unless their filter bit is set; a
+    // converted texel is not filtered. Conditions that the key decides come
+    // first in every test, so that a specialised program folds them: keys
+    // whose tile formats are known and not YUV keep none of this.
+    const bool convert0 = (rp.omH & OtherModeFilterTexel0) == 0u;
+    const bool convert1 = (rp.omH & OtherModeFilterTexel1) == 0u;
+    const bool convertOne = convert1 && (rp.omH & OtherModeConvertOne) != 0u;
     float4 texel0 = float4(0, 0, 0, 0);
     float4 texel1 = float4(0, 0, 0, 0);
     if (readsTexel0) {
-        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u));
+        texel0 = convertedTexel(indices, tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u),
+                                convert0);
     }
     if (readsTexel1) {
-        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u));
+        bool fromTexel0 = false;
+        if (convertOne) {
+            fromTexel0 = tileIsYUV(indices.tileIndex + tile0, keyTexelFormat(rp, 0u));
+        }
+        if (fromTexel0) {
+            // Texel 1 converts texel 0's value, filtered as texel 0 is.
+            const float4 raw = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep,
+                                          convert0 ? 0u : filterMode, keyTexelFormat(rp, 0u));
+            texel1 = convertYUV(raw, indices.callIndex);
+        } else {
+            texel1 = convertedTexel(indices, tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u),
+                                    convert1);
+        }
     }
 
     CombinerInputs inputs;
@@ -966,8 +1060,8 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     inputs.lodFraction = lodFraction;
     inputs.primLODFraction = params.primLOD.x;
     inputs.noise = pixelNoise(vertexPosition.xy, FrParams.frameCount, 0u);
-    inputs.k4 = float(clamp(params.convertK4, -256, 255)) / 255.0;
-    inputs.k5 = float(clamp(params.convertK5, -256, 255)) / 255.0;
+    inputs.k4 = float(convertK(indices.callIndex, 4u)) / 255.0;
+    inputs.k5 = float(convertK(indices.callIndex, 5u)) / 255.0;
 
     float4 combined = combineCycle(first, inputs);
     if (twoCycle) {
@@ -977,20 +1071,27 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         combined = combineCycle(second, inputs);
     }
 
-    // Chroma key: a colour inside the key's range around its centre is cut;
-    // the scale is how many key widths one step (1/255) of distance is.
-    if ((rp.omH & (1u << 8)) != 0u) {
-        const float3 distance = abs(combined.rgb - inputs.keyCenter) * 255.0 * saturate(params.keyScale);
-        if (all(distance < 1.0)) {
+    // Chroma key: per channel the key is its width less the distance from
+    // the centre in steps of 1/255 times the scale; the smallest of the
+    // three, between 0 and 1, is how far the colour lies inside the key. A
+    // colour wholly inside is cut; at the key's soft edge the pixel keeps
+    // the rest of its alpha.
+    if ((rp.omH & OtherModeChromaKey) != 0u) {
+        precise const float3 key =
+            params.keyWidth - abs(combined.rgb - inputs.keyCenter) * 255.0 * saturate(params.keyScale);
+        const float keyed = saturate(min(min(key.x, key.y), key.z));
+        if (keyed >= 1.0) {
             return false;
         }
+        precise const float kept = combined.a * (1.0 - keyed);
+        combined.a = kept;
     }
 
     // The alpha dither goes into the pixel's alpha before the compare and the
     // blender see it; a keyed pixel's alpha is the key's.
     const uint2 ditherPixel = consolePixel(vertexPosition.xy);
     const uint pattern = ditherMatrix(rp.omH, ditherPixel);
-    if ((rp.omH & (1u << 8)) == 0u) {
+    if ((rp.omH & OtherModeChromaKey) == 0u) {
         const uint alpha8 =
             uint(floor(combined.a * 255.0 + 0.5)) + alphaDither(rp.omH, pattern, ditherPixel, FrParams.frameCount);
         combined.a = float(min(alpha8, 255u)) / 255.0;
