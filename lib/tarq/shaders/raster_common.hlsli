@@ -195,7 +195,6 @@ struct RDPParams {
     float4 blendColor;
     float3 keyCenter;
     float3 keyScale;
-    float3 keyWidth;
 };
 
 RDPParams loadRDPParams(uint call) {
@@ -209,7 +208,6 @@ RDPParams loadRDPParams(uint call) {
     p.blendColor = asfloat(instanceRDPParams.Load4(o + 64u));
     p.keyCenter = asfloat(instanceRDPParams.Load3(o + 80u));
     p.keyScale = asfloat(instanceRDPParams.Load3(o + 92u));
-    p.keyWidth = asfloat(instanceRDPParams.Load3(o + 128u));
     return p;
 }
 
@@ -358,22 +356,17 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
     const uint fmt = tile.fmt;
     const uint siz = tile.siz;
     const bool rgba32 = fmt == 0u && siz == 3u;
-    const bool yuv = fmt == 1u && siz == 2u;
     const bool usesTLUT = tlut != 0u;
-    // YUV texels keep one byte in each half, as 8-bit texels would.
+    // YUV16 texels keep a byte in each half, as 8-bit texels would: a pair
+    // of texels shares U and V, the pair's two bytes in the lower half, and
+    // each texel's Y is its own byte in the upper half. They read as U, V,
+    // Y, Y, from the loads every format makes.
+    const bool yuv = fmt == 1u && siz == 2u && !usesTLUT;
+    const bool halves = rgba32 || yuv;
     const uint s = rgba32 ? 2u : (yuv ? 1u : min(siz, 3u));
-    const uint mask = (rgba32 || yuv || usesTLUT) ? 2047u : 4095u;
-    const uint4 a = tile.address + y * tile.stride + ((x << s) >> 1);
-    if (yuv && !usesTLUT) {
-        // A pair of texels shares its chroma: U and V are the pair's two
-        // bytes in the lower half, and each texel's Y is its own byte in the
-        // upper half. The texel reads as U, V, Y, Y.
-        const uint4 pair = a & ~1u;
-        const uint4 u = tmemBytes(slot, tmemSize, pair, y, mask, 0u);
-        const uint4 v = tmemBytes(slot, tmemSize, pair + 1u, y, mask, 0u);
-        const uint4 luma = tmemBytes(slot, tmemSize, a, y, mask, 2048u);
-        return texelQuad(u, v, luma, luma);
-    }
+    const uint mask = (halves || usesTLUT) ? 2047u : 4095u;
+    const uint4 texelAddress = tile.address + y * tile.stride + ((x << s) >> 1);
+    const uint4 a = yuv ? (texelAddress & ~1u) : texelAddress;
     const uint4 b0 = tmemBytes(slot, tmemSize, a, y, mask, 0u);
     // The high nibble holds the even texel.
     const uint4 n = (b0 >> (((x & 1u) ^ 1u) << 2)) & 15u;
@@ -392,8 +385,8 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
         return texelQuad(zero, zero, zero, opaque);
     }
     const uint4 b1 = tmemBytes(slot, tmemSize, a + 1u, y, mask, 0u);
-    const uint4 a2 = rgba32 ? a : a + 2u;
-    const uint high = rgba32 ? 2048u : 0u;
+    const uint4 a2 = halves ? texelAddress : a + 2u;
+    const uint high = halves ? 2048u : 0u;
     const uint4 b2 = tmemBytes(slot, tmemSize, a2, y, mask, high);
     const uint4 b3 = tmemBytes(slot, tmemSize, a2 + 1u, y, mask, high);
     if (siz == 3u) {
@@ -407,6 +400,7 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
         }
     } else if (siz == 2u) {
         if (fmt == 0u) return rgba16Texels((b0 << 8) | b1);
+        if (fmt == 1u) return texelQuad(b0, b1, b2, b2);
         if (fmt == 3u) return texelQuad(b0, b0, b0, b1);
         if (fmt == 2u || fmt == 4u) return texelQuad(b0, b1, b0, b1);
     } else if (siz == 1u) {
@@ -577,7 +571,11 @@ uint keyTexelFormat(const RenderParams rp, uint texel) {
     return (rp.omH >> (24u + 4u * texel)) & 15u;
 }
 
-float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode) {
+// `unfiltered` takes the point sample of a TMEM tile whatever the filter (a
+// texel the convert stage reads); it may depend on the tile record, so it is
+// tested apart from the key's filter mode.
+float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode,
+                  bool unfiltered) {
     const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
@@ -598,6 +596,9 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
     const int4 c = wrapTexels(int2(base).xxyy + int4(0, 1, 0, 1), axes);
     const TexelColors t = fetchTexels(tile, gpu, tlut, c.xyxy, c.zzww);
     if (filterMode == 0u) {
+        return t.x;
+    }
+    if (unfiltered) {
         return t.x;
     }
     return filterTexels(t.x, t.y, t.z, t.w, st - base, filterMode);
@@ -630,21 +631,6 @@ float4 convertYUV(float4 texel, uint call) {
     const int g = luma + ((f.y * u + f.z * v + 128) >> 8);
     const int bl = luma + ((f.w * u + 128) >> 8);
     return unorm8(uint4(uint3(clamp(int3(r, g, bl), 0, 255)), uint(luma)));
-}
-
-// A texel of the call's tile `tile`, through the convert stage where `convert`
-// is set and the tile is YUV: then unfiltered.
-float4 convertedTexel(const RenderIndices indices, uint tile, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode,
-                      uint formatCode, bool convert) {
-    bool yuv = false;
-    if (convert) {
-        yuv = tileIsYUV(indices.tileIndex + tile, formatCode);
-    }
-    const float4 texel = sampleTile(indices.tileIndex + tile, tlut, uv, uvHalfStep, yuv ? 0u : filterMode, formatCode);
-    if (yuv) {
-        return convertYUV(texel, indices.callIndex);
-    }
-    return texel;
 }
 
 // Everything a combiner cycle can select.
@@ -930,6 +916,23 @@ float3 ditherTo5Bits(float3 c, uint dither) {
     return float3((q << 3) | (q >> 2)) / 255.0;
 }
 
+// How far a colour lies inside the chroma key, 0 to 1: per channel the
+// key's width less the distance from its centre in steps of 1/255 times its
+// scale, the least of the three. Not contracted into fused operations, so
+// that every program rounds alike; kept in functions of their own, so that
+// the exactness asked for here does not reach the values handed to them
+// (whose work could not go from programs that never key).
+float chromaKeyed(float3 color, uint call, const RDPParams p) {
+    const float3 width = asfloat(instanceRDPParams.Load3(callRecord(call) * RDPParamsBytes + 128u));
+    precise const float3 key = width - abs(color - p.keyCenter) * 255.0 * saturate(p.keyScale);
+    return saturate(min(min(key.x, key.y), key.z));
+}
+
+float keptAlpha(float alpha, float keyed) {
+    precise const float kept = alpha * (1.0 - keyed);
+    return kept;
+}
+
 float4 unpackRGBA8(uint c) {
     return float4(float(c >> 24), float((c >> 16) & 255u), float((c >> 8) & 255u), float(c & 255u)) / 255.0;
 }
@@ -968,7 +971,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // value can fall just short of the texel: taken at the console's
         // precision (10.5) first, every pixel reads its own texel.
         const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u,
-                                        keyTexelFormat(rp, 0u));
+                                        keyTexelFormat(rp, 0u), false);
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
@@ -1028,23 +1031,45 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     const bool convertOne = convert1 && (rp.omH & OtherModeConvertOne) != 0u;
     float4 texel0 = float4(0, 0, 0, 0);
     float4 texel1 = float4(0, 0, 0, 0);
-    if (readsTexel0) {
-        texel0 = convertedTexel(indices, tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u),
-                                convert0);
+    // Texel 0's sample through the convert stage: texel 0 takes it where its
+    // filter bit is clear, texel 1 where it converts texel 0.
+    float4 convertedTexel0 = float4(0, 0, 0, 0);
+    bool yuv0 = false;
+    if (readsTexel0 || (readsTexel1 && convertOne)) {
+        if (convert0 || convertOne) {
+            yuv0 = tileIsYUV(indices.tileIndex + tile0, keyTexelFormat(rp, 0u));
+        }
+        bool converted0 = false;
+        if (convert0) {
+            converted0 = yuv0;
+        }
+        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u),
+                            converted0);
+        if (yuv0) {
+            convertedTexel0 = convertYUV(texel0, indices.callIndex);
+        }
+        if (converted0) {
+            texel0 = convertedTexel0;
+        }
     }
     if (readsTexel1) {
         bool fromTexel0 = false;
         if (convertOne) {
-            fromTexel0 = tileIsYUV(indices.tileIndex + tile0, keyTexelFormat(rp, 0u));
+            fromTexel0 = yuv0;
         }
         if (fromTexel0) {
             // Texel 1 converts texel 0's value, filtered as texel 0 is.
-            const float4 raw = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep,
-                                          convert0 ? 0u : filterMode, keyTexelFormat(rp, 0u));
-            texel1 = convertYUV(raw, indices.callIndex);
+            texel1 = convertedTexel0;
         } else {
-            texel1 = convertedTexel(indices, tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u),
-                                    convert1);
+            bool converted1 = false;
+            if (convert1) {
+                converted1 = tileIsYUV(indices.tileIndex + tile1, keyTexelFormat(rp, 1u));
+            }
+            texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode,
+                                keyTexelFormat(rp, 1u), converted1);
+            if (converted1) {
+                texel1 = convertYUV(texel1, indices.callIndex);
+            }
         }
     }
 
@@ -1077,14 +1102,11 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     // colour wholly inside is cut; at the key's soft edge the pixel keeps
     // the rest of its alpha.
     if ((rp.omH & OtherModeChromaKey) != 0u) {
-        precise const float3 key =
-            params.keyWidth - abs(combined.rgb - inputs.keyCenter) * 255.0 * saturate(params.keyScale);
-        const float keyed = saturate(min(min(key.x, key.y), key.z));
+        const float keyed = chromaKeyed(combined.rgb, indices.callIndex, params);
         if (keyed >= 1.0) {
             return false;
         }
-        precise const float kept = combined.a * (1.0 - keyed);
-        combined.a = kept;
+        combined.a = keptAlpha(combined.a, keyed);
     }
 
     // The alpha dither goes into the pixel's alpha before the compare and the
