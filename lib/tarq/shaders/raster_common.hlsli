@@ -757,6 +757,10 @@ bool cycleReadsTexel1(const CombinerSelectors s) {
     return cycleReads(s, SourceTexel1, SourceTexel1Alpha, AlphaSourceTexel1);
 }
 
+bool cycleReadsLODFraction(const CombinerSelectors s) {
+    return cycleReads(s, SourceLODFraction, SourceLODFraction, AlphaSourceLODFraction);
+}
+
 // One combiner cycle, (a - b) * c + d for colour and alpha.
 float4 combineCycle(const CombinerSelectors s, const CombinerInputs i) {
     // Not contracted into fused operations, so that the uber and the
@@ -891,7 +895,10 @@ uint2 consolePixel(float2 position) {
 // matrix (magic square or Bayer), noise or off. Alpha: bits 4-5, the
 // matrix, its complement, noise or off.
 uint ditherMatrix(uint omH, uint2 p) {
-    return ((omH >> 6) & 3u) == 1u ? bayerDither(p) : magicSquareDither(p);
+    if (((omH >> 6) & 3u) == 1u) {
+        return bayerDither(p);
+    }
+    return magicSquareDither(p);
 }
 
 uint colorDither(uint omH, uint pattern, uint2 p, uint frame) {
@@ -979,15 +986,29 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         return true;
     }
 
+    uint filterMode = 0u;
+    if (((rp.omH >> 12) & 3u) != 0u) {
+        filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
+    }
+    // A texel no cycle reads is not sampled. In the second cycle texel 0 is
+    // the next tile's texel and texel 1 the first's.
+    const bool twoCycle = cycleType == CycleTwo;
+    const CombinerSelectors first = combinerSelectors(rp, twoCycle ? 0u : 1u);
+    const CombinerSelectors second = combinerSelectors(rp, 1u);
+    const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
+    const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
     // Level of detail: the largest texel step between neighbouring pixels
     // picks two adjacent tiles of the call and the fraction between them.
     uint tile0 = 0u;
     uint tile1 = min(1u, lastTile);
     float lodFraction = 0.0;
-    {
+    // Only where a cycle reads the fraction, or texture LOD picks the tiles
+    // of texels the combiner reads.
+    const bool textureLOD = (rp.omH & (1u << 16)) != 0u;
+    const bool readsLOD = cycleReadsLODFraction(first) || (twoCycle && cycleReadsLODFraction(second));
+    if (readsLOD || (textureLOD && (readsTexel0 || readsTexel1))) {
         float lod = max(max(abs(uvDx.x), abs(uvDx.y)), max(abs(uvDy.x), abs(uvDy.y)));
         lod = clamp(lod, clamp(params.primLOD.y, 0.0, 32768.0), 32768.0);
-        const bool textureLOD = (rp.omH & (1u << 16)) != 0u;
         // Sharpen and detail change only magnified pixels' fraction and
         // where the levels start; both need texture LOD.
         const bool sharpen = textureLOD && (rp.omH & (1u << 17)) != 0u;
@@ -1011,17 +1032,6 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         }
     }
 
-    uint filterMode = 0u;
-    if (((rp.omH >> 12) & 3u) != 0u) {
-        filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
-    }
-    // A texel no cycle reads is not sampled. In the second cycle texel 0 is
-    // the next tile's texel and texel 1 the first's.
-    const bool twoCycle = cycleType == CycleTwo;
-    const CombinerSelectors first = combinerSelectors(rp, twoCycle ? 0u : 1u);
-    const CombinerSelectors second = combinerSelectors(rp, 1u);
-    const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
-    const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
     // YUV texels pass the convert stage unless their filter bit is set; a
     // converted texel is not filtered. Conditions that the key decides come
     // first in every test, so that a specialised program folds them: keys
@@ -1122,11 +1132,15 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     // Alpha compare against the blend alpha, or a random threshold when
     // dithered.
     const uint alphaCompare = rp.omL & 3u;
-    if (alphaCompare == 1u && combined.a < params.blendColor.a) {
-        return false;
+    if (alphaCompare == 1u) {
+        if (combined.a < params.blendColor.a) {
+            return false;
+        }
     }
-    if (alphaCompare == 3u && combined.a < pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u)) {
-        return false;
+    if (alphaCompare == 3u) {
+        if (combined.a < pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u)) {
+            return false;
+        }
     }
 
     // Decal depth: the depth is not attached, the pixel is drawn only on or
