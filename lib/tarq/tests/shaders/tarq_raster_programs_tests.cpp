@@ -379,6 +379,14 @@ std::vector<Row> caseRows() {
         f.frame = frame;
         return f;
     };
+    // Dithered alpha into the coverage destination `mode` (clamp 0, wrap 1,
+    // zap 2, save 3) over a stored alpha of a quarter.
+    const auto coverageDithered = [=](uint32_t mode) {
+        RasterFixture f = dithered(0, colorDither(3) | alphaDither(1), 0);
+        f.key.omL |= mode << 8;
+        f.memory[3] = 0.25f;
+        return f;
+    };
     // A primitive alpha of 125 against a threshold of 128: only pixels whose
     // alpha dither is 3 or more pass.
     const auto alphaThreshold = [=](uint32_t omH) {
@@ -421,13 +429,9 @@ std::vector<Row> caseRows() {
         {"alpha dither: both dithers into a 16-bit image, two-cycle",
          [=] { return dithered(1, colorDither(0) | alphaDither(1), 2); }},
         {"alpha dither moves the alpha compare", [=] { return alphaThreshold(colorDither(3) | alphaDither(0)); }},
-        {"alpha dither: coverage add adds the dithered alpha",
-         [=] {
-             RasterFixture f = dithered(0, colorDither(3) | alphaDither(1), 0);
-             f.key.omL |= CoverageWrap;
-             f.memory[3] = 0.25f;
-             return f;
-         }},
+        {"alpha dither: coverage wrap adds the dithered alpha", [=] { return coverageDithered(1); }},
+        {"alpha dither: coverage save adds the dithered alpha", [=] { return coverageDithered(3); }},
+        {"alpha dither: coverage zap stores the dithered alpha", [=] { return coverageDithered(2); }},
         {"alpha dither: none with the chroma key on",
          [=] {
              // A key no colour of the draw falls inside.
