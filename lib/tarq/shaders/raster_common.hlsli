@@ -606,9 +606,9 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
 
 // Whether texels of a tile are YUV, which the convert stage turns into RGB.
 // Image slots (framebuffer copies and replacements) hold colours already.
-// Both sides of && are evaluated, and a value that depends on the records
-// keeps a test that holds one variable, so the record is tested only inside
-// the test of the format, which the key may decide.
+// Both sides of && are evaluated, and a specialised program keeps every
+// test with one value it cannot fold, so the slot's flag is read only
+// inside the test of the format, which the key may decide.
 bool tileIsYUV(uint tileIndex, uint formatCode) {
     const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
     bool yuv = false;
