@@ -14,6 +14,7 @@
 #include "tarq/raster_shader_cache.h"
 #include "tarq/shader_descriptor_sets.h"
 #include "tarq/shader_library.h"
+#include "tarq/workload.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ struct Frame {
         views[2] = {upload(colors, RenderBufferFlag::VERTEX), uint32_t(colors.size() * 4)};
 
         // One call, two RGBA16 32x32 tiles wrapped with masks, its colours.
-        std::vector<float> rdpParams(32, 0.5f);
+        std::vector<float> rdpParams(sizeof(Tarq::RDPParams) / 4, 0.5f);
         std::vector<uint32_t> rdpTiles(32, 0), gpuTiles(26, 0);
         for (uint32_t tile = 0; tile < 2; tile++) {
             uint32_t *t = &rdpTiles[tile * 16];
@@ -147,13 +148,14 @@ struct Frame {
         params = upload(std::vector<ShaderDescription>{Keys[0].key}, RenderBufferFlag::STORAGE);
         common = std::make_unique<Tarq::FramebufferRendererDescriptorCommonSet>(
             library.get(), device->getCapabilities().raytracing, device.get());
-        const RenderBufferStructuredView stride20 = {20, 0}, stride128 = {128, 0}, stride64 = {64, 0}, stride52 = {52, 0};
+        const RenderBufferStructuredView stride20 = {20, 0}, strideRDP = {uint32_t(sizeof(Tarq::RDPParams)), 0},
+                                         stride64 = {64, 0}, stride52 = {52, 0};
         common->descriptorSet->setBuffer(common->DynamicRenderParams, params, 0, &stride20);
         common->descriptorSet->setBuffer(common->instanceRenderIndices,
                                          upload(std::vector<uint32_t>{0, 0, 0, 2, 0}, RenderBufferFlag::STORAGE), 0,
                                          &stride20);
         common->descriptorSet->setBuffer(common->instanceRDPParams, upload(rdpParams, RenderBufferFlag::STORAGE), 0,
-                                         &stride128);
+                                         &strideRDP);
         common->descriptorSet->setBuffer(common->RDPTiles, upload(rdpTiles, RenderBufferFlag::STORAGE), 0, &stride64);
         common->descriptorSet->setBuffer(common->GPUTiles, upload(gpuTiles, RenderBufferFlag::STORAGE), 0, &stride52);
         common->descriptorSet->setBuffer(common->FrParams,

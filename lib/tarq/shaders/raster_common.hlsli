@@ -76,6 +76,9 @@ struct FramebufferParams {
 [[vk::binding(2, 3)]] Texture2D<float> gBackgroundDepth : register(t2, space3);
 #endif
 
+// The stride of the call records (`RDPParams`).
+static const uint RDPParamsBytes = 144u;
+
 static const uint RenderFlagRectProjection = 1u << 0;
 static const uint RenderFlagSmoothShade = 1u << 3;
 static const uint RenderFlagBilinear = 1u << 4;
@@ -83,6 +86,12 @@ static const uint RenderFlagHighPrecision = 1u << 29;
 
 static const uint OtherModeDepthSourcePrimitive = 1u << 2;
 static const uint OtherModeTexturePerspective = 1u << 19;
+// The texture convert setting: a texel without its filter bit is
+// converted, and with bit 9 texel 1 converts texel 0's filtered value.
+static const uint OtherModeConvertOne = 1u << 9;
+static const uint OtherModeFilterTexel1 = 1u << 10;
+static const uint OtherModeFilterTexel0 = 1u << 11;
+static const uint OtherModeChromaKey = 1u << 8;
 
 static const uint CycleOne = 0u;
 static const uint CycleTwo = 1u;
@@ -151,7 +160,7 @@ void RasterVS(const RenderParams rp, in float4 iPosition, in float2 iUV, in floa
     if ((rp.omL & OtherModeDepthSourcePrimitive) != 0u) {
         // Every pixel takes the primitive depth register's value.
         const uint call = loadRenderIndices(gConstants.renderIndex).callIndex;
-        z = asfloat(instanceRDPParams.Load(call * 128u + 24u)) * iPosition.w;
+        z = asfloat(instanceRDPParams.Load(call * RDPParamsBytes + 24u)) * iPosition.w;
     }
     oPosition = float4((iPosition.xy * gConstants.screenScale + gConstants.screenOffset) * iPosition.w, z, iPosition.w);
     oUV = textureScreenLinear(rp) ? iUV * iPosition.w : iUV;
@@ -186,12 +195,10 @@ struct RDPParams {
     float4 blendColor;
     float3 keyCenter;
     float3 keyScale;
-    int convertK4;
-    int convertK5;
 };
 
 RDPParams loadRDPParams(uint call) {
-    const uint o = callRecord(call) * 128u;
+    const uint o = callRecord(call) * RDPParamsBytes;
     RDPParams p;
     p.primColor = asfloat(instanceRDPParams.Load4(o));
     p.primLOD = asfloat(instanceRDPParams.Load2(o + 16u));
@@ -201,9 +208,15 @@ RDPParams loadRDPParams(uint call) {
     p.blendColor = asfloat(instanceRDPParams.Load4(o + 64u));
     p.keyCenter = asfloat(instanceRDPParams.Load3(o + 80u));
     p.keyScale = asfloat(instanceRDPParams.Load3(o + 92u));
-    p.convertK4 = asint(instanceRDPParams.Load(o + 104u + 16u));
-    p.convertK5 = asint(instanceRDPParams.Load(o + 104u + 20u));
     return p;
+}
+
+// Convert coefficient i of a call (0 to 5) as the command gives it: nine
+// bits, two's complement. Read only where a key converts or selects K4 or
+// K5, so that other programs keep none of it.
+int convertK(uint call, uint i) {
+    const uint k = instanceRDPParams.Load(callRecord(call) * RDPParamsBytes + 104u + 4u * i) & 511u;
+    return int(k) - int((k & 256u) << 1);
 }
 
 struct RDPTile {
@@ -344,9 +357,16 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
     const uint siz = tile.siz;
     const bool rgba32 = fmt == 0u && siz == 3u;
     const bool usesTLUT = tlut != 0u;
-    const uint s = rgba32 ? 2u : min(siz, 3u);
-    const uint mask = (rgba32 || usesTLUT) ? 2047u : 4095u;
-    const uint4 a = tile.address + y * tile.stride + ((x << s) >> 1);
+    // YUV16 texels keep a byte in each half, as 8-bit texels would: a pair
+    // of texels shares U and V, the pair's two bytes in the lower half, and
+    // each texel's Y is its own byte in the upper half. They read as U, V,
+    // Y, Y, from the loads every format makes.
+    const bool yuv = fmt == 1u && siz == 2u && !usesTLUT;
+    const bool halves = rgba32 || yuv;
+    const uint s = rgba32 ? 2u : (yuv ? 1u : min(siz, 3u));
+    const uint mask = (halves || usesTLUT) ? 2047u : 4095u;
+    const uint4 texelAddress = tile.address + y * tile.stride + ((x << s) >> 1);
+    const uint4 a = yuv ? (texelAddress & ~1u) : texelAddress;
     const uint4 b0 = tmemBytes(slot, tmemSize, a, y, mask, 0u);
     // The high nibble holds the even texel.
     const uint4 n = (b0 >> (((x & 1u) ^ 1u) << 2)) & 15u;
@@ -365,8 +385,8 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
         return texelQuad(zero, zero, zero, opaque);
     }
     const uint4 b1 = tmemBytes(slot, tmemSize, a + 1u, y, mask, 0u);
-    const uint4 a2 = rgba32 ? a : a + 2u;
-    const uint high = rgba32 ? 2048u : 0u;
+    const uint4 a2 = halves ? texelAddress : a + 2u;
+    const uint high = halves ? 2048u : 0u;
     const uint4 b2 = tmemBytes(slot, tmemSize, a2, y, mask, high);
     const uint4 b3 = tmemBytes(slot, tmemSize, a2 + 1u, y, mask, high);
     if (siz == 3u) {
@@ -380,6 +400,7 @@ TexelQuad tmemTexels(const RDPTile tile, uint slot, uint tlut, int4 texelX, int4
         }
     } else if (siz == 2u) {
         if (fmt == 0u) return rgba16Texels((b0 << 8) | b1);
+        if (fmt == 1u) return texelQuad(b0, b1, b2, b2);
         if (fmt == 3u) return texelQuad(b0, b0, b0, b1);
         if (fmt == 2u || fmt == 4u) return texelQuad(b0, b1, b0, b1);
     } else if (siz == 1u) {
@@ -535,7 +556,10 @@ float4 sampleImage(const GPUTile gpu, float2 st, const TexelAxes axes, float2 ha
 // byte, four bits per texel), or the record's where it names none: with the
 // format built in, a specialised program keeps one decoder.
 RDPTile withKeyFormat(RDPTile tile, uint code) {
-    if (code != 0u && code <= 9u) {
+    if (code == 10u) {
+        tile.fmt = 1u;
+        tile.siz = 2u;
+    } else if (code != 0u && code <= 9u) {
         tile.fmt = code <= 2u ? 0u : (code <= 4u ? 2u : (code <= 7u ? 3u : 4u));
         const bool fourBit = code == 3u || code == 5u || code == 8u;
         tile.siz = (code == 1u || code == 7u) ? 2u : (code == 2u ? 3u : (fourBit ? 0u : 1u));
@@ -547,7 +571,11 @@ uint keyTexelFormat(const RenderParams rp, uint texel) {
     return (rp.omH >> (24u + 4u * texel)) & 15u;
 }
 
-float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode) {
+// `unfiltered` takes the point sample of a TMEM tile whatever the filter (a
+// texel the convert stage reads); it may depend on the tile record, so it is
+// tested apart from the key's filter mode.
+float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint filterMode, uint formatCode,
+                  bool unfiltered) {
     const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
     const GPUTile gpu = loadGPUTile(tileIndex);
     float2 st = float2(uv.x * tile.shifts - tile.uls * 0.25, uv.y * tile.shiftt - tile.ult * 0.25);
@@ -570,7 +598,39 @@ float4 sampleTile(uint tileIndex, uint tlut, float2 uv, float2 uvHalfStep, uint 
     if (filterMode == 0u) {
         return t.x;
     }
+    if (unfiltered) {
+        return t.x;
+    }
     return filterTexels(t.x, t.y, t.z, t.w, st - base, filterMode);
+}
+
+// Whether texels of a tile are YUV, which the convert stage turns into RGB.
+// Image slots (framebuffer copies and replacements) hold colours already.
+// Both sides of && are evaluated, and a specialised program keeps every
+// test with one value it cannot fold, so the slot's flag is read only
+// inside the test of the format, which the key may decide.
+bool tileIsYUV(uint tileIndex, uint formatCode) {
+    const RDPTile tile = withKeyFormat(loadRDPTile(tileIndex), formatCode);
+    bool yuv = false;
+    if (tile.fmt == 1u && tile.siz == 2u) {
+        yuv = (loadGPUTile(tileIndex).flags & GPUTileFromImage) == 0u;
+    }
+    return yuv;
+}
+
+// The convert stage: a YUV texel (U, V, Y, Y; U and V offset by 128) to
+// RGB with the call's K0 to K3, each a signed step of 1/128 (taken as
+// (2k + 1) / 256), rounded to the nearest byte; alpha keeps Y.
+float4 convertYUV(float4 texel, uint call) {
+    const int3 b = int3(floor(saturate(texel.rgb) * 255.0 + 0.5));
+    const int u = b.x - 128;
+    const int v = b.y - 128;
+    const int luma = b.z;
+    const int4 f = int4(convertK(call, 0u), convertK(call, 1u), convertK(call, 2u), convertK(call, 3u)) * 2 + 1;
+    const int r = luma + ((f.x * v + 128) >> 8);
+    const int g = luma + ((f.y * u + f.z * v + 128) >> 8);
+    const int bl = luma + ((f.w * u + 128) >> 8);
+    return unorm8(uint4(uint3(clamp(int3(r, g, bl), 0, 255)), uint(luma)));
 }
 
 // Everything a combiner cycle can select.
@@ -695,6 +755,10 @@ bool cycleReadsTexel0(const CombinerSelectors s) {
 
 bool cycleReadsTexel1(const CombinerSelectors s) {
     return cycleReads(s, SourceTexel1, SourceTexel1Alpha, AlphaSourceTexel1);
+}
+
+bool cycleReadsLODFraction(const CombinerSelectors s) {
+    return cycleReads(s, SourceLODFraction, SourceLODFraction, AlphaSourceLODFraction);
 }
 
 // One combiner cycle, (a - b) * c + d for colour and alpha.
@@ -831,7 +895,10 @@ uint2 consolePixel(float2 position) {
 // matrix (magic square or Bayer), noise or off. Alpha: bits 4-5, the
 // matrix, its complement, noise or off.
 uint ditherMatrix(uint omH, uint2 p) {
-    return ((omH >> 6) & 3u) == 1u ? bayerDither(p) : magicSquareDither(p);
+    if (((omH >> 6) & 3u) == 1u) {
+        return bayerDither(p);
+    }
+    return magicSquareDither(p);
 }
 
 uint colorDither(uint omH, uint pattern, uint2 p, uint frame) {
@@ -854,6 +921,23 @@ uint alphaDither(uint omH, uint pattern, uint2 p, uint frame) {
 float3 ditherTo5Bits(float3 c, uint dither) {
     const uint3 q = min(uint3(floor(saturate(c) * 255.0 + 0.5)) + dither, 255u) >> 3;
     return float3((q << 3) | (q >> 2)) / 255.0;
+}
+
+// How far a colour lies inside the chroma key, 0 to 1: per channel the
+// key's width less the distance from its centre in steps of 1/255 times its
+// scale, the least of the three. Not contracted into fused operations, so
+// that every program rounds alike; kept in functions of their own, so that
+// the exactness asked for here does not reach the values handed to them
+// (whose work could not go from programs that never key).
+float chromaKeyed(float3 color, uint call, const RDPParams p) {
+    const float3 width = asfloat(instanceRDPParams.Load3(callRecord(call) * RDPParamsBytes + 128u));
+    precise const float3 key = width - abs(color - p.keyCenter) * 255.0 * saturate(p.keyScale);
+    return saturate(min(min(key.x, key.y), key.z));
+}
+
+float keptAlpha(float alpha, float keyed) {
+    precise const float kept = alpha * (1.0 - keyed);
+    return kept;
 }
 
 float4 unpackRGBA8(uint c) {
@@ -894,7 +978,7 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         // value can fall just short of the texel: taken at the console's
         // precision (10.5) first, every pixel reads its own texel.
         const float4 texel = sampleTile(indices.tileIndex, tlut, round(vertexUV * 32.0) / 32.0, uvHalfStep, 0u,
-                                        keyTexelFormat(rp, 0u));
+                                        keyTexelFormat(rp, 0u), false);
         if ((rp.omL & 1u) != 0u && texel.a <= 0.0) {
             return false;
         }
@@ -902,15 +986,29 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         return true;
     }
 
+    uint filterMode = 0u;
+    if (((rp.omH >> 12) & 3u) != 0u) {
+        filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
+    }
+    // A texel no cycle reads is not sampled. In the second cycle texel 0 is
+    // the next tile's texel and texel 1 the first's.
+    const bool twoCycle = cycleType == CycleTwo;
+    const CombinerSelectors first = combinerSelectors(rp, twoCycle ? 0u : 1u);
+    const CombinerSelectors second = combinerSelectors(rp, 1u);
+    const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
+    const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
     // Level of detail: the largest texel step between neighbouring pixels
     // picks two adjacent tiles of the call and the fraction between them.
     uint tile0 = 0u;
     uint tile1 = min(1u, lastTile);
     float lodFraction = 0.0;
-    {
+    // Only where a cycle reads the fraction, or texture LOD picks the tiles
+    // of texels the combiner reads.
+    const bool textureLOD = (rp.omH & (1u << 16)) != 0u;
+    const bool readsLOD = cycleReadsLODFraction(first) || (twoCycle && cycleReadsLODFraction(second));
+    if (readsLOD || (textureLOD && (readsTexel0 || readsTexel1))) {
         float lod = max(max(abs(uvDx.x), abs(uvDx.y)), max(abs(uvDy.x), abs(uvDy.y)));
         lod = clamp(lod, clamp(params.primLOD.y, 0.0, 32768.0), 32768.0);
-        const bool textureLOD = (rp.omH & (1u << 16)) != 0u;
         // Sharpen and detail change only magnified pixels' fraction and
         // where the levels start; both need texture LOD.
         const bool sharpen = textureLOD && (rp.omH & (1u << 17)) != 0u;
@@ -934,24 +1032,55 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         }
     }
 
-    uint filterMode = 0u;
-    if (((rp.omH >> 12) & 3u) != 0u) {
-        filterMode = (rp.flags & RenderFlagBilinear) != 0u ? 2u : 1u;
-    }
-    // A texel no cycle reads is not sampled. In the second cycle texel 0 is
-    // the next tile's texel and texel 1 the first's.
-    const bool twoCycle = cycleType == CycleTwo;
-    const CombinerSelectors first = combinerSelectors(rp, twoCycle ? 0u : 1u);
-    const CombinerSelectors second = combinerSelectors(rp, 1u);
-    const bool readsTexel0 = cycleReadsTexel0(first) || (twoCycle && cycleReadsTexel1(second));
-    const bool readsTexel1 = cycleReadsTexel1(first) || (twoCycle && cycleReadsTexel0(second));
+    // YUV texels pass the convert stage unless their filter bit is set; a
+    // converted texel is not filtered. Conditions that the key decides come
+    // first in every test, so that a specialised program folds them: keys
+    // whose tile formats are known and not YUV keep none of this.
+    const bool convert0 = (rp.omH & OtherModeFilterTexel0) == 0u;
+    const bool convert1 = (rp.omH & OtherModeFilterTexel1) == 0u;
+    const bool convertOne = convert1 && (rp.omH & OtherModeConvertOne) != 0u;
     float4 texel0 = float4(0, 0, 0, 0);
     float4 texel1 = float4(0, 0, 0, 0);
-    if (readsTexel0) {
-        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u));
+    // Texel 0's sample through the convert stage: texel 0 takes it where its
+    // filter bit is clear, texel 1 where it converts texel 0.
+    float4 convertedTexel0 = float4(0, 0, 0, 0);
+    bool yuv0 = false;
+    if (readsTexel0 || (readsTexel1 && convertOne)) {
+        if (convert0 || convertOne) {
+            yuv0 = tileIsYUV(indices.tileIndex + tile0, keyTexelFormat(rp, 0u));
+        }
+        bool converted0 = false;
+        if (convert0) {
+            converted0 = yuv0;
+        }
+        texel0 = sampleTile(indices.tileIndex + tile0, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 0u),
+                            converted0);
+        if (yuv0) {
+            convertedTexel0 = convertYUV(texel0, indices.callIndex);
+        }
+        if (converted0) {
+            texel0 = convertedTexel0;
+        }
     }
     if (readsTexel1) {
-        texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode, keyTexelFormat(rp, 1u));
+        bool fromTexel0 = false;
+        if (convertOne) {
+            fromTexel0 = yuv0;
+        }
+        if (fromTexel0) {
+            // Texel 1 converts texel 0's value, filtered as texel 0 is.
+            texel1 = convertedTexel0;
+        } else {
+            bool converted1 = false;
+            if (convert1) {
+                converted1 = tileIsYUV(indices.tileIndex + tile1, keyTexelFormat(rp, 1u));
+            }
+            texel1 = sampleTile(indices.tileIndex + tile1, tlut, vertexUV, uvHalfStep, filterMode,
+                                keyTexelFormat(rp, 1u), converted1);
+            if (converted1) {
+                texel1 = convertYUV(texel1, indices.callIndex);
+            }
+        }
     }
 
     CombinerInputs inputs;
@@ -966,8 +1095,8 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     inputs.lodFraction = lodFraction;
     inputs.primLODFraction = params.primLOD.x;
     inputs.noise = pixelNoise(vertexPosition.xy, FrParams.frameCount, 0u);
-    inputs.k4 = float(clamp(params.convertK4, -256, 255)) / 255.0;
-    inputs.k5 = float(clamp(params.convertK5, -256, 255)) / 255.0;
+    inputs.k4 = float(convertK(indices.callIndex, 4u)) / 255.0;
+    inputs.k5 = float(convertK(indices.callIndex, 5u)) / 255.0;
 
     float4 combined = combineCycle(first, inputs);
     if (twoCycle) {
@@ -977,20 +1106,24 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
         combined = combineCycle(second, inputs);
     }
 
-    // Chroma key: a colour inside the key's range around its centre is cut;
-    // the scale is how many key widths one step (1/255) of distance is.
-    if ((rp.omH & (1u << 8)) != 0u) {
-        const float3 distance = abs(combined.rgb - inputs.keyCenter) * 255.0 * saturate(params.keyScale);
-        if (all(distance < 1.0)) {
+    // Chroma key: per channel the key is its width less the distance from
+    // the centre in steps of 1/255 times the scale; the smallest of the
+    // three, between 0 and 1, is how far the colour lies inside the key. A
+    // colour wholly inside is cut; at the key's soft edge the pixel keeps
+    // the rest of its alpha.
+    if ((rp.omH & OtherModeChromaKey) != 0u) {
+        const float keyed = chromaKeyed(combined.rgb, indices.callIndex, params);
+        if (keyed >= 1.0) {
             return false;
         }
+        combined.a = keptAlpha(combined.a, keyed);
     }
 
     // The alpha dither goes into the pixel's alpha before the compare and the
     // blender see it; a keyed pixel's alpha is the key's.
     const uint2 ditherPixel = consolePixel(vertexPosition.xy);
     const uint pattern = ditherMatrix(rp.omH, ditherPixel);
-    if ((rp.omH & (1u << 8)) == 0u) {
+    if ((rp.omH & OtherModeChromaKey) == 0u) {
         const uint alpha8 =
             uint(floor(combined.a * 255.0 + 0.5)) + alphaDither(rp.omH, pattern, ditherPixel, FrParams.frameCount);
         combined.a = float(min(alpha8, 255u)) / 255.0;
@@ -999,11 +1132,15 @@ bool RasterPS(const RenderParams rp, float4 vertexPosition, float2 interpolatedU
     // Alpha compare against the blend alpha, or a random threshold when
     // dithered.
     const uint alphaCompare = rp.omL & 3u;
-    if (alphaCompare == 1u && combined.a < params.blendColor.a) {
-        return false;
+    if (alphaCompare == 1u) {
+        if (combined.a < params.blendColor.a) {
+            return false;
+        }
     }
-    if (alphaCompare == 3u && combined.a < pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u)) {
-        return false;
+    if (alphaCompare == 3u) {
+        if (combined.a < pixelNoise(vertexPosition.xy, FrParams.frameCount, 1u)) {
+            return false;
+        }
     }
 
     // Decal depth: the depth is not attached, the pixel is drawn only on or

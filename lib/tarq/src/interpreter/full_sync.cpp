@@ -388,6 +388,7 @@ void State::prepareDrawCalls(Workload &workload, const FullSyncSettings &setting
                 params.blendColor = C.blendColor;
                 params.keyCenter = C.keyCenter;
                 params.keyScale = C.keyScale;
+                params.keyWidth = C.keyWidth;
                 std::copy(std::begin(C.convertK), std::end(C.convertK), params.convertK);
                 data.rdpParams.push_back(params);
                 data.renderParams.push_back(key);

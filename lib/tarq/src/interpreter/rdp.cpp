@@ -77,7 +77,7 @@ void RDP::reset() {
     otherModeL = otherModeH = 0;
     combineStack[0] = {};
     convertK = {};
-    keyCenter = keyScale = {};
+    keyCenter = keyScale = keyWidth = {};
     scissorStack[0] = FixedRect(0, 0, 8192, 8192);
     scissorModes[0] = 0;
     pendingCommandHeld = pendingCommandMissing = 0;
@@ -251,17 +251,21 @@ void RDP::setConvert(const std::array<uint32_t, 6> &k) {
     state->updateDrawStatusAttribute(DrawAttributeConvert);
 }
 
-void RDP::setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t) {
+void RDP::setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR) {
     keyCenter.x = float(centerR) / 255.0f;
     keyScale.x = float(scaleR) / 255.0f;
+    keyWidth.x = float(widthR & 0xFFF) / 256.0f;
     state->updateDrawStatusAttribute(DrawAttributeKey);
 }
 
-void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t, uint32_t centerB, uint32_t scaleB) {
+void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB,
+                   uint32_t widthB) {
     keyCenter.y = float(centerG) / 255.0f;
     keyCenter.z = float(centerB) / 255.0f;
     keyScale.y = float(scaleG) / 255.0f;
     keyScale.z = float(scaleB) / 255.0f;
+    keyWidth.y = float(widthG & 0xFFF) / 256.0f;
+    keyWidth.z = float(widthB & 0xFFF) / 256.0f;
     state->updateDrawStatusAttribute(DrawAttributeKey);
 }
 

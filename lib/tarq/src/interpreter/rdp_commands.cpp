@@ -95,7 +95,7 @@ void setConvert(State &state, const uint8_t *&c) {
 void setKeyR(State &state, const uint8_t *&c) { state.rdp->setKeyR(w1(c, 8, 8), w1(c, 0, 8), w1(c, 16, 12)); }
 
 void setKeyGB(State &state, const uint8_t *&c) {
-    state.rdp->setKeyGB(w1(c, 24, 8), w1(c, 16, 8), w0(c, 12, 12), w1(c, 8, 8), w1(c, 0, 8));
+    state.rdp->setKeyGB(w1(c, 24, 8), w1(c, 16, 8), w0(c, 12, 12), w1(c, 8, 8), w1(c, 0, 8), w0(c, 0, 12));
 }
 
 void fullSync(State &state, const uint8_t *&) {

@@ -216,6 +216,7 @@ void State::updateDrawCall() {
     if (status.isChanged(DrawAttributeKey)) {
         call.keyCenter = {r.keyCenter.x, r.keyCenter.y, r.keyCenter.z};
         call.keyScale = {r.keyScale.x, r.keyScale.y, r.keyScale.z};
+        call.keyWidth = {r.keyWidth.x, r.keyWidth.y, r.keyWidth.z};
     }
     if (status.isChanged(DrawAttributeScissor)) {
         const int32_t i = r.scissorIndex - 1;

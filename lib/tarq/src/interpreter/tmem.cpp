@@ -20,6 +20,18 @@ bool logging() { return rdpLogEnabled.load(std::memory_order_relaxed); }
 
 bool isRGBA32(const TileDescriptor &tile) { return tile.fmt == 0 && tile.siz == 3; }
 
+// How a load lays its words into TMEM: whole, or split between the two
+// halves (RGBA32: red and green below, blue and alpha above; YUV16: U and V
+// below, Y above).
+enum class Split { None, Colour32, YUV16 };
+
+Split splitOf(const TileDescriptor &tile) {
+    if (isRGBA32(tile)) {
+        return Split::Colour32;
+    }
+    return tile.fmt == 1 && tile.siz == 2 ? Split::YUV16 : Split::None;
+}
+
 uint32_t toAddress(uint64_t value) { return uint32_t(std::min<uint64_t>(value, UINT32_MAX)); }
 
 // Where a load's texels lie in RDRAM. Wide arithmetic: the fields are
@@ -88,12 +100,16 @@ struct Source {
 };
 
 // The 8 bytes of one source word at TMEM byte `a` with the odd-row XOR `x`:
-// 32-bit RGBA splits red and green from blue and alpha into the two halves.
-// Returns the address after the word, not yet wrapped.
+// a split load puts four of them into each half. YUV16 words hold two
+// texel pairs as U, Y, V, Y. Returns the address after the word, not yet
+// wrapped.
 uint32_t writeWord(std::array<uint8_t, 4096> &tmem, const Source &src, uint64_t word, uint32_t a, uint32_t x,
-                   bool rgba32) {
-    if (rgba32) {
-        static constexpr uint8_t low[4] = {0, 1, 4, 5}, high[4] = {2, 3, 6, 7};
+                   Split split) {
+    if (split != Split::None) {
+        static constexpr uint8_t colourLow[4] = {0, 1, 4, 5}, colourHigh[4] = {2, 3, 6, 7};
+        static constexpr uint8_t chroma[4] = {0, 2, 4, 6}, luma[4] = {1, 3, 5, 7};
+        const uint8_t *low = split == Split::YUV16 ? chroma : colourLow;
+        const uint8_t *high = split == Split::YUV16 ? luma : colourHigh;
         for (uint32_t k = 0; k < 4; k++) {
             tmem[((a + k) ^ x) & 0x7FF] = src(word + low[k]);
             tmem[(((a + k) ^ x) & 0x7FF) | 0x800] = src(word + high[k]);
@@ -117,11 +133,11 @@ struct FirstRow {
 };
 
 FirstRow firstKeptRow(const LoadGeometry &g, const TileDescriptor &d, uint32_t stride, uint32_t footprint,
-                      bool rgba32) {
-    const uint32_t aligned = rgba32 ? 0x7F8 : 0xFF8;
+                      bool halves) {
+    const uint32_t aligned = halves ? 0x7F8 : 0xFF8;
     FirstRow first{g.start, (uint32_t(d.tmem) * 8) & aligned, 0, g.rows};
     if (stride != 0 && stride >= footprint) {
-        const uint32_t visible = (stride + (rgba32 ? 2047 : 4095)) / stride;
+        const uint32_t visible = (stride + (halves ? 2047 : 4095)) / stride;
         if (visible < first.rows) {
             const uint32_t skipped = first.rows - visible;
             first.source += uint64_t(skipped) * g.rowBytes;
@@ -265,16 +281,19 @@ void RDP::copyTileLoad(const TileDescriptor &d, const TextureImage &image, bool 
     if (g.rows == 0) {
         return;
     }
+    // The copy into TMEM: split loads wrap inside each half.
+    const Split split = splitOf(d);
+    const bool halves = split != Split::None;
     const Source src{state->rdram, state->rdramSize};
-    const uint32_t aligned = rgba32 ? 0x7F8 : 0xFF8;
-    const uint32_t wrap = rgba32 ? 0x7FF : 0xFFF;
+    const uint32_t aligned = halves ? 0x7F8 : 0xFF8;
+    const uint32_t wrap = halves ? 0x7FF : 0xFFF;
     const uint32_t stride = uint32_t(d.line) * 8;
-    FirstRow row = firstKeptRow(g, d, stride, g.perRow * (rgba32 ? 4u : 8u), rgba32);
+    FirstRow row = firstKeptRow(g, d, stride, g.perRow * (halves ? 4u : 8u), halves);
     const uint32_t first = g.perRow > RowCapacity ? g.perRow - RowCapacity : 0;
     for (uint32_t r = 0; r < row.rows; r++) {
-        uint32_t a = uint32_t((row.address + uint64_t(first) * (rgba32 ? 4 : 8)) & wrap);
+        uint32_t a = uint32_t((row.address + uint64_t(first) * (halves ? 4 : 8)) & wrap);
         for (uint32_t j = first; j < g.perRow; j++) {
-            a = writeWord(tmemData, src, row.source + 8 * uint64_t(j), a, row.x, rgba32) & wrap;
+            a = writeWord(tmemData, src, row.source + 8 * uint64_t(j), a, row.x, split) & wrap;
         }
         row.source += g.rowBytes;
         row.address = (row.address + stride) & aligned;
@@ -295,15 +314,17 @@ void RDP::copyBlockLoad(const TileDescriptor &d, const TextureImage &image, bool
         recordFramebufferLoad(d.tmem, g.words, mask, toAddress(g.start), toAddress(g.end), 0, 0, rgba32, false);
         return;
     }
+    const Split split = splitOf(d);
+    const bool halves = split != Split::None;
     const Source src{state->rdram, state->rdramSize};
-    const uint32_t wrap = rgba32 ? 0x7FF : 0xFFF;
+    const uint32_t wrap = halves ? 0x7FF : 0xFFF;
     const uint32_t stride = uint32_t(d.line) * 8;
     const uint32_t dxt = d.lrt;
-    uint32_t a = (uint32_t(d.tmem) * 8) & (rgba32 ? 0x7F8 : 0xFF8);
+    uint32_t a = (uint32_t(d.tmem) * 8) & (halves ? 0x7F8 : 0xFF8);
     uint32_t x = 0;
     uint32_t accumulator = 0;
     for (uint32_t j = 0; j < g.perRow; j++) {
-        a = writeWord(tmemData, src, g.start + 8 * uint64_t(j), a, x, rgba32);
+        a = writeWord(tmemData, src, g.start + 8 * uint64_t(j), a, x, split);
         accumulator += dxt;
         while (accumulator >= 2048) {
             accumulator -= 2048;

@@ -432,7 +432,7 @@ void FramebufferRenderer::submitInstances(RenderWorker *worker,
         bind(1, commonSet->instanceRenderIndices, renderIndicesSlot.deviceBuffer.get(), renderIndicesSlot.capacity,
              sizeof(RenderIndices), 0);
         const BufferSlot &rdpParams = drawBuffers[DrawBufferSlot::RdpParams];
-        bind(2, commonSet->instanceRDPParams, rdpParams.deviceBuffer.get(), rdpParams.capacity, 128, 0);
+        bind(2, commonSet->instanceRDPParams, rdpParams.deviceBuffer.get(), rdpParams.capacity, sizeof(RDPParams), 0);
         const BufferSlot &rdpTiles = drawBuffers[DrawBufferSlot::RdpTiles];
         bind(3, commonSet->RDPTiles, rdpTiles.deviceBuffer.get(), rdpTiles.capacity, 64, 0);
         const BufferSlot &gpuTiles = drawBuffers[DrawBufferSlot::GpuTiles];

@@ -73,8 +73,9 @@ bool blendsWithMemory(uint32_t omL, uint32_t omH) {
 
 uint32_t keyTileFormatCode(uint32_t fmt, uint32_t siz) {
     // Format and size of each code, from 1 on.
-    static constexpr uint8_t Formats[9][2] = {{0, 2}, {0, 3}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}};
-    for (uint32_t i = 0; i < 9; i++) {
+    static constexpr uint8_t Formats[10][2] = {{0, 2}, {0, 3}, {2, 0}, {2, 1}, {3, 0},
+                                               {3, 1}, {3, 2}, {4, 0}, {4, 1}, {1, 2}};
+    for (uint32_t i = 0; i < 10; i++) {
         if (Formats[i][0] == fmt && Formats[i][1] == siz) {
             return i + 1;
         }

@@ -300,14 +300,18 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     }
     const uint32_t siz = tile.siz & 3;
     const bool rgba32 = tile.fmt == 0 && siz == 3;
-    const bool half = rgba32 || (c.tlut && version >= 3);
+    // YUV16 texels lie in both halves (chroma below, luma above), a byte in
+    // each: hashed like RGBA32, or textures that differ only in luma would
+    // share a hash.
+    const bool yuv = tile.fmt == 1 && siz == 2 && !c.tlut && version >= 5;
+    const bool half = rgba32 || yuv || (c.tlut && version >= 3);
     c.wrapSize = half ? 2048 : 4096;
     const uint32_t mask = c.wrapSize - 1;
-    const uint32_t shift = rgba32 ? 2 : siz;
+    const uint32_t shift = rgba32 ? 2 : (yuv ? 1 : siz);
     const uint32_t rowBytes = std::max<uint32_t>((uint32_t(width) << shift) / 2, 1);
     const uint32_t stride = uint32_t(tile.line) * 8;
     const uint32_t start = (uint32_t(tile.tmem) * 8) & mask;
-    const uint32_t passes = rgba32 ? 2 : 1;
+    const uint32_t passes = (rgba32 || yuv) ? 2 : 1;
     if (version >= 2 && stride > rowBytes) {
         // Rows of whole words read the same bytes on odd rows too.
         const bool wholeWords = (rowBytes & 7) == 0 || version < 4;

@@ -3,6 +3,7 @@
 // hands over (reason, rates, ids) and the materials and preset lights of
 // its calls. Calls are recorded straight into the workload, as the walk
 // leaves them, so each case sets exactly the state it is about.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,6 +119,7 @@ TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
     const Tile other = {3, 0, 2, 1, 7};
     const Tile mirrorWhereClamped = {1, 1, 0, 2, 5};
     const Tile yuv = {0, 0, 1, 2, 0};
+    const Tile rgba8 = {0, 0, 0, 1, 0};
     const Tile i4 = {0, 0, 4, 0, 0};
     const Case cases[] = {
         {"two-cycle pixel over memory by pixel alpha", Projection::Perspective, TwoCycle,
@@ -140,8 +142,10 @@ TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
          {clampMirror, clampMirror, mirrorWhereClamped}, 0x400, 0x400, 0, U::ScaledOnly, 1, 9, 8, 0, 0, 1, 0},
         {"two tiles without LOD", Projection::Perspective, TwoCycle, 0, {clampMirror, other}, 0x400, 0x400, 0,
          U::ScaledOnly, 1, 9, 8, 1u | 2u << 2 | 3u << 4 | 0u << 6, 0, 0, 0x75, 0x41},
-        {"one tile of a format the key has no code for", Projection::Perspective, OneCycle, 0, {yuv}, 0x400, 0x400, 0,
+        {"one tile of a format the key has no code for", Projection::Perspective, OneCycle, 0, {rgba8}, 0x400, 0x400, 0,
          U::ScaledOnly, 1, 7, 1, 0, 0, 0, -1, 0},
+        {"one YUV16 tile, read as both texels", Projection::Perspective, OneCycle, 0, {yuv}, 0x400, 0x400, 0,
+         U::ScaledOnly, 1, 7, 1, 0, 0, 0, -1, 0xAA},
         {"one I4 tile, read as both texels", Projection::Perspective, OneCycle, 0, {i4}, 0x400, 0x400, 0,
          U::ScaledOnly, 1, 7, 1, 0, 0, 0, -1, 0x88},
         {"ScaledOnly, one texel per pixel, mirrored in T", Projection::Rectangle, OneCycle, 0, {}, 0x400, 0xFC00, 0,
@@ -590,6 +594,25 @@ TEST_F(FullSyncPresets, SceneLightsAndTheLightsOfMatchedMaterials) {
         EXPECT_EQ(w.drawData.callPresetRecords[1].specularExponent, 5.0f);
         EXPECT_EQ(w.framebufferPairs[0].projections[0].drawCalls[1].presetApplied, 1);
     }
+}
+
+// The raster programs' call record carries the chroma key (with its
+// widths) and the six convert coefficients of the call.
+TEST_F(FullSync, TheCallRecordCarriesTheKeyAndTheConvertCoefficients) {
+    DrawCall &call = addCall(Projection::Rectangle, OneCycle, 0);
+    call.keyCenter = {0.25f, 0.5f, 0.75f};
+    call.keyScale = {1.0f, 0.125f, 0.0f};
+    call.keyWidth = {15.99609375f, 1.5f, 0.00390625f};
+    const std::int32_t k[6] = {175, 469, 423, 222, 114, 42};
+    std::copy(std::begin(k), std::end(k), call.convertK);
+    state.fullSync();
+    const DrawData &d = handedOver().drawData;
+    ASSERT_EQ(d.rdpParams.size(), 1u);
+    const RDPParams &p = d.rdpParams[0];
+    EXPECT_EQ(std::memcmp(&p.keyCenter, &call.keyCenter, sizeof(p.keyCenter)), 0);
+    EXPECT_EQ(std::memcmp(&p.keyScale, &call.keyScale, sizeof(p.keyScale)), 0);
+    EXPECT_EQ(std::memcmp(&p.keyWidth, &call.keyWidth, sizeof(p.keyWidth)), 0);
+    EXPECT_TRUE(std::equal(std::begin(k), std::end(k), p.convertK));
 }
 
 // On lavapipe with the validation layer: what the full sync made (shader

@@ -261,6 +261,13 @@ const CombinerCycle TexelTimesShade = {Texel0, ZeroB, Shade, ZeroD, Texel0, Alph
 // without force blend the pixel goes through: opaque.
 constexpr std::uint32_t OpaqueBlender = 3u << 26 | 3u << 24 | 2u << 18 | 2u << 16;
 constexpr std::uint32_t FilterBilinear = 2u << 12, TlutRGBA16 = 0x8000u;
+// The usual YUV conversion coefficients K0 to K5 (175, -43, -89, 222, 114,
+// 42) as nine-bit fields, and the set-convert command's two words.
+constexpr std::int32_t ConvertK[6] = {175, -43 & 0x1FF, -89 & 0x1FF, 222, 114, 42};
+constexpr std::uint32_t ConvertWords[2] = {
+    std::uint32_t(ConvertK[0]) << 13 | std::uint32_t(ConvertK[1]) << 4 | std::uint32_t(ConvertK[2]) >> 5,
+    (std::uint32_t(ConvertK[2]) & 31) << 27 | std::uint32_t(ConvertK[3]) << 18 | std::uint32_t(ConvertK[4]) << 9 |
+        std::uint32_t(ConvertK[5])};
 
 // RDP commands in the display-list form, for the block writer.
 void addRDP(game_picture::BlockWriter &w, const std::function<void(dlasm::Assembler &)> &write) {
@@ -275,7 +282,7 @@ void addRDP(game_picture::BlockWriter &w, const std::function<void(dlasm::Assemb
 struct PictureCase {
     const char *label;
     std::uint32_t imageSiz;      // 2: 16-bit colour image, 3: 32-bit
-    std::uint32_t fmt, siz;      // of the texture: RGBA16 or CI8
+    std::uint32_t fmt, siz;      // of the texture: RGBA16, CI8 or YUV16
     std::uint32_t filter;        // other-mode filter field
     bool threePoint;             // the user's filter choice
     std::uint32_t shade;         // the vertices' colour
@@ -344,6 +351,9 @@ protected:
                 dl.setTextureImage(0, 2, 1, PaletteAddress).setTile(0, 0, 0, 256, 7u << 24);
                 dl.loadTlut(7, 0, 0, 255 << 2, 0);
             }
+            if (c.fmt == 1) {
+                dl.rdp(dlasm::SetConvert, ConvertWords[0], ConvertWords[1]);
+            }
             dl.setTextureImage(c.fmt, c.siz, TextureSize, TextureAddress).setTile(c.fmt, c.siz, line, 0, 7u << 24);
             dl.loadTile(7, 0, 0, (TextureSize - 1) << 2, (TextureSize - 1) << 2);
             dl.setTile(c.fmt, c.siz, line, 0, 0);
@@ -368,13 +378,18 @@ protected:
 
     // The texture's bytes in TMEM as a load leaves them: rows `line` words
     // apart, odd rows with their 32-bit words swapped; the palette's
-    // entries 8 bytes apart from byte 2048.
+    // entries 8 bytes apart from byte 2048. A YUV16 texture's pairs (U, Y,
+    // V, Y) put U and V into the lower half and their Ys into the upper.
     static std::vector<std::uint8_t> tmemOf(const std::vector<std::uint8_t> &texture, std::uint32_t rowBytes,
-                                            std::uint32_t stride, const std::vector<std::uint8_t> &palette) {
+                                            std::uint32_t stride, const std::vector<std::uint8_t> &palette,
+                                            bool yuv = false) {
         std::vector<std::uint8_t> tmem(4096, 0);
         for (std::uint32_t y = 0; y < TextureSize; y++) {
             for (std::uint32_t k = 0; k < rowBytes; k++) {
-                tmem[y * stride + ((y & 1) != 0 ? k ^ 4 : k)] = texture[y * rowBytes + k];
+                const std::uint32_t inHalf = (k / 4) * 2 + (k % 4) / 2, bank = (k & 1) != 0 ? 2048 : 0;
+                const std::uint32_t at = yuv ? bank + y * stride + ((y & 1) != 0 ? inHalf ^ 4 : inHalf)
+                                             : y * stride + ((y & 1) != 0 ? k ^ 4 : k);
+                tmem[at] = texture[y * rowBytes + k];
             }
         }
         for (std::uint32_t i = 0; i < palette.size() / 2; i++) {
@@ -411,6 +426,7 @@ TEST_F(GamePicture, TexturedTrianglesLeaveTheModelsPictureInRDRAM) {
         {"RGBA16 three-point, magnified twice, into a 32-bit image", 3, 0, 2, FilterBilinear, true, 0xC0FF80FFu, 16,
          20, 48, 52},
         {"RGBA16 point-sampled at w = 3, into a 16-bit image", 2, 0, 2, 0, true, 0xFFFFFFFFu, 4, 30, 36, 62, 0x30000},
+        {"YUV16 converted, magnified twice, into a 32-bit image", 3, 1, 2, 0, true, 0xFFFFFFFFu, 8, 8, 40, 40},
     };
     for (const PictureCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -423,7 +439,7 @@ TEST_F(GamePicture, TexturedTrianglesLeaveTheModelsPictureInRDRAM) {
         }
         // Opaque texels: the 16-bit image's one alpha bit is then the
         // same whether it holds coverage or alpha.
-        for (std::uint32_t i = 1; i < (c.fmt == 2 ? palette.size() : texture.size()); i += 2) {
+        for (std::uint32_t i = 1; c.fmt != 1 && i < (c.fmt == 2 ? palette.size() : texture.size()); i += 2) {
             (c.fmt == 2 ? palette : texture)[i] |= 1;
         }
         rdram.load(TextureAddress, texture.data(), texture.size());
@@ -447,7 +463,8 @@ TEST_F(GamePicture, TexturedTrianglesLeaveTheModelsPictureInRDRAM) {
         tile.shifts = tile.shiftt = 1.0f;
         tile.lrs = tile.lrt = float((TextureSize - 1) * 4);
         model.tiles = {tile};
-        model.tmem = tmemOf(texture, rowBytes, std::uint32_t(tile.stride), palette);
+        model.tmem = tmemOf(texture, rowBytes, std::uint32_t(tile.stride), palette, c.fmt == 1);
+        std::copy(std::begin(ConvertK), std::end(ConvertK), model.rdp.convertK);
         model.width = model.height = ScreenSize;
         RasterRect quad;
         quad.x0 = c.x0;

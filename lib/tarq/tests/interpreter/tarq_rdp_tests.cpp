@@ -137,8 +137,8 @@ TEST_F(RDPDecoding, FieldsOfTheSetterCommands) {
         .setTileSize(3, 4, 8, 124, 252)
         .setPrimDepth(0xFFFF, 0xFFFF)
         .rdp(dlasm::SetConvert, (0x1FFu << 13) | (0x0AAu << 4) | 0xF, (0x1Fu << 27) | (0x155u << 18) | 0x101u)
-        .rdp(dlasm::SetKeyGB, 0, 0xFF80FF00u)
-        .rdp(dlasm::SetKeyR, 0, 0x0000FF33u);
+        .rdp(dlasm::SetKeyGB, (0xABCu << 12) | 0x123u, 0xFF80FF00u)
+        .rdp(dlasm::SetKeyR, 0, 0xF456FF33u);
     end(dl);
     walkList();
     const RDP &rdp = *state.rdp;
@@ -161,6 +161,12 @@ TEST_F(RDPDecoding, FieldsOfTheSetterCommands) {
     EXPECT_FLOAT_EQ(rdp.keyScale.y, 128.0f / 255.0f);
     EXPECT_FLOAT_EQ(rdp.keyCenter.z, 1.0f);
     EXPECT_FLOAT_EQ(rdp.keyScale.z, 0.0f);
+    // Widths are twelve bits of 4.8 fixed point: red from the key-R word's
+    // bits 16-27 (the top four are not part of it), green and blue from the
+    // key-GB command's first word.
+    EXPECT_FLOAT_EQ(rdp.keyWidth.x, 0x456 / 256.0f);
+    EXPECT_FLOAT_EQ(rdp.keyWidth.y, 0xABC / 256.0f);
+    EXPECT_FLOAT_EQ(rdp.keyWidth.z, 0x123 / 256.0f);
 }
 
 TEST_F(RDPDecoding, ATextureRectangleTakesItsTwoParameterCommandsAndTheWalkGoesOn) {

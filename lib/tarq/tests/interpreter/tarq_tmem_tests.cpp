@@ -34,12 +34,31 @@ struct Load {
     std::uint32_t uls, ult, lrs, lrt;
 };
 
+// Where byte `b` (0 to 7) of a source word goes in a load that splits its
+// words between the two TMEM halves: its offset from the word's place in
+// the half, and whether it goes to the upper half. RGBA32 texels put red
+// and green below and blue and alpha above; YUV16 texel pairs (U, Y, V, Y)
+// put U and V below and the two Ys above.
+struct SplitByte {
+    std::uint32_t offset;
+    bool high;
+};
+
+SplitByte splitByte(bool yuv, std::uint32_t b) {
+    if (yuv) {
+        return {(b / 4) * 2 + (b % 4) / 2, (b & 1) != 0};
+    }
+    return {(b / 4) * 2 + b % 2, b % 4 >= 2};
+}
+
 // Where each byte of a load lands, placed one source byte at a time.
 Tmem oracle(const Load &l, const dlasm::Rdram &rdram) {
     Tmem t;
     t.fill(Sentinel);
     const std::uint64_t R = (std::uint64_t(l.imageWidth) << l.imageSiz) / 2;
     const bool rgba32 = l.tileFmt == 0 && l.tileSiz == 3;
+    const bool yuv = l.tileFmt == 1 && l.tileSiz == 2;
+    const bool split = rgba32 || yuv;
     // Bytes past the end of RDRAM read as zero: a load running off it is cut there.
     auto source = [&](std::uint64_t address) {
         return address < rdram.size() ? rdram.byte(std::uint32_t(address)) : std::uint8_t(0);
@@ -51,12 +70,11 @@ Tmem oracle(const Load &l, const dlasm::Rdram &rdram) {
             const std::uint32_t x = (row & 1) ? 4 : 0;
             for (std::uint32_t b = 0; b < words * 8; b++) {
                 const std::uint8_t v = source(start + row * R + b);
-                if (rgba32) {
-                    // Texel b / 4: red and green low, blue and alpha high.
-                    const std::uint32_t texel = b / 4, component = b % 4;
-                    const std::uint32_t offset = l.tmem * 8 + row * l.line * 8 + texel * 2 + component % 2;
+                if (split) {
+                    const SplitByte where = splitByte(yuv, b);
+                    const std::uint32_t offset = l.tmem * 8 + row * l.line * 8 + where.offset;
                     const std::uint32_t at = ((offset & 0x7FF) ^ x) & 0x7FF;
-                    t[component < 2 ? at : at | 0x800] = v;
+                    t[where.high ? at | 0x800 : at] = v;
                 } else {
                     t[((l.tmem * 8 + row * l.line * 8 + b) & 0xFFF) ^ x] = v;
                 }
@@ -69,7 +87,13 @@ Tmem oracle(const Load &l, const dlasm::Rdram &rdram) {
             const std::uint32_t row = j * l.lrt / 2048;
             const std::uint32_t x = (row & 1) ? 4 : 0;
             for (std::uint32_t b = 0; b < 8; b++) {
-                t[((l.tmem * 8 + j * 8 + row * l.line * 8 + b) & 0xFFF) ^ x] = source(start + j * 8 + b);
+                if (split) {
+                    const SplitByte where = splitByte(yuv, b);
+                    const std::uint32_t at = ((l.tmem * 8 + j * 4 + row * l.line * 8 + where.offset) ^ x) & 0x7FF;
+                    t[where.high ? at | 0x800 : at] = source(start + j * 8 + b);
+                } else {
+                    t[((l.tmem * 8 + j * 8 + row * l.line * 8 + b) & 0xFFF) ^ x] = source(start + j * 8 + b);
+                }
             }
         }
     } else {
@@ -125,6 +149,9 @@ const Load Loads[] = {
     {"8-bit 32x4, line 4", 0, 4, 1, 64, 0x30000, 4, 1, 4, 16, 0, 0, 31, 3},
     {"4-bit 64x4 from (16,2)", 0, 2, 0, 128, 0x30000, 2, 0, 4, 0, 16, 2, 79, 5},
     {"RGBA32 32x16", 0, 0, 3, 32, 0x40000, 0, 3, 8, 0, 0, 0, 31, 15},
+    {"YUV16 32x8 from (8, 2) of a 64-wide image, line 4", 0, 1, 2, 64, 0x40000, 1, 2, 4, 0, 8, 2, 39, 9},
+    {"YUV16 block of 256 texels at tmem 64, dxt per 8-word row", 1, 1, 2, 32, 0x48000, 1, 2, 4, 64, 0, 0, 255, 256},
+    {"RGBA32 block of 128 texels, dxt per 8-word row", 1, 0, 3, 16, 0x48000, 0, 3, 4, 0, 0, 0, 127, 256},
     {"line 64 over 20 rows", 0, 0, 2, 256, 0x50000, 0, 2, 64, 0, 0, 0, 255, 19},
     {"block of 2048 texels, dxt 0", 1, 0, 2, 32, 0x60000, 0, 2, 0, 0, 0, 0, 2047, 0},
     {"block of 2048 texels, dxt per 8-word row", 1, 0, 2, 32, 0x60000, 0, 2, 0, 0, 0, 0, 2047, 256},
@@ -170,8 +197,22 @@ TEST_F(TmemTest, LandmarksOfTheLoads) {
     }
     workload().drawData.loadOperations.clear();
     {
-        // Only rows 12-19 stay; row 12 is even and lands at 12 x 512 & 0xFFF.
+        // YUV16: the first pair's U and V at 0 and 1, its two Ys at 0x800 and
+        // 0x801; on row 1 the halves of each 64-bit word swap in both halves.
         walkLoad(Loads[5]);
+        const Tmem t = replay();
+        const std::uint32_t first = 0x40000 + 2 * 128 + 16;
+        EXPECT_EQ(t[0], std::uint8_t(first & 0xFF));
+        EXPECT_EQ(t[1], std::uint8_t((first + 2) & 0xFF));
+        EXPECT_EQ(t[0x800], std::uint8_t((first + 1) & 0xFF));
+        EXPECT_EQ(t[0x801], std::uint8_t((first + 3) & 0xFF));
+        EXPECT_EQ(t[32 + 4], std::uint8_t((first + 128) & 0xFF));
+        EXPECT_EQ(t[0x800 + 32 + 4], std::uint8_t((first + 128 + 1) & 0xFF));
+    }
+    workload().drawData.loadOperations.clear();
+    {
+        // Only rows 12-19 stay; row 12 is even and lands at 12 x 512 & 0xFFF.
+        walkLoad(Loads[8]);
         const Tmem t = replay();
         const std::uint32_t row12 = 0x50000 + 12 * 512;
         EXPECT_EQ(t[(12 * 512) & 0xFFF], std::uint8_t(row12 & 0xFF));

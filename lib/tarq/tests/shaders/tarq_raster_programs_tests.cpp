@@ -39,6 +39,9 @@ constexpr uint32_t cycleType(uint32_t t) { return t << 20; }
 constexpr uint32_t depthMode(uint32_t m) { return m << 10; }
 constexpr uint32_t FilterBilinear = 2u << 12, TextureLOD = 1u << 16, Sharpen = 1u << 17, Detail = 1u << 18;
 constexpr uint32_t ChromaKey = 1u << 8;
+// Texture convert settings: both texels filtered (no convert), both
+// converted, or texel 0 filtered and texel 1 its converted value.
+constexpr uint32_t FilterBoth = 6u << 9, ConvertBoth = 0u << 9, FilterThenConvert = 5u << 9;
 // Dither settings: colour magic square 0, Bayer 1, noise 2, off 3; alpha the
 // colour's matrix 0, its complement 1, noise 2, off 3.
 constexpr uint32_t colorDither(uint32_t mode) { return mode << 6; }
@@ -154,6 +157,32 @@ RasterFixture format(uint32_t fmt, uint32_t siz, uint32_t tlut = 0, uint32_t pal
     Tarq::RDPTile t = tileOf(fmt, siz, 16, 64, stride);
     t.palette = int32_t(palette);
     return withKeyFormats(withTile(oneCycle(TexelOnly), t, tlut));
+}
+
+// A YUV16 16 x 16 tile over random TMEM (a byte a texel in each half), with
+// the usual conversion coefficients; `convert` sets the convert bits.
+RasterFixture yuvFixture(const CombinerCycle &cycle, uint32_t convert, bool keyFormat) {
+    RasterFixture f = withTile(oneCycle(cycle, Opaque, convert), tileOf(1, 2, 16, 256, 16));
+    f.tmem = randomTMEM(23);
+    const int32_t k[6] = {175, -43, -89, 222, 114, 42};
+    for (int i = 0; i < 6; i++) {
+        f.rdp.convertK[i] = k[i] & 0x1FF;
+    }
+    return keyFormat ? withKeyFormats(f) : f;
+}
+
+// Random RGBA32 texels keyed: colour from texel 0, alpha one, blended over
+// memory by the pixel's alpha so that the key's soft edge shows; centres,
+// scales and widths per channel as the commands give them.
+RasterFixture keyed(const std::array<uint32_t, 3> &centre, const std::array<uint32_t, 3> &scale,
+                    const std::array<uint32_t, 3> &width, uint32_t omL = ForceBlend | blender(0, 0, 1, 0, 0, 0, 1, 0)) {
+    const CombinerCycle texelOpaque = {ZeroA, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, AlphaOne};
+    RasterFixture f = withTile(oneCycle(texelOpaque, omL, ChromaKey | alphaDither(3)), tileOf(0, 3, 16, 64, 32));
+    f.tmem = randomTMEM(31);
+    f.rdp.keyCenter = {centre[0] / 255.0f, centre[1] / 255.0f, centre[2] / 255.0f};
+    f.rdp.keyScale = {scale[0] / 255.0f, scale[1] / 255.0f, scale[2] / 255.0f};
+    f.rdp.keyWidth = {width[0] / 256.0f, width[1] / 256.0f, width[2] / 256.0f};
+    return f;
 }
 
 // A 4 x 4 RGBA16 texture drawn at 16 x 16 from texel (-4, -4), mask 2 in both
@@ -350,6 +379,14 @@ std::vector<Row> caseRows() {
         f.frame = frame;
         return f;
     };
+    // Dithered alpha into the coverage destination `mode` (clamp 0, wrap 1,
+    // zap 2, save 3) over a stored alpha of a quarter.
+    const auto coverageDithered = [=](uint32_t mode) {
+        RasterFixture f = dithered(0, colorDither(3) | alphaDither(1), 0);
+        f.key.omL |= mode << 8;
+        f.memory[3] = 0.25f;
+        return f;
+    };
     // A primitive alpha of 125 against a threshold of 128: only pixels whose
     // alpha dither is 3 or more pass.
     const auto alphaThreshold = [=](uint32_t omH) {
@@ -392,6 +429,9 @@ std::vector<Row> caseRows() {
         {"alpha dither: both dithers into a 16-bit image, two-cycle",
          [=] { return dithered(1, colorDither(0) | alphaDither(1), 2); }},
         {"alpha dither moves the alpha compare", [=] { return alphaThreshold(colorDither(3) | alphaDither(0)); }},
+        {"alpha dither: coverage wrap adds the dithered alpha", [=] { return coverageDithered(1); }},
+        {"alpha dither: coverage save adds the dithered alpha", [=] { return coverageDithered(3); }},
+        {"alpha dither: coverage zap stores the dithered alpha", [=] { return coverageDithered(2); }},
         {"alpha dither: none with the chroma key on",
          [=] {
              // A key no colour of the draw falls inside.
@@ -444,6 +484,74 @@ std::vector<Row> caseRows() {
              f.rdp.keyScale = {128 / 255.0f, 64 / 255.0f, 1.0f};
              f.rdp.primLOD = {64 / 255.0f, 0.0f};
              f.rects[0].shade = {0.5f, 0.5f, 0.5f, 0.1f};
+             return f;
+         },
+         1},
+        {"YUV16 with both texels filtered reads U, V, Y, Y",
+         [=] { return yuvFixture(TexelOnly, FilterBoth, false); }},
+        {"YUV16 in the key's format with both texels filtered",
+         [=] { return yuvFixture(TexelOnly, FilterBoth, true); }},
+        {"YUV16 converted with K0 to K3", [=] { return yuvFixture(TexelOnly, ConvertBoth, false); }},
+        {"YUV16 in the key's format converted, the filter left out",
+         [=] {
+             // A quarter texel off, so that a filtered texel would differ.
+             RasterFixture f = yuvFixture(TexelOnly, ConvertBoth | FilterBilinear, true);
+             f.rects[0].s0 = f.rects[0].t0 = 0.25f;
+             return f;
+         }},
+        {"YUV16 to RGB: converted, then (texel - K4) x K5 + texel",
+         [=] {
+             const CombinerCycle yuvToRGB = {Texel0, ConvertK4B, ConvertK5C, Texel0, AlphaZero, AlphaZero, AlphaZero,
+                                             AlphaOne};
+             return yuvFixture(yuvToRGB, ConvertBoth, true);
+         },
+         1},
+        {"YUV16 filtered, then texel 1 converts texel 0's value",
+         [=] {
+             const CombinerCycle texel1 = {ZeroA, ZeroB, ZeroC, Texel1, AlphaZero, AlphaZero, AlphaZero, Texel1};
+             RasterFixture f = yuvFixture(texel1, FilterThenConvert | FilterBilinear, true);
+             f.key.flags = tileFlags(f, false, true) | RenderFlags::BilinearFiltering;
+             f.rects[0].s0 = f.rects[0].t0 = 0.25f;
+             return f;
+         },
+         3},
+        {"YUV16 two-cycle: texel 0 converted, texel 1 of an RGBA16 tile kept",
+         [=] {
+             const CombinerCycle first = {Texel0, ZeroB, ZeroC, Texel0, AlphaZero, AlphaZero, AlphaZero, Texel0};
+             const CombinerCycle second = {Texel0, Combined, PrimAlphaC, Combined, Texel0, Combined, PrimAlphaC,
+                                           Combined};
+             RasterFixture f = yuvFixture(first, ConvertBoth, false);
+             f.key = combineWords(first, second);
+             f.key.omL = Opaque;
+             f.key.omH = cycleType(1) | ConvertBoth;
+             f.rdp.primColor.w = 128 / 255.0f;
+             f.tiles.push_back(tileOf(0, 2, 16, 1024, 32));
+             f.key.flags = tileFlags(f, true, true);
+             return withKeyFormats(f);
+         },
+         1},
+        {"chroma key: hard edges cut the colours inside, per channel",
+         [=] {
+             // Grey texels, so that every channel's key sees the same value.
+             RasterFixture f = keyed({128, 120, 136}, {255, 255, 255}, {12 << 8, 16 << 8, 16 << 8});
+             return withTile(f, tileOf(4, 1, 16, 64, 16));
+         }},
+        {"chroma key: soft edges keep part of the alpha",
+         [=] { return keyed({200, 60, 128}, {16, 4, 2}, {4 << 8, 300, 0x1C0}); }, 1},
+        {"chroma key: a width of zero keys nothing",
+         [=] { return keyed({128, 128, 128}, {255, 255, 255}, {0, 0, 0}); }},
+        {"chroma key: the kept alpha meets the alpha compare",
+         [=] {
+             RasterFixture f = keyed({100, 160, 90}, {8, 8, 8}, {0x3A0, 0x3A0, 0x3A0}, Opaque | AlphaCompareThreshold);
+             f.rdp.blendColor.w = 0.5f;
+             return f;
+         }},
+        {"convert K4 and K5 of nine bits, both negative",
+         [=] {
+             const CombinerCycle cycle = {Prim, ConvertK4B, ConvertK5C, Env, AlphaOne, AlphaZero, Prim, AlphaZero};
+             RasterFixture f = oneCycle(cycle);
+             f.rdp.convertK[4] = 0x1C0;  // -64
+             f.rdp.convertK[5] = 0x1F0;  // -16
              return f;
          },
          1},

@@ -15,6 +15,7 @@
 #include "strov_validation.h"
 #include "tarq/raster_shader_cache.h"
 #include "tarq/shader_descriptor_sets.h"
+#include "tarq/workload.h"
 #include "tarq/shader_library.h"
 
 using namespace strov;
@@ -69,7 +70,7 @@ protected:
     // render indices.
     struct Records {
         std::vector<uint32_t> renderIndices = {0, 0, 0, 2, 0};
-        std::vector<float> rdpParams = std::vector<float>(32, 0.0f);
+        std::vector<float> rdpParams = std::vector<float>(sizeof(Tarq::RDPParams) / 4, 0.0f);
         std::vector<uint32_t> rdpTiles = std::vector<uint32_t>(32, 0);
         std::vector<uint32_t> gpuTiles = std::vector<uint32_t>(26, 0);
         std::vector<uint8_t> tmem = std::vector<uint8_t>(4096, 0);
@@ -167,7 +168,8 @@ protected:
         const RenderBufferStructuredView renderStride = {sizeof(ShaderDescription), 0};
         common.descriptorSet->setBuffer(common.DynamicRenderParams, params.get(), 0, &renderStride);
         common.descriptorSet->setBuffer(common.instanceRenderIndices, renderIndices.get(), 0, &renderStride);
-        const RenderBufferStructuredView rdpStride = {128, 0}, rdpTileStride = {64, 0}, gpuTileStride = {52, 0};
+        const RenderBufferStructuredView rdpStride = {uint32_t(sizeof(Tarq::RDPParams)), 0}, rdpTileStride = {64, 0},
+                                         gpuTileStride = {52, 0};
         common.descriptorSet->setBuffer(common.instanceRDPParams, rdpParams.get(), 0, &rdpStride);
         common.descriptorSet->setBuffer(common.RDPTiles, rdpTiles.get(), 0, &rdpTileStride);
         common.descriptorSet->setBuffer(common.GPUTiles, gpuTiles.get(), 0, &gpuTileStride);

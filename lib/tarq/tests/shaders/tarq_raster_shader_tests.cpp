@@ -367,7 +367,7 @@ size_t accessChainsOn(const std::vector<uint32_t> &module, uint32_t variable) {
     return n;
 }
 
-// Whether the module loads the words at `offset` of a 128-byte call record
+// Whether the module loads the words at `offset` of a call record
 // of the byte-address buffer `buffer`: an access chain on it whose word
 // index is (record + offset) >> 2, the form a load at a record's field
 // takes.
@@ -400,8 +400,9 @@ bool readsRecordField(const std::vector<uint32_t> &module, uint32_t buffer, uint
 } // namespace
 
 // A key's program keeps only the work its key selects: no texel is read
-// for a key whose combiner reads none, and the fog colour is read only by a
-// key whose blender selects it.
+// for a key whose combiner reads none, the fog colour is read only by a key
+// whose blender selects it, the convert coefficients only where a tile may
+// be YUV and is converted, and the key's widths only with the chroma key on.
 TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) {
     // Combiner cycles as the set-combine command packs them (both cycles the
     // same): shade alone; texel 0 times shade; texel 1 blended into texel 0
@@ -414,14 +415,23 @@ TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) 
     // second over memory.
     constexpr uint32_t OneCycleFog = blender(0, 3, 2, 0, 0) | blender(1, 3, 2, 0, 0);
     constexpr uint32_t Fog = blender(0, 3, 2, 0, 0) | blender(1, 0, 0, 1, 0) | ForceBlend;
-    constexpr uint32_t FogColorOffset = 48;
+    // Fields of the call record: the fog colour, the first convert
+    // coefficient and the chroma key's widths.
+    constexpr uint32_t FogColorOffset = 48, ConvertK0Offset = 104, KeyWidthOffset = 128;
+    // Both texels filtered: nothing is converted, whatever the format.
+    constexpr uint32_t FilterBoth = 6u << 9, ChromaKey = 1u << 8;
     struct Case {
         const char *name;
         ShaderDescription key;
         bool texels;
         bool fog;
+        // Whether the program has the convert stage and the chroma key.
+        bool convert = false;
+        bool chromaKey = false;
     };
     const uint32_t smooth = RenderFlags::SmoothShade;
+    const uint32_t rgba16 = keyTileFormatCode(0, 2), yuv16 = keyTileFormatCode(1, 2);
+    const uint32_t oneTexel = cycleType(0) | (2u << 12);
     const Case cases[] = {
         {"fill", {0, 0, 0, cycleType(3), 0}, false, false},
         {"one cycle, shade only", {ShadeL, ShadeH, Opaque, cycleType(0), smooth}, false, false},
@@ -429,8 +439,18 @@ TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) 
         {"two cycles, shade only", {ShadeL, ShadeH, Opaque, cycleType(1), smooth}, false, false},
         {"one cycle, shade only, fog", {ShadeL, ShadeH, OneCycleFog, cycleType(0), smooth}, false, true},
         {"two cycles, shade only, fog", {ShadeL, ShadeH, Fog, cycleType(1), smooth}, false, true},
-        {"one cycle, texel 0 x shade", {TexelL, TexelH, Opaque, cycleType(0) | (2u << 12), smooth}, true, false},
-        {"two cycles, two texels, fog", {LodL, LodH, Fog, cycleType(1) | (2u << 12) | (1u << 16), smooth}, true, true},
+        {"one cycle, shade only, chroma key", {ShadeL, ShadeH, Opaque, cycleType(0) | ChromaKey, smooth}, false,
+         false, false, true},
+        // With the format left to the tile record the tile may be YUV.
+        {"one cycle, texel 0 x shade", {TexelL, TexelH, Opaque, oneTexel, smooth}, true, false, true},
+        {"one cycle, texel 0 x shade, both texels filtered",
+         {TexelL, TexelH, Opaque, oneTexel | FilterBoth, smooth}, true, false},
+        {"one cycle, texel 0 x shade, RGBA16 in the key",
+         {TexelL, TexelH, Opaque, keyOtherModeH(oneTexel, rgba16, rgba16), smooth}, true, false},
+        {"one cycle, texel 0 x shade, YUV16 in the key",
+         {TexelL, TexelH, Opaque, keyOtherModeH(oneTexel, yuv16, yuv16), smooth}, true, false, true},
+        {"two cycles, two texels, fog", {LodL, LodH, Fog, cycleType(1) | (2u << 12) | (1u << 16), smooth}, true, true,
+         true},
         {"copy", {0, 0, 0, cycleType(2), smooth}, true, false},
     };
     RasterShader::Templates templates;
@@ -457,6 +477,8 @@ TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) 
             const uint32_t callRecords = boundVariable(pixel, 0, 2);
             ASSERT_NE(callRecords, SpirvSpecializer::none);
             EXPECT_EQ(readsRecordField(pixel, callRecords, FogColorOffset), c.fog) << samples << " samples";
+            EXPECT_EQ(readsRecordField(pixel, callRecords, ConvertK0Offset), c.convert) << samples << " samples";
+            EXPECT_EQ(readsRecordField(pixel, callRecords, KeyWidthOffset), c.chromaKey) << samples << " samples";
         }
     }
 }

@@ -221,12 +221,14 @@ RasterImage RasterHarness::drawCalls(const std::vector<RasterFixture> &calls, Ra
 
     Tarq::FramebufferRendererDescriptorCommonSet common(p.library.get(), device->getCapabilities().raytracing, device);
     const auto structured = [](uint32_t stride) { return RenderBufferStructuredView{stride, 0}; };
-    const RenderBufferStructuredView rdpView = structured(128), rdpTileView = structured(64), gpuTileView = structured(52),
+    const RenderBufferStructuredView rdpView = structured(sizeof(Tarq::RDPParams)), rdpTileView = structured(64),
+                                     gpuTileView = structured(52),
                                      indexView = structured(20), keyView = structured(20);
     common.descriptorSet->setBuffer(common.FrParams, frameBuffer.get(), 256);
     // Each range is exactly its records, so that an index past them has
     // nothing but the last record to be clamped to.
-    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), rdps.size() * 128, &rdpView);
+    common.descriptorSet->setBuffer(common.instanceRDPParams, rdpBuffer.get(), rdps.size() * sizeof(Tarq::RDPParams),
+                                    &rdpView);
     common.descriptorSet->setBuffer(common.RDPTiles, rdpTileBuffer.get(), rdpTiles.size() * 64, &rdpTileView);
     common.descriptorSet->setBuffer(common.GPUTiles, gpuTileBuffer.get(), gpuTiles.size() * 52, &gpuTileView);
     common.descriptorSet->setBuffer(common.instanceRenderIndices, indexBuffer.get(), indices.size() * 20, &indexView);

@@ -16,6 +16,7 @@ constexpr uint32_t OmlForceBlend = 1u << 14, OmlCoverageAdd = 1u << 8;
 constexpr uint32_t OmlDepthCompare = 1u << 4, OmlDepthUpdate = 1u << 5;
 constexpr uint32_t DepthModeDecal = 3;
 constexpr uint32_t OmhKey = 1u << 8;
+constexpr uint32_t OmhConvertOne = 1u << 9, OmhFilterTexel1 = 1u << 10, OmhFilterTexel0 = 1u << 11;
 constexpr uint32_t OmhTextureLOD = 1u << 16, OmhSharpen = 1u << 17, OmhDetail = 1u << 18;
 // Decal pixels count as on the stored surface within this much depth.
 constexpr float DecalTolerance = 1.0f / 256.0f;
@@ -36,6 +37,32 @@ uint32_t pixelHash(uint32_t x, uint32_t y, uint32_t frame, uint32_t salt) {
 }
 
 uint32_t byteOf(float v) { return uint32_t(std::floor(saturate(v) * 255.0f + 0.5f)); }
+
+// A convert coefficient as the command gives it: nine bits, two's complement.
+int32_t signedK(int32_t k) { return int32_t(uint32_t(k) & 0x1FF) - int32_t(uint32_t(k) & 0x100) * 2; }
+
+bool isYUV(const RasterFixture &f, uint32_t tileIndex) {
+    const Tarq::RDPTile &tile = f.tiles[std::min<size_t>(tileIndex, f.tiles.size() - 1)];
+    return tile.fmt == 1 && tile.siz == 2;
+}
+
+// The convert stage: R = Y + K0 V, G = Y + K1 U + K2 V, B = Y + K3 U with
+// U and V offset by 128 and each K in steps of 1/128 (as (2K + 1) / 256),
+// rounded to the nearest byte by adding 128 before the shift, clamped to a
+// byte; alpha keeps Y.
+Rgba convertYUV(const Rgba &texel, const Tarq::RDPParams &rdp) {
+    const int32_t u = int32_t(byteOf(texel[0])) - 128, v = int32_t(byteOf(texel[1])) - 128;
+    const int32_t y = int32_t(byteOf(texel[2]));
+    int32_t k[4];
+    for (int i = 0; i < 4; i++) {
+        k[i] = 2 * signedK(rdp.convertK[i]) + 1;
+    }
+    const auto channel = [](int32_t value) { return float(std::clamp(value, 0, 255)) / 255.0f; };
+    // An arithmetic shift rounds towards minus infinity, as the floor here.
+    const auto step = [](int32_t value) { return int32_t(std::floor(float(value + 128) / 256.0f)); };
+    return {channel(y + step(k[0] * v)), channel(y + step(k[1] * u + k[2] * v)), channel(y + step(k[3] * u)),
+            float(y) / 255.0f};
+}
 
 Rgba toRgba(const Tarq::float4 &c) { return {c.x, c.y, c.z, c.w}; }
 
@@ -77,8 +104,8 @@ Rgba colorSource(Tarq::CombinerSource source, const PixelInputs &in, const Rgba 
     case S::EnvironmentAlpha: return grey(in.env[3]);
     case S::LODFraction: return grey(in.lodFraction);
     case S::PrimLODFraction: return grey(rdp.primLOD.x);
-    case S::ConvertK4: return grey(float(rdp.convertK[4]) / 255.0f);
-    case S::ConvertK5: return grey(float(rdp.convertK[5]) / 255.0f);
+    case S::ConvertK4: return grey(float(signedK(rdp.convertK[4])) / 255.0f);
+    case S::ConvertK5: return grey(float(signedK(rdp.convertK[5])) / 255.0f);
     case S::One: return grey(1);
     case S::Noise:
     case S::Zero:
@@ -167,7 +194,17 @@ Rgba fetchTexel(const RasterFixture &fixture, const Tarq::RDPTile &tile, int32_t
     row.stride = uint32_t(tile.stride);
     row.tlut = fixture.key.omH & 0xC000u;
     row.palette = uint32_t(tile.palette);
-    const std::array<uint8_t, 4> b = expectedTexel(fixture.tmem, row, uint32_t(x), uint32_t(y));
+    std::array<uint8_t, 4> b = expectedTexel(fixture.tmem, row, uint32_t(x), uint32_t(y));
+    if (row.fmt == 1 && row.siz == 2 && row.tlut == 0) {
+        // YUV16, which the TMEM decoder leaves out: a byte a texel in each
+        // half. A pair of texels shares U and V, the pair's two bytes below;
+        // Y is each texel's own byte above. Read as U, V, Y, Y.
+        const auto at = [&](uint32_t k, uint32_t bank) {
+            return tileByte(fixture.tmem, row.address, row.stride, uint32_t(y), k, 2048, bank);
+        };
+        const uint32_t pair = uint32_t(x) & ~1u;
+        b = {at(pair, 0), at(pair + 1, 0), at(uint32_t(x), 2048), at(uint32_t(x), 2048)};
+    }
     return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
 }
 
@@ -187,7 +224,7 @@ int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr) 
     return i;
 }
 
-Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t) {
+Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t, bool point) {
     const Tarq::RDPTile &tile = fixture.tiles[std::min<size_t>(tileIndex, fixture.tiles.size() - 1)];
     float x = s * tile.shifts - tile.uls / 4.0f;
     float y = t * tile.shiftt - tile.ult / 4.0f;
@@ -197,7 +234,7 @@ Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float
     };
     const uint32_t cycleType = (fixture.key.omH >> 20) & 3;
     const uint32_t filter = (fixture.key.omH >> 12) & 3;
-    if (filter == 0 || cycleType == CycleCopy) {
+    if (filter == 0 || cycleType == CycleCopy || point) {
         return texel(int32_t(std::floor(x)), int32_t(std::floor(y)));
     }
     const int32_t i = int32_t(std::floor(x)), j = int32_t(std::floor(y));
@@ -310,8 +347,21 @@ RasterImage renderReference(const RasterFixture &f) {
                                                    f.rdp.primLOD.y, uint32_t(f.tiles.size()));
                 in.lodFraction = lod.fraction;
                 if (!f.tiles.empty()) {
-                    in.texel0 = sampleTile(f, lod.tile0, s, t);
-                    in.texel1 = sampleTile(f, lod.tile1, s, t);
+                    // YUV texels without their filter bit are converted,
+                    // unfiltered; with the convert-one bit texel 1 converts
+                    // texel 0's value.
+                    const bool convert0 = (f.key.omH & OmhFilterTexel0) == 0;
+                    const bool convert1 = (f.key.omH & OmhFilterTexel1) == 0;
+                    const bool convertOne = convert1 && (f.key.omH & OmhConvertOne) != 0;
+                    const bool yuv0 = isYUV(f, lod.tile0), yuv1 = isYUV(f, lod.tile1);
+                    const Rgba raw0 = sampleTile(f, lod.tile0, s, t, yuv0 && convert0);
+                    in.texel0 = yuv0 && convert0 ? convertYUV(raw0, f.rdp) : raw0;
+                    if (convertOne && yuv0) {
+                        in.texel1 = convertYUV(raw0, f.rdp);
+                    } else {
+                        const Rgba raw1 = sampleTile(f, lod.tile1, s, t, yuv1 && convert1);
+                        in.texel1 = yuv1 && convert1 ? convertYUV(raw1, f.rdp) : raw1;
+                    }
                 }
                 Rgba combined = {0, 0, 0, 0};
                 if (cycleType == CycleTwo) {
@@ -323,7 +373,26 @@ RasterImage renderReference(const RasterFixture &f) {
                 }
                 const uint32_t scale = std::max(f.resolutionScale, 1u);
                 const uint32_t cx = uint32_t(x) / scale, cy = uint32_t(y) / scale;
-                if ((f.key.omH & OmhKey) == 0) {
+                if ((f.key.omH & OmhKey) != 0) {
+                    // The chroma key: per channel its width less the
+                    // distance from the centre in steps times the scale; the
+                    // least of the three, within 0 and 1, is how far the
+                    // colour lies inside. Wholly inside is cut; the soft edge
+                    // keeps the rest of the alpha.
+                    const float centre[3] = {f.rdp.keyCenter.x, f.rdp.keyCenter.y, f.rdp.keyCenter.z};
+                    const float keyScale[3] = {f.rdp.keyScale.x, f.rdp.keyScale.y, f.rdp.keyScale.z};
+                    const float width[3] = {f.rdp.keyWidth.x, f.rdp.keyWidth.y, f.rdp.keyWidth.z};
+                    float keyed = 1.0f;
+                    for (int ch = 0; ch < 3; ch++) {
+                        const float distance = std::fabs(combined[ch] - centre[ch]) * 255.0f * saturate(keyScale[ch]);
+                        keyed = std::min(keyed, width[ch] - distance);
+                    }
+                    keyed = saturate(keyed);
+                    if (keyed >= 1.0f) {
+                        continue;
+                    }
+                    combined[3] = combined[3] * (1.0f - keyed);
+                } else {
                     const uint32_t a = byteOf(combined[3]) + alphaDitherValue(f.key.omH, cx, cy, f.frame);
                     combined[3] = float(std::min(a, 255u)) / 255.0f;
                 }

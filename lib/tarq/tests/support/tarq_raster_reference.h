@@ -4,7 +4,8 @@
 // point, three-point and bilinear filtering, texture level of detail, the
 // colour combiner (a - b) * c + d per cycle, the blender
 // (P * A + M * B) / (A + B), alpha compare, the depth test of every depth
-// mode with depth update, and coverage add.
+// mode with depth update, coverage add, the YUV convert stage and the
+// chroma key.
 // It reads the same records the programs read and draws a small target, so
 // that a device image can be compared pixel by pixel.
 //
@@ -94,8 +95,9 @@ Rgba fetchTexel(const RasterFixture &fixture, const Tarq::RDPTile &tile, int32_t
 // The texel coordinate of one axis after the tile's clamp, mirror and mask.
 int32_t addressTexel(int32_t i, int32_t mode, int32_t mask, float ul, float lr);
 
-// A filtered or point sample of tile `tileIndex` at texture coordinate (s, t).
-Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t);
+// A filtered or point sample of tile `tileIndex` at texture coordinate (s, t);
+// `point` takes the point sample whatever the filter.
+Rgba sampleTile(const RasterFixture &fixture, uint32_t tileIndex, float s, float t, bool point = false);
 
 // The two tiles and the fraction that texture LOD picks for a pixel whose
 // texel step is `step`, with the high other-mode word `omH`, the

@@ -42,8 +42,11 @@ Sampled oracle(const Tmem &tmem, const TileDescriptor &tile, std::uint32_t width
     Sampled out;
     const bool rgba32 = tile.fmt == 0 && tile.siz == 3;
     const bool palette = tlut != 0;
-    const std::uint32_t wrap = (rgba32 || (palette && version >= 3)) ? 2048 : 4096;
-    const std::uint32_t shift = rgba32 ? 2 : tile.siz;
+    // From version 5 a YUV16 tile is read in both halves, a byte a texel in
+    // each, as RGBA32 is read two bytes a texel in each.
+    const bool yuv = tile.fmt == 1 && tile.siz == 2 && !palette && version >= 5;
+    const std::uint32_t wrap = (rgba32 || yuv || (palette && version >= 3)) ? 2048 : 4096;
+    const std::uint32_t shift = rgba32 ? 2 : (yuv ? 1 : tile.siz);
     std::uint32_t rowBytes = (width << shift) / 2;
     if (rowBytes == 0) {
         rowBytes = 1;
@@ -92,7 +95,7 @@ Sampled oracle(const Tmem &tmem, const TileDescriptor &tile, std::uint32_t width
             }
         }
     };
-    const std::uint32_t halves = rgba32 ? 2 : 1;
+    const std::uint32_t halves = (rgba32 || yuv) ? 2 : 1;
     if (version >= 2 && stride > rowBytes) {
         for (std::uint32_t h = 0; h < halves; h++) {
             for (std::uint32_t r = 0; r < height; r++) {
@@ -159,6 +162,9 @@ TEST(TmemHash, EqualsTheOneShotHashOfTheSampledBytes) {
         {"RGBA32 low halves then high halves", tileOf(0, 3, 4, 0), 8, 4, 0, 5},
         {"RGBA32 near the top of its half", tileOf(0, 3, 4, 250), 8, 6, 0, 5},
         {"RGBA32 without gaps", tileOf(0, 3, 2, 12), 8, 5, 0, 5},
+        {"YUV16 chroma halves then luma halves", tileOf(1, 2, 4, 0), 32, 6, 0, 5},
+        {"YUV16 gapped rows near the top of its half", tileOf(1, 2, 3, 250), 16, 7, 0, 5},
+        {"YUV16 in version 4 read as any 16-bit tile", tileOf(1, 2, 4, 0), 32, 6, 0, 4},
         {"CI4 using all 16 entries", tileOf(2, 0, 1, 0, 3), 16, 16, 0x8000, 5},
         {"CI4 using few entries", tileOf(2, 0, 1, 0, 15), 16, 16, 0x8000, 5, 0x35},
         {"CI8 whole palette in version 5", tileOf(2, 1, 8, 0), 64, 32, 0xC000, 5},
@@ -269,6 +275,15 @@ TEST(TmemHash, VersionsDifferOnlyWhereTheirRulesDo) {
     const TileDescriptor ci4 = tileOf(2, 0, 1, 0, 6);
     EXPECT_EQ(TextureCache::hashTMEM(full.data(), ci4, 16, 1, 0x8000, 4),
               TextureCache::hashTMEM(full.data(), ci4, 16, 1, 0x8000, 5));
+}
+
+// Two YUV16 textures with the same chroma and different luma hash apart.
+TEST(TmemHash, YUVTexturesThatDifferOnlyInLumaHashApart) {
+    Tmem tmem = randomTmem(29);
+    const TileDescriptor tile = tileOf(1, 2, 4, 0);
+    const std::uint64_t before = TextureCache::hashTMEM(tmem.data(), tile, 32, 8, 0, TextureCache::HashVersion);
+    tmem[2048 + 3 * 32 + 5] ^= 0x40;
+    EXPECT_NE(TextureCache::hashTMEM(tmem.data(), tile, 32, 8, 0, TextureCache::HashVersion), before);
 }
 
 TEST(TmemHash, EveryTrailerFieldCountsAndThePaletteOnlyForFourBitTLUTs) {

@@ -94,8 +94,8 @@ bool blendsWithMemory(uint32_t omL, uint32_t omH);
 // unused, carries the TMEM formats of the tiles the combiner's texel 0 and
 // texel 1 read, four bits each, where the display-list side knows them:
 // a specialised program then keeps the decoder of its formats alone. 0
-// leaves the format to the tile record; 1-9 name RGBA16, RGBA32, CI4, CI8,
-// IA4, IA8, IA16, I4 and I8.
+// leaves the format to the tile record; 1-10 name RGBA16, RGBA32, CI4, CI8,
+// IA4, IA8, IA16, I4, I8 and YUV16.
 constexpr uint32_t KeyTileFormatShift = 24;
 uint32_t keyTileFormatCode(uint32_t fmt, uint32_t siz);
 // The high other-mode word of a key: the draw's own with the two codes.

@@ -81,7 +81,10 @@ public:
     int32_t combineIndex = 1, envIndex = 1, primIndex = 1, primDepthIndex = 1, blendIndex = 1, fogIndex = 1,
             fillIndex = 1, scissorIndex = 1;
     std::array<uint32_t, 6> convertK = {};
-    float4 keyCenter, keyScale;
+    // The chroma key per channel (x red, y green, z blue): centre and scale
+    // as value / 255, and the key's width, a 4.8 fixed-point value, as
+    // value / 256.
+    float4 keyCenter, keyScale, keyWidth;
     uint32_t pendingCommandHeld = 0, pendingCommandMissing = 0;
     alignas(8) std::array<uint8_t, PendingCommandSize> pendingCommand = {};
     // Raw triangle parsing: the command, then positions, texture coordinates
@@ -122,7 +125,8 @@ public:
     void setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment &a);
     void setConvert(const std::array<uint32_t, 6> &k);
     void setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR);
-    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB);
+    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB,
+                  uint32_t widthB);
     void setRectAlignment(const ExtendedAlignment &a) { rectAlignment = a; }
     void setScissorAlignment(const ExtendedAlignment &a) { scissorAlignment = a; }
     void setRectMode(uint8_t value) { rectMode = value; }

@@ -35,9 +35,14 @@ struct RDPParams {
     float4 blendColor;
     float3 keyCenter;
     float3 keyScale;
+    // The six convert coefficients as the command gives them: 9-bit values,
+    // not sign-extended.
     int32_t convertK[6] = {};
+    // The chroma key's widths (4.8 fixed point over 256), per channel.
+    float3 keyWidth;
+    uint32_t reserved = 0;
 };
-static_assert(sizeof(RDPParams) == 128);
+static_assert(sizeof(RDPParams) == 144);
 
 struct RenderParams {
     uint32_t ccL = 0, ccH = 0, omL = 0, omH = 0, flags = 0;
@@ -169,6 +174,7 @@ struct DrawCall {
     float4 blendColor;
     float3 keyCenter;
     float3 keyScale;
+    float3 keyWidth;
     int32_t convertK[6] = {};
     uint32_t fillColor = 0;
     uint32_t tileIndex = 0, tileCount = 0;
