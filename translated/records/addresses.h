@@ -484,8 +484,6 @@ struct AudioDriver {
     static constexpr std::uint32_t emitters_update = 0x80085D48;
     static constexpr std::uint32_t music_tick = 0x8007D914;
     static constexpr std::uint32_t voices_tick = 0x80084078;
-    // func_8007F914, the synthesizer's entry builder (called directly).
-    static constexpr std::uint32_t voice_entry = 0x8007F914;
     static constexpr std::uint32_t stream_guards = 0x800851E8;
     static constexpr std::uint32_t stream_refills = 0x80084D80;
     // The audio microcode the task names, and what the task record holds.
