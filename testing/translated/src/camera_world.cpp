@@ -179,7 +179,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, record, at);
         set_f32(rdram, record + 0x18, static_cast<float>(hit));
         set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
-    });
+    }, {{0, 12}, {1, 12}});
     main("model", model_segment_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
         ctx->r[mips::v0] = 0;
         const V p = vec(rdram, ctx->r[mips::a1]), d = vec(rdram, ctx->r[mips::a2]);
