@@ -19,6 +19,7 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_fixture.h"
 #include "camera/camera.h"
+#include "math/math.h"
 
 namespace camera_test {
 
