@@ -45,12 +45,15 @@ protected:
         stand_ins.clear();
     }
 
+public:
     static constexpr std::uint32_t preset(std::uint32_t slot) { return PresetCameraBank::at(0, slot); }
     static constexpr std::uint32_t special(std::uint32_t slot) { return SpecialCameraBank::at(0, slot); }
     static constexpr std::uint32_t view = CameraViewRecord::address;
     // Matrices the tests' cameras hang from.
     static constexpr std::uint32_t anchor_at = 0x80600000u;
     static constexpr std::uint32_t target_at = 0x80600040u;
+
+protected:
 
     std::uint32_t current() const { return read_u32(view + CameraViewRecord::current_camera); }
     void make_current(std::uint32_t c) { write_u32(view + CameraViewRecord::current_camera, c); }
