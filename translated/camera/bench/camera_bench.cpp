@@ -7,53 +7,34 @@
 #include <bit>
 #include <cstdint>
 
-#include "aesk_testing/bench/rdram_machine.h"
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "aesk_testing/translated/task_machine.h"
 #include "camera/camera.h"
-#include "heap/heap.h"
-#include "records/boot_config.h"
-#include "tasks/tasks.h"
-#include "veskor/threads.h"
-#include "halden/sections.h"
 
 using namespace translated::records;
 
 namespace {
 
-constexpr std::uint32_t handler_vram = 0x80780000u;
+constexpr std::uint32_t handler_vram = translated::testing::TaskMachine::handler_vram;
 constexpr std::uint32_t anchor_at = 0x80600000u, target_at = 0x80600040u;
 
-void trivial_handler(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
-
-struct CameraMachine : aesk_testing::RdramMachine {
+// The stand-ins and their table come first: the binder starts the lookup over.
+struct CameraWorldBound {
     translated::testing::CameraWorld world;
     translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder* binder = nullptr;
+    translated::testing::CodeBinder binder;
+    CameraWorldBound() : binder((world.add_stand_ins(stand_ins), stand_ins.entries())) {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
 
+struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
     CameraMachine() {
-        world.add_stand_ins(stand_ins);
-        binder = new translated::testing::CodeBinder(stand_ins.entries());
-        binder->install();
-        binder->bind_overlay(missions_overlay);
-        veskor::mark_game_side_thread();
-        vantor::bind_function_address(handler_vram, trivial_handler);
-        word(boot_config_pointer, BootConfig::address);
-        word(BootConfig::address + BootConfig::flags, BootConfig::flag_single_framebuffer);
-        call(func_80002550, {0, 0, 0x80400000u, 0x80500000u});
-        call(func_80035930, {});
-        call(func_80037124, {});
         translated::testing::plant_camera_game_data(rdram);
         call(func_8004745C, {});
-    }
-    ~CameraMachine() { delete binder; }
-
-    std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
-        int reg = mips::a0;
-        for (std::uint32_t a : args) ctx.r[reg++] = mips::sx32(a);
-        fn(rdram, &ctx);
-        return mips::lo32(ctx.r[mips::v0]);
     }
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
     void vec(std::uint32_t a, float x, float y, float z) {

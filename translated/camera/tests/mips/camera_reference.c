@@ -8,17 +8,6 @@
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "camera_reference_cases.h"
 
-static void put(const char* name, u32 index, u32 value) {
-    char line[64];
-    u32 n = 0;
-    while (name[n]) { line[n] = name[n]; n++; }
-    line[n++] = '0' + (char)index;
-    line[n++] = '=';
-    for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
-    line[n++] = '\n';
-    sys_write(line, n);
-}
-
 static u32 bits(float f) { union { float f; u32 u; } v; v.f = f; return v.u; }
 static float from_bits(u32 u) { union { float f; u32 u; } v; v.u = u; return v.f; }
 static double from_words(u32 high, u32 low) { union { double d; u32 u[2]; } v; v.u[0] = high; v.u[1] = low; return v.d; }
@@ -65,15 +54,15 @@ void __start(void) {
     for (u32 i = 0; i < CHASE_CASE_COUNT; i++) {
         float speed, z;
         chase((volatile const u32*)chase_cases[i], &speed, &z);
-        put("speed", i, bits(speed));
-        put("z", i, bits(z));
+        put_result("speed", i, bits(speed));
+        put_result("z", i, bits(z));
     }
     for (u32 i = 0; i < CORNER_CASE_COUNT; i++) {
         float x, y, a;
         corner((volatile const u32*)corner_cases[i], &x, &y, &a);
-        put("x", i, bits(x));
-        put("y", i, bits(y));
-        put("a", i, bits(a));
+        put_result("x", i, bits(x));
+        put_result("y", i, bits(y));
+        put_result("a", i, bits(a));
     }
     sys_exit(0);
 }
