@@ -20,6 +20,7 @@
 #include "aesk_testing/translated/task_fixture.h"
 #include "camera/camera.h"
 #include "math/math.h"
+#include "halden/sections.h"
 
 namespace camera_test {
 

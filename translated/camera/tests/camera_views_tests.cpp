@@ -152,3 +152,19 @@ TEST_F(Views, TheAuxiliaryRecordsOfPlayerZeroAreCleared) {
 }
 
 }  // namespace
+
+namespace {
+
+using camera_test::CameraTest;
+
+// The game's calls through addresses and the mods' hooks find every camera
+// routine where the game has it.
+TEST_F(CameraTest, EveryCameraRoutineAnswersAtItsAddress) {
+    for (const auto& f : translated::camera_functions()) {
+        EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
+        EXPECT_EQ(f.section, translated::section_main);
+    }
+    EXPECT_EQ(translated::camera_functions().size(), 14u);
+}
+
+}  // namespace
