@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
@@ -116,15 +116,9 @@ void plant_camera_game_data(std::uint8_t* rdram) {
     mips::sh(rdram, addr(player + ObjectStateRecord::own_task), no_task);
     for (int k : {0, 4, 8}) f(player + ObjectStateRecord::matrix + 4 * k, 1.0f);
 
-    // The math routines': Taylor sine and cosine, ones of the identity and
-    // the inverse, half angles in radians and the unit axes.
-    const double pi_hi = static_cast<double>(static_cast<float>(M_PI));
-    for (std::uint32_t t : {0x80000B60u, 0x80000E20u}) {
-        const double e[] = {1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1 / M_PI, pi_hi, M_PI - pi_hi};
-        for (int i = 0; i < 8; ++i) twice(rdram, t + 8 * i, e[i]);
-    }
-    for (std::uint32_t a : {cosine_constants.round_add, cosine_phase, sine_constants.round_add, sine_constants.round_sub}) twice(rdram, a, 0.5);
-    mips::store_u32(rdram, addr(quiet_nan_result), 0x7FBFFFFFu);
+    // The math routines': sine and cosine, ones of the identity and the
+    // inverse, half angles in radians and the unit axes.
+    plant_trig_game_data(rdram);
     f(identity43_one, 1.0f);
     f(inverse_numerator, 1.0f);
     f(coded_axis_half_angle, 0.5f);
