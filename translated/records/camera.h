@@ -200,8 +200,8 @@ struct CameraGlobals {
     static constexpr std::uint32_t view_count = 0x80128E30;            // s32: 1 for one full-screen view
     static constexpr std::uint32_t primary_view_pointer = 0x80129464;  // u32: view record 0
     static constexpr std::uint32_t shared_camera_matrix = 0x80128650;  // 4x3 floats: the tracking camera's anchor
-    static constexpr std::uint32_t camera_position_copy = 0x8012A6B0;  // 3 floats: view 0's current camera
-    static constexpr std::uint32_t camera_position_second_copy = 0x8012A6F8;
+    static constexpr std::uint32_t camera_position_copies = 0x8012A6B0;  // 3 floats: view 0's current camera
+    static constexpr std::uint32_t camera_position_copies_second = 0x8012A6F8;
     static constexpr std::uint32_t camera_set_table = 0x80092C68;      // u32[]: camera set descriptions
     static constexpr std::uint32_t camera_tracking_flag = 0x80092C8C;  // byte
     static constexpr std::uint32_t fallback_camera_name = 0x80092C90;  // u32

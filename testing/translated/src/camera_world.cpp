@@ -140,8 +140,8 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, RegisterContext*) {
         const gpr c = mips::lw(rdram, addr(CameraViewRecord::at(0) + CameraViewRecord::current_camera));
         const V t = vec(rdram, c + CameraRecord::translation);
-        put(rdram, addr(CameraGlobals::camera_position_copy), t);
-        put(rdram, addr(CameraGlobals::camera_position_second_copy), t);
+        put(rdram, addr(CameraGlobals::camera_position_copies), t);
+        put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
     });
     main("ground", ground_height_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
         const float x = mips::fpr_s(ctx, 12), z = mips::fpr_s(ctx, 14);

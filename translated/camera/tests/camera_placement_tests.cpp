@@ -343,6 +343,8 @@ TEST_P(FreeCamera, ReadsTheStickThroughItsDeadZonesAndButtons) {
     const FreeCase& k = GetParam();
     const float dt = 0.5f;
     const std::uint32_t c = preset(1);
+    const glm::dmat3 start(glm::eulerAngleYXZ(0.3, 0.2, 0.1));
+    set_matrix(c + CameraRecord::matrix, start, {0, 0, 0});
     set_vec(c + CameraRecord::position, {0, 0, 0});
     write_u16(CameraGlobals::player_buttons_table, k.buttons);
     write_float(CameraGlobals::camera_stick_values, k.x);
@@ -355,7 +357,12 @@ TEST_P(FreeCamera, ReadsTheStickThroughItsDeadZonesAndButtons) {
     EXPECT_EQ(log[0].a[1], bits(k.r1 * dt)) << "r1";
     EXPECT_EQ(log[0].a[2], bits(k.r2 * dt)) << "r2";
     EXPECT_EQ(log[0].a[3], bits(k.r3 * dt)) << "r3";
-    const glm::dvec3 forward = rotation(c + CameraRecord::matrix) * glm::dvec3(0, 0, 1);
+    // The turn applies in the camera's own frame: M x R.
+    const glm::dmat3 turned = start * glm::dmat3(glm::eulerAngleYXZ(double(k.r1 * dt), double(k.r2 * dt), double(k.r3 * dt)));
+    const glm::dmat3 m = rotation(c + CameraRecord::matrix);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[j][i], turned[j][i], 1e-5) << i << j;
+    const glm::dvec3 forward = m * glm::dvec3(0, 0, 1);
     const glm::dvec3 p = vec(c + CameraRecord::position);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], forward[i] * k.s * dt, 1e-3) << i;
 }
