@@ -3,6 +3,7 @@
 // arguments in a0..a3 and at sp+16 up, the game's one-token locks, words of
 // the game's fixed records by literal address, and the stop on a record the
 // game never makes.
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -49,6 +50,22 @@ inline std::uint32_t load(std::uint8_t* rdram, std::uint32_t address) {
 inline void store(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
     mips::store_u32(rdram, mips::addr(address), value);
 }
+
+// Floats and doubles of records and of the game image, and a float that
+// o32 passes as its bits in an integer register.
+inline float load_float(std::uint8_t* rdram, mips::gpr address) {
+    return std::bit_cast<float>(mips::load_u32(rdram, address));
+}
+inline void store_float(std::uint8_t* rdram, mips::gpr address, float value) {
+    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
+}
+inline double load_double(std::uint8_t* rdram, mips::gpr address) {
+    return std::bit_cast<double>(mips::load_u64(rdram, address));
+}
+inline float image_float(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
+inline double image_double(std::uint8_t* rdram, std::uint32_t address) { return load_double(rdram, mips::addr(address)); }
+inline float gpr_float(mips::gpr value) { return std::bit_cast<float>(mips::lo32(value)); }
+inline mips::gpr float_gpr(float value) { return mips::sx32(std::bit_cast<std::uint32_t>(value)); }
 
 // The caller's word at sp+16+4*index: the fifth argument and those after it.
 inline mips::gpr stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int index) {

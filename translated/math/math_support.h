@@ -17,27 +17,13 @@ using support::call_float;
 using support::Frame;
 using support::stack_arg;
 
-inline float load_f32(std::uint8_t* rdram, gpr address) {
-    return std::bit_cast<float>(mips::load_u32(rdram, address));
-}
-
-inline void store_f32(std::uint8_t* rdram, gpr address, float value) {
-    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
-}
-
-inline double load_f64(std::uint8_t* rdram, gpr address) {
-    return std::bit_cast<double>(mips::load_u64(rdram, address));
-}
-
-// A float constant of the game image at a literal address.
-inline float image_float(std::uint8_t* rdram, std::uint32_t address) {
-    return load_f32(rdram, mips::addr(address));
-}
-
-// A float argument that o32 passes in an integer register.
-inline float gpr_float(gpr value) {
-    return std::bit_cast<float>(mips::lo32(value));
-}
+// Floats and doubles in RDRAM, the image's floats and floats passed as bits:
+// the support layer's, under the names these routines use.
+inline constexpr auto& load_f32 = support::load_float;
+inline constexpr auto& store_f32 = support::store_float;
+inline constexpr auto& load_f64 = support::load_double;
+using support::gpr_float;
+using support::image_float;
 
 // sdc1/ldc1 of the even registers first, first + 2, ... in the 32-bit mode,
 // where each even slot carries its odd partner.

@@ -594,6 +594,23 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
+// The cameras' callees not written yet: engine part B's publisher of the
+// current camera's position, ground and segment queries and screen size,
+// and the camera aim.
+inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0
+inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a2 query, a3 record): f0
+inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 query, a3 hit): v0
+inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 instance, a1 point, a2 vector, a3 hit): v0
+inline constexpr std::uint32_t screen_width_routine = 0x8005FE50;     // func_8005FE50: v0
+inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_8005FE60: v0
+inline constexpr std::uint32_t camera_aim_routine = 0x800455C8;       // func_800455C8(a0 view, a1 camera, a2 dt)
+inline constexpr std::uint32_t camera_look_around_routine = 0x80046670;  // func_80046670(a0 camera, a1 dt)
+// The missions overlay's vector and angle routines that the cameras call.
+inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
+inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
+inline constexpr std::uint32_t rotation_from_angles_entry = 0x8009B84C;  // ovl0_func_8009B84C(a0 matrix, a1..a3 angle bits)
+inline constexpr std::uint32_t normalise_entry = 0x8009B62C;           // ovl0_func_8009B62C(a0 vector)
+inline constexpr std::uint32_t point_along_entry = 0x8009B6BC;         // ovl0_func_8009B6BC(a0 out, a1 point, a2 scale, a3 direction)
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

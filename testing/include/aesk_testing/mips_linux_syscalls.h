@@ -1,7 +1,7 @@
 /* The two Linux system calls a freestanding MIPS test program needs to
- * report under qemu-user: write to standard output, and exit. C, for the
- * cross compiler; o32 programs and n32 ones (qemu-mipsn32) number them
- * apart. */
+ * report under qemu-user: write to standard output, and exit; and the line
+ * that reports one result word. C, for the cross compiler; o32 programs and
+ * n32 ones (qemu-mipsn32) number the calls apart. */
 #ifndef AESK_TESTING_MIPS_LINUX_SYSCALLS_H
 #define AESK_TESTING_MIPS_LINUX_SYSCALLS_H
 
@@ -28,6 +28,19 @@ static void sys_exit(u32 code) {
     register u32 a0 __asm__("$4") = code;
     __asm__ volatile("syscall" : "+r"(v0) : "r"(a0) : "memory");
     for (;;) {}
+}
+
+/* One "name<index>=XXXXXXXX" line: a result word in hexadecimal, the index
+ * one digit. */
+__attribute__((unused)) static void put_result(const char* name, u32 index, u32 value) {
+    char line[64];
+    u32 n = 0;
+    while (name[n]) { line[n] = name[n]; n++; }
+    line[n++] = '0' + (char)index;
+    line[n++] = '=';
+    for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
+    line[n++] = '\n';
+    sys_write(line, n);
 }
 
 #endif

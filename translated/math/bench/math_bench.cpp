@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "math/math.h"
 #include "halden/rdram.h"
 #include "halden/translated.h"
@@ -35,14 +36,7 @@ struct Machine : aesk_testing::RdramMachine {
     }
 
     // Taylor sine and cosine constants, so the routines take their real paths.
-    void trig() {
-        const double pi_hi = static_cast<double>(static_cast<float>(M_PI));
-        for (std::uint32_t t : {0x80000B60u, 0x80000E20u}) {
-            const double e[] = {1, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1 / M_PI, pi_hi, M_PI - pi_hi};
-            for (int i = 0; i < 8; ++i) f64(t + 8 * i, e[i]);
-        }
-        for (std::uint32_t a : {cosine_constants.round_add, cosine_phase, sine_constants.round_add, sine_constants.round_sub}) f64(a, 0.5);
-    }
+    void trig() { translated::testing::plant_trig_game_data(rdram); }
 };
 
 void BM_MatrixProduct(benchmark::State& state) {

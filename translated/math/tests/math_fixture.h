@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "math/math.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace math_test {
@@ -20,23 +21,7 @@ class MathTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        plant_circular(0x80000B60u);
-        plant_circular(0x80000E20u);
-        write_double(cosine_constants.round_add, 0.5);
-        write_double(cosine_phase, 0.5);
-        write_double(sine_constants.round_add, 0.5);
-        write_double(sine_constants.round_sub, 0.5);
-        write_u32(quiet_nan_result, 0x7FBFFFFFu);
-    }
-
-    // P1 to P4, 1/pi, pi high and low after the unread first entry.
-    void plant_circular(std::uint32_t table) {
-        const double pi_hi = static_cast<double>(static_cast<float>(M_PI));
-        const double entries[] = {1.0, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, 1.0 / M_PI, pi_hi, M_PI - pi_hi};
-        for (double e : entries) {
-            write_double(table, e);
-            table += 8;
-        }
+        translated::testing::plant_trig_game_data(rdram);
     }
 
     // Bounds, reflection bases and Taylor coefficients of the arcsine.

@@ -6,35 +6,18 @@
 #include <random>
 #include <vector>
 
-#include "aesk_testing/bench/rdram_machine.h"
-#include "heap/heap.h"
+#include "aesk_testing/translated/task_machine.h"
 #include "records/addresses.h"
-#include "records/boot_config.h"
 #include "records/game_tasks.h"
 #include "tasks/tasks.h"
-#include "veskor/threads.h"
-#include "halden/sections.h"
 
 using namespace translated::records;
 
 namespace {
 
-constexpr std::uint32_t handler_vram = 0x80780000u;
+using translated::testing::TaskMachine;
+constexpr std::uint32_t handler_vram = TaskMachine::handler_vram;
 constexpr std::uint32_t time_step = 0x80600000u;
-
-void trivial_handler(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
-
-struct TaskMachine : aesk_testing::RdramMachine {
-    TaskMachine() {
-        veskor::mark_game_side_thread();
-        vantor::bind_function_address(handler_vram, trivial_handler);
-        word(boot_config_pointer, BootConfig::address);
-        word(BootConfig::address + BootConfig::flags, BootConfig::flag_single_framebuffer);
-        call(func_80002550, {0, 0, 0x80400000u, 0x80500000u});
-        call(func_80035930, {});
-        call(func_80037124, {});
-    }
-};
 
 // 192 live tasks in 32 lists of six, a step pass and a draw pass over every
 // list per frame, as a mission's frame loop sends them; the time is a

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "aesk_testing/shell_output.h"
+#include "aesk_testing/mips_reference.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/translated.h"
 
@@ -18,23 +17,7 @@ namespace {
 
 using namespace mips;
 
-std::map<std::string, std::uint32_t> run_program(const char* elf) {
-    std::map<std::string, std::uint32_t> results;
-    std::string command = std::string(QEMU_MIPS) + " " + elf;
-    const aesk_testing::ShellResult ran = aesk_testing::shell_run(command);
-    if (ran.exit_code != 0) {
-        ADD_FAILURE() << command << " exited with " << ran.exit_code;
-        return results;
-    }
-    std::istringstream lines(ran.output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            results[line.substr(0, eq)] = static_cast<std::uint32_t>(std::strtoul(line.c_str() + eq + 1, nullptr, 16));
-        }
-    }
-    return results;
-}
+std::map<std::string, std::uint32_t> run_program(const char* elf) { return aesk_testing::mips_program_results(QEMU_MIPS, elf); }
 
 std::map<std::string, std::uint32_t> run_reference() { return run_program(MIPS_REFERENCE_ELF); }
 

@@ -6,19 +6,6 @@
  * compiler's idioms use, for the test to plant as the image's. */
 #include "aesk_testing/mips_linux_syscalls.h"
 
-static void put(const char* name, u32 index, u32 value) {
-    char line[64];
-    u32 n = 0;
-    while (name[n]) { line[n] = name[n]; n++; }
-    line[n++] = '0' + (char)index;
-    line[n++] = '=';
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
-    }
-    line[n++] = '\n';
-    sys_write(line, n);
-}
-
 static u32 float_bits(float f) {
     union { float f; u32 u; } v;
     v.f = f;
@@ -34,8 +21,8 @@ static void put_double(const char* name, u32 index, double d) {
     high[n] = 'H';
     low[n] = 'L';
     high[n + 1] = low[n + 1] = 0;
-    put(high, index, v.u[0]); /* big-endian: the high word first */
-    put(low, index, v.u[1]);
+    put_result(high, index, v.u[0]); /* big-endian: the high word first */
+    put_result(low, index, v.u[1]);
 }
 
 /* Each conversion in a routine of its own, so that nothing is folded. */
@@ -57,20 +44,20 @@ void __start(void) {
     for (u32 i = 0; i < 4; i++) {
         union { u32 u; float f; } f;
         f.u = float_inputs[i];
-        put("f2u", i, float_to_unsigned(f.f));
+        put_result("f2u", i, float_to_unsigned(f.f));
         union { u32 u[2]; double d; } d;
         d.u[0] = double_inputs[i][0];
         d.u[1] = double_inputs[i][1];
-        put("d2u", i, double_to_unsigned(d.d));
-        put("u2f", i, float_bits(unsigned_to_float(unsigned_inputs[i])));
+        put_result("d2u", i, double_to_unsigned(d.d));
+        put_result("u2f", i, float_bits(unsigned_to_float(unsigned_inputs[i])));
         put_double("u2d", i, unsigned_to_double(unsigned_inputs[i]));
     }
     for (u32 i = 0; i < 3; i++) {
-        put("divQ", i, (u32)quotient(division_inputs[i][0], division_inputs[i][1]));
-        put("divR", i, (u32)remainder(division_inputs[i][0], division_inputs[i][1]));
+        put_result("divQ", i, (u32)quotient(division_inputs[i][0], division_inputs[i][1]));
+        put_result("divR", i, (u32)remainder(division_inputs[i][0], division_inputs[i][1]));
     }
     /* The constants of the idioms above, as the compiler stores them. */
-    put("threshold_s", 0, float_bits(2147483648.0f));
+    put_result("threshold_s", 0, float_bits(2147483648.0f));
     put_double("threshold_d", 0, 2147483648.0);
     put_double("correction", 0, 4294967296.0);
     sys_exit(0);

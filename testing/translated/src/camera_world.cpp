@@ -1,0 +1,233 @@
+#include "aesk_testing/translated/camera_world.h"
+
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+
+#include "aesk_testing/translated/math_game_data.h"
+#include "records/addresses.h"
+#include "records/camera.h"
+#include "records/game_tasks.h"
+#include "records/math_constants.h"
+#include "records/object_state_record.h"
+#include "halden/translated.h"
+
+namespace translated::testing {
+
+using namespace translated::records;
+using mips::addr;
+using mips::gpr;
+
+CameraWorld* CameraWorld::active = nullptr;
+
+namespace {
+
+using D = CameraGameData;
+
+float f32(std::uint8_t* rdram, gpr a) { return std::bit_cast<float>(mips::load_u32(rdram, a)); }
+void set_f32(std::uint8_t* rdram, gpr a, float v) { mips::store_u32(rdram, a, std::bit_cast<std::uint32_t>(v)); }
+void floats(std::uint8_t* rdram, std::uint32_t a, std::initializer_list<float> values) {
+    for (float v : values) {
+        set_f32(rdram, addr(a), v);
+        a += 4;
+    }
+}
+void twice(std::uint8_t* rdram, std::uint32_t a, double v) { mips::store_u64(rdram, addr(a), std::bit_cast<std::uint64_t>(v)); }
+
+struct V {
+    double x, y, z;
+};
+V vec(std::uint8_t* rdram, gpr a) { return {f32(rdram, a), f32(rdram, a + 4), f32(rdram, a + 8)}; }
+void put(std::uint8_t* rdram, gpr a, V v) {
+    set_f32(rdram, a, static_cast<float>(v.x));
+    set_f32(rdram, a + 4, static_cast<float>(v.y));
+    set_f32(rdram, a + 8, static_cast<float>(v.z));
+}
+
+// The rotation Ry(yaw) Rx(pitch) Rz(roll) as the game's rows.
+void put_rotation(std::uint8_t* rdram, gpr m, double yaw, double pitch, double roll) {
+    const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    const double cr = std::cos(roll), sr = std::sin(roll);
+    const double r[9] = {cy * cr + sy * sp * sr, -cy * sr + sy * sp * cr, sy * cp,
+                         cp * sr,                cp * cr,                 -sp,
+                         -sy * cr + cy * sp * sr, sy * sr + cy * sp * cr, cy * cp};
+    for (int k = 0; k < 9; ++k) set_f32(rdram, m + 4 * k, static_cast<float>(r[k]));
+}
+
+// The three angles that rebuild a rotation made as above.
+V angles_of(std::uint8_t* rdram, gpr m) {
+    const auto e = [&](int k) { return static_cast<double>(f32(rdram, m + 4 * k)); };
+    const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, -e(5))));
+    return {std::atan2(e(2), e(8)), pitch, std::atan2(e(3), e(4))};
+}
+
+void set_f0(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 0, v); }
+float arg_float(RegisterContext* ctx, int reg) { return std::bit_cast<float>(mips::lo32(ctx->r[reg])); }
+
+}  // namespace
+
+void plant_camera_game_data(std::uint8_t* rdram) {
+    const auto f = [&](std::uint32_t a, float v) { set_f32(rdram, addr(a), v); };
+    // The camera routines' constants.
+    twice(rdram, CameraData::corner_scale, D::corner_scale);  // half the width over the height
+    twice(rdram, CameraData::corner_height, D::corner_height);
+    f(CameraData::angle_base, D::angle_base);  // the half field of view in radians from degrees
+    f(CameraData::angle_scale_a, D::angle_scale_a);
+    f(CameraData::angle_scale_b, D::angle_scale_b);
+    f(CameraData::angle_divisor, D::angle_divisor);
+    f(CameraData::corner_depth, D::corner_depth);
+    f(CameraData::orbit_smallest_radius, D::orbit_smallest_radius);
+    f(CameraData::orbit_wrap_offset, D::orbit_wrap_offset);  // the yaw stays in (-pi, pi]
+    f(CameraData::orbit_wrap_period, D::orbit_wrap_period);
+    f(CameraData::chase_smallest, D::chase_smallest);
+    f(CameraData::chase_largest_error, D::chase_largest_error);
+    twice(rdram, CameraData::blend_limit, D::blend_limit);
+    f(CameraData::blend_cap, D::blend_cap);
+    f(CameraData::leash_radius, D::leash_radius);
+    f(CameraData::snap_distance, D::snap_distance);
+    f(CameraData::terrain_blocked_limit, D::terrain_blocked_limit);
+    f(CameraData::object_blocked_limit, D::object_blocked_limit);
+    // Dead zones and rates that differ, so that a swapped one shows.
+    twice(rdram, CameraData::free_look_dead_zone, D::free_look_dead_zone);
+    twice(rdram, CameraData::free_roll_dead_zone, D::free_roll_dead_zone);
+    twice(rdram, CameraData::free_move_dead_zone, D::free_move_dead_zone);
+    f(CameraData::free_look_yaw_rate, D::free_look_yaw_rate);
+    f(CameraData::free_look_pitch_rate, D::free_look_pitch_rate);
+    f(CameraData::free_roll_rate, D::free_roll_rate);
+    twice(rdram, CameraData::free_move_scale, D::free_move_scale);
+    f(CameraData::free_move_yaw_rate, D::free_move_yaw_rate);
+    f(CameraData::free_fast_multiplier, D::free_fast_multiplier);
+    f(CameraData::free_slow_divisor, D::free_slow_divisor);
+    f(CameraData::preset_switch_step, D::preset_switch_step);
+    f(CameraData::special_switch_step, D::special_switch_step);
+    floats(rdram, CameraData::view_parameters, {D::field_of_view, D::near_distance, D::far_distance});
+    for (int i = 0; i < 8; ++i) {
+        f(CameraConstantSet::preset + 4 * i, D::preset_set[i]);
+        f(CameraConstantSet::special + 4 * i, D::special_set[i]);
+    }
+    f(CameraData::aux_default, D::aux_default);
+    for (std::uint32_t i = 0; i < 4; ++i) mips::store_u32(rdram, addr(CameraData::viewport_table + 4 * i), D::viewport[i]);
+    mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::look_around_mask), D::look_around_mask);
+    mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::alternate_mask), D::alternate_mask);
+    // A default target with an identity rotation at the origin.
+    for (int k : {0, 4, 8}) f(CameraGlobals::default_camera_target + 4 * k, 1.0f);
+    // Player 0: no task of its own, at the origin, unturned.
+    const std::uint32_t player = ObjectStateRecord::at(0);
+    mips::sh(rdram, addr(player + ObjectStateRecord::own_task), no_task);
+    for (int k : {0, 4, 8}) f(player + ObjectStateRecord::matrix + 4 * k, 1.0f);
+
+    // The math routines': sine and cosine, ones of the identity and the
+    // inverse, half angles in radians and the unit axes.
+    plant_trig_game_data(rdram);
+    f(identity43_one, 1.0f);
+    f(inverse_numerator, 1.0f);
+    f(coded_axis_half_angle, 0.5f);
+    floats(rdram, coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
+    f(set_quaternion_constants.numerator, 2.0f);
+    f(set_quaternion_constants.diagonal_one, 1.0f);
+}
+
+void CameraWorld::add_stand_ins(StandIns& s) {
+    active = this;
+    const auto main = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act,
+                          std::vector<RecordCopy> copies = {}) {
+        s.add({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)});
+    };
+    const auto overlay = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act,
+                             std::vector<RecordCopy> copies = {}) {
+        s.add({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)});
+    };
+    main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, RegisterContext*) {
+        const gpr c = mips::lw(rdram, addr(CameraViewRecord::at(0) + CameraViewRecord::current_camera));
+        const V t = vec(rdram, c + CameraRecord::translation);
+        put(rdram, addr(CameraGlobals::camera_position_copies), t);
+        put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
+    });
+    main("ground", ground_height_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const float x = mips::fpr_s(ctx, 12), z = mips::fpr_s(ctx, 14);
+        const CameraWorld& w = *active;
+        const float h = w.height(x, z);
+        const gpr record = ctx->r[mips::a3];
+        const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
+        put(rdram, record, {x, h, z});
+        put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
+        set_f0(ctx, h);
+    });
+    // The first place along the segment where it goes under the ground
+    // (y growing past the height) or crosses the wall.
+    main("terrain", terrain_segment_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const CameraWorld& w = *active;
+        const V p = vec(rdram, ctx->r[mips::a0]), d = vec(rdram, ctx->r[mips::a1]);
+        const auto below = [&](double t) { return p.y + t * d.y - w.height(float(p.x + t * d.x), float(p.z + t * d.z)); };
+        double hit = 2.0;
+        const double f0 = below(0), f1 = below(1);
+        if (f0 < 0 && f1 >= 0) hit = f0 / (f0 - f1);
+        if (w.ground.wall && d.x != 0) {
+            const double t = (w.ground.wall_x - p.x) / d.x;
+            if (t >= 0 && t <= 1 && t < hit) hit = t;
+        }
+        ctx->r[mips::v0] = hit <= 1.0 ? 1 : 0;
+        const gpr record = ctx->r[mips::a3];
+        if (hit > 1.0 || record == 0) return;
+        const V at{p.x + hit * d.x, p.y + hit * d.y, p.z + hit * d.z};
+        put(rdram, record, at);
+        set_f32(rdram, record + 0x18, static_cast<float>(hit));
+        set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+    }, {{0, 12}, {1, 12}});
+    main("model", model_segment_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        ctx->r[mips::v0] = 0;
+        const V p = vec(rdram, ctx->r[mips::a1]), d = vec(rdram, ctx->r[mips::a2]);
+        for (const Sphere& b : active->spheres) {
+            if (b.instance != mips::lo32(ctx->r[mips::a0])) continue;
+            const V q{p.x - b.x, p.y - b.y, p.z - b.z};
+            const double a = d.x * d.x + d.y * d.y + d.z * d.z, h = q.x * d.x + q.y * d.y + q.z * d.z;
+            const double c = q.x * q.x + q.y * q.y + q.z * q.z - double(b.radius) * b.radius;
+            const double disc = h * h - a * c;
+            if (a == 0 || disc < 0) continue;
+            const double t = (-h - std::sqrt(disc)) / a;
+            if (t < 0 || t > 1) continue;
+            ctx->r[mips::v0] = 1;
+            set_f32(rdram, ctx->r[mips::a3] + 0x18, static_cast<float>(t));
+        }
+    });
+    main("width", screen_width_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_width; });
+    main("height", screen_height_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_height; });
+    main("aim", camera_aim_routine, {});
+    main("look", camera_look_around_routine, {});
+    overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const gpr m = ctx->r[mips::a0];
+        put(rdram, ctx->r[mips::a1], vec(rdram, m + 36));
+        put(rdram, ctx->r[mips::a2], angles_of(rdram, m));
+    });
+    overlay("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const gpr m = ctx->r[mips::a0];
+        const V a = vec(rdram, ctx->r[mips::a2]);
+        put(rdram, m + 36, vec(rdram, ctx->r[mips::a1]));
+        put_rotation(rdram, m, a.x, a.y, a.z);
+    });
+    overlay("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const gpr m = ctx->r[mips::a0];
+        put_rotation(rdram, m, arg_float(ctx, mips::a1), arg_float(ctx, mips::a2), arg_float(ctx, mips::a3));
+        put(rdram, m + 36, {0, 0, 0});
+    });
+    overlay("normalise", normalise_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const gpr a = ctx->r[mips::a0];
+        const float x = f32(rdram, a), y = f32(rdram, a + 4), z = f32(rdram, a + 8);
+        const float l = std::sqrt(x * x + y * y + z * z);
+        if (!(l >= active->shortest)) return;
+        set_f32(rdram, a, x / l);
+        set_f32(rdram, a + 4, y / l);
+        set_f32(rdram, a + 8, z / l);
+    }, {{0, 12}});
+    overlay("point_along", point_along_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const float s = arg_float(ctx, mips::a2);
+        const gpr p = ctx->r[mips::a1], d = ctx->r[mips::a3], out = ctx->r[mips::a0];
+        const float x = f32(rdram, p) + s * f32(rdram, d), y = f32(rdram, p + 4) + s * f32(rdram, d + 4);
+        const float z = f32(rdram, p + 8) + s * f32(rdram, d + 8);
+        set_f32(rdram, out, x);
+        set_f32(rdram, out + 4, y);
+        set_f32(rdram, out + 8, z);
+    });
+}
+
+}  // namespace translated::testing

@@ -1,0 +1,62 @@
+#pragma once
+// The cameras of a mission: ten per view (six presets, four special ones),
+// reset, switched, placed by their target kind and kept out of the terrain
+// and clear of objects once per frame, and published as the view's matrix.
+#include <cstdint>
+#include <span>
+
+#include "records/camera.h"
+#include "records/object_state_record.h"
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// ---- records and views ----
+// a0 view index: resets the view's ten cameras, points it at preset slot 2.
+[[gnu::noinline]] void func_80047F7C(std::uint8_t* rdram, RegisterContext* ctx);
+// Clears the draw-layer words of the views.
+[[gnu::noinline]] void func_8004AB7C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 time step: the frame's camera update, then each active view's current camera and view matrix.
+[[gnu::noinline]] void func_8004ABF0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view record, a1 camera: makes a1 current and stores its inverse as a0's view matrix.
+[[gnu::noinline]] void func_8004A70C(std::uint8_t* rdram, RegisterContext* ctx);
+// Clears the players' auxiliary records.
+[[gnu::noinline]] void func_8004AAFC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the driver and view set-up ----
+// f12 time step: blend clocks, emptied watch lists, placement and aim of every camera in use.
+[[gnu::noinline]] void func_80046D90(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 preset slot, a2 copy flag: the preset camera becomes current.
+[[gnu::noinline]] void func_80046230(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 special slot, a2 copy flag: the special camera becomes current.
+[[gnu::noinline]] void func_80046450(std::uint8_t* rdram, RegisterContext* ctx);
+// The views at the beginning of a mission.
+[[gnu::noinline]] void func_8004745C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- placement ----
+// a0 camera, a1 time step bits: matrix and position by kind, then the mode's extras and leashes.
+[[gnu::noinline]] void func_800446B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 camera, a1 time step bits: the orbit about the target matrix.
+[[gnu::noinline]] void func_80044468(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 camera, a1 time step bits: the camera that controller 1 flies.
+[[gnu::noinline]] void func_800452D0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- obstruction ----
+// a0 camera: out of the terrain and above the ground.
+[[gnu::noinline]] void func_800440D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 camera, a1 time step bits: the line of sight to the watched point.
+[[gnu::noinline]] void func_80045038(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::camera {
+
+// The camera reset: every camera of a view and each special camera when it
+// starts, with the address of its constant set (CameraConstantSet).
+void reset_camera(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr camera, std::uint32_t constant_set);
+
+}  // namespace translated::camera
+
+namespace translated {
+
+std::span<const FunctionEntry> camera_functions();
+
+}  // namespace translated
