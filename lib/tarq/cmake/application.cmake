@@ -4,6 +4,7 @@
 add_library(tarq_application
   src/application_choices.cpp
   src/application.cpp
+  src/left_at_quit.cpp
 )
 target_include_directories(tarq_application PUBLIC include)
 target_link_libraries(tarq_application PUBLIC strov tarq_app tarq_window tarq_workers tarq_interpreter tarq_pipeline

@@ -4,13 +4,6 @@
 // runs in a process of its own.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -19,17 +12,17 @@
 #include "romfixture/romfixture.h"
 #include "aesk_testing/vantor/stored_game.h"
 #include "shell/startup.h"
+#include "private_x_server.h"
 #include "test_files.h"
 #include "ui/settings.h"
 #include "vantor/rom.h"
 #include "vantor/saves.h"
 #include "halden/translated.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace tollan64;
+using shell_testing::PrivateXServer;
 using shell_testing::read_file;
 using aesk_testing::TempFolder;
 using aesk_testing::wait_until;
@@ -39,76 +32,11 @@ constexpr std::uint32_t save_word_address = 0x80100000u;
 constexpr std::uint32_t save_word = 0x5A17E0C3u;
 constexpr int volume_set_while_running = 37;
 
-// A private X server; the server itself says when it is ready by writing
-// its display number to the pipe (-displayfd).
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int ends[2];
-        if (pipe(ends) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(ends[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                              nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            pid_ = 0;
-        }
-        close(ends[1]);
-        std::string number;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-        }
-    }
-    ~PrivateXServer() { stop(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    const std::string& name() const { return name_; }
-
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
-
 PrivateXServer* server = nullptr;
 
 // Another client of the server, as a window manager or xkill would be.
 void destroy_program_window() {
-    Display* other = XOpenDisplay(server->name().c_str());
-    ASSERT_NE(other, nullptr);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
-    int destroyed = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        char* title = nullptr;
-        if (XFetchName(other, children[i], &title) != 0 && title != nullptr) {
-            if (std::string(title) == "Aeskyra - Vantored") {
-                XDestroyWindow(other, children[i]);
-                ++destroyed;
-            }
-            XFree(title);
-        }
-    }
-    XFree(children);
-    XSync(other, False);
-    XCloseDisplay(other);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(server->windows_titled("Aeskyra - Vantored", true), 1);
 }
 
 void (*lose_display)() = nullptr;

@@ -32,6 +32,8 @@
 #include "hostos/thread.h"
 #include "shell/exit_error.h"
 #include "shell/graphics_host.h"
+#include "shell/startup.h"
+#include "private_x_server.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -481,38 +483,106 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
 }
 
-// "--start" without a usable stored image: the failed start is reported once
-// and the program stays up, back at the launcher's idle state, until asked to
-// quit, even with the error's box still open. A file the user put at the stored image's place is removed only with
-// a line that names it, and kept by a build that knows no image.
-// Ctrl-C or SIGTERM as soon as the window is up, while the renderer still
-// compiles its pipelines: an orderly quit that writes the settings again
-// (the second write leaves the first as the backup), never a wait on the
-// compiler.
-TEST(Program, ASignalWhilePipelinesCompileIsAnOrderlyQuit) {
-    AESK_NEEDS_DISPLAY();
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal_number);
-        TempFolder folder;
-        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
-        ASSERT_GT(pid, 0);
-        EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
-        kill(pid, signal_number);
-        int wait_status = 0;
-        const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wait_status, 0);
-        }
-        ASSERT_TRUE(ended) << "the program did not quit";
-        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
-        for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
-            EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
+// How many of the process's threads carry `name` (0 once it is gone).
+std::size_t threads_named(pid_t pid, const std::string& name) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        if (shell_testing::read_file(thread.path() / "comm") == name + "\n") {
+            ++count;
         }
     }
+    return count;
 }
+
+// The requirement is 2 s. A quit that waited for the compiler took from a few
+// seconds up to minutes; this leaves room for a loaded two-core machine,
+// where the threads left compiling share the processors with the quit.
+constexpr std::chrono::seconds quit_bound{5};
+
+struct QuitCase {
+    const char* name;
+    // While set-up is still under way (the window is up) or once the uber
+    // pipelines are compiling.
+    bool while_pipelines_compile;
+    void (*cause)(pid_t, shell_testing::PrivateXServer&);
+    int status;
+    const char* line;  // on standard error, or null
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuitWhileStarting : public testing::TestWithParam<QuitCase> {};
+
+// Each way a quit begins, while the renderer still sets itself up or
+// compiles its pipelines: the process ends within the bound with its status,
+// and writes the settings again (the second write leaves the first as the
+// backup). Each run has an X server of its own, which one case takes away.
+TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) {
+    AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
+    AESK_NEEDS_VULKAN_DEVICE();
+    const QuitCase& c = GetParam();
+    shell_testing::PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    TempFolder folder;
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(pid, 0);
+    const bool ready = aesk_testing::wait_until([&] {
+        return c.while_pipelines_compile ? threads_named(pid, "Tarq Pipeline") > 0
+                                         : server.windows_titled(window_title) > 0;
+    });
+    if (!ready) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << (c.while_pipelines_compile ? "no pipeline compiled" : "no window") << "\n"
+               << shell_testing::read_file(folder / "err.txt");
+    }
+
+    const auto caused = std::chrono::steady_clock::now();
+    c.cause(pid, server);
+    int wait_status = 0;
+    const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
+    const auto took = std::chrono::steady_clock::now() - caused;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait_status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not quit";
+    EXPECT_LT(took, quit_bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == c.status) << wait_status;
+    for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
+    }
+    const std::string errors = shell_testing::read_file(folder / "err.txt");
+    if (c.line != nullptr) {
+        EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
+    }
+}
+
+void interrupt(pid_t pid, shell_testing::PrivateXServer&) { kill(pid, SIGINT); }
+void terminate(pid_t pid, shell_testing::PrivateXServer&) { kill(pid, SIGTERM); }
+void destroy_window(pid_t, shell_testing::PrivateXServer& server) {
+    EXPECT_EQ(server.windows_titled(window_title, true), 1);
+}
+void end_server(pid_t, shell_testing::PrivateXServer& server) { server.stop(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, QuitWhileStarting,
+    testing::Values(
+        QuitCase{"InterruptDuringSetUp", false, interrupt, 0, nullptr},
+        QuitCase{"TerminateDuringSetUp", false, terminate, 0, nullptr},
+        QuitCase{"Interrupt", true, interrupt, 0, nullptr},
+        QuitCase{"Terminate", true, terminate, 0, nullptr},
+        QuitCase{"WindowDestroyed", true, destroy_window, exit_status_display_lost,
+                 "[aesk] The display is gone: the window was destroyed by another program."},
+        QuitCase{"ServerGone", true, end_server, exit_status_display_lost,
+                 "[aesk] The display is gone: the connection to the X server"}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 // The resident memory of a process, in KiB (0 when it is gone).
 long resident_kib(pid_t pid) {
@@ -546,6 +616,11 @@ TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     EXPECT_LE(later - warm, 10 * 1024) << "from " << warm << " KiB to " << later << " KiB";
 }
 
+// "--start" without a usable stored image: the failed start is reported once
+// and the program stays up, back at the launcher's idle state, until asked to
+// quit, even with the error's box still open. A file the user put at the
+// stored image's place is moved aside only with a line that names it, and
+// kept by a build that knows no image.
 TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     AESK_NEEDS_DISPLAY();
     TempFolder folder;

@@ -141,6 +141,11 @@ public:
     // all eight pipelines exist (each one the device refused was reported on
     // standard error).
     bool waitForPipelineCreation();
+    // At quit: the creation threads start no further pipeline; one inside
+    // the device's compiler finishes that pipeline first. From any thread.
+    void stopCreation();
+    // Whether a creation thread has not finished its list yet.
+    bool creationRunning();
 
     // After `waitForPipelineCreation`.
     strov::RenderPipeline *getPipeline(bool depthTest, bool depthWrite, bool coverageAdd) const {
@@ -161,6 +166,8 @@ private:
     std::condition_variable firstAttempted;
     bool pipeline0Attempted = false;
     bool pipelinesJoined = false;
+    std::atomic<bool> creationStopped{false};
+    size_t finishedLists = 0;
     std::vector<std::vector<RasterPipelineDesc>> creationLists;
     std::vector<std::thread> creationThreads;
     std::unique_ptr<strov::RenderShader> vertexShader;
@@ -283,6 +290,14 @@ public:
     // Drops what is still queued, then returns once no worker is busy. The
     // dropped keys stay submitted until `destroyAll`.
     void waitForAll();
+    // At quit: drops what is queued and the uber pipelines not started yet,
+    // tells every thread to end after what it builds now, and joins the
+    // workers that build nothing. True when a thread may still be inside the
+    // device's compiler: the cache and its device must then outlive it, and
+    // only `joinThreads` may follow.
+    bool stopAtQuit();
+    // Joins every thread of the cache, after `stopAtQuit`.
+    void joinThreads();
     // Forgets every specialised shader and every submission.
     void destroyAll();
     uint32_t shaderCount();
@@ -297,6 +312,8 @@ private:
     struct ShaderWorker {
         std::thread thread;
         std::atomic<bool> running{true};
+        // Between taking a key and storing its shader; under queueMutex.
+        bool building = false;
     };
 
     void workerLoop(ShaderWorker &worker);

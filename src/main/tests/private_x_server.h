@@ -1,0 +1,93 @@
+#pragma once
+// A private X server for the tests that lose the display on purpose: the
+// server says when it is ready by writing its display number to a pipe
+// (-displayfd), and another client of it can destroy the program's window,
+// as a window manager or xkill would.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace shell_testing {
+
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return;
+        }
+        const std::string fd = std::to_string(ends[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                              nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            pid_ = 0;
+        }
+        close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (read(ends[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(ends[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+    ~PrivateXServer() { stop(); }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":N" once the server is up, else "".
+    const std::string& name() const { return name_; }
+
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+    // The top-level windows named `title`, each destroyed when `destroy`
+    // is set; their count.
+    int windows_titled(const std::string& title, bool destroy = false) const {
+        Display* other = XOpenDisplay(name_.c_str());
+        if (other == nullptr) {
+            return 0;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+        int found = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(other, children[i], &name) != 0 && name != nullptr) {
+                if (title == name) {
+                    if (destroy) {
+                        XDestroyWindow(other, children[i]);
+                    }
+                    ++found;
+                }
+                XFree(name);
+            }
+        }
+        XFree(children);
+        XSync(other, False);
+        XCloseDisplay(other);
+        return found;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+}  // namespace shell_testing
