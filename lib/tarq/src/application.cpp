@@ -202,7 +202,7 @@ Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
     const RendererThreadCounts counts = rendererThreadCounts(threadsAvailable);
     const strov::RenderShaderFormat shaderFormat = renderInterface->getCapabilities().shaderFormat;
     rasterShaderCache = std::make_unique<RasterShaderCache>(counts.shaderWorkers, counts.uberShaderThreads);
-    rasterShaderCache->setup(device.get(), shaderFormat, shaderLibrary.get(), multisampling);
+    rasterShaderCache->setup(device.get(), shaderFormat, shaderLibrary.get(), multisampling, core.quitRequested);
     if (quitting()) {
         // The uber set's threads are left to the process's end by the release.
         return SetupResult::StoppedAtQuit;

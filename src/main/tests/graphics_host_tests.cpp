@@ -502,8 +502,8 @@ constexpr std::chrono::seconds quit_bound{5};
 
 struct QuitCase {
     const char* name;
-    // While set-up is still under way (the window is up) or once the uber
-    // pipelines are compiling.
+    // While set-up is still under way or once the uber pipelines are
+    // compiling.
     bool while_pipelines_compile;
     void (*cause)(pid_t, shell_testing::PrivateXServer&);
     int status;
@@ -532,15 +532,19 @@ TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) 
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
+    // The renderer names its device once it has one, and compiles its fixed
+    // programs next.
     const bool ready = aesk_testing::wait_until([&] {
-        return c.while_pipelines_compile ? threads_named(pid, "Tarq Pipeline") > 0
-                                         : server.windows_titled(window_title) > 0;
+        return c.while_pipelines_compile
+                   ? threads_named(pid, "Tarq Pipeline") > 0
+                   : shell_testing::read_file(folder / "out.txt").find("Device Name: ") != std::string::npos;
     });
     if (!ready) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        FAIL() << (c.while_pipelines_compile ? "no pipeline compiled" : "no window") << "\n"
-               << shell_testing::read_file(folder / "err.txt");
+        FAIL() << (c.while_pipelines_compile ? "no pipeline compiled" : "no device") << "\n"
+               << "on " << server.name() << "\n"
+               << shell_testing::read_file(folder / "out.txt") << shell_testing::read_file(folder / "err.txt");
     }
 
     const auto caused = std::chrono::steady_clock::now();

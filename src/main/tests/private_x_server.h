@@ -18,26 +18,21 @@ namespace shell_testing {
 
 class PrivateXServer {
 public:
+    // Other tests' servers come and go meanwhile, most of them on the lowest
+    // free numbers, where a server that is still going away can answer in
+    // place of the new one. So the number is one of this process's own
+    // range, and one that no server answers at is given up for the next.
     PrivateXServer() {
-        int ends[2];
-        if (pipe(ends) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(ends[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                              nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            pid_ = 0;
-        }
-        close(ends[1]);
-        std::string number;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
+        const int first = 300 + static_cast<int>(getpid() % 600) * 8;
+        for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) {
+            start(first + attempt);
+            Display* probe = name_.empty() ? nullptr : XOpenDisplay(name_.c_str());
+            if (probe != nullptr) {
+                XCloseDisplay(probe);
+            } else {
+                stop();
+                name_.clear();
+            }
         }
     }
     ~PrivateXServer() { stop(); }
@@ -86,6 +81,30 @@ public:
     }
 
 private:
+    void start(int number_wanted) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return;
+        }
+        const std::string fd = std::to_string(ends[1]);
+        const std::string display = ":" + std::to_string(number_wanted);
+        const char* argv[] = {"Xvfb",      display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                              "640x480x24", "-nolisten",    "tcp",        nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            pid_ = 0;
+        }
+        close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (read(ends[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(ends[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+
     pid_t pid_ = 0;
     std::string name_;
 };

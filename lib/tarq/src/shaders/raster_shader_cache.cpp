@@ -45,13 +45,15 @@ RasterShaderCache::~RasterShaderCache() {
 }
 
 void RasterShaderCache::setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
-                              const ShaderLibrary *shaderLibrary, const strov::RenderMultisampling &multisampling) {
+                              const ShaderLibrary *shaderLibrary, const strov::RenderMultisampling &multisampling,
+                              bool (*stopped)()) {
     this->device = device;
     this->shaderFormat = shaderFormat;
     static_cast<strov::RenderMultisampling &>(multisampling_) = multisampling;
     // The old set's creation threads finish before it goes.
     uberShaders.reset();
-    uberShaders = std::make_unique<RasterShaderUber>(device, shaderFormat, multisampling, shaderLibrary, pipelineThreadCount_);
+    uberShaders = std::make_unique<RasterShaderUber>(device, shaderFormat, multisampling, shaderLibrary, pipelineThreadCount_,
+                                                     stopped);
     templatesReady = false;
     if (shaderFormat == strov::RenderShaderFormat::SPIRV) {
         templatesReady = RasterShader::prepareSpecializationTemplates(templates);

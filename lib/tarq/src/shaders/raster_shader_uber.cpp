@@ -124,7 +124,7 @@ std::unique_ptr<strov::RenderPipeline> createPostBlend(uint32_t kind, strov::Ren
 
 RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
                                    const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary,
-                                   uint32_t threadCount)
+                                   uint32_t threadCount, bool (*stopped)())
     : multisampling(multisampling) {
     const bool multisampled = multisampling.sampleCount >= 2;
     vertexShader = createProgram(device, shaderFormat, ShaderBlobs::rasterUberVS, "VSMain");
@@ -146,6 +146,9 @@ RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderSha
     std::unique_ptr<strov::RenderPipeline> *postBlendPipelines[3] = {
         &postBlendNoiseAddPipeline, &postBlendNoiseSubPipeline, &postBlendNoiseNegativePipeline};
     for (uint32_t i = 0; i < 3; i++) {
+        if (stopped != nullptr && stopped()) {
+            break;
+        }
         postBlendShaders[i] = createProgram(device, shaderFormat, *PostBlendBlobs[i], "PSMain");
         *postBlendPipelines[i] = createPostBlend(i, device, pipelineLayout.get(), vertexShader.get(),
                                                  postBlendShaders[i].get(), highPrecision, multisampling);

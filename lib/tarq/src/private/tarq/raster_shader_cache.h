@@ -128,10 +128,11 @@ public:
     static constexpr uint32_t PipelineCount = 8;
 
     // Returns while the creation threads still run. `threadCount` 0 counts
-    // as 1.
+    // as 1. Once `stopped` (when given) returns true, the post-blend
+    // pipelines this makes meanwhile are not made: the program quits.
     RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
                      const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary,
-                     uint32_t threadCount);
+                     uint32_t threadCount, bool (*stopped)() = nullptr);
     // Waits for creation first.
     ~RasterShaderUber();
     RasterShaderUber(const RasterShaderUber &) = delete;
@@ -275,10 +276,11 @@ public:
     RasterShaderCache &operator=(const RasterShaderCache &) = delete;
 
     // Replaces the uber set and, for SPIR-V, parses the templates. Returns
-    // while the uber pipelines are still being created. Only while no worker
+    // while the uber pipelines are still being created; `stopped` goes to
+    // the set. Only while no worker
     // is busy and nothing is submitted (after `waitForAll`).
     void setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat, const ShaderLibrary *shaderLibrary,
-               const strov::RenderMultisampling &multisampling);
+               const strov::RenderMultisampling &multisampling, bool (*stopped)() = nullptr);
 
     // Queues the key once until `destroyAll`, however often it is submitted.
     void submit(const ShaderDescription &description);
