@@ -600,8 +600,10 @@ long resident_kib(pid_t pid) {
     return 0;
 }
 
-// With no game running, the frame loop must not grow the program: after a
-// warm-up of 5 s, 15 s more add at most 10 MB.
+// With no game running, the frame loop must not grow the program: once
+// start-up has ended, 15 s add at most 10 MB. Start-up ends with the uber
+// pipelines, whose threads are seen come and go; on a loaded machine that
+// takes anything from one second to many.
 TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     AESK_NEEDS_DISPLAY();
     TempFolder folder;
@@ -609,8 +611,10 @@ TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return threads_named(pid, "Tarq Pipeline") > 0; }))
+        << "the pipelines' creation";
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return threads_named(pid, "Tarq Pipeline") == 0; }))
+        << "the pipelines' creation ending";
     const long warm = resident_kib(pid);
     std::this_thread::sleep_for(std::chrono::seconds(15));
     const long later = resident_kib(pid);
