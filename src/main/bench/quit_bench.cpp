@@ -13,12 +13,11 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
 #include "hostos/clock.h"
 #include "hostos/environment.h"
 #include "hostos/spawn.h"
@@ -64,19 +63,6 @@ BENCHMARK(BM_QuitWhilePipelinesCompile)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Whether one of the process's threads is named `name`.
-bool has_thread_named(pid_t pid, const std::string& name) {
-    std::error_code error;
-    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::string comm;
-        std::getline(std::ifstream(thread.path() / "comm"), comm);
-        if (comm == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void BM_QuitOnceThePipelinesCompile(benchmark::State& state) {
     const int signal_number = int(state.range(0));
     aesk_testing::TempFolder data_home("quit_bench");
@@ -100,7 +86,7 @@ void BM_QuitOnceThePipelinesCompile(benchmark::State& state) {
         // The threads live for a second or so; a program that ends first
         // (no display) is caught by its status below.
         const std::uint64_t give_up = hostos::perf_counter() + 30 * hostos::perf_frequency();
-        while (!has_thread_named(pid, "Tarq Pipeline") && waitpid(pid, nullptr, WNOHANG) == 0 &&
+        while (aesk_testing::thread_count_named(pid, "Tarq Pipeline") == 0 && waitpid(pid, nullptr, WNOHANG) == 0 &&
                hostos::perf_counter() < give_up) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -483,18 +483,6 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
 }
 
-// How many of the process's threads carry `name` (0 once it is gone).
-std::size_t threads_named(pid_t pid, const std::string& name) {
-    std::size_t count = 0;
-    std::error_code error;
-    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        if (shell_testing::read_file(thread.path() / "comm") == name + "\n") {
-            ++count;
-        }
-    }
-    return count;
-}
-
 // The requirement is 2 s. A quit that waited for the compiler took from a few
 // seconds up to minutes; this leaves room for a loaded two-core machine,
 // where the threads left compiling share the processors with the quit.
@@ -536,7 +524,7 @@ TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) 
     // programs next.
     const bool ready = aesk_testing::wait_until([&] {
         return c.while_pipelines_compile
-                   ? threads_named(pid, "Tarq Pipeline") > 0
+                   ? aesk_testing::thread_count_named(pid, "Tarq Pipeline") > 0
                    : shell_testing::read_file(folder / "out.txt").find("Device Name: ") != std::string::npos;
     });
     if (!ready) {
@@ -611,10 +599,9 @@ TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(aesk_testing::wait_until([&] { return threads_named(pid, "Tarq Pipeline") > 0; }))
-        << "the pipelines' creation";
-    EXPECT_TRUE(aesk_testing::wait_until([&] { return threads_named(pid, "Tarq Pipeline") == 0; }))
-        << "the pipelines' creation ending";
+    const auto creating = [pid] { return aesk_testing::thread_count_named(pid, "Tarq Pipeline"); };
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return creating() > 0; })) << "the pipelines' creation";
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return creating() == 0; })) << "the pipelines' creation ending";
     const long warm = resident_kib(pid);
     std::this_thread::sleep_for(std::chrono::seconds(15));
     const long later = resident_kib(pid);
