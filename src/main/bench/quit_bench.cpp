@@ -9,20 +9,18 @@
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <csignal>
 #include <string>
 #include <thread>
 
+#include "aesk_testing/child_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "hostos/clock.h"
 #include "hostos/environment.h"
 #include "hostos/spawn.h"
-
-extern char** environ;
 
 namespace {
 
@@ -68,18 +66,9 @@ void BM_QuitOnceThePipelinesCompile(benchmark::State& state) {
     aesk_testing::TempFolder data_home("quit_bench");
     hostos::set_environment("XDG_DATA_HOME", data_home.path().string());
     hostos::set_environment("SDL_AUDIODRIVER", std::string("dummy"));
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     for (auto _ : state) {
-        const char* argv[] = {AESK_PROGRAM, nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, AESK_PROGRAM, nullptr, &attributes, const_cast<char**>(argv), environ) != 0) {
+        const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {});
+        if (pid < 0) {
             state.SkipWithError("the program did not start");
             break;
         }
@@ -101,7 +90,6 @@ void BM_QuitOnceThePipelinesCompile(benchmark::State& state) {
         }
         state.SetIterationTime(elapsed);
     }
-    posix_spawnattr_destroy(&attributes);
     state.SetLabel(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
 }
 BENCHMARK(BM_QuitOnceThePipelinesCompile)

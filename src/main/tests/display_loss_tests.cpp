@@ -9,9 +9,8 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
-#include "romfixture/romfixture.h"
-#include "aesk_testing/vantor/stored_game.h"
 #include "shell/startup.h"
+#include "fixture_game.h"
 #include "private_x_server.h"
 #include "test_files.h"
 #include "ui/settings.h"
@@ -80,22 +79,10 @@ TEST_P(DisplayLoss, IsAnOrderlyQuitThatWritesThePendingSaveAndTheSettings) {
     const std::filesystem::path user_folder = data_home / "AeskyraVantored";
 
     // A test game with its own image, chosen before the runtime starts.
-    vantor::set_user_config_folder(user_folder);
-    std::filesystem::create_directories(user_folder);
-    romfixture::ImageBuilder image(romfixture::minimum_bootable_size, "aeskyra", 7);
-    vantor::GameRegistration game;
-    game.internal_name = "aeskyra";
-    game.game_id = test_game;
-    game.save_type = 5;
-    game.entry_address = static_cast<std::int64_t>(0xFFFFFFFF80000400ull);
-    game.entry_function = game_entry;
-    ASSERT_TRUE(vantor::testing::store_fixture_game(image, game));
-    ASSERT_TRUE(vantor::begin_game(test_game));
+    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 5, game_entry));
 
-    std::string program = "AeskyraVantored";
-    char* argv[] = {program.data(), nullptr};
     testing::internal::CaptureStderr();
-    const int status = run_program(1, argv, project_version_text, vantor::start_runtime, default_shell_services());
+    const int status = shell_testing::run_whole_program();
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(status, exit_status_display_lost);

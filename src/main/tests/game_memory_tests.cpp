@@ -13,15 +13,12 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
-#include "aesk_testing/vantor/stored_game.h"
 #include "aesk_testing/wait.h"
 #include "blank_microcode_support.h"
+#include "fixture_game.h"
 #include "halden/games.h"
 #include "halden/translated.h"
 #include "port/task_diagnostics.h"
-#include "romfixture/romfixture.h"
-#include "shell/startup.h"
-#include "vantor/rom.h"
 #include "veskor/events.h"
 #include "veskor/vi.h"
 // Last: Xlib defines names the headers above use.
@@ -124,21 +121,8 @@ TEST(GameMemory, ARunningGameKeepsTheProgramsMemoryFlatOnceWarm) {
     const std::filesystem::path user_folder = data_home / "AeskyraVantored";
     tarq_test::registerBlankMicrocode();
 
-    vantor::set_user_config_folder(user_folder);
-    std::filesystem::create_directories(user_folder);
-    romfixture::ImageBuilder image(romfixture::minimum_bootable_size, "aeskyra", 7);
-    vantor::GameRegistration game;
-    game.internal_name = "aeskyra";
-    game.game_id = test_game;
-    game.save_type = 0;
-    game.entry_address = static_cast<std::int64_t>(0xFFFFFFFF80000400ull);
-    game.entry_function = game_entry;
-    ASSERT_TRUE(vantor::testing::store_fixture_game(image, game));
-    ASSERT_TRUE(vantor::begin_game(test_game));
-
-    std::string program = "AeskyraVantored";
-    char* argv[] = {program.data(), nullptr};
-    const int status = run_program(1, argv, project_version_text, vantor::start_runtime, default_shell_services());
+    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 0, game_entry));
+    const int status = shell_testing::run_whole_program();
     EXPECT_EQ(status, 0);
     // Far fewer than the 60 a second a game would show: the machine may be
     // loaded, but the loop must have run.

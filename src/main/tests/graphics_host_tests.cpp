@@ -4,9 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/temp_folder.h"
@@ -35,8 +34,6 @@
 #include "shell/startup.h"
 #include "private_x_server.h"
 #include "test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -364,14 +361,8 @@ TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {
 // loaded machine can take longer than that to show the window, so the failed
 // start's line would race the checks of standard error.
 std::string run_until_window(const std::string& program, const std::filesystem::path& error_file, int& status) {
-    const char* argv[] = {program.c_str(), "--show-console", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = aesk_testing::spawn_program(program, {"--show-console"}, {}, error_file);
+    if (pid < 0) {
         status = -1;
         return {};
     }
@@ -418,35 +409,6 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-// Starts the program with its standard output and error going to files.
-pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& output_file, const std::filesystem::path& error_file) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // A test run from a shell in the background inherits SIGINT ignored; the
-    // program must see the signals as a user's terminal sends them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
 int wait_for_status(pid_t pid) {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -466,7 +428,8 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     TempFolder folder;
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    const pid_t bad = spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
+    const pid_t bad =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(bad, 0);
     EXPECT_EQ(wait_for_status(bad), 2);
     EXPECT_EQ(shell_testing::read_file(folder / "err.txt"),
@@ -474,7 +437,8 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
               "--help)\n");
     EXPECT_EQ(shell_testing::read_file(folder / "out.txt"), "");
 
-    const pid_t help = spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
+    const pid_t help =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(help, 0);
     EXPECT_EQ(wait_for_status(help), 0);
     EXPECT_EQ(shell_testing::read_file(folder / "out.txt").rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0),
@@ -518,7 +482,7 @@ TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) 
     setenv("DISPLAY", server.name().c_str(), 1);
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
     // The renderer names its device once it has one, and compiles its fixed
     // programs next.
@@ -597,7 +561,7 @@ TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     TempFolder folder;
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
     const auto creating = [pid] { return aesk_testing::thread_count_named(pid, "Tarq Pipeline"); };
     EXPECT_TRUE(aesk_testing::wait_until([&] { return creating() > 0; })) << "the pipelines' creation";
@@ -625,7 +589,8 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     std::filesystem::create_directories(stored.parent_path());
     shell_testing::write_file(stored, "not a game image");
 
-    const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
+    const pid_t pid =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
     const std::string start_error = "Error opening stored ROM! ";
     const bool reported = aesk_testing::wait_until(
