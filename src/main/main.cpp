@@ -4,6 +4,6 @@
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-    return tollan64::run_program(argc, argv, tollan64::project_version_text, vantor::start_runtime,
-                                 tollan64::default_shell_services());
+    tollan64::end_program(tollan64::run_program(argc, argv, tollan64::project_version_text, vantor::start_runtime,
+                                                tollan64::default_shell_services()));
 }

@@ -93,6 +93,20 @@ std::vector<pid_t> threads_named(const std::string& name) {
     return ids;
 }
 
+std::size_t thread_count_named(pid_t pid, const std::string& name) {
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::string thread_name;
+        std::ifstream comm(entry.path() / "comm");
+        if (std::getline(comm, thread_name) && thread_name == name) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool thread_is_waiting(pid_t id) { return state_of(tasks / std::to_string(id)) == 'S'; }
 
 bool wait_until_waiting(pid_t id) {

@@ -4,12 +4,14 @@
 add_library(tarq_application
   src/application_choices.cpp
   src/application.cpp
+  src/left_at_quit.cpp
 )
 target_include_directories(tarq_application PUBLIC include)
 target_link_libraries(tarq_application PUBLIC strov tarq_app tarq_window tarq_workers tarq_interpreter tarq_pipeline
   tarq_shaders tarq_textures tarq_inspector)
 
 aesk_add_test(tarq_application_choices_tests SOURCES tests/application/tarq_application_choices_tests.cpp LIBS tarq_application)
+aesk_add_test(tarq_left_at_quit_tests SOURCES tests/application/tarq_left_at_quit_tests.cpp LIBS tarq_application)
 
 # The Application on the real device (lavapipe) in a real SDL window (Xvfb),
 # with strov's validation check, which looks at the Vulkan objects behind the

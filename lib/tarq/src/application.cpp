@@ -10,6 +10,7 @@
 #include "tarq/present_queue.h"
 #include "tarq/developer_overlay.h"
 #include "tarq/interpreter.h"
+#include "tarq/left_at_quit.h"
 #include "tarq/render_hooks.h"
 #include "tarq/render_worker.h"
 #include "tarq/rsp.h"
@@ -115,6 +116,12 @@ Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
         }
     }
 
+    // From here on each step can take the driver's compiler a while; a quit
+    // that came meanwhile ends set-up at the next one.
+    if (quitting()) {
+        return SetupResult::StoppedAtQuit;
+    }
+
     strov::RenderDeviceDescription description = device->getDescription();
     std::printf("Device Name: %s\n", description.name.c_str());
     std::printf("Device Vendor: 0x%X\n", description.vendorId);
@@ -186,13 +193,20 @@ Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
     const strov::RenderMultisampling multisampling = supportedMultisampling(usesHDR);
 
     shaderLibrary = std::make_unique<ShaderLibrary>(usesHDR, workarounds.useHardwareResolve);
-    shaderLibrary->setupCommonShaders(renderInterface.get(), device.get());
-    shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling);
+    shaderLibrary->setupCommonShaders(renderInterface.get(), device.get(), core.quitRequested);
+    shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), multisampling, core.quitRequested);
+    if (quitting()) {
+        return SetupResult::StoppedAtQuit;
+    }
 
     const RendererThreadCounts counts = rendererThreadCounts(threadsAvailable);
     const strov::RenderShaderFormat shaderFormat = renderInterface->getCapabilities().shaderFormat;
     rasterShaderCache = std::make_unique<RasterShaderCache>(counts.shaderWorkers, counts.uberShaderThreads);
-    rasterShaderCache->setup(device.get(), shaderFormat, shaderLibrary.get(), multisampling);
+    rasterShaderCache->setup(device.get(), shaderFormat, shaderLibrary.get(), multisampling, core.quitRequested);
+    if (quitting()) {
+        // The uber set's threads are left to the process's end by the release.
+        return SetupResult::StoppedAtQuit;
+    }
 
     textureCache = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(),
                                                   counts.textureStreamWorkers, shaderLibrary.get());
@@ -455,7 +469,13 @@ void ApplicationImpl::setTexturePacks(const std::vector<ReplacementDirectory> &p
 
 void ApplicationImpl::end() { releaseRenderObjects(); }
 
+bool ApplicationImpl::quitting() const { return core.quitRequested != nullptr && core.quitRequested(); }
+
 void ApplicationImpl::releaseRenderObjects() {
+    // At quit nothing will use a pipeline still being compiled: its threads
+    // stop starting new ones at once, and those inside the driver's compiler
+    // are not waited for (below).
+    const bool compilerBusyAtQuit = quitting() && rasterShaderCache != nullptr && rasterShaderCache->stopAtQuit();
     // The threads go first, before anything they use: the state hands work
     // to both queues, and the queues' threads read the workers, caches and
     // shared resources released below. Each queue's thread may wait on the
@@ -499,7 +519,16 @@ void ApplicationImpl::releaseRenderObjects() {
         release(uploader);
     }
     release(sharedQueueResources);
-    release(rasterShaderCache);
+    if (compilerBusyAtQuit) {
+        // The cache, its threads' state and the device they compile on stay
+        // until the process ends; a process that ends through exit() joins
+        // the threads first.
+        RasterShaderCache *cache = rasterShaderCache.get();
+        keepUntilProcessEnd(std::shared_ptr<RasterShaderCache>(std::move(rasterShaderCache)),
+                            [cache] { cache->joinThreads(); });
+    } else {
+        release(rasterShaderCache);
+    }
     std::unique_ptr<TextureCache> endedTextureCache;
     {
         std::lock_guard lock(listenerMutex);
@@ -513,6 +542,10 @@ void ApplicationImpl::releaseRenderObjects() {
     release(workloadGraphicsWorker);
     release(presentGraphicsWorker);
     release(shaderLibrary);
+    if (compilerBusyAtQuit) {
+        keepUntilProcessEnd(std::shared_ptr<strov::RenderDevice>(std::move(device)));
+        keepUntilProcessEnd(std::shared_ptr<strov::RenderInterface>(std::move(renderInterface)));
+    }
     release(device);
     release(renderInterface);
     if (fileDialogsInitialized) {

@@ -12,6 +12,7 @@
 #include "hostos/display.h"
 #include "hostos/environment.h"
 #include "hostos/image_lock.h"
+#include "hostos/process.h"
 #include "port/game_hooks.h"
 #include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
@@ -22,6 +23,7 @@
 #include "shell/rumble.h"
 #include "shell/services.h"
 #include "shell/start_monitor.h"
+#include "tarq/application.h"
 #include "boot/boot.h"
 #include "sections/code_sections.h"
 #include "sections/os_bindings.h"
@@ -264,6 +266,13 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     // whole or not at all.
     save_config();
     return display_was_lost() ? exit_status_display_lost : 0;
+}
+
+void end_program(int status) {
+    if (Tarq::rendererThreadsLeftAtQuit()) {
+        hostos::quick_exit(status);
+    }
+    std::exit(status);
 }
 
 }  // namespace tollan64

@@ -4,32 +4,24 @@
 // runs in a process of its own.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
-#include "romfixture/romfixture.h"
-#include "aesk_testing/vantor/stored_game.h"
 #include "shell/startup.h"
+#include "fixture_game.h"
+#include "private_x_server.h"
 #include "test_files.h"
 #include "ui/settings.h"
 #include "vantor/rom.h"
 #include "vantor/saves.h"
 #include "halden/translated.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace tollan64;
+using shell_testing::PrivateXServer;
 using shell_testing::read_file;
 using aesk_testing::TempFolder;
 using aesk_testing::wait_until;
@@ -39,76 +31,11 @@ constexpr std::uint32_t save_word_address = 0x80100000u;
 constexpr std::uint32_t save_word = 0x5A17E0C3u;
 constexpr int volume_set_while_running = 37;
 
-// A private X server; the server itself says when it is ready by writing
-// its display number to the pipe (-displayfd).
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int ends[2];
-        if (pipe(ends) != 0) {
-            return;
-        }
-        const std::string fd = std::to_string(ends[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                              nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            pid_ = 0;
-        }
-        close(ends[1]);
-        std::string number;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-        }
-    }
-    ~PrivateXServer() { stop(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    const std::string& name() const { return name_; }
-
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
-
 PrivateXServer* server = nullptr;
 
 // Another client of the server, as a window manager or xkill would be.
 void destroy_program_window() {
-    Display* other = XOpenDisplay(server->name().c_str());
-    ASSERT_NE(other, nullptr);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
-    int destroyed = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        char* title = nullptr;
-        if (XFetchName(other, children[i], &title) != 0 && title != nullptr) {
-            if (std::string(title) == "Aeskyra - Vantored") {
-                XDestroyWindow(other, children[i]);
-                ++destroyed;
-            }
-            XFree(title);
-        }
-    }
-    XFree(children);
-    XSync(other, False);
-    XCloseDisplay(other);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(server->windows_titled("Aeskyra - Vantored", true), 1);
 }
 
 void (*lose_display)() = nullptr;
@@ -152,22 +79,10 @@ TEST_P(DisplayLoss, IsAnOrderlyQuitThatWritesThePendingSaveAndTheSettings) {
     const std::filesystem::path user_folder = data_home / "AeskyraVantored";
 
     // A test game with its own image, chosen before the runtime starts.
-    vantor::set_user_config_folder(user_folder);
-    std::filesystem::create_directories(user_folder);
-    romfixture::ImageBuilder image(romfixture::minimum_bootable_size, "aeskyra", 7);
-    vantor::GameRegistration game;
-    game.internal_name = "aeskyra";
-    game.game_id = test_game;
-    game.save_type = 5;
-    game.entry_address = static_cast<std::int64_t>(0xFFFFFFFF80000400ull);
-    game.entry_function = game_entry;
-    ASSERT_TRUE(vantor::testing::store_fixture_game(image, game));
-    ASSERT_TRUE(vantor::begin_game(test_game));
+    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 5, game_entry));
 
-    std::string program = "AeskyraVantored";
-    char* argv[] = {program.data(), nullptr};
     testing::internal::CaptureStderr();
-    const int status = run_program(1, argv, project_version_text, vantor::start_runtime, default_shell_services());
+    const int status = shell_testing::run_whole_program();
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(status, exit_status_display_lost);

@@ -4,9 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/temp_folder.h"
@@ -32,9 +31,9 @@
 #include "hostos/thread.h"
 #include "shell/exit_error.h"
 #include "shell/graphics_host.h"
+#include "shell/startup.h"
+#include "private_x_server.h"
 #include "test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -362,14 +361,8 @@ TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {
 // loaded machine can take longer than that to show the window, so the failed
 // start's line would race the checks of standard error.
 std::string run_until_window(const std::string& program, const std::filesystem::path& error_file, int& status) {
-    const char* argv[] = {program.c_str(), "--show-console", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = aesk_testing::spawn_program(program, {"--show-console"}, {}, error_file);
+    if (pid < 0) {
         status = -1;
         return {};
     }
@@ -416,35 +409,6 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-// Starts the program with its standard output and error going to files.
-pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& output_file, const std::filesystem::path& error_file) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // A test run from a shell in the background inherits SIGINT ignored; the
-    // program must see the signals as a user's terminal sends them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
 int wait_for_status(pid_t pid) {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -464,7 +428,8 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     TempFolder folder;
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    const pid_t bad = spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
+    const pid_t bad =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--start", "game.z64"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(bad, 0);
     EXPECT_EQ(wait_for_status(bad), 2);
     EXPECT_EQ(shell_testing::read_file(folder / "err.txt"),
@@ -472,7 +437,8 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
               "--help)\n");
     EXPECT_EQ(shell_testing::read_file(folder / "out.txt"), "");
 
-    const pid_t help = spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
+    const pid_t help =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--help"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(help, 0);
     EXPECT_EQ(wait_for_status(help), 0);
     EXPECT_EQ(shell_testing::read_file(folder / "out.txt").rfind("Usage: AeskyraVantored [--start] [--show-console]\n", 0),
@@ -481,38 +447,98 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
 }
 
-// "--start" without a usable stored image: the failed start is reported once
-// and the program stays up, back at the launcher's idle state, until asked to
-// quit, even with the error's box still open. A file the user put at the stored image's place is removed only with
-// a line that names it, and kept by a build that knows no image.
-// Ctrl-C or SIGTERM as soon as the window is up, while the renderer still
-// compiles its pipelines: an orderly quit that writes the settings again
-// (the second write leaves the first as the backup), never a wait on the
-// compiler.
-TEST(Program, ASignalWhilePipelinesCompileIsAnOrderlyQuit) {
-    AESK_NEEDS_DISPLAY();
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal_number);
-        TempFolder folder;
-        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
-        ASSERT_GT(pid, 0);
-        EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
-        kill(pid, signal_number);
-        int wait_status = 0;
-        const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wait_status, 0);
-        }
-        ASSERT_TRUE(ended) << "the program did not quit";
-        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
-        for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
-            EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
-        }
+// The requirement is 2 s. A quit that waited for the compiler took from a few
+// seconds up to minutes; this leaves room for a loaded two-core machine,
+// where the threads left compiling share the processors with the quit.
+constexpr std::chrono::seconds quit_bound{5};
+
+struct QuitCase {
+    const char* name;
+    // While set-up is still under way or once the uber pipelines are
+    // compiling.
+    bool while_pipelines_compile;
+    void (*cause)(pid_t, shell_testing::PrivateXServer&);
+    int status;
+    const char* line;  // on standard error, or null
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuitWhileStarting : public testing::TestWithParam<QuitCase> {};
+
+// Each way a quit begins, while the renderer still sets itself up or
+// compiles its pipelines: the process ends within the bound with its status,
+// and writes the settings again (the second write leaves the first as the
+// backup). Each run has an X server of its own, which one case takes away.
+TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) {
+    AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
+    AESK_NEEDS_VULKAN_DEVICE();
+    const QuitCase& c = GetParam();
+    shell_testing::PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    TempFolder folder;
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    ASSERT_GT(pid, 0);
+    // The renderer names its device once it has one, and compiles its fixed
+    // programs next.
+    const bool ready = aesk_testing::wait_until([&] {
+        return c.while_pipelines_compile
+                   ? aesk_testing::thread_count_named(pid, "Tarq Pipeline") > 0
+                   : shell_testing::read_file(folder / "out.txt").find("Device Name: ") != std::string::npos;
+    });
+    if (!ready) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << (c.while_pipelines_compile ? "no pipeline compiled" : "no device") << "\n"
+               << "on " << server.name() << "\n"
+               << shell_testing::read_file(folder / "out.txt") << shell_testing::read_file(folder / "err.txt");
+    }
+
+    const auto caused = std::chrono::steady_clock::now();
+    c.cause(pid, server);
+    int wait_status = 0;
+    const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
+    const auto took = std::chrono::steady_clock::now() - caused;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait_status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not quit";
+    EXPECT_LT(took, quit_bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == c.status) << wait_status;
+    for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
+    }
+    const std::string errors = shell_testing::read_file(folder / "err.txt");
+    if (c.line != nullptr) {
+        EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
     }
 }
+
+void interrupt(pid_t pid, shell_testing::PrivateXServer&) { kill(pid, SIGINT); }
+void terminate(pid_t pid, shell_testing::PrivateXServer&) { kill(pid, SIGTERM); }
+void destroy_window(pid_t, shell_testing::PrivateXServer& server) {
+    EXPECT_EQ(server.windows_titled(window_title, true), 1);
+}
+void end_server(pid_t, shell_testing::PrivateXServer& server) { server.stop(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, QuitWhileStarting,
+    testing::Values(
+        QuitCase{"InterruptDuringSetUp", false, interrupt, 0, nullptr},
+        QuitCase{"TerminateDuringSetUp", false, terminate, 0, nullptr},
+        QuitCase{"Interrupt", true, interrupt, 0, nullptr},
+        QuitCase{"Terminate", true, terminate, 0, nullptr},
+        QuitCase{"WindowDestroyed", true, destroy_window, exit_status_display_lost,
+                 "[aesk] The display is gone: the window was destroyed by another program."},
+        QuitCase{"ServerGone", true, end_server, exit_status_display_lost,
+                 "[aesk] The display is gone: the connection to the X server"}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 // The resident memory of a process, in KiB (0 when it is gone).
 long resident_kib(pid_t pid) {
@@ -526,17 +552,20 @@ long resident_kib(pid_t pid) {
     return 0;
 }
 
-// With no game running, the frame loop must not grow the program: after a
-// warm-up of 5 s, 15 s more add at most 10 MB.
+// With no game running, the frame loop must not grow the program: once
+// start-up has ended, 15 s add at most 10 MB. Start-up ends with the uber
+// pipelines, whose threads are seen come and go; on a loaded machine that
+// takes anything from one second to many.
 TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     AESK_NEEDS_DISPLAY();
     TempFolder folder;
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(aesk_testing::wait_until([&] { return find_window(pid) != ""; })) << "the window";
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const auto creating = [pid] { return aesk_testing::thread_count_named(pid, "Tarq Pipeline"); };
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return creating() > 0; })) << "the pipelines' creation";
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return creating() == 0; })) << "the pipelines' creation ending";
     const long warm = resident_kib(pid);
     std::this_thread::sleep_for(std::chrono::seconds(15));
     const long later = resident_kib(pid);
@@ -546,6 +575,11 @@ TEST(Program, IdleWithoutAGameKeepsItsMemoryFlat) {
     EXPECT_LE(later - warm, 10 * 1024) << "from " << warm << " KiB to " << later << " KiB";
 }
 
+// "--start" without a usable stored image: the failed start is reported once
+// and the program stays up, back at the launcher's idle state, until asked to
+// quit, even with the error's box still open. A file the user put at the
+// stored image's place is moved aside only with a line that names it, and
+// kept by a build that knows no image.
 TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     AESK_NEEDS_DISPLAY();
     TempFolder folder;
@@ -555,7 +589,8 @@ TEST(Program, StartWithoutAUsableStoredImageSaysSoOnceAndStaysUp) {
     std::filesystem::create_directories(stored.parent_path());
     shell_testing::write_file(stored, "not a game image");
 
-    const pid_t pid = spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
+    const pid_t pid =
+        aesk_testing::spawn_program(AESK_PROGRAM, {"--start"}, folder / "out.txt", folder / "err.txt");
     ASSERT_GT(pid, 0);
     const std::string start_error = "Error opening stored ROM! ";
     const bool reported = aesk_testing::wait_until(

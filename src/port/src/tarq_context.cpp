@@ -127,7 +127,9 @@ TarqContext::TarqContext(std::unique_ptr<Tarq::Application> renderer, std::uint8
     enhancements.scaleLOD = true;
 
     const std::uint32_t result = static_cast<std::uint32_t>(renderer_->setup(window.thread_id));
-    if (result > 4) {
+    static_assert(static_cast<std::int32_t>(Tarq::ApplicationSetupResult::StoppedAtQuit) ==
+                  veskor::renderer::setup_stopped_at_quit);
+    if (result > 5) {
         std::fputs("Unhandled `Tarq::Application::SetupResult` ?\n", stderr);
         std::exit(1);
     }

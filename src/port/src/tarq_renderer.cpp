@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "halden/games.h"
 #include "veskor/vi.h"
 
 namespace tollan64::renderer {
@@ -47,6 +48,8 @@ Tarq::Application::Core core_record(std::uint8_t* rdram, veskor::HostWindowRef w
     core.viXScaleReg = &vi->x_scale;
     core.viYScaleReg = &vi->y_scale;
     core.checkInterrupts = no_interrupts_to_check;
+    // A quit stops the renderer's set-up and waits for no pipeline compile.
+    core.quitRequested = vantor::exit_requested;
     return core;
 }
 

@@ -163,8 +163,9 @@ TEST_F(RenderContext, TheChosenApiIsReportedInTheSettingsNumbering) {
     }
 }
 
+// 5 is a set-up that stopped because the program quits.
 TEST_F(RenderContext, AFailedSetUpLeavesAContextThatIsNotValid) {
-    for (std::uint32_t result = 1; result <= 4; result++) {
+    for (std::uint32_t result = 1; result <= 5; result++) {
         log = {};
         const auto context = make(GraphicsConfig{}, 0, [&](FakeRenderer& f) { f.setup_result = result; });
         EXPECT_FALSE(context->valid()) << result;
@@ -180,7 +181,7 @@ TEST_F(RenderContext, AFailedSetUpLeavesAContextThatIsNotValid) {
 }
 
 TEST_F(RenderContext, AnUnknownSetUpResultOrApiEndsTheProcess) {
-    EXPECT_EXIT(make(GraphicsConfig{}, 0, [](FakeRenderer& f) { f.setup_result = 5; }), testing::ExitedWithCode(1),
+    EXPECT_EXIT(make(GraphicsConfig{}, 0, [](FakeRenderer& f) { f.setup_result = 6; }), testing::ExitedWithCode(1),
                 "Unhandled `Tarq::Application::SetupResult` \\?");
     EXPECT_EXIT(make(GraphicsConfig{}, 0,
                      [](FakeRenderer& f) { f.chosen = static_cast<UserConfiguration::GraphicsAPI>(4); }),

@@ -23,6 +23,10 @@ std::vector<ProcessThread> process_threads();
 // The ids of the threads called exactly `name`, oldest first.
 std::vector<pid_t> threads_named(const std::string& name);
 
+// How many threads of process `pid` are called exactly `name`; 0 once it is
+// gone.
+std::size_t thread_count_named(pid_t pid, const std::string& name);
+
 // Whether thread `id` of this process is asleep in a wait now; false when
 // it runs, is ready to, or has gone.
 bool thread_is_waiting(pid_t id);

@@ -202,6 +202,10 @@ void start_event_threads(std::uint8_t* rdram, HostWindowRef window) {
         start_ai_thread(rdram);
         return;
     }
+    if (result == renderer::setup_stopped_at_quit) {
+        // The quit goes on; with no renderer there is no screen to update.
+        return;
+    }
     std::string text = startup_error_text(result, chosen_api.load());
     if (!text.empty()) {
         show_startup_error(text);

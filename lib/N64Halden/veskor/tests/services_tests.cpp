@@ -17,6 +17,7 @@
 #include "aesk_testing/veskor/service_fakes.h"
 #include "halden/games.h"
 #include "veskor/events.h"
+#include "veskor/renderer_context.h"
 
 namespace veskor::testing {
 namespace {
@@ -166,6 +167,18 @@ TEST_P(RendererStartFailure, ShowsWhyAndEnds) {
     RecordedContext::api = GetParam().api;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start_event_threads(rdram, {}), ::testing::ExitedWithCode(1), GetParam().expected);
+}
+
+// A renderer that stopped setting itself up because the program quits is no
+// failure: nothing is shown, and start-up returns for the quit to go on.
+TEST_F(ServiceThreads, ASetUpStoppedAtQuitIsNoFailure) {
+    RecordedContext::is_valid = false;
+    RecordedContext::result = renderer::setup_stopped_at_quit;
+    RecordedContext::api = 2;
+    ::testing::internal::CaptureStderr();
+    start_event_threads(rdram, {});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(

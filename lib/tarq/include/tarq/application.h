@@ -25,6 +25,8 @@ enum class ApplicationSetupResult : std::uint32_t {
     UnsupportedGraphicsAPI = 2,
     GraphicsAPIFailed = 3,
     NoCompatibleDevice = 4,
+    // The program began to quit during set-up, which stopped at its next step.
+    StoppedAtQuit = 5,
 };
 
 class Application {
@@ -68,6 +70,11 @@ public:
         std::uint32_t *viYScaleReg = nullptr;
         // Called after the renderer raised an interrupt bit.
         void (*checkInterrupts)() = nullptr;
+        // True once the program quits (from then on). Set-up asks it between
+        // its steps and stops; `end` asks it and then waits for no pipeline
+        // still inside the driver's compiler (see rendererThreadsLeftAtQuit).
+        // Null: never.
+        bool (*quitRequested)() = nullptr;
     };
 
     struct SwapChainSize {
@@ -137,9 +144,18 @@ public:
     virtual void processDebugHotkey(std::uint32_t action) = 0;
 
     // Stops every renderer thread and releases the GPU objects; the window
-    // and the user paths stay until destruction.
+    // and the user paths stay until destruction. At quit, pipeline threads
+    // still inside the driver's compiler are left running, and they and the
+    // device are kept until the process ends.
     virtual void end() = 0;
 };
+
+// True once an Application's `end` at quit has left renderer threads inside
+// the graphics driver's compiler, with the device they use kept alive. The
+// process should then end right after its own orderly shutdown, without
+// static destructors (hostos::quick_exit); one that ends through exit()
+// waits for those threads at exit instead.
+bool rendererThreadsLeftAtQuit();
 
 // The renderer over `core`, its user folder found as `appConfig` says; not
 // set up. `windowHost` carries out the window operations for a host window

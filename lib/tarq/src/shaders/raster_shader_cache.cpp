@@ -29,7 +29,10 @@ RasterShaderCache::~RasterShaderCache() {
             worker->running = false;
         }
         queueCondition.notify_all();
-        worker->thread.join();
+        // A quit may have joined it already.
+        if (worker->thread.joinable()) {
+            worker->thread.join();
+        }
     }
     workers.clear();
     shaders.clear();
@@ -42,13 +45,15 @@ RasterShaderCache::~RasterShaderCache() {
 }
 
 void RasterShaderCache::setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
-                              const ShaderLibrary *shaderLibrary, const strov::RenderMultisampling &multisampling) {
+                              const ShaderLibrary *shaderLibrary, const strov::RenderMultisampling &multisampling,
+                              bool (*stopped)()) {
     this->device = device;
     this->shaderFormat = shaderFormat;
     static_cast<strov::RenderMultisampling &>(multisampling_) = multisampling;
     // The old set's creation threads finish before it goes.
     uberShaders.reset();
-    uberShaders = std::make_unique<RasterShaderUber>(device, shaderFormat, multisampling, shaderLibrary, pipelineThreadCount_);
+    uberShaders = std::make_unique<RasterShaderUber>(device, shaderFormat, multisampling, shaderLibrary, pipelineThreadCount_,
+                                                     stopped);
     templatesReady = false;
     if (shaderFormat == strov::RenderShaderFormat::SPIRV) {
         templatesReady = RasterShader::prepareSpecializationTemplates(templates);
@@ -87,6 +92,46 @@ void RasterShaderCache::waitForAll() {
     idleCondition.wait(lock, [this] { return busyWorkers <= 0; });
 }
 
+bool RasterShaderCache::stopAtQuit() {
+    if (uberShaders != nullptr) {
+        uberShaders->stopCreation();
+    }
+    bool building = false;
+    std::vector<ShaderWorker *> waiting;
+    {
+        std::lock_guard lock(queueMutex);
+        queue.clear();
+        for (const std::unique_ptr<ShaderWorker> &worker : workers) {
+            worker->running = false;
+            if (worker->building) {
+                building = true;
+            } else {
+                waiting.push_back(worker.get());
+            }
+        }
+    }
+    queueCondition.notify_all();
+    // The workers run at idle priority: one still alive when the process
+    // ends could be the last of its threads, and then the system frees the
+    // whole process at that priority, which on a busy machine takes many
+    // seconds. Those that only wait leave at once.
+    for (ShaderWorker *worker : waiting) {
+        worker->thread.join();
+    }
+    return building || (uberShaders != nullptr && uberShaders->creationRunning());
+}
+
+void RasterShaderCache::joinThreads() {
+    for (const std::unique_ptr<ShaderWorker> &worker : workers) {
+        if (worker->thread.joinable()) {
+            worker->thread.join();
+        }
+    }
+    if (uberShaders != nullptr) {
+        uberShaders->waitForPipelineCreation();
+    }
+}
+
 void RasterShaderCache::destroyAll() {
     {
         std::lock_guard lock(shadersMutex);
@@ -117,13 +162,17 @@ void RasterShaderCache::workerLoop(ShaderWorker &worker) {
         }
         queueCondition.wait(lock, [&] { return !worker.running || !queue.empty(); });
         busyWorkers++;
-        if (queue.empty()) {
+        // A stopped worker takes no further key, even one queued late.
+        if (queue.empty() || !worker.running) {
             continue;
         }
         const ShaderDescription description = queue.front();
         queue.pop_front();
+        worker.building = true;
         lock.unlock();
         build(description);
+        lock.lock();
+        worker.building = false;
     }
     // A stopped worker no longer counts as busy.
     std::lock_guard lock(queueMutex);

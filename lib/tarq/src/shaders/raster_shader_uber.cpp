@@ -7,6 +7,7 @@
 #include "tarq/raster_shader_cache.h"
 #include "tarq/shader_descriptor_sets.h"
 #include "tarq/shader_library.h"
+#include "tarq/thread_control.h"
 
 namespace Tarq {
 
@@ -123,7 +124,7 @@ std::unique_ptr<strov::RenderPipeline> createPostBlend(uint32_t kind, strov::Ren
 
 RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
                                    const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary,
-                                   uint32_t threadCount)
+                                   uint32_t threadCount, bool (*stopped)())
     : multisampling(multisampling) {
     const bool multisampled = multisampling.sampleCount >= 2;
     vertexShader = createProgram(device, shaderFormat, ShaderBlobs::rasterUberVS, "VSMain");
@@ -145,6 +146,9 @@ RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderSha
     std::unique_ptr<strov::RenderPipeline> *postBlendPipelines[3] = {
         &postBlendNoiseAddPipeline, &postBlendNoiseSubPipeline, &postBlendNoiseNegativePipeline};
     for (uint32_t i = 0; i < 3; i++) {
+        if (stopped != nullptr && stopped()) {
+            break;
+        }
         postBlendShaders[i] = createProgram(device, shaderFormat, *PostBlendBlobs[i], "PSMain");
         *postBlendPipelines[i] = createPostBlend(i, device, pipelineLayout.get(), vertexShader.get(),
                                                  postBlendShaders[i].get(), highPrecision, multisampling);
@@ -152,13 +156,18 @@ RasterShaderUber::RasterShaderUber(strov::RenderDevice *device, strov::RenderSha
 }
 
 void RasterShaderUber::createList(uint32_t listIndex) {
+    // Named, so that the set's creation shows among the process's threads.
+    Thread::setCurrentThreadName("Tarq Pipeline");
     if (listIndex != 0) {
         // Attempted, not made: a pipeline 0 the device refused must not hold
         // the others back for ever.
         std::unique_lock lock(mutex);
-        firstAttempted.wait(lock, [this] { return pipeline0Attempted; });
+        firstAttempted.wait(lock, [this] { return pipeline0Attempted || creationStopped.load(); });
     }
     for (const RasterPipelineDesc &desc : creationLists[listIndex]) {
+        if (creationStopped.load()) {
+            break;
+        }
         const uint32_t index = pipelineIndex(desc);
         if (index == 0) {
             {
@@ -171,6 +180,22 @@ void RasterShaderUber::createList(uint32_t listIndex) {
             pipelines[index] = tryCreate(desc, index);
         }
     }
+    std::lock_guard lock(mutex);
+    finishedLists++;
+}
+
+void RasterShaderUber::stopCreation() {
+    {
+        // Under the lock, so a thread about to wait for pipeline 0 sees it.
+        std::lock_guard lock(mutex);
+        creationStopped.store(true);
+    }
+    firstAttempted.notify_all();
+}
+
+bool RasterShaderUber::creationRunning() {
+    std::lock_guard lock(mutex);
+    return !pipelinesJoined && finishedLists < creationThreads.size();
 }
 
 bool RasterShaderUber::waitForPipelineCreation() {

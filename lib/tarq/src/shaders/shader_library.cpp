@@ -41,8 +41,8 @@ const ShaderDescriptorSet *lasting(const ShaderDescriptorSet &set) { return &set
 // Creates the programs of one set-up step from the embedded blobs.
 class Builder {
 public:
-    Builder(strov::RenderInterface *renderInterface, strov::RenderDevice *device)
-        : device(device), format(renderInterface->getCapabilities().shaderFormat) {}
+    Builder(strov::RenderInterface *renderInterface, strov::RenderDevice *device, bool (*stopped)())
+        : device(device), format(renderInterface->getCapabilities().shaderFormat), stopped(stopped) {}
 
     std::unique_ptr<strov::RenderShader> shader(const ShaderBlobs::Blob &blob, const char *entry, const char *member) {
         // Only SPIR-V is built here; another format gets no data.
@@ -69,6 +69,9 @@ public:
 
     void compute(FixedPipeline &target, const char *member, const ShaderBlobs::Blob &blob, uint32_t pushSize,
                  std::initializer_list<const ShaderDescriptorSet *> sets) {
+        if (stopping()) {
+            return;
+        }
         layout(target, member, pushSize, strov::RenderShaderStageFlag::COMPUTE, sets);
         const auto program = shader(blob, "CSMain", member);
         strov::RenderComputePipelineDesc desc;
@@ -87,6 +90,9 @@ public:
 
     void graphics(FixedPipeline &target, const char *member, const strov::RenderShader *vertex, const ShaderBlobs::Blob &blob,
                   uint32_t pushSize, std::initializer_list<const ShaderDescriptorSet *> sets, const Graphics &state) {
+        if (stopping()) {
+            return;
+        }
         layout(target, member, pushSize, strov::RenderShaderStageFlag::PIXEL, sets);
         const auto pixel = shader(blob, "PSMain", member);
         strov::RenderGraphicsPipelineDesc desc;
@@ -121,8 +127,12 @@ public:
         checked(target.pipeline, member, "pipeline");
     }
 
+    // Each pipeline can keep a software device's compiler busy for a while.
+    bool stopping() const { return stopped != nullptr && stopped(); }
+
     strov::RenderDevice *device;
     RenderShaderFormat format;
+    bool (*stopped)();
 };
 
 } // namespace
@@ -151,9 +161,10 @@ ShaderLibrary::~ShaderLibrary() {
     videoInterfaceSampler.reset();
 }
 
-void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device) {
+void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device,
+                                       bool (*stopped)()) {
     namespace B = ShaderBlobs;
-    Builder build(renderInterface, device);
+    Builder build(renderInterface, device, stopped);
     const auto vertex = build.shader(B::fullscreenVS, "VSMain", "the full-screen vertex program");
     nearestSamplers = SamplerLibrary(device, strov::RenderFilter::NEAREST, false);
     linearSamplers = SamplerLibrary(device, strov::RenderFilter::LINEAR, true);
@@ -208,9 +219,9 @@ void ShaderLibrary::setupCommonShaders(strov::RenderInterface *renderInterface, 
 }
 
 void ShaderLibrary::setupMultisamplingShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device,
-                                              const strov::RenderMultisampling &multisampling) {
+                                              const strov::RenderMultisampling &multisampling, bool (*stopped)()) {
     namespace B = ShaderBlobs;
-    Builder build(renderInterface, device);
+    Builder build(renderInterface, device, stopped);
     const auto vertex = build.shader(B::fullscreenVS, "VSMain", "the full-screen vertex program");
 
     const ShaderBlobs::Blob *depthToColorMS = nullptr;

@@ -44,4 +44,9 @@ inline constexpr int exit_status_no_user_folder = 5;  // no home folder to keep 
 int run_program(int argc, char** argv, std::string_view version_text, RuntimeStart* start_runtime,
                 const ShellServices& services);
 
+// Ends the process with `status`, run_program's result. A quit that left
+// renderer threads inside the graphics driver's compiler ends it at once,
+// without static destructors, which would tear the driver down under them.
+[[noreturn]] void end_program(int status);
+
 }  // namespace tollan64

@@ -10,12 +10,17 @@ namespace veskor::renderer {
 // OS services only copy it whole and read its first field, the developer flag.
 class GraphicsConfig;
 
+// The set-up result of a renderer that stopped because the program quits:
+// not a failure, and nothing to tell the player.
+inline constexpr std::int32_t setup_stopped_at_quit = 5;
+
 class RendererContext {
 public:
     virtual ~RendererContext() = default;
     virtual bool valid() = 0;
     // Why the renderer did not come up: 1 libraries missing, 2 API not
-    // supported, 3 API failed to initialise, 4 no compatible device.
+    // supported, 3 API failed to initialise, 4 no compatible device,
+    // setup_stopped_at_quit when the program began to quit meanwhile.
     virtual std::int32_t setup_result() = 0;
     virtual std::int32_t chosen_api() = 0;
     // False when the two are equal in every field; otherwise applies `next`.

@@ -127,6 +127,8 @@ private:
     // end's releases, each done once; the destructor repeats them for
     // whatever is left.
     void releaseRenderObjects();
+    // core.quitRequested's answer (false without one).
+    bool quitting() const;
 
     // The deinit hook is owed only once the init hook ran; the dialogs are
     // finished once, by end or else by the destructor.

@@ -128,10 +128,11 @@ public:
     static constexpr uint32_t PipelineCount = 8;
 
     // Returns while the creation threads still run. `threadCount` 0 counts
-    // as 1.
+    // as 1. Once `stopped` (when given) returns true, the post-blend
+    // pipelines this makes meanwhile are not made: the program quits.
     RasterShaderUber(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat,
                      const strov::RenderMultisampling &multisampling, const ShaderLibrary *shaderLibrary,
-                     uint32_t threadCount);
+                     uint32_t threadCount, bool (*stopped)() = nullptr);
     // Waits for creation first.
     ~RasterShaderUber();
     RasterShaderUber(const RasterShaderUber &) = delete;
@@ -141,6 +142,11 @@ public:
     // all eight pipelines exist (each one the device refused was reported on
     // standard error).
     bool waitForPipelineCreation();
+    // At quit: the creation threads start no further pipeline; one inside
+    // the device's compiler finishes that pipeline first. From any thread.
+    void stopCreation();
+    // Whether a creation thread has not finished its list yet.
+    bool creationRunning();
 
     // After `waitForPipelineCreation`.
     strov::RenderPipeline *getPipeline(bool depthTest, bool depthWrite, bool coverageAdd) const {
@@ -161,6 +167,8 @@ private:
     std::condition_variable firstAttempted;
     bool pipeline0Attempted = false;
     bool pipelinesJoined = false;
+    std::atomic<bool> creationStopped{false};
+    size_t finishedLists = 0;
     std::vector<std::vector<RasterPipelineDesc>> creationLists;
     std::vector<std::thread> creationThreads;
     std::unique_ptr<strov::RenderShader> vertexShader;
@@ -268,10 +276,11 @@ public:
     RasterShaderCache &operator=(const RasterShaderCache &) = delete;
 
     // Replaces the uber set and, for SPIR-V, parses the templates. Returns
-    // while the uber pipelines are still being created. Only while no worker
+    // while the uber pipelines are still being created; `stopped` goes to
+    // the set. Only while no worker
     // is busy and nothing is submitted (after `waitForAll`).
     void setup(strov::RenderDevice *device, strov::RenderShaderFormat shaderFormat, const ShaderLibrary *shaderLibrary,
-               const strov::RenderMultisampling &multisampling);
+               const strov::RenderMultisampling &multisampling, bool (*stopped)() = nullptr);
 
     // Queues the key once until `destroyAll`, however often it is submitted.
     void submit(const ShaderDescription &description);
@@ -283,6 +292,14 @@ public:
     // Drops what is still queued, then returns once no worker is busy. The
     // dropped keys stay submitted until `destroyAll`.
     void waitForAll();
+    // At quit: drops what is queued and the uber pipelines not started yet,
+    // tells every thread to end after what it builds now, and joins the
+    // workers that build nothing. True when a thread may still be inside the
+    // device's compiler: the cache and its device must then outlive it, and
+    // only `joinThreads` may follow.
+    bool stopAtQuit();
+    // Joins every thread of the cache, after `stopAtQuit`.
+    void joinThreads();
     // Forgets every specialised shader and every submission.
     void destroyAll();
     uint32_t shaderCount();
@@ -297,6 +314,8 @@ private:
     struct ShaderWorker {
         std::thread thread;
         std::atomic<bool> running{true};
+        // Between taking a key and storing its shader; under queueMutex.
+        bool building = false;
     };
 
     void workerLoop(ShaderWorker &worker);

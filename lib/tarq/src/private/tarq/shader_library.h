@@ -47,10 +47,14 @@ public:
     // Both throw std::runtime_error naming the member whose sampler, layout
     // or pipeline the device could not create, so a failure ends set-up
     // instead of surfacing later as a null pipeline bound on another thread.
-    void setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device);
+    // Once `stopped` (when given) returns true they create no further
+    // pipeline and return with the rest left empty: the program quits, and
+    // the library is only destroyed.
+    void setupCommonShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device,
+                            bool (*stopped)() = nullptr);
     // May run again after the multisampling changed; replaces what it built.
     void setupMultisamplingShaders(strov::RenderInterface *renderInterface, strov::RenderDevice *device,
-                                   const strov::RenderMultisampling &multisampling);
+                                   const strov::RenderMultisampling &multisampling, bool (*stopped)() = nullptr);
 };
 
 } // namespace Tarq

@@ -1,0 +1,135 @@
+// A game running in the whole program keeps the program's memory flat: the
+// real start-up on a private X server, and a fixture game that, like a game's
+// screen loop, submits a graphics task each frame (a fill of one of two
+// framebuffers) and swaps the VI between the two.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
+#include "blank_microcode_support.h"
+#include "fixture_game.h"
+#include "halden/games.h"
+#include "halden/translated.h"
+#include "port/task_diagnostics.h"
+#include "veskor/events.h"
+#include "veskor/vi.h"
+// Last: Xlib defines names the headers above use.
+#include "private_x_server.h"
+
+namespace {
+
+using namespace tollan64;
+using aesk_testing::TempFolder;
+
+constexpr const char* test_game = "game.memory.test";
+// Text and data of the blank microcode: zero bytes, as RDRAM starts.
+constexpr std::uint32_t microcode_text = 0x80200000u, microcode_data = 0x80201000u;
+constexpr std::uint32_t task_record = 0x80202000u;
+constexpr std::uint32_t display_lists[2] = {0x80203000u, 0x80203100u};
+constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803D0000u};
+constexpr auto warm_up = std::chrono::seconds(5);
+constexpr auto measured = std::chrono::seconds(15);
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+void word(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
+    mips::store_u32(rdram, mips::addr(address), value);
+}
+
+// Fills the 320x240 16-bit framebuffer with `color` and ends.
+void write_fill_list(std::uint8_t* rdram, std::uint32_t list, std::uint32_t framebuffer, std::uint32_t color) {
+    const std::uint32_t words[] = {
+        0xE7000000u, 0,                                      // pipe sync
+        0xBA001402u, 0x00300000u,                            // fill cycle
+        0xFF10013Fu, framebuffer & 0x03FFFFFFu,              // colour image, 16-bit, 320 wide
+        0xF7000000u, color,                                  // fill colour
+        0xF6000000u | (319u << 14) | (239u << 2), 0,         // fill (0, 0)-(319, 239)
+        0xE9000000u, 0,                                      // full sync
+        0xB8000000u, 0,                                      // end
+    };
+    for (std::size_t i = 0; i < std::size(words); i++) {
+        word(rdram, list + 4 * std::uint32_t(i), words[i]);
+    }
+}
+
+long warm_kib = 0, later_kib = 0;
+std::uint32_t frames = 0;
+
+// The screen loop: one task per frame, waiting until the renderer took the
+// last one, and the VI shown the framebuffer just filled; memory is read
+// after the warm-up and at the end.
+void game_entry(std::uint8_t* rdram, RegisterContext*) {
+    const auto start = std::chrono::steady_clock::now();
+    bool warmed = false;
+    std::chrono::steady_clock::time_point warm_start;
+    const std::uint32_t first_task = gfx_task_count();
+    while (!vantor::exit_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        // Warm once the uber pipelines, the last of start-up, are made: their
+        // threads have gone.
+        if (!warmed && now - start >= warm_up && aesk_testing::threads_named("Tarq Pipeline").empty()) {
+            warm_kib = resident_kib();
+            warm_start = now;
+            warmed = true;
+        }
+        if (warmed && now - warm_start >= measured) {
+            break;
+        }
+        const std::uint32_t slot = frames % 2;
+        write_fill_list(rdram, display_lists[slot], framebuffers[slot], slot != 0 ? 0xF801F801u : 0x07C107C1u);
+        const std::uint32_t task[16] = {1, 0, 0, 0, microcode_text & 0x03FFFFFFu, 8, microcode_data & 0x03FFFFFFu, 8,
+                                        0, 0, 0, 0, display_lists[slot] & 0x03FFFFFFu, 64, 0, 0};
+        for (std::uint32_t i = 0; i < 16; i++) {
+            word(rdram, task_record + 4 * i, task[i]);
+        }
+        veskor::dispatch_rsp_task(rdram, static_cast<std::int32_t>(task_record));
+        frames++;
+        aesk_testing::wait_until([&] { return gfx_task_count() - first_task >= frames || vantor::exit_requested(); });
+        veskor::set_vi_framebuffer(framebuffers[slot]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    later_kib = resident_kib();
+    vantor::request_exit();
+}
+
+TEST(GameMemory, ARunningGameKeepsTheProgramsMemoryFlatOnceWarm) {
+    AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
+    AESK_NEEDS_VULKAN_DEVICE();
+    shell_testing::PrivateXServer x_server;
+    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+    TempFolder data_home;
+    setenv("DISPLAY", x_server.name().c_str(), 1);
+    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path user_folder = data_home / "AeskyraVantored";
+    tarq_test::registerBlankMicrocode();
+
+    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 0, game_entry));
+    const int status = shell_testing::run_whole_program();
+    EXPECT_EQ(status, 0);
+    // Far fewer than the 60 a second a game would show: the machine may be
+    // loaded, but the loop must have run.
+    EXPECT_GT(frames, 100u);
+    EXPECT_GT(warm_kib, 0);
+    EXPECT_LE(later_kib - warm_kib, 10 * 1024) << "from " << warm_kib << " KiB to " << later_kib << " KiB over "
+                                                << frames << " frames";
+}
+
+}  // namespace
