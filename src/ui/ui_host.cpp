@@ -245,22 +245,25 @@ void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer*
     const ContextId sub_menu = menus.config_sub_menu_context_id();
     const bool menu_open = (!config.is_none() && in_list(*state, config)) || (!sub_menu.is_none() && in_list(*state, sub_menu));
 
-    std::vector<ContextId> ids;
-    {
-        // The shown contexts are held from input to paint, so no other
-        // thread changes a tree while the engine routes, lays out and draws
-        // it; what the input phase shows is held as well.
-        ContextFrameHold hold([&] {
-            std::vector<ContextId> shown;
-            for (const ShownContext& entry : state->shown_contexts) shown.push_back(entry.id);
-            return shown;
-        }());
-        run_input_phase(*state, menu_open);
+    auto shown_ids = [&] {
+        std::vector<ContextId> ids;
+        for (const ShownContext& entry : state->shown_contexts) ids.push_back(entry.id);
+        return ids;
+    };
+    // The shown contexts are held from input to paint, so that no other
+    // thread changes a tree while the engine routes, lays out and draws it.
+    // A context the input phase shows joins the hold before anything of it
+    // is drawn.
+    const std::vector<ContextId> routed = shown_ids();
+    auto hold = std::make_unique<ContextFrameHold>(routed);
+    run_input_phase(*state, menu_open);
+    const std::vector<ContextId> drawn = shown_ids();
+    if (drawn.empty()) return;
+    if (drawn != routed) {
+        hold.reset();
+        hold = std::make_unique<ContextFrameHold>(drawn);
     }
-    if (state->shown_contexts.empty()) return;
-    for (const ShownContext& entry : state->shown_contexts) ids.push_back(entry.id);
-    ContextFrameHold hold(ids);
-    for (ContextId id : ids) {
+    for (ContextId id : drawn) {
         id.open();
         id.process_updates();
         id.close();
