@@ -18,6 +18,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/ui/mod_thread.h"
 #include "rasteriser.h"
 #include "host_fixture.h"
 #include "uiengine/context.h"
@@ -224,6 +225,54 @@ TEST_F(UiHost, TheDrawnDocumentMatchesTheCpuRasteriserAndTransparentAreasKeepThe
     EXPECT_EQ(corner[0], 51);
     EXPECT_EQ(corner[1], 102);
     EXPECT_EQ(corner[2], 153);
+}
+
+// Built with ThreadSanitizer, any unordered access fails the run.
+TEST_F(UiHost, ModThreadsShowingHidingAndAskingRunBesideTheFrames) {
+    init();
+    ASSERT_TRUE(vantor::begin_game("test"));
+    const vantorui::ContextId first = vantorui::create_context();
+    const vantorui::ContextId second = vantorui::create_context();
+    const vantorui::ContextId flicker = vantorui::create_context();
+    vantorui::show_context(first);
+    vantorui::show_context(second);
+    std::atomic<int> mods_running{2};
+    std::thread mod_a([&] {
+        aesk_testing::mod_thread(first, 120, 0);
+        --mods_running;
+    });
+    std::thread mod_b([&] {
+        aesk_testing::mod_thread(second, 120, 30);
+        --mods_running;
+    });
+    std::thread shower([&] {
+        while (mods_running.load() > 0) {
+            vantorui::show_context(flicker);
+            vantorui::hide_context(flicker);
+        }
+    });
+    std::thread present([&] {
+        while (mods_running.load() > 0) frame();
+    });
+    int asked = 0;
+    while (mods_running.load() > 0) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = asked % 64;
+        event.motion.y = asked % 36;
+        vantorui::queue_event(event);
+        asked += vantorui::is_context_capturing_input() ? 1 : 0;
+        asked += vantorui::is_context_shown(first) ? 1 : 0;
+        std::this_thread::yield();
+    }
+    mod_a.join();
+    mod_b.join();
+    shower.join();
+    present.join();
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(vantorui::is_context_shown(first));
+    EXPECT_FALSE(vantorui::is_context_shown(flicker));
+    EXPECT_TRUE(shown_boxes().empty());
 }
 
 }  // namespace
