@@ -434,6 +434,11 @@ bool release_image(const std::string& name) {
     return context.release_image(*render, name);
 }
 
+std::uint64_t ui_buffer_regrowths() {
+    UiLock lock;
+    return current_state != nullptr ? current_state->render_interface->stats().buffer_regrowths : 0;
+}
+
 uiengine::Context* main_context() {
     return current_state != nullptr ? current_state->context.get() : nullptr;
 }

@@ -73,5 +73,7 @@ bool release_image(const std::string& name);
 // For tests and benchmarks: the "main" context while the UI exists, to be
 // used under the UI mutex; null otherwise.
 uiengine::Context* main_context();
+// How often the UI's geometry buffers had to grow; 0 without a UI.
+std::uint64_t ui_buffer_regrowths();
 
 }  // namespace vantorui
