@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,31 @@ TEST_F(UiInput, ARememberedElementThatIsGoneIsNeverUsed) {
     ASSERT_NE(now, nullptr) << "the first tabbable element instead";
     std::lock_guard lock(vantorui::ui_mutex());
     EXPECT_EQ(now, document->get_element_by_id("first"));
+}
+
+TEST_F(UiInput, ARandomEventStreamCausesNoFault) {
+    std::mt19937 random(1234);
+    const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+                            SDL_MOUSEWHEEL, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP,
+                            SDL_TEXTINPUT, SDL_USEREVENT, SDL_WINDOWEVENT};
+    bind(vantorui::toggle_menu_input, 0, TestShell::button_type, 6);
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            SDL_Event event;
+            auto* bytes = reinterpret_cast<std::uint8_t*>(&event);
+            for (std::size_t b = 0; b < sizeof(event); ++b) bytes[b] = std::uint8_t(random());
+            event.type = types[random() % std::size(types)];
+            if (event.type == SDL_TEXTINPUT) event.text.text[sizeof(event.text.text) - 1] = 0;
+            vantorui::queue_event(event);
+        }
+        if (round % 10 == 5) vantorui::hide_all_contexts();
+        shell.scanning = round % 7 == 3;
+        send({}, milliseconds(random() % 700));
+    }
+    shell.scanning = false;
+    vantorui::show_context(menu);
+    send({key_down(SDL_SCANCODE_LSHIFT)});
+    EXPECT_TRUE(vantorui::is_context_shown(menu));
 }
 
 }  // namespace
