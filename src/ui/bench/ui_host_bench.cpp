@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/strov/offscreen_frame.h"
 #include "strov/render_interface.h"
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
@@ -43,16 +44,7 @@ struct Rig {
         if (render_interface == nullptr) return;
         device = render_interface->createDevice("");
         if (device == nullptr) return;
-        queue = device->createCommandQueue(RenderCommandListType::DIRECT);
-        list = queue->createCommandList();
-        fence = device->createCommandFence();
-        target = device->createTexture(
-            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
-        const RenderTexture* colors[] = {target.get()};
-        RenderFramebufferDesc desc;
-        desc.colorAttachments = colors;
-        desc.colorAttachmentsCount = 1;
-        framebuffer = device->createFramebuffer(desc);
+        target = std::make_unique<aesk_testing::OffscreenFrame>(device.get(), width, height);
         vantorui::set_ui_shell_services(&shell);
         vantorui::init_hook(render_interface.get(), device.get());
         vantor::begin_game("bench");
@@ -62,22 +54,14 @@ struct Rig {
         vantorui::set_ui_shell_services(nullptr);
         vantor::reset_game_state_to_idle();
     }
-    bool ready() const { return framebuffer != nullptr; }
+    bool ready() const { return target != nullptr && target->framebuffer != nullptr; }
 
     // One frame recorded; submitted and waited for only when asked.
     void frame(bool submit) {
-        list->begin();
-        const RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-        list->setFramebuffer(framebuffer.get());
-        list->clearColor(0, {0.1f, 0.2f, 0.3f, 1.0f});
-        vantorui::draw_hook(list.get(), framebuffer.get());
-        list->end();
-        if (submit) {
-            const RenderCommandList* lists[] = {list.get()};
-            queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
-            queue->waitForCommandFence(fence.get());
-        }
+        target->record({0.1f, 0.2f, 0.3f, 1.0f},
+                       [](RenderCommandList* list, RenderFramebuffer* framebuffer) { vantorui::draw_hook(list, framebuffer); },
+                       false);
+        if (submit) target->submit();
     }
 
     vantorui::ContextId show(const std::string& rml) {
@@ -92,11 +76,7 @@ struct Rig {
     BenchShell shell;
     std::unique_ptr<RenderInterface> render_interface;
     std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<RenderCommandQueue> queue;
-    std::unique_ptr<RenderCommandList> list;
-    std::unique_ptr<RenderCommandFence> fence;
-    std::unique_ptr<RenderTexture> target;
-    std::unique_ptr<RenderFramebuffer> framebuffer;
+    std::unique_ptr<aesk_testing::OffscreenFrame> target;
 };
 
 std::string rows_document(int rows) {
@@ -116,9 +96,9 @@ void BM_DrawHookNothingShown(benchmark::State& state) {
         return;
     }
     // The record a frame needs around the hook is timed apart from it.
-    rig.list->begin();
-    for (auto _ : state) vantorui::draw_hook(rig.list.get(), rig.framebuffer.get());
-    rig.list->end();
+    rig.target->list->begin();
+    for (auto _ : state) vantorui::draw_hook(rig.target->list.get(), rig.target->framebuffer.get());
+    rig.target->list->end();
 }
 BENCHMARK(BM_DrawHookNothingShown);
 
@@ -136,9 +116,7 @@ void BM_DrawHook200Rows(benchmark::State& state) {
         rig.frame(false);
         state.PauseTiming();
         // What the renderer does between frames: the list runs to its end.
-        const RenderCommandList* lists[] = {rig.list.get()};
-        rig.queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, rig.fence.get());
-        rig.queue->waitForCommandFence(rig.fence.get());
+        rig.target->submit();
         state.ResumeTiming();
     }
 }

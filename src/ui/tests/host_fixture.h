@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/strov/offscreen_frame.h"
 #include "strov_validation.h"
 #include "ui/menu_controller.h"
 #include "ui/ui_host.h"
@@ -111,9 +112,6 @@ protected:
     void SetUp() override {
         ValidatedDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        queue = device->createCommandQueue(RenderCommandListType::DIRECT);
-        list = queue->createCommandList();
-        fence = device->createCommandFence();
         vantorui::set_ui_shell_services(&shell);
         vantorui::set_ui_menus(&menus);
         {
@@ -130,23 +128,16 @@ protected:
         vantorui::set_ui_shell_services(nullptr);
         vantorui::set_message_box_display(nullptr);
         vantor::reset_game_state_to_idle();
-        framebuffer.reset();
         target.reset();
-        fence.reset();
-        list.reset();
-        queue.reset();
         ValidatedDeviceTest::TearDown();
     }
 
     void makeTarget(uint32_t width, uint32_t height) {
-        framebuffer.reset();
-        target = device->createTexture(
-            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
-        const RenderTexture* colors[] = {target.get()};
-        RenderFramebufferDesc desc;
-        desc.colorAttachments = colors;
-        desc.colorAttachmentsCount = 1;
-        framebuffer = device->createFramebuffer(desc);
+        if (target == nullptr) {
+            target = std::make_unique<aesk_testing::OffscreenFrame>(device.get(), width, height);
+        } else {
+            target->resize(width, height);
+        }
         targetWidth = width;
         targetHeight = height;
     }
@@ -156,41 +147,13 @@ protected:
     // One presented frame: the game's picture (a clear), the UI's draw
     // hook, then the target read back as RGBA.
     void frame(std::array<float, 4> game = {0.2f, 0.4f, 0.6f, 1.0f}) {
-        const uint64_t bytes = uint64_t(targetWidth) * targetHeight * 4;
-        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
-        list->begin();
-        RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-        list->setFramebuffer(framebuffer.get());
-        list->clearColor(0, {game[0], game[1], game[2], game[3]});
-        vantorui::draw_hook(list.get(), framebuffer.get());
-        barrier.layout = RenderTextureLayout::COPY_SOURCE;
-        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::B8G8R8A8_UNORM,
-                                                                           targetWidth, targetHeight, 1, targetWidth),
-                                RenderTextureCopyLocation::Subresource(target.get()));
-        list->end();
-        const RenderCommandList* lists[] = {list.get()};
-        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
-        queue->waitForCommandFence(fence.get());
-        pixels.resize(bytes);
-        const auto* mapped = static_cast<const uint8_t*>(readback->map());
-        for (uint64_t i = 0; i < bytes; i += 4) {
-            pixels[i] = mapped[i + 2];
-            pixels[i + 1] = mapped[i + 1];
-            pixels[i + 2] = mapped[i];
-            pixels[i + 3] = mapped[i + 3];
-        }
-        readback->unmap();
+        target->run(game, [](RenderCommandList* list, RenderFramebuffer* framebuffer) { vantorui::draw_hook(list, framebuffer); });
+        pixels = target->pixels;
     }
 
     TestShell shell;
     TestMenus menus;
-    std::unique_ptr<RenderCommandQueue> queue;
-    std::unique_ptr<RenderCommandList> list;
-    std::unique_ptr<RenderCommandFence> fence;
-    std::unique_ptr<RenderTexture> target;
-    std::unique_ptr<RenderFramebuffer> framebuffer;
+    std::unique_ptr<aesk_testing::OffscreenFrame> target;
     uint32_t targetWidth = 0, targetHeight = 0;
     std::vector<uint8_t> pixels;
 };

@@ -21,6 +21,7 @@
 #include "aesk_testing/ui/mod_thread.h"
 #include "rasteriser.h"
 #include "host_fixture.h"
+#include "ui/settings.h"
 #include "uiengine/context.h"
 #include "uiengine/document.h"
 #include "vantor/game_registry.h"
@@ -41,6 +42,22 @@ TEST_F(UiHost, QueriesBeforeTheUiExistsAnswerFalse) {
     // And a frame before the UI exists draws nothing.
     frame();
     EXPECT_EQ(pixels[0], 51);
+}
+
+TEST_F(UiHost, TheJoystickHintFollowsTheBackgroundInputOption) {
+    // Before the UI exists as well: the hint is the first thing a frame does.
+    for (const auto mode : {vantor::BackgroundInputMode::Off, vantor::BackgroundInputMode::On, vantor::BackgroundInputMode::Off}) {
+        tollan64::set_background_input_mode(mode);
+        frame();
+        const char* hint = SDL_GetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_STREQ(hint, mode == vantor::BackgroundInputMode::On ? "1" : "0");
+    }
+    // Set by hand meanwhile, it is left alone until the option changes.
+    SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    frame();
+    EXPECT_STREQ(SDL_GetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS"), "1");
+    tollan64::set_background_input_mode(vantor::BackgroundInputMode::On);
 }
 
 TEST_F(UiHost, TheLauncherIsShownUntilAGameStarts) {

@@ -17,6 +17,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/shell_output.h"
+#include "aesk_testing/strov/offscreen_frame.h"
 #include "aesk_testing/temp_folder.h"
 #include "strov_forwarding_device.h"
 #include "strov_validation.h"
@@ -110,34 +111,22 @@ protected:
     void SetUp() override {
         ValidatedDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        queue = device->createCommandQueue(RenderCommandListType::DIRECT);
-        list = queue->createCommandList();
-        fence = device->createCommandFence();
         makeTarget(side, side);
     }
 
     void TearDown() override {
         ui.reset();
         eightSamples.reset();
-        framebuffer.reset();
         target.reset();
-        fence.reset();
-        list.reset();
-        queue.reset();
         ValidatedDeviceTest::TearDown();
     }
 
     void makeTarget(uint32_t width, uint32_t height) {
-        framebuffer.reset();
-        target = device->createTexture(
-            RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET));
-        const RenderTexture *colors[] = {target.get()};
-        RenderFramebufferDesc desc;
-        desc.colorAttachments = colors;
-        desc.colorAttachmentsCount = 1;
-        framebuffer = device->createFramebuffer(desc);
-        targetWidth = width;
-        targetHeight = height;
+        if (target == nullptr) {
+            target = std::make_unique<aesk_testing::OffscreenFrame>(device.get(), width, height);
+        } else {
+            target->resize(width, height);
+        }
     }
 
     void makeUi(RenderDevice *on = nullptr, RenderInterface *through = nullptr) {
@@ -152,46 +141,22 @@ protected:
     // before it is submitted.
     void frame(Rgba background, const std::function<void(uiengine::RenderInterface &)> &draw,
                const std::function<void()> &between = {}, int width = -1, int height = -1) {
-        const uint64_t bytes = uint64_t(targetWidth) * targetHeight * 4;
-        auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(bytes));
-        list->begin();
-        RenderTextureBarrier barrier = {target.get(), RenderTextureLayout::COLOR_WRITE};
-        list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-        list->setFramebuffer(framebuffer.get());
-        list->clearColor(0, {background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f, background[3] / 255.0f});
-        ui->start(list.get(), width < 0 ? int(targetWidth) : width, height < 0 ? int(targetHeight) : height);
-        draw(engineSide());
-        ui->end(list.get(), framebuffer.get());
-        barrier.layout = RenderTextureLayout::COPY_SOURCE;
-        list->barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        list->copyTextureRegion(
-            RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::B8G8R8A8_UNORM, targetWidth, targetHeight, 1,
-                                                       targetWidth),
-            RenderTextureCopyLocation::Subresource(target.get()));
-        list->end();
-        if (between) between();
-        const RenderCommandList *lists[] = {list.get()};
-        queue->executeCommandLists(lists, 1, nullptr, 0, nullptr, 0, fence.get());
-        queue->waitForCommandFence(fence.get());
-        pixels.resize(bytes);
-        std::memcpy(pixels.data(), readback->map(), bytes);
-        readback->unmap();
+        const std::array<float, 4> clear = {background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f,
+                                            background[3] / 255.0f};
+        target->run(clear,
+                    [&](RenderCommandList *list, RenderFramebuffer *framebuffer) {
+                        ui->start(list, width < 0 ? int(target->width) : width, height < 0 ? int(target->height) : height);
+                        draw(engineSide());
+                        ui->end(list, framebuffer);
+                    },
+                    between);
     }
 
-    Rgba pixel(uint32_t x, uint32_t y) const {
-        const uint8_t *p = &pixels[(size_t(y) * targetWidth + x) * 4];
-        return {p[2], p[1], p[0], p[3]};
-    }
+    Rgba pixel(uint32_t x, uint32_t y) const { return target->pixel(x, y); }
 
-    std::unique_ptr<RenderCommandQueue> queue;
-    std::unique_ptr<RenderCommandList> list;
-    std::unique_ptr<RenderCommandFence> fence;
-    std::unique_ptr<RenderTexture> target;
-    std::unique_ptr<RenderFramebuffer> framebuffer;
-    uint32_t targetWidth = 0, targetHeight = 0;
+    std::unique_ptr<aesk_testing::OffscreenFrame> target;
     std::unique_ptr<EightSampleDevice> eightSamples;
     std::unique_ptr<vantorui::RmlRenderInterface_Tarq> ui;
-    std::vector<uint8_t> pixels;
 };
 
 struct BlendCase {
