@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/ui/sdl_events.h"
 #include "host_fixture.h"
 #include "ui/input_routing.h"
 #include "ui/settings.h"
@@ -41,21 +42,10 @@ SDL_Event key_down(SDL_Scancode scancode) {
     return event;
 }
 
-SDL_Event motion(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
+using aesk_testing::motion;
 
 SDL_Event mouse_down(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
+    return aesk_testing::mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
 }
 
 SDL_Event button(int which, bool down) {
