@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "custom_elements.h"
 #include "error_box.h"
@@ -35,6 +36,32 @@ std::recursive_mutex& mutex_storage() {
 moodycamel::ConcurrentQueue<SDL_Event>& event_queue() {
     static auto* queue = new moodycamel::ConcurrentQueue<SDL_Event>(1024);
     return *queue;
+}
+
+// Images queued by name from any thread; handed to the render interface by
+// the next frame, in queue order, so that producers never wait for one.
+struct QueuedImage {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+    bool pixels = false;
+};
+
+moodycamel::ConcurrentQueue<QueuedImage>& image_queue() {
+    static auto* queue = new moodycamel::ConcurrentQueue<QueuedImage>(1024);
+    return *queue;
+}
+
+void hand_queued_images(RmlRenderInterface_Tarq& render_interface) {
+    QueuedImage image;
+    while (image_queue().try_dequeue(image)) {
+        if (image.pixels) {
+            render_interface.queue_image_from_pixels(image.name, std::move(image.bytes), image.width, image.height);
+        } else {
+            render_interface.queue_image_from_bytes(image.name, std::move(image.bytes));
+        }
+    }
 }
 
 struct PendingBoxes {
@@ -270,6 +297,7 @@ void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer*
     }
     const int width = int(framebuffer->getWidth());
     const int height = int(framebuffer->getHeight());
+    hand_queued_images(*state->render_interface);
     state->render_interface->start(command_list, width, height);
     if (width != state->drawn_width || height != state->drawn_height) {
         state->context->set_dimensions(width, height);
@@ -412,16 +440,11 @@ void show_pending_message_boxes() {
 }
 
 void queue_image_from_bytes(const std::string& name, std::vector<std::uint8_t> bytes) {
-    // The queue itself needs no lock; the state's pointer does.
-    UiLock lock;
-    if (current_state != nullptr) current_state->render_interface->queue_image_from_bytes(name, std::move(bytes));
+    image_queue().enqueue({name, std::move(bytes), 0, 0, false});
 }
 
 void queue_image_from_pixels(const std::string& name, std::vector<std::uint8_t> pixels, int width, int height) {
-    UiLock lock;
-    if (current_state != nullptr) {
-        current_state->render_interface->queue_image_from_pixels(name, std::move(pixels), width, height);
-    }
+    image_queue().enqueue({name, std::move(pixels), width, height, true});
 }
 
 bool release_image(const std::string& name) {

@@ -64,6 +64,8 @@ void show_pending_message_boxes();
 using MessageBoxDisplay = void (*)(const char* text);
 void set_message_box_display(MessageBoxDisplay display);
 
+// Never block: the next frame hands the image to the render interface,
+// and loads of the name from then on get it.
 void queue_image_from_bytes(const std::string& name, std::vector<std::uint8_t> bytes);
 void queue_image_from_pixels(const std::string& name, std::vector<std::uint8_t> pixels, int width, int height);
 // True when a texture loaded from `name` was released; the next frame
