@@ -12,7 +12,7 @@ target_link_libraries(tarq_image_plans PRIVATE PkgConfig::TARQ_STB)
 # The uploads are built into the texture cache, which decodes with them and
 # whose records they fill; tarq_images names that for their users.
 target_sources(tarq_textures PRIVATE src/textures/replacement_image.cpp src/textures/dds_loader.cpp
-  src/textures/low_mip_cache.cpp)
+  src/textures/low_mip_cache.cpp src/textures/image_upload.cpp)
 target_link_libraries(tarq_textures PUBLIC tarq_image_plans)
 add_library(tarq_images INTERFACE)
 target_link_libraries(tarq_images INTERFACE tarq_image_plans tarq_textures)

@@ -1,5 +1,6 @@
 #include "uiengine/context.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -122,6 +123,12 @@ void Context::unload_document(ElementDocument* document) {
             return;
         }
     }
+}
+
+void Context::pull_to_front(ElementDocument* document) {
+    const auto it = std::find_if(documents_.begin(), documents_.end(), [&](const auto& d) { return d.get() == document; });
+    if (it == documents_.end()) return;
+    std::rotate(it, it + 1, documents_.end());
 }
 
 DataModel* Context::create_data_model(std::string_view name) {

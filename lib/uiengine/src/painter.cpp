@@ -362,6 +362,17 @@ bool Context::image_size(std::string_view source, float& width, float& height) c
     return true;
 }
 
+bool Context::release_image(RenderInterface& render, std::string_view source) {
+    if (!paint_) return false;
+    const auto it = paint_->images.find(source);
+    if (it == paint_->images.end()) return false;
+    const PaintState::Image image = it->second;
+    paint_->images.erase(it);
+    if (!image.loaded || image.handle == white_texture || image.handle == transparent_texture) return false;
+    render.release_texture(image.handle);
+    return true;
+}
+
 void Context::render(RenderInterface& render) {
     if (!paint_) paint_ = std::make_unique<PaintState>();
     load_images(documents_, render, *paint_, [](ElementDocument& d) { d.layout_dirty_ = true; });

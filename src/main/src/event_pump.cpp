@@ -231,6 +231,7 @@ void pump_sdl_events_impl() {
         mod_menu_refreshed = true;
         shell_ui().refresh_mod_menu();
     }
+    shell_ui().show_pending_message_boxes();
 }
 
 }  // namespace tollan64

@@ -3,9 +3,12 @@
 #include <atomic>
 
 #include "port/game_port.h"
+#include "shell/event_pump.h"
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
-#include "ui/no_menu_ui.h"
+#include "shell/program_folder.h"
+#include "ui/host_ui.h"
+#include "ui/ui_shell.h"
 
 namespace tollan64 {
 
@@ -24,11 +27,27 @@ void show_ui_message_box(const char* text) {
     shell_ui().message_box(text);
 }
 
+// What the UI and its menus use of the shell.
+class ShellForUi final : public vantorui::UiShellServices {
+public:
+    std::filesystem::path asset_path(const std::string& name) override { return get_asset_path(name); }
+    SDL_Window* window() override { return main_window; }
+    void set_cursor_visible(bool visible) override { tollan64::set_cursor_visible(visible); }
+    vantorui::UiInputBinding controller_binding(unsigned input, unsigned slot) override {
+        const InputField field = get_input_binding(input, slot, InputDevice::Controller);
+        return {field.input_type, field.input_id};
+    }
+    std::uint32_t controller_button_type() override { return static_cast<std::uint32_t>(InputType::ControllerButton); }
+    bool input_scan_running() override { return get_input_scan_state(); }
+    std::uint64_t take_scanned_input() override { return tollan64::take_scanned_input(); }
+};
+
 }  // namespace
 
 ShellServices default_shell_services() {
-    static vantorui::NoMenuUi ui(
-        {.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen});
+    static vantorui::HostUi ui({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen});
+    static ShellForUi shell_for_ui;
+    vantorui::set_ui_shell_services(&shell_for_ui);
     static GamePort port({.set_render_hooks = set_ui_render_hooks, .message_box = show_ui_message_box});
     return {.ui = &ui, .port = &port};
 }

@@ -400,6 +400,9 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::filesystem::path program = folder / "AeskyraVantored";
     std::filesystem::copy_file(AESK_PROGRAM, program);
+    // The UI's assets stay: only the mappings are missing.
+    std::filesystem::copy(std::filesystem::path(AESK_PROGRAM).parent_path() / "assets", folder / "assets",
+                          std::filesystem::copy_options::recursive);
     int status = -1;
     const std::string info = run_until_window(program.string(), folder / "stderr.txt", status);
     EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;

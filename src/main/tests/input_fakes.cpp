@@ -13,6 +13,7 @@ class RecordingUi final : public vantorui::UiServices {
 public:
     void queue_event(const SDL_Event& event) override { fake_ui.queued.push_back(event); }
     bool is_context_capturing_input() override { return fake_ui.capturing; }
+    bool is_context_capturing_mouse() override { return fake_ui.capturing; }
     void refresh_input_mode() override { ++fake_ui.input_mode_refreshes; }
     void drop_files(const std::vector<std::u16string>& paths) override { fake_ui.drops.push_back(paths); }
     void open_quit_game_prompt() override { ++fake_ui.quit_prompts; }
@@ -24,6 +25,7 @@ public:
     }
     void refresh_mod_menu() override { ++fake_ui.mod_menu_refreshes; }
     void message_box(const char*) override {}
+    void show_pending_message_boxes() override { ++fake_ui.pending_box_pumps; }
     void hide_all_contexts() override {}
     void register_ui_api_exports() override {}
     void set_render_hooks() override {}

@@ -16,6 +16,7 @@ struct FakeUi {
     int scan_cancels = 0;
     int quit_prompts = 0;
     int input_mode_refreshes = 0;
+    int pending_box_pumps = 0;
     int mod_menu_refreshes = 0;
     std::vector<std::vector<std::u16string>> drops;
 };

@@ -41,6 +41,8 @@ public:
     ElementDocument* load_document(const std::filesystem::path& path);
     ElementDocument* load_document_from_memory(std::string_view rml, std::string_view source_name);
     void unload_document(ElementDocument* document);
+    // Moves the document to the end of the order: painted last, on top.
+    void pull_to_front(ElementDocument* document);
     std::size_t document_count() const { return documents_.size(); }
     ElementDocument* document(std::size_t index) const {
         return index < documents_.size() ? documents_[index].get() : nullptr;
@@ -68,6 +70,9 @@ public:
     // before, and for an image that could not be loaded (it draws with the
     // transparent texture).
     bool image_size(std::string_view source, float& width, float& height) const;
+    // Gives back the texture loaded for `source`, which the next render
+    // loads again; false when none was loaded for it.
+    bool release_image(RenderInterface& render, std::string_view source);
 
     // Data models by name. Making one fails (null, one warning) when the
     // name is empty or taken. Documents loaded after it bind to it through

@@ -11,6 +11,7 @@
 #include "aesk_testing/ui/fake_ui_host.h"
 #include "mod_callback_queue.h"
 #include "aesk_testing/ui/recording_element.h"
+#include "aesk_testing/ui/sdl_events.h"
 #include "ui_context.h"
 #include "uiengine/document.h"
 #include "uiengine/input.h"
@@ -28,23 +29,8 @@ constexpr std::uint32_t all_input = event_mask(EventType::Click) | event_mask(Ev
                                     event_mask(EventType::Drag) | event_mask(EventType::Text) |
                                     event_mask(EventType::Navigate) | event_mask(EventType::MouseButton);
 
-SDL_Event mouse_button(Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
+using aesk_testing::motion;
+using aesk_testing::mouse_button;
 
 SDL_Event key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};

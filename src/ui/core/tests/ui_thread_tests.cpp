@@ -12,6 +12,7 @@
 
 #include "aesk_testing/ui/fake_ui_host.h"
 #include "mod_callback_queue.h"
+#include "aesk_testing/ui/mod_thread.h"
 #include "aesk_testing/ui/recording_element.h"
 #include "ui_context.h"
 #include "uiengine/render_interface.h"
@@ -39,42 +40,6 @@ public:
     std::uint64_t draws = 0;
     uiengine::TextureHandle next = 2;
 };
-
-constexpr std::uint32_t listened = event_mask(EventType::Click) | event_mask(EventType::Hover) |
-                                   event_mask(EventType::MouseButton) | event_mask(EventType::Enable);
-
-// One mod's thread: builds, restyles and takes apart elements of its own
-// context, a context open at a time.
-void mod_thread(ContextId context, int rounds, float offset) {
-    std::deque<Element*> alive;
-    for (int round = 0; round < rounds; ++round) {
-        context.open();
-        Element* root = context.get_root_element();
-        auto* panel = context.add(std::make_unique<aesk_testing::RecordingElement>(root, listened, false));
-        panel->set_position(Position::Absolute);
-        panel->set_left(offset + static_cast<float>(round % 7) * 10, Unit::Px);
-        panel->set_top(20, Unit::Px);
-        panel->set_width(60, Unit::Px);
-        panel->set_height(60, Unit::Px);
-        panel->set_background_color({static_cast<std::uint8_t>(round), 40, 90, 255});
-        panel->register_callback(context, 0x80400000u + static_cast<std::uint32_t>(round), 1);
-        auto* label = context.add(std::make_unique<aesk_testing::RecordingElement>(panel, 0, true));
-        label->set_text("round " + std::to_string(round));
-        Style* hover = context.create_style();
-        hover->set_opacity(0.5f);
-        panel->add_style(hover, "hover");
-        panel->set_style_enabled("hover", round % 2 == 0);
-        panel->set_enabled(round % 3 != 0);
-        panel->queue_update();
-        alive.push_back(panel);
-        if (alive.size() > 6) {
-            context.destroy_resource(alive.front());
-            alive.pop_front();
-        }
-        context.close();
-        std::this_thread::yield();
-    }
-}
 
 TEST(UiThreads, ModThreadsAndTheFrameHoldShareTheTreeWithoutRaces) {
     aesk_testing::FakeUiHost host;
@@ -113,15 +78,15 @@ TEST(UiThreads, ModThreadsAndTheFrameHoldShareTheTreeWithoutRaces) {
         }
     });
     std::thread one([&] {
-        mod_thread(first, 150, 0);
+        aesk_testing::mod_thread(first, 150, 0);
         --writers_left;
     });
     std::thread two([&] {
-        mod_thread(second, 150, 200);
+        aesk_testing::mod_thread(second, 150, 200);
         --writers_left;
     });
     std::thread three([&] {
-        mod_thread(unshown, 150, 100);
+        aesk_testing::mod_thread(unshown, 150, 100);
         --writers_left;
     });
     one.join();

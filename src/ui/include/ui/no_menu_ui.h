@@ -25,6 +25,7 @@ public:
 
     void queue_event(const SDL_Event& event) override;
     bool is_context_capturing_input() override;
+    bool is_context_capturing_mouse() override;
     void refresh_input_mode() override;
     void drop_files(const std::vector<std::u16string>& paths) override;
     // Ends the program at once.
@@ -38,6 +39,7 @@ public:
     // Shows nothing: the runtime's error display has already written the
     // text to standard error, and a second copy would only repeat it.
     void message_box(const char* text) override;
+    void show_pending_message_boxes() override;
     void hide_all_contexts() override;
     void register_ui_api_exports() override;
     // Stores nothing: without menus there is nothing to draw over the game.

@@ -20,6 +20,8 @@ public:
     virtual void queue_event(const SDL_Event& event) = 0;
     // True while a shown menu or prompt takes the player's input.
     virtual bool is_context_capturing_input() = 0;
+    // True while a shown menu or prompt takes the mouse.
+    virtual bool is_context_capturing_mouse() = 0;
     virtual void refresh_input_mode() = 0;
     // Installs mods from the files dropped on the window.
     virtual void drop_files(const std::vector<std::u16string>& paths) = 0;
@@ -35,6 +37,9 @@ public:
 
     // The error display: a modal message box and a line on standard output.
     virtual void message_box(const char* text) = 0;
+    // On the main thread's pump: the boxes raised where showing them would
+    // have stopped the UI's frame; their lines were printed then.
+    virtual void show_pending_message_boxes() = 0;
     // Hides every shown UI context (the launcher among them).
     virtual void hide_all_contexts() = 0;
     // Registers the UI functions offered to mods; once, before the

@@ -1,0 +1,190 @@
+// The UI host's costs on the device the tests use (lavapipe here): the draw
+// hook's CPU time with nothing shown and with a long document (recorded,
+// not submitted, so the GPU is left out), the main thread's wait for the UI
+// mutex while frames draw, buffer regrowths once warm, and the frame that
+// uploads fifty thumbnails.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aesk_testing/strov/offscreen_frame.h"
+#include "strov/render_interface.h"
+#include "ui/ui_host.h"
+#include "ui/ui_shell.h"
+#include "ui_context.h"
+#include "vantor/game_registry.h"
+
+namespace {
+
+using namespace strov;
+
+class BenchShell final : public vantorui::UiShellServices {
+public:
+    std::filesystem::path asset_path(const std::string& name) override { return std::filesystem::path(UI_BENCH_ASSETS) / name; }
+    SDL_Window* window() override { return nullptr; }
+    void set_cursor_visible(bool) override {}
+    vantorui::UiInputBinding controller_binding(unsigned, unsigned) override { return {}; }
+    std::uint32_t controller_button_type() override { return 3; }
+    bool input_scan_running() override { return false; }
+    std::uint64_t take_scanned_input() override { return 0; }
+};
+
+// The UI on a device, drawing into a target of the given size.
+struct Rig {
+    Rig(uint32_t width, uint32_t height) {
+        render_interface = createInterface(Api::Vulkan);
+        if (render_interface == nullptr) return;
+        device = render_interface->createDevice("");
+        if (device == nullptr) return;
+        target = std::make_unique<aesk_testing::OffscreenFrame>(device.get(), width, height);
+        vantorui::set_ui_shell_services(&shell);
+        vantorui::init_hook(render_interface.get(), device.get());
+        vantor::begin_game("bench");
+    }
+    ~Rig() {
+        if (device != nullptr) vantorui::deinit_hook();
+        vantorui::set_ui_shell_services(nullptr);
+        vantor::reset_game_state_to_idle();
+    }
+    bool ready() const { return target != nullptr && target->framebuffer != nullptr; }
+
+    // One frame recorded; submitted and waited for only when asked.
+    void frame(bool submit) {
+        target->record({0.1f, 0.2f, 0.3f, 1.0f},
+                       [](RenderCommandList* list, RenderFramebuffer* framebuffer) { vantorui::draw_hook(list, framebuffer); },
+                       false);
+        if (submit) target->submit();
+    }
+
+    vantorui::ContextId show(const std::string& rml) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "aesk_ui_host_bench.rml";
+        std::ofstream(path) << rml;
+        const vantorui::ContextId id = vantorui::create_context_from_file(path);
+        std::filesystem::remove(path);
+        vantorui::show_context(id);
+        return id;
+    }
+
+    BenchShell shell;
+    std::unique_ptr<RenderInterface> render_interface;
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<aesk_testing::OffscreenFrame> target;
+};
+
+std::string rows_document(int rows) {
+    std::string rml = "<rml><body style=\"font-family: Lato; font-size: 18dp\">";
+    for (int i = 0; i < rows; ++i) {
+        rml += "<div style=\"height: 24dp; background-color: #20304080; border-bottom: 1dp #ffffff40\">Row " +
+               std::to_string(i) + " of the list</div>";
+    }
+    return rml + "</body></rml>";
+}
+
+// Goal: at most 1 µs a frame.
+void BM_DrawHookNothingShown(benchmark::State& state) {
+    Rig rig(1920, 1080);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    // The record a frame needs around the hook is timed apart from it.
+    rig.target->list->begin();
+    for (auto _ : state) vantorui::draw_hook(rig.target->list.get(), rig.target->framebuffer.get());
+    rig.target->list->end();
+}
+BENCHMARK(BM_DrawHookNothingShown);
+
+// Goal: at most 2 ms a frame at 1080 rows, the GPU left out.
+void BM_DrawHook200Rows(benchmark::State& state) {
+    const uint32_t height = uint32_t(state.range(0));
+    Rig rig(height * 16 / 9, height);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    rig.show(rows_document(200));
+    for (int i = 0; i < 3; ++i) rig.frame(true);
+    for (auto _ : state) {
+        rig.frame(false);
+        state.PauseTiming();
+        // What the renderer does between frames: the list runs to its end.
+        rig.target->submit();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DrawHook200Rows)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+
+// Goal: p99 at most 1 ms for the query the main thread asks every pump.
+void BM_MainThreadWaitPerPump(benchmark::State& state) {
+    Rig rig(1280, 720);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    rig.show(rows_document(60));
+    std::atomic<bool> drawing{true};
+    std::thread present([&] {
+        while (drawing.load()) rig.frame(true);
+    });
+    std::vector<double> waits;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(vantorui::is_context_capturing_input());
+        waits.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    drawing.store(false);
+    present.join();
+    std::sort(waits.begin(), waits.end());
+    if (!waits.empty()) state.counters["p99_us"] = waits[std::min(waits.size() - 1, waits.size() * 99 / 100)];
+}
+BENCHMARK(BM_MainThreadWaitPerPump)->Iterations(2000);
+
+// Goal: no regrowth once the first frames have sized the buffers.
+void BM_BufferRegrowthsAfterWarmUp(benchmark::State& state) {
+    Rig rig(1920, 1080);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    rig.show(rows_document(200));
+    for (int i = 0; i < 3; ++i) rig.frame(true);
+    const std::uint64_t before = vantorui::ui_buffer_regrowths();
+    for (auto _ : state) rig.frame(true);
+    state.counters["regrowths"] = double(vantorui::ui_buffer_regrowths() - before);
+}
+BENCHMARK(BM_BufferRegrowthsAfterWarmUp)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The frame that uploads fifty 128 x 128 thumbnails, submitted and waited for.
+void BM_FiftyThumbnailUploads(benchmark::State& state) {
+    Rig rig(1920, 1080);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    std::string rml = "<rml><body>";
+    for (int i = 0; i < 50; ++i) rml += "<img src=\"thumb" + std::to_string(i) + "\" style=\"width: 32px; height: 32px\"/>";
+    const vantorui::ContextId id = rig.show(rml + "</body></rml>");
+    std::vector<std::uint8_t> pixels(128 * 128 * 4, 0x80);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 50; ++i) {
+            vantorui::release_image("thumb" + std::to_string(i));
+            vantorui::queue_image_from_pixels("thumb" + std::to_string(i), pixels, 128, 128);
+        }
+        state.ResumeTiming();
+        rig.frame(true);
+    }
+    vantorui::hide_context(id);
+}
+BENCHMARK(BM_FiftyThumbnailUploads)->Unit(benchmark::kMillisecond);
+
+}  // namespace
