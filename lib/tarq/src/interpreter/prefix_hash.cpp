@@ -21,7 +21,7 @@ inline uint64_t avalanche(uint64_t result) {
     return result ^ (result >> 32);
 }
 
-uint64_t finishNarrow(const Accumulators &acc, const uint8_t *last, uint64_t length, const uint8_t *secret) {
+inline uint64_t finishNarrow(const Accumulators &acc, const uint8_t *last, uint64_t length, const uint8_t *secret) {
 #if defined(__SSE2__)
     __m128i a[4];
     for (int i = 0; i < 4; i++) {
@@ -43,7 +43,7 @@ uint64_t finishNarrow(const Accumulators &acc, const uint8_t *last, uint64_t len
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) uint64_t finishWide(const Accumulators &acc, const uint8_t *last, uint64_t length,
+__attribute__((target("avx2"))) inline uint64_t finishWide(const Accumulators &acc, const uint8_t *last, uint64_t length,
                                                     const uint8_t *secret) {
     __m256i a[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc.data())),
                     _mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc.data()) + 1)};
@@ -58,6 +58,39 @@ __attribute__((target("avx2"))) uint64_t finishWide(const Accumulators &acc, con
     const uint64_t m2 = fold128(uint64_t(_mm_cvtsi128_si64(l1)), uint64_t(_mm_extract_epi64(l1, 1)));
     const uint64_t m3 = fold128(uint64_t(_mm_cvtsi128_si64(h1)), uint64_t(_mm_extract_epi64(h1, 1)));
     return avalanche(length * Prime64_1 + ((m0 + m1) + (m2 + m3)));
+}
+
+// Several prefixes in one loop: their finishes do not depend on each
+// other, so they overlap, and the secret stays in registers.
+__attribute__((target("avx2,bmi2"))) void finishAllWide(const Accumulators *kept, const uint8_t *bytes,
+                                                        const uint32_t *sizes, size_t count, uint64_t *digests,
+                                                        const uint8_t *secret) {
+    const __m256i *lastSecret = reinterpret_cast<const __m256i *>(secret + LastStripeSecret);
+    const __m256i *mergeSecret = reinterpret_cast<const __m256i *>(secret + MergeSecret);
+    const __m256i l0 = _mm256_loadu_si256(lastSecret), l1 = _mm256_loadu_si256(lastSecret + 1);
+    const __m256i m0 = _mm256_loadu_si256(mergeSecret), m1 = _mm256_loadu_si256(mergeSecret + 1);
+    for (size_t n = 0; n < count; n++) {
+        const uint32_t size = sizes[n];
+        const __m256i *acc = reinterpret_cast<const __m256i *>(kept[(size - 1) / StripeLength].data());
+        const __m256i *last = reinterpret_cast<const __m256i *>(bytes + size - StripeLength);
+        __m256i a[2];
+        for (int i = 0; i < 2; i++) {
+            const __m256i data = _mm256_loadu_si256(last + i);
+            const __m256i key = _mm256_xor_si256(data, i == 0 ? l0 : l1);
+            const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm256_add_epi64(
+                _mm256_add_epi64(_mm256_loadu_si256(acc + i), _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))),
+                product);
+            a[i] = _mm256_xor_si256(a[i], i == 0 ? m0 : m1);
+        }
+        const __m128i q0 = _mm256_castsi256_si128(a[0]), q1 = _mm256_extracti128_si256(a[0], 1);
+        const __m128i q2 = _mm256_castsi256_si128(a[1]), q3 = _mm256_extracti128_si256(a[1], 1);
+        const uint64_t f0 = fold128(uint64_t(_mm_cvtsi128_si64(q0)), uint64_t(_mm_extract_epi64(q0, 1)));
+        const uint64_t f1 = fold128(uint64_t(_mm_cvtsi128_si64(q1)), uint64_t(_mm_extract_epi64(q1, 1)));
+        const uint64_t f2 = fold128(uint64_t(_mm_cvtsi128_si64(q2)), uint64_t(_mm_extract_epi64(q2, 1)));
+        const uint64_t f3 = fold128(uint64_t(_mm_cvtsi128_si64(q3)), uint64_t(_mm_extract_epi64(q3, 1)));
+        digests[n] = avalanche(size * Prime64_1 + ((f0 + f1) + (f2 + f3)));
+    }
 }
 #endif
 
@@ -127,6 +160,31 @@ uint64_t PrefixHasher::hash(uint32_t size) {
     }
 #endif
     return finishNarrow(kept_[stripes], last, size, secret_.data());
+}
+
+void PrefixHasher::hashAll(const uint32_t *sizes, size_t count, uint64_t *digests) {
+    if (count == 0) {
+        return;
+    }
+    // Ascending: all of them past the short paths and inside the range when
+    // the first and the last are.
+    if (sizes[0] <= MidSizeMax || sizes[count - 1] > length_) {
+        for (size_t n = 0; n < count; n++) {
+            digests[n] = hash(sizes[n]);
+        }
+        return;
+    }
+    advanceTo((sizes[count - 1] - 1) / StripeLength);
+#if defined(__x86_64__)
+    if (wide_) {
+        finishAllWide(kept_.data(), bytes_, sizes, count, digests, secret_.data());
+        return;
+    }
+#endif
+    for (size_t n = 0; n < count; n++) {
+        const uint32_t size = sizes[n];
+        digests[n] = finishNarrow(kept_[(size - 1) / StripeLength], bytes_ + size - StripeLength, size, secret_.data());
+    }
 }
 
 } // namespace Tarq

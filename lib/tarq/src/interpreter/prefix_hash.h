@@ -7,6 +7,7 @@
 // after every stripe are kept as the range is folded, so prefixes can be
 // asked for in any order and none folds a stripe twice.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     void reset(const uint8_t *bytes, uint32_t length);
     // XXH3_64bits of the first `size` bytes (at most the range's length).
     uint64_t hash(uint32_t size);
+    // hash(sizes[n]) into digests[n] for `count` ascending sizes, the
+    // finishes of all of them in one loop so that they overlap.
+    void hashAll(const uint32_t *sizes, size_t count, uint64_t *digests);
 
 private:
     using Accumulators = std::array<uint64_t, 8>;

@@ -143,8 +143,10 @@ __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc,
 inline bool wideVectorsAvailable() {
 #if defined(__x86_64__)
     // Also asked from static initializers, before the runtime's own set-up.
+    // The 256-bit forms' callers may also multiply with BMI2, which every
+    // processor with AVX2 has.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 #else
     return false;
 #endif
