@@ -84,22 +84,22 @@ int32_t GBIManager::scan(const std::vector<GBISegment> &table, const uint8_t *rd
     uint32_t *const sizes = prefixSizes_.data();
     uint64_t *const digests = prefixDigests_.data();
     sizes[0] = 0;
-    uint32_t longest = 0;
+    uint32_t longest = 0, prefix = 0;
     bool exhausted = false;
     for (size_t i = 0; i < count; i++) {
         const GBISegment &row = rows[i];
-        if (row.size > sizes[longest]) {
+        if (row.size > prefix) {
             if (exhausted || row.size > available) {
                 exhausted = true;
                 rowPrefix[i] = NoPrefix;
                 continue;
             }
-            sizes[++longest] = row.size;
+            prefix = row.size;
+            sizes[++longest] = prefix;
         }
         rowPrefix[i] = longest;
         if (row.hash == GBIReportHash) {
-            std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(sizes[longest])),
-                        sizes[longest]);
+            std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(prefix)), prefix);
             std::fflush(stdout);
         }
     }
