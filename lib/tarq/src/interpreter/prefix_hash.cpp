@@ -12,15 +12,9 @@ using namespace Xxh3;
 
 namespace {
 
-// A prefix's hash from the accumulators of its whole stripes. The merge
-// reads the accumulators out of the vector registers: stored and read back
+// A prefix's hash from the accumulators of its whole stripes. The merges
+// read the accumulators out of the vector registers: stored and read back
 // 64 bits at a time they would stall on every prefix.
-inline uint64_t avalanche(uint64_t result) {
-    result ^= result >> 37;
-    result *= 0x165667919E3779F9ull;
-    return result ^ (result >> 32);
-}
-
 inline uint64_t finishNarrow(const Accumulators &acc, const uint8_t *last, uint64_t length, const uint8_t *secret) {
 #if defined(__SSE2__)
     __m128i a[4];
@@ -43,23 +37,6 @@ inline uint64_t finishNarrow(const Accumulators &acc, const uint8_t *last, uint6
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline uint64_t finishWide(const Accumulators &acc, const uint8_t *last, uint64_t length,
-                                                    const uint8_t *secret) {
-    __m256i a[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc.data())),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc.data()) + 1)};
-    foldStripeAVX2(a, last, secret + LastStripeSecret);
-    const __m256i k0 = _mm256_xor_si256(a[0], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret + MergeSecret)));
-    const __m256i k1 =
-        _mm256_xor_si256(a[1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret + MergeSecret) + 1));
-    const __m128i l0 = _mm256_castsi256_si128(k0), h0 = _mm256_extracti128_si256(k0, 1);
-    const __m128i l1 = _mm256_castsi256_si128(k1), h1 = _mm256_extracti128_si256(k1, 1);
-    const uint64_t m0 = fold128(uint64_t(_mm_cvtsi128_si64(l0)), uint64_t(_mm_extract_epi64(l0, 1)));
-    const uint64_t m1 = fold128(uint64_t(_mm_cvtsi128_si64(h0)), uint64_t(_mm_extract_epi64(h0, 1)));
-    const uint64_t m2 = fold128(uint64_t(_mm_cvtsi128_si64(l1)), uint64_t(_mm_extract_epi64(l1, 1)));
-    const uint64_t m3 = fold128(uint64_t(_mm_cvtsi128_si64(h1)), uint64_t(_mm_extract_epi64(h1, 1)));
-    return avalanche(length * Prime64_1 + ((m0 + m1) + (m2 + m3)));
-}
-
 // Several prefixes in one loop: their finishes do not depend on each
 // other, so they overlap, and the secret stays in registers.
 __attribute__((target("avx2,bmi2"))) void finishAllWide(const Accumulators *kept, const uint8_t *bytes,
@@ -156,7 +133,9 @@ uint64_t PrefixHasher::hash(uint32_t size) {
     const uint8_t *last = bytes_ + size - StripeLength;
 #if defined(__x86_64__)
     if (wide_) {
-        return finishWide(kept_[stripes], last, size, secret_.data());
+        uint64_t digest;
+        finishAllWide(kept_.data(), bytes_, &size, 1, &digest, secret_.data());
+        return digest;
     }
 #endif
     return finishNarrow(kept_[stripes], last, size, secret_.data());

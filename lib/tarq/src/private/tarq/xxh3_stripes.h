@@ -178,6 +178,12 @@ inline uint64_t fold128(uint64_t a, uint64_t b) {
     return uint64_t(product) ^ uint64_t(product >> 64);
 }
 
+inline uint64_t avalanche(uint64_t result) {
+    result ^= result >> 37;
+    result *= 0x165667919E3779F9ull;
+    return result ^ (result >> 32);
+}
+
 // The merge and avalanche of the accumulators of an input of `length`
 // bytes (above 240), its last stripe folded.
 inline uint64_t merge(const Accumulators &acc, uint64_t length, const uint8_t *secret) {
@@ -186,9 +192,7 @@ inline uint64_t merge(const Accumulators &acc, uint64_t length, const uint8_t *s
         result += fold128(acc[2 * i] ^ read64(secret + MergeSecret + 16 * i),
                           acc[2 * i + 1] ^ read64(secret + MergeSecret + 16 * i + 8));
     }
-    result ^= result >> 37;
-    result *= 0x165667919E3779F9ull;
-    return result ^ (result >> 32);
+    return avalanche(result);
 }
 
 // The hash of an input of `length` bytes (above 240) whose whole stripes
