@@ -68,42 +68,57 @@ int32_t GBIManager::scan(const std::vector<GBISegment> &table, const uint8_t *rd
     const uint32_t available = address < rdramSize ? rdramSize - address : 0;
     PrefixHasher &hasher = *hasher_;
     hasher.reset(rdram + std::min(address, rdramSize), available);
-    uint32_t lastSize = 0;
-    uint64_t lastDigest = 0;
     // Nothing hashed yet reads as 0.
-    const auto digest = [&](uint32_t size) {
-        if (size != lastSize) {
-            lastSize = size;
-            lastDigest = size == 0 ? 0 : hasher.hash(size);
-        }
-        return lastDigest;
-    };
+    const auto digest = [&](uint32_t size) { return size == 0 ? 0 : hasher.hash(size); };
     // A row is compared with the longest prefix so far. A row past the end
     // of RDRAM cannot be a prefix of the segment, nor can any longer row
     // after it.
-    rowPrefixes_.resize(table.size());
-    uint32_t prefix = 0;
+    // Plain pointers: stores through the members' own would make every
+    // row reload the tables' bounds.
+    const GBISegment *const rows = table.data();
+    const size_t count = table.size();
+    rowPrefixes_.resize(count);
+    prefixSizes_.resize(count + 1);
+    prefixDigests_.resize(count + 1);
+    uint32_t *const rowPrefix = rowPrefixes_.data();
+    uint32_t *const sizes = prefixSizes_.data();
+    uint64_t *const digests = prefixDigests_.data();
+    sizes[0] = 0;
+    uint32_t longest = 0, prefix = 0;
     bool exhausted = false;
-    for (size_t i = 0; i < table.size(); i++) {
-        const GBISegment &row = table[i];
+    for (size_t i = 0; i < count; i++) {
+        const GBISegment &row = rows[i];
         if (row.size > prefix) {
             if (exhausted || row.size > available) {
                 exhausted = true;
-                rowPrefixes_[i] = NoPrefix;
+                rowPrefix[i] = NoPrefix;
                 continue;
             }
             prefix = row.size;
+            sizes[++longest] = prefix;
         }
-        rowPrefixes_[i] = prefix;
+        rowPrefix[i] = longest;
         if (row.hash == GBIReportHash) {
             std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(prefix)), prefix);
             std::fflush(stdout);
         }
     }
-    // The last match wins: the rows are tried from the end, and each
-    // prefix's hash costs only its last stripe once the bytes are folded.
-    for (size_t i = table.size(); i-- > 0;) {
-        if (rowPrefixes_[i] != NoPrefix && table[i].hash == digest(rowPrefixes_[i])) {
+    // The last match wins: the rows are tried from the end. Rows matched at
+    // the longest prefix need no other digest; past them every prefix is
+    // finished in one go, each from the stripes folded once.
+    digests[0] = 0;
+    digests[longest] = digest(sizes[longest]);
+    bool finished = longest <= 1;
+    for (size_t i = count; i-- > 0;) {
+        const uint32_t p = rowPrefix[i];
+        if (p == NoPrefix) {
+            continue;
+        }
+        if (p != longest && !finished) {
+            hasher.hashAll(sizes + 1, longest - 1, digests + 1);
+            finished = true;
+        }
+        if (rows[i].hash == digests[p]) {
             return int32_t(i);
         }
     }

@@ -4,8 +4,10 @@
 // folds the input into eight accumulators stripe by stripe (64 bytes), so
 // all prefixes share the accumulators of their whole stripes; a prefix's
 // hash only adds its last 64 bytes and the final merge. The accumulators
-// are kept every few stripes, so prefixes can be asked for in any order.
+// after every stripe are kept as the range is folded, so prefixes can be
+// asked for in any order and none folds a stripe twice.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,22 +25,23 @@ public:
     void reset(const uint8_t *bytes, uint32_t length);
     // XXH3_64bits of the first `size` bytes (at most the range's length).
     uint64_t hash(uint32_t size);
+    // hash(sizes[n]) into digests[n] for `count` ascending sizes, the
+    // finishes of all of them in one loop so that they overlap.
+    void hashAll(const uint32_t *sizes, size_t count, uint64_t *digests);
 
 private:
     using Accumulators = std::array<uint64_t, 8>;
-    static constexpr uint32_t StripesPerCheckpoint = 4;
 
-    // Whole stripes of the range folded into `acc`, up to `stripes`.
+    // Whole stripes of the range folded and kept, up to `stripes`.
     void advanceTo(uint32_t stripes);
 
-    void (*accumulate_)(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count);
+    bool wide_ = false;
     std::array<uint8_t, 192> secret_ = {};
     const uint8_t *bytes_ = nullptr;
     uint32_t length_ = 0;
-    // Accumulators after k x StripesPerCheckpoint stripes, and the ones
-    // past the last checkpoint.
-    std::vector<Accumulators> checkpoints_;
-    Accumulators acc_ = {};
+    // Entry n: the accumulators after the range's first n stripes. Only
+    // grows, so later ranges of the same sizes allocate nothing.
+    std::vector<Accumulators> kept_;
     uint32_t stripes_ = 0;
 };
 

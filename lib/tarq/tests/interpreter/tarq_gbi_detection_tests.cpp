@@ -267,7 +267,8 @@ TEST_F(FailedDetection, IsNotRepeatedAtTheSameAddresses) {
 
 // The scan hashes every row's prefix from one pass over the segment; each
 // prefix must hash as the library's one-shot XXH3 of it, across the short
-// paths, stripe and block boundaries, and in whatever order they are asked.
+// paths, stripe and block boundaries, in whatever order they are asked,
+// and when many are asked at once.
 TEST(PrefixHashes, EqualOneShotHashesInAnyOrder) {
     std::vector<std::uint8_t> bytes(12000);
     std::uint32_t x = 7;
@@ -295,6 +296,27 @@ TEST(PrefixHashes, EqualOneShotHashesInAnyOrder) {
         for (std::uint32_t size : order) {
             if (size <= bytes.size() - offset) {
                 ASSERT_EQ(hasher.hash(size), XXH3_64bits(bytes.data() + offset, size)) << size;
+            }
+        }
+        // Many ascending prefixes at once, from a fresh range and from one
+        // already folded, with and without the short paths among them.
+        for (std::size_t first : {std::size_t(0), std::size_t(11)}) {
+            const std::uint32_t length = std::uint32_t(bytes.size()) - offset;
+            std::vector<std::uint32_t> ascending;
+            for (std::size_t i = first; i < sizes.size(); i++) {
+                if (sizes[i] != 0 && sizes[i] <= length) {
+                    ascending.push_back(sizes[i]);
+                }
+            }
+            for (int fresh : {1, 0}) {
+                if (fresh != 0) {
+                    hasher.reset(bytes.data() + offset, length);
+                }
+                std::vector<std::uint64_t> digests(ascending.size());
+                hasher.hashAll(ascending.data(), ascending.size(), digests.data());
+                for (std::size_t i = 0; i < ascending.size(); i++) {
+                    ASSERT_EQ(digests[i], XXH3_64bits(bytes.data() + offset, ascending[i])) << ascending[i];
+                }
             }
         }
     }

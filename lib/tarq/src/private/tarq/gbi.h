@@ -72,8 +72,12 @@ private:
     int32_t scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize, uint32_t address);
 
     std::unique_ptr<PrefixHasher> hasher_;
-    // Per row of the table being scanned: the prefix it is compared with.
+    // Per row of the table being scanned: the index of the prefix it is
+    // compared with, in the distinct prefix sizes (ascending, 0 first) and
+    // their digests.
     std::vector<uint32_t> rowPrefixes_;
+    std::vector<uint32_t> prefixSizes_;
+    std::vector<uint64_t> prefixDigests_;
 };
 
 } // namespace Tarq

@@ -51,17 +51,40 @@ inline std::array<uint8_t, SecretSize> defaultSecret() {
     return secret;
 }
 
-inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count) {
+#if defined(__SSE2__)
+inline void foldStripe(__m128i (&a)[4], const uint8_t *input, const uint8_t *secret) {
+    for (int i = 0; i < 4; i++) {
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input) + i);
+        const __m128i key = _mm_xor_si128(data, _mm_loadu_si128(reinterpret_cast<const __m128i *>(secret) + i));
+        const __m128i product = _mm_mul_epu32(key, _mm_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+        a[i] = _mm_add_epi64(_mm_add_epi64(a[i], _mm_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+    }
+}
+#else
+inline void foldStripe(uint64_t *acc, const uint8_t *input, const uint8_t *secret) {
+    for (int i = 0; i < 8; i++) {
+        const uint64_t data = read64(input + 8 * i), key = data ^ read64(secret + 8 * i);
+        acc[i ^ 1] += data;
+        acc[i] += (key & 0xFFFFFFFFu) * (key >> 32);
+    }
+}
+#endif
+
+// `count` stripes folded from `acc`; with `after` set, the accumulators
+// after stripe n are also kept in after[n].
+inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count,
+                              Accumulators *after) {
 #if defined(__SSE2__)
     __m128i *lanes = reinterpret_cast<__m128i *>(acc);
     __m128i a[4] = {_mm_loadu_si128(lanes), _mm_loadu_si128(lanes + 1), _mm_loadu_si128(lanes + 2),
                     _mm_loadu_si128(lanes + 3)};
     for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
-        for (int i = 0; i < 4; i++) {
-            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input) + i);
-            const __m128i key = _mm_xor_si128(data, _mm_loadu_si128(reinterpret_cast<const __m128i *>(secret) + i));
-            const __m128i product = _mm_mul_epu32(key, _mm_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
-            a[i] = _mm_add_epi64(_mm_add_epi64(a[i], _mm_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+        foldStripe(a, input, secret);
+        if (after != nullptr) {
+            __m128i *kept = reinterpret_cast<__m128i *>(after[n].data());
+            for (int i = 0; i < 4; i++) {
+                _mm_storeu_si128(kept + i, a[i]);
+            }
         }
     }
     for (int i = 0; i < 4; i++) {
@@ -69,42 +92,61 @@ inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t
     }
 #else
     for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
-        for (int i = 0; i < 8; i++) {
-            const uint64_t data = read64(input + 8 * i), key = data ^ read64(secret + 8 * i);
-            acc[i ^ 1] += data;
-            acc[i] += (key & 0xFFFFFFFFu) * (key >> 32);
+        foldStripe(acc, input, secret);
+        if (after != nullptr) {
+            std::memcpy(after[n].data(), acc, sizeof(Accumulators));
         }
     }
 #endif
 }
 
+inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t *secret, uint32_t count) {
+    accumulateStripes(acc, input, secret, count, nullptr);
+}
+
 #if defined(__x86_64__)
 // The same stripes in two 256-bit lanes: the swap of each 64-bit pair stays
 // inside its 128-bit half, as in the 128-bit form.
+__attribute__((target("avx2"))) inline void foldStripeAVX2(__m256i (&a)[2], const uint8_t *input,
+                                                           const uint8_t *secret) {
+    for (int i = 0; i < 2; i++) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(input) + i);
+        const __m256i key = _mm256_xor_si256(data, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret) + i));
+        const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+        a[i] = _mm256_add_epi64(_mm256_add_epi64(a[i], _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+    }
+}
+
 __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc, const uint8_t *input,
-                                                                  const uint8_t *secret, uint32_t count) {
+                                                                  const uint8_t *secret, uint32_t count,
+                                                                  Accumulators *after) {
     __m256i *lanes = reinterpret_cast<__m256i *>(acc);
     __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
     for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
-        for (int i = 0; i < 2; i++) {
-            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(input) + i);
-            const __m256i key =
-                _mm256_xor_si256(data, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret) + i));
-            const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
-            a[i] = _mm256_add_epi64(_mm256_add_epi64(a[i], _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))),
-                                    product);
+        foldStripeAVX2(a, input, secret);
+        if (after != nullptr) {
+            __m256i *kept = reinterpret_cast<__m256i *>(after[n].data());
+            _mm256_storeu_si256(kept, a[0]);
+            _mm256_storeu_si256(kept + 1, a[1]);
         }
     }
     _mm256_storeu_si256(lanes, a[0]);
     _mm256_storeu_si256(lanes + 1, a[1]);
+}
+
+__attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc, const uint8_t *input,
+                                                                  const uint8_t *secret, uint32_t count) {
+    accumulateStripesAVX2(acc, input, secret, count, nullptr);
 }
 #endif
 
 inline bool wideVectorsAvailable() {
 #if defined(__x86_64__)
     // Also asked from static initializers, before the runtime's own set-up.
+    // The 256-bit forms' callers may also multiply with BMI2, which every
+    // processor with AVX2 has.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 #else
     return false;
 #endif
@@ -136,19 +178,29 @@ inline uint64_t fold128(uint64_t a, uint64_t b) {
     return uint64_t(product) ^ uint64_t(product >> 64);
 }
 
-// The hash of an input of `length` bytes (above 240) whose whole stripes
-// before its last byte are in `acc`, and whose last 64 bytes are `last`.
-inline uint64_t finish(Accumulators acc, const uint8_t *last, uint64_t length, const uint8_t *secret,
-                       Accumulate accumulate) {
-    accumulate(acc.data(), last, secret + LastStripeSecret, 1);
+inline uint64_t avalanche(uint64_t result) {
+    result ^= result >> 37;
+    result *= 0x165667919E3779F9ull;
+    return result ^ (result >> 32);
+}
+
+// The merge and avalanche of the accumulators of an input of `length`
+// bytes (above 240), its last stripe folded.
+inline uint64_t merge(const Accumulators &acc, uint64_t length, const uint8_t *secret) {
     uint64_t result = length * Prime64_1;
     for (int i = 0; i < 4; i++) {
         result += fold128(acc[2 * i] ^ read64(secret + MergeSecret + 16 * i),
                           acc[2 * i + 1] ^ read64(secret + MergeSecret + 16 * i + 8));
     }
-    result ^= result >> 37;
-    result *= 0x165667919E3779F9ull;
-    return result ^ (result >> 32);
+    return avalanche(result);
+}
+
+// The hash of an input of `length` bytes (above 240) whose whole stripes
+// before its last byte are in `acc`, and whose last 64 bytes are `last`.
+inline uint64_t finish(Accumulators acc, const uint8_t *last, uint64_t length, const uint8_t *secret,
+                       Accumulate accumulate) {
+    accumulate(acc.data(), last, secret + LastStripeSecret, 1);
+    return merge(acc, length, secret);
 }
 
 } // namespace Tarq::Xxh3
