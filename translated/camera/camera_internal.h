@@ -68,6 +68,18 @@ inline gpr player_of(std::uint8_t* rdram, const char* routine, gpr camera) {
                             records::ObjectStateRecord::size);
 }
 
+// Player i's buttons against one mask of its camera bindings; its option word.
+inline bool mask_held(std::uint8_t* rdram, std::uint32_t player, std::uint32_t mask_field) {
+    const std::uint32_t buttons =
+        u16_at(rdram, mips::addr(records::CameraGlobals::player_buttons_table + records::PadCopy::size * player + records::PadCopy::buttons));
+    const std::uint32_t mask = u16_at(
+        rdram, mips::addr(records::CameraGlobals::camera_button_bindings + records::CameraGlobals::binding_size * player + mask_field));
+    return (buttons & mask) != 0;
+}
+inline std::uint32_t option_word(std::uint8_t* rdram, std::uint32_t player) {
+    return word_at(rdram, records::CameraGlobals::option_words + 4 * player);
+}
+
 // Calls with float arguments in f12 and f14.
 inline void set_f12(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 12, v); }
 inline void set_f14(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 14, v); }

@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct NanCase {
     const char* name;
     std::function<void(CameraTest&, std::uint32_t)> plant;
+    bool hands_over = false;  // a NaN fraction is not below the end: the blend ends
 };
 
 class Nans : public CameraTest, public ::testing::WithParamInterface<NanCase> {
@@ -149,7 +150,7 @@ TEST_P(Nans, RunThroughAFrame) {
         ctx.f[12].fl = i == 0 ? 0.02f : 0.03f;
         call(func_8004ABF0);
     }
-    EXPECT_EQ(current(), c);
+    EXPECT_EQ(current(), k.hands_over ? read_u32(c + CameraRecord::blend_destination) : c);
 }
 
 const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -176,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nans(t).set_kind(c, CameraRecord::kind_blend, 1);
                     nans(t).set_field(c, CameraRecord::blend_delay, nan);
                     nans(t).set_field(c, CameraRecord::blend_elapsed, nan);
-                }},
+                },
+                true},
         NanCase{"orbit_angles_and_radius",
                 [](CameraTest& t, std::uint32_t c) {
                     nans(t).set_kind(c, 5, CameraRecord::mode_orbit);
