@@ -31,22 +31,11 @@ constexpr std::int32_t s_slot = 0xCC;
 constexpr const char* aim_routine = "func_800455C8";
 constexpr const char* look_routine = "func_80046670";
 
-float call_length(std::uint8_t* rdram, RegisterContext* ctx, gpr v) {
-    support::call(rdram, ctx, func_800188A4, {v});
-    return f0(ctx);
-}
 float call_dot(std::uint8_t* rdram, RegisterContext* ctx, gpr a, gpr b) {
     support::call(rdram, ctx, func_80018960, {a, b});
     return f0(ctx);
 }
 float call_asin(std::uint8_t* rdram, RegisterContext* ctx, float x) { return support::call_float(rdram, ctx, func_80016CE0, x); }
-float call_angle(std::uint8_t* rdram, RegisterContext* ctx, float a, float b) {
-    set_f12(ctx, a);
-    set_f14(ctx, b);
-    func_80016E8C(rdram, ctx);
-    return f0(ctx);
-}
-
 // A column of a 4x3 matrix into a vector, normalised.
 void column(std::uint8_t* rdram, RegisterContext* ctx, gpr matrix, int j, gpr out) {
     store_vec(rdram, out,
@@ -68,15 +57,7 @@ void look_toward(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame
     const gpr d = frame.slot(d_slot), a = c + CameraRecord::angles;
     store_vec(rdram, d, minus(point, load_vec(rdram, c + CameraRecord::translation)));
     set_f32(rdram, a + 8, roll);
-    const float l = call_length(rdram, ctx, d);
-    if (l > image(rdram, constants + LookConstants::smallest)) {
-        const float k = image(rdram, constants + LookConstants::length) / l;
-        const Vec3 v = load_vec(rdram, d);
-        const Vec3 u{v.x * k, v.y * k, v.z * k};
-        const float scale = image(rdram, constants + LookConstants::scale);
-        set_f32(rdram, a + 4, call_asin(rdram, ctx, u.y) * scale);
-        set_f32(rdram, a, call_angle(rdram, ctx, -u.x, u.z) * scale);
-    }
+    direction_angles(rdram, ctx, d, constants, a);
     rebuild_rotation(rdram, ctx, c);
 }
 

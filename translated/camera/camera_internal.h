@@ -106,6 +106,12 @@ void point_along(std::uint8_t* rdram, RegisterContext* ctx, gpr out, gpr point, 
 // Engine part B's publisher of view 0's current camera position.
 void publish_position(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The direction d (in RDRAM) as two angles, when it is longer than the
+// constant set's smallest distance: scaled to its length, the arcsine of y
+// into out+4 and the angle of (-x, z) into out+0, each times its scale.
+// False, and out untouched, otherwise.
+bool direction_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t look_constants, gpr out);
+
 // The stack frames of the camera routines: ra, then the routine's own vectors.
 inline constexpr std::int32_t frame_size = 0xE0;
 inline constexpr std::int32_t ra_slot = 0xDC;
