@@ -1,7 +1,9 @@
 #pragma once
 // The cameras of a mission: ten per view (six presets, four special ones),
-// reset, switched, placed by their target kind and kept out of the terrain
-// and clear of objects once per frame, and published as the view's matrix.
+// reset, switched, placed by their target kind, aimed, steered by the
+// player's look-around, kept out of the terrain and clear of objects once
+// per frame, and published as the view's matrix; the chase cameras' tuning
+// per player and the angles of a direction.
 #include <cstdint>
 #include <span>
 
