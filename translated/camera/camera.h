@@ -1,7 +1,9 @@
 #pragma once
 // The cameras of a mission: ten per view (six presets, four special ones),
-// reset, switched, placed by their target kind and kept out of the terrain
-// and clear of objects once per frame, and published as the view's matrix.
+// reset, switched, placed by their target kind, aimed, steered by the
+// player's look-around, kept out of the terrain and clear of objects once
+// per frame, and published as the view's matrix; the chase cameras' tuning
+// per player and the angles of a direction.
 #include <cstdint>
 #include <span>
 
@@ -46,6 +48,24 @@
 [[gnu::noinline]] void func_800440D0(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 camera, a1 time step bits: the line of sight to the watched point.
 [[gnu::noinline]] void func_80045038(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- aim and look-around ----
+// a0 view record, a1 camera, a2 time step bits: the camera's orientation by kind, blends, timed switch.
+[[gnu::noinline]] void func_800455C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 camera (current of its view), a1 time step bits: the stick-steered yaw and pitch offsets.
+[[gnu::noinline]] void func_80046670(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- chase tuning ----
+// a0 player, a1 distance bits, a2 base distance bits, a3 watched matrix, stack: speed scale, ramp step.
+[[gnu::noinline]] void func_80047084(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- geometry ----
+// a0 camera, a1 position, a2 angles: the camera placed from them.
+[[gnu::noinline]] void func_8004A778(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point A, a1 point B, a2 out angles, a3 roll bits: the angles of the direction A to B.
+[[gnu::noinline]] void func_8004ACB4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 matrix A, a1 matrix B, a2 out angles, a3 roll bits: the same between their translations.
+[[gnu::noinline]] void func_8004A7E8(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::camera {
 

@@ -28,7 +28,7 @@ void check_watch_list(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
 // Placement, then aim.
 void place_and_aim(std::uint8_t* rdram, RegisterContext* ctx, gpr v, gpr c, float dt) {
     support::call(rdram, ctx, func_800446B4, {c, support::float_gpr(dt)});
-    support::call_address(rdram, ctx, camera_aim_routine, {v, c, support::float_gpr(dt)});
+    support::call(rdram, ctx, func_800455C8, {v, c, support::float_gpr(dt)});
 }
 
 // The delay runs first; what it leaves over of the step is blend time.
@@ -91,7 +91,7 @@ void switch_camera(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
     }
     const float step = image(rdram, bank.step);
     support::call(rdram, ctx, func_800446B4, {n, support::float_gpr(step)});
-    support::call_address(rdram, ctx, camera_aim_routine, {view_of(rdram, routine, n), n, support::float_gpr(step)});
+    support::call(rdram, ctx, func_800455C8, {view_of(rdram, routine, n), n, support::float_gpr(step)});
     publish_position(rdram, ctx);
 }
 
@@ -120,7 +120,7 @@ void switch_camera(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
         }
     }
     const gpr c = camera_word(rdram, routine, v, CameraViewRecord::current_camera);
-    support::call_address(rdram, ctx, camera_look_around_routine, {c, support::float_gpr(dt)});
+    support::call(rdram, ctx, func_80046670, {c, support::float_gpr(dt)});
     const gpr now = camera_word(rdram, routine, v, CameraViewRecord::current_camera);
     if ((u16_at(rdram, now + CameraRecord::flags) & CameraRecord::flag_line_of_sight) != 0) {
         support::call(rdram, ctx, func_80045038, {now, support::float_gpr(dt)});

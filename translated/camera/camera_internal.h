@@ -68,6 +68,18 @@ inline gpr player_of(std::uint8_t* rdram, const char* routine, gpr camera) {
                             records::ObjectStateRecord::size);
 }
 
+// Player i's buttons against one mask of its camera bindings; its option word.
+inline bool mask_held(std::uint8_t* rdram, std::uint32_t player, std::uint32_t mask_field) {
+    const std::uint32_t buttons =
+        u16_at(rdram, mips::addr(records::CameraGlobals::player_buttons_table + records::PadCopy::size * player + records::PadCopy::buttons));
+    const std::uint32_t mask = u16_at(
+        rdram, mips::addr(records::CameraGlobals::camera_button_bindings + records::CameraGlobals::binding_size * player + mask_field));
+    return (buttons & mask) != 0;
+}
+inline std::uint32_t option_word(std::uint8_t* rdram, std::uint32_t player) {
+    return word_at(rdram, records::CameraGlobals::option_words + 4 * player);
+}
+
 // Calls with float arguments in f12 and f14.
 inline void set_f12(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 12, v); }
 inline void set_f14(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 14, v); }
@@ -93,6 +105,12 @@ void point_along(std::uint8_t* rdram, RegisterContext* ctx, gpr out, gpr point, 
 
 // Engine part B's publisher of view 0's current camera position.
 void publish_position(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The direction d (in RDRAM) as two angles, when it is longer than the
+// constant set's smallest distance: scaled to its length, the arcsine of y
+// into out+4 and the angle of (-x, z) into out+0, each times its scale.
+// False, and out untouched, otherwise.
+bool direction_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t look_constants, gpr out);
 
 // The stack frames of the camera routines: ra, then the routine's own vectors.
 inline constexpr std::int32_t frame_size = 0xE0;

@@ -603,14 +603,19 @@ inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_80
 inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 instance, a1 point, a2 vector, a3 hit): v0
 inline constexpr std::uint32_t screen_width_routine = 0x8005FE50;     // func_8005FE50: v0
 inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_8005FE60: v0
-inline constexpr std::uint32_t camera_aim_routine = 0x800455C8;       // func_800455C8(a0 view, a1 camera, a2 dt)
-inline constexpr std::uint32_t camera_look_around_routine = 0x80046670;  // func_80046670(a0 camera, a1 dt)
+inline constexpr std::uint32_t scripted_camera_end_routine = 0x8004A23C;  // func_8004A23C(a0 view index, a1 name)
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t rotation_from_angles_entry = 0x8009B84C;  // ovl0_func_8009B84C(a0 matrix, a1..a3 angle bits)
 inline constexpr std::uint32_t normalise_entry = 0x8009B62C;           // ovl0_func_8009B62C(a0 vector)
 inline constexpr std::uint32_t point_along_entry = 0x8009B6BC;         // ovl0_func_8009B6BC(a0 out, a1 point, a2 scale, a3 direction)
+inline constexpr std::uint32_t rotation_keeping_translation_entry = 0x8009B700;  // ovl0_func_8009B700(a0 matrix, a1..a3 angle bits)
+inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_8009B26C(a0 out, a1 from, a2 to, a3 fraction bits)
+// The missions overlay's state queries of the forced cockpit pitch.
+inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
+inline constexpr std::uint32_t cockpit_count_entry = 0x800B8AF4;       // ovl0_func_800B8AF4: v0 signed
+inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

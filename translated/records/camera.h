@@ -77,6 +77,8 @@ struct CameraRecord {
 
     // Modes.
     static constexpr std::uint32_t mode_snap = 0;  // also the player-driven free camera's
+    static constexpr std::uint32_t mode_turn_toward = 1;
+    static constexpr std::uint32_t mode_copy = 2;  // with angle_source set: the watched matrix itself
     static constexpr std::uint32_t mode_cockpit = 3;
     static constexpr std::uint32_t mode_orbit = 4;
 };
@@ -211,6 +213,7 @@ struct CameraGlobals {
     static constexpr std::uint32_t camera_hold_flag = 0x801288C4;      // byte: holds every camera still
     static constexpr std::uint32_t free_camera_flag = 0x80129408;      // byte: only blend cameras are placed
     static constexpr std::uint32_t mission_end_code = 0x800FE610;      // u32
+    static constexpr std::uint32_t option_words = ProgressRecord::address + ProgressRecord::unlock_flag_word;
     static constexpr std::uint32_t game_mission_number = mission_number;
     static constexpr std::uint32_t player_buttons_table = controller_state_block;  // PadCopy entries, 6 bytes each
     static constexpr std::uint32_t camera_button_bindings = 0x800FDA08;  // 36 bytes per player, u16 masks
@@ -220,7 +223,10 @@ struct CameraGlobals {
 
     static constexpr std::uint32_t binding_size = 36;
     static constexpr std::uint32_t look_around_mask = 0x06;  // u16 masks of a binding entry
-    static constexpr std::uint32_t alternate_mask = 0x20;
+    static constexpr std::uint32_t alternate_mask = 0x20;   // also the centring hold
+    static constexpr std::uint32_t distance_mask_a = 0x14;
+    static constexpr std::uint32_t distance_mask_b = 0x16;
+    static constexpr std::uint32_t free_camera_bytes = 0x801294F5;  // two bytes: either lets the free camera take over
     static constexpr std::uint32_t stick_size = 8;
     static constexpr std::uint32_t mission_end_over = 5;  // only the current camera still moves
     static constexpr std::uint32_t mission_without_checks = 10;
@@ -229,6 +235,21 @@ struct CameraGlobals {
 // Buttons of the console's button word that the free camera reads.
 inline constexpr std::uint32_t button_z = 0x2000;
 inline constexpr std::uint32_t button_c_left = 0x0002;
+
+// The three floats of a look toward a point: the smallest distance, the
+// length the direction is scaled to, the angle scale.
+struct LookConstants {
+    static constexpr std::uint32_t smallest = 0, length = 4, scale = 8;
+};
+
+// Per camera set, the cockpit look-around's yaw limit, pitch limit and pitch
+// maximum; the sets are those of the camera set table, nine.
+struct LookAroundLimitTable {
+    static constexpr std::uint32_t address = 0x800FBD34;
+    static constexpr std::uint32_t entry = 12;
+    static constexpr std::uint32_t count = 9;
+    static constexpr std::uint32_t yaw_limit = 0, pitch_limit = 4, pitch_maximum = 8;
+};
 
 // Game-image constants the camera routines read (floats unless marked).
 struct CameraData {
@@ -272,6 +293,31 @@ struct CameraData {
     // Views.
     static constexpr std::uint32_t view_parameters = 0x80031B00;  // 3 floats
     static constexpr std::uint32_t aux_default = 0x80031D18;
+    // Aim.
+    static constexpr std::uint32_t aim_blend_limit = 0x80031A80;  // double
+    static constexpr std::uint32_t aim_blend_cap = 0x80031A88;
+    static constexpr std::uint32_t switch_period = 0x80031A8C;
+    static constexpr std::uint32_t arcsine_scale = 0x80031A90;
+    static constexpr std::uint32_t right_angle = 0x80031A94;
+    static constexpr std::uint32_t smallest_turn = 0x80031A98;  // double
+    static constexpr std::uint32_t smallest_roll = 0x80031AA0;  // double
+    static constexpr std::uint32_t point_look = 0x80031AA8;     // LookConstants: kinds 2 and 3
+    static constexpr std::uint32_t blend_end = 0x80031AB4;
+    static constexpr std::uint32_t matrix_look = 0x80031AB8;    // LookConstants: kind 1 and blends
+    // Look-around.
+    static constexpr std::uint32_t default_limits = 0x80031ACC;  // yaw limit, pitch limit, pitch maximum
+    static constexpr std::uint32_t yaw_rate = 0x80031AD8;
+    static constexpr std::uint32_t pitch_rate = 0x80031ADC;
+    static constexpr std::uint32_t return_rates = 0x80031AE0;  // yaw from above, from below, pitch from above, from below
+    static constexpr std::uint32_t forced_pitch = 0x80031AF0;
+    // Chase tuning.
+    static constexpr std::uint32_t mode2_distance_divisor = 0x80031AF4;
+    static constexpr std::uint32_t ramp_cap = 0x80031AF8;
+    static constexpr std::uint32_t set8_distance_scale = 0x80031AFC;
+    // Angles of a direction between two matrices, then between two points:
+    // threshold, numerator, multiplier.
+    static constexpr std::uint32_t matrix_direction = 0x80031D0C;
+    static constexpr std::uint32_t point_direction = 0x80031D1C;
     static constexpr std::uint32_t viewport_table = 0x80091FB0;   // per view: width, height, half width, half height
     static constexpr std::uint32_t viewport_entry = 16;
 };

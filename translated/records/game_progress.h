@@ -13,6 +13,7 @@ struct ProgressRecord {
     static constexpr std::uint32_t size = 0xA0;
     static constexpr std::uint32_t play_state = 0x00;  // GamePlayState
     static constexpr std::uint32_t progress = 0x30;    // GameProgress
+    static constexpr std::uint32_t unlock_flag_word = 0x3C;  // u32 per player: unlocked options, bits below
 };
 
 // game_play_state, at the start of the progress record.
@@ -51,6 +52,11 @@ inline constexpr std::uint32_t progress_stop = 0x800;
 // GameProgress::second_flags.
 inline constexpr std::uint32_t progress_second_pass_bit = 0x20;  // cleared at the top of every pass
 inline constexpr std::uint32_t progress_special_mission = 0x2000000;
+
+// Bits of ProgressRecord::unlock_flag_word.
+inline constexpr std::uint32_t option_no_preset_roll = 0x20;
+inline constexpr std::uint32_t option_cockpit_recentre = 0x100;
+inline constexpr std::uint32_t option_centring = 0x1000000;
 
 // Mission globals, each named once.
 inline constexpr std::uint32_t game_mission_index = GameProgress::address + GameProgress::mission_index;  // byte

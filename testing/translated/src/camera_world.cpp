@@ -106,6 +106,33 @@ void plant_camera_game_data(std::uint8_t* rdram) {
         f(CameraConstantSet::special + 4 * i, D::special_set[i]);
     }
     f(CameraData::aux_default, D::aux_default);
+    twice(rdram, CameraData::aim_blend_limit, D::aim_blend_limit);
+    f(CameraData::aim_blend_cap, D::aim_blend_cap);
+    f(CameraData::switch_period, D::switch_period);
+    f(CameraData::arcsine_scale, 1.0f);  // the angle routines work in radians
+    f(CameraData::right_angle, static_cast<float>(M_PI / 2));
+    twice(rdram, CameraData::smallest_turn, D::smallest_turn);
+    twice(rdram, CameraData::smallest_roll, D::smallest_roll);
+    floats(rdram, CameraData::point_look, {D::point_look[0], D::point_look[1], D::point_look[2]});
+    f(CameraData::blend_end, D::blend_end);
+    floats(rdram, CameraData::matrix_look, {D::matrix_look[0], D::matrix_look[1], D::matrix_look[2]});
+    floats(rdram, CameraData::default_limits, {D::default_limits[0], D::default_limits[1], D::default_limits[2]});
+    f(CameraData::yaw_rate, D::yaw_rate);
+    f(CameraData::pitch_rate, D::pitch_rate);
+    floats(rdram, CameraData::return_rates, {D::return_rates[0], D::return_rates[1], D::return_rates[2], D::return_rates[3]});
+    f(CameraData::forced_pitch, D::forced_pitch);
+    f(CameraData::mode2_distance_divisor, D::mode2_distance_divisor);
+    f(CameraData::ramp_cap, D::ramp_cap);
+    f(CameraData::set8_distance_scale, D::set8_distance_scale);
+    floats(rdram, CameraData::matrix_direction, {D::matrix_direction[0], D::matrix_direction[1], D::matrix_direction[2]});
+    floats(rdram, CameraData::point_direction, {D::point_direction[0], D::point_direction[1], D::point_direction[2]});
+    for (std::uint32_t k = 0; k < LookAroundLimitTable::count; ++k) {
+        floats(rdram, LookAroundLimitTable::address + LookAroundLimitTable::entry * k,
+               {D::cockpit_limits[0] + 0.125f * k, D::cockpit_limits[1] - 0.0625f * k, D::cockpit_limits[2] + 0.0625f * k});
+    }
+    for (std::uint32_t field : {CameraGlobals::distance_mask_a, CameraGlobals::distance_mask_b}) {
+        mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + field), field == CameraGlobals::distance_mask_a ? D::distance_mask_a : D::distance_mask_b);
+    }
     for (std::uint32_t i = 0; i < 4; ++i) mips::store_u32(rdram, addr(CameraData::viewport_table + 4 * i), D::viewport[i]);
     mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::look_around_mask), D::look_around_mask);
     mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::alternate_mask), D::alternate_mask);
@@ -125,6 +152,15 @@ void plant_camera_game_data(std::uint8_t* rdram) {
     floats(rdram, coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
     f(set_quaternion_constants.numerator, 2.0f);
     f(set_quaternion_constants.diagonal_one, 1.0f);
+    f(normalised_axis_half_angle, 0.5f);
+    f(identity_quaternion_w, 1.0f);
+    // The arcsine's bounds, reflection and series, and the two-argument
+    // angle's branch bases.
+    const float half_pi = static_cast<float>(M_PI / 2), pi = static_cast<float>(M_PI);
+    floats(rdram, asin_constants::upper_bound,
+           {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096, -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336,
+            105.0f / 3456, -half_pi, half_pi});
+    floats(rdram, angle_constants::sine_larger_sin_negative, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
 }
 
 void CameraWorld::add_stand_ins(StandIns& s) {
@@ -192,8 +228,24 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     });
     main("width", screen_width_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_width; });
     main("height", screen_height_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_height; });
-    main("aim", camera_aim_routine, {});
-    main("look", camera_look_around_routine, {});
+    // Logs only: the call and its arguments are what the cameras decide.
+    main("end_scripted", scripted_camera_end_routine, [](std::uint8_t*, RegisterContext*) {});
+    overlay("cockpit_query", cockpit_query_entry, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->cockpit_query; });
+    overlay("cockpit_count", cockpit_count_entry, [](std::uint8_t*, RegisterContext* ctx) {
+        ctx->r[mips::v0] = mips::sx32(static_cast<std::uint32_t>(active->cockpit_count));
+    });
+    overlay("cockpit_second", cockpit_second_query_entry,
+            [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->cockpit_second_query; });
+    overlay("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        put_rotation(rdram, ctx->r[mips::a0], arg_float(ctx, mips::a1), arg_float(ctx, mips::a2), arg_float(ctx, mips::a3));
+    });
+    // Each angle moves by the fraction of its difference taken within one turn.
+    overlay("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
+        const V a = vec(rdram, ctx->r[mips::a1]), b = vec(rdram, ctx->r[mips::a2]);
+        const double f = arg_float(ctx, mips::a3);
+        const auto blend = [f](double x, double y) { return x + f * std::remainder(y - x, 2 * M_PI); };
+        put(rdram, ctx->r[mips::a0], {blend(a.x, b.x), blend(a.y, b.y), blend(a.z, b.z)});
+    }, {{1, 12}, {2, 12}});
     overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
         const gpr m = ctx->r[mips::a0];
         put(rdram, ctx->r[mips::a1], vec(rdram, m + 36));

@@ -1,7 +1,7 @@
 // A frame of the cameras: func_8004ABF0 with all ten cameras of the view in
 // use (chasing, attached, orbiting, free, blending) and 20 solid objects on
 // the blocker list, every query a stand-in; the time is a frame's (goal:
-// 20 us).
+// 20 us); and the aim and look-around of one camera.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -92,5 +92,81 @@ void BM_CameraFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMicrosecond);
+
+// One aim of a mode-1 chase camera that must turn and roll each time (goal:
+// 2 us): its matrix is put back before every call.
+void BM_AimChaseTurnAndRoll(benchmark::State& state) {
+    CameraMachine m;
+    m.identity(target_at, 30, 900, 200);
+    // The watched matrix rolled a little about z.
+    m.f32(target_at + 0, 0.9950042f);
+    m.f32(target_at + 4, -0.0998334f);
+    m.f32(target_at + 12, 0.0998334f);
+    m.f32(target_at + 16, 0.9950042f);
+    const std::uint32_t c = PresetCameraBank::at(0, 1);
+    m.u16(c + CameraRecord::flags, CameraRecord::flag_in_use);
+    m.u16(c + CameraRecord::kind, CameraRecord::kind_chase);
+    m.u16(c + CameraRecord::mode, CameraRecord::mode_turn_toward);
+    m.word(c + CameraRecord::target, target_at);
+    m.f32(c + CameraRecord::roll_weight, 0.5f);
+    const std::uint32_t args[3] = {CameraViewRecord::address, c, std::bit_cast<std::uint32_t>(1.0f / 30)};
+    for (auto _ : state) {
+        m.identity(c + CameraRecord::matrix, 0, 850, -300);
+        for (int k = 0; k < 3; ++k) m.ctx.r[mips::a0 + k] = mips::sx32(args[k]);
+        func_800455C8(m.rdram, &m.ctx);
+        m.stand_ins.clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AimChaseTurnAndRoll)->Unit(benchmark::kNanosecond);
+
+// One aim of a blend camera half-way between two ends whose angles are
+// interpolated (goal: 2 us).
+void BM_AimBlend(benchmark::State& state) {
+    CameraMachine m;
+    const std::uint32_t a = PresetCameraBank::at(0, 1), b = PresetCameraBank::at(0, 2), c = SpecialCameraBank::at(0, 0);
+    m.identity(a + CameraRecord::matrix, 0, 900, 0);
+    m.identity(b + CameraRecord::matrix, 100, 900, 0);
+    m.f32(b + CameraRecord::matrix + 0, 0.0f);
+    m.f32(b + CameraRecord::matrix + 8, 1.0f);
+    m.f32(b + CameraRecord::matrix + 24, -1.0f);
+    m.f32(b + CameraRecord::matrix + 32, 0.0f);
+    m.u16(c + CameraRecord::flags, CameraRecord::flag_in_use);
+    m.u16(c + CameraRecord::kind, CameraRecord::kind_blend);
+    m.word(c + CameraRecord::blend_source, a);
+    m.word(c + CameraRecord::blend_destination, b);
+    m.f32(c + CameraRecord::blend_elapsed, 0.5f);
+    m.f32(c + CameraRecord::blend_duration, 1.0f);
+    const std::uint32_t args[3] = {CameraViewRecord::address, c, std::bit_cast<std::uint32_t>(1.0f / 30)};
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) m.ctx.r[mips::a0 + k] = mips::sx32(args[k]);
+        func_800455C8(m.rdram, &m.ctx);
+        m.stand_ins.clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AimBlend)->Unit(benchmark::kNanosecond);
+
+// One look-around of the current camera steered by a held stick.
+void BM_LookAround(benchmark::State& state) {
+    CameraMachine m;
+    const std::uint32_t c = PresetCameraBank::at(0, 1);
+    m.word(CameraViewRecord::address + CameraViewRecord::current_camera, c);
+    m.u16(c + CameraRecord::flags, CameraRecord::flag_in_use);
+    m.u16(c + CameraRecord::mode, 1);
+    m.identity(c + CameraRecord::matrix, 0, 850, -300);
+    m.u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_flags, ObjectStateRecord::camera_buttons_allowed);
+    m.u16(CameraGlobals::player_buttons_table + PadCopy::buttons, translated::testing::CameraGameData::look_around_mask);
+    m.f32(CameraGlobals::camera_stick_values, 0.5f);
+    m.f32(CameraGlobals::camera_stick_values + 4, -0.25f);
+    for (auto _ : state) {
+        m.ctx.r[mips::a0] = mips::sx32(c);
+        m.ctx.r[mips::a1] = mips::sx32(std::bit_cast<std::uint32_t>(1.0f / 30));
+        func_80046670(m.rdram, &m.ctx);
+        m.stand_ins.clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LookAround)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -117,7 +117,60 @@ INSTANTIATE_TEST_SUITE_P(
                  [](CameraTest& t) { as(t).write_u32(CameraGlobals::primary_view_pointer, 0x40000000u); },
                  func_8004ABF0, {}, "func_8004ABF0: record outside RDRAM at 0x40000000\n$"},
         StopCase{"view_record_outside", nullptr, func_8004A70C, {0x00000000u, cam},
-                 "func_8004A70C: record outside RDRAM at 0x00000000\n$"}),
+                 "func_8004A70C: record outside RDRAM at 0x00000000\n$"},
+        StopCase{"aimed_camera_outside", nullptr, func_800455C8, {CameraViewRecord::address, 0x00002000u, dt_bits},
+                 "^\\[aesk\\] func_800455C8: record outside RDRAM at 0x00002000\n$"},
+        StopCase{"aim_view_outside", nullptr, func_800455C8, {0x7FFFFF00u, cam, dt_bits},
+                 "func_800455C8: record outside RDRAM at 0x7FFFFF00\n$"},
+        StopCase{"aim_target_outside",
+                 [](CameraTest& t) {
+                     as(t).set_kind(cam, CameraRecord::kind_offset, 1);
+                     as(t).write_u32(cam + CameraRecord::target, 0x7FFFFFF0u);
+                 },
+                 func_800455C8, {CameraViewRecord::address, cam, dt_bits}, "func_800455C8: record outside RDRAM at 0x7FFFFFF0\n$"},
+        StopCase{"aimed_blend_source_outside",
+                 [](CameraTest& t) {
+                     as(t).set_kind(cam, CameraRecord::kind_blend, 0);
+                     as(t).write_u32(cam + CameraRecord::blend_source, 0x00000100u);
+                 },
+                 func_800455C8, {CameraViewRecord::address, cam, dt_bits}, "func_800455C8: record outside RDRAM at 0x00000100\n$"},
+        StopCase{"ended_blend_list_outside",
+                 [](CameraTest& t) {
+                     as(t).set_kind(cam, CameraRecord::kind_blend, 0);
+                     as(t).write_u32(cam + CameraRecord::blend_elapsed, 0x40000000u);  // 2.0
+                     as(t).write_u32(cam + CameraRecord::blend_duration, 0x3F800000u);
+                     as(t).write_u16(cam + CameraRecord::watch_list, 3000);
+                 },
+                 func_800455C8, {CameraViewRecord::address, cam, dt_bits},
+                 "func_800455C8: camera watch list names no task slot: 0x00000BB8\n$"},
+        StopCase{"camera_set_past_the_limit_table",
+                 [](CameraTest& t) {
+                     as(t).set_kind(cam, 0, CameraRecord::mode_cockpit);
+                     as(t).write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, 9);
+                 },
+                 func_80046670, {cam, dt_bits}, "func_80046670: camera set past the look-around limit table: 0x00000009\n$"},
+        StopCase{"cockpit_anchor_outside",
+                 [](CameraTest& t) {
+                     as(t).set_kind(cam, 0, CameraRecord::mode_cockpit);
+                     as(t).make_current(cam);
+                     as(t).write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_flags, ObjectStateRecord::camera_buttons_allowed);
+                     as(t).write_u32(cam + CameraRecord::anchor, 0x7FFFFFF0u);
+                 },
+                 func_80046670, {cam, dt_bits}, "func_80046670: record outside RDRAM at 0x7FFFFFF0\n$"},
+        StopCase{"look_camera_outside", nullptr, func_80046670, {0x00000040u, dt_bits},
+                 "func_80046670: record outside RDRAM at 0x00000040\n$"},
+        StopCase{"tuned_player_past_the_views", nullptr, func_80047084, {0x00100000u, 0, 0, 0},
+                 "func_80047084: record outside RDRAM at 0xAA128988\n$"},
+        StopCase{"placed_camera_outside", nullptr, func_8004A778, {0x00000200u, cam, cam},
+                 "func_8004A778: record outside RDRAM at 0x00000200\n$"},
+        StopCase{"placing_angles_outside", nullptr, func_8004A778, {cam, cam, 0x7FFFFFFCu},
+                 "func_8004A778: record outside RDRAM at 0x7FFFFFFC\n$"},
+        StopCase{"direction_output_outside", nullptr, func_8004ACB4, {cam, cam + 16, 0x00000010u, 0},
+                 "func_8004ACB4: record outside RDRAM at 0x00000010\n$"},
+        StopCase{"direction_point_outside", nullptr, func_8004ACB4, {0x00000020u, cam, cam, 0},
+                 "func_8004ACB4: record outside RDRAM at 0x00000020\n$"},
+        StopCase{"direction_matrix_outside", nullptr, func_8004A7E8, {cam, 0x7FFFFFE0u, cam, 0},
+                 "func_8004A7E8: record outside RDRAM at 0x7FFFFFE0\n$"}),
     [](const auto& info) { return info.param.name; });
 
 // NaNs in what the records hold or in the step run through every routine
@@ -125,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct NanCase {
     const char* name;
     std::function<void(CameraTest&, std::uint32_t)> plant;
+    bool hands_over = false;  // a NaN fraction is not below the end: the blend ends
 };
 
 class Nans : public CameraTest, public ::testing::WithParamInterface<NanCase> {
@@ -149,7 +203,7 @@ TEST_P(Nans, RunThroughAFrame) {
         ctx.f[12].fl = i == 0 ? 0.02f : 0.03f;
         call(func_8004ABF0);
     }
-    EXPECT_EQ(current(), c);
+    EXPECT_EQ(current(), k.hands_over ? read_u32(c + CameraRecord::blend_destination) : c);
 }
 
 const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -176,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nans(t).set_kind(c, CameraRecord::kind_blend, 1);
                     nans(t).set_field(c, CameraRecord::blend_delay, nan);
                     nans(t).set_field(c, CameraRecord::blend_elapsed, nan);
-                }},
+                },
+                true},
         NanCase{"orbit_angles_and_radius",
                 [](CameraTest& t, std::uint32_t c) {
                     nans(t).set_kind(c, 5, CameraRecord::mode_orbit);

@@ -67,10 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlendClock,
                                            ClockCase{"negative_delay_runs_the_blend", -1.0f, 0.5f, 0.25f, -1.0f, 0.75f}),
                          [](const auto& info) { return info.param.name; });
 
+// The cameras aimed, in order: the aim's tail splits each camera's matrix.
 std::vector<std::uint32_t> aimed(const translated::testing::StandIns& s) {
     std::vector<std::uint32_t> out;
     for (const auto& c : s.log()) {
-        if (c.name == "aim") out.push_back(c.a[1]);
+        if (c.name == "to_angles" && c.a[1] == c.a[0] - CameraRecord::matrix + CameraRecord::position) {
+            out.push_back(c.a[0] - CameraRecord::matrix);
+        }
     }
     return out;
 }
@@ -79,8 +82,6 @@ TEST_F(Driver, EveryCameraInUseIsPlacedThenAimedPresetsFirst) {
     for (std::uint32_t c : {special(2), preset(4), preset(0), special(0)}) set_flags(c, CameraRecord::flag_in_use);
     frame(0.02f);
     EXPECT_EQ(aimed(stand_ins), (std::vector<std::uint32_t>{preset(0), preset(4), special(0), special(2)}));
-    EXPECT_EQ(stand_ins.log().back().name, "look");
-    EXPECT_EQ(stand_ins.log().back().a[0], current());
 }
 
 TEST_F(Driver, WhenTheMissionIsOverOnlyTheCurrentCameraMovesAndNoClockRuns) {
@@ -100,7 +101,7 @@ TEST_F(Driver, AnInactiveViewStillLooksAroundAndChecksTheLineOfSight) {
     set_flags(preset(2), CameraRecord::flag_in_use);
     set_flags(current(), CameraRecord::flag_line_of_sight);
     frame(0.02f);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"look", "terrain"})) << "no placement, no aim";
+    EXPECT_EQ(calls(), std::vector<std::string>{"terrain"}) << "no placement, no aim";
 }
 
 TEST_F(Driver, AWatchListWhoseTaskEndedTurnsItsCameraFreeOnce) {
@@ -157,7 +158,7 @@ TEST_P(Switch, FollowsTheCopyAndSpeedRulesOfEachBank) {
     set_matrix(o + CameraRecord::matrix, glm::dmat3(0, 1, 0, -1, 0, 0, 0, 0, 1), {10, 20, 30});
     set_vec(n + CameraRecord::position, {-1, -2, -3});
     set_flags(n, k.flags);
-    // A kind without a placement of its own: the copied matrix stays to be seen.
+    // A kind without a placement of its own, whose aim rebuilds the matrix from the position.
     set_kind(n, 5, 0);
     set_field(n, CameraRecord::speed, 9.0f);
     set_field(n, CameraRecord::gain, 8.0f);
@@ -168,8 +169,8 @@ TEST_P(Switch, FollowsTheCopyAndSpeedRulesOfEachBank) {
     EXPECT_EQ(read_u16(o + CameraRecord::flags) & CameraRecord::flag_in_use, 0u);
     EXPECT_EQ(read_u16(n + CameraRecord::flags), k.flags | CameraRecord::flag_in_use);
     if (k.copied) {
-        EXPECT_EQ(rotation(n + CameraRecord::matrix), rotation(o + CameraRecord::matrix));
         EXPECT_EQ(vec(n + CameraRecord::position), glm::dvec3(10, 20, 30)) << "the position is the copied translation";
+        EXPECT_EQ(vec(n + CameraRecord::translation), glm::dvec3(10, 20, 30)) << "and the aim rebuilt the matrix there";
     } else {
         EXPECT_EQ(vec(n + CameraRecord::position), glm::dvec3(-1, -2, -3));
     }
@@ -178,15 +179,7 @@ TEST_P(Switch, FollowsTheCopyAndSpeedRulesOfEachBank) {
     const auto& log = stand_ins.log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().name, "publish");
-    bool aimed = false;
-    for (const auto& c : log) {
-        if (c.name != "aim") continue;
-        aimed = true;
-        EXPECT_EQ(c.a[0], view);
-        EXPECT_EQ(c.a[1], n);
-        EXPECT_EQ(c.a[2], bits(k.step)) << "the bank's fixed step";
-    }
-    EXPECT_TRUE(aimed);
+    EXPECT_EQ(aimed(stand_ins), std::vector<std::uint32_t>{n});
 }
 
 INSTANTIATE_TEST_SUITE_P(

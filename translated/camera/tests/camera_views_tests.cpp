@@ -83,7 +83,7 @@ TEST_F(Views, AnInactiveViewKeepsItsCameraAndMatrixButTheDriverStillRuns) {
     ctx.f[12].fl = 0.02f;
     call(func_8004ABF0);
     EXPECT_EQ(read_bytes(view, CameraViewRecord::size), before);
-    EXPECT_EQ(calls(), std::vector<std::string>{"look"});
+    EXPECT_TRUE(calls().empty()) << "the look-around of a player that may not look around does nothing";
 }
 
 struct KeeperCase {
@@ -164,7 +164,7 @@ TEST_F(CameraTest, EveryCameraRoutineAnswersAtItsAddress) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
     }
-    EXPECT_EQ(translated::camera_functions().size(), 14u);
+    EXPECT_EQ(translated::camera_functions().size(), 20u);
 }
 
 }  // namespace

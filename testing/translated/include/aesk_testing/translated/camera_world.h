@@ -6,7 +6,8 @@
 // grows downward with a wall at a chosen x, spheres for the objects' models,
 // the missions overlay's angle and vector routines in one convention
 // (angles in radians: yaw about y, pitch about x, roll about z, the matrix
-// Ry Rx Rz), the screen size, and the aim and look-around, which only log.
+// Ry Rx Rz), the screen size, the overlay's state queries, and the end of a
+// scripted camera, which only logs.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,21 @@ struct CameraGameData {
     static constexpr float aux_default = 1.0f;
     static constexpr std::uint32_t viewport[4] = {320, 224, 160, 112};
     static constexpr std::uint32_t look_around_mask = 0x0020, alternate_mask = 0x0010;
+    static constexpr std::uint32_t distance_mask_a = 0x0100, distance_mask_b = 0x0200;
+    static constexpr double aim_blend_limit = 0.999;
+    static constexpr float aim_blend_cap = 1.0f, switch_period = 2.5f;
+    static constexpr double smallest_turn = 1e-4, smallest_roll = 2e-4;
+    static constexpr float point_look[3] = {0.5f, 1.0f, 1.0f};   // smallest distance, length, angle scale
+    static constexpr float matrix_look[3] = {0.25f, 1.0f, 0.5f};
+    static constexpr float blend_end = 0.999f;
+    static constexpr float default_limits[3] = {0.75f, -0.5f, 0.625f};  // yaw limit, pitch limit, pitch maximum
+    static constexpr float cockpit_limits[3] = {1.0f, -0.25f, 0.375f};  // of camera set 0; each set differs
+    static constexpr float yaw_rate = 1.5f, pitch_rate = 1.25f;
+    static constexpr float return_rates[4] = {0.5f, 0.75f, 1.0f, 0.25f};
+    static constexpr float forced_pitch = -0.125f;
+    static constexpr float mode2_distance_divisor = 4.0f, ramp_cap = 0.75f, set8_distance_scale = 0.5f;
+    static constexpr float matrix_direction[3] = {0.5f, 1.0f, 2.0f};  // threshold, numerator, multiplier
+    static constexpr float point_direction[3] = {0.25f, 1.0f, 57.29578f};
 };
 
 // Plants every value above, the math routines' constants, and player 0 at
@@ -60,6 +76,9 @@ public:
     std::uint32_t screen_width = 320, screen_height = 224;
     // Vectors shorter than this are left as they are by the normalisation.
     float shortest = 1e-6f;
+    // What the missions overlay's state queries answer.
+    std::uint32_t cockpit_query = 0, cockpit_second_query = 0;
+    std::int32_t cockpit_count = 0;
 
     float height(float x, float z) const { return ground.base + ground.slope_x * x + ground.slope_z * z; }
 
