@@ -309,6 +309,24 @@ bool SpirvSpecializer::evaluate(Work &work, std::vector<uint32_t> &output) const
             }
             break;
         }
+        case spv::OpCompositeConstruct: {
+            // A vector of one known boolean is known as that boolean: the
+            // work on it is done a component at a time.
+            const uint32_t *type = output.data() + instructions_[resultDefiners_[w[1]]].wordIndex;
+            const uint32_t *component = opcodeOf(type[0]) == spv::OpTypeVector
+                                      ? output.data() + instructions_[resultDefiners_[type[2]]].wordIndex
+                                      : nullptr;
+            bool same = component != nullptr && opcodeOf(component[0]) == spv::OpTypeBool;
+            for (uint32_t p = 4; same && p < wordCountOf(w[0]); ++p) {
+                same = values[w[p]].value == values[w[3]].value;
+            }
+            if (same && wordCountOf(w[0]) > 3) {
+                set(values[w[3]].value);
+            } else {
+                result = {variable, 0};
+            }
+            break;
+        }
         case spv::OpBitcast: set(a); break;
         case spv::OpIAdd: set(a + b); break;
         case spv::OpISub: set(a - b); break;

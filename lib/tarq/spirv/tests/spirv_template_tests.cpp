@@ -317,6 +317,8 @@ std::string blockModule(const BlockRow &row) {
 %uint = OpTypeInt 32 0
 %float = OpTypeFloat 32
 %bool = OpTypeBool
+%v2uint = OpTypeVector %uint 2
+%v2bool = OpTypeVector %bool 2
 %ptr_out = OpTypePointer Output %uint
 %ptr_fout = OpTypePointer Output %float
 %ptr_in = OpTypePointer Input %uint
@@ -423,6 +425,20 @@ OpReturn
 }
 const std::string emptyWaysAlike = emptyWays("%u1"), emptyWaysApart = emptyWays("%u2");
 
+// A selection of vectors on a vector of the key bit, or of the key bit and
+// the value.
+std::string vectorSelect(const char *second) {
+    return std::string(R"(%cv = OpCompositeConstruct %v2bool %kon )") + second + R"(
+%xv = OpCompositeConstruct %v2uint %x %x
+%tv = OpCompositeConstruct %v2uint %u3 %u2
+%v = OpSelect %v2uint %cv %xv %tv
+%e = OpCompositeExtract %uint %v 1
+OpStore %out %e
+OpReturn
+)";
+}
+const std::string vectorSelectOnKey = vectorSelect("%kon"), vectorSelectOnBoth = vectorSelect("%xon");
+
 size_t labels(const std::vector<uint32_t> &module) { return countOpcode(module, spv::OpLabel); }
 
 const BlockRow blockRows[] = {
@@ -466,6 +482,19 @@ const BlockRow blockRows[] = {
      [](const Names &n, const std::vector<uint32_t> &out) {
          EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
          EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("x")}));
+     }},
+    {"SelectionOnAVectorOfTheKeyBitTakesAWholeVector", "", vectorSelectOnKey.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
+         EXPECT_FALSE(defines(out, n.at("xv")));
+         const auto extracts = withOpcode(out, spv::OpCompositeExtract);
+         ASSERT_EQ(extracts.size(), 1u);
+         EXPECT_EQ(extracts[0].words[3], n.at("tv"));
+     }},
+    {"SelectionOnAVectorOfTwoBitsStays", "", vectorSelectOnBoth.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 1u);
+         EXPECT_TRUE(defines(out, n.at("xv")));
      }},
     {"UnusedPreciseWorkGoesWithItsDecoration", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n",
      preciseWork, 0,
