@@ -16,6 +16,8 @@
 
 #include <spirv/unified1/spirv.hpp>
 
+#include <algorithm>
+
 namespace Tarq {
 
 using namespace spirv_layout;
@@ -42,6 +44,34 @@ uint32_t nextLive(const std::vector<Block> &blocks, uint32_t block) {
 }
 
 } // namespace
+
+bool SpirvSpecializer::endsSelection(const Block &block, uint32_t opcode, const std::vector<uint32_t> &output,
+                                     uint32_t &mergePosition, uint32_t &position) const {
+    if (block.merge == none) {
+        return false;
+    }
+    mergePosition = instructions_[block.merge].wordIndex;
+    position = instructions_[block.terminator].wordIndex;
+    return opcodeOf(output[mergePosition]) == spv::OpSelectionMerge && opcodeOf(output[position]) == opcode;
+}
+
+void SpirvSpecializer::endSelection(Work &work, std::vector<uint32_t> &output, uint32_t block, uint32_t target) const {
+    Block &header = work.blockList[block];
+    const uint32_t position = instructions_[header.terminator].wordIndex;
+    const uint32_t condition = output[position + 1];
+    const uint32_t end = position + wordCountOf(output[position]);
+    const uint32_t merge = blockNamed(work.blockList, work.blockOf, output[instructions_[header.merge].wordIndex + 1]);
+    removeInstruction(output, header.merge);
+    header.merge = none;
+    if (merge != none) {
+        --work.mergeNames[merge];
+    }
+    output[position] = (2u << 16) | spv::OpBranch;
+    output[position + 1] = target;
+    std::fill(output.begin() + position + 2, output.begin() + end, removed);
+    work.released.push_back(condition);
+    releaseUses(work, output, work.released);
+}
 
 void SpirvSpecializer::simplifyBlocks(Work &work, std::vector<uint32_t> &output) const {
     if (!collectBlocks(work, output)) {
@@ -127,13 +157,8 @@ bool SpirvSpecializer::collectBlocks(Work &work, const std::vector<uint32_t> &ou
 }
 
 bool SpirvSpecializer::collapseSwitch(Work &work, std::vector<uint32_t> &output, uint32_t block) const {
-    Block &header = work.blockList[block];
-    if (header.merge == none) {
-        return false;
-    }
-    const uint32_t mergePosition = instructions_[header.merge].wordIndex;
-    const uint32_t position = instructions_[header.terminator].wordIndex;
-    if (opcodeOf(output[mergePosition]) != spv::OpSelectionMerge || opcodeOf(output[position]) != spv::OpSwitch ||
+    uint32_t mergePosition = 0, position = 0;
+    if (!endsSelection(work.blockList[block], spv::OpSwitch, output, mergePosition, position) ||
         wordCountOf(output[position]) != 3) {
         return false;
     }
@@ -172,27 +197,14 @@ bool SpirvSpecializer::collapseSwitch(Work &work, std::vector<uint32_t> &output,
     if (!through) {
         return false;
     }
-    const uint32_t selector = output[position + 1];
-    removeInstruction(output, header.merge);
-    header.merge = none;
-    --work.mergeNames[merge];
-    output[position] = (2u << 16) | spv::OpBranch;
-    output[position + 1] = target;
-    output[position + 2] = removed;
-    work.released.push_back(selector);
-    releaseUses(work, output, work.released);
+    endSelection(work, output, block, target);
     return true;
 }
 
 bool SpirvSpecializer::collapseEmptySelection(Work &work, std::vector<uint32_t> &output, uint32_t block) const {
-    Block &header = work.blockList[block];
-    if (header.merge == none) {
-        return false;
-    }
-    const uint32_t mergePosition = instructions_[header.merge].wordIndex;
-    const uint32_t position = instructions_[header.terminator].wordIndex;
-    if (opcodeOf(output[mergePosition]) != spv::OpSelectionMerge ||
-        opcodeOf(output[position]) != spv::OpBranchConditional) {
+    const Block &header = work.blockList[block];
+    uint32_t mergePosition = 0, position = 0;
+    if (!endsSelection(header, spv::OpBranchConditional, output, mergePosition, position)) {
         return false;
     }
     const uint32_t mergeLabel = output[mergePosition + 1];
@@ -283,14 +295,6 @@ bool SpirvSpecializer::collapseEmptySelection(Work &work, std::vector<uint32_t> 
     }
     releaseUses(work, output, work.phiDropped);
 
-    const uint32_t condition = output[position + 1];
-    const uint32_t end = position + wordCountOf(output[position]);
-    removeInstruction(output, header.merge);
-    header.merge = none;
-    --work.mergeNames[merge];
-    output[position] = (2u << 16) | spv::OpBranch;
-    output[position + 1] = mergeLabel;
-    std::fill(output.begin() + position + 2, output.begin() + end, removed);
     // Two references from the header or its ways become one.
     --work.predecessors[merge];
     for (const uint32_t way : emptied) {
@@ -300,8 +304,7 @@ bool SpirvSpecializer::collapseEmptySelection(Work &work, std::vector<uint32_t> 
             work.blockList[way].live = false;
         }
     }
-    work.released.push_back(condition);
-    releaseUses(work, output, work.released);
+    endSelection(work, output, block, mergeLabel);
     return true;
 }
 

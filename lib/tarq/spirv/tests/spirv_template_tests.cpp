@@ -86,6 +86,19 @@ void expectOneBlock(const std::vector<uint32_t> &module) {
     }
 }
 
+void expectOneBlockStoring(const std::vector<uint32_t> &module, uint32_t value) {
+    expectOneBlock(module);
+    EXPECT_EQ(storedValues(module), (std::vector<uint32_t>{value}));
+}
+
+// One selection left, on `condition`, and no instruction with `gone`.
+void expectOneBranchOn(const std::vector<uint32_t> &module, uint32_t condition, uint32_t gone) {
+    EXPECT_EQ(countOpcode(module, gone), 0u) << Tarq::spirv::opcodeName(gone);
+    const auto branches = withOpcode(module, spv::OpBranchConditional);
+    ASSERT_EQ(branches.size(), 1u);
+    EXPECT_EQ(branches[0].words[1], condition);
+}
+
 const SpecializeRow specializeRows[] = {
     {"UndeclaredSpecIdIsIgnored", "branches", {{2, {5}}, {4, {8}}, {3, {1, 2, 3}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) { EXPECT_EQ(out, specialized(t, {{4, {8}}})); }},
@@ -129,8 +142,7 @@ const SpecializeRow specializeRows[] = {
          EXPECT_TRUE(defines(out, names.at("tint")));
          // Both branches folded: the function is one block, and the OpPhi
          // gave way to the value of the side taken.
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("tint")}));
+         expectOneBlockStoring(out, names.at("tint"));
      }},
     {"KnownBranchTakesTheFalseSide", "branches", flagsAndMode(0xFFFFFFF7, 5), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
@@ -138,8 +150,7 @@ const SpecializeRow specializeRows[] = {
          EXPECT_FALSE(defines(out, names.at("then")));
          EXPECT_FALSE(defines(out, names.at("tint")));
          EXPECT_EQ(countOpcode(out, spv::OpVectorShuffle), 0u);
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("blue")}));
+         expectOneBlockStoring(out, names.at("blue"));
      }},
     {"SwitchMatchingNoCaseTakesTheDefault", "branches", flagsAndMode(0, 2), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
@@ -147,8 +158,7 @@ const SpecializeRow specializeRows[] = {
          EXPECT_FALSE(defines(out, names.at("case0")));
          EXPECT_FALSE(defines(out, names.at("case1")));
          // The stores of the removed cases went with their blocks.
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("red")}));
+         expectOneBlockStoring(out, names.at("red"));
          // The selector's computation had no other use.
          EXPECT_FALSE(defines(out, names.at("sel")));
      }},
@@ -157,8 +167,7 @@ const SpecializeRow specializeRows[] = {
          const auto names = t.names();
          EXPECT_FALSE(defines(out, names.at("default")));
          EXPECT_FALSE(defines(out, names.at("case0")));
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("blue")}));
+         expectOneBlockStoring(out, names.at("blue"));
          // The colour that only case 0 stored is no longer computed.
          EXPECT_FALSE(defines(out, names.at("colour")));
      }},
@@ -167,16 +176,14 @@ const SpecializeRow specializeRows[] = {
          const auto names = t.names();
          EXPECT_FALSE(defines(out, names.at("t")));
          EXPECT_FALSE(defines(out, names.at("b")));
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("u1")}));
+         expectOneBlockStoring(out, names.at("u1"));
      }},
     {"PhiTrimmedAfterEvaluation", "phi_after", {{4, {0}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
          EXPECT_FALSE(defines(out, names.at("x")));
          EXPECT_FALSE(defines(out, names.at("y")));
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{names.at("u2")}));
+         expectOneBlockStoring(out, names.at("u2"));
      }},
     {"FoldedSwitchKeepsItsConstant", "switch_after_branch", {{4, {0}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
@@ -361,37 +368,17 @@ OpDecorate %k SpecId 0
 
 using Names = std::map<std::string, uint32_t>;
 
-const char *const andOfKeyAndValue = R"(%c = OpLogicalAnd %bool %xon %kon
-OpSelectionMerge %m None
-OpBranchConditional %c %t %m
-%t = OpLabel
-OpStore %out %u2
-OpBranch %m
-%m = OpLabel
-OpReturn
-)";
-const char *const orOfKeyAndValue = R"(%c = OpLogicalOr %bool %kon %xon
-OpSelectionMerge %m None
-OpBranchConditional %c %t %m
-%t = OpLabel
-OpStore %out %u2
-OpBranch %m
-%m = OpLabel
-OpReturn
-)";
+// The end of a body: `value` stored to `target` where `condition` holds.
+std::string storeWhere(const char *condition, const char *target, const char *value) {
+    return std::string("OpSelectionMerge %m None\nOpBranchConditional ") + condition + " %t %m\n%t = OpLabel\nOpStore " +
+           target + " " + value + "\nOpBranch %m\n%m = OpLabel\nOpReturn\n";
+}
+const std::string andOfKeyAndValue = "%c = OpLogicalAnd %bool %xon %kon\n" + storeWhere("%c", "%out", "%u2"),
+                  orOfKeyAndValue = "%c = OpLogicalOr %bool %kon %xon\n" + storeWhere("%c", "%out", "%u2");
 const char *const selectOnKey = "%v = OpSelect %uint %kon %x %u3\nOpStore %out %v\nOpReturn\n";
 // Derivatives of precise work, needed only where the key bit is set.
-const char *const preciseWork = R"(%fx = OpConvertUToF %float %x
-%fm = OpFMul %float %fx %fx
-%d = OpDPdx %float %fm
-OpSelectionMerge %m None
-OpBranchConditional %kon %t %m
-%t = OpLabel
-OpStore %fout %d
-OpBranch %m
-%m = OpLabel
-OpReturn
-)";
+const std::string preciseWork = "%fx = OpConvertUToF %float %x\n%fm = OpFMul %float %fx %fx\n%d = OpDPdx %float %fm\n" +
+                                storeWhere("%kon", "%fout", "%d");
 // A switch left with its default, around a selection: with `break` set, one
 // way of the selection leaves the switch early.
 std::string switchAround(bool withBreak) {
@@ -442,29 +429,22 @@ const std::string vectorSelectOnKey = vectorSelect("%kon"), vectorSelectOnBoth =
 size_t labels(const std::vector<uint32_t> &module) { return countOpcode(module, spv::OpLabel); }
 
 const BlockRow blockRows[] = {
-    {"AndWithAKnownFalseIsFalse", "", andOfKeyAndValue, 0,
+    {"AndWithAKnownFalseIsFalse", "", andOfKeyAndValue.c_str(), 0,
      [](const Names &, const std::vector<uint32_t> &out) {
          expectOneBlock(out);
          EXPECT_EQ(countOpcode(out, spv::OpStore), 0u);
      }},
-    {"AndWithAKnownTrueIsTheOther", "", andOfKeyAndValue, 1,
+    {"AndWithAKnownTrueIsTheOther", "", andOfKeyAndValue.c_str(), 1,
      [](const Names &n, const std::vector<uint32_t> &out) {
-         EXPECT_EQ(countOpcode(out, spv::OpLogicalAnd), 0u);
-         const auto branches = withOpcode(out, spv::OpBranchConditional);
-         ASSERT_EQ(branches.size(), 1u);
-         EXPECT_EQ(branches[0].words[1], n.at("xon"));
+         expectOneBranchOn(out, n.at("xon"), spv::OpLogicalAnd);
      }},
-    {"OrWithAKnownTrueIsTrue", "", orOfKeyAndValue, 1,
+    {"OrWithAKnownTrueIsTrue", "", orOfKeyAndValue.c_str(), 1,
      [](const Names &n, const std::vector<uint32_t> &out) {
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("u2")}));
+         expectOneBlockStoring(out, n.at("u2"));
      }},
-    {"OrWithAKnownFalseIsTheOther", "", orOfKeyAndValue, 0,
+    {"OrWithAKnownFalseIsTheOther", "", orOfKeyAndValue.c_str(), 0,
      [](const Names &n, const std::vector<uint32_t> &out) {
-         EXPECT_EQ(countOpcode(out, spv::OpLogicalOr), 0u);
-         const auto branches = withOpcode(out, spv::OpBranchConditional);
-         ASSERT_EQ(branches.size(), 1u);
-         EXPECT_EQ(branches[0].words[1], n.at("xon"));
+         expectOneBranchOn(out, n.at("xon"), spv::OpLogicalOr);
      }},
     {"SelectionOnAKnownConditionTakesTheTrueValue", "", selectOnKey, 1,
      [](const Names &n, const std::vector<uint32_t> &out) {
@@ -497,7 +477,7 @@ const BlockRow blockRows[] = {
          EXPECT_TRUE(defines(out, n.at("xv")));
      }},
     {"UnusedPreciseWorkGoesWithItsDecoration", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n",
-     preciseWork, 0,
+     preciseWork.c_str(), 0,
      [](const Names &n, const std::vector<uint32_t> &out) {
          for (const char *id : {"fx", "fm", "d", "x"}) {
              EXPECT_FALSE(defines(out, n.at(id))) << id;
@@ -507,7 +487,7 @@ const BlockRow blockRows[] = {
          }
          expectOneBlock(out);
      }},
-    {"UsedPreciseWorkStaysDecorated", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n", preciseWork, 1,
+    {"UsedPreciseWorkStaysDecorated", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n", preciseWork.c_str(), 1,
      [](const Names &n, const std::vector<uint32_t> &out) {
          EXPECT_TRUE(defines(out, n.at("d")));
          size_t precise = 0;
@@ -534,8 +514,7 @@ const BlockRow blockRows[] = {
      }},
     {"EmptyWaysBringingOneValueGo", "", emptyWaysAlike.c_str(), 0,
      [](const Names &n, const std::vector<uint32_t> &out) {
-         expectOneBlock(out);
-         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("u1")}));
+         expectOneBlockStoring(out, n.at("u1"));
      }},
     {"EmptyWaysBringingTwoValuesStay", "", emptyWaysApart.c_str(), 0,
      [](const Names &n, const std::vector<uint32_t> &out) {

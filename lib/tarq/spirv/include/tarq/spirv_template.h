@@ -24,6 +24,10 @@
 
 namespace Tarq {
 
+namespace spirv_work {
+struct Block;
+}
+
 class SpirvSpecializer {
 public:
     static constexpr uint32_t none = 0xFFFFFFFFu;
@@ -110,6 +114,11 @@ private:
     bool collapseSwitch(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
     bool collapseEmptySelection(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
     bool mergeFollowers(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
+    void endSelection(Work &work, std::vector<uint32_t> &output, uint32_t block, uint32_t target) const;
+    // Whether the block ends in an OpSelectionMerge and a terminator with
+    // `opcode`, and where their words are.
+    bool endsSelection(const spirv_work::Block &block, uint32_t opcode, const std::vector<uint32_t> &output,
+                       uint32_t &mergePosition, uint32_t &position) const;
     bool isRemoved(const std::vector<uint32_t> &output, uint32_t index) const {
         return output[instructions_[index].wordIndex] == none;
     }
