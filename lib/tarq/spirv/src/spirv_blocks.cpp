@@ -212,6 +212,9 @@ bool SpirvSpecializer::collapseEmptySelection(Work &work, std::vector<uint32_t> 
     if (merge == none) {
         return false;
     }
+    if (isRemoved(output, header.label)) {
+        return false;
+    }
     const uint32_t headerLabel = output[instructions_[header.label].wordIndex + 1];
     // Each way: the merge block itself, or a block of nothing but a branch
     // to it that only this header reaches. Its parent in the merge block's
@@ -322,6 +325,12 @@ bool SpirvSpecializer::mergeFollowers(Work &work, std::vector<uint32_t> &output,
             break;
         }
         Block &second = work.blockList[follower];
+        // A malformed module may have lost a label to the uses released.
+        if (isRemoved(output, first.label) || isRemoved(output, second.label)) {
+            break;
+        }
+        const uint32_t firstLabel = output[instructions_[first.label].wordIndex + 1];
+        const uint32_t secondLabel = output[instructions_[second.label].wordIndex + 1];
         // Its OpPhi instructions have one pair each, from this block.
         bool onePair = true;
         for (uint32_t index = second.label + 1; onePair && index < second.terminator; ++index) {
@@ -339,8 +348,6 @@ bool SpirvSpecializer::mergeFollowers(Work &work, std::vector<uint32_t> &output,
                 replaceResult(work, output, index, i[3]);
             }
         }
-        const uint32_t firstLabel = output[instructions_[first.label].wordIndex + 1];
-        const uint32_t secondLabel = output[instructions_[second.label].wordIndex + 1];
         removeInstruction(output, first.terminator);
         removeInstruction(output, second.label);
         // OpPhi instructions further on name the joined block by its first label.

@@ -57,6 +57,11 @@ Decision decide(const std::vector<ConstantValue> &values, uint32_t opcode, const
 
 void SpirvSpecializer::removeInstruction(std::vector<uint32_t> &output, uint32_t index) const {
     const uint32_t position = instructions_[index].wordIndex;
+    // Gone already (a malformed module can name one instruction twice): its
+    // first word no longer gives its length.
+    if (output[position] == removed) {
+        return;
+    }
     const uint32_t count = std::max<uint32_t>(wordCountOf(output[position]), 1);
     std::fill_n(output.begin() + position, count, removed);
 }
