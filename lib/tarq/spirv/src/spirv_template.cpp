@@ -1,6 +1,7 @@
 #include "tarq/spirv_template.h"
 
 #include "spirv_layouts.h"
+#include "spirv_work.h"
 #include "tarq/spirv_opcodes.h"
 
 #include <spirv/unified1/spirv.hpp>
@@ -11,35 +12,56 @@
 namespace Tarq {
 
 using namespace spirv_layout;
+using namespace spirv_work;
 
 namespace {
 
 constexpr uint32_t headerWords = 5;
-constexpr uint32_t removed = SpirvSpecializer::none;
 
-enum : uint32_t { unsolved = 0, known = 1, variable = 2 };
-
-struct ConstantValue {
-    uint32_t state = unsolved;
-    uint32_t value = 0;
+// What a `&&`, `||` or selection yields when its known operands decide it:
+// one of its operands (by id), a known value, or neither.
+struct Decision {
+    uint32_t operand = SpirvSpecializer::none;
+    uint32_t value = SpirvSpecializer::none;
 };
+
+Decision decide(const std::vector<ConstantValue> &values, uint32_t opcode, const uint32_t *w) {
+    Decision d;
+    if (opcode == spv::OpSelect) {
+        const ConstantValue &condition = values[w[3]];
+        if (w[4] == w[5]) {
+            d.operand = w[4];
+        } else if (condition.state == known) {
+            d.operand = condition.value != 0 ? w[4] : w[5];
+        }
+        if (d.operand != SpirvSpecializer::none && values[d.operand].state == unsolved) {
+            d.operand = SpirvSpecializer::none;
+        }
+        return d;
+    }
+    const ConstantValue &a = values[w[3]], &b = values[w[4]];
+    // The value that decides alone: false for `&&`, true for `||`.
+    const uint32_t decisive = opcode == spv::OpLogicalOr ? 1 : 0;
+    if ((a.state == known && (a.value != 0) == (decisive != 0)) ||
+        (b.state == known && (b.value != 0) == (decisive != 0))) {
+        d.value = decisive;
+    } else if (a.state == known && b.state != unsolved) {
+        d.operand = w[4];
+    } else if (b.state == known && a.state != unsolved) {
+        d.operand = w[3];
+    }
+    return d;
+}
 
 } // namespace
 
-// Per-thread working state, kept from call to call so that a thread stops
-// allocating once its lists have grown to the largest template.
-struct SpirvSpecializer::Work {
-    std::vector<ConstantValue> constantValues;
-    std::vector<uint32_t> remainingInDegree;
-    std::vector<uint32_t> useCount;
-    std::vector<uint32_t> released;     // ids losing a use
-    std::vector<uint32_t> phiDropped;   // values of trimmed OpPhi pairs
-    std::vector<uint32_t> blocks;       // labels losing a reference
-    std::vector<uint32_t> blockOperands; // operands of instructions removed with a block
-};
-
 void SpirvSpecializer::removeInstruction(std::vector<uint32_t> &output, uint32_t index) const {
     const uint32_t position = instructions_[index].wordIndex;
+    // Gone already (a malformed module can name one instruction twice): its
+    // first word no longer gives its length.
+    if (output[position] == removed) {
+        return;
+    }
     const uint32_t count = std::max<uint32_t>(wordCountOf(output[position]), 1);
     std::fill_n(output.begin() + position, count, removed);
 }
@@ -54,11 +76,22 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
     work.constantValues.assign(resultDefiners_.size(), ConstantValue{});
     work.remainingInDegree.assign(inDegree_.begin(), inDegree_.end());
     work.useCount.assign(outDegree_.begin(), outDegree_.end());
+    work.replacement.assign(resultDefiners_.size(), none);
+    work.replaced = false;
     output.assign(moduleWords_, moduleWords_ + wordCount_);
+    // A decoration is no use: what only decorations name may go, and its
+    // decorations with it.
+    for (const uint32_t decoration : decorations_) {
+        const uint32_t target = resultDefiners_[moduleWords_[instructions_[decoration].wordIndex + 1]];
+        if (work.useCount[target] > 0) {
+            --work.useCount[target];
+        }
+    }
     // Every id pushed on a worklist is a use along one edge, a folded
-    // condition or the switch constant, and each instruction goes once: with
-    // room for all of them, no later call on this template grows a list.
-    const size_t worklist = edges_.size() + instructions_.size() + 1;
+    // condition or selector, or the switch constant, and each instruction
+    // goes once: with room for all of them, no later call on this template
+    // grows a list.
+    const size_t worklist = edges_.size() + 2 * instructions_.size() + 1;
     for (std::vector<uint32_t> *list : {&work.released, &work.phiDropped, &work.blocks, &work.blockOperands}) {
         list->reserve(worklist);
     }
@@ -98,17 +131,9 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
     }
 
     if (optimize) {
+        removeUnused(work, output);
         if (!evaluate(work, output)) {
             return false;
-        }
-        for (const uint32_t decoration : decorations_) {
-            if (isRemoved(output, decoration)) {
-                continue;
-            }
-            const uint32_t target = resultDefiners_[output[instructions_[decoration].wordIndex + 1]];
-            if (isRemoved(output, target)) {
-                removeInstruction(output, decoration);
-            }
         }
     }
 
@@ -116,6 +141,19 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
     for (const uint32_t phi : phis_) {
         if (!isRemoved(output, phi) && !resolvePhi(work, output, phi)) {
             return false;
+        }
+    }
+
+    if (optimize) {
+        simplifyBlocks(work, output);
+    }
+    for (const uint32_t decoration : decorations_) {
+        if (isRemoved(output, decoration)) {
+            continue;
+        }
+        const uint32_t target = resultDefiners_[output[instructions_[decoration].wordIndex + 1]];
+        if (isRemoved(output, target)) {
+            removeInstruction(output, decoration);
         }
     }
 
@@ -134,6 +172,20 @@ bool SpirvSpecializer::specialize(const SpecConstant *constants, uint32_t count,
         const uint32_t words = wordCountOf(first);
         if (words == 0) {
             continue;
+        }
+        if (work.replaced && opcode != spv::OpDecorate && opcode != spv::OpMemberDecorate) {
+            uint32_t *w = output.data() + entry.wordIndex;
+            if (opcode == spv::OpPhi) {
+                // Values and parents alike: a parent may be a joined block.
+                for (uint32_t p = 3; p < words; ++p) {
+                    w[p] = current(work.replacement, w[p]);
+                }
+            } else {
+                forEachIdOperand(w, words, [&](uint32_t p) {
+                    w[p] = current(work.replacement, w[p]);
+                    return true;
+                });
+            }
         }
         std::copy(output.begin() + entry.wordIndex, output.begin() + entry.wordIndex + words, output.begin() + write);
         write += words;
@@ -160,6 +212,19 @@ bool SpirvSpecializer::evaluate(Work &work, std::vector<uint32_t> &output) const
         }
         const uint32_t *w = output.data() + position;
         ConstantValue &result = values[w[spirv::opcodeHasType(opcode) ? 2 : 1]];
+
+        if (opcode == spv::OpSelect || opcode == spv::OpLogicalAnd || opcode == spv::OpLogicalOr) {
+            const Decision decision = decide(values, opcode, w);
+            if (decision.operand != none) {
+                result = values[decision.operand];
+                replaceResult(work, output, index, decision.operand);
+                continue;
+            }
+            if (decision.value != none) {
+                result = {known, decision.value};
+                continue;
+            }
+        }
 
         bool isVariable = false;
         auto check = [&](uint32_t operandPosition, bool unsolvedAllowed) {
@@ -244,6 +309,24 @@ bool SpirvSpecializer::evaluate(Work &work, std::vector<uint32_t> &output) const
             const uint32_t *type = moduleWords_ + instructions_[resultDefiners_[w[1]]].wordIndex;
             if (opcodeOf(type[0]) == spv::OpTypeInt && type[2] == 32) {
                 set(w[3]);
+            } else {
+                result = {variable, 0};
+            }
+            break;
+        }
+        case spv::OpCompositeConstruct: {
+            // A vector of one known boolean is known as that boolean: the
+            // work on it is done a component at a time.
+            const uint32_t *type = output.data() + instructions_[resultDefiners_[w[1]]].wordIndex;
+            const uint32_t *component = opcodeOf(type[0]) == spv::OpTypeVector
+                                      ? output.data() + instructions_[resultDefiners_[type[2]]].wordIndex
+                                      : nullptr;
+            bool same = component != nullptr && opcodeOf(component[0]) == spv::OpTypeBool;
+            for (uint32_t p = 4; same && p < wordCountOf(w[0]); ++p) {
+                same = values[w[p]].value == values[w[3]].value;
+            }
+            if (same && wordCountOf(w[0]) > 3) {
+                set(values[w[3]].value);
             } else {
                 result = {variable, 0};
             }
@@ -422,7 +505,7 @@ bool SpirvSpecializer::resolvePhi(Work &work, std::vector<uint32_t> &output, uin
 
 void SpirvSpecializer::releaseUses(Work &work, std::vector<uint32_t> &output, std::vector<uint32_t> &ids) const {
     while (!ids.empty()) {
-        const uint32_t id = ids.back();
+        const uint32_t id = current(work.replacement, ids.back());
         ids.pop_back();
         const uint32_t definer = id < resultDefiners_.size() ? resultDefiners_[id] : none;
         if (definer == none || isRemoved(output, definer) || work.useCount[definer] == 0) {
@@ -438,6 +521,52 @@ void SpirvSpecializer::releaseUses(Work &work, std::vector<uint32_t> &output, st
         });
         removeInstruction(output, definer);
     }
+}
+
+void SpirvSpecializer::removeUnused(Work &work, std::vector<uint32_t> &output) const {
+    for (uint32_t index = 0; index < instructions_.size(); ++index) {
+        const uint32_t *w = output.data() + instructions_[index].wordIndex;
+        if (w[0] == removed || work.useCount[index] != 0) {
+            continue;
+        }
+        // Labels and functions are not values, and a call may do more than
+        // give its result.
+        const uint32_t opcode = opcodeOf(w[0]);
+        if (!spirv::opcodeHasResult(opcode) || opcode == spv::OpLabel || opcode == spv::OpFunction ||
+            opcode == spv::OpFunctionParameter || opcode == spv::OpFunctionCall) {
+            continue;
+        }
+        forEachIdOperand(w, wordCountOf(w[0]), [&](uint32_t p) {
+            work.released.push_back(w[p]);
+            return true;
+        });
+        removeInstruction(output, index);
+        releaseUses(work, output, work.released);
+    }
+}
+
+void SpirvSpecializer::replaceResult(Work &work, std::vector<uint32_t> &output, uint32_t index, uint32_t with) const {
+    const uint32_t *w = output.data() + instructions_[index].wordIndex;
+    const uint32_t opcode = opcodeOf(w[0]);
+    const uint32_t result = w[spirv::opcodeHasType(opcode) ? 2 : 1];
+    const uint32_t target = current(work.replacement, with);
+    if (target == result) {
+        return;
+    }
+    // The uses of the result become uses of its replacement; the
+    // instruction's own uses of its operands go with it.
+    const uint32_t definer = target < resultDefiners_.size() ? resultDefiners_[target] : none;
+    if (definer != none) {
+        work.useCount[definer] += work.useCount[index];
+    }
+    work.replacement[result] = target;
+    work.replaced = true;
+    forEachIdOperand(w, wordCountOf(w[0]), [&](uint32_t p) {
+        work.released.push_back(w[p]);
+        return true;
+    });
+    removeInstruction(output, index);
+    releaseUses(work, output, work.released);
 }
 
 void SpirvSpecializer::dropBlockReference(Work &work, std::vector<uint32_t> &output, uint32_t labelId) const {

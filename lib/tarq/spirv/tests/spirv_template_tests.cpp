@@ -69,6 +69,36 @@ void patchConstant(std::vector<uint32_t> &module, uint32_t id, uint32_t value) {
 
 const Constants flagsAndMode(uint32_t flags, uint32_t mode) { return {{4, {flags}}, {0, {mode}}}; }
 
+// The values that the module's OpStore instructions store, in order.
+std::vector<uint32_t> storedValues(const std::vector<uint32_t> &module) {
+    std::vector<uint32_t> values;
+    for (const Instruction &i : withOpcode(module, spv::OpStore)) {
+        values.push_back(i.words[2]);
+    }
+    return values;
+}
+
+// Nothing left to choose: one block, nothing in it but straight-line work.
+void expectOneBlock(const std::vector<uint32_t> &module) {
+    EXPECT_EQ(countOpcode(module, spv::OpLabel), 1u);
+    for (const uint32_t opcode : {spv::OpSelectionMerge, spv::OpBranchConditional, spv::OpSwitch, spv::OpPhi}) {
+        EXPECT_EQ(countOpcode(module, opcode), 0u) << Tarq::spirv::opcodeName(opcode);
+    }
+}
+
+void expectOneBlockStoring(const std::vector<uint32_t> &module, uint32_t value) {
+    expectOneBlock(module);
+    EXPECT_EQ(storedValues(module), (std::vector<uint32_t>{value}));
+}
+
+// One selection left, on `condition`, and no instruction with `gone`.
+void expectOneBranchOn(const std::vector<uint32_t> &module, uint32_t condition, uint32_t gone) {
+    EXPECT_EQ(countOpcode(module, gone), 0u) << Tarq::spirv::opcodeName(gone);
+    const auto branches = withOpcode(module, spv::OpBranchConditional);
+    ASSERT_EQ(branches.size(), 1u);
+    EXPECT_EQ(branches[0].words[1], condition);
+}
+
 const SpecializeRow specializeRows[] = {
     {"UndeclaredSpecIdIsIgnored", "branches", {{2, {5}}, {4, {8}}, {3, {1, 2, 3}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) { EXPECT_EQ(out, specialized(t, {{4, {8}}})); }},
@@ -108,80 +138,52 @@ const SpecializeRow specializeRows[] = {
     {"KnownBranchTakesTheTrueSide", "branches", flagsAndMode(8, 4), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
-         EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 0u);
          EXPECT_FALSE(defines(out, names.at("else")));
-         EXPECT_TRUE(defines(out, names.at("then")));
-         EXPECT_TRUE(defines(out, names.at("merge")));
-         // The entry block ends in one OpBranch to the true side, its
-         // OpSelectionMerge gone; the switch keeps its own.
-         const auto instructions = instructionsOf(out);
-         const auto entry = std::find_if(instructions.begin(), instructions.end(),
-                                         [](const Instruction &i) { return i.opcode == spv::OpLabel; });
-         auto after = std::find_if(entry + 1, instructions.end(),
-                                   [](const Instruction &i) { return i.opcode >= spv::OpSelectionMerge; });
-         ASSERT_NE(after, instructions.end());
-         EXPECT_EQ(after->words, (std::vector<uint32_t>{0x000200F9, names.at("then")}));
-         EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 1u);
-         // The OpPhi lost the pair of the removed block.
-         const auto phi = withOpcode(out, spv::OpPhi);
-         ASSERT_EQ(phi.size(), 1u);
-         EXPECT_EQ(phi[0].words.size(), 5u);
-         EXPECT_EQ(phi[0].words[3], names.at("tint"));
+         EXPECT_TRUE(defines(out, names.at("tint")));
+         // Both branches folded: the function is one block, and the OpPhi
+         // gave way to the value of the side taken.
+         expectOneBlockStoring(out, names.at("tint"));
      }},
     {"KnownBranchTakesTheFalseSide", "branches", flagsAndMode(0xFFFFFFF7, 5), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
          EXPECT_FALSE(defines(out, names.at("then")));
          EXPECT_FALSE(defines(out, names.at("tint")));
-         EXPECT_TRUE(defines(out, names.at("else")));
          EXPECT_EQ(countOpcode(out, spv::OpVectorShuffle), 0u);
+         expectOneBlockStoring(out, names.at("blue"));
      }},
     {"SwitchMatchingNoCaseTakesTheDefault", "branches", flagsAndMode(0, 2), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
-         const auto switches = withOpcode(out, spv::OpSwitch);
-         ASSERT_EQ(switches.size(), 1u);
-         EXPECT_EQ(switches[0].words, (std::vector<uint32_t>{0x000300FB, t.specializer.switchConstant(),
-                                                             names.at("default")}));
          EXPECT_FALSE(defines(out, names.at("case0")));
          EXPECT_FALSE(defines(out, names.at("case1")));
          // The stores of the removed cases went with their blocks.
-         EXPECT_EQ(countOpcode(out, spv::OpStore), 1u);
+         expectOneBlockStoring(out, names.at("red"));
          // The selector's computation had no other use.
          EXPECT_FALSE(defines(out, names.at("sel")));
      }},
     {"SwitchMatchingACaseDropsTheDefault", "branches", flagsAndMode(0, 1), true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
-         const auto switches = withOpcode(out, spv::OpSwitch);
-         ASSERT_EQ(switches.size(), 1u);
-         EXPECT_EQ(switches[0].words, (std::vector<uint32_t>{0x000300FB, t.specializer.switchConstant(),
-                                                             names.at("case1")}));
          EXPECT_FALSE(defines(out, names.at("default")));
          EXPECT_FALSE(defines(out, names.at("case0")));
-         EXPECT_EQ(countOpcode(out, spv::OpStore), 1u);
+         expectOneBlockStoring(out, names.at("blue"));
          // The colour that only case 0 stored is no longer computed.
          EXPECT_FALSE(defines(out, names.at("colour")));
      }},
     {"PhiTrimmedBeforeEvaluationFolds", "phi_before", {{4, {1}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
-         EXPECT_EQ(countOpcode(out, spv::OpPhi), 0u);
-         EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 0u);
-         EXPECT_TRUE(defines(out, names.at("f")));
          EXPECT_FALSE(defines(out, names.at("t")));
          EXPECT_FALSE(defines(out, names.at("b")));
+         expectOneBlockStoring(out, names.at("u1"));
      }},
     {"PhiTrimmedAfterEvaluation", "phi_after", {{4, {0}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
          const auto names = t.names();
          EXPECT_FALSE(defines(out, names.at("x")));
          EXPECT_FALSE(defines(out, names.at("y")));
-         const auto phi = withOpcode(out, spv::OpPhi);
-         ASSERT_EQ(phi.size(), 1u);
-         EXPECT_EQ(phi[0].words[1 + 1], names.at("p"));
-         EXPECT_EQ(std::vector<uint32_t>(phi[0].words.begin() + 3, phi[0].words.end()),
-                   (std::vector<uint32_t>{phi[0].words[3], names.at("v")}));
+         expectOneBlockStoring(out, names.at("u2"));
      }},
     {"FoldedSwitchKeepsItsConstant", "switch_after_branch", {{4, {0}}}, true, "",
      [](const Template &t, const std::vector<uint32_t> &out) {
@@ -214,9 +216,9 @@ TEST_P(SpirvSpecialize, Row) {
 INSTANTIATE_TEST_SUITE_P(Table, SpirvSpecialize, ::testing::Range<size_t>(0, std::size(specializeRows)),
                          [](const auto &info) { return std::string(specializeRows[info.param].name); });
 
-// One operation on two constants, its result chosen by a switch: a folded
-// result leaves a three-word switch to the case of the expected value, an
-// unfolded one leaves the switch as it was.
+// One operation on two constants, its result chosen by a switch whose case
+// of the expected value stores 1 and whose default stores 0: a folded result
+// leaves only the store of 1, an unfolded one leaves the switch as it was.
 struct EvaluationRow {
     const char *operation; // the instruction that defines %r from %a and %b
     const char *type;      // the type of %a and %b
@@ -252,8 +254,9 @@ std::string evaluationModule(const EvaluationRow &row) {
     return std::string(R"(OpCapability Shader
 OpCapability Int64
 OpMemoryModel Logical GLSL450
-OpEntryPoint Fragment %main "main"
+OpEntryPoint Fragment %main "main" %out
 OpExecutionMode %main OriginUpperLeft
+OpDecorate %out Location 0
 %void = OpTypeVoid
 %fn = OpTypeFunction %void
 %uint = OpTypeInt 32 0
@@ -261,6 +264,8 @@ OpExecutionMode %main OriginUpperLeft
 %ulong = OpTypeInt 64 0
 %float = OpTypeFloat 32
 %bool = OpTypeBool
+%ptr_out = OpTypePointer Output %uint
+%out = OpVariable %ptr_out Output
 %u0 = OpConstant %uint 0
 %u1 = OpConstant %uint 1
 %a = OpConstant )") + row.type + " " + row.a + "\n%b = OpConstant " + row.type + " " + row.b + R"(
@@ -270,8 +275,10 @@ OpExecutionMode %main OriginUpperLeft
 OpSelectionMerge %end None
 OpSwitch %r %default )" + std::to_string(row.value) + R"( %hit
 %hit = OpLabel
+OpStore %out %u1
 OpBranch %end
 %default = OpLabel
+OpStore %out %u0
 OpBranch %end
 %end = OpLabel
 OpReturn
@@ -286,19 +293,308 @@ TEST_P(SpirvEvaluate, Row) {
     const Template t(assemble(evaluationModule(row)));
     const std::vector<uint32_t> out = specialized(t, {});
     const auto switches = withOpcode(out, spv::OpSwitch);
-    ASSERT_EQ(switches.size(), 1u);
     if (row.folds) {
-        // The %hit label is the one after the switch in the template.
-        const auto labels = withOpcode(t.words, spv::OpLabel);
-        EXPECT_EQ(switches[0].words, (std::vector<uint32_t>{0x000300FB, t.specializer.switchConstant(),
-                                                            labels[1].words[1]}));
+        expectOneBlock(out);
+        const auto stores = withOpcode(out, spv::OpStore);
+        ASSERT_EQ(stores.size(), 1u);
+        EXPECT_EQ(stores[0].words[2], withOpcode(t.words, spv::OpConstant)[1].words[2]); // %u1
     } else {
+        ASSERT_EQ(switches.size(), 1u);
         EXPECT_EQ(switches[0].words.size(), 5u);
     }
     EXPECT_EQ(validate(out), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpirvEvaluate, ::testing::Range<size_t>(0, std::size(evaluationRows)));
+
+// Small modules on one key bit (%kon, SpecId 0) and one value no key decides
+// (%xon, from an input): `&&`, `||` and selections decided by the key, work
+// that only decorations keep, and the blocks that folding leaves.
+struct BlockRow {
+    const char *name;
+    const char *decorations; // more OpDecorate lines
+    const char *body;        // after the entry block's common part
+    uint32_t key;
+    std::function<void(const std::map<std::string, uint32_t> &names, const std::vector<uint32_t> &out)> check;
+};
+
+std::string blockModule(const BlockRow &row) {
+    const std::string definitions = std::string(R"(%void = OpTypeVoid
+%fn = OpTypeFunction %void
+%uint = OpTypeInt 32 0
+%float = OpTypeFloat 32
+%bool = OpTypeBool
+%v2uint = OpTypeVector %uint 2
+%v2bool = OpTypeVector %bool 2
+%ptr_out = OpTypePointer Output %uint
+%ptr_fout = OpTypePointer Output %float
+%ptr_in = OpTypePointer Input %uint
+%out = OpVariable %ptr_out Output
+%fout = OpVariable %ptr_fout Output
+%in = OpVariable %ptr_in Input
+%u0 = OpConstant %uint 0
+%u1 = OpConstant %uint 1
+%u2 = OpConstant %uint 2
+%u3 = OpConstant %uint 3
+%k = OpSpecConstant %uint 0
+%main = OpFunction %void None %fn
+%entry = OpLabel
+%x = OpLoad %uint %in
+%kb = OpBitwiseAnd %uint %k %u1
+%kon = OpINotEqual %bool %kb %u0
+%xon = OpINotEqual %bool %x %u0
+)") + row.body + "OpFunctionEnd\n";
+    // Every id by its own name, for the checks.
+    std::string names;
+    for (size_t at = definitions.find('%'); at != std::string::npos; at = definitions.find("\n%", at + 1)) {
+        const size_t start = definitions[at] == '%' ? at : at + 1;
+        const size_t end = definitions.find(' ', start);
+        if (definitions.compare(end, 3, " = ") == 0) {
+            names += "OpName " + definitions.substr(start, end - start) + " \"" +
+                     definitions.substr(start + 1, end - start - 1) + "\"\n";
+        }
+    }
+    return R"(OpCapability Shader
+OpMemoryModel Logical GLSL450
+OpEntryPoint Fragment %main "main" %out %fout %in
+OpExecutionMode %main OriginUpperLeft
+)" + names + R"(OpDecorate %out Location 0
+OpDecorate %fout Location 1
+OpDecorate %in Location 0
+OpDecorate %in Flat
+OpDecorate %k SpecId 0
+)" + row.decorations + definitions;
+}
+
+using Names = std::map<std::string, uint32_t>;
+
+// The end of a body: `value` stored to `target` where `condition` holds.
+std::string storeWhere(const char *condition, const char *target, const char *value) {
+    return std::string("OpSelectionMerge %m None\nOpBranchConditional ") + condition + " %t %m\n%t = OpLabel\nOpStore " +
+           target + " " + value + "\nOpBranch %m\n%m = OpLabel\nOpReturn\n";
+}
+const std::string andOfKeyAndValue = "%c = OpLogicalAnd %bool %xon %kon\n" + storeWhere("%c", "%out", "%u2"),
+                  orOfKeyAndValue = "%c = OpLogicalOr %bool %kon %xon\n" + storeWhere("%c", "%out", "%u2");
+const char *const selectOnKey = "%v = OpSelect %uint %kon %x %u3\nOpStore %out %v\nOpReturn\n";
+// Derivatives of precise work, needed only where the key bit is set.
+const std::string preciseWork = "%fx = OpConvertUToF %float %x\n%fm = OpFMul %float %fx %fx\n%d = OpDPdx %float %fm\n" +
+                                storeWhere("%kon", "%fout", "%d");
+// A switch left with its default, around a selection: with `break` set, one
+// way of the selection leaves the switch early.
+std::string switchAround(bool withBreak) {
+    return std::string(R"(OpSelectionMerge %m None
+OpSwitch %u0 %d
+%d = OpLabel
+OpSelectionMerge %n None
+OpBranchConditional %xon %a %n
+%a = OpLabel
+OpStore %out %u1
+OpBranch )") + (withBreak ? "%m" : "%n") + R"(
+%n = OpLabel
+OpBranch %m
+%m = OpLabel
+OpReturn
+)";
+}
+const std::string switchWithoutBreak = switchAround(false), switchWithBreak = switchAround(true);
+std::string emptyWays(const char *second) {
+    return std::string(R"(OpSelectionMerge %m None
+OpBranchConditional %xon %a %b
+%a = OpLabel
+OpBranch %m
+%b = OpLabel
+OpBranch %m
+%m = OpLabel
+%p = OpPhi %uint %u1 %a )") + second + R"( %b
+OpStore %out %p
+OpReturn
+)";
+}
+const std::string emptyWaysAlike = emptyWays("%u1"), emptyWaysApart = emptyWays("%u2");
+
+// A selection of vectors on a vector of the key bit, or of the key bit and
+// the value.
+std::string vectorSelect(const char *second) {
+    return std::string(R"(%cv = OpCompositeConstruct %v2bool %kon )") + second + R"(
+%xv = OpCompositeConstruct %v2uint %x %x
+%tv = OpCompositeConstruct %v2uint %u3 %u2
+%v = OpSelect %v2uint %cv %xv %tv
+%e = OpCompositeExtract %uint %v 1
+OpStore %out %e
+OpReturn
+)";
+}
+const std::string vectorSelectOnKey = vectorSelect("%kon"), vectorSelectOnBoth = vectorSelect("%xon");
+
+size_t labels(const std::vector<uint32_t> &module) { return countOpcode(module, spv::OpLabel); }
+
+const BlockRow blockRows[] = {
+    {"AndWithAKnownFalseIsFalse", "", andOfKeyAndValue.c_str(), 0,
+     [](const Names &, const std::vector<uint32_t> &out) {
+         expectOneBlock(out);
+         EXPECT_EQ(countOpcode(out, spv::OpStore), 0u);
+     }},
+    {"AndWithAKnownTrueIsTheOther", "", andOfKeyAndValue.c_str(), 1,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         expectOneBranchOn(out, n.at("xon"), spv::OpLogicalAnd);
+     }},
+    {"OrWithAKnownTrueIsTrue", "", orOfKeyAndValue.c_str(), 1,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         expectOneBlockStoring(out, n.at("u2"));
+     }},
+    {"OrWithAKnownFalseIsTheOther", "", orOfKeyAndValue.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         expectOneBranchOn(out, n.at("xon"), spv::OpLogicalOr);
+     }},
+    {"SelectionOnAKnownConditionTakesTheTrueValue", "", selectOnKey, 1,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
+         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("x")}));
+     }},
+    {"SelectionOnAKnownConditionTakesTheFalseValue", "", selectOnKey, 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
+         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("u3")}));
+         // Nothing reads the input any more.
+         EXPECT_FALSE(defines(out, n.at("x")));
+     }},
+    {"SelectionOfOneValueIsThatValue", "", "%v = OpSelect %uint %xon %x %x\nOpStore %out %v\nOpReturn\n", 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
+         EXPECT_EQ(storedValues(out), (std::vector<uint32_t>{n.at("x")}));
+     }},
+    {"SelectionOnAVectorOfTheKeyBitTakesAWholeVector", "", vectorSelectOnKey.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 0u);
+         EXPECT_FALSE(defines(out, n.at("xv")));
+         const auto extracts = withOpcode(out, spv::OpCompositeExtract);
+         ASSERT_EQ(extracts.size(), 1u);
+         EXPECT_EQ(extracts[0].words[3], n.at("tv"));
+     }},
+    {"SelectionOnAVectorOfTwoBitsStays", "", vectorSelectOnBoth.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSelect), 1u);
+         EXPECT_TRUE(defines(out, n.at("xv")));
+     }},
+    {"UnusedPreciseWorkGoesWithItsDecoration", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n",
+     preciseWork.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         for (const char *id : {"fx", "fm", "d", "x"}) {
+             EXPECT_FALSE(defines(out, n.at(id))) << id;
+         }
+         for (const Instruction &i : withOpcode(out, spv::OpDecorate)) {
+             EXPECT_NE(i.words[2], uint32_t(spv::DecorationNoContraction));
+         }
+         expectOneBlock(out);
+     }},
+    {"UsedPreciseWorkStaysDecorated", "OpDecorate %fm NoContraction\nOpDecorate %fx NoContraction\n", preciseWork.c_str(), 1,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_TRUE(defines(out, n.at("d")));
+         size_t precise = 0;
+         for (const Instruction &i : withOpcode(out, spv::OpDecorate)) {
+             precise += i.words[2] == spv::DecorationNoContraction ? 1 : 0;
+         }
+         EXPECT_EQ(precise, 2u);
+         expectOneBlock(out);
+     }},
+    {"SwitchWithOnlyItsDefaultGoes", "", switchWithoutBreak.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSwitch), 0u);
+         // The selection inside stays, its merge block joined by the
+         // switch's: entry (with the default), its one way, its merge.
+         EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 1u);
+         EXPECT_EQ(labels(out), 3u);
+         EXPECT_TRUE(defines(out, n.at("a")));
+         EXPECT_FALSE(defines(out, n.at("m")));
+     }},
+    {"SwitchBrokenOutOfStays", "", switchWithBreak.c_str(), 0,
+     [](const Names &, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpSwitch), 1u);
+         EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 2u);
+     }},
+    {"EmptyWaysBringingOneValueGo", "", emptyWaysAlike.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         expectOneBlockStoring(out, n.at("u1"));
+     }},
+    {"EmptyWaysBringingTwoValuesStay", "", emptyWaysApart.c_str(), 0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(countOpcode(out, spv::OpBranchConditional), 1u);
+         const auto phis = withOpcode(out, spv::OpPhi);
+         ASSERT_EQ(phis.size(), 1u);
+         EXPECT_EQ(phis[0].words.size(), 7u);
+         EXPECT_EQ(labels(out), 4u);
+         EXPECT_TRUE(defines(out, n.at("p")));
+     }},
+    {"MergeBlockWithOneBranchStaysWhileItsHeaderDoes", "", R"(OpSelectionMerge %m None
+OpBranchConditional %xon %a %b
+%a = OpLabel
+OpReturn
+%b = OpLabel
+OpStore %out %u1
+OpBranch %m
+%m = OpLabel
+OpStore %out %u2
+OpReturn
+)",
+     0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_EQ(labels(out), 4u);
+         EXPECT_TRUE(defines(out, n.at("m")));
+         EXPECT_EQ(countOpcode(out, spv::OpSelectionMerge), 1u);
+     }},
+    {"BlocksApartInTheModuleStayApart", "", R"(OpSelectionMerge %m None
+OpBranchConditional %xon %a %b
+%a = OpLabel
+OpBranch %a2
+%b = OpLabel
+OpStore %out %u1
+OpBranch %m
+%a2 = OpLabel
+OpStore %out %u2
+OpBranch %m
+%m = OpLabel
+OpReturn
+)",
+     0, [](const Names &, const std::vector<uint32_t> &out) { EXPECT_EQ(labels(out), 5u); }},
+    {"OpPhiNamesAJoinedBlockByItsFirstLabel", "", R"(OpSelectionMerge %m None
+OpBranchConditional %xon %a %b
+%a = OpLabel
+OpBranch %a2
+%a2 = OpLabel
+OpStore %out %u3
+OpBranch %m
+%b = OpLabel
+OpBranch %m
+%m = OpLabel
+%p = OpPhi %uint %u1 %a2 %u2 %b
+OpStore %out %p
+OpReturn
+)",
+     0,
+     [](const Names &n, const std::vector<uint32_t> &out) {
+         EXPECT_FALSE(defines(out, n.at("a2")));
+         const auto phis = withOpcode(out, spv::OpPhi);
+         ASSERT_EQ(phis.size(), 1u);
+         EXPECT_EQ(phis[0].words,
+                   (std::vector<uint32_t>{phis[0].words[0], n.at("uint"), n.at("p"), n.at("u1"), n.at("a"), n.at("u2"),
+                                          n.at("b")}));
+     }},
+};
+
+class SpirvBlocks : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SpirvBlocks, Row) {
+    const BlockRow &row = blockRows[GetParam()];
+    const std::vector<uint32_t> module = assemble(blockModule(row));
+    ASSERT_EQ(validate(module), "") << "the template itself";
+    const Template t(module);
+    const std::vector<uint32_t> out = specialized(t, {{0, {row.key}}});
+    EXPECT_EQ(validate(out), "");
+    row.check(t.names(), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpirvBlocks, ::testing::Range<size_t>(0, std::size(blockRows)),
+                         [](const auto &info) { return std::string(blockRows[info.param].name); });
 
 TEST(SpirvSpecializeCalls, AFailedCallLeavesTheTemplateUsable) {
     const Template t(fixture("branches"));

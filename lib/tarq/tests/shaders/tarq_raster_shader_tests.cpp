@@ -474,11 +474,14 @@ TEST(TarqRasterText, SpecialisedProgramsLeaveOutTexturesAndFogTheKeyDoesNotUse) 
                 EXPECT_EQ(tiles != SpirvSpecializer::none && accessChainsOn(pixel, tiles) != 0, c.texels)
                     << samples << " samples, binding " << tileBinding;
             }
+            // A program that reads no call record declares no such buffer.
             const uint32_t callRecords = boundVariable(pixel, 0, 2);
-            ASSERT_NE(callRecords, SpirvSpecializer::none);
-            EXPECT_EQ(readsRecordField(pixel, callRecords, FogColorOffset), c.fog) << samples << " samples";
-            EXPECT_EQ(readsRecordField(pixel, callRecords, ConvertK0Offset), c.convert) << samples << " samples";
-            EXPECT_EQ(readsRecordField(pixel, callRecords, KeyWidthOffset), c.chromaKey) << samples << " samples";
+            const auto reads = [&](uint32_t offset) {
+                return callRecords != SpirvSpecializer::none && readsRecordField(pixel, callRecords, offset);
+            };
+            EXPECT_EQ(reads(FogColorOffset), c.fog) << samples << " samples";
+            EXPECT_EQ(reads(ConvertK0Offset), c.convert) << samples << " samples";
+            EXPECT_EQ(reads(KeyWidthOffset), c.chromaKey) << samples << " samples";
         }
     }
 }

@@ -5,7 +5,11 @@
 // which specialised modules are then made: the specialisation constants
 // become ordinary constants and, when optimising, the 32-bit integer and
 // boolean work on them is folded, branches and switches on known values
-// become jumps, and what can no longer run or is no longer used goes.
+// become jumps, `&&`, `||` and selections decided by one known operand give
+// way to the operand they yield, and what can no longer run or is no longer
+// used goes, whatever its decorations; blocks left in a straight line are
+// joined and selections left with nothing to choose are dropped, keeping
+// the control flow structured.
 //
 // Only the subset of SPIR-V that the renderer's shaders use is accepted.
 // Once `parse` has returned the template is only read, so any number of
@@ -19,6 +23,10 @@
 #include <vector>
 
 namespace Tarq {
+
+namespace spirv_work {
+struct Block;
+}
 
 class SpirvSpecializer {
 public:
@@ -96,6 +104,21 @@ private:
     void releaseUses(Work &work, std::vector<uint32_t> &output, std::vector<uint32_t> &ids) const;
     void dropBlockReference(Work &work, std::vector<uint32_t> &output, uint32_t label) const;
     void removeInstruction(std::vector<uint32_t> &output, uint32_t index) const;
+    void removeUnused(Work &work, std::vector<uint32_t> &output) const;
+    void replaceResult(Work &work, std::vector<uint32_t> &output, uint32_t index, uint32_t with) const;
+
+    // The block pass, after evaluation: straight-line blocks joined, empty
+    // selections and switches left with one way dropped.
+    void simplifyBlocks(Work &work, std::vector<uint32_t> &output) const;
+    bool collectBlocks(Work &work, const std::vector<uint32_t> &output) const;
+    bool collapseSwitch(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
+    bool collapseEmptySelection(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
+    bool mergeFollowers(Work &work, std::vector<uint32_t> &output, uint32_t block) const;
+    void endSelection(Work &work, std::vector<uint32_t> &output, uint32_t block, uint32_t target) const;
+    // Whether the block ends in an OpSelectionMerge and a terminator with
+    // `opcode`, and where their words are.
+    bool endsSelection(const spirv_work::Block &block, uint32_t opcode, const std::vector<uint32_t> &output,
+                       uint32_t &mergePosition, uint32_t &position) const;
     bool isRemoved(const std::vector<uint32_t> &output, uint32_t index) const {
         return output[instructions_[index].wordIndex] == none;
     }
