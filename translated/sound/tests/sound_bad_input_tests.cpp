@@ -8,44 +8,26 @@
 #include <functional>
 #include <string>
 
-#include "aesk_testing/translated/bind_main_segment.h"
-#include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/translated.h"
 #include "records/addresses.h"
 #include "records/audio.h"
 #include "records/sound.h"
 #include "sound/sound.h"
+#include "sound/tests/sound_fixture.h"
 
 using namespace translated::records;
 
 namespace {
 
 constexpr std::uint32_t none = 0xFFFFFFFFu;
-constexpr std::uint32_t synth_voices = 0x80500000u;
 
-void owner_reset_stand_in(std::uint8_t*, RegisterContext*) {}
-
-class SoundBadInput : public vantor::testing::RdramTest {
+class SoundBadInput : public sound_test::SoundCalls<vantor::testing::RdramTest> {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        translated::testing::bind_main_segment();
-        vantor::bind_function_address(SoundRoutines::channel_owners_reset, owner_reset_stand_in);
-        write_u32(AudioDriver::voices, synth_voices);
-        write_u16(AudioDriver::voice_count, 32);
+        plant_engine();
         write_u8(AudioDriver::engine_voice_count, 8);
-        write_u8(AudioDriver::music_voice_limit, 32);
-        write_u8(AudioDriver::effect_voice_limit, 32);
-        write_u8(AudioDriver::initialised, 1);
         v0_of(func_80083CD0, {32000});
-    }
-    std::uint32_t v0_of(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                        std::initializer_list<std::uint32_t> stack = {}) {
-        set_args(args);
-        std::size_t k = 0;
-        for (const std::uint32_t w : stack) set_stack_arg(k++, w);
-        call(fn);
-        return v0();
     }
     // A registry entry planted as a bank with a broken record would leave it.
     void plant_key_map(std::uint32_t id, std::uint32_t address) {

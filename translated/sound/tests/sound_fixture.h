@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
 #include "halden/sections.h"
@@ -52,7 +53,34 @@ struct Effect {
     std::uint8_t instance_limit, priority, volume, pan, note;
 };
 
-class SoundTest : public veskor::testing::GameThreadTest {
+// Calls through the fixture's context, and the engine as start-up leaves
+// it: 32 synthesizer voices, the voice limits, the audio running.
+template <typename Base>
+class SoundCalls : public Base {
+protected:
+    void plant_engine() {
+        translated::testing::bind_main_segment();
+        vantor::bind_function_address(SoundRoutines::channel_owners_reset, owner_reset_stand_in);
+        owner_resets = 0;
+        this->write_u32(AudioDriver::voices, synth_voices);
+        this->write_u16(AudioDriver::voice_count, 32);
+        this->write_u8(AudioDriver::engine_voice_count, 32);
+        this->write_u8(AudioDriver::music_voice_limit, 32);
+        this->write_u8(AudioDriver::effect_voice_limit, 32);
+        this->write_u8(AudioDriver::allocation_block, 0);
+        this->write_u8(AudioDriver::initialised, 1);
+    }
+    std::uint32_t v0_of(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
+                        std::initializer_list<std::uint32_t> stack = {}) {
+        this->set_args(args);
+        std::size_t k = 0;
+        for (const std::uint32_t w : stack) this->set_stack_arg(k++, w);
+        this->call(fn);
+        return this->v0();
+    }
+};
+
+class SoundTest : public SoundCalls<veskor::testing::GameThreadTest> {
 public:
     using GameThreadTest::call;
     using GameThreadTest::set_args;
@@ -60,17 +88,8 @@ public:
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
-        translated::testing::bind_main_segment();
-        vantor::bind_function_address(SoundRoutines::channel_owners_reset, owner_reset_stand_in);
-        owner_resets = 0;
+        plant_engine();
         arena = bank_arena;
-        write_u32(AudioDriver::voices, synth_voices);
-        write_u16(AudioDriver::voice_count, 32);
-        write_u8(AudioDriver::engine_voice_count, 32);
-        write_u8(AudioDriver::music_voice_limit, 32);
-        write_u8(AudioDriver::effect_voice_limit, 32);
-        write_u8(AudioDriver::allocation_block, 0);
-        write_u8(AudioDriver::initialised, 1);
     }
 
     // Runs body on a game thread that has made the audio lock; one scenario
@@ -84,15 +103,6 @@ protected:
         ASSERT_TRUE(wait_finished());
     }
     int next_thread = 1;
-
-    std::uint32_t v0_of(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                        std::initializer_list<std::uint32_t> stack = {}) {
-        set_args(args);
-        std::size_t k = 0;
-        for (const std::uint32_t w : stack) set_stack_arg(k++, w);
-        call(fn);
-        return v0();
-    }
 
     // The voice layer reset for `voices` voices in use, as start-up leaves it.
     void reset_voices(std::uint32_t voices = 32) {
