@@ -187,6 +187,10 @@ struct ChannelControllers {
     static constexpr std::uint32_t last_key = 0x80139B50;        // u8[9][16], 255 = none
     static constexpr std::uint32_t legato = 0x8013EFB0;          // u8[9][16]
     static constexpr std::uint32_t unassigned_player = 0xFF;     // uses set 8
+    // Effect voices take their slot (0-31) as channel of no player: the
+    // set, its last keys and legato bytes have room for 32 channels, up to
+    // the table that follows each.
+    static constexpr std::uint32_t unassigned_channels = 32;
     static constexpr std::uint32_t pitch_bend = 0x80;
     static constexpr std::uint32_t lfo0 = 0xA0;
     static constexpr std::uint32_t lfo1 = 0xA1;

@@ -30,8 +30,9 @@ AudioLock::AudioLock(std::uint8_t* rdram, RegisterContext* ctx) : rdram_(rdram),
 AudioLock::~AudioLock() { support::call(rdram_, ctx_, func_800813C8, {}); }
 
 bool channel_valid(std::uint32_t channel, std::uint32_t player) {
-    return channel < records::ChannelControllers::channels &&
-           (player < 8 || player == records::ChannelControllers::unassigned_player);
+    using records::ChannelControllers;
+    if (player == ChannelControllers::unassigned_player) return channel < ChannelControllers::unassigned_channels;
+    return player < 8 && channel < ChannelControllers::channels;
 }
 std::uint32_t player_set(std::uint32_t player) { return player == records::ChannelControllers::unassigned_player ? 8 : player; }
 

@@ -46,8 +46,9 @@ private:
     RegisterContext* ctx_;
 };
 
-// Whether a (channel, player) pair names one of the nine controller sets'
-// channels; the set index of a valid player.
+// Whether a (channel, player) pair names one of the controller sets'
+// channels (16 a player; 32 for no player, where effect voices use their
+// slot as channel); the set index of a valid player.
 bool channel_valid(std::uint32_t channel, std::uint32_t player);
 std::uint32_t player_set(std::uint32_t player);
 

@@ -291,6 +291,20 @@ TEST_F(Allocation, StopAllStopsEveryVoiceOrTheMusicOnly) {
     EXPECT_EQ(levels(), std::vector<std::uint32_t>{});
 }
 
+TEST_F(Allocation, AnEffectVoicePastSlot15GetsItsOwnChannelReset) {
+    std::uint32_t slot = 0, volume = 0;
+    run([&] {
+        reset_voices(32);
+        macro(1);
+        for (int k = 0; k < 20; ++k) start_voice(1, 10, 255, false);
+        slot = start_voice(1, 10, 255, true);
+        volume = v0_of(func_80087C48, {7, slot, 0xFF});
+    });
+    EXPECT_EQ(slot, 20u);
+    EXPECT_EQ(volume, 0x3F80u);
+    EXPECT_EQ(voice_u8(20, SoundVoiceRecord::requested_channel), 20u);
+}
+
 TEST_F(Allocation, AStreamReservesAPausedVoiceAndGivesItBack) {
     std::uint32_t reserved = 0, id = 0, paused = 0, blocked = 0;
     run([&] {

@@ -66,9 +66,13 @@ TEST_F(Controllers, PairsSwitchesAndSingleValuesReadAsTheirKind) {
     // The pitch bend pair, written through 0x81 and read through 0x80.
     v0_of(func_80087360, {0x81, 4, 2, 0x2ABC});
     EXPECT_EQ(v0_of(func_80087C48, {0x80, 4, 2}), 0x2ABCu);
-    // Player 0xFF is the ninth set.
+    // Player 0xFF is the ninth set, with a channel for each voice slot.
     v0_of(func_80087360, {10, 15, 0xFF, 0x3F80});
     EXPECT_EQ(read_u8(byte_of(8, 15, 10)), 0x7Fu);
+    v0_of(func_80087654, {31, 0xFF});
+    EXPECT_EQ(v0_of(func_80087C48, {7, 31, 0xFF}), 0x3F80u);
+    EXPECT_EQ(read_u8(ChannelControllers::legato - ChannelControllers::size + 7), 127u);
+    EXPECT_EQ(read_u8(ChannelControllers::last_key + 16 * 8 + 31), 255u);
 }
 
 TEST_F(Controllers, ChannelsPlayersAndNumbersOutsideTheSetsWriteNothingAndReadZero) {
@@ -76,7 +80,8 @@ TEST_F(Controllers, ChannelsPlayersAndNumbersOutsideTheSetsWriteNothingAndReadZe
     const std::uint32_t from = ChannelControllers::last_key - 0x40;
     const std::uint32_t to = ChannelControllers::legato + 0x100;
     for (std::uint32_t a = from; a < to; a += 4) write_u32(a, 0x5A5A5A5A);
-    const std::uint32_t bad[][3] = {{7, 16, 0}, {7, 0, 8}, {7, 3, 0xFE}, {0x86, 0, 0}, {0x9F, 15, 0xFF}, {0xA0, 0, 0}};
+    const std::uint32_t bad[][3] = {{7, 16, 0},    {7, 0, 8},       {7, 3, 0xFE}, {7, 32, 0xFF},
+                                    {0x86, 0, 0}, {0x9F, 15, 0xFF}, {0xA0, 0, 0}};
     for (const auto& b : bad) {
         v0_of(func_80087360, {b[0], b[1], b[2], 0x3FFF});
         v0_of(func_80088194, {b[0], b[1], b[2], 0x7F});
