@@ -6,6 +6,7 @@
 // registries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -100,7 +101,8 @@ protected:
             body();
             finish();
         }));
-        ASSERT_TRUE(wait_finished());
+        // The model test's 50,000 steps take a while under the sanitizers.
+        ASSERT_TRUE(wait_finished(std::chrono::seconds(50)));
     }
     int next_thread = 1;
 
