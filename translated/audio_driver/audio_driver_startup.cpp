@@ -6,6 +6,7 @@
 
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
+#include "sound/sound.h"
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
@@ -343,11 +344,11 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
                                      {rate_word, byte_at(rdram, AudioDriver::engine_voice_count),
                                       mips::lo32(delay_ms) & 0xFFFF, flags});
     if (result == 0) {
-        for (const std::uint32_t reset : {AudioDriver::banks_reset, AudioDriver::registries_reset, AudioDriver::music_reset}) {
-            support::call_address(rdram, ctx, reset, {});
-        }
+        support::call_address(rdram, ctx, AudioDriver::banks_reset, {});
+        support::call(rdram, ctx, func_80089A10, {});
+        support::call_address(rdram, ctx, AudioDriver::music_reset, {});
         set_byte(rdram, AudioDriver::allocation_block, 0);
-        support::call_address(rdram, ctx, AudioDriver::voices_reset, {mips::lw(rdram, rate_word)});
+        support::call(rdram, ctx, func_80083CD0, {mips::lw(rdram, rate_word)});
         support::call_address(rdram, ctx, AudioDriver::streams_reset, {});
         support::call_address(rdram, ctx, AudioDriver::emitters_reset, {});
         set_byte(rdram, AudioDriver::initialised, 1);
@@ -359,7 +360,7 @@ void stop_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* d
     if (byte_at(rdram, AudioDriver::initialised) == 0) return;
     support::Frame frame(rdram, ctx, 24, 20);
     support::call(rdram, ctx, driver, {});
-    support::call_address(rdram, ctx, AudioDriver::stop_voices, {});
+    support::call(rdram, ctx, func_80086B00, {});
     set_byte(rdram, AudioDriver::initialised, 0);
 }
 

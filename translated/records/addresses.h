@@ -474,12 +474,9 @@ struct AudioDriver {
     static constexpr std::uint32_t thread_entry = 0x8007E280;
     // The engine's later layers, reached by address until they are written.
     static constexpr std::uint32_t banks_reset = 0x80084908;
-    static constexpr std::uint32_t registries_reset = 0x80089A10;
     static constexpr std::uint32_t music_reset = 0x8007DBF8;
-    static constexpr std::uint32_t voices_reset = 0x80083CD0;     // a0 = the output rate
     static constexpr std::uint32_t streams_reset = 0x800851B0;
     static constexpr std::uint32_t emitters_reset = 0x80086AEC;
-    static constexpr std::uint32_t stop_voices = 0x80086B00;
     static constexpr std::uint32_t voice_tempo = 0x800840F0;      // a0 = voice; v0 = its tempo
     static constexpr std::uint32_t emitters_update = 0x80085D48;
     static constexpr std::uint32_t music_tick = 0x8007D914;

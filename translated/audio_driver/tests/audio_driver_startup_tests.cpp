@@ -15,6 +15,7 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
+#include "records/sound.h"
 #include "common/game_hooks.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
@@ -51,8 +52,9 @@ void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back(
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "registries", "music", "voices", "streams", "emitters", "stop voices"};
-    calls.push_back(std::string(names[Layer]) + (Layer == 3 ? " " + std::to_string(arg(ctx, 0)) : ""));
+    static const char* names[] = {"banks", "music", "channel owners", "streams", "emitters"};
+    (void)ctx;
+    calls.push_back(names[Layer]);
 }
 // Each pass of the drain stands for one frame that renders a block.
 int drain_passes = 0;
@@ -82,10 +84,11 @@ protected:
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
-            {AudioDriver::banks_reset, layer_stand_in<0>},    {AudioDriver::registries_reset, layer_stand_in<1>},
-            {AudioDriver::music_reset, layer_stand_in<2>},    {AudioDriver::voices_reset, layer_stand_in<3>},
-            {AudioDriver::streams_reset, layer_stand_in<4>},  {AudioDriver::emitters_reset, layer_stand_in<5>},
-            {AudioDriver::stop_voices, layer_stand_in<6>}});
+            {AudioDriver::banks_reset, layer_stand_in<0>},
+            {AudioDriver::music_reset, layer_stand_in<1>},
+            {SoundRoutines::channel_owners_reset, layer_stand_in<2>},
+            {AudioDriver::streams_reset, layer_stand_in<3>},
+            {AudioDriver::emitters_reset, layer_stand_in<4>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -206,9 +209,13 @@ TEST_F(AudioStartup, VoicesModesAndDelayTakeTheirClamps) {
 
 TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     std::vector<std::string> after_start, after_stop, after_second_stop, after_full_stop;
-    std::uint32_t initialised[4] = {}, drained = 0, dma_left = 0;
+    std::uint32_t initialised[4] = {}, drained = 0, dma_left = 0, emptied = 1, last_slot = 0, rate = 0;
     std::vector<std::string> expected_releases, expected_full;
     run([&] {
+        // What the registries and the voice table held before: emptied and reset.
+        write_u32(SoundRegistries::macro_count, 3);
+        write_u32(SoundRegistries::effect_table_count, 2);
+        write_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id, 0x00050007u);
         // First start: 40 voices are stored as 32.
         set_args({32000, 40, 6, 4});
         set_stack_arg(0, 0x10000 | 50);  // delay 50 ms: the low half
@@ -217,6 +224,9 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         EXPECT_EQ(v0(), 0u);
         initialised[0] = read_u8(AudioDriver::initialised);
         after_start = calls;
+        emptied = read_u32(SoundRegistries::macro_count) + read_u32(SoundRegistries::effect_table_count);
+        last_slot = read_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id);
+        rate = read_u32(AudioDriver::voice_output_rate);
         const auto held = [&](std::uint32_t at) { return "release " + hex(read_u32(at)); };
         expected_releases = {"unregister 0x80080604", held(AudioDriver::delay_memory)};
         for (const std::uint32_t at : {AudioDriver::dma_list, AudioDriver::header_buffers, AudioDriver::header_nodes,
@@ -224,7 +234,6 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
                                        AudioDriver::record_arrays + 4, AudioDriver::voices_to_release,
                                        AudioDriver::state_block})
             expected_releases.push_back(held(at));
-        expected_releases.push_back("stop voices");
         // The stop that keeps the thread drains one ring lap first.
         calls.clear();
         call(func_800872EC);
@@ -250,7 +259,6 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
                                        AudioDriver::record_arrays + 4, AudioDriver::voices_to_release,
                                        AudioDriver::state_block, AudioDriver::ring, AudioDriver::thread_stack})
             expected_full.push_back(held(at));
-        expected_full.push_back("stop voices");
         calls.clear();
         call(func_800871D8);
         initialised[3] = read_u8(AudioDriver::initialised);
@@ -260,10 +268,13 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 7, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "registries", "music", "voices 32000", "streams",
+    ASSERT_GE(after_start.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(after_start.end() - 6, after_start.end()),
+              (std::vector<std::string>{"register 0x80080604", "banks", "music", "channel owners", "streams",
                                         "emitters"}));
+    EXPECT_EQ(emptied, 0u);
+    EXPECT_EQ(last_slot, 0xFFFFFFFFu);
+    EXPECT_EQ(rate, 32000u);
     EXPECT_EQ(drained, 16u);
     EXPECT_EQ(initialised[1], 0u);
     EXPECT_EQ(after_stop, expected_releases);

@@ -1,0 +1,126 @@
+// Costs of the sound layer: finds in each registry (one macro bucket of 64
+// ids); installing and removing the registry entries of a 1000-macro bank;
+// voice starts when every start steals; one slot evaluation of four routes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "audio_driver/audio_driver.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
+#include "records/sound.h"
+#include "sound/sound.h"
+#include "veskor/threads.h"
+
+using namespace translated::records;
+
+namespace {
+
+constexpr std::uint32_t data = 0x80400000u;
+
+void does_nothing(std::uint8_t*, RegisterContext*) {}
+
+// A machine with the audio lock made on this thread and 32 voices reset.
+struct SoundMachine {
+    aesk_testing::RdramMachine m;
+    SoundMachine() {
+        translated::testing::bind_main_segment();
+        vantor::bind_function_address(SoundRoutines::channel_owners_reset, does_nothing);
+        veskor::mark_game_side_thread();
+        func_80081458(m.rdram, &m.ctx);
+        m.word(AudioDriver::voices, 0x80600000u);
+        mips::sh(m.rdram, mips::addr(AudioDriver::voice_count), 32);
+        mips::sb(m.rdram, mips::addr(AudioDriver::engine_voice_count), 32);
+        mips::sb(m.rdram, mips::addr(AudioDriver::music_voice_limit), 32);
+        mips::sb(m.rdram, mips::addr(AudioDriver::effect_voice_limit), 32);
+        call(func_80083CD0, {32000});
+        call(func_80089A10, {});
+    }
+    std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
+        int k = mips::a0;
+        for (const std::uint32_t a : args) m.ctx.r[k++] = mips::sx32(a);
+        fn(m.rdram, &m.ctx);
+        return mips::lo32(m.ctx.r[mips::v0]);
+    }
+};
+
+void sound_find(benchmark::State& state, GeneratedFunction* add, GeneratedFunction* find, std::uint32_t ids) {
+    SoundMachine s;
+    for (std::uint32_t i = 0; i < ids; ++i) s.call(add, {64 + i, data + 16 * i, 1});
+    std::uint32_t k = 0, found = 0;
+    for (auto _ : state) {
+        // Layer lists and samples take an out word; the others ignore a1.
+        found += s.call(find, {64 + (k++ % ids), data + 0x10000u}) != 0;
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(sound_find, macros_one_bucket, func_8008918C, func_800894F8, 64);
+BENCHMARK_CAPTURE(sound_find, samples, func_80088EB0, func_80089774, 256);
+BENCHMARK_CAPTURE(sound_find, curves, func_80088C40, func_80089830, 256);
+BENCHMARK_CAPTURE(sound_find, key_maps, func_80088740, func_80089890, 256);
+BENCHMARK_CAPTURE(sound_find, layer_lists, func_8008899C, func_800898F0, 256);
+
+void sound_find_effect(benchmark::State& state) {
+    SoundMachine s;
+    for (std::uint32_t t = 0; t < 32; ++t) {
+        for (std::uint32_t e = 0; e < 8; ++e) mips::sh(s.m.rdram, mips::addr(data + 96 * t + 12 * e), 8 * t + e);
+        s.call(func_80089594, {t, data + 96 * t, 8});
+    }
+    std::uint32_t k = 0, found = 0;
+    for (auto _ : state) found += s.call(func_80089970, {k++ % 256}) != 0;
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sound_find_effect);
+
+void sound_bank_of_1000_macros(benchmark::State& state) {
+    SoundMachine s;
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < 1000; ++i) s.call(func_8008918C, {(i * 7919) % 32768, data + 16 * i});
+        for (std::uint32_t i = 0; i < 1000; ++i) s.call(func_80089378, {(i * 7919) % 32768});
+    }
+}
+BENCHMARK(sound_bank_of_1000_macros)->Unit(benchmark::kMicrosecond);
+
+void sound_start_stealing(benchmark::State& state) {
+    SoundMachine s;
+    s.call(func_8008918C, {1, data});
+    std::uint32_t started = 0;
+    for (auto _ : state) {
+        // All 32 voices stay in use: from the 33rd start on, each steals.
+        mips::sw(s.m.rdram, s.m.ctx.r[mips::sp] + 16, 64);
+        for (int k = 1; k < 7; ++k) mips::sw(s.m.rdram, s.m.ctx.r[mips::sp] + 16 + 4 * k, k == 4 ? 0xFF : 0);
+        started += s.call(func_8008D144, {(1u << 16) | (40u << 8) | 255u, 1, 60, 100}) != 0xFFFFFFFFu;
+        for (std::uint32_t i = 0; i < 32; ++i) {
+            const auto flags = mips::addr(SoundVoiceRecord::at(i) + SoundVoiceRecord::flags);
+            mips::sw(s.m.rdram, flags, 0);
+        }
+    }
+    benchmark::DoNotOptimize(started);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sound_start_stealing);
+
+void sound_slot_of_four_routes(benchmark::State& state) {
+    SoundMachine s;
+    const std::uint32_t v = SoundVoiceRecord::at(0), slot = v + SoundVoiceRecord::volume_slot;
+    mips::sb(s.m.rdram, mips::addr(v + SoundVoiceRecord::channel), 0);
+    mips::sb(s.m.rdram, mips::addr(v + SoundVoiceRecord::player), 0);
+    s.call(func_80087654, {0, 0});
+    const std::uint32_t sources[4] = {7, 10, 0xA0, 1}, modes[4] = {0, 1, 2, 1};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        mips::sb(s.m.rdram, mips::addr(slot + 4 * k), sources[k]);
+        mips::sb(s.m.rdram, mips::addr(slot + 4 * k + 1), modes[k]);
+        mips::sh(s.m.rdram, mips::addr(slot + 4 * k + 2), 200);
+    }
+    mips::sb(s.m.rdram, mips::addr(slot + ModulationSlot::route_count), 4);
+    std::uint32_t sum = 0;
+    for (auto _ : state) sum += s.call(func_80087F14, {v, slot});
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(sound_slot_of_four_routes)->Unit(benchmark::kNanosecond);
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "sound/sound_support.h"
+
+#include "audio_driver/audio_driver.h"
+
+namespace translated::sound {
+
+using records::SoundVoiceRecord;
+
+std::uint32_t voices_in_use(std::uint8_t* rdram) {
+    const std::uint32_t count = u8_at(rdram, mips::addr(records::AudioDriver::engine_voice_count));
+    return count > SoundVoiceRecord::slots ? SoundVoiceRecord::slots : count;
+}
+
+std::uint32_t voice_slot(const char* routine, mips::gpr voice) {
+    const std::uint32_t offset = mips::lo32(voice) - SoundVoiceRecord::table;
+    if (offset >= SoundVoiceRecord::size * SoundVoiceRecord::slots || offset % SoundVoiceRecord::size != 0)
+        support::stop(routine, "voice record", mips::lo32(voice));
+    return offset / SoundVoiceRecord::size;
+}
+
+std::int32_t slot_of_voice_id(std::uint8_t* rdram, std::int32_t id) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(id) & 0xFF;
+    if (id == -1 || slot >= SoundVoiceRecord::slots) return -1;
+    return s32_at(rdram, voice_record(slot) + SoundVoiceRecord::voice_id) == id ? static_cast<std::int32_t>(slot) : -1;
+}
+
+AudioLock::AudioLock(std::uint8_t* rdram, RegisterContext* ctx) : rdram_(rdram), ctx_(ctx) {
+    support::call(rdram_, ctx_, func_80081380, {});
+}
+AudioLock::~AudioLock() { support::call(rdram_, ctx_, func_800813C8, {}); }
+
+bool channel_valid(std::uint32_t channel, std::uint32_t player) {
+    using records::ChannelControllers;
+    if (player == ChannelControllers::unassigned_player) return channel < ChannelControllers::unassigned_channels;
+    return player < 8 && channel < ChannelControllers::channels;
+}
+std::uint32_t player_set(std::uint32_t player) { return player == records::ChannelControllers::unassigned_player ? 8 : player; }
+
+}  // namespace translated::sound

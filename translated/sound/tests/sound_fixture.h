@@ -1,0 +1,204 @@
+#pragma once
+// What the sound group's tests share: a game thread holding the audio lock
+// as bank installation does, the synthesizer voices the starts ask about,
+// the macro layer's channel-owner reset bound as a stand-in, and a bank
+// writer that lays out a synthetic bank's data and announces it through the
+// registries.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
+#include "aesk_testing/veskor/game_thread_fixture.h"
+#include "audio_driver/audio_driver.h"
+#include "halden/sections.h"
+#include "halden/translated.h"
+#include "records/addresses.h"
+#include "records/audio.h"
+#include "records/sound.h"
+#include "sound/sound.h"
+
+namespace sound_test {
+
+using namespace translated::records;
+
+// Where the synthesizer voices and the bank's data lie.
+inline constexpr std::uint32_t synth_voices = 0x80500000u;
+inline constexpr std::uint32_t bank_arena = 0x80510000u;
+
+inline int owner_resets = 0;
+inline void owner_reset_stand_in(std::uint8_t*, RegisterContext*) { ++owner_resets; }
+
+struct KeyMapNote {
+    std::uint32_t note;
+    std::uint16_t sound_id;
+    std::int8_t note_offset;
+    std::uint8_t pan;
+    std::int16_t priority_offset;
+};
+struct Layer {
+    std::uint16_t sound_id;
+    std::uint8_t lowest, highest;
+    std::int8_t note_offset;
+    std::uint8_t volume_scale;
+    std::int16_t priority_offset;
+    std::uint8_t pan;
+};
+struct Effect {
+    std::uint16_t effect_id, sound_id;
+    std::uint8_t instance_limit, priority, volume, pan, note;
+};
+
+// Calls through the fixture's context, and the engine as start-up leaves
+// it: 32 synthesizer voices, the voice limits, the audio running.
+template <typename Base>
+class SoundCalls : public Base {
+protected:
+    void plant_engine() {
+        translated::testing::bind_main_segment();
+        vantor::bind_function_address(SoundRoutines::channel_owners_reset, owner_reset_stand_in);
+        owner_resets = 0;
+        this->write_u32(AudioDriver::voices, synth_voices);
+        this->write_u16(AudioDriver::voice_count, 32);
+        this->write_u8(AudioDriver::engine_voice_count, 32);
+        this->write_u8(AudioDriver::music_voice_limit, 32);
+        this->write_u8(AudioDriver::effect_voice_limit, 32);
+        this->write_u8(AudioDriver::allocation_block, 0);
+        this->write_u8(AudioDriver::initialised, 1);
+    }
+    std::uint32_t v0_of(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
+                        std::initializer_list<std::uint32_t> stack = {}) {
+        this->set_args(args);
+        std::size_t k = 0;
+        for (const std::uint32_t w : stack) this->set_stack_arg(k++, w);
+        this->call(fn);
+        return this->v0();
+    }
+};
+
+class SoundTest : public SoundCalls<veskor::testing::GameThreadTest> {
+public:
+    using GameThreadTest::call;
+    using GameThreadTest::set_args;
+
+protected:
+    void SetUp() override {
+        GameThreadTest::SetUp();
+        plant_engine();
+        arena = bank_arena;
+    }
+
+    // Runs body on a game thread that has made the audio lock; one scenario
+    // a test, as the finished thread keeps the processor.
+    void run(const std::function<void()>& body) {
+        start(make(next_thread++, 10, [this, &body] {
+            call(func_80081458);
+            body();
+            finish();
+        }));
+        // The model test's 50,000 steps take a while under the sanitizers.
+        ASSERT_TRUE(wait_finished(std::chrono::seconds(50)));
+    }
+    int next_thread = 1;
+
+    // The voice layer reset for `voices` voices in use, as start-up leaves it.
+    void reset_voices(std::uint32_t voices = 32) {
+        write_u8(AudioDriver::engine_voice_count, static_cast<std::uint8_t>(voices));
+        v0_of(func_80083CD0, {32000});
+    }
+
+    // Synthesizer voice i sounds (or not).
+    void sounding(std::uint32_t i, bool on) { write_u8(synth_voices + SynthVoice::size * i + SynthVoice::state, on ? 2 : 0); }
+
+    // Bank data: a block of the arena.
+    std::uint32_t take(std::uint32_t bytes) {
+        const std::uint32_t at = arena;
+        arena += (bytes + 15) & ~15u;
+        return at;
+    }
+    // A macro program (two empty commands) announced under id.
+    std::uint32_t macro(std::uint32_t id) {
+        const std::uint32_t at = take(16);
+        v0_of(func_8008918C, {id, at});
+        return at;
+    }
+    // A sample record of four words announced under id.
+    std::uint32_t sample(std::uint32_t id, std::initializer_list<std::uint32_t> words, std::uint32_t second) {
+        const std::uint32_t at = take(16);
+        std::uint32_t k = 0;
+        for (const std::uint32_t w : words) write_u32(at + 4 * k++, w);
+        v0_of(func_80088EB0, {id, at, second});
+        return at;
+    }
+    std::uint32_t curve(std::uint32_t id) {
+        const std::uint32_t at = take(16);
+        v0_of(func_80088C40, {id, at});
+        return at;
+    }
+    // A key map whose other notes hold no sound.
+    std::uint32_t key_map(std::uint32_t id, std::initializer_list<KeyMapNote> notes) {
+        const std::uint32_t at = take(KeyMapEntry::size * 128);
+        for (std::uint32_t n = 0; n < 128; ++n) write_u16(at + KeyMapEntry::size * n + KeyMapEntry::sound_id, 0xFFFF);
+        for (const KeyMapNote& k : notes) {
+            const std::uint32_t e = at + KeyMapEntry::size * k.note;
+            write_u16(e + KeyMapEntry::sound_id, k.sound_id);
+            write_u8(e + KeyMapEntry::note_offset, static_cast<std::uint8_t>(k.note_offset));
+            write_u8(e + KeyMapEntry::pan, k.pan);
+            write_u16(e + KeyMapEntry::priority_offset, static_cast<std::uint16_t>(k.priority_offset));
+        }
+        v0_of(func_80088740, {id, at});
+        return at;
+    }
+    std::uint32_t layers(std::uint32_t id, std::initializer_list<Layer> list) {
+        const std::uint32_t at = take(LayerEntry::size * static_cast<std::uint32_t>(list.size()));
+        std::uint32_t e = at;
+        for (const Layer& l : list) {
+            write_u16(e + LayerEntry::sound_id, l.sound_id);
+            write_u8(e + LayerEntry::lowest_note, l.lowest);
+            write_u8(e + LayerEntry::highest_note, l.highest);
+            write_u8(e + LayerEntry::note_offset, static_cast<std::uint8_t>(l.note_offset));
+            write_u8(e + LayerEntry::volume_scale, l.volume_scale);
+            write_u16(e + LayerEntry::priority_offset, static_cast<std::uint16_t>(l.priority_offset));
+            write_u8(e + LayerEntry::pan, l.pan);
+            e += LayerEntry::size;
+        }
+        v0_of(func_8008899C, {id, at, static_cast<std::uint32_t>(list.size())});
+        return at;
+    }
+    // An effect table, its entries sorted by effect id as banks hold them.
+    std::uint32_t effects(std::uint32_t table_id, std::initializer_list<Effect> list) {
+        const std::uint32_t at = take(EffectEntry::size * static_cast<std::uint32_t>(list.size()));
+        std::uint32_t e = at;
+        for (const Effect& f : list) {
+            write_u16(e + EffectEntry::effect_id, f.effect_id);
+            write_u16(e + EffectEntry::sound_id, f.sound_id);
+            write_u8(e + EffectEntry::instance_limit, f.instance_limit);
+            write_u8(e + EffectEntry::priority, f.priority);
+            write_u8(e + EffectEntry::volume, f.volume);
+            write_u8(e + EffectEntry::pan, f.pan);
+            write_u8(e + EffectEntry::note, f.note);
+            e += EffectEntry::size;
+        }
+        v0_of(func_80089594, {table_id, at, static_cast<std::uint32_t>(list.size())});
+        return at;
+    }
+
+    std::uint32_t voice(std::uint32_t i) const { return SoundVoiceRecord::at(i); }
+    std::uint32_t voice_u32(std::uint32_t i, std::uint32_t field) { return read_u32(voice(i) + field); }
+    std::uint32_t voice_u16(std::uint32_t i, std::uint32_t field) { return read_u16(voice(i) + field); }
+    std::uint32_t voice_u8(std::uint32_t i, std::uint32_t field) { return read_u8(voice(i) + field); }
+
+    std::uint32_t arena = bank_arena;
+};
+
+// A packed sound word.
+inline std::uint32_t packed(std::uint32_t id, std::uint32_t priority, std::uint32_t limit) {
+    return (id << 16) | (priority << 8) | limit;
+}
+
+}  // namespace sound_test
