@@ -281,8 +281,6 @@ inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60,
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
-inline constexpr std::uint32_t load_cache_rethread_routine = 0x8001C4CC;  // forgets every cached texture-load list
-inline constexpr std::uint32_t load_cache_drop_routine = 0x8001D82C;      // a0 record: drops its cached texture-load lists
 // Routines of the frame's drawing that the display-list code reaches by address.
 inline constexpr std::uint32_t model_walk_routine = 0x80010234;    // the model tree of a view
 inline constexpr std::uint32_t object_lists_routine = 0x8001121C;  // a view's object list
