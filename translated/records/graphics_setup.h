@@ -49,7 +49,7 @@ struct GraphicsSetup {
     static constexpr std::uint32_t material_buckets = 0x80100498;  // u32: 8 x slots + 8 bytes
     static constexpr std::uint32_t material_stamps = 0x8010049C;   // u32: render state material_keys bytes
     static constexpr std::uint32_t material_word = 0x80105F70;     // u32, cleared
-    static constexpr std::uint32_t depth_stamps = 0x801014A0;      // 1024 u32, cleared
+    static constexpr std::uint32_t depth_stamps = 0x801014A0;      // 1024 bytes, cleared (the boot record's word follows)
     static constexpr std::uint32_t depth_stamp_count = 1024;
     static constexpr std::uint32_t depth_word = 0x80105F94;        // u32, cleared
     static constexpr std::uint32_t pass_stamp = 0x8010C044;        // byte, 1 after set-up

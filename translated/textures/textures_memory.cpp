@@ -19,9 +19,7 @@ namespace {
 // later texture call write over low memory.
 gpr set_up_block(std::uint8_t* rdram, RegisterContext* ctx, const char* what, std::uint32_t bytes) {
     const gpr block = translated::support::call(rdram, ctx, func_800020C0, {bytes, 0});
-    if (bytes != 0 && block == 0) {
-        translated::support::stop("func_80018A80", what, bytes);
-    }
+    translated::support::require_block("func_80018A80", what, block, bytes);
     return block;
 }
 
