@@ -1,6 +1,7 @@
 #include "audio_driver/audio_driver.h"
 #include "common/routine_support.h"
 #include "boot/boot.h"
+#include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
 #include "system/system_jobs.h"
 #include "vantor/os_routines.h"
@@ -19,7 +20,7 @@ using namespace translated::records;
 
     const gpr id = mips::lw(rdram, support::checked("func_80001450", job, 4));
     mips::sw(rdram, addr(game_job_id), id);
-    support::call_address(rdram, ctx, first_resource_routine, {id});
+    support::call(rdram, ctx, func_8001E844, {id});
     support::call(rdram, ctx, func_80003A38, {});
 
     const gpr rec = support::checked("func_80001450", mips::lw(rdram, addr(boot_config_pointer)), 0x48);

@@ -1,5 +1,6 @@
 #include "common/routine_support.h"
 #include "boot/boot.h"
+#include "display_list/display_list.h"
 #include "frame/frame_services.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
@@ -83,8 +84,8 @@ std::uint32_t rounded_size(std::uint8_t* rdram, gpr rec, std::uint32_t field) {
         mips::load_u16(rdram, rec + BootConfig::graphics_half_b),
     };
     for (std::uint32_t i = 0; i < std::size(stack_args); ++i) mips::store_u32(rdram, sp + 16 + 4 * i, stack_args[i]);
-    support::call_address(rdram, ctx, first_graphics_setup_routine,
-                          {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), top, bottom});
+    support::call(rdram, ctx, func_80012310,
+                  {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), top, bottom});
 
     if (mips::load_u32(rdram, rec + BootConfig::main_routine) != 0) {
         const gpr id = support::call(rdram, ctx, func_80007358,

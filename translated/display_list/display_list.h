@@ -4,7 +4,8 @@
 // cached mesh chains, the recycling of cached texture-load lists by age, the
 // vertex and colour batches, and the render state's setters and render-mode
 // writers; the frame cycle, the assembly of the frame's top-level list and
-// the 3D views with their clears and borders.
+// the 3D views with their clears and borders; the graphics set-up and the
+// debug overlays.
 #include <cstdint>
 #include <span>
 
@@ -132,6 +133,44 @@
 [[gnu::noinline]] void func_80008E1C(std::uint8_t* rdram, RegisterContext* ctx);
 // The fill of the borders around the view rectangle.
 [[gnu::noinline]] void func_800093A8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- graphics set-up ------------------------------------------------------------------
+
+// The set-up list: a0 width, a1 height, a2 and a3 the extra line counts,
+// sp+16.. the words of records/graphics_setup.h. v0 = 1, or 0 when slot 0
+// cannot be filled (no texture slots).
+[[gnu::noinline]] void func_80011DB8(std::uint8_t* rdram, RegisterContext* ctx);
+// The first set-up (with the cached texture-load pool and the yield buffer)
+// and the re-set-up after a screen-mode change (drain, black display, the
+// lists forgotten, the font again); the same list, the same result.
+[[gnu::noinline]] void func_80012310(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800124FC(std::uint8_t* rdram, RegisterContext* ctx);
+// Gives the common body's heap blocks back, the display black; v0 = 1.
+[[gnu::noinline]] void func_800126F8(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 = free bytes of texture memory.
+[[gnu::noinline]] void func_8001D7E0(std::uint8_t* rdram, RegisterContext* ctx);
+// Gives the record and palette-slot arrays of texture memory back.
+[[gnu::noinline]] void func_8001D7F8(std::uint8_t* rdram, RegisterContext* ctx);
+// Forgets every cached texture-load list; v0 = 1.
+[[gnu::noinline]] void func_8001D904(std::uint8_t* rdram, RegisterContext* ctx);
+// Allocates and threads the cached texture-load pool; v0 = 1, or 0 (pool 0).
+[[gnu::noinline]] void func_8001D924(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 record index: v0 = its width, height.
+[[gnu::noinline]] void func_8001DB88(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_8001DBB0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- debug overlays ------------------------------------------------------------------
+
+// a0 on: the time bars on (non-zero) or off.
+[[gnu::noinline]] void func_8001E368(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer, a1 ticks, a2 top row, a3 red, sp+16 green, sp+20 blue:
+// one time bar over its two bands; v0 = the write pointer after it.
+[[gnu::noinline]] void func_8001DF30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer: the queued debug text, the queue emptied; v0 = the
+// write pointer after it.
+[[gnu::noinline]] void func_8001E380(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 file-system context: the debug font loaded into the first free slot.
+[[gnu::noinline]] void func_8001E844(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -136,12 +136,12 @@ gpr put_view(std::uint8_t* rdram, RegisterContext* ctx, gpr wp, std::uint32_t vi
     for (const Bar& bar : {Bar{callbacks_ticks, 46, 255, 255, 255}, Bar{audio_duration, 38, 255, 0, 255}}) {
         mips::sw(rdram, frame.slot(16), bar.g);
         mips::sw(rdram, frame.slot(20), bar.b);
-        wp = translated::support::call_address(
-            rdram, ctx, time_bar_routine,
+        wp = translated::support::call(
+            rdram, ctx, func_8001DF30,
             {wp, mips::lw(rdram, addr(bar.ticks)), static_cast<gpr>(static_cast<std::int16_t>(bottom - bar.above_bottom)), bar.r});
         mips::sw(rdram, addr(dl_write_ptr), wp);
     }
-    wp = translated::support::call_address(rdram, ctx, debug_text_routine, {wp});
+    wp = translated::support::call(rdram, ctx, func_8001E380, {wp});
     mips::sw(rdram, addr(dl_write_ptr), wp);
     wp = write_command(rdram, ctx, routine, wp, cmd::full_sync());
     wp = write_command(rdram, ctx, routine, wp, cmd::end_list());

@@ -6,6 +6,7 @@
 #include "display_list/display_list.h"
 #include "display_list/display_list_frame.h"
 #include "display_list/display_list_writer.h"
+#include "textures/textures.h"
 
 using mips::addr;
 using mips::gpr;
@@ -50,7 +51,7 @@ void store_table_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t t
 [[gnu::noinline]] void func_80012910(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80012910");
     translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
-    translated::support::call_address(rdram, ctx, load_cache_rethread_routine, {});
+    func_8001C4CC(rdram, ctx);
     ctx->r[mips::v0] = 1;
 }
 

@@ -4,6 +4,7 @@
 // overlays leave behind.
 #include "main_loop/main_loop.h"
 
+#include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "memory_plan/memory_plan.h"
@@ -35,7 +36,7 @@ public:
 
     [[noreturn]] void run(gpr job) {
         support::store(rdram_, main_job_id, mips::load_u32(rdram_, support::checked("game_main_loop", job, 4)));
-        support::call_address(rdram_, ctx_, text_mode_routine, {0});
+        support::call(rdram_, ctx_, func_8001E368, {0});
         support::call(rdram_, ctx_, func_80003834, {1, addr(controller_state_block)});
         support::call_address(rdram_, ctx_, element_table_reset_routine, {});
         support::call(rdram_, ctx_, func_80003B90, {1});

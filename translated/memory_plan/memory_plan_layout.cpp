@@ -1,5 +1,6 @@
 #include "audio_driver/audio_driver.h"
 #include "common/routine_support.h"
+#include "display_list/display_list.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
 #include "halden/translated.h"
@@ -166,7 +167,7 @@ void copy_bytes(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t count) {
     for (std::size_t i = 0; i < std::size(stack_args); ++i) {
         mips::sw(rdram, frame.slot(16 + 4 * static_cast<std::int32_t>(i)), stack_args[i]);
     }
-    const gpr set_up = call_address(rdram, ctx, graphics_setup_after_switch_routine,
+    const gpr set_up = translated::support::call(rdram, ctx, func_800124FC,
                                     {width, height, mips::lhu(rdram, buffers + BufferBlock::top_margin),
                                      mips::lhu(rdram, buffers + BufferBlock::bottom_margin)}) & 0xFF;
     if (set_up == 0) {

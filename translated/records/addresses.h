@@ -272,21 +272,14 @@ inline constexpr std::uint32_t overlay_flush_size = 0xAFCB0;
 
 // ---- routines reached by address ------------------------------------------------------------
 
-inline constexpr std::uint32_t first_graphics_setup_routine = 0x80012310;  // the set-up main_thread runs
-inline constexpr std::uint32_t graphics_setup_after_switch_routine = 0x800124FC;
-inline constexpr std::uint32_t first_resource_routine = 0x8001E844;
 inline constexpr std::uint32_t audio_settings_routine = 0x8008D8B0;
 inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60, v0 = 0
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
-inline constexpr std::uint32_t load_cache_rethread_routine = 0x8001C4CC;  // forgets every cached texture-load list
-inline constexpr std::uint32_t load_cache_drop_routine = 0x8001D82C;      // a0 record: drops its cached texture-load lists
 // Routines of the frame's drawing that the display-list code reaches by address.
 inline constexpr std::uint32_t model_walk_routine = 0x80010234;    // the model tree of a view
 inline constexpr std::uint32_t object_lists_routine = 0x8001121C;  // a view's object list
-inline constexpr std::uint32_t time_bar_routine = 0x8001DF30;      // one debug time bar
-inline constexpr std::uint32_t debug_text_routine = 0x8001E380;    // the debug text
 inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;
 inline constexpr std::uint32_t adler32_routine = 0x80020B80;
 inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;
@@ -571,7 +564,6 @@ struct AudioSynthData {
 
 // Engine and graphics routines not written yet: reached through the lookup
 // until they are, when the call becomes direct and the entry goes.
-inline constexpr std::uint32_t text_mode_routine = 0x8001E368;         // func_8001E368(a0): a byte of the graphics state
 inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
 inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8

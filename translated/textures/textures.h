@@ -3,7 +3,8 @@
 // slots (set-up, release with compaction of both areas, flag layouts), the
 // loading of source headers into texel layouts, the palettes, and the
 // texture slots that game code holds (fill, reload, unload, find, save,
-// rebuild and restore).
+// rebuild and restore); the texture-load commands of a record and the
+// cached lists that hold them.
 #include <cstdint>
 #include <span>
 
@@ -92,6 +93,29 @@
 // Notices after the game wrote texels or colours itself: v0 = 1.
 [[gnu::noinline]] void func_8001D764(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void func_8001D78C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- texture-load commands --------------------------------------------------------------
+
+// a0 write pointer, a1 record index, a2 mode word (bits 0-2), a3 address of
+// the byte that receives the texture mode byte: the whole texture set-up;
+// v0 = the write pointer after it.
+[[gnu::noinline]] void func_8001C104(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write pointer, a1 record address, a2 shift, a3 first tile, sp+16
+// first-call flag, +20 address of the u16 TMEM position, +24 address of the
+// u32 texel address: the loads of one image; both positions written back.
+[[gnu::noinline]] void func_8001A534(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- cached texture-load lists -------------------------------------------------------------
+
+// a0 write pointer, a1 record index, a2 mode word: binds the texture, by a
+// call of its cached list when one matches; v0 = the write pointer after it.
+[[gnu::noinline]] void func_8001C8C4(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, making the cached list (or writing the commands inline).
+[[gnu::noinline]] void func_8001C644(std::uint8_t* rdram, RegisterContext* ctx);
+// Every record's list emptied, the whole pool threaded into the free list.
+[[gnu::noinline]] void func_8001C4CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 record index: its lists dropped, their blocks freed; v0 = 1.
+[[gnu::noinline]] void func_8001D82C(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -15,6 +15,11 @@ constexpr FunctionEntry functions[] = {
     {func_80019258, section_main, 0x80019258, 0xE4},
     {func_8001933C, section_main, 0x8001933C, 0xE60},
     {func_8001A19C, section_main, 0x8001A19C, 0x398},
+    {func_8001A534, section_main, 0x8001A534, 0x1BD0},
+    {func_8001C104, section_main, 0x8001C104, 0x3C8},
+    {func_8001C4CC, section_main, 0x8001C4CC, 0x94},
+    {func_8001C644, section_main, 0x8001C644, 0x280},
+    {func_8001C8C4, section_main, 0x8001C8C4, 0x140},
     {func_8001CA04, section_main, 0x8001CA04, 0xB4},
     {func_8001CAB8, section_main, 0x8001CAB8, 0x180},
     {func_8001CC38, section_main, 0x8001CC38, 0x16C},
@@ -33,6 +38,7 @@ constexpr FunctionEntry functions[] = {
     {func_8001D76C, section_main, 0x8001D76C, 0x20},
     {func_8001D78C, section_main, 0x8001D78C, 0x8},
     {func_8001D794, section_main, 0x8001D794, 0x4C},
+    {func_8001D82C, section_main, 0x8001D82C, 0xD8},
     {func_8001EA50, section_main, 0x8001EA50, 0xA0},
 };
 

@@ -19,9 +19,7 @@ namespace {
 // later texture call write over low memory.
 gpr set_up_block(std::uint8_t* rdram, RegisterContext* ctx, const char* what, std::uint32_t bytes) {
     const gpr block = translated::support::call(rdram, ctx, func_800020C0, {bytes, 0});
-    if (bytes != 0 && block == 0) {
-        translated::support::stop("func_80018A80", what, bytes);
-    }
+    translated::support::require_block("func_80018A80", what, block, bytes);
     return block;
 }
 
@@ -89,7 +87,7 @@ bool another_in_use(std::uint8_t* rdram, const char* routine, std::uint32_t exce
     const std::optional<gpr> found = record_at(rdram, routine, index);
     if (!found || !in_use(rdram, *found)) return;
     const gpr record = *found;
-    translated::support::call_address(rdram, ctx, load_cache_drop_routine, {index});
+    translated::support::call(rdram, ctx, func_8001D82C, {index});
 
     const std::uint32_t size = static_cast<std::uint32_t>(mips::lhu(rdram, record + TextureImageRecord::byte_size));
     const gpr base = mips::lw(rdram, record + TextureImageRecord::data_address);
@@ -113,7 +111,10 @@ bool another_in_use(std::uint8_t* rdram, const char* routine, std::uint32_t exce
             const gpr other = *record_at(rdram, routine, i);
             if (!in_use(rdram, other)) continue;
             const gpr data = mips::lw(rdram, other + TextureImageRecord::data_address);
-            if (lo32(data) > lo32(base)) mips::sw(rdram, other + TextureImageRecord::data_address, mips::subu(data, size));
+            if (lo32(data) <= lo32(base)) continue;
+            mips::sw(rdram, other + TextureImageRecord::data_address, mips::subu(data, size));
+            // Its cached lists load from the old place: they go with the move.
+            translated::support::call(rdram, ctx, func_8001D82C, {i});
         }
     }
 

@@ -21,6 +21,7 @@
 #include "game_picture_support.h"
 #include "hostos/thread.h"
 #include "port/tarq_context.h"
+#include "records/debug_overlay.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/framebuffer_ring.h"
@@ -73,7 +74,6 @@ inline void create_context(std::unique_ptr<veskor::renderer::RendererContext>& o
     tollan64::renderer::create_tarq_context(out, rdram, window, developer_mode, nullptr, nullptr);
 }
 
-inline void returns_its_pointer(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = ctx->r[mips::a0]; }
 inline void draws_no_objects(std::uint8_t*, RegisterContext*) {}
 
 inline moodycamel::LightweightSemaphore frame_go, frame_done;
@@ -199,8 +199,9 @@ inline void start_frame_cycle(std::uint8_t* rdram, SDL_Window* window, std::uint
     vantor::bind_function_address(dp_thread_entry, thread_80016ad4_pri7a);
     vantor::bind_function_address(frame_entry, frame_loop);
     vantor::bind_function_address(idle_entry, idle_loop);
-    vantor::bind_function_address(time_bar_routine, returns_its_pointer);
-    vantor::bind_function_address(debug_text_routine, returns_its_pointer);
+    // No overlays: the time bars off and no text queued.
+    mips::sb(rdram, mips::addr(DebugOverlay::bars_on), 0);
+    mips::sh(rdram, mips::addr(DebugOverlay::count), 0);
     vantor::bind_function_address(object_lists_routine, draws_no_objects);
     veskor::store_renderer_callbacks({.create_render_context = create_context});
     veskor::apply_graphics_config(veskor::renderer::GraphicsConfig{});

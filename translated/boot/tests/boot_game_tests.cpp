@@ -1,6 +1,6 @@
 // From the game's entry to frames on the screen: the boot chain on real game
-// threads over the console OS services, with the graphics set-up, the first
-// graphics resource and the game's main routine as stand-ins. The main
+// threads over the console OS services, through the real graphics set-up
+// and font load, with the game's main routine as a stand-in. The main
 // routine draws frames as the game's frame code does: it takes a
 // framebuffer, sends a graphics task to the RSP scheduler, waits for it and
 // hands the frame to the framebuffer ring, which flips it at a retrace.
@@ -62,34 +62,6 @@ gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::
     return ctx->r[mips::v0];
 }
 
-// The graphics set-up as the frame code's first set-up calls the video
-// start-up: the picture's values from its arguments, the seven options from
-// bits 2 to 8 of the flag word, the framebuffers of the plan's table.
-void graphics_setup(std::uint8_t* rdram, RegisterContext* ctx) {
-    const gpr sp = ctx->r[mips::sp];
-    const gpr w = ctx->r[mips::a0], h = ctx->r[mips::a1], top = ctx->r[mips::a2], bottom = ctx->r[mips::a3];
-    const std::uint32_t bits = mips::load_u32(rdram, sp + 16);
-    const std::uint32_t table = mips::load_u32(rdram, sp + 20);
-    const std::uint32_t flags = mips::load_u32(rdram, sp + 56);
-    const std::uint32_t interval = mips::load_u32(rdram, sp + 60);
-    mips::sw(rdram, addr(RenderState::at(RenderState::width)), w);
-    mips::sw(rdram, addr(RenderState::at(RenderState::height)), h);
-    mips::sh(rdram, addr(RenderState::at(RenderState::bits_per_pixel)), bits);
-    call(rdram, ctx, func_800169D8, {});
-    call(rdram, ctx, func_800168B8, {});
-
-    ctx->r[mips::sp] = mips::addu(sp, -0x48);
-    const gpr frame = ctx->r[mips::sp];
-    std::vector<std::uint32_t> stack = {bits};
-    for (unsigned bit = 2; bit <= 8; ++bit) stack.push_back((flags >> bit) & 1);
-    stack.insert(stack.end(), {bits > 23 ? 1u : 0u, table, interval, 0});
-    for (std::size_t i = 0; i < stack.size(); ++i) mips::store_u32(rdram, frame + 16 + 4 * static_cast<gpr>(i), stack[i]);
-    call(rdram, ctx, func_800148FC, {w, h, top, bottom});
-    ctx->r[mips::sp] = sp;
-    ctx->r[mips::v0] = 1;
-}
-
-void first_resource(std::uint8_t*, RegisterContext*) {}
 
 void draw_frames(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_80003834, {1, addr(pad_area)});
@@ -152,8 +124,6 @@ protected:
         input.read_controller = read_controller;
         input.describe_port = describe_port;
         veskor::store_input_callbacks(input);
-        vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
-        vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(game_main, draw_frames);
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
@@ -181,6 +151,8 @@ protected:
         write_u32(rec + 0x30, 0x400);
         write_u32(rec + 0x34, 0x400);
         write_u32(rec + 0x38, 0x400);
+        write_u16(rec + 0x3C, 16);  // texture slots
+        write_u16(rec + 0x3E, 16);  // image records
         // Options: variant, dither filter and gamma on; divot off.
         write_u32(rec + 0x44, 0x04 | 0x08 | 0x20);
     }

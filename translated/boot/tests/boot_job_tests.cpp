@@ -1,6 +1,7 @@
-// The game job on a job thread of its own, with the graphics resource, the
-// audio settings routine and the game's main routine as stand-ins that note
-// their calls; the audio driver itself starts, on quiet engine callbacks.
+// The game job on a job thread of its own, through the real font load (no
+// font file in this file system), with the audio settings routine and the
+// game's main routine as stand-ins that note their calls; the audio driver
+// itself starts, on quiet engine callbacks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/debug_overlay.h"
 #include "system/tests/system_test_support.h"
 #include "aesk_testing/translated/audio_game_data.h"
 #include "audio_driver/audio_driver.h"
@@ -38,7 +40,6 @@ std::string hex(std::int64_t v) {
     return text;
 }
 
-void first_resource(std::uint8_t*, RegisterContext* ctx) { calls.push_back("resource " + hex(ctx->r[mips::a0])); }
 void audio_settings(std::uint8_t*, RegisterContext* ctx) { calls.push_back("settings " + hex(ctx->r[mips::a0])); }
 void main_routine(std::uint8_t* rdram, RegisterContext* ctx) {
     calls.push_back("main " + hex(ctx->r[mips::a0]));
@@ -63,7 +64,6 @@ protected:
     void SetUp() override {
         SystemTest::SetUp();
         calls.clear();
-        vantor::bind_function_address(first_resource_routine, first_resource);
         vantor::bind_function_address(audio_settings_routine, audio_settings);
         translated::testing::bind_quiet_audio_engine(rdram, audio_arena);
         vantor::bind_function_address(game_main, main_routine);
@@ -100,10 +100,16 @@ class GameJob : public GameJobTest, public ::testing::WithParamInterface<AudioCa
 
 TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
     write_u8(rec + 0x20, GetParam().channels);
+    write_u8(DebugOverlay::font_loaded, 0xAA);
+    write_u16(DebugOverlay::font_slot, 0x1234);
+    write_u16(DebugOverlay::count, 9);
     const std::uint32_t job = run_job();
     const std::uint32_t id = read_u32(job);
+    EXPECT_EQ(read_u8(DebugOverlay::font_loaded), 0u) << "the font load ran and found no file";
+    EXPECT_EQ(read_u16(DebugOverlay::font_slot), 0x1234u);
+    EXPECT_EQ(read_u16(DebugOverlay::count), 0u);
 
-    std::vector<std::string> expected = {"resource " + hex(id)};
+    std::vector<std::string> expected;
     if (GetParam().channels != 0) expected.push_back("settings 8002E590");
     expected.push_back("main " + hex(job));
     EXPECT_EQ(calls, expected);

@@ -4,8 +4,12 @@
 #include <ostream>
 #include <vector>
 
-#include "system/tests/system_cart_support.h"
+#include "video/video.h"
+#include "video/tests/video_service_fixture.h"
+#include "aesk_testing/wait.h"
 #include "boot/boot.h"
+#include "records/frame_cycle.h"
+#include "records/textures.h"
 #include "memory_plan/memory_plan.h"
 #include "system/system_jobs.h"
 #include "veskor/threads.h"
@@ -18,36 +22,20 @@ constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t main_record = main_thread_record;
 constexpr std::uint32_t game_main = 0x80100F00u;
 
-// What the stand-in of the graphics set-up received: a0..a3, then the
-// fourteen words from sp+16.
-std::vector<std::uint32_t> graphics_args;
 std::vector<std::uint32_t> jobs_entered;
-moodycamel::LightweightSemaphore graphics_reached, job_reached;
-
-void graphics_setup(std::uint8_t* rdram, RegisterContext* ctx) {
-    graphics_args.clear();
-    for (int r = mips::a0; r <= mips::a3; ++r) graphics_args.push_back(static_cast<std::uint32_t>(ctx->r[r]));
-    for (std::uint32_t i = 0; i < 14; ++i) graphics_args.push_back(mips::load_u32(rdram, ctx->r[mips::sp] + 16 + 4 * i));
-    ctx->r[mips::v0] = 1;
-    graphics_reached.signal();
-}
+moodycamel::LightweightSemaphore job_reached;
 
 void game_job(std::uint8_t*, RegisterContext* ctx) {
     jobs_entered.push_back(static_cast<std::uint32_t>(ctx->r[mips::a0]));
     job_reached.signal();
 }
 
-class MainThreadTest : public system_test::CartTest {
+class MainThreadTest : public video_test::VideoServiceTest {
 protected:
     void SetUp() override {
-        CartTest::SetUp();
-        graphics_args.clear();
+        VideoServiceTest::SetUp();
         jobs_entered.clear();
-        vantor::bind_function_address(first_graphics_setup_routine, graphics_setup);
         vantor::bind_function_address(game_job_entry, game_job);
-        // What the runtime leaves before the entry: NTSC, 8 MiB.
-        write_u32(tv_standard, 1);
-        write_u32(memory_size_word, 0x00800000u);
         write_record(16);
     }
 
@@ -63,26 +51,37 @@ protected:
         write_u32(rec + 0x30, 0x1001);
         write_u32(rec + 0x34, 0x2002);
         write_u32(rec + 0x38, 0x3003);
-        write_u16(rec + 0x3C, 0x1234);
-        write_u16(rec + 0x3E, 0xFFFE);
+        write_u16(rec + 0x3C, 24);  // texture slots
+        write_u16(rec + 0x3E, 20);  // image records
         write_u16(rec + 0x40, 8);
         write_u16(rec + 0x42, 6);
         write_u32(rec + 0x44, 0x0000001C);
     }
 
-    // The main thread runs from its start up to the graphics set-up, and on
-    // to the game job when one is expected. A parked thread keeps the
+    // The main thread runs from its start through the graphics set-up, and
+    // on to the game job when one is expected. A parked thread keeps the
     // processor, so the scenario ends by stopping every game thread; the main
-    // thread has nothing left to block on after the graphics set-up.
+    // thread has nothing left to block on after the graphics set-up, whose
+    // last step is the graphics task's yield buffer.
     void run_main(bool job_expected) {
-        veskor::make_thread(rdram, static_cast<std::int32_t>(main_record), 0, main_thread_entry, 0, main_thread_stack, 9);
-        start(static_cast<std::int32_t>(main_record));
-        ASSERT_TRUE(graphics_reached.wait(10'000'000));
+        start_services();
+        write_u32(gfx_task + TaskRecord::yield_data, 0);
+        // The idle thread starts the main thread, with the VI manager the
+        // graphics set-up waits on, and stays as the thread that runs when
+        // nothing else can.
+        veskor::make_thread(rdram, static_cast<std::int32_t>(idle_thread_record), 0, idle_thread_entry, 0,
+                            idle_thread_stack, 10);
+        start(static_cast<std::int32_t>(idle_thread_record));
         if (job_expected) {
             ASSERT_TRUE(job_reached.wait(10'000'000));
+        } else {
+            ASSERT_TRUE(aesk_testing::wait_until([&] { return read_u32(gfx_task + TaskRecord::yield_data) != 0; }));
         }
         ASSERT_TRUE(veskor::stop_game_threads(std::chrono::seconds(10)));
+        ASSERT_NE(read_u32(gfx_task + TaskRecord::yield_data), 0u) << "the set-up ran to its end";
     }
+
+    std::uint32_t state(std::uint32_t field) const { return read_u32(RenderState::at(field)); }
 
     std::uint32_t jobs_with_entry(std::uint32_t entry) const {
         std::uint32_t count = 0;
@@ -110,8 +109,7 @@ TEST_P(BitsPerPixel, ReachPlanAndGraphicsSetUp) {
     namespace plan = translated::memory_plan;
     const std::uint32_t fb0 = read_u32(MemoryPlanTable::framebuffer0), fb1 = read_u32(MemoryPlanTable::framebuffer1);
     EXPECT_EQ(fb0 - fb1, 320u * 240u * GetParam().bytes_per_pixel) << "framebuffer size of the plan";
-    ASSERT_EQ(graphics_args.size(), 18u);
-    EXPECT_EQ(graphics_args[4], GetParam().passed);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::bits_per_pixel)), GetParam().passed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Record, BitsPerPixel,
@@ -121,13 +119,27 @@ TEST_F(MainThreadTest, GraphicsSetUpGetsTheRecordAndThePlan) {
     run_main(true);
     namespace plan = translated::memory_plan;
     EXPECT_EQ(read_u32(boot_config_pointer), rec);
-    const std::vector<std::uint32_t> expected = {
-        320, 240, 8, 6, 16, MemoryPlanTable::address,
-        read_u32(MemoryPlanTable::depth_buffer), read_u32(MemoryPlanTable::buffer_c), 0x1010, MemoryPlanTable::buffer_a,
-        read_u32(MemoryPlanTable::buffer_d), 0x3010, read_u32(MemoryPlanTable::buffer_e), 0x2010,
-        0x1C, 2, 0x1234, 0xFFFE,
-    };
-    EXPECT_EQ(graphics_args, expected);
+    // The screen, the plan's buffers and the options as the set-up took them.
+    EXPECT_EQ(state(RenderState::width), 320u);
+    EXPECT_EQ(state(RenderState::height), 240u);
+    EXPECT_EQ(state(RenderState::full_frame_height), 240u + 8 + 6);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::bits_per_pixel)), 16u);
+    EXPECT_EQ(state(RenderState::depth_image), read_u32(MemoryPlanTable::depth_buffer));
+    const std::uint32_t pool = read_u32(MemoryPlanTable::buffer_c);
+    EXPECT_EQ(read_u32(free_blocks), pool) << "the pool of 0x1010 bytes threaded";
+    EXPECT_EQ(read_u32(pool + 14 * 264), 0u) << "15 blocks, the last one ending the list";
+    EXPECT_EQ(state(RenderState::matrix_areas), read_u32(MemoryPlanTable::buffer_a));
+    EXPECT_EQ(state(RenderState::matrix_areas + 4), read_u32(MemoryPlanTable::buffer_a + 4));
+    EXPECT_EQ(state(RenderState::texture_memory), read_u32(MemoryPlanTable::buffer_d));
+    EXPECT_EQ(state(RenderState::texture_memory_end), read_u32(MemoryPlanTable::buffer_d) + 0x3010);
+    EXPECT_EQ(read_u32(gfx_task + TaskRecord::output_buffer), read_u32(MemoryPlanTable::buffer_e));
+    EXPECT_EQ(read_u32(gfx_task + TaskRecord::output_buffer_end), read_u32(MemoryPlanTable::buffer_e) + 0x2010 - 16);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::mode_variant_on)), 1u) << "flag bit 2";
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::dither_filter_on)), 1u) << "flag bit 3";
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::divot_on)), 1u) << "flag bit 4";
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::gamma_on)), 0u);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::texture_slot_count)), 24u);
+    EXPECT_EQ(read_u16(texture_image_count), 20u);
     EXPECT_NE(read_u32(MemoryPlanTable::depth_buffer), 0u) << "bit 0x200 clear: a depth buffer is planned";
     EXPECT_EQ(read_u32(step_done), 1u);
     EXPECT_EQ(veskor::os_thread::priority(rdram, static_cast<std::int32_t>(0x800FF990u)), 127) << "reset watcher";
@@ -149,7 +161,6 @@ TEST_F(MainThreadTest, TheGameJobStartsWithItsRecord) {
 TEST_F(MainThreadTest, NoMainRoutineMeansNoGameJob) {
     write_u32(rec + 0x04, 0);
     run_main(false);
-    ASSERT_EQ(graphics_args.size(), 18u) << "start-up still reaches the graphics set-up";
     EXPECT_EQ(jobs_with_entry(game_job_entry), 0u);
     EXPECT_TRUE(jobs_entered.empty());
 }
@@ -158,9 +169,11 @@ TEST_F(MainThreadTest, ARecordWithoutDisplayValuesPassesZeros) {
     write_u32(rec + 0x00, 1);
     write_u32(rec + 0x44, 0x200);  // and no depth buffer
     run_main(true);
-    ASSERT_EQ(graphics_args.size(), 18u);
-    EXPECT_EQ(std::vector<std::uint32_t>(graphics_args.begin(), graphics_args.begin() + 5),
-              (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(state(RenderState::width), 0u);
+    EXPECT_EQ(state(RenderState::height), 0u);
+    EXPECT_EQ(state(RenderState::full_frame_height), 0u);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::bits_per_pixel)), 0u);
+    EXPECT_EQ(state(RenderState::depth_image), 0u) << "flag 0x200";
     namespace plan = translated::memory_plan;
     EXPECT_EQ(read_u32(MemoryPlanTable::depth_buffer), 0x80800000u) << "no depth buffer: it sits at the top, size 0";
 }

@@ -13,6 +13,7 @@
 #include "aesk_testing/bench/rdram_machine.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
+#include "records/debug_overlay.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/framebuffer_ring.h"
@@ -77,7 +78,6 @@ struct Machine : aesk_testing::RdramMachine {
     }
 };
 
-void returns_pointer(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = ctx->r[mips::a0]; }
 void does_nothing(std::uint8_t*, RegisterContext*) {}
 
 std::int64_t thread_cpu_now() {
@@ -130,8 +130,9 @@ void BM_FrameCycle(benchmark::State& state) {
     vantor::add_game_entry(game);
     vantor::begin_game(game.game_id);
     vantor::bind_function_address(frame_entry, frame_loop);
-    vantor::bind_function_address(time_bar_routine, returns_pointer);
-    vantor::bind_function_address(debug_text_routine, returns_pointer);
+    // No overlays: the time bars off and no text queued.
+    mips::sb(m.rdram, mips::addr(DebugOverlay::bars_on), 0);
+    mips::sh(m.rdram, mips::addr(DebugOverlay::count), 0);
     vantor::bind_function_address(object_lists_routine, does_nothing);
     m.word(FramebufferRing::at(FramebufferRing::framebuffers), 0x80380000u);
     m.word(FramebufferRing::at(FramebufferRing::framebuffers) + 4, 0x803A6000u);

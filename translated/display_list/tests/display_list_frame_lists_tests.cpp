@@ -8,34 +8,13 @@
 #include "display_list/display_list_writer.h"
 #include "display_list/tests/display_list_support.h"
 #include "halden/sections.h"
+#include "records/debug_overlay.h"
 #include "records/frame_lists.h"
 
 using namespace display_list_test;
 namespace dl = translated::display_list;
 
 namespace {
-
-struct BarCall {
-    std::uint32_t ticks, row, r, g, b;
-    friend bool operator==(const BarCall&, const BarCall&) = default;
-};
-std::vector<BarCall> bars;
-int texts = 0;
-
-// The overlays' stand-ins: each writes one marker command at a0, as every
-// writer does (link to a new block when full), and returns the pointer
-// after it.
-void time_bar_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr wp = ctx->r[mips::a0];
-    const std::uint32_t g = mips::load_u32(rdram, ctx->r[mips::sp] + 16), b = mips::load_u32(rdram, ctx->r[mips::sp] + 20);
-    bars.push_back({mips::lo32(ctx->r[mips::a1]), mips::lo32(ctx->r[mips::a2]), mips::lo32(ctx->r[mips::a3]), g, b});
-    ctx->r[mips::v0] = dl::write_command(rdram, ctx, "time bar", wp, {0xF9000000u, mips::lo32(ctx->r[mips::a1])});
-}
-void debug_text_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr wp = ctx->r[mips::a0];
-    ++texts;
-    ctx->r[mips::v0] = dl::write_command(rdram, ctx, "debug text", wp, {0xFA008000u, 0x7E7E7E7Eu});
-}
 
 class FrameListTest : public DisplayListTest {
 protected:
@@ -45,10 +24,12 @@ protected:
 
     void SetUp() override {
         DisplayListTest::SetUp();
-        bars.clear();
-        texts = 0;
-        vantor::bind_function_address(time_bar_routine, time_bar_stand_in);
-        vantor::bind_function_address(debug_text_routine, debug_text_stand_in);
+        // The overlays: the time bars off unless a test wants them, a tick
+        // a nanosecond, no text queued.
+        write_u8(DebugOverlay::bars_on, 0);
+        write_u32(elapsed_divisor, 0);
+        write_u32(elapsed_divisor + 4, 1000000000u);
+        write_u16(DebugOverlay::count, 0);
         thread_pool(64);
         // The game image's list called first in every frame.
         write_words(frame_setup_list + 8, {0xE7000000u, 0, 0xB8000000u, 0});
@@ -56,8 +37,8 @@ protected:
         write_u32(dl_placeholder, 0);
         write_u32(view_count, 0);
         write_u16(RenderState::at(RenderState::scissor) + 6, 239);
-        write_u32(callbacks_ticks, 1111);
-        write_u32(audio_duration, 2222);
+        write_u32(callbacks_ticks, 5000000);  // 48 pixels
+        write_u32(audio_duration, 10000000);  // 96 pixels
     }
 
     // A small list of its own: one primitive colour k, then the end.
@@ -110,24 +91,33 @@ protected:
 
 const cmd::Words setup_call = cmd::call_list(frame_setup_list);
 
+// Each time bar is 11 commands; its fill colour and its bar come last.
 TEST_F(FrameListTest, AFrameWithNoViewCallsTheSetUpListThenTheOverlaysSyncAndEnd) {
+    write_u8(DebugOverlay::bars_on, 1);
     call(func_80009E3C);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_EQ(frame_list(), (std::vector<cmd::Words>{setup_call, {0xF9000000u, 1111}, {0xF9000000u, 2222},
-                                                     {0xFA008000u, 0x7E7E7E7Eu}, cmd::full_sync(), cmd::end_list()}));
+    const std::vector<cmd::Words> words = frame_list();
+    ASSERT_EQ(words.size(), 1u + 11 + 11 + 2);
+    EXPECT_EQ(words[0], setup_call);
+    // White over rows 193 to 196, 48 pixels; magenta over 201, 96 pixels.
+    EXPECT_EQ(words[10], cmd::fill_colour(0xFFFFFFFF));
+    EXPECT_EQ(words[11], (cmd::Words{0xF6000000u | 48u << 14 | (4 * 193 + 12), 193u << 2}));
+    EXPECT_EQ(words[21], cmd::fill_colour(0xF83FF83F));
+    EXPECT_EQ(words[22], (cmd::Words{0xF6000000u | 96u << 14 | (4 * 201 + 12), 201u << 2}));
+    EXPECT_EQ(words[23], cmd::full_sync());
+    EXPECT_EQ(words[24], cmd::end_list());
     EXPECT_EQ(read_u32(frame_list_first), block(0) + DisplayListBlock::data);
-    EXPECT_EQ(bars, (std::vector<BarCall>{{1111, 239u - 46, 255, 255, 255}, {2222, 239u - 38, 255, 0, 255}}));
-    EXPECT_EQ(texts, 1);
-    EXPECT_EQ(read_u32(dl_write_ptr), block(0) + DisplayListBlock::data + 6 * 8);
     expect_every_block_accounted();
 }
 
 TEST_F(FrameListTest, TheTimeBarRowsAreSignedSixteenBitRows) {
     write_u16(RenderState::at(RenderState::scissor) + 6, 20);
+    write_u8(DebugOverlay::bars_on, 1);
     call(func_80009E3C);
-    ASSERT_EQ(bars.size(), 2u);
-    EXPECT_EQ(bars[0].row, static_cast<std::uint32_t>(20 - 46)) << "sign-extended";
-    EXPECT_EQ(bars[1].row, static_cast<std::uint32_t>(20 - 38));
+    const std::vector<cmd::Words> words = frame_list();
+    ASSERT_EQ(words.size(), 25u);
+    EXPECT_EQ(words[11].w1, static_cast<std::uint32_t>((20 - 46) * 4) & 0xFFC) << "sign-extended";
+    EXPECT_EQ(words[22].w1, static_cast<std::uint32_t>((20 - 38) * 4) & 0xFFC);
 }
 
 TEST_F(FrameListTest, ALaterFlushJumpsFromTheReservedSlotAndCallsNoSetUpAgain) {
@@ -177,7 +167,6 @@ TEST_F(FrameListTest, AViewsListsComeOutInTheirFixedOrder) {
                                 calls(list(12)),
                                 calls(list(25)), calls(list(26)), calls(list(27)),
                                 calls(list(3)) /* no matrix for the set-up entry */,
-                                {0xF9000000u, 1111}, {0xF9000000u, 2222}, {0xFA008000u, 0x7E7E7E7Eu},
                                 cmd::full_sync(), cmd::end_list()}));
     expect_every_block_accounted();
 }
@@ -203,8 +192,7 @@ TEST_F(FrameListTest, TheBinResetFlushesThenStartsANewGroupOfViews) {
     write_u32(view_count, 1);
     call(func_80009E3C);
     EXPECT_EQ(frame_list(), (std::vector<cmd::Words>{setup_call, calls(list(0)), calls(list(20)), calls(list(5)),
-                                                     {0xF9000000u, 1111}, {0xF9000000u, 2222},
-                                                     {0xFA008000u, 0x7E7E7E7Eu}, cmd::full_sync(), cmd::end_list()}));
+                                                     cmd::full_sync(), cmd::end_list()}));
 }
 
 TEST_F(FrameListTest, AFullBlockLinksBeforeTheReservedSlot) {
@@ -237,7 +225,7 @@ TEST_F(FrameListTest, AViewCountBeyondTheFourBinSetsEmitsOnlyTheFour) {
     ASSERT_GE(top.size(), 5u);
     EXPECT_EQ(std::vector<cmd::Words>(top.begin(), top.begin() + 5),
               (std::vector<cmd::Words>{setup_call, calls(list(0)), calls(list(1)), calls(list(2)), calls(list(3))}));
-    EXPECT_EQ(top[5], (cmd::Words{0xF9000000u, 1111}));
+    EXPECT_EQ(top[5], cmd::full_sync());
 }
 
 }  // namespace

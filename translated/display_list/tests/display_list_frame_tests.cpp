@@ -10,6 +10,7 @@
 #include "common/game_hooks.h"
 #include "display_list/tests/display_list_support.h"
 #include "halden/sections.h"
+#include "records/debug_overlay.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/framebuffer_ring.h"
@@ -500,15 +501,15 @@ TEST_F(FrameCycleTest, WhileTheFrameIsHeldTheSubmissionTimeIsEstimatedFromTheSwa
 
 // ---- many frames --------------------------------------------------------------------------
 
-void returns_its_pointer(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = ctx->r[mips::a0]; }
 void draws_no_objects(std::uint8_t*, RegisterContext*) {}
 
 // A hundred frames of a screen loop, as the retrace thread and the scheduler
 // answer them: each frame's list walks clean, takes the framebuffer the last
 // one did not, and after them every block of the pool is in one place.
 TEST_F(FrameCycleTest, AHundredFramesAccountForEveryBlockAndAlternateTheirFramebuffers) {
-    vantor::bind_function_address(time_bar_routine, returns_its_pointer);
-    vantor::bind_function_address(debug_text_routine, returns_its_pointer);
+    // No overlays: the time bars off and no text queued.
+    write_u8(DebugOverlay::bars_on, 0);
+    write_u16(DebugOverlay::count, 0);
     vantor::bind_function_address(object_lists_routine, draws_no_objects);
     plant_view_data();
     constexpr std::uint32_t view = 0x80520000u;

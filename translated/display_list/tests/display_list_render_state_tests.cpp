@@ -11,20 +11,11 @@ using namespace display_list_test;
 
 namespace {
 
-std::uint32_t rethreads = 0;
-
-// Stand-in of the texture-load cache's re-threading, which is not written yet.
-void rethread_load_cache(std::uint8_t*, RegisterContext* ctx) {
-    ++rethreads;
-    ctx->r[mips::v0] = 0x1234;
-}
-
 class RenderStateTest : public DisplayListTest {
 protected:
     void SetUp() override {
         DisplayListTest::SetUp();
         plant_game_data();
-        vantor::bind_function_address(load_cache_rethread_routine, rethread_load_cache);
     }
 
     static constexpr std::uint32_t rs(std::uint32_t field) { return RenderState::at(field); }
@@ -117,10 +108,13 @@ TEST_F(RenderStateTest, SmallSetters) {
     set_args({0x80250000u});
     call(func_800129E4);
     EXPECT_EQ(read_u32(clear_rectangle_list), 0x80250000u);
-    rethreads = 0;
+    plant_load_cache({{{3, 0}}, {{5, 0}, {0, 0}}});
+    write_u32(load_cache_pool, entry_area);
     call(func_80012910);
-    EXPECT_EQ(rethreads, 1u);
     EXPECT_EQ(v0(), 1u);
+    EXPECT_TRUE(cache_list(0).empty());
+    EXPECT_TRUE(cache_list(1).empty());
+    EXPECT_EQ(entries_from(read_u32(load_cache_free)).size(), 512u) << "the whole pool free again";
 }
 
 // ---- the render-mode writers -----------------------------------------------------------

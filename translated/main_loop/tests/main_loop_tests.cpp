@@ -16,9 +16,12 @@
 #include "heap/heap.h"
 #include "main_loop/main_loop.h"
 #include "records/boot_config.h"
+#include "records/debug_overlay.h"
+#include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
 #include "system/system_jobs.h"
 #include "system/tests/system_cart_support.h"
+#include "vantor/os_routines.h"
 #include "veskor/queues.h"
 
 using namespace translated::records;
@@ -96,6 +99,26 @@ protected:
 
     // Runs the loop on a game thread until the front end is called once
     // more than the script has steps.
+    // What the display does for the graphics re-set-up of a mission's
+    // display-mode switch: below the loop's priority, it takes every shown
+    // framebuffer off the screen and sends a retrace event whenever the
+    // set-up waits for one.
+    void start_display() {
+        set_args({ring_lock_queue, ring_lock_buffer, 1});
+        call(osCreateMesgQueue_vantor);
+        set_args({ring_lock_queue, 0, 0});
+        call(osSendMesg_vantor);
+        set_args({retrace_notify_queue, retrace_notify_buffer, 1});
+        call(osCreateMesgQueue_vantor);
+        start(make(2, 5, [this] {
+            for (;;) {
+                for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
+                set_args({retrace_notify_queue, 0, 1});
+                call(osSendMesg_vantor);
+            }
+        }));
+    }
+
     void run_loop(std::function<void()> before = {}) {
         run([&] {
             set_up_slots();
@@ -110,6 +133,7 @@ protected:
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
             write_u32(loop_job, job_id);
+            start_display();
             if (before) before();
             set_args({loop_job});
             call(game_main_loop);
@@ -128,9 +152,9 @@ protected:
             else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
             else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
-            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START" || n == "GFX_SWITCH") {
+            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "TEXT" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+            } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -146,7 +170,6 @@ private:
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
-        main("TEXT", text_mode_routine);
         main("ELEMENTS", element_table_reset_routine);
         main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, RegisterContext*) {
             if (active->on_game_state_start) active->on_game_state_start(*active);
@@ -160,8 +183,6 @@ private:
         });
         main("STEP", progress_step_routine);
         main("MISSION_START", mission_setup_routine);
-        main("GFX_SWITCH", graphics_setup_after_switch_routine, {}, {1});
-        main("FIRST_RESOURCE", first_resource_routine);
         stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.front_end_calls_++;
@@ -378,11 +399,12 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     saved_data_ready = 1;
     unlock_5_set = 0;
     front_end_limit = 3;
+    write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"TEXT", "ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
+    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
                                   "FE(2,11)", "UNLOCK(5)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
     const auto& log = stand_ins().log();
-    EXPECT_EQ(log[0].a[0], 0u) << "func_8001E368(0)";
+    EXPECT_EQ(read_u8(DebugOverlay::bars_on), 0u) << "the time bars off";
     for (const auto& c : log) {
         if (c.name == "FE") EXPECT_EQ(c.a[0], GameProgress::address);
         if (c.name == "CS") EXPECT_EQ(c.a[2], 0u);
@@ -405,7 +427,7 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     results = {0};
     run_loop([&] { write_u8(tries, 3); });
     const Trace whole = trace(true);
-    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
@@ -474,8 +496,8 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
     on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"TEXT", "ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
-                                  "MISSION_START", "GFX_SWITCH", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+                                  "MISSION_START", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
     (void)variant_seen;
@@ -496,6 +518,7 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
         set_up_slots();
         write_u32(memory_size_word, 0x400000u);
         write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
+        write_u8(DebugOverlay::font_loaded, 0xAA);
         job = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
         call_v0(func_800074CC, {job});
         // The job runs from here on; this thread waits for ever.
@@ -504,7 +527,7 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
     });
     const auto& log = stand_ins().log();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front().name, "FIRST_RESOURCE");
+    EXPECT_EQ(read_u8(DebugOverlay::font_loaded), 0u) << "the font load ran first and found no font file";
     const auto fe = std::find_if(log.begin(), log.end(), [](const auto& c) { return c.name == "FE"; });
     ASSERT_NE(fe, log.end());
     EXPECT_EQ(fe->a[0], GameProgress::address);

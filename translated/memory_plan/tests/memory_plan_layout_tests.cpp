@@ -10,6 +10,11 @@
 #include "heap/tests/heap_test_support.h"
 #include "heap/heap.h"
 #include "memory_plan/memory_plan.h"
+#include "records/frame_cycle.h"
+#include "records/graphics_setup.h"
+#include "records/framebuffer_ring.h"
+#include "records/textures.h"
+#include "vantor/os_routines.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
@@ -224,22 +229,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- display-mode switch --------------------------------------------------------
 
-struct Recorded {
-    std::vector<std::uint32_t> setup_args;
-    std::uint32_t setup_answer = 1;
-};
-Recorded recorded;
-
-std::uint32_t stack_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t offset) {
-    return mips::load_u32(rdram, ctx->r[mips::sp] + offset);
-}
-
-void setup_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    for (int r = mips::a0; r <= mips::a3; ++r) recorded.setup_args.push_back(mips::lo32(ctx->r[r]));
-    for (std::uint32_t i = 0; i < 14; ++i) recorded.setup_args.push_back(stack_word(rdram, ctx, 16 + 4 * i));
-    ctx->r[mips::v0] = recorded.setup_answer;
-}
-
 class DisplayModeSwitchTest : public MemoryPlanTest {
 protected:
     static constexpr std::uint32_t mode_at = 0x80181001u;  // odd: the record may lie anywhere
@@ -249,9 +238,8 @@ protected:
 
     void SetUp() override {
         MemoryPlanTest::SetUp();
-        recorded = {};
         heap_test::use_game_side_queues();
-        vantor::bind_function_address(graphics_setup_after_switch_routine, setup_stand_in);
+        prepare_graphics();
         // The audio driver stops (doing nothing, as it never started here)
         // and starts again on quiet engine callbacks.
         translated::testing::bind_quiet_audio_engine(rdram, 0x80C00000u);
@@ -276,6 +264,32 @@ protected:
                                0xBA, 0xBE});
     }
 
+    // The real re-set-up runs inside the switch: the retrace events its
+    // waits take are already queued, the framebuffer lock holds its token,
+    // and the framebuffer ring is empty, so nothing waits on the display.
+    void prepare_graphics() {
+        constexpr std::uint32_t events = 6;
+        set_args({retrace_notify_queue, 0x80182000u, events});
+        call(osCreateMesgQueue_vantor);
+        for (std::uint32_t i = 0; i < events; ++i) {
+            set_args({retrace_notify_queue, i, 0});
+            call(osSendMesg_vantor);
+        }
+        set_args({ring_lock_queue, ring_lock_buffer, 1});
+        call(osCreateMesgQueue_vantor);
+        set_args({ring_lock_queue, 0, 0});
+        call(osSendMesg_vantor);
+        write_bytes(FramebufferRing::at(0), std::vector<std::uint8_t>(FramebufferRing::gfx_times + 12, 0));
+        write_u8(RenderState::at(RenderState::task_submitted), 0);
+        write_u8(RenderState::at(RenderState::display_done_pending), 0);
+        write_u32(load_cache_pool, 0);
+        // The switch's frames well below the planned framebuffers, which the
+        // set-up clears.
+        ctx.r[mips::sp] = mips::addr(0x80200000u);
+    }
+
+    std::uint32_t state(std::uint32_t field) const { return read_u32(RenderState::at(field)); }
+
     std::uint32_t run_switch() {
         set_args({mode_at, buffers_at, audio_at});
         call(func_80001AC8);
@@ -295,14 +309,19 @@ TEST_F(DisplayModeSwitchTest, ForwardsThePlanToTheGraphicsSetUp) {
     EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::sp]), sp) << "the frame is closed";
     // 24 bits became 32: 4-byte framebuffers below the gap.
     EXPECT_EQ(read_u32(MemoryPlanTable::framebuffer0), 0x806B5000u);
-    const std::vector<std::uint32_t> expected{
-        320, 240, 0x10, 0x20,  // width, height, margins
-        32, MemoryPlanTable::address, read_u32(MemoryPlanTable::depth_buffer), read_u32(MemoryPlanTable::buffer_c), c_bytes, MemoryPlanTable::buffer_a,
-        read_u32(MemoryPlanTable::buffer_d), d_bytes, read_u32(MemoryPlanTable::buffer_e), e_bytes,
-        0,     // the block's flag word
-        0x02,  // the graphics byte
-        0xAA, 0xBB};
-    EXPECT_EQ(recorded.setup_args, expected);
+    // The set-up took the screen, the margins and the planned buffers.
+    EXPECT_EQ(state(RenderState::width), 320u);
+    EXPECT_EQ(state(RenderState::height), 240u);
+    EXPECT_EQ(state(RenderState::full_frame_height), 240u + 0x10 + 0x20);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::bits_per_pixel)), 32u);
+    EXPECT_EQ(state(RenderState::depth_image), read_u32(MemoryPlanTable::depth_buffer));
+    EXPECT_EQ(read_u32(free_blocks), read_u32(MemoryPlanTable::buffer_c));
+    EXPECT_EQ(state(RenderState::matrix_areas), read_u32(MemoryPlanTable::buffer_a));
+    EXPECT_EQ(state(RenderState::texture_memory), read_u32(MemoryPlanTable::buffer_d));
+    EXPECT_EQ(state(RenderState::texture_memory_end), read_u32(MemoryPlanTable::buffer_d) + d_bytes);
+    EXPECT_EQ(read_u32(gfx_task + TaskRecord::output_buffer_end), read_u32(MemoryPlanTable::buffer_e) + e_bytes - 16);
+    EXPECT_EQ(read_u16(RenderState::at(RenderState::texture_slot_count)), 0xAAu);
+    EXPECT_EQ(read_u16(texture_image_count), 0xBBu);
     // The driver started again with the audio block's values: the rate,
     // the voices, the two limits and the delay.
     EXPECT_EQ(read_u8(AudioDriver::initialised), 1u);
@@ -328,7 +347,12 @@ TEST_F(DisplayModeSwitchTest, HeapIsResetUpToTheNewPlan) {
     const std::uint32_t fixed = read_u32(switch_ranges) - 16;
     EXPECT_EQ(read_u16(fixed + HeapBlock::flags), hp::flag_used | hp::flag_fixed);
     EXPECT_EQ(read_u16(kept - 16), hp::flag_used) << "a block tagged to survive stays";
-    EXPECT_EQ(read_u16(dropped - 16), hp::flag_free) << "an untagged block is released";
+    // The untagged block was released: the set-up's first table that fits
+    // takes its place.
+    const std::uint32_t tables[] = {read_u32(texture_slots), read_u32(slot_descriptor_copies), read_u32(slot_names),
+                                    read_u32(texture_image_records), read_u32(palette_slots), read_u32(load_cache_heads),
+                                    read_u32(GraphicsSetup::material_buckets), read_u32(GraphicsSetup::material_stamps)};
+    EXPECT_NE(std::find(std::begin(tables), std::end(tables), dropped), std::end(tables));
 }
 
 TEST_F(DisplayModeSwitchTest, WithoutGapTheHeapEndsAtTheFloor) {
@@ -337,12 +361,12 @@ TEST_F(DisplayModeSwitchTest, WithoutGapTheHeapEndsAtTheFloor) {
     EXPECT_EQ(read_u32(MemoryPlanTable::depth_buffer), 0x80800000u) << "no depth buffer";
     EXPECT_EQ(read_u32(heap_range_count), 0u);
     EXPECT_EQ(read_u32(heap_end_word), read_u32(MemoryPlanTable::buffer_e)) << "the lowest buffer";
-    EXPECT_EQ(recorded.setup_args[14], BootConfig::flag_no_depth_buffer);
+    EXPECT_EQ(state(RenderState::depth_image), 0u) << "the set-up took the flag";
 }
 
 struct SwitchCase {
     const char* name;
-    std::uint32_t setup_answer;
+    std::uint16_t slots;  // 0: the set-up cannot fill slot 0 and fails
     std::uint8_t audio_running, channels;
     // Expected:
     std::uint32_t result;
@@ -355,7 +379,7 @@ class DisplayModeSwitchResults : public DisplayModeSwitchTest, public ::testing:
 
 TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
     const SwitchCase& c = GetParam();
-    recorded.setup_answer = c.setup_answer;
+    write_u32(buffers_at + BufferBlock::half_a, static_cast<std::uint32_t>(c.slots) << 16 | 0xBB);
     write_u8(audio_running, c.audio_running);
     write_u8(audio_at + AudioBlock::channels, c.channels);
     const auto old_mode = config(BootConfig::display_mode, 10);
@@ -374,11 +398,10 @@ TEST_P(DisplayModeSwitchResults, ResultAndWhatIsRecorded) {
 // mode the configuration records it even when the audio stays as it was.
 INSTANTIATE_TEST_SUITE_P(
     Paths, DisplayModeSwitchResults,
-    ::testing::Values(SwitchCase{"restarted", 1, 1, 0x18, 1, true, true, true},
+    ::testing::Values(SwitchCase{"restarted", 0xAA, 1, 0x18, 1, true, true, true},
                       SwitchCase{"setupFailed", 0, 1, 0x18, 0, false, false, false},
-                      SwitchCase{"setupByteZero", 0x100, 1, 0x18, 0, false, false, false},
-                      SwitchCase{"audioNotRunning", 1, 0, 0x18, 1, false, true, false},
-                      SwitchCase{"noAudioRestartAsked", 1, 1, 0, 1, false, true, false}),
+                      SwitchCase{"audioNotRunning", 0xAA, 0, 0x18, 1, false, true, false},
+                      SwitchCase{"noAudioRestartAsked", 0xAA, 1, 0, 1, false, true, false}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayModeSwitchTest, RecordOutsideRdramStopsWithItsAddress) {
@@ -407,6 +430,8 @@ TEST_F(DisplayModeSwitchTest, LaterPlanUsesTheRecordedBuffers) {
     write_u8(audio_running, 0);
     write_u32(buffers_at + BufferBlock::pair_units, 2 * pair_units);
     ASSERT_EQ(run_switch(), 1u);
+    // No display here takes the first switch's cleared frame off the screen.
+    prepare_graphics();
     ASSERT_EQ(run_switch(), 1u);
     EXPECT_EQ(read_u32(MemoryPlanTable::buffer_b) - read_u32(MemoryPlanTable::buffer_a), 2 * pair_bytes);
 }

@@ -29,18 +29,21 @@ constexpr std::uint32_t key = 0x804F0100u;
 constexpr std::uint32_t names = 0x804E0000u;
 constexpr std::uint32_t colours = 0x804D0000u;
 
-void drop_lists(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
-
 struct TextureMachine : aesk_testing::RdramMachine {
     TextureMachine() {
         veskor::mark_game_side_thread();
-        vantor::bind_function_address(load_cache_drop_routine, drop_lists);
         call(func_80002550, {0, 0, 0x80400000u, 0x80480000u});
         word(RenderState::at(RenderState::texture_memory), memory_first);
         word(RenderState::at(RenderState::texture_memory_end), memory_end);
         for (std::uint32_t i = 0; i < 0x40000; i += 4) word(source + i, i * 2654435761u);
         word(level_array, source);
         word(key, 0x80402000u);
+    }
+    // Texture memory's arrays with every cached texture-load list empty.
+    void set_up(std::uint32_t records, std::uint32_t palettes) {
+        call(func_80018A80, {records, palettes});
+        word(load_cache_pool, 0x804C0000u);
+        call(func_8001C4CC, {});
     }
     // A format-1 image of 16 x 4 texels under a name of its own: 64 bytes.
     std::uint32_t load_small(std::uint32_t n) {
@@ -75,7 +78,7 @@ BENCHMARK(BM_TexelWriter256)
 // 300 images of 64 bytes; each run releases the lowest, so 299 move down.
 void BM_ReleaseLowestOf300(benchmark::State& state) {
     TextureMachine m;
-    m.call(func_80018A80, {300, 16});
+    m.set_up(300, 16);
     std::uint32_t n = 0;
     for (; n < 300; ++n) m.load_small(n);
     const auto lowest = [&] {
@@ -103,7 +106,7 @@ BENCHMARK(BM_ReleaseLowestOf300)->Unit(benchmark::kMicrosecond);
 // below it move up and their slots are corrected.
 void BM_ReleasePaletteBelow200(benchmark::State& state) {
     TextureMachine m;
-    m.call(func_80018A80, {8, 201});
+    m.set_up(8, 201);
     for (std::uint32_t i = 0; i < 201; ++i) m.call(func_8001D2F4, {colours, 16, 0, 0});
     const auto highest = [&] {
         std::uint32_t best = 0, best_address = 0;

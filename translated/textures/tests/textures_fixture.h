@@ -2,8 +2,9 @@
 // What the texture tests share: RDRAM with a game heap, texture memory in the
 // render state's bounds, the arrays set up as the graphics set-up does, a
 // slot table with its copies and names, source headers and descriptors
-// written as the asset files hold them, and the stand-in of the texture-load
-// list drop (not written yet), which logs the record of every call.
+// written as the asset files hold them, and one cached texture-load list
+// (holding no blocks) on every record, so that a test sees which records'
+// lists a call dropped.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,21 +17,12 @@
 #include "halden/sections.h"
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
+#include "display_list/display_list.h"
 #include "textures/textures.h"
 
 namespace textures_test {
 
 using namespace translated::records;
-
-inline std::vector<std::uint32_t>& dropped_lists() {
-    static std::vector<std::uint32_t> calls;
-    return calls;
-}
-
-inline void drop_lists_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    dropped_lists().push_back(mips::lo32(ctx->r[mips::a0]));
-    ctx->r[mips::v0] = 1;
-}
 
 // A TextureSourceHeader as a test writes it.
 struct Header {
@@ -56,6 +48,7 @@ protected:
     static constexpr std::uint32_t slot_table = 0x80190000u;
     static constexpr std::uint32_t copies_table = 0x80191000u;
     static constexpr std::uint32_t names_table = 0x80192000u;
+    static constexpr std::uint32_t load_cache_area = 0x80194000u;
     static constexpr float reset_value = 1.5f;
 
     void SetUp() override {
@@ -65,8 +58,6 @@ protected:
         call(func_80002550);
         set_memory(memory_first, memory_end);
         write_float(descriptor_reset_float, reset_value);
-        dropped_lists().clear();
-        vantor::bind_function_address(load_cache_drop_routine, drop_lists_stand_in);
     }
 
     void set_memory(std::uint32_t first, std::uint32_t end) {
@@ -77,6 +68,32 @@ protected:
     void set_up_memory(std::uint32_t records = 8, std::uint32_t palettes = 8) {
         set_args({records, palettes});
         call(func_80018A80);
+        write_u32(load_cache_pool, load_cache_area);
+        call(func_8001C4CC);
+        mark_lists();
+    }
+
+    // One list entry on every record, the rest of the pool free.
+    void mark_lists() {
+        call(func_8001C4CC);
+        const std::uint32_t records = read_u16(texture_image_count);
+        for (std::uint32_t i = 0; i < records && i < 512; ++i) {
+            set_args({i});
+            call(func_8001DB30);
+            ASSERT_NE(v0(), 0u);
+            write_u16(v0() + TextureLoadCacheEntry::record, static_cast<std::uint16_t>(i));
+            write_u32(v0() + TextureLoadCacheEntry::block, 0);
+        }
+    }
+
+    // The records whose list mark_lists() put there is gone, in index order.
+    std::vector<std::uint32_t> dropped_lists() const {
+        std::vector<std::uint32_t> out;
+        const std::uint32_t records = read_u16(texture_image_count);
+        for (std::uint32_t i = 0; i < records && i < 512; ++i) {
+            if (read_u32(read_u32(load_cache_heads) + 4 * i) == 0) out.push_back(i);
+        }
+        return out;
     }
 
     void set_up_slots(std::uint32_t count, bool keep_copies = true, bool keep_names = true) {

@@ -2,6 +2,7 @@
 // compaction of both areas, and the flag layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST_F(TextureMemory, ReleasingAMiddleImageMovesEveryLaterOneDownByItsSize) {
         EXPECT_EQ(texels_of(i), texels[i]) << "moved bytes equal the originals, image " << i;
     }
     EXPECT_EQ(image_cursor(), cursor - 7 * 16);
-    EXPECT_EQ(dropped_lists(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(dropped_lists(), (std::vector<std::uint32_t>{1, 2, 3})) << "the moved records' lists load old places";
 }
 
 // Shared records name another record's texels: the gap closes only when the
@@ -136,8 +137,10 @@ TEST_F(TextureMemory, SharedTexelsStayUntilTheLastRecordNamingThemGoes) {
         EXPECT_EQ(image_cursor(), cursor - 3 * 16);
         EXPECT_EQ(data_of(2), above_at - 3 * 16);
         EXPECT_EQ(texels_of(2), above);
-        EXPECT_EQ(dropped_lists(), (std::vector<std::uint32_t>{first, second}));
-        dropped_lists().clear();
+        // The owner moves nothing of "below"; "above" (record 2) moved down.
+        std::vector<std::uint32_t> dropped{first, second, 2};
+        std::sort(dropped.begin(), dropped.end());
+        EXPECT_EQ(dropped_lists(), dropped);
     }
 }
 

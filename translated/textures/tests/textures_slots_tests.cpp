@@ -144,7 +144,7 @@ TEST_F(Slots, OneNameInTwoSlotsSharesOneRecordUntilBothGo) {
     EXPECT_TRUE(dropped_lists().empty());
     EXPECT_EQ(unload(b), 1u);
     EXPECT_EQ(record_u16(0, TextureImageRecord::flags), 0u);
-    EXPECT_EQ(dropped_lists(), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(dropped_lists(), (std::vector<std::uint32_t>{0, slot_record(after)})) << "the floor moved";
     EXPECT_EQ(data_of(slot_record(after)), memory_first) << "the floor moved down";
     EXPECT_EQ(texels_of(slot_record(after)), floor);
     EXPECT_EQ(unload(b), 0u) << "a free slot";
@@ -191,8 +191,9 @@ TEST_F(Slots, AReloadOfTheSameSizeIsInPlaceAnotherHeightLoadsAnew) {
     EXPECT_TRUE(dropped_lists().empty());
 
     const std::uint32_t taller = picture_header("anim", 6, 23);
+    const std::uint32_t next_record = slot_record(s + 1);
     EXPECT_EQ(reload(s, write_descriptor(0, "anim"), taller), s);
-    EXPECT_EQ(dropped_lists(), std::vector<std::uint32_t>{record_index});
+    EXPECT_EQ(dropped_lists(), (std::vector<std::uint32_t>{record_index, next_record})) << "the next image moved";
     EXPECT_EQ(record_u16(slot_record(s), TextureImageRecord::height), 6u);
     EXPECT_EQ(image_cursor(), cursor - 64 + 96);
     EXPECT_EQ(loaded_rows(slot_record(s), 6), level_source(taller, 96));
@@ -216,9 +217,9 @@ TEST_F(Slots, PaletteRoomAndSharedFlagsNeverReloadInPlace) {
         const std::uint32_t header = write_header(h);
         const std::uint32_t s = fill_first(write_descriptor(0, "t"), header);
         ASSERT_NE(s, 0xFFFFu);
-        dropped_lists().clear();
+        mark_lists();
         EXPECT_EQ(reload(s, write_descriptor(0, "t"), header), s);
-        EXPECT_EQ(dropped_lists().size(), 1u) << "released and loaded anew";
+        EXPECT_EQ(dropped_lists(), std::vector<std::uint32_t>{slot_record(s)}) << "released and loaded anew";
     }
 }
 

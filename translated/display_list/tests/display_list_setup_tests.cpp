@@ -1,0 +1,105 @@
+// The common body of the graphics set-up: the display-list pool, the flags,
+// the task's output buffer, the bookkeeping after it, a set-up without
+// texture slots, and the small queries of texture memory.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display_list/display_list.h"
+#include "records/display_list.h"
+#include "records/frame_cycle.h"
+#include "records/graphics_setup.h"
+#include "textures/tests/textures_fixture.h"
+
+using namespace textures_test;
+
+namespace {
+
+class CommonSetUp : public TexturesTest {
+protected:
+    static constexpr std::uint32_t pool = 0x80600000u;
+    static constexpr std::uint32_t areas = 0x80610000u;
+    static constexpr std::uint32_t texture_first = 0x80620000u;
+
+    std::uint32_t set_up(std::uint32_t pool_size, std::uint32_t flags = 0, std::uint32_t slots = 8) {
+        write_words(areas, {0x80630000u, 0x80640000u});
+        set_args({320, 240, 8, 6});
+        const std::uint32_t list[] = {16, 0x80650000u, 0x80660000u, pool, pool_size, areas, texture_first, 0x8000,
+                                      0x80670000u, 0x1000, flags, 2, slots, 12};
+        for (std::uint32_t i = 0; i < 14; ++i) set_stack_arg(i, list[i]);
+        call(func_80011DB8);
+        return v0();
+    }
+
+    std::vector<std::uint32_t> free_chain() const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t b = read_u32(free_blocks); b != 0 && out.size() < 100; b = read_u32(b)) out.push_back(b);
+        return out;
+    }
+};
+
+TEST_F(CommonSetUp, ThePoolGivesWholeBlocksInAddressOrder) {
+    for (std::uint32_t extra : {0u, 263u}) {
+        SCOPED_TRACE(extra);
+        write_u32(pool + 5 * 264, 0xDEADBEEF);
+        ASSERT_EQ(set_up(5 * 264 + extra), 1u);
+        const std::vector<std::uint32_t> chain = free_chain();
+        ASSERT_EQ(chain.size(), 5u);
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(chain[i], pool + 264 * i);
+            EXPECT_EQ(read_u32(chain[i] + 4), i == 0 ? 0 : pool + 264 * (i - 1));
+        }
+        EXPECT_EQ(read_u32(pool + 5 * 264), 0xDEADBEEFu) << "the remainder is left alone";
+    }
+}
+
+TEST_F(CommonSetUp, FlagsTurnTheDepthImageAndTheCopyTablesOff) {
+    ASSERT_EQ(set_up(2640, GraphicsSetupFlags::no_depth_image | GraphicsSetupFlags::no_slot_names |
+                               GraphicsSetupFlags::no_descriptor_copies),
+              1u);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::depth_image)), 0u);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::depth_clear)), 0u);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::colour_clear)), 1u);
+    EXPECT_EQ(read_u32(slot_names), 0u);
+    EXPECT_EQ(read_u32(slot_descriptor_copies), 0u);
+    ASSERT_EQ(set_up(2640), 1u);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::depth_image)), 0x80660000u);
+    EXPECT_EQ(read_u8(RenderState::at(RenderState::depth_clear)), 1u);
+    EXPECT_NE(read_u32(slot_names), 0u);
+}
+
+TEST_F(CommonSetUp, TheTaskBufferEndAndTheCountersAfterASetUp) {
+    write_u32(RenderState::at(RenderState::frame_number), 77);
+    write_u32(RenderState::at(RenderState::view_stamp), 9);
+    write_u16(BatchState::vertex_load_counter, 5);
+    ASSERT_EQ(set_up(2640), 1u);
+    EXPECT_EQ(read_u32(gfx_task + TaskRecord::output_buffer), 0x80670000u);
+    EXPECT_EQ(read_u32(gfx_task + TaskRecord::output_buffer_end), 0x80670000u + 0x1000 - 16);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::frame_number)), 0u);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::view_stamp)), 1u);
+    EXPECT_EQ(read_u16(BatchState::vertex_load_counter), 1u);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::full_frame_height)), 254u);
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::texture_memory_end)), texture_first + 0x8000);
+    EXPECT_EQ(read_u16(texture_image_count), 12u);
+    EXPECT_EQ(read_u16(read_u32(texture_slots) + TextureSlot::flags), TextureSlot::named) << "slot 0";
+    set_args({});
+    call(func_8001D7E0);
+    EXPECT_EQ(v0(), 0x8000u) << "all of texture memory free";
+}
+
+TEST_F(CommonSetUp, NoTextureSlotsAnswers0AndSetsUpNothingAfterSlotZero) {
+    write_u32(free_blocks, 0x12345678);
+    EXPECT_EQ(set_up(2640, 0, 0), 0u);
+    EXPECT_EQ(read_u32(free_blocks), 0x12345678u) << "the pool untouched";
+}
+
+TEST_F(CommonSetUp, APoolWithoutAWholeBlockStops) {
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_up(263);
+        },
+        ::testing::ExitedWithCode(1), "func_80011DB8: the display-list pool holds no whole block, bytes 0x00000107");
+}
+
+}  // namespace
