@@ -127,7 +127,12 @@ void State::fullSync() {
         uint32_t(workload.drawDataCounts[size_t(CountedArray::LoadOperations)].committed);
     const uint32_t tileCursor = uint32_t(workload.drawDataCounts[size_t(CountedArray::CallTiles)].committed);
     const bool renderNow = settings.renderToRAM && canRenderToRAM();
-    uploadDrawData(workload, renderNow);
+    if (!uploadDrawData(workload, renderNow)) {
+        // The program quits before anything could draw it: the frame goes,
+        // and the walk ends as at any quit.
+        beginNextWorkload();
+        return;
+    }
     if (renderNow) {
         renderWorkloadToRAM(workload, loadCursor, tileCursor);
     } else {
@@ -404,7 +409,7 @@ bool State::canRenderToRAM() const {
            renderFramebufferManager != nullptr && drawBufferViews != nullptr;
 }
 
-void State::uploadDrawData(Workload &workload, bool renderNow) {
+bool State::uploadDrawData(Workload &workload, bool renderNow) {
     DrawDataUpload::computeCounts(workload);
     RenderWorker *worker = core.framebufferGraphicsWorker;
     if (core.device != nullptr && worker != nullptr && core.bufferUploaders[0] != nullptr &&
@@ -427,9 +432,12 @@ void State::uploadDrawData(Workload &workload, bool renderNow) {
     }
     DrawDataUpload::commitCounts(workload);
     if (core.rasterShaderCache != nullptr && core.rasterShaderCache->getUberShaders() != nullptr) {
-        // Nothing may draw before the uber pipelines exist.
-        core.rasterShaderCache->getUberShaders()->waitForPipelineCreation();
+        // Nothing may draw before the uber pipelines exist; a quit meanwhile
+        // must not wait for the driver's compiler.
+        return core.rasterShaderCache->getUberShaders()->waitForPipelineCreation(core.quitRequested) ||
+               core.quitRequested == nullptr || !core.quitRequested();
     }
+    return true;
 }
 
 void State::resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor) {
