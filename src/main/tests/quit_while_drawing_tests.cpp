@@ -4,13 +4,16 @@
 // program runs in a child process, which it ends as main does.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
@@ -33,10 +36,35 @@ constexpr std::uint32_t task_record = 0x80202000u, display_list = 0x80203000u, f
 // As for the other quits: 2 s asked, with room for a loaded two-core machine
 // where the threads left compiling share the processors with the quit.
 constexpr std::chrono::seconds quit_bound{5};
+// Longer than the bound: a quit that waited for the compile ends after it.
+constexpr std::chrono::seconds load_limit{20};
 
 long long now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The machine as a loaded one is to the compiler: the whole process on one
+// processor, the pipeline threads at the lowest priority and a thread that
+// spins at the normal one for `load_limit`. The compile then takes as long
+// as the spinning lasts, while the quit still gets its share.
+void load_the_compiler() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof(one), &one);
+    }
+    const sched_param lowest{};
+    for (const pid_t pipeline_thread : aesk_testing::threads_named("Tarq Pipeline")) {
+        sched_setscheduler(pipeline_thread, SCHED_IDLE, &lowest);
+    }
+    std::thread([] {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < load_limit) {
+        }
+    }).detach();
 }
 
 // Submits one frame as soon as the pipelines compile, gives the renderer time
@@ -44,6 +72,7 @@ long long now_ns() {
 // does; says what held at the quit.
 void game_entry(std::uint8_t* rdram, RegisterContext*) {
     aesk_testing::wait_until([] { return !aesk_testing::threads_named("Tarq Pipeline").empty(); });
+    load_the_compiler();
     const std::uint32_t first_task = tollan64::gfx_task_count();
     shell_testing::write_fill_list(rdram, display_list, framebuffer, 0x07C107C1u);
     shell_testing::dispatch_list(rdram, task_record, display_list);
