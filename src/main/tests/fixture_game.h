@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,16 @@
 #include "veskor/events.h"
 
 namespace shell_testing {
+
+// Points the program at `display`, at `data_home` for its data and at no
+// sound device; the user folder it will use.
+inline std::filesystem::path use_display_and_data_home(const std::string& display,
+                                                       const std::filesystem::path& data_home) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return data_home / "AeskyraVantored";
+}
 
 inline ::testing::AssertionResult choose_fixture_game(const std::filesystem::path& user_folder, const char* game_id,
                                                       std::uint32_t save_type,

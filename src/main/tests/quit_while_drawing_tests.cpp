@@ -97,10 +97,7 @@ TEST(QuitWhileDrawing, AFrameWaitingForThePipelinesIsDroppedAndTheProcessEndsInT
     shell_testing::PrivateXServer x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     TempFolder data_home;
-    setenv("DISPLAY", x_server.name().c_str(), 1);
-    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path user_folder = data_home / "AeskyraVantored";
+    const std::filesystem::path user_folder = shell_testing::use_display_and_data_home(x_server.name(), data_home.path());
 
     const aesk_testing::ChildResult result = aesk_testing::run_in_child([&] {
         tarq_test::registerBlankMicrocode();
