@@ -129,7 +129,14 @@ void State::fullSync() {
     const bool renderNow = settings.renderToRAM && canRenderToRAM();
     if (!uploadDrawData(workload, renderNow)) {
         // The program quits before anything could draw it: the frame goes,
-        // and the walk ends as at any quit.
+        // and the walk ends as at any quit. The upload threads still read
+        // its arrays and slots, so they finish before the workload begins
+        // again.
+        for (BufferUploader *uploader : {core.bufferUploaders[0], core.bufferUploaders[1]}) {
+            if (uploader != nullptr) {
+                uploader->wait();
+            }
+        }
         beginNextWorkload();
         return;
     }
