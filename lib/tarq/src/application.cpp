@@ -282,6 +282,7 @@ Application::SetupResult ApplicationImpl::setup(std::uint32_t threadId) {
         .displayListTimer = &displayListTimer,
         .screenUpdateTimer = &screenUpdateTimer,
         .graphicsAPI = chosenGraphicsAPI,
+        .quitRequested = core.quitRequested,
     });
 
     state->rdp->setGBIForRDP();
@@ -387,7 +388,8 @@ void ApplicationImpl::updateMultisampling() {
 
     workloadQueue->updateMultisampling();
     state->updateMultisampling();
-    rasterShaderCache->getUberShaders()->waitForPipelineCreation();
+    // A quit meanwhile drops the frames that would draw with them.
+    rasterShaderCache->getUberShaders()->waitForPipelineCreation(core.quitRequested);
 }
 
 void ApplicationImpl::updateUserConfig(bool resetRenderTargets) {

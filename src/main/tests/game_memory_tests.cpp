@@ -30,8 +30,6 @@ using namespace tollan64;
 using aesk_testing::TempFolder;
 
 constexpr const char* test_game = "game.memory.test";
-// Text and data of the blank microcode: zero bytes, as RDRAM starts.
-constexpr std::uint32_t microcode_text = 0x80200000u, microcode_data = 0x80201000u;
 constexpr std::uint32_t task_record = 0x80202000u;
 constexpr std::uint32_t display_lists[2] = {0x80203000u, 0x80203100u};
 constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803D0000u};
@@ -47,26 +45,6 @@ long resident_kib() {
         }
     }
     return 0;
-}
-
-void word(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) {
-    mips::store_u32(rdram, mips::addr(address), value);
-}
-
-// Fills the 320x240 16-bit framebuffer with `color` and ends.
-void write_fill_list(std::uint8_t* rdram, std::uint32_t list, std::uint32_t framebuffer, std::uint32_t color) {
-    const std::uint32_t words[] = {
-        0xE7000000u, 0,                                      // pipe sync
-        0xBA001402u, 0x00300000u,                            // fill cycle
-        0xFF10013Fu, framebuffer & 0x03FFFFFFu,              // colour image, 16-bit, 320 wide
-        0xF7000000u, color,                                  // fill colour
-        0xF6000000u | (319u << 14) | (239u << 2), 0,         // fill (0, 0)-(319, 239)
-        0xE9000000u, 0,                                      // full sync
-        0xB8000000u, 0,                                      // end
-    };
-    for (std::size_t i = 0; i < std::size(words); i++) {
-        word(rdram, list + 4 * std::uint32_t(i), words[i]);
-    }
 }
 
 long warm_kib = 0, later_kib = 0;
@@ -93,13 +71,9 @@ void game_entry(std::uint8_t* rdram, RegisterContext*) {
             break;
         }
         const std::uint32_t slot = frames % 2;
-        write_fill_list(rdram, display_lists[slot], framebuffers[slot], slot != 0 ? 0xF801F801u : 0x07C107C1u);
-        const std::uint32_t task[16] = {1, 0, 0, 0, microcode_text & 0x03FFFFFFu, 8, microcode_data & 0x03FFFFFFu, 8,
-                                        0, 0, 0, 0, display_lists[slot] & 0x03FFFFFFu, 64, 0, 0};
-        for (std::uint32_t i = 0; i < 16; i++) {
-            word(rdram, task_record + 4 * i, task[i]);
-        }
-        veskor::dispatch_rsp_task(rdram, static_cast<std::int32_t>(task_record));
+        shell_testing::write_fill_list(rdram, display_lists[slot], framebuffers[slot],
+                                       slot != 0 ? 0xF801F801u : 0x07C107C1u);
+        shell_testing::dispatch_list(rdram, task_record, display_lists[slot]);
         frames++;
         aesk_testing::wait_until([&] { return gfx_task_count() - first_task >= frames || vantor::exit_requested(); });
         veskor::set_vi_framebuffer(framebuffers[slot]);
@@ -115,10 +89,7 @@ TEST(GameMemory, ARunningGameKeepsTheProgramsMemoryFlatOnceWarm) {
     shell_testing::PrivateXServer x_server;
     ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
     TempFolder data_home;
-    setenv("DISPLAY", x_server.name().c_str(), 1);
-    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path user_folder = data_home / "AeskyraVantored";
+    const std::filesystem::path user_folder = shell_testing::use_display_and_data_home(x_server.name(), data_home.path());
     tarq_test::registerBlankMicrocode();
 
     ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 0, game_entry));

@@ -127,7 +127,19 @@ void State::fullSync() {
         uint32_t(workload.drawDataCounts[size_t(CountedArray::LoadOperations)].committed);
     const uint32_t tileCursor = uint32_t(workload.drawDataCounts[size_t(CountedArray::CallTiles)].committed);
     const bool renderNow = settings.renderToRAM && canRenderToRAM();
-    uploadDrawData(workload, renderNow);
+    if (!uploadDrawData(workload, renderNow)) {
+        // The program quits before anything could draw it: the frame goes,
+        // and the walk ends as at any quit. The upload threads still read
+        // its arrays and slots, so they finish before the workload begins
+        // again.
+        for (BufferUploader *uploader : {core.bufferUploaders[0], core.bufferUploaders[1]}) {
+            if (uploader != nullptr) {
+                uploader->wait();
+            }
+        }
+        beginNextWorkload();
+        return;
+    }
     if (renderNow) {
         renderWorkloadToRAM(workload, loadCursor, tileCursor);
     } else {
@@ -404,7 +416,7 @@ bool State::canRenderToRAM() const {
            renderFramebufferManager != nullptr && drawBufferViews != nullptr;
 }
 
-void State::uploadDrawData(Workload &workload, bool renderNow) {
+bool State::uploadDrawData(Workload &workload, bool renderNow) {
     DrawDataUpload::computeCounts(workload);
     RenderWorker *worker = core.framebufferGraphicsWorker;
     if (core.device != nullptr && worker != nullptr && core.bufferUploaders[0] != nullptr &&
@@ -427,9 +439,12 @@ void State::uploadDrawData(Workload &workload, bool renderNow) {
     }
     DrawDataUpload::commitCounts(workload);
     if (core.rasterShaderCache != nullptr && core.rasterShaderCache->getUberShaders() != nullptr) {
-        // Nothing may draw before the uber pipelines exist.
-        core.rasterShaderCache->getUberShaders()->waitForPipelineCreation();
+        // Nothing may draw before the uber pipelines exist; a quit meanwhile
+        // must not wait for the driver's compiler.
+        return core.rasterShaderCache->getUberShaders()->waitForPipelineCreation(core.quitRequested) ||
+               core.quitRequested == nullptr || !core.quitRequested();
     }
+    return true;
 }
 
 void State::resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor) {

@@ -1,5 +1,6 @@
 // The uber set and its parallel pipeline creation.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -170,9 +171,12 @@ void RasterShaderUber::createList(uint32_t listIndex) {
         }
         const uint32_t index = pipelineIndex(desc);
         if (index == 0) {
+            // Made outside the lock: a stop or a wait that looks at the quit
+            // must not block for as long as the driver compiles.
+            std::unique_ptr<strov::RenderPipeline> made = tryCreate(desc, 0);
             {
                 std::lock_guard lock(mutex);
-                pipelines[0] = tryCreate(desc, 0);
+                pipelines[0] = std::move(made);
                 pipeline0Attempted = true;
             }
             firstAttempted.notify_all();
@@ -180,8 +184,11 @@ void RasterShaderUber::createList(uint32_t listIndex) {
             pipelines[index] = tryCreate(desc, index);
         }
     }
-    std::lock_guard lock(mutex);
-    finishedLists++;
+    {
+        std::lock_guard lock(mutex);
+        finishedLists++;
+    }
+    listFinished.notify_all();
 }
 
 void RasterShaderUber::stopCreation() {
@@ -207,9 +214,30 @@ bool RasterShaderUber::waitForPipelineCreation() {
         creationLists.clear();
         vertexShader.reset();
         pixelShader.reset();
+        // Under the lock: `creationRunning` may ask from another thread.
+        std::lock_guard lock(mutex);
         pipelinesJoined = true;
     }
     return std::all_of(std::begin(pipelines), std::end(pipelines), [](const auto &p) { return p != nullptr; });
+}
+
+bool RasterShaderUber::waitForPipelineCreation(bool (*stopped)()) {
+    if (stopped != nullptr) {
+        // A thread inside the driver's compiler cannot be interrupted, and
+        // its pipeline may take many seconds: the wait looks at the quit
+        // between its short sleeps instead of joining.
+        std::unique_lock lock(mutex);
+        while (!pipelinesJoined && finishedLists < creationThreads.size()) {
+            lock.unlock();
+            if (stopped()) {
+                stopCreation();
+                return false;
+            }
+            lock.lock();
+            listFinished.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+    return waitForPipelineCreation();
 }
 
 RasterShaderUber::~RasterShaderUber() {

@@ -6,6 +6,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <condition_variable>
@@ -553,6 +555,9 @@ struct RecordingDevice : strov::test::ForwardingDevice {
     // the next ones are held until `release`.
     std::set<uint32_t> refusedSpecialised;
     bool holdSpecialised = false;
+    // Whether uber creations are held until `release`, as a driver's slow
+    // compiler would hold them.
+    bool holdUber = false;
     uint32_t specialisedCreations = 0;
     uint32_t heldCount = 0;
 
@@ -593,6 +598,10 @@ struct RecordingDevice : strov::test::ForwardingDevice {
                 released.notify_all();
                 released.wait(lock, [&] { return !holdSpecialised; });
             }
+        } else if (kind == Kind::Uber && holdUber) {
+            heldCount++;
+            released.notify_all();
+            released.wait(lock, [&] { return !holdUber; });
         }
         events.push_back({kind, index, std::this_thread::get_id(), true});
         if (kind == Kind::Uber) {
@@ -608,6 +617,7 @@ struct RecordingDevice : strov::test::ForwardingDevice {
         {
             std::lock_guard lock(mutex);
             holdSpecialised = false;
+            holdUber = false;
         }
         released.notify_all();
     }
@@ -697,6 +707,48 @@ TEST(TarqRasterUber, AFailedFirstPipelineHoldsNoOtherBack) {
         for (uint32_t i = 0; i < 8; i++) {
             EXPECT_EQ(uber.pipelines[i] != nullptr, i != 0 && i != 5) << i;
         }
+    }
+}
+
+namespace {
+
+std::atomic<bool> uberWaitStopped{false};
+bool uberWaitStop() { return uberWaitStopped.load(); }
+
+} // namespace
+
+// A frame waiting for the pipelines while the compiler holds the first one:
+// the wait ends once asked to stop, creation stops after the pipeline in
+// hand, and the set is whole only without the stop.
+TEST(TarqRasterUber, AWaitThatIsStoppedEndsWhileACreationIsHeld) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "not stopped");
+        RecordingDevice device;
+        device.holdUber = true;
+        uberWaitStopped = false;
+        RasterShaderUber uber(&device, strov::RenderShaderFormat::SPIRV, {}, nullptr, 4);
+        {
+            std::unique_lock lock(device.mutex);
+            device.released.wait(lock, [&] { return device.heldCount > 0; });
+        }
+        std::thread releaser;
+        if (stop) {
+            uberWaitStopped = true;
+        } else {
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                device.release();
+            });
+        }
+        EXPECT_EQ(uber.waitForPipelineCreation(uberWaitStop), !stop);
+        EXPECT_EQ(uber.creationRunning(), stop) << "the held creation is not waited for";
+        if (releaser.joinable()) {
+            releaser.join();
+        }
+        device.release();
+        // Pipeline 0 alone was started: the others see the stop first.
+        EXPECT_EQ(uber.waitForPipelineCreation(), !stop);
+        EXPECT_EQ(device.count(RecordingDevice::Kind::Uber), stop ? 1u : 8u);
     }
 }
 

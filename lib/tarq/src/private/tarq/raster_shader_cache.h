@@ -142,6 +142,10 @@ public:
     // all eight pipelines exist (each one the device refused was reported on
     // standard error).
     bool waitForPipelineCreation();
+    // The same, unless `stopped` (when given; asked every few milliseconds)
+    // returns true first: creation then stops as in `stopCreation`, and this
+    // returns false at once, leaving the threads unjoined.
+    bool waitForPipelineCreation(bool (*stopped)());
     // At quit: the creation threads start no further pipeline; one inside
     // the device's compiler finishes that pipeline first. From any thread.
     void stopCreation();
@@ -165,6 +169,8 @@ private:
 
     std::mutex mutex;
     std::condition_variable firstAttempted;
+    // Each time a creation thread finishes its list.
+    std::condition_variable listFinished;
     bool pipeline0Attempted = false;
     bool pipelinesJoined = false;
     std::atomic<bool> creationStopped{false};

@@ -109,6 +109,9 @@ public:
         ProfilingTimer *displayListTimer = nullptr;
         ProfilingTimer *screenUpdateTimer = nullptr;
         UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Automatic;
+        // True once the program quits: a frame waiting for the uber
+        // pipelines is dropped then. Null: never.
+        bool (*quitRequested)() = nullptr;
     };
 
     // Where the draw calls of one command (an S2DEX background) lie in the
@@ -353,7 +356,9 @@ private:
     FullSyncSettings readFullSyncSettings() const;
     void checkCallTiles(Workload &workload, const FullSyncSettings &settings);
     void prepareDrawCalls(Workload &workload, const FullSyncSettings &settings);
-    void uploadDrawData(Workload &workload, bool renderNow);
+    // False when the program quit before the uber pipelines were made: the
+    // frame must not be drawn.
+    bool uploadDrawData(Workload &workload, bool renderNow);
     void resolveWorkloadTextures(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
     bool canRenderToRAM() const;
     void renderWorkloadToRAM(Workload &workload, uint32_t loadCursor, uint32_t tileCursor);
