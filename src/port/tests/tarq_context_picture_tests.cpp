@@ -263,8 +263,11 @@ TEST_F(GamePictureThroughTheGfxThread, GameFramesReachTheWindowAsImageMagickDraw
                                Scene{"a texture copied over them", copy_texture_rectangle, textured}}) {
         SCOPED_TRACE(scene.name);
         write_lists(scene.more);
-        // Shown once the middle of each rectangle has its colour; until
-        // then the game makes another frame.
+        // Shown once the middle of each rectangle, and its row four pixels
+        // inside its left and right edges, have its colour; until then the
+        // game makes another frame. A frame presented before the VI's spans
+        // took effect shows the whole 4:3 picture, with the right colours in
+        // the middles but every edge a few pixels off.
         std::vector<std::uint8_t> shot;
         game_frame();
         const auto shows_scene = [&] {
@@ -272,10 +275,12 @@ TEST_F(GamePictureThroughTheGfxThread, GameFramesReachTheWindowAsImageMagickDraw
             bool shows = !shot.empty();
             for (std::size_t i = 0; shows && i < scene.expected.size(); i++) {
                 const window_picture::Rectangle& r = scene.expected[i];
-                const std::uint8_t* pixel =
-                    &shot[(std::size_t((r.y0 + r.y1) / 2) * window_width + (r.x0 + r.x1) / 2) * 3];
-                shows = (std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2]) ==
-                        std::strtoul(r.color.c_str() + 1, nullptr, 16);
+                const std::uint32_t colour = std::uint32_t(std::strtoul(r.color.c_str() + 1, nullptr, 16));
+                const std::size_t row = std::size_t((r.y0 + r.y1) / 2) * window_width;
+                for (const std::uint32_t x : {(r.x0 + r.x1) / 2, r.x0 + 4, r.x1 - 4}) {
+                    const std::uint8_t* pixel = &shot[(row + x) * 3];
+                    shows = shows && (std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2]) == colour;
+                }
             }
             if (!shows) {
                 game_frame();
