@@ -32,9 +32,32 @@ bool readPNGSize(const uint8_t *bytes, uint64_t byteCount, uint32_t &width, uint
     return true;
 }
 
+namespace {
+
+// Every chunk up to IEND lies wholly inside the file. stb_image grows its
+// buffer for the image data by each chunk's declared length before it reads
+// the chunk, so one header claiming two gigabytes would make it ask for them.
+bool chunksFitTheFile(const uint8_t *bytes, uint64_t byteCount) {
+    uint64_t at = 8;
+    while (at + 12 <= byteCount) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                uint64_t(bytes[at + 2]) << 8 | uint64_t(bytes[at + 3]);
+        if (length > byteCount - at - 12) {
+            return false;
+        }
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 bool decodePNGImage(const uint8_t *bytes, uint64_t byteCount, DecodedImage &image) {
     uint32_t width = 0, height = 0;
-    if (!readPNGSize(bytes, byteCount, width, height)) {
+    if (!readPNGSize(bytes, byteCount, width, height) || !chunksFitTheFile(bytes, byteCount)) {
         return false;
     }
     int w = 0, h = 0, channels = 0;
