@@ -68,20 +68,20 @@ float voice_rate(std::uint8_t* rdram) {
 // level it is read for.
 float level_of(std::uint8_t* rdram, std::uint32_t x, std::uint32_t step, std::uint32_t one) {
     const std::uint32_t i = x >> 16;
-    const float t = mips::cvt_s_w(x & 0xFFFF) * float_at(rdram, step);
-    const float u = float_at(rdram, one);
-    const float here = float_at(rdram, AudioSynthData::level_curve + 4 * i);
-    const float next = float_at(rdram, AudioSynthData::level_curve + 4 * (i + 1));
+    const float t = mips::cvt_s_w(x & 0xFFFF) * translated::support::image_float(rdram, step);
+    const float u = translated::support::image_float(rdram, one);
+    const float here = translated::support::image_float(rdram, AudioSynthData::level_curve + 4 * i);
+    const float next = translated::support::image_float(rdram, AudioSynthData::level_curve + 4 * (i + 1));
     return here * (u - t) + t * next;
 }
 
 // Pan curve: three points over 0 to 0x800000.
 float pan_of(std::uint8_t* rdram, std::uint32_t y) {
     const std::uint32_t j = y >> 22;
-    const float t = mips::cvt_s_w(y & 0x3FFFFF) * float_at(rdram, AudioSynthData::pan_step);
-    const float u = float_at(rdram, AudioSynthData::level_one);
-    const float here = float_at(rdram, AudioSynthData::pan_curve + 4 * j);
-    const float next = float_at(rdram, AudioSynthData::pan_curve + 4 * (j + 1));
+    const float t = mips::cvt_s_w(y & 0x3FFFFF) * translated::support::image_float(rdram, AudioSynthData::pan_step);
+    const float u = translated::support::image_float(rdram, AudioSynthData::level_one);
+    const float here = translated::support::image_float(rdram, AudioSynthData::pan_curve + 4 * j);
+    const float next = translated::support::image_float(rdram, AudioSynthData::pan_curve + 4 * (j + 1));
     return here * (u - t) + t * next;
 }
 
@@ -111,13 +111,13 @@ void func_800811F4(std::uint8_t* rdram, RegisterContext* ctx) {
     if (reset != 0) {
         mips::sh(rdram, voice + SynthVoice::attack_ms, 0);
         mips::sh(rdram, voice + SynthVoice::decay_ms, 0);
-        set_float_field(rdram, voice + SynthVoice::sustain, float_at(rdram, AudioSynthData::reset_sustain));
+        set_float_field(rdram, voice + SynthVoice::sustain, translated::support::image_float(rdram, AudioSynthData::reset_sustain));
         mips::sh(rdram, voice + SynthVoice::release_ms, SynthVoice::stop_fade_ms);
     }
     const gpr base = mips::lw(rdram, descriptor + SampleDescriptor::base);
     mips::sw(rdram, voice + SynthVoice::sample_base, base);
     const gpr start = mips::lw(rdram, descriptor + SampleDescriptor::start);
-    const double position = mips::cvt_d_u(mips::lo32(start), double_at(rdram, AudioSynthData::start_correction));
+    const double position = mips::cvt_d_u(mips::lo32(start), translated::support::image_double(rdram, AudioSynthData::start_correction));
     set_double_field(rdram, voice + SynthVoice::position, position);
     mips::sw(rdram, voice + SynthVoice::latched_position, start);
     mips::sw(rdram, voice + SynthVoice::previous_position, start);
@@ -166,7 +166,7 @@ void func_800815E0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sh(rdram, voice + SynthVoice::attack_ms, mips::lhu(rdram, params + EnvelopeParams::attack_ms));
     mips::sh(rdram, voice + SynthVoice::decay_ms, mips::lhu(rdram, params + EnvelopeParams::decay_ms));
     mips::sh(rdram, voice + SynthVoice::release_ms, mips::lhu(rdram, params + EnvelopeParams::release_ms));
-    const double sustain = double_at(rdram, AudioSynthData::sustain_scale) *
+    const double sustain = translated::support::image_double(rdram, AudioSynthData::sustain_scale) *
                            mips::cvt_d_w(static_cast<std::uint32_t>(mips::lhu(rdram, params + EnvelopeParams::sustain)));
     set_float_field(rdram, voice + SynthVoice::sustain, mips::cvt_s_d(sustain));
 }
@@ -178,7 +178,7 @@ void func_80081640(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
     set_float_field(rdram, voice + SynthVoice::phase_start, 0.0f);
     set_float_field(rdram, voice + SynthVoice::level, 0.0f);
-    set_float_field(rdram, voice + SynthVoice::phase_target, float_at(rdram, AudioSynthData::key_on_target));
+    set_float_field(rdram, voice + SynthVoice::phase_target, translated::support::image_float(rdram, AudioSynthData::key_on_target));
     mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::attack_ms));
     mips::sb(rdram, voice + SynthVoice::state, SynthVoice::started);
 }
@@ -218,21 +218,21 @@ void func_80081A50(std::uint8_t* rdram, RegisterContext* ctx) {
     // points: they are held at the full pan.
     const std::uint32_t y = std::min(mips::lo32(ctx->r[mips::a3]), full_pan);
     const std::uint32_t z = std::min(mips::lo32(support::stack_arg(rdram, ctx, 0)), full_pan);
-    const float k1 = float_at(rdram, AudioSynthData::gain_scale);
-    const float k2 = float_at(rdram, AudioSynthData::gain_full);
+    const float k1 = translated::support::image_float(rdram, AudioSynthData::gain_scale);
+    const float k2 = translated::support::image_float(rdram, AudioSynthData::gain_full);
     const float a = level_of(rdram, x, AudioSynthData::level_step, AudioSynthData::level_one);
     mips::sh(rdram, gain2, mips::trunc_w_s(a * pan_of(rdram, z) * k1 * k2));
     const float h = a * pan_of(rdram, complement(z));
     if (y == full_pan) {
         mips::sh(rdram, gain1, mips::trunc_w_s(h * k1 * k2));
-        mips::sh(rdram, gain0, mips::trunc_w_s(h * float_at(rdram, AudioSynthData::centre_far_gain) * k2));
+        mips::sh(rdram, gain0, mips::trunc_w_s(h * translated::support::image_float(rdram, AudioSynthData::centre_far_gain) * k2));
     } else {
         mips::sh(rdram, gain1, mips::trunc_w_s(h * pan_of(rdram, y) * k2));
         mips::sh(rdram, gain0, mips::trunc_w_s(pan_of(rdram, complement(y)) * h * k2));
     }
     const float send = level_of(rdram, w, AudioSynthData::send_step, AudioSynthData::send_one);
     mips::sh(rdram, gain3,
-             mips::trunc_w_s(send * float_at(rdram, AudioSynthData::send_scale) * float_at(rdram, AudioSynthData::send_full)));
+             mips::trunc_w_s(send * translated::support::image_float(rdram, AudioSynthData::send_scale) * translated::support::image_float(rdram, AudioSynthData::send_full)));
 }
 
 void func_80081790(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -300,8 +300,8 @@ void func_800819B4(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_800819D0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_800819D0");
     const float value = mips::cvt_s_u(mips::lo32(ctx->r[mips::a0]), unsigned_correction);
-    const float scaled = float_at(rdram, AudioSynthData::rate_scale) * value / voice_rate(rdram);
-    ctx->r[mips::v0] = mips::sx32(mips::trunc_u_s(scaled, float_at(rdram, AudioSynthData::rate_threshold)));
+    const float scaled = translated::support::image_float(rdram, AudioSynthData::rate_scale) * value / voice_rate(rdram);
+    ctx->r[mips::v0] = mips::sx32(mips::trunc_u_s(scaled, translated::support::image_float(rdram, AudioSynthData::rate_threshold)));
 }
 
 void func_80081DA4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -314,21 +314,21 @@ void func_80081DA4(std::uint8_t* rdram, RegisterContext* ctx) {
     // A distance past the tables' 128 semitones would read the next table
     // or the level curve: it is held at the last ratio.
     const auto ratio = [&](std::uint32_t table, std::uint32_t distance) {
-        return float_at(rdram, table + 4 * std::min(distance, AudioSynthData::ratio_count - 1));
+        return translated::support::image_float(rdram, table + 4 * std::min(distance, AudioSynthData::ratio_count - 1));
     };
     if (note != root) {
         r = root >= note ? r * ratio(AudioSynthData::ratios_down, root - note)
                          : r * ratio(AudioSynthData::ratios_up, note - root);
     }
-    const float pitch = r * float_at(rdram, AudioSynthData::pitch_scale) / voice_rate(rdram);
-    ctx->r[mips::v0] = mips::sx32(mips::trunc_u_s(pitch, float_at(rdram, AudioSynthData::pitch_threshold)));
+    const float pitch = r * translated::support::image_float(rdram, AudioSynthData::pitch_scale) / voice_rate(rdram);
+    ctx->r[mips::v0] = mips::sx32(mips::trunc_u_s(pitch, translated::support::image_float(rdram, AudioSynthData::pitch_threshold)));
 }
 
 void func_80081EAC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80081EAC");
     const float up = mips::cvt_s_w(static_cast<std::uint32_t>(ctx->r[mips::a0]) & 0xFFFF) *
-                     float_at(rdram, AudioSynthData::semitone);
-    ctx->r[mips::v0] = mips::trunc_u_s(up, float_at(rdram, AudioSynthData::semitone_threshold)) & 0xFFFF;
+                     translated::support::image_float(rdram, AudioSynthData::semitone);
+    ctx->r[mips::v0] = mips::trunc_u_s(up, translated::support::image_float(rdram, AudioSynthData::semitone_threshold)) & 0xFFFF;
 }
 
 void func_8007E170(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -40,20 +40,12 @@ void release(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
 
 namespace {
 
-float image_float(std::uint8_t* rdram, std::uint32_t address) {
-    return std::bit_cast<float>(mips::load_u32(rdram, addr(address)));
-}
-
-double image_double(std::uint8_t* rdram, std::uint32_t address) {
-    return std::bit_cast<double>(mips::load_u64(rdram, addr(address)));
-}
-
 float rate_as_float(std::uint8_t* rdram, std::uint32_t rate, const SizingConstants& c) {
-    return mips::cvt_s_u(rate, image_double(rdram, c.rate_correction));
+    return mips::cvt_s_u(rate, support::image_double(rdram, c.rate_correction));
 }
 
 float constant(std::uint8_t* rdram, const SizingConstants& c, int k) {
-    return image_float(rdram, c.first + 4 * static_cast<std::uint32_t>(k));
+    return support::image_float(rdram, c.first + 4 * static_cast<std::uint32_t>(k));
 }
 
 }  // namespace
@@ -61,20 +53,20 @@ float constant(std::uint8_t* rdram, const SizingConstants& c, int k) {
 std::uint32_t records_per_frame(std::uint8_t* rdram, std::uint32_t rate, bool large_ring) {
     const SizingConstants& c = large_ring ? records_sizing_large : records_sizing;
     const float value = rate_as_float(rdram, rate, c) / constant(rdram, c, 0) / constant(rdram, c, 1) * constant(rdram, c, 2);
-    return mips::trunc_u_s(value, image_float(rdram, c.threshold)) + 1;
+    return mips::trunc_u_s(value, support::image_float(rdram, c.threshold)) + 1;
 }
 
 std::uint32_t header_nodes(std::uint8_t* rdram, std::uint32_t rate, bool large_ring, std::uint32_t voices) {
     const SizingConstants& c = large_ring ? header_sizing_large : header_sizing;
     const float value = rate_as_float(rdram, rate, c) / constant(rdram, c, 0) * constant(rdram, c, 1) / constant(rdram, c, 2);
-    const std::uint32_t k = mips::trunc_u_s(value, image_float(rdram, c.threshold));
+    const std::uint32_t k = mips::trunc_u_s(value, support::image_float(rdram, c.threshold));
     return (((k & 0xFFFF) + 1) * voices) & 0xFFFF;
 }
 
 std::uint32_t blocks_per_tick(std::uint8_t* rdram, std::uint32_t rate) {
     const SizingConstants& c = tick_sizing;
     const float value = rate_as_float(rdram, rate, c) / constant(rdram, c, 0) / constant(rdram, c, 1) + constant(rdram, c, 2);
-    return mips::trunc_u_s(value, image_float(rdram, c.threshold));
+    return mips::trunc_u_s(value, support::image_float(rdram, c.threshold));
 }
 
 std::uint32_t delay_samples(std::uint32_t milliseconds, std::uint32_t rate) {

@@ -43,13 +43,6 @@ inline void set_word(std::uint8_t* rdram, std::uint32_t address, mips::gpr value
     mips::sw(rdram, mips::addr(address), value);
 }
 
-// The image's float and double constants, by address.
-inline float float_at(std::uint8_t* rdram, std::uint32_t address) {
-    return std::bit_cast<float>(mips::load_u32(rdram, mips::addr(address)));
-}
-inline double double_at(std::uint8_t* rdram, std::uint32_t address) {
-    return std::bit_cast<double>(mips::load_u64(rdram, mips::addr(address)));
-}
 
 // Float and double fields of records, by their emulated address.
 inline float float_field(std::uint8_t* rdram, mips::gpr address) {

@@ -141,8 +141,8 @@ void func_80095030(std::uint8_t*, RegisterContext* ctx) {
 void func_80081F08(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80081F08");
     const double x = mips::fpr_d(ctx, 12);
-    const std::uint32_t whole = mips::trunc_u_d(x, double_at(rdram, AudioSynthData::truncate_threshold));
-    mips::set_fpr_d(ctx, 0, mips::cvt_d_u(whole, double_at(rdram, AudioSynthData::truncate_correction)));
+    const std::uint32_t whole = mips::trunc_u_d(x, translated::support::image_double(rdram, AudioSynthData::truncate_threshold));
+    mips::set_fpr_d(ctx, 0, mips::cvt_d_u(whole, translated::support::image_double(rdram, AudioSynthData::truncate_correction)));
 }
 
 void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -166,7 +166,7 @@ void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
         if (phase == SynthVoice::attack) {
             mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::decay);
             mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
-            set_float_field(rdram, voice + SynthVoice::phase_start, float_at(rdram, AudioSynthData::attack_peak));
+            set_float_field(rdram, voice + SynthVoice::phase_start, translated::support::image_float(rdram, AudioSynthData::attack_peak));
             set_float_field(rdram, voice + SynthVoice::phase_target, float_field(rdram, voice + SynthVoice::sustain));
             mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::decay_ms));
         } else if (phase == SynthVoice::decay) {
@@ -184,10 +184,10 @@ void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     const std::uint32_t now = mips::load_u32(rdram, voice + SynthVoice::phase_clock);
     const std::uint32_t length = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::phase_ms));
-    float frac = float_at(rdram, AudioSynthData::whole_phase);
+    float frac = translated::support::image_float(rdram, AudioSynthData::whole_phase);
     if (length != 0) {
-        frac = mips::cvt_s_d(mips::cvt_d_u(now, double_at(rdram, AudioSynthData::clock_correction))) /
-               (mips::cvt_s_w(length) * float_at(rdram, AudioSynthData::clock_per_ms));
+        frac = mips::cvt_s_d(mips::cvt_d_u(now, translated::support::image_double(rdram, AudioSynthData::clock_correction))) /
+               (mips::cvt_s_w(length) * translated::support::image_float(rdram, AudioSynthData::clock_per_ms));
     }
     const float start = float_field(rdram, voice + SynthVoice::phase_start);
     const float target = float_field(rdram, voice + SynthVoice::phase_target);
@@ -202,10 +202,10 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 32, 28);
     const std::uint32_t pitch = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::pitch));
     const double advance =
-        double_at(rdram, AudioSynthData::advance_scale) * mips::cvt_d_w(samples * pitch);
+        translated::support::image_double(rdram, AudioSynthData::advance_scale) * mips::cvt_d_w(samples * pitch);
     const double position = double_field(rdram, voice + SynthVoice::position);
     const auto correction = [&](std::uint32_t k) {
-        return double_at(rdram, AudioSynthData::loop_corrections + 8 * k);
+        return translated::support::image_double(rdram, AudioSynthData::loop_corrections + 8 * k);
     };
     const std::uint32_t loop_start = mips::load_u32(rdram, voice + SynthVoice::loop_start);
     const std::uint32_t loop_length = mips::load_u32(rdram, voice + SynthVoice::loop_length);
@@ -220,8 +220,8 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
         }
     } else {
         const std::uint32_t length = mips::load_u32(rdram, voice + SynthVoice::sample_length);
-        if (next >= mips::cvt_d_u(length, double_at(rdram, AudioSynthData::length_correction))) {
-            next = mips::cvt_d_u(length - 1, double_at(rdram, AudioSynthData::last_correction));
+        if (next >= mips::cvt_d_u(length, translated::support::image_double(rdram, AudioSynthData::length_correction))) {
+            next = mips::cvt_d_u(length - 1, translated::support::image_double(rdram, AudioSynthData::last_correction));
         }
     }
     set_double_field(rdram, voice + SynthVoice::position, next);
@@ -253,7 +253,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t w = need + window_extra;
     const double position = double_field(rdram, voice + SynthVoice::position);
     const double whole = truncated(rdram, ctx, position);
-    const std::uint32_t pos = mips::trunc_u_d(whole, double_at(rdram, AudioSynthData::entry_position_threshold));
+    const std::uint32_t pos = mips::trunc_u_d(whole, translated::support::image_double(rdram, AudioSynthData::entry_position_threshold));
 
     // The next state lives in the frame: the envelope clears it when the
     // release has ended.
@@ -337,8 +337,8 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     }
 
     mips::sh(rdram, entry + AudioVoiceEntry::pitch, pitch);
-    const std::uint32_t frac = mips::trunc_u_d((position - whole) * double_at(rdram, AudioSynthData::fraction_scale),
-                                               double_at(rdram, AudioSynthData::fraction_threshold));
+    const std::uint32_t frac = mips::trunc_u_d((position - whole) * translated::support::image_double(rdram, AudioSynthData::fraction_scale),
+                                               translated::support::image_double(rdram, AudioSynthData::fraction_threshold));
     mips::sh(rdram, entry + AudioVoiceEntry::fraction, frac & 0xFFFF);
     mips::sw(rdram, entry + AudioVoiceEntry::output_buffer, 0);
     mips::sh(rdram, entry + AudioVoiceEntry::position_step,

@@ -29,7 +29,6 @@ constexpr std::uint32_t scene_view_size = view_record::matrix + mtx43::size;
 std::uint32_t field_u32(std::uint8_t* rdram, std::uint32_t field) { return mips::load_u32(rdram, render_state(field)); }
 gpr field_byte(std::uint8_t* rdram, std::uint32_t field) { return mips::lbu(rdram, render_state(field)); }
 float field_float(std::uint8_t* rdram, std::uint32_t field) { return std::bit_cast<float>(field_u32(rdram, field)); }
-float float_at(std::uint8_t* rdram, gpr address) { return std::bit_cast<float>(mips::load_u32(rdram, address)); }
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 bool thirty_two_bit(std::uint8_t* rdram) { return mips::lhu(rdram, render_state(RenderState::bits_per_pixel)) >= 24; }
@@ -75,8 +74,8 @@ std::int32_t fixed_element(std::uint8_t* rdram, gpr matrix, std::uint32_t i, std
 
 // One fog bound: the projected depth of distance d, or 0 in front of the floor.
 float fog_depth(std::uint8_t* rdram, float d, std::uint32_t floor, std::uint32_t bias, std::uint32_t scale) {
-    const float z = (float_at(rdram, addr(ViewProjection::depth_scale)) * d +
-                     float_at(rdram, addr(ViewProjection::depth_offset))) /
+    const float z = (translated::support::load_float(rdram, addr(ViewProjection::depth_scale)) * d +
+                     translated::support::load_float(rdram, addr(ViewProjection::depth_offset))) /
                     d;
     if (image_float(rdram, floor) > z) return 0.0f;
     return (z + image_float(rdram, bias)) * image_float(rdram, scale);
