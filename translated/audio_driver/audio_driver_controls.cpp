@@ -50,9 +50,9 @@ gpr voice_arg(std::uint8_t* rdram, RegisterContext* ctx, const char* routine) {
 // The release starting at once, from the level the voice has now.
 void start_release(std::uint8_t* rdram, gpr voice) {
     mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::releasing);
-    set_float_field(rdram, voice + SynthVoice::phase_target, 0.0f);
+    translated::support::store_float(rdram, voice + SynthVoice::phase_target, 0.0f);
     mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
-    set_float_field(rdram, voice + SynthVoice::phase_start, float_field(rdram, voice + SynthVoice::level));
+    translated::support::store_float(rdram, voice + SynthVoice::phase_start, translated::support::load_float(rdram, voice + SynthVoice::level));
     mips::sh(rdram, voice + SynthVoice::phase_ms, SynthVoice::stop_fade_ms);
 }
 
@@ -111,14 +111,14 @@ void func_800811F4(std::uint8_t* rdram, RegisterContext* ctx) {
     if (reset != 0) {
         mips::sh(rdram, voice + SynthVoice::attack_ms, 0);
         mips::sh(rdram, voice + SynthVoice::decay_ms, 0);
-        set_float_field(rdram, voice + SynthVoice::sustain, translated::support::image_float(rdram, AudioSynthData::reset_sustain));
+        translated::support::store_float(rdram, voice + SynthVoice::sustain, translated::support::image_float(rdram, AudioSynthData::reset_sustain));
         mips::sh(rdram, voice + SynthVoice::release_ms, SynthVoice::stop_fade_ms);
     }
     const gpr base = mips::lw(rdram, descriptor + SampleDescriptor::base);
     mips::sw(rdram, voice + SynthVoice::sample_base, base);
     const gpr start = mips::lw(rdram, descriptor + SampleDescriptor::start);
     const double position = mips::cvt_d_u(mips::lo32(start), translated::support::image_double(rdram, AudioSynthData::start_correction));
-    set_double_field(rdram, voice + SynthVoice::position, position);
+    translated::support::store_double(rdram, voice + SynthVoice::position, position);
     mips::sw(rdram, voice + SynthVoice::latched_position, start);
     mips::sw(rdram, voice + SynthVoice::previous_position, start);
     const std::uint32_t length = mips::load_u32(rdram, descriptor + SampleDescriptor::length);
@@ -168,7 +168,7 @@ void func_800815E0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sh(rdram, voice + SynthVoice::release_ms, mips::lhu(rdram, params + EnvelopeParams::release_ms));
     const double sustain = translated::support::image_double(rdram, AudioSynthData::sustain_scale) *
                            mips::cvt_d_w(static_cast<std::uint32_t>(mips::lhu(rdram, params + EnvelopeParams::sustain)));
-    set_float_field(rdram, voice + SynthVoice::sustain, mips::cvt_s_d(sustain));
+    translated::support::store_float(rdram, voice + SynthVoice::sustain, mips::cvt_s_d(sustain));
 }
 
 void func_80081640(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -176,9 +176,9 @@ void func_80081640(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr voice = voice_arg(rdram, ctx, "func_80081640");
     mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::attack);
     mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
-    set_float_field(rdram, voice + SynthVoice::phase_start, 0.0f);
-    set_float_field(rdram, voice + SynthVoice::level, 0.0f);
-    set_float_field(rdram, voice + SynthVoice::phase_target, translated::support::image_float(rdram, AudioSynthData::key_on_target));
+    translated::support::store_float(rdram, voice + SynthVoice::phase_start, 0.0f);
+    translated::support::store_float(rdram, voice + SynthVoice::level, 0.0f);
+    translated::support::store_float(rdram, voice + SynthVoice::phase_target, translated::support::image_float(rdram, AudioSynthData::key_on_target));
     mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::attack_ms));
     mips::sb(rdram, voice + SynthVoice::state, SynthVoice::started);
 }

@@ -44,20 +44,6 @@ inline void set_word(std::uint8_t* rdram, std::uint32_t address, mips::gpr value
 }
 
 
-// Float and double fields of records, by their emulated address.
-inline float float_field(std::uint8_t* rdram, mips::gpr address) {
-    return std::bit_cast<float>(mips::load_u32(rdram, address));
-}
-inline void set_float_field(std::uint8_t* rdram, mips::gpr address, float value) {
-    mips::store_u32(rdram, address, std::bit_cast<std::uint32_t>(value));
-}
-inline double double_field(std::uint8_t* rdram, mips::gpr address) {
-    return std::bit_cast<double>(mips::load_u64(rdram, address));
-}
-inline void set_double_field(std::uint8_t* rdram, mips::gpr address, double value) {
-    mips::store_u64(rdram, address, std::bit_cast<std::uint64_t>(value));
-}
-
 // Synthesizer voice i; an index past the voices stops with the routine.
 mips::gpr voice_at(std::uint8_t* rdram, const char* routine, std::uint32_t i);
 

@@ -157,28 +157,28 @@ void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t clock = mips::load_u32(rdram, voice + SynthVoice::phase_clock);
     const std::uint32_t duration = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::phase_ms));
     if (mips::lbu(rdram, voice + SynthVoice::held) == 0 && phase != SynthVoice::releasing) {
-        set_float_field(rdram, voice + SynthVoice::phase_start, float_field(rdram, voice + SynthVoice::level));
+        translated::support::store_float(rdram, voice + SynthVoice::phase_start, translated::support::load_float(rdram, voice + SynthVoice::level));
         mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::releasing);
-        set_float_field(rdram, voice + SynthVoice::phase_target, 0.0f);
+        translated::support::store_float(rdram, voice + SynthVoice::phase_target, 0.0f);
         mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
         mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::release_ms));
     } else if ((clock >> 16) >= duration) {
         if (phase == SynthVoice::attack) {
             mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::decay);
             mips::sw(rdram, voice + SynthVoice::phase_clock, 0);
-            set_float_field(rdram, voice + SynthVoice::phase_start, translated::support::image_float(rdram, AudioSynthData::attack_peak));
-            set_float_field(rdram, voice + SynthVoice::phase_target, float_field(rdram, voice + SynthVoice::sustain));
+            translated::support::store_float(rdram, voice + SynthVoice::phase_start, translated::support::image_float(rdram, AudioSynthData::attack_peak));
+            translated::support::store_float(rdram, voice + SynthVoice::phase_target, translated::support::load_float(rdram, voice + SynthVoice::sustain));
             mips::sh(rdram, voice + SynthVoice::phase_ms, mips::lhu(rdram, voice + SynthVoice::decay_ms));
         } else if (phase == SynthVoice::decay) {
-            const float sustain = float_field(rdram, voice + SynthVoice::sustain);
+            const float sustain = translated::support::load_float(rdram, voice + SynthVoice::sustain);
             mips::sb(rdram, voice + SynthVoice::phase, SynthVoice::sustaining);
-            set_float_field(rdram, voice + SynthVoice::phase_start, sustain);
-            set_float_field(rdram, voice + SynthVoice::phase_target, sustain);
-            set_float_field(rdram, voice + SynthVoice::level, sustain);
+            translated::support::store_float(rdram, voice + SynthVoice::phase_start, sustain);
+            translated::support::store_float(rdram, voice + SynthVoice::phase_target, sustain);
+            translated::support::store_float(rdram, voice + SynthVoice::level, sustain);
             return;
         } else if (phase == SynthVoice::releasing) {
             mips::sb(rdram, support::checked("func_8007EC28", out, 1), 0);
-            set_float_field(rdram, voice + SynthVoice::level, 0.0f);
+            translated::support::store_float(rdram, voice + SynthVoice::level, 0.0f);
             return;
         }
     }
@@ -189,10 +189,10 @@ void func_8007EC28(std::uint8_t* rdram, RegisterContext* ctx) {
         frac = mips::cvt_s_d(mips::cvt_d_u(now, translated::support::image_double(rdram, AudioSynthData::clock_correction))) /
                (mips::cvt_s_w(length) * translated::support::image_float(rdram, AudioSynthData::clock_per_ms));
     }
-    const float start = float_field(rdram, voice + SynthVoice::phase_start);
-    const float target = float_field(rdram, voice + SynthVoice::phase_target);
+    const float start = translated::support::load_float(rdram, voice + SynthVoice::phase_start);
+    const float target = translated::support::load_float(rdram, voice + SynthVoice::phase_target);
     mips::sw(rdram, voice + SynthVoice::phase_clock, mips::sx32(now + step));
-    set_float_field(rdram, voice + SynthVoice::level, (target - start) * frac + start);
+    translated::support::store_float(rdram, voice + SynthVoice::level, (target - start) * frac + start);
 }
 
 void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -203,7 +203,7 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t pitch = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::pitch));
     const double advance =
         translated::support::image_double(rdram, AudioSynthData::advance_scale) * mips::cvt_d_w(samples * pitch);
-    const double position = double_field(rdram, voice + SynthVoice::position);
+    const double position = translated::support::load_double(rdram, voice + SynthVoice::position);
     const auto correction = [&](std::uint32_t k) {
         return translated::support::image_double(rdram, AudioSynthData::loop_corrections + 8 * k);
     };
@@ -224,7 +224,7 @@ void func_8007EDB4(std::uint8_t* rdram, RegisterContext* ctx) {
             next = mips::cvt_d_u(length - 1, translated::support::image_double(rdram, AudioSynthData::last_correction));
         }
     }
-    set_double_field(rdram, voice + SynthVoice::position, next);
+    translated::support::store_double(rdram, voice + SynthVoice::position, next);
 }
 
 void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -251,7 +251,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t pitch = static_cast<std::uint32_t>(mips::lhu(rdram, voice + SynthVoice::pitch));
     const std::uint32_t need = (pitch * block_samples + 4095) >> 12;
     const std::uint32_t w = need + window_extra;
-    const double position = double_field(rdram, voice + SynthVoice::position);
+    const double position = translated::support::load_double(rdram, voice + SynthVoice::position);
     const double whole = truncated(rdram, ctx, position);
     const std::uint32_t pos = mips::trunc_u_d(whole, translated::support::image_double(rdram, AudioSynthData::entry_position_threshold));
 
@@ -317,7 +317,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
 
     support::call(rdram, ctx, func_8007EC28, {voice, block_samples, next_state});
 
-    const float level = float_field(rdram, voice + SynthVoice::level);
+    const float level = translated::support::load_float(rdram, voice + SynthVoice::level);
     const bool first_block = mips::lbu(rdram, voice + SynthVoice::state) == SynthVoice::started;
     for (std::uint32_t k = 0; k < 4; ++k) {
         const gpr current_at = voice + SynthVoice::current_gains + 2 * k;

@@ -62,6 +62,9 @@ inline void store_float(std::uint8_t* rdram, mips::gpr address, float value) {
 inline double load_double(std::uint8_t* rdram, mips::gpr address) {
     return std::bit_cast<double>(mips::load_u64(rdram, address));
 }
+inline void store_double(std::uint8_t* rdram, mips::gpr address, double value) {
+    mips::store_u64(rdram, address, std::bit_cast<std::uint64_t>(value));
+}
 inline float image_float(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
 inline double image_double(std::uint8_t* rdram, std::uint32_t address) { return load_double(rdram, mips::addr(address)); }
 inline float gpr_float(mips::gpr value) { return std::bit_cast<float>(mips::lo32(value)); }
