@@ -12,6 +12,7 @@
 #include "custom_elements.h"
 #include "error_box.h"
 #include "tarq/render_hooks.h"
+#include "ui/prompt.h"
 #include "ui/settings.h"
 #include "ui/ui_shell.h"
 #include "ui_context.h"
@@ -103,10 +104,18 @@ private:
     ContextId previous_;
 };
 
-void set_document_shown(uiengine::ElementDocument* document, bool shown) {
+// Shown, a document takes the display its context's root element asks for
+// (a context's root is a flex box), or the default without one.
+void set_document_shown(uiengine::ElementDocument* document, bool shown, const Element* root = nullptr) {
     if (document == nullptr) return;
     if (shown) {
-        document->remove_property(uiengine::PropertyId::Display);
+        const auto& own = root != nullptr ? root->property_map() : uiengine::PropertyMap{};
+        const auto display = own.find(uiengine::PropertyId::Display);
+        if (display != own.end()) {
+            document->set_property(uiengine::PropertyId::Display, display->second);
+        } else {
+            document->remove_property(uiengine::PropertyId::Display);
+        }
     } else {
         document->set_property(uiengine::PropertyId::Display, uiengine::Property::key(uiengine::keyword::DisplayNone));
     }
@@ -247,6 +256,7 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
     set_ui_context_host(&context_host());
 
     load_style_sheet(shell.asset_path("vantor.rcss"));
+    init_prompt_context();
     UiState* published = current_state;
     for (MenuController* menu : {published->launcher_menu.get(), published->config_menu.get()}) {
         if (menu != nullptr) menu->load_document();
@@ -334,7 +344,7 @@ void show_context(ContextId id) {
     state->shown_contexts.push_back({id, document});
     if (document != nullptr) {
         state->context->pull_to_front(document);
-        set_document_shown(document, true);
+        set_document_shown(document, true, id.get_root_element());
     }
     if (Element* autofocus = id.get_autofocus_element()) autofocus->focus();
 }
