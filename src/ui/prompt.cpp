@@ -139,56 +139,67 @@ void open_prompt(Request request) {
     CallerUiLock ui;
     PromptState& s = prompt_state();
     PromptAction previous;
-    bool replaced = false;
+    PromptParts p;
     {
         std::lock_guard lock(s.mutex);
         previous = std::exchange(s.cancel_action, nullptr);
-        const ContextId context = s.parts.context;
-        // Before `init_prompt_context` this names no context: fatal.
-        context.open();
-        PromptParts& p = s.parts;
-        p.header->set_text(request.header);
-        p.content->set_text(request.content);
-        Button* focus_button = p.confirm_button;
         switch (request.form) {
             case Form::Choice:
-                p.button_row->set_display(Display::Flex);
-                p.confirm_button->set_display(Display::Block);
-                p.cancel_button->set_display(Display::Block);
-                p.confirm_button->set_text(request.confirm_label);
-                p.cancel_button->set_text(request.cancel_label);
                 s.confirm_action = std::move(request.confirm_action);
                 s.cancel_action = std::move(request.cancel_action);
-                apply_prompt_button_colors(*p.confirm_button, request.confirm_style);
-                apply_prompt_button_colors(*p.cancel_button, request.cancel_style);
-                if (request.focus_cancel) focus_button = p.cancel_button;
                 break;
             case Form::Notice:
-                p.button_row->set_display(Display::Flex);
-                p.confirm_button->set_display(Display::None);
-                p.cancel_button->set_display(Display::Block);
-                p.cancel_button->set_text(request.cancel_label);
                 s.confirm_action = nullptr;
                 s.cancel_action = std::move(request.cancel_action);
-                apply_prompt_button_colors(*p.cancel_button, request.cancel_style);
-                focus_button = p.cancel_button;
                 break;
             case Form::Text:
-                p.button_row->set_display(Display::None);
-                p.confirm_button->set_display(Display::None);
-                p.cancel_button->set_display(Display::None);
                 s.confirm_action = nullptr;
                 s.cancel_action = nullptr;
                 break;
         }
-        context.close();
-        context.set_autofocus_element(focus_button);
         s.opener_id = std::string(request.opener_id);
-        replaced = is_context_shown(context);
-        if (!replaced) show_context(context);
+        p = s.parts;
     }
-    // The replaced prompt's cancel action, outside the prompt's lock.
-    if (replaced && previous) previous();
+    // Before `init_prompt_context` this names no context: fatal.
+    const ContextId context = p.context;
+    context.open();
+    p.header->set_text(request.header);
+    p.content->set_text(request.content);
+    Button* focus_button = p.confirm_button;
+    switch (request.form) {
+        case Form::Choice:
+            p.button_row->set_display(Display::Flex);
+            p.confirm_button->set_display(Display::Block);
+            p.cancel_button->set_display(Display::Block);
+            p.confirm_button->set_text(request.confirm_label);
+            p.cancel_button->set_text(request.cancel_label);
+            apply_prompt_button_colors(*p.confirm_button, request.confirm_style);
+            apply_prompt_button_colors(*p.cancel_button, request.cancel_style);
+            if (request.focus_cancel) focus_button = p.cancel_button;
+            break;
+        case Form::Notice:
+            p.button_row->set_display(Display::Flex);
+            p.confirm_button->set_display(Display::None);
+            p.cancel_button->set_display(Display::Block);
+            p.cancel_button->set_text(request.cancel_label);
+            apply_prompt_button_colors(*p.cancel_button, request.cancel_style);
+            focus_button = p.cancel_button;
+            break;
+        case Form::Text:
+            p.button_row->set_display(Display::None);
+            p.confirm_button->set_display(Display::None);
+            p.cancel_button->set_display(Display::None);
+            break;
+    }
+    context.close();
+    context.set_autofocus_element(focus_button);
+    if (is_context_shown(context)) {
+        // It replaces a prompt still on screen, which stays, with the focus
+        // where it is.
+        if (previous) previous();
+    } else {
+        show_context(context);
+    }
 }
 
 }  // namespace
@@ -206,12 +217,9 @@ Color prompt_button_color(ButtonStyle style) {
 }
 
 void init_prompt_context() {
+    CallerUiLock ui;
     PromptState& s = prompt_state();
     const ContextId context = create_context();
-    std::lock_guard lock(s.mutex);
-    s.confirm_action = nullptr;
-    s.cancel_action = nullptr;
-    s.opener_id.clear();
     context.open();
 
     Element* overlay = context.create_element(context.get_root_element());
@@ -251,7 +259,7 @@ void init_prompt_context() {
     panel->set_border_color({255, 255, 255, 51});
     panel->set_background_color({8, 7, 13, 229});
 
-    PromptParts& p = s.parts;
+    PromptParts p;
     p.context = context;
     p.header = context.add(std::make_unique<Label>(panel, "", LabelStyle::ExtraLarge));
     p.header->set_margin(24, Unit::Dp);
@@ -273,6 +281,12 @@ void init_prompt_context() {
     p.confirm_button = make_prompt_button(context, p.button_row, true);
     p.cancel_button = make_prompt_button(context, p.button_row, false);
     context.close();
+
+    std::lock_guard lock(s.mutex);
+    s.parts = p;
+    s.confirm_action = nullptr;
+    s.cancel_action = nullptr;
+    s.opener_id.clear();
 }
 
 void open_choice_prompt(std::string_view header, std::string_view content, std::string_view confirm_label,
@@ -302,19 +316,18 @@ void close_prompt() {
     {
         std::lock_guard lock(s.mutex);
         context = s.parts.context;
-        if (context.is_none() || !is_context_shown(context)) return;
         // It stays stored: a later request takes it out.
         action = s.cancel_action;
     }
+    if (context.is_none() || !is_context_shown(context)) return;
     hide_shown_prompt();
     if (action) action();
 }
 
 bool is_prompt_open() {
     CallerUiLock ui;
-    PromptState& s = prompt_state();
-    std::lock_guard lock(s.mutex);
-    return !s.parts.context.is_none() && is_context_shown(s.parts.context);
+    const ContextId context = prompt_parts().context;
+    return !context.is_none() && is_context_shown(context);
 }
 
 PromptParts prompt_parts() {

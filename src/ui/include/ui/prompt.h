@@ -8,9 +8,11 @@
 // prompt's cancel action once. While shown it captures input.
 //
 // Any thread may ask. Every operation closes the caller's open context and
-// takes the UI mutex before the prompt's own lock, in the order the button
-// handlers (which run inside the frame, under the UI mutex) take them.
-// Actions run outside the prompt's lock, so an action may open a prompt.
+// takes the UI mutex first, as the frame does, in which the button handlers
+// run: the UI mutex keeps the prompt's operations apart. The prompt's own
+// lock is the innermost, held only over its stored state, never while a
+// context, the engine or the host is called; actions run without it, so an
+// action may open a prompt.
 #include <cstdint>
 #include <functional>
 #include <string_view>
