@@ -60,6 +60,20 @@ protected:
         return out;
     }
 
+    // A new toggle, clicked once by the mouse at (x, y).
+    struct ClickedToggle {
+        Toggle* toggle;
+        int x, y;
+    };
+    ClickedToggle clicked_toggle(std::vector<bool>& calls) {
+        auto* toggle = make<Toggle>(root());
+        toggle->add_checked_callback([&calls](bool on) { calls.push_back(on); });
+        frame();
+        const auto [x, y] = centre(*toggle);
+        frame(left_click(x, y));
+        return {toggle, x, y};
+    }
+
     Radio* radio_of(std::initializer_list<const char*> names, std::vector<std::uint32_t>* calls) {
         auto* radio = make<Radio>(root());
         if (calls != nullptr) radio->add_index_changed_callback([calls](std::uint32_t i) { calls->push_back(i); });
@@ -407,12 +421,8 @@ TEST_F(ValueWidgets, ADisabledKnobStaysGreyThroughUpdatesAndAFocusedOnePulses) {
 }
 
 TEST_F(ValueWidgets, AToggleSlidesAt740DpPerSecondAndEndsExactlyAtItsEnd) {
-    auto* toggle = make<Toggle>(root());
     std::vector<bool> calls;
-    toggle->add_checked_callback([&](bool on) { calls.push_back(on); });
-    frame();
-    const auto [x, y] = centre(*toggle);
-    frame(left_click(x, y));
+    auto [toggle, x, y] = clicked_toggle(calls);
     EXPECT_EQ(calls, (std::vector<bool>{true}));
     EXPECT_TRUE(toggle->is_style_enabled("checked"));
     EXPECT_TRUE(toggle->floater->is_style_enabled("checked"));
@@ -433,12 +443,8 @@ TEST_F(ValueWidgets, AToggleSlidesAt740DpPerSecondAndEndsExactlyAtItsEnd) {
 }
 
 TEST_F(ValueWidgets, ASecondClickMidTravelTurnsTheKnobBack) {
-    auto* toggle = make<Toggle>(root());
     std::vector<bool> calls;
-    toggle->add_checked_callback([&](bool on) { calls.push_back(on); });
-    frame();
-    const auto [x, y] = centre(*toggle);
-    frame(left_click(x, y));
+    auto [toggle, x, y] = clicked_toggle(calls);
     step_clock_ms(20);
     frame();
     const float mid = toggle->knob_left();
