@@ -3,6 +3,7 @@
 // SDL events as the frame routes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -262,6 +263,23 @@ TEST_F(Widgets, ALabelInheritsItsParentsColourAndShowsMarkupLiterally) {
     const uiengine::Colour c = label->base->property(P::Color).as_colour();
     EXPECT_EQ(c, (uiengine::Colour{10, 20, 30, 255}));
     EXPECT_EQ(label->base->inner_rml(), "&lt;b&gt;&amp;amp;<br/>next");
+}
+
+TEST_F(Widgets, TextsOfAnyBytesAppearLiterally) {
+    std::string every_byte;
+    for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+    const std::string cases[] = {"<script>alert(1)</script>", "&amp; &lt; &#60;", "\"quoted\" 'single'",
+                                 "<!-- not a comment -->", "<br/>", std::string("nul\0inside", 11),
+                                 "\xFF\xFE broken \xC3", every_byte};
+    for (const std::string& text : cases) {
+        auto* label = make<Label>(root(), text, LabelStyle::Normal);
+        auto* button = make<Button>(root(), text, ButtonStyle::Tertiary);
+        frame();
+        for (Element* element : {static_cast<Element*>(label), static_cast<Element*>(button)}) {
+            ASSERT_EQ(element->base->child_count(), 1u + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) * 2)
+                << "markup in the text made elements: " << element->base->inner_rml();
+        }
+    }
 }
 
 TEST_F(Widgets, AScrollContainerFillsItsParentAndScrollsOnlyAlongItsDirection) {
