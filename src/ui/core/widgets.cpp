@@ -24,6 +24,19 @@ constexpr std::uint32_t button_events = event_mask(EventType::Click) | event_mas
 
 constexpr Color with_alpha(Color c, std::uint8_t alpha) { return {c.r, c.g, c.b, alpha}; }
 
+// The Button's and the Clickable's answer to an `Enable` event: the
+// "disabled" state, the pointer cursor and focusability.
+void apply_enabled_state(Element& element, bool enabled) {
+    element.set_style_enabled("disabled", !enabled);
+    if (enabled) {
+        element.set_cursor(Cursor::Pointer);
+        element.set_focus(FocusMode::Auto);
+    } else {
+        element.set_cursor(Cursor::None);
+        element.set_focus(FocusMode::None);
+    }
+}
+
 }  // namespace
 
 Color lerp_color(const Color& a, const Color& b, float t) {
@@ -38,20 +51,6 @@ Color get_pulse_color(std::uint32_t period_ms) {
     return lerp_color({23, 214, 232, 255}, {162, 239, 246, 255}, t);
 }
 
-namespace detail {
-
-void apply_enabled_state(Element& element, bool enabled) {
-    element.set_style_enabled("disabled", !enabled);
-    if (enabled) {
-        element.set_cursor(Cursor::Pointer);
-        element.set_focus(FocusMode::Auto);
-    } else {
-        element.set_cursor(Cursor::None);
-        element.set_focus(FocusMode::None);
-    }
-}
-
-}  // namespace detail
 
 Button::Button(Element* parent, std::string_view text, ButtonStyle button_style)
     : Element(parent, button_events, "button", true), style(button_style) {
@@ -113,7 +112,7 @@ void Button::process_event(const Event& event) {
         case EventType::Hover:
             set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
             break;
-        case EventType::Enable: detail::apply_enabled_state(*this, std::get<EventEnable>(event.variant).active); break;
+        case EventType::Enable: apply_enabled_state(*this, std::get<EventEnable>(event.variant).active); break;
         default: break;
     }
 }
@@ -154,7 +153,7 @@ void Clickable::process_event(const Event& event) {
         case EventType::Hover:
             set_style_enabled("hover", std::get<EventHover>(event.variant).active && is_enabled());
             break;
-        case EventType::Enable: detail::apply_enabled_state(*this, std::get<EventEnable>(event.variant).active); break;
+        case EventType::Enable: apply_enabled_state(*this, std::get<EventEnable>(event.variant).active); break;
         default: break;
     }
 }

@@ -107,10 +107,4 @@ public:
     void set_src(std::string_view source);
 };
 
-namespace detail {
-// The Button's and the Clickable's answer to an `Enable` event: the
-// "disabled" state, the pointer cursor and focusability.
-void apply_enabled_state(Element& element, bool enabled);
-}  // namespace detail
-
 }  // namespace vantorui
