@@ -1,4 +1,5 @@
-// The widgets in a real SDL window on the X server: xdotool clicks, types
+// The widgets in a real SDL window on an X server of the test's own (with a
+// window manager, as a player's desktop has): xdotool clicks, types
 // and presses arrows into the window, the test pumps SDL's events into the
 // UI as the shell's pump does, and the UI draws its frames on lavapipe, read
 // back: typed text reaches a text input's callbacks, a password input paints
@@ -41,6 +42,10 @@ protected:
         AESK_NEEDS_PROGRAM("xdotool", "xdotool");
         UiHost::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The window and its input belong to the run on the test's own
+        // desktop: on the suite's shared server other tests' windows may
+        // lie over this one and take its clicks.
+        if (!aesk_testing::on_private_desktop()) return;
         aesk_testing::test_clock_ns() = 0;
         set_ui_elapsed_source(aesk_testing::read_test_clock);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -166,6 +171,7 @@ protected:
 };
 
 TEST_F(WidgetWindow, TypedTextReachesTheInputsCallbacksOncePerChange) {
+    AESK_ON_PRIVATE_DESKTOP();
     TextInput* input = nullptr;
     std::vector<std::string> changes;
     show_widgets([&](ContextId context, Element* panel) {
@@ -192,6 +198,7 @@ TEST_F(WidgetWindow, TypedTextReachesTheInputsCallbacksOncePerChange) {
 }
 
 TEST_F(WidgetWindow, APasswordInputPaintsNoClearText) {
+    AESK_ON_PRIVATE_DESKTOP();
     TextInput* fields[4] = {};
     show_widgets([&](ContextId context, Element* panel) {
         const char* texts[4] = {"WWWWMM", "iiiill", "WWWWMM", "iiiill"};
@@ -215,6 +222,7 @@ TEST_F(WidgetWindow, APasswordInputPaintsNoClearText) {
 }
 
 TEST_F(WidgetWindow, AFocusedOptionPulsesBetweenTheTwoColoursWithoutNewLayout) {
+    AESK_ON_PRIVATE_DESKTOP();
     Radio* radio = nullptr;
     const ContextId context = show_widgets([&](ContextId, Element* panel) {
         radio = get_current_context().add(std::make_unique<Radio>(panel));
