@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,13 +107,12 @@ private:
 
 // Shown, a document takes the display its context's root element asks for
 // (a context's root is a flex box), or the default without one.
-void set_document_shown(uiengine::ElementDocument* document, bool shown, const Element* root = nullptr) {
+void set_document_shown(uiengine::ElementDocument* document, bool shown,
+                        const std::optional<uiengine::Property>& root_display = std::nullopt) {
     if (document == nullptr) return;
     if (shown) {
-        const auto& own = root != nullptr ? root->property_map() : uiengine::PropertyMap{};
-        const auto display = own.find(uiengine::PropertyId::Display);
-        if (display != own.end()) {
-            document->set_property(uiengine::PropertyId::Display, display->second);
+        if (root_display) {
+            document->set_property(uiengine::PropertyId::Display, *root_display);
         } else {
             document->remove_property(uiengine::PropertyId::Display);
         }
@@ -256,11 +256,11 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
     set_ui_context_host(&context_host());
 
     load_style_sheet(shell.asset_path("vantor.rcss"));
-    init_prompt_context();
     UiState* published = current_state;
     for (MenuController* menu : {published->launcher_menu.get(), published->config_menu.get()}) {
         if (menu != nullptr) menu->load_document();
     }
+    init_prompt_context();
 }
 
 void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer* framebuffer) {
@@ -344,7 +344,13 @@ void show_context(ContextId id) {
     state->shown_contexts.push_back({id, document});
     if (document != nullptr) {
         state->context->pull_to_front(document);
-        set_document_shown(document, true, id.get_root_element());
+        // Read with the context open: its owner may be restyling the root.
+        std::optional<uiengine::Property> root_display;
+        id.open();
+        const uiengine::PropertyMap& own = id.get_root_element()->property_map();
+        if (const auto it = own.find(uiengine::PropertyId::Display); it != own.end()) root_display = it->second;
+        id.close();
+        set_document_shown(document, true, root_display);
     }
     if (Element* autofocus = id.get_autofocus_element()) autofocus->focus();
 }

@@ -230,11 +230,23 @@ TEST_F(Prompt, MarkupAppearsLiterallyAndANewlineBreaksTheLine) {
     EXPECT_GT(parts().content->base->client_height(), 1.5f * parts().header->base->client_height() * 20 / 36);
 }
 
-TEST_F(Prompt, AHiddenPromptDrawsNothing) {
+TEST_F(Prompt, AContextIsDrawnOnlyWhileShownAndKeepsItsRootsLayout) {
     ASSERT_TRUE(vantor::begin_game("test"));
     vantorui::hide_all_contexts();
     const vantorui::ContextId other = vantorui::create_context();
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::lock_guard engine(*vantorui::main_context());
+        EXPECT_EQ(other.get_document()->property(P::Display).as_keyword(), uiengine::keyword::DisplayNone)
+            << "a context made in code is on screen before it is shown";
+    }
     vantorui::show_context(other);
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::lock_guard engine(*vantorui::main_context());
+        EXPECT_EQ(other.get_document()->property(P::Display).as_keyword(), uiengine::keyword::Flex)
+            << "shown, its root is no longer the flex box it was made as";
+    }
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         frame();
