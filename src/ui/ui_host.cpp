@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "custom_elements.h"
 #include "error_box.h"
 #include "tarq/render_hooks.h"
+#include "ui/prompt.h"
 #include "ui/settings.h"
 #include "ui/ui_shell.h"
 #include "ui_context.h"
@@ -103,10 +105,17 @@ private:
     ContextId previous_;
 };
 
-void set_document_shown(uiengine::ElementDocument* document, bool shown) {
+// Shown, a document takes the display its context's root element asks for
+// (a context's root is a flex box), or the default without one.
+void set_document_shown(uiengine::ElementDocument* document, bool shown,
+                        const std::optional<uiengine::Property>& root_display = std::nullopt) {
     if (document == nullptr) return;
     if (shown) {
-        document->remove_property(uiengine::PropertyId::Display);
+        if (root_display) {
+            document->set_property(uiengine::PropertyId::Display, *root_display);
+        } else {
+            document->remove_property(uiengine::PropertyId::Display);
+        }
     } else {
         document->set_property(uiengine::PropertyId::Display, uiengine::Property::key(uiengine::keyword::DisplayNone));
     }
@@ -251,6 +260,7 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
     for (MenuController* menu : {published->launcher_menu.get(), published->config_menu.get()}) {
         if (menu != nullptr) menu->load_document();
     }
+    init_prompt_context();
 }
 
 void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer* framebuffer) {
@@ -334,7 +344,13 @@ void show_context(ContextId id) {
     state->shown_contexts.push_back({id, document});
     if (document != nullptr) {
         state->context->pull_to_front(document);
-        set_document_shown(document, true);
+        // Read with the context open: its owner may be restyling the root.
+        std::optional<uiengine::Property> root_display;
+        id.open();
+        const uiengine::PropertyMap& own = id.get_root_element()->property_map();
+        if (const auto it = own.find(uiengine::PropertyId::Display); it != own.end()) root_display = it->second;
+        id.close();
+        set_document_shown(document, true, root_display);
     }
     if (Element* autofocus = id.get_autofocus_element()) autofocus->focus();
 }

@@ -17,6 +17,7 @@
 
 #include "aesk_testing/strov/offscreen_frame.h"
 #include "strov/render_interface.h"
+#include "ui/prompt.h"
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
 #include "ui_context.h"
@@ -186,5 +187,27 @@ void BM_FiftyThumbnailUploads(benchmark::State& state) {
     vantorui::hide_context(id);
 }
 BENCHMARK(BM_FiftyThumbnailUploads)->Unit(benchmark::kMillisecond);
+
+// From a prompt request to the end of its first drawn frame, submitted and
+// waited for; the prompt is closed again outside the timing.
+void BM_PromptRequestToFirstFrame(benchmark::State& state) {
+    Rig rig(1920, 1080);
+    if (!rig.ready()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    rig.frame(true);
+    for (auto _ : state) {
+        vantorui::open_choice_prompt("Are you sure you want to quit?", "Any progress since your last save will be lost.",
+                                     "Quit", "Cancel", nullptr, nullptr, vantorui::ButtonStyle::Danger,
+                                     vantorui::ButtonStyle::Tertiary, 1);
+        rig.frame(true);
+        state.PauseTiming();
+        vantorui::close_prompt();
+        rig.frame(true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PromptRequestToFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

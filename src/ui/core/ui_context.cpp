@@ -230,6 +230,8 @@ ContextId create_context() {
         document->add_style_sheet(sheet);
         if (engine != nullptr) engine->unlock();
     }
+    const uiengine::Property* display = document->local_property(uiengine::PropertyId::Display);
+    const bool hidden_by_host = display != nullptr && display->as_keyword() == uiengine::keyword::DisplayNone;
     const ContextId id = register_context(document);
     Element* root = id.get_root_element();
     root->shim = false;
@@ -237,6 +239,11 @@ ContextId create_context() {
     root->set_width(100.0f, Unit::Percent);
     root->set_height(100.0f, Unit::Percent);
     root->set_display(Display::Flex);
+    // The host keeps a document it has not shown out of the picture through
+    // its display; the root's own display waits for the showing.
+    if (hidden_by_host) {
+        document->set_property(uiengine::PropertyId::Display, uiengine::Property::key(uiengine::keyword::DisplayNone));
+    }
     id.close();
     return id;
 }
