@@ -20,14 +20,11 @@ namespace {
 
 constexpr std::uint32_t data = 0x80400000u;
 
-void does_nothing(std::uint8_t*, RegisterContext*) {}
-
 // A machine with the audio lock made on this thread and 32 voices reset.
 struct SoundMachine {
     aesk_testing::RdramMachine m;
     SoundMachine() {
         translated::testing::bind_main_segment();
-        vantor::bind_function_address(SoundRoutines::channel_owners_reset, does_nothing);
         veskor::mark_game_side_thread();
         func_80081458(m.rdram, &m.ctx);
         m.word(AudioDriver::voices, 0x80600000u);
