@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -143,6 +144,17 @@ protected:
         const std::uint32_t at = take(16);
         v0_of(func_8008918C, {id, at});
         return at;
+    }
+    // The image's tables the voice update and the note-from-rate command
+    // read: the sine's first quarter (amplitude 4096, sampled at the
+    // middle of each step so that the mirrored quarters meet), and the
+    // semitone ratios 4096 · 2^(k/12).
+    void plant_tables() {
+        for (std::uint32_t q = 0; q < 1024; ++q)
+            write_u16(AudioDriver::sine_table + 2 * q,
+                      static_cast<std::uint16_t>(std::lround(4096.0 * std::sin(2.0 * M_PI * (q + 0.5) / 4096.0))));
+        for (std::uint32_t k = 0; k < SoundMacros::semitone_count; ++k)
+            write_u16(SoundMacros::semitone_ratios + 2 * k, static_cast<std::uint16_t>(std::lround(4096.0 * std::exp2(k / 12.0))));
     }
     // A macro of the given commands announced under id.
     std::uint32_t program(std::uint32_t id, std::initializer_list<Cmd> commands) {
