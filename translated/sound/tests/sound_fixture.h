@@ -56,6 +56,19 @@ inline std::uint32_t packed(std::uint32_t id, std::uint32_t priority, std::uint3
     return (id << 16) | (priority << 8) | limit;
 }
 
+// The image's tables the voice update and the note-from-rate command
+// read: the sine's first quarter (amplitude 4096, sampled at the middle of
+// each step so that the mirrored quarters meet), and the semitone ratios
+// 4096 · 2^(k/12).
+inline void plant_sound_tables(std::uint8_t* rdram) {
+    for (std::uint32_t q = 0; q < 1024; ++q)
+        mips::sh(rdram, mips::addr(AudioDriver::sine_table + 2 * q),
+                 static_cast<std::uint16_t>(std::lround(4096.0 * std::sin(2.0 * M_PI * (q + 0.5) / 4096.0))));
+    for (std::uint32_t k = 0; k < SoundMacros::semitone_count; ++k)
+        mips::sh(rdram, mips::addr(SoundMacros::semitone_ratios + 2 * k),
+                 static_cast<std::uint16_t>(std::lround(4096.0 * std::exp2(k / 12.0))));
+}
+
 // One macro command as a bank holds it: opcode and operands by byte, and
 // the halves and the second word over them.
 struct Cmd {
@@ -145,17 +158,7 @@ protected:
         v0_of(func_8008918C, {id, at});
         return at;
     }
-    // The image's tables the voice update and the note-from-rate command
-    // read: the sine's first quarter (amplitude 4096, sampled at the
-    // middle of each step so that the mirrored quarters meet), and the
-    // semitone ratios 4096 · 2^(k/12).
-    void plant_tables() {
-        for (std::uint32_t q = 0; q < 1024; ++q)
-            write_u16(AudioDriver::sine_table + 2 * q,
-                      static_cast<std::uint16_t>(std::lround(4096.0 * std::sin(2.0 * M_PI * (q + 0.5) / 4096.0))));
-        for (std::uint32_t k = 0; k < SoundMacros::semitone_count; ++k)
-            write_u16(SoundMacros::semitone_ratios + 2 * k, static_cast<std::uint16_t>(std::lround(4096.0 * std::exp2(k / 12.0))));
-    }
+    void plant_tables() { plant_sound_tables(this->rdram); }
     // A macro of the given commands announced under id.
     std::uint32_t program(std::uint32_t id, std::initializer_list<Cmd> commands) {
         const std::uint32_t at = take(8 * static_cast<std::uint32_t>(commands.size()));
