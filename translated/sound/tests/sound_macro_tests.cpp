@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "audio_driver/tests/audio_synth_data.h"
 #include "sound/sound_macros.h"
 #include "sound/sound_mix.h"
 #include "sound/tests/sound_fixture.h"
@@ -562,6 +563,38 @@ TEST_F(SoundMacro, AFurtherVoiceGoesIntoTheChainRightAfterThisOne) {
         next_after = voice_u32(first, SoundVoiceRecord::next_voice);
     }();
     EXPECT_EQ(next_after, id3);
+    });
+}
+
+TEST_F(SoundMacro, ASampleStartsWhereItsModeSaysWithinItsLength) {
+    run([&] {
+        struct Row {
+            std::uint32_t mode, offset, length, expected;
+        };
+        // The voice's integer volume is 27.
+        const Row rows[] = {{0, 100, 1000, 100}, {0, 5000, 1000, 999}, {1, 127, 1000, 100}, {2, 127, 1000, 27},
+                            {3, 127, 1000, 0},   {0, 5, 0, 0}};
+        audio_synth_test::plant(rdram);
+        reset_voices();
+        program(101, {wait_ms(1000)});
+        std::uint32_t id = 10;
+        for (const Row& r : rows) {
+            sample(++id, {(62u << 24) | 22050, (5u << 24) | r.length, 7, 8}, 0x80600000u);
+            const std::uint32_t i = slot(start_voice(101, 60, 0xFF, 0xFF, 27));
+            tick(i);
+            EXPECT_EQ(handle(func_8008B05C, i, Cmd(16).at(0, r.mode).h12(id).w1(r.offset)), 0u);
+            const std::uint32_t d = SoundMacros::sample_descriptor;
+            EXPECT_EQ(read_u32(d + SoundSampleDescriptor::zero), r.expected) << r.mode << " " << r.offset << " " << r.length;
+            EXPECT_EQ(voice_u32(i, SoundVoiceRecord::sample_tuning), (62u << 24) | 22050);
+            EXPECT_EQ(voice_u32(i, SoundVoiceRecord::sample_second), 0x80600000u);
+            EXPECT_NE(voice_u32(i, SoundVoiceRecord::flags) & SoundVoiceRecord::flag_key_on_pending, 0u);
+            EXPECT_EQ(read_u32(synth_voices + SynthVoice::size * i + SynthVoice::sample_base), 0x80600000u);
+        }
+        // A sample that is not registered changes nothing.
+        const std::uint32_t i = slot(start_voice(101, 60));
+        tick(i);
+        handle(func_8008B05C, i, Cmd(16).h12(999));
+        EXPECT_EQ(voice_u32(i, SoundVoiceRecord::sample_tuning), 0x4000AC44u);
     });
 }
 
