@@ -161,6 +161,9 @@ protected:
     void plant_tables() { plant_sound_tables(this->rdram); }
     // A macro of the given commands announced under id.
     std::uint32_t program(std::uint32_t id, std::initializer_list<Cmd> commands) {
+        return program(id, std::vector<Cmd>(commands));
+    }
+    std::uint32_t program(std::uint32_t id, const std::vector<Cmd>& commands) {
         const std::uint32_t at = take(8 * static_cast<std::uint32_t>(commands.size()));
         std::uint32_t k = 0;
         for (const Cmd& c : commands) {
