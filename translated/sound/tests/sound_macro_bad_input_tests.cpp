@@ -1,6 +1,7 @@
 // Macros are bank data and mods call every routine: a macro that runs out
 // of memory stops its voice with a message, and random macros over all 32
-// voices for 100,000 ticks run clean (the sanitizer builds run this too).
+// voices run clean: five banks of 20,000 ticks each, 100,000 in all, each
+// within a test's time under the sanitizer builds too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,10 +49,13 @@ TEST_F(SoundMacroBadInput, AMacroThatRunsOutOfMemoryStopsItsVoice) {
     EXPECT_NE(said.find("runs out of memory at 0xA0000000"), std::string::npos) << said;
 }
 
-TEST_F(SoundMacroBadInput, RandomMacrosOverAllVoicesRunClean) {
+class RandomMacros : public SoundMacroBadInput, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(RandomMacros, OverAllVoicesRunClean) {
+    constexpr std::uint32_t ticks = 20000;
     std::uint64_t ticks_run = 0, starts = 0, busy = 0;
     run([&] {
-        std::mt19937 engine(20261217);
+        std::mt19937 engine(GetParam());
         const auto rng = [&engine] { return static_cast<std::uint32_t>(engine()); };
         reset_voices(32);
         write_u32(AudioDriver::samples_per_tick, 192);
@@ -91,7 +95,7 @@ TEST_F(SoundMacroBadInput, RandomMacrosOverAllVoicesRunClean) {
             v0_of(func_8008918C, {first_id + m, at});
         }
         std::vector<std::uint32_t> handles;
-        for (std::uint32_t t = 0; t < 100000; ++t) {
+        for (std::uint32_t t = 0; t < ticks; ++t) {
             if (rng() % 4 == 0) {
                 const std::uint32_t id = first_id + rng() % macros;
                 const std::uint32_t note = rng() % 256, channel = rng() % 20, player = rng() % 3 == 0 ? 0xFF : rng() % 9;
@@ -120,10 +124,11 @@ TEST_F(SoundMacroBadInput, RandomMacrosOverAllVoicesRunClean) {
             EXPECT_TRUE(id == 0xFFFFFFFFu || (id & 0xFF) == k) << k;
         }
     });
-    EXPECT_EQ(ticks_run, 100000u);
-    EXPECT_GT(starts, 20000u);
+    EXPECT_EQ(ticks_run, ticks);
+    EXPECT_GT(starts, ticks / 5);
     // Voices ran their macros on most ticks.
-    EXPECT_GT(busy, 1000000u) << busy;
+    EXPECT_GT(busy, 10u * ticks) << busy;
 }
+INSTANTIATE_TEST_SUITE_P(Banks, RandomMacros, ::testing::Values(20261217u, 1u, 2u, 3u, 4u));
 
 }  // namespace
