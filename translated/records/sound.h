@@ -2,7 +2,8 @@
 // The sound engine's records: the voice table and its voice record, the
 // channel controllers with their last-key and legato bytes, the data
 // registries a bank announces its contents in, the effect entries, the
-// sound handles, the voice lists of the allocator and the channel owners.
+// sound handles, the voice lists of the allocator and the channel owners,
+// the mix buses, and the macro command with the interpreter's globals.
 #include <cstdint>
 
 namespace translated::records {
@@ -375,7 +376,6 @@ struct MacroCommand {
     static constexpr std::uint32_t h6 = 0x6;
     static constexpr std::uint32_t w0 = 0x0;
     static constexpr std::uint32_t w1 = 0x4;
-    static constexpr std::uint32_t opcodes = 114;     // 0..113 have meanings
     static constexpr std::uint32_t per_call = 32;     // commands a voice runs in one tick at most
 };
 

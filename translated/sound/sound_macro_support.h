@@ -46,14 +46,18 @@ public:
     // Operands of the command being executed.
     std::uint32_t b(std::uint32_t k) const { return u8_at(rdram_, cmd_ + k); }
     std::int32_t sb(std::uint32_t k) const { return static_cast<std::int8_t>(b(k)); }
-    std::uint32_t h0() const { return (b(0) << 8) | b(1); }
-    std::uint32_t h12() const { return (b(1) << 8) | b(2); }
-    std::uint32_t h4() const { return (b(4) << 8) | b(5); }
-    std::uint32_t h6() const { return (b(6) << 8) | b(7); }
+    std::uint32_t half(std::uint32_t at) const { return (b(at) << 8) | b(at + 1); }
+    std::uint32_t h0() const { return half(records::MacroCommand::h0); }
+    std::uint32_t h12() const { return half(records::MacroCommand::h12); }
+    std::uint32_t h4() const { return half(records::MacroCommand::h4); }
+    std::uint32_t h6() const { return half(records::MacroCommand::h6); }
     std::uint32_t w1() const { return (h4() << 16) | h6(); }
     void set_b(std::uint32_t k, std::uint32_t x) const { sound::put8(rdram_, cmd_ + k, x); }
-    void set_w0(std::uint32_t x) const { for (std::uint32_t k = 0; k < 4; ++k) set_b(k, x >> (24 - 8 * k)); }
-    void set_w1(std::uint32_t x) const { for (std::uint32_t k = 0; k < 4; ++k) set_b(4 + k, x >> (24 - 8 * k)); }
+    void set_word(std::uint32_t at, std::uint32_t x) const {
+        for (std::uint32_t k = 0; k < 4; ++k) set_b(at + k, x >> (24 - 8 * k));
+    }
+    void set_w0(std::uint32_t x) const { set_word(records::MacroCommand::w0, x); }
+    void set_w1(std::uint32_t x) const { set_word(records::MacroCommand::w1, x); }
 
     // The value a pair (f, i) names: with f controller i of the voice's
     // channel, else variable i & 0x1F (0-15 the voice's, 16-31 global).

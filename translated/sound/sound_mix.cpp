@@ -41,7 +41,6 @@ std::uint32_t slot_value(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFun
 bool lfo(std::uint8_t* rdram, RegisterContext* ctx, gpr v, std::uint32_t phase_at, std::uint32_t period_at, std::uint32_t step,
          std::int32_t* sample) {
     const std::uint32_t period = u32_at(rdram, v + period_at);
-    if (period == 0) return false;
     if (period < 256) return false;
     const std::uint32_t phase = u32_at(rdram, v + phase_at) + step;
     put32(rdram, v + phase_at, phase);
@@ -85,10 +84,12 @@ void update_voice(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, st
     for (std::uint32_t k = 0; k < 2; ++k) {
         std::int32_t sample = 0;
         const std::uint32_t period_at = V::lfo0_period + 12 * k;
-        if (lfo(rdram, ctx, v, V::lfo0_phase + 12 * k, period_at, static_cast<std::uint32_t>(step), &sample))
+        if (lfo(rdram, ctx, v, V::lfo0_phase + 12 * k, period_at, static_cast<std::uint32_t>(step), &sample)) {
             put16(rdram, v + V::lfo0_value + 12 * k, static_cast<std::uint32_t>(sample));
-        else if (u32_at(rdram, v + period_at) != 0)
-            put32(rdram, v + period_at, 0), put16(rdram, v + V::lfo0_value + 12 * k, 0);
+        } else if (u32_at(rdram, v + period_at) != 0) {
+            put32(rdram, v + period_at, 0);
+            put16(rdram, v + V::lfo0_value + 12 * k, 0);
+        }
     }
     if ((flags() & V::flag_vibrato) != 0) {
         std::int32_t sample = 0;
