@@ -112,6 +112,11 @@ TEST_F(SoundMacro, ShortWaitsCallsReturnsAndBranches) {
              {end_macro()},
              1,
              true},
+            {"a branch on the volume jumps at it", {Cmd(3).h0(81).at(2, 100).h6(1), end_macro()}, {end_macro(), add_one(), end_macro()}, 1, true},
+            {"a branch above the volume does not", {Cmd(3).h0(81).at(2, 101).h6(1), add_one(), end_macro()}, {end_macro()}, 1, true},
+            {"a branch on the modulation of no channel does not", {Cmd(10).h0(81).at(2, 0), add_one(), end_macro()}, {end_macro()}, 1, true},
+            {"a random branch from 0 always jumps", {Cmd(19).h0(81).at(2, 0).h6(1), end_macro()}, {end_macro(), add_one(), end_macro()}, 1, true},
+            {"a set value to a variable", {Cmd(101).at(1, 0).h6(0xFFF0), end_macro()}, {end_macro()}, -16, true},
         };
         {
             for (const Row& r : rows) {
@@ -644,6 +649,47 @@ TEST_F(SoundMacro, ASampleStartsWhereItsModeSaysWithinItsLength) {
         tick(i);
         handle(func_8008B05C, i, Cmd(16).h12(999));
         EXPECT_EQ(voice_u32(i, SoundVoiceRecord::sample_tuning), 0x4000AC44u);
+    });
+}
+
+TEST_F(SoundMacro, EnvelopeTimesRampsControllersAndReleasesOfOtherVoices) {
+    run([&] {
+        audio_synth_test::plant(rdram);
+        reset_voices();
+        // An envelope table holds attack, decay, sustain and release
+        // little-endian.
+        const std::uint32_t table = curve(0x0102);
+        const std::uint8_t times[8] = {10, 0, 20, 1, 0x00, 0x40, 30, 0};
+        for (std::uint32_t k = 0; k < 8; ++k) write_u8(table + k, times[k]);
+        sample(3, {(60u << 24) | 32000, 1000, 0, 0}, 0x80600000u);
+        v0_of(func_80087654, {2, 0});
+        program(110, {Cmd(12).h12(0x0102), Cmd(16).h12(3), Cmd(29).at(2, 3).h0(100), Cmd(101).at(2, 1).at(1, 7).h6(0x1234),
+                      Cmd(101).at(2, 1).at(1, 10).h6(0xFFFF), wait_ms(1000)});
+        const std::uint32_t i = slot(start_voice(110, 60, 2, 0));
+        tick(i);
+        const std::uint32_t synth = synth_voices + SynthVoice::size * i;
+        EXPECT_EQ(read_u16(synth + SynthVoice::attack_ms), 10u);
+        EXPECT_EQ(read_u16(synth + SynthVoice::decay_ms), 276u);
+        EXPECT_EQ(read_u16(synth + SynthVoice::release_ms), 30u);
+        EXPECT_NE(voice_u32(i, SoundVoiceRecord::flags) & SoundVoiceRecord::flag_envelope_given, 0u);
+        // The ramp: period and countdown 3, a step of the rate of 100 in 16.16.
+        EXPECT_EQ(voice_u8(i, SoundVoiceRecord::ramp_period0), 3u);
+        EXPECT_EQ(voice_u8(i, SoundVoiceRecord::ramp_countdown0), 3u);
+        EXPECT_EQ(voice_u32(i, SoundVoiceRecord::ramp_step0), v0_of(func_800819D0, {100}) << 16);
+        // Controllers of the voice's channel, limited to 14 bits.
+        const std::uint32_t channel = ChannelControllers::sets_base + ChannelControllers::size * 2;
+        EXPECT_EQ(read_u8(channel + 7), 0x1234u >> 7);
+        EXPECT_EQ(read_u8(channel + 39), 0x1234u & 0x7F);
+        EXPECT_EQ(read_u8(channel + 10), 0u);
+
+        // Opcode 9: the voices of sound 111 on note 60 are asked to release.
+        program(111, {wait_ms(1000)});
+        program(112, {Cmd(9).h0(111).at(2, 60), wait_ms(1000)});
+        const std::uint32_t a = slot(start_voice(111, 60)), b = slot(start_voice(111, 61)), c = slot(start_voice(112, 0));
+        tick(a), tick(b), tick(c);
+        EXPECT_NE(voice_u32(a, SoundVoiceRecord::flags) & SoundVoiceRecord::flag_release, 0u);
+        EXPECT_EQ(voice_u32(b, SoundVoiceRecord::flags) & SoundVoiceRecord::flag_release, 0u);
+        EXPECT_EQ(voice_u32(c, SoundVoiceRecord::flags) & SoundVoiceRecord::flag_release, 0u);
     });
 }
 

@@ -148,6 +148,32 @@ TEST_F(SoundMix, PitchBendGlideAndTheLimit) {
     });
 }
 
+TEST_F(SoundMix, PanEnvelopesRampsAndAgeMoveEachTick) {
+    run([&] {
+        engine();
+        // Pan from 20 to 60 over 10 ms: 2560 units, 1536 a tick.
+        program(123, {Cmd(14).h0(10).at(2, 20).at(7, 40), Cmd(29).at(2, 3).h0(100), Cmd(49).h0(1000), wait_ms(60000)});
+        const std::uint32_t i = start_voice(123, 60) & 0xFF;
+        sounding(i, true);
+        update();
+        EXPECT_EQ(voice_u32(i, V::pan_value), 20u << 16);
+        EXPECT_NE(flags(i) & V::flag_pan_envelope, 0u);
+        const std::uint32_t ramp = voice_u32(i, V::ramp_step0);
+        EXPECT_EQ(voice_u32(i, V::pitch_ramp0), ramp);
+        EXPECT_EQ(voice_u32(i, V::age_score), (1000u << 15) - 8 * step);
+        update();
+        EXPECT_EQ(voice_u32(i, V::pan_value), 60u << 16);
+        EXPECT_EQ(flags(i) & V::flag_pan_envelope, 0u);
+        EXPECT_EQ(voice_u32(i, V::pitch_ramp0), 2 * ramp);
+        update();
+        EXPECT_EQ(voice_u32(i, V::pitch_ramp0), 0u);  // the period's end starts the ramp again
+        EXPECT_EQ(voice_u8(i, V::ramp_countdown0), 3u);
+        write_u32(voice(i) + V::age_score, 5);
+        update();
+        EXPECT_EQ(voice_u32(i, V::age_score), 0u);
+    });
+}
+
 TEST_F(SoundMix, PeriodsWithoutADivisorSwitchTheirLfoOff) {
     run([&] {
         engine();
