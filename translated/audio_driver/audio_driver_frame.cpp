@@ -10,6 +10,7 @@
 #include "common/routine_support.h"
 #include "halden/translated.h"
 #include "sdk/sdk_routines.h"
+#include "sound/sound_mix.h"
 #include "vantor/os_routines.h"
 
 using mips::addr;
@@ -176,7 +177,7 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
                 if (left == 0) {
                     set_word(rdram, AudioDriver::tick_countdown, word_at(rdram, AudioDriver::blocks_per_tick));
                     support::call_address(rdram, ctx, AudioDriver::music_tick, {});
-                    support::call_address(rdram, ctx, AudioDriver::voices_tick, {});
+                    support::call(rdram, ctx, func_80084078, {});
                 }
             }
             if (i >= 24) support::stop("func_80080604", "no output buffer has the index", i);

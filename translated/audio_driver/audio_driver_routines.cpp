@@ -1,6 +1,7 @@
 // The small routines the audio engine shares.
 #include <bit>
 #include "audio_driver/audio_driver.h"
+#include "sound/sound_mix.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
 
@@ -93,8 +94,7 @@ void func_80087094(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 24, 20);
     const gpr at = ctx->r[mips::a0];
     mips::sw(rdram, frame.slot(16), at);
-    const gpr tempo =
-        support::call_address(rdram, ctx, AudioDriver::voice_tempo, {ctx->r[mips::a1]});
+    const gpr tempo = support::call(rdram, ctx, func_800840F0, {ctx->r[mips::a1]});
     // The compiler's zero check before the division; the image's break
     // address is not known here, so the routine's own entry names it.
     if (mips::lo32(tempo) == 0) mips::break_at(0x80087094);

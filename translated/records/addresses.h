@@ -470,10 +470,8 @@ struct AudioDriver {
     static constexpr std::uint32_t music_reset = 0x8007DBF8;
     static constexpr std::uint32_t streams_reset = 0x800851B0;
     static constexpr std::uint32_t emitters_reset = 0x80086AEC;
-    static constexpr std::uint32_t voice_tempo = 0x800840F0;      // a0 = voice; v0 = its tempo
     static constexpr std::uint32_t emitters_update = 0x80085D48;
     static constexpr std::uint32_t music_tick = 0x8007D914;
-    static constexpr std::uint32_t voices_tick = 0x80084078;
     static constexpr std::uint32_t stream_guards = 0x800851E8;
     static constexpr std::uint32_t stream_refills = 0x80084D80;
     // The audio microcode the task names, and what the task record holds.
@@ -492,6 +490,8 @@ struct AudioDriver {
     static constexpr std::uint32_t music_player_stride = 0xFF8;
     static constexpr std::uint32_t music_player_count = 8;
     static constexpr std::uint32_t music_stop = 0x8007CC48;        // a0 = the player's handle
+    static constexpr std::uint32_t music_pause = 0x8007CA48;       // a0 = the player's handle
+    static constexpr std::uint32_t music_mute = 0x8007D024;        // a0 handle, a1 0, a2 0: its tracks muted
 };
 
 // The synthesizer's constants and tables as the image supplies them, by

@@ -2,7 +2,8 @@
 // The sound engine's records: the voice table and its voice record, the
 // channel controllers with their last-key and legato bytes, the data
 // registries a bank announces its contents in, the effect entries, the
-// sound handles, the voice lists of the allocator and the channel owners.
+// sound handles, the voice lists of the allocator and the channel owners,
+// the mix buses, and the macro command with the interpreter's globals.
 #include <cstdint>
 
 namespace translated::records {
@@ -61,6 +62,7 @@ struct SoundVoiceRecord {
     static constexpr std::uint32_t requested_channel = 0x54; // byte
     static constexpr std::uint32_t requested_player = 0x55;  // byte
     static constexpr std::uint32_t requested_category = 0x56;  // byte
+    static constexpr std::uint32_t sample_second = 0x58;     // u32, the last sample's second word
     static constexpr std::uint32_t sample_tuning = 0x5C;     // u32: base note << 24 | rate, -1 = default
     static constexpr std::uint32_t voice_id = 0x60;          // s32: id << 16 | note << 8 | slot, -1 = free
     static constexpr std::uint32_t synth_voice = 0x63;       // byte, the low byte of the voice id
@@ -139,7 +141,13 @@ struct SoundVoiceRecord {
     static constexpr std::uint32_t flag_bend_follows = 0x20000;
     static constexpr std::uint32_t flag_legato = 0x40000;
     static constexpr std::uint32_t flag_wait_synth_stop = 0x80000;
-    static constexpr std::uint32_t flag_slot_routes(std::uint32_t k) { return 0x100000u << k; }
+    // The bit that says a macro gave modulation slot k (0..8) its own
+    // source list; the bits do not follow the slot order.
+    static constexpr std::uint32_t flag_slot_routes(std::uint32_t k) {
+        constexpr std::uint32_t bits[modulation_slots] = {0x100000,  0x200000,  0x8000000, 0x400000, 0x10000000,
+                                                          0x800000,  0x4000000, 0x2000000, 0x1000000};
+        return bits[k];
+    }
     static constexpr std::uint32_t flag_hold = 0x20000000;
 };
 
@@ -149,6 +157,10 @@ struct SoundVoices {
     static constexpr std::uint32_t tempo_table = 0x80135380;   // u32[], by player; entry 8 no player
     static constexpr std::uint32_t macro_globals = 0x80138F18; // s16[16]
     static constexpr std::uint32_t macro_global_count = 16;
+    static constexpr std::uint32_t frame_step = 0x801387B0;      // s32 time units (1/256 ms) of this tick
+    static constexpr std::uint32_t category_volumes = 0x801389C8;  // u8[64], 0x7F = full
+    static constexpr std::uint32_t categories = 64;
+    static constexpr std::uint32_t tempo_entries = 9;            // players 0-7, then no player
     static constexpr std::uint32_t tempo(std::uint32_t player) { return tempo_table + 4 * player; }
     // The tempo words the reset plants: no player, and entry 10.
     static constexpr std::uint32_t unassigned_tempo = 8;
@@ -350,16 +362,43 @@ struct ChannelOwners {
     static constexpr std::uint32_t none = 0xFF;
 };
 
+// One command of a sound macro, 8 bytes: single bytes b0..b7, the halves
+// h0 (bytes 0-1), h12 (bytes 1-2, unaligned), h4 and h6, the words w0 and
+// w1; the opcode is the low 7 bits of byte 3.
+struct MacroCommand {
+    static constexpr std::uint32_t size = 8;
+    static constexpr std::uint32_t b(std::uint32_t k) { return k; }
+    static constexpr std::uint32_t h0 = 0x0;
+    static constexpr std::uint32_t h12 = 0x1;
+    static constexpr std::uint32_t op = 0x3;
+    static constexpr std::uint32_t opcode_mask = 0x7F;
+    static constexpr std::uint32_t h4 = 0x4;
+    static constexpr std::uint32_t h6 = 0x6;
+    static constexpr std::uint32_t w0 = 0x0;
+    static constexpr std::uint32_t w1 = 0x4;
+    static constexpr std::uint32_t per_call = 32;     // commands a voice runs in one tick at most
+};
+
+// The macro interpreter's globals: the command being executed (handlers
+// read and rewrite it), the commands run in this call, the sample a sample
+// command looks up, and the image's semitone ratios (4096 · 2^(k/12)).
+struct SoundMacros {
+    static constexpr std::uint32_t command_buffer = 0x80144A70;    // MacroCommand
+    static constexpr std::uint32_t step_count = 0x80144A78;        // byte
+    static constexpr std::uint32_t sample_descriptor = 0x80144A50; // SoundSampleDescriptor
+    static constexpr std::uint32_t semitone_ratios = 0x80095E80;   // u16[13]
+    static constexpr std::uint32_t semitone_count = 13;
+    static constexpr std::uint32_t wait_forever = 0xFFFF;          // a duration only a condition ends
+};
+
 // Routines the sound layer reaches by address: the registries' comparators,
-// which the binary search calls through the function lookup, and the macro
-// layer's routines until it is written.
+// which the binary search calls through the function lookup.
 struct SoundRoutines {
     static constexpr std::uint32_t macro_comparator = 0x80089A80;
     static constexpr std::uint32_t sample_comparator = 0x80089A90;
     static constexpr std::uint32_t plain_comparator = 0x80089AA0;   // curves and key maps
     static constexpr std::uint32_t layer_comparator = 0x80089AB0;
     static constexpr std::uint32_t effect_comparator = 0x80089AC0;
-    static constexpr std::uint32_t channel_owners_reset = 0x8008D380;
 };
 
 }  // namespace translated::records

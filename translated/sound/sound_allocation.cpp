@@ -476,34 +476,18 @@ void func_8008AA60(std::uint8_t* rdram, RegisterContext* ctx) {
     put8(rdram, v + SoundVoiceRecord::paused, 0);
 }
 
-namespace {
-
-// The owner entry of a voice's channel, 0 when the voice has none.
-gpr owner_entry(std::uint8_t* rdram, gpr v) {
-    if (sound::s32_at(rdram, v + SoundVoiceRecord::voice_id) == -1) return 0;
-    const std::uint32_t channel = u8_at(rdram, v + SoundVoiceRecord::channel);
-    const std::uint32_t player = u8_at(rdram, v + SoundVoiceRecord::player);
-    if (channel == ChannelOwners::none || !sound::channel_valid(channel, player)) return 0;
-    if (player == ChannelOwners::none) {
-        const std::uint32_t synth = u8_at(rdram, v + SoundVoiceRecord::synth_voice);
-        return synth < SoundVoiceRecord::slots ? addr(ChannelOwners::unassigned + synth) : 0;
-    }
-    return addr(ChannelOwners::table + 16 * player + channel);
-}
-
-}  // namespace
 
 void func_8008D46C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8008D46C");
     const gpr v = voice_arg(ctx, "func_8008D46C");
-    const gpr entry = owner_entry(rdram, v);
+    const gpr entry = sound::channel_owner_entry(rdram, v);
     if (entry != 0) put8(rdram, entry, u8_at(rdram, v + SoundVoiceRecord::synth_voice));
 }
 
 void func_8008D3F0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8008D3F0");
     const gpr v = voice_arg(ctx, "func_8008D3F0");
-    const gpr entry = owner_entry(rdram, v);
+    const gpr entry = sound::channel_owner_entry(rdram, v);
     if (entry != 0 && u8_at(rdram, entry) == u8_at(rdram, v + SoundVoiceRecord::synth_voice))
         put8(rdram, entry, ChannelOwners::none);
 }

@@ -1,4 +1,7 @@
 #include "sound/sound.h"
+#include "sound/sound_handles.h"
+#include "sound/sound_macros.h"
+#include "sound/sound_mix.h"
 
 namespace translated {
 
@@ -9,8 +12,22 @@ constexpr FunctionEntry functions[] = {
     {func_80081F70, section_main, 0x80081F70, 0x1FC},
     {func_8008216C, section_main, 0x8008216C, 0x358},
     {func_800824C4, section_main, 0x800824C4, 0x100},
+    {func_800828A8, section_main, 0x800828A8, 0xA04},
+    {func_800832AC, section_main, 0x800832AC, 0xD8},
+    {func_80083384, section_main, 0x80083384, 0xD8},
+    {func_8008345C, section_main, 0x8008345C, 0x11C},
+    {func_80083578, section_main, 0x80083578, 0x11C},
+    {func_80083694, section_main, 0x80083694, 0x63C},
     {func_80083CD0, section_main, 0x80083CD0, 0x2EC},
+    {func_80083E50, section_main, 0x80083E50, 0x90},
+    {func_80083EE0, section_main, 0x80083EE0, 0x54},
+    {func_80083F34, section_main, 0x80083F34, 0x38},
+    {func_80083F6C, section_main, 0x80083F6C, 0x50},
     {func_80083FBC, section_main, 0x80083FBC, 0x250},
+    {func_80084078, section_main, 0x80084078, 0x78},
+    {func_800840F0, section_main, 0x800840F0, 0x34},
+    {func_80084124, section_main, 0x80084124, 0x70},
+    {func_80084194, section_main, 0x80084194, 0x78},
     {func_8008420C, section_main, 0x8008420C, 0x100},
     {func_80086B00, section_main, 0x80086B00, 0x34C},
     {func_80087360, section_main, 0x80087360, 0x2F4},
@@ -72,7 +89,20 @@ constexpr FunctionEntry functions[] = {
     {func_8008A9B0, section_main, 0x8008A9B0, 0x54},
     {func_8008AA04, section_main, 0x8008AA04, 0x5C},
     {func_8008AA60, section_main, 0x8008AA60, 0x100},
+    {func_8008AAE0, section_main, 0x8008AAE0, 0x19C},
+    {func_8008AC7C, section_main, 0x8008AC7C, 0x138},
+    {func_8008ADB4, section_main, 0x8008ADB4, 0x16C},
+    {func_8008AF20, section_main, 0x8008AF20, 0x13C},
+    {func_8008B05C, section_main, 0x8008B05C, 0x150},
+    {func_8008B1AC, section_main, 0x8008B1AC, 0x140},
+    {func_8008B2EC, section_main, 0x8008B2EC, 0x230},
+    {func_8008B51C, section_main, 0x8008B51C, 0x184},
+    {func_8008B6A0, section_main, 0x8008B6A0, 0x25C},
+    {func_8008B8FC, section_main, 0x8008B8FC, 0x278},
+    {func_8008BB74, section_main, 0x8008BB74, 0x178},
+    {func_8008BCEC, section_main, 0x8008BCEC, 0x1458},
     {func_8008D144, section_main, 0x8008D144, 0x2AC},
+    {func_8008D380, section_main, 0x8008D380, 0x70},
     {func_8008D3F0, section_main, 0x8008D3F0, 0x7C},
     {func_8008D46C, section_main, 0x8008D46C, 0x100},
 };

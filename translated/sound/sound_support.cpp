@@ -24,6 +24,19 @@ std::int32_t slot_of_voice_id(std::uint8_t* rdram, std::int32_t id) {
     return s32_at(rdram, voice_record(slot) + SoundVoiceRecord::voice_id) == id ? static_cast<std::int32_t>(slot) : -1;
 }
 
+mips::gpr channel_owner_entry(std::uint8_t* rdram, mips::gpr v) {
+    using records::ChannelOwners;
+    if (s32_at(rdram, v + SoundVoiceRecord::voice_id) == -1) return 0;
+    const std::uint32_t channel = u8_at(rdram, v + SoundVoiceRecord::channel);
+    const std::uint32_t player = u8_at(rdram, v + SoundVoiceRecord::player);
+    if (channel == ChannelOwners::none || !channel_valid(channel, player)) return 0;
+    if (player == ChannelOwners::none) {
+        const std::uint32_t synth = u8_at(rdram, v + SoundVoiceRecord::synth_voice);
+        return synth < SoundVoiceRecord::slots ? mips::addr(ChannelOwners::unassigned + synth) : 0;
+    }
+    return mips::addr(ChannelOwners::table + 16 * player + channel);
+}
+
 AudioLock::AudioLock(std::uint8_t* rdram, RegisterContext* ctx) : rdram_(rdram), ctx_(ctx) {
     support::call(rdram_, ctx_, func_80081380, {});
 }

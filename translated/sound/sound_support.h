@@ -33,6 +33,11 @@ std::uint32_t voice_slot(const char* routine, mips::gpr voice);
 // The slot a voice id names while that slot still carries it, else -1.
 std::int32_t slot_of_voice_id(std::uint8_t* rdram, std::int32_t id);
 
+// The owner entry of a voice's channel: by (player, channel) for players
+// 0-7, by the voice's synthesizer voice for no player; 0 when the voice is
+// free or names no channel.
+mips::gpr channel_owner_entry(std::uint8_t* rdram, mips::gpr voice);
+
 // The audio lock around one change of shared sound data.
 class AudioLock {
 public:

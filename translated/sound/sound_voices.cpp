@@ -6,6 +6,7 @@
 
 #include "audio_driver/audio_driver.h"
 #include "sound/sound.h"
+#include "sound/sound_macros.h"
 #include "sound/sound_support.h"
 
 using mips::addr;
@@ -16,7 +17,6 @@ using translated::records::EffectEntry;
 using translated::records::KeyMapEntry;
 using translated::records::LayerEntry;
 using translated::records::MixBusRecord;
-using translated::records::SoundRoutines;
 using translated::records::SoundVoiceRecord;
 using translated::records::SoundVoices;
 namespace support = translated::support;
@@ -107,7 +107,7 @@ void func_80083CD0(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_8008A9B0, {});
     support::call(rdram, ctx, func_8008A5FC, {});
     for (std::uint32_t k = 0; k < SoundVoices::macro_global_count; ++k) put16(rdram, addr(SoundVoices::macro_globals + 2 * k), 0);
-    support::call_address(rdram, ctx, SoundRoutines::channel_owners_reset, {});
+    support::call(rdram, ctx, func_8008D380, {});
 }
 
 void func_800824C4(std::uint8_t* rdram, RegisterContext* ctx) {

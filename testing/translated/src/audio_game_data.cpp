@@ -8,7 +8,6 @@
 #include "halden/translated.h"
 #include "records/addresses.h"
 #include "records/audio.h"
-#include "records/sound.h"
 
 namespace translated::testing {
 
@@ -16,7 +15,6 @@ namespace {
 
 using records::AudioCallbackTable;
 using records::AudioDriver;
-using records::SoundRoutines;
 
 constexpr std::uint32_t quiet_callbacks = 0x80730000u;
 std::atomic<std::uint32_t> arena_next{0};
@@ -69,8 +67,7 @@ void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
 void bind_quiet_audio_layers() {
     for (const std::uint32_t layer :
          {AudioDriver::banks_reset, AudioDriver::music_reset, AudioDriver::streams_reset, AudioDriver::emitters_reset,
-          AudioDriver::emitters_update, SoundRoutines::channel_owners_reset,
-          AudioDriver::music_tick, AudioDriver::voices_tick, AudioDriver::stream_guards, AudioDriver::stream_refills})
+          AudioDriver::emitters_update, AudioDriver::music_tick, AudioDriver::stream_guards, AudioDriver::stream_refills})
         vantor::bind_function_address(layer, does_nothing);
 }
 

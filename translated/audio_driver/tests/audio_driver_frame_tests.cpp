@@ -14,6 +14,7 @@
 #include "audio_driver/tests/audio_driver_fixture.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "records/sound.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
 
@@ -57,7 +58,7 @@ protected:
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
             {AudioDriver::emitters_update, layer_stand_in<0>}, {AudioDriver::music_tick, layer_stand_in<1>},
-            {AudioDriver::voices_tick, layer_stand_in<2>},     {AudioDriver::stream_guards, layer_stand_in<3>},
+            {AudioDriver::music_stop, layer_stand_in<2>},      {AudioDriver::stream_guards, layer_stand_in<3>},
             {AudioDriver::stream_refills, layer_stand_in<4>}});
         write_u32(AudioDriver::record_arrays, arrays);
         write_u32(AudioDriver::record_arrays + 4, arrays + 0x40000);
@@ -155,6 +156,12 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         countdown_before = read_u32(AudioDriver::tick_countdown);
         calls.clear();
         write_u8(AudioDriver::initialised, 1);
+        // The voices' tick shows itself by a bus fade that ends on it and
+        // stops its music.
+        write_u32(AudioDriver::samples_per_tick, 192);
+        write_u32(AudioDriver::voice_output_rate, 32000);
+        write_u32(MixBusRecord::at(0) + MixBusRecord::level_a_remaining, 1);
+        write_u8(MixBusRecord::at(0) + MixBusRecord::end_action, 1);
         write_u8(AudioDriver::queued_index, 7);  // three more
         call(func_80080604);
         after = calls;

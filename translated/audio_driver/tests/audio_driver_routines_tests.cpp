@@ -15,6 +15,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "records/sound.h"
 
 using translated::records::AudioCallbackTable;
 using translated::records::AudioDriver;
@@ -34,10 +35,6 @@ void compare_words(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 constexpr std::uint32_t comparator = 0x80700000u;
 
-std::uint32_t tempo_given = 0;
-void tempo_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    ctx->r[mips::v0] = mips::sx32(tempo_given);
-}
 
 std::vector<std::string> engine_calls;
 void allocate_stand_in(std::uint8_t*, RegisterContext* ctx) {
@@ -59,7 +56,13 @@ protected:
         compared.clear();
         engine_calls.clear();
         vantor::bind_function_address(comparator, compare_words);
-        vantor::bind_function_address(AudioDriver::voice_tempo, tempo_stand_in);
+    }
+
+    // The tempo of the voice the conversions name: one of no player.
+    void tempo(std::uint32_t t) {
+        write_u8(0x80300000u + translated::records::SoundVoiceRecord::player, 0xFF);
+        using translated::records::SoundVoices;
+        write_u32(SoundVoices::tempo(SoundVoices::unassigned_tempo), t);
     }
 
     std::int16_t sine(std::uint32_t phase) {
@@ -199,7 +202,7 @@ TEST_F(AudioRoutines, VoiceClockConversions) {
     std::mt19937 rng(67);
     for (int i = 0; i < 1000; ++i) rows.push_back({static_cast<std::uint32_t>(rng()), 1 + static_cast<std::uint32_t>(rng() % 0x3FFFF)});
     for (const Row row : rows) {
-        tempo_given = row.tempo;
+        tempo(row.tempo);
         write_u32(word, row.value);
         set_args({word, 0x80300000u});
         call(func_80087094);
@@ -207,7 +210,7 @@ TEST_F(AudioRoutines, VoiceClockConversions) {
         ASSERT_EQ(v0(), expected) << row.value << " at tempo " << row.tempo;
         ASSERT_EQ(read_u32(word), expected) << row.value << " at tempo " << row.tempo;
     }
-    tempo_given = 0x10000;
+    tempo(0x10000);
     write_u32(word, 1);
     set_args({word, 0x80300000u});
     call(func_80087094);
@@ -218,7 +221,7 @@ TEST_F(AudioRoutines, AZeroTempoBreaks) {
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
-            tempo_given = 0;
+            tempo(0);
             write_u32(word, 1);
             set_args({word, 0x80300000u});
             call(func_80087094);

@@ -52,7 +52,7 @@ void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back(
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "music", "channel owners", "streams", "emitters"};
+    static const char* names[] = {"banks", "music", "streams", "emitters"};
     (void)ctx;
     calls.push_back(names[Layer]);
 }
@@ -86,9 +86,8 @@ protected:
         audio_driver_test::bind_routines({
             {AudioDriver::banks_reset, layer_stand_in<0>},
             {AudioDriver::music_reset, layer_stand_in<1>},
-            {SoundRoutines::channel_owners_reset, layer_stand_in<2>},
-            {AudioDriver::streams_reset, layer_stand_in<3>},
-            {AudioDriver::emitters_reset, layer_stand_in<4>}});
+            {AudioDriver::streams_reset, layer_stand_in<2>},
+            {AudioDriver::emitters_reset, layer_stand_in<3>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -268,10 +267,12 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 6, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "music", "channel owners", "streams",
-                                        "emitters"}));
+    ASSERT_GE(after_start.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(after_start.end() - 5, after_start.end()),
+              (std::vector<std::string>{"register 0x80080604", "banks", "music", "streams", "emitters"}));
+    // The voice layer's reset gave every channel owner entry up.
+    EXPECT_EQ(read_u8(ChannelOwners::table), ChannelOwners::none);
+    EXPECT_EQ(read_u8(ChannelOwners::unassigned + 31), ChannelOwners::none);
     EXPECT_EQ(emptied, 0u);
     EXPECT_EQ(last_slot, 0xFFFFFFFFu);
     EXPECT_EQ(rate, 32000u);

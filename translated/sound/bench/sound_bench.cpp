@@ -1,6 +1,9 @@
 // Costs of the sound layer: finds in each registry (one macro bucket of 64
 // ids); installing and removing the registry entries of a 1000-macro bank;
-// voice starts when every start steals; one slot evaluation of four routes.
+// voice starts when every start steals; one slot evaluation of four routes;
+// ticks of 32 voices whose macros run 32 commands a tick with vibrato, LFOs
+// and glides; the pass over 32 fading buses; a handle's controller set on a
+// chain of four voices.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include "halden/translated.h"
 #include "records/sound.h"
 #include "sound/sound.h"
+#include "sound/sound_handles.h"
+#include "sound/sound_mix.h"
 #include "veskor/threads.h"
 
 using namespace translated::records;
@@ -20,14 +25,11 @@ namespace {
 
 constexpr std::uint32_t data = 0x80400000u;
 
-void does_nothing(std::uint8_t*, RegisterContext*) {}
-
 // A machine with the audio lock made on this thread and 32 voices reset.
 struct SoundMachine {
     aesk_testing::RdramMachine m;
     SoundMachine() {
         translated::testing::bind_main_segment();
-        vantor::bind_function_address(SoundRoutines::channel_owners_reset, does_nothing);
         veskor::mark_game_side_thread();
         func_80081458(m.rdram, &m.ctx);
         m.word(AudioDriver::voices, 0x80600000u);
@@ -37,6 +39,18 @@ struct SoundMachine {
         mips::sb(m.rdram, mips::addr(AudioDriver::effect_voice_limit), 32);
         call(func_80083CD0, {32000});
         call(func_80089A10, {});
+    }
+    // A voice of sound `id` on channel c of player 0 (sp+16 up: pan,
+    // channel, player, entry, category, handle flag, bus); v0 of the start.
+    std::uint32_t start(std::uint32_t id, std::uint32_t c, std::uint32_t handle_flag = 0) {
+        const std::uint32_t words[7] = {64, c, 0, 0, 0xFF, handle_flag, 23};
+        for (int k = 0; k < 7; ++k) mips::sw(m.rdram, m.ctx.r[mips::sp] + 16 + 4 * k, words[k]);
+        return call(func_8008D144, {(id << 16) | (40u << 8) | 32u, id, 60 + c, 100});
+    }
+    void command(std::uint32_t at, std::uint32_t op, std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> bytes) {
+        for (std::uint32_t j = 0; j < 8; ++j) mips::sb(m.rdram, mips::addr(at + j), 0);
+        mips::sb(m.rdram, mips::addr(at + 3), op);
+        for (const auto& [k, v] : bytes) mips::sb(m.rdram, mips::addr(at + k), v);
     }
     std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
         int k = mips::a0;
@@ -122,5 +136,66 @@ void sound_slot_of_four_routes(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(sound_slot_of_four_routes)->Unit(benchmark::kNanosecond);
+
+void sound_voices_tick(benchmark::State& state) {
+    SoundMachine s;
+    s.m.word(AudioDriver::samples_per_tick, 192);
+    for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) s.m.word(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
+    // Vibrato, both LFOs and a glide, 27 additions, and a loop back to the
+    // start that never ends: 32 commands every tick.
+    s.command(data + 0, 28, {{1, 50}, {4, 0}, {5, 100}, {6, 1}});
+    s.command(data + 8, 80, {{0, 0}, {1, 100}, {2, 0}});
+    s.command(data + 16, 80, {{0, 0}, {1, 70}, {2, 1}});
+    s.command(data + 24, 27, {{2, 1}, {4, 0}, {5, 200}, {6, 1}});
+    for (std::uint32_t k = 4; k < 31; ++k) s.command(data + 8 * k, 100, {{6, 1}});
+    s.command(data + 8 * 31, 5, {{4, 0xFF}, {5, 0xFF}, {6, 0}, {7, 0}});
+    s.call(func_8008918C, {2, data});
+    for (std::uint32_t c = 0; c < 32; ++c) s.start(2, c % 16);
+    for (auto _ : state) s.call(func_80084078, {});
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(sound_voices_tick)->Unit(benchmark::kMicrosecond);
+
+void sound_bus_pass(benchmark::State& state) {
+    SoundMachine s;
+    mips::sb(s.m.rdram, mips::addr(AudioDriver::engine_voice_count), 0);
+    s.m.word(SoundVoices::frame_step, 1536);
+    std::uint32_t k = 0;
+    for (auto _ : state) {
+        if (k++ % 1024 == 0) {
+            for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) {
+                const std::uint32_t bus = MixBusRecord::at(b);
+                s.m.word(bus + MixBusRecord::level_a_target, 0);
+                s.m.word(bus + MixBusRecord::level_a_rate, 0xFFFFFFFFu);
+                s.m.word(bus + MixBusRecord::level_a_remaining, 0x7FFFFFFF);
+                s.m.word(bus + MixBusRecord::level_b_target, 0);
+                s.m.word(bus + MixBusRecord::level_b_rate, 0xFFFFFFFFu);
+                s.m.word(bus + MixBusRecord::level_b_remaining, 0x7FFFFFFF);
+            }
+        }
+        s.call(func_800828A8, {});
+    }
+}
+BENCHMARK(sound_bus_pass)->Unit(benchmark::kMicrosecond);
+
+void sound_handle_controller_on_four_voices(benchmark::State& state) {
+    SoundMachine s;
+    s.command(data, 7, {{4, 0xEA}, {5, 0x60}});  // a long wait
+    s.call(func_8008918C, {3, data});
+    const std::uint32_t handle = s.start(3, 0, 1);
+    std::uint32_t previous = s.call(func_8008AA04, {handle});
+    for (std::uint32_t c = 1; c < 4; ++c) {
+        const std::uint32_t id = s.start(3, c);
+        s.m.word(SoundVoiceRecord::at(previous & 0xFF) + SoundVoiceRecord::next_voice, id);
+        s.m.word(SoundVoiceRecord::at(id & 0xFF) + SoundVoiceRecord::previous_voice, previous);
+        previous = id;
+    }
+    std::uint32_t k = 0, ok = 0;
+    for (auto _ : state) ok += s.call(func_80083694, {handle, k++ & 0x7F}) == 0;
+    benchmark::DoNotOptimize(ok);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sound_handle_controller_on_four_voices)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
 // What the sound group's tests share: a game thread holding the audio lock
 // as bank installation does, the synthesizer voices the starts ask about,
-// the macro layer's channel-owner reset bound as a stand-in, and a bank
-// writer that lays out a synthetic bank's data and announces it through the
-// registries.
+// and a bank writer that lays out a synthetic bank's data and announces it
+// through the registries.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -31,9 +31,6 @@ using namespace translated::records;
 inline constexpr std::uint32_t synth_voices = 0x80500000u;
 inline constexpr std::uint32_t bank_arena = 0x80510000u;
 
-inline int owner_resets = 0;
-inline void owner_reset_stand_in(std::uint8_t*, RegisterContext*) { ++owner_resets; }
-
 struct KeyMapNote {
     std::uint32_t note;
     std::uint16_t sound_id;
@@ -54,6 +51,42 @@ struct Effect {
     std::uint8_t instance_limit, priority, volume, pan, note;
 };
 
+// A packed sound word.
+inline std::uint32_t packed(std::uint32_t id, std::uint32_t priority, std::uint32_t limit) {
+    return (id << 16) | (priority << 8) | limit;
+}
+
+// The image's tables the voice update and the note-from-rate command
+// read: the sine's first quarter (amplitude 4096, sampled at the middle of
+// each step so that the mirrored quarters meet), and the semitone ratios
+// 4096 · 2^(k/12).
+inline void plant_sound_tables(std::uint8_t* rdram) {
+    for (std::uint32_t q = 0; q < 1024; ++q)
+        mips::sh(rdram, mips::addr(AudioDriver::sine_table + 2 * q),
+                 static_cast<std::uint16_t>(std::lround(4096.0 * std::sin(2.0 * M_PI * (q + 0.5) / 4096.0))));
+    for (std::uint32_t k = 0; k < SoundMacros::semitone_count; ++k)
+        mips::sh(rdram, mips::addr(SoundMacros::semitone_ratios + 2 * k),
+                 static_cast<std::uint16_t>(std::lround(4096.0 * std::exp2(k / 12.0))));
+}
+
+// One macro command as a bank holds it: opcode and operands by byte, and
+// the halves and the second word over them.
+struct Cmd {
+    std::uint8_t b[8] = {};
+    explicit Cmd(std::uint32_t op) { b[3] = static_cast<std::uint8_t>(op); }
+    Cmd& at(std::uint32_t k, std::uint32_t v) { b[k] = static_cast<std::uint8_t>(v); return *this; }
+    Cmd& h0(std::uint32_t v) { return at(0, v >> 8).at(1, v); }
+    Cmd& h12(std::uint32_t v) { return at(1, v >> 8).at(2, v); }
+    Cmd& h4(std::uint32_t v) { return at(4, v >> 8).at(5, v); }
+    Cmd& h6(std::uint32_t v) { return at(6, v >> 8).at(7, v); }
+    Cmd& w1(std::uint32_t v) { return h4(v >> 16).h6(v & 0xFFFF); }
+};
+// Commands the tests build on: local variable 0 raised by one; a wait of
+// `ms` milliseconds; the end.
+inline Cmd add_one() { return Cmd(100).at(5, 0).at(6, 1); }
+inline Cmd wait_ms(std::uint32_t ms) { return Cmd(7).h4(ms); }
+inline Cmd end_macro() { return Cmd(0); }
+
 // Calls through the fixture's context, and the engine as start-up leaves
 // it: 32 synthesizer voices, the voice limits, the audio running.
 template <typename Base>
@@ -61,8 +94,6 @@ class SoundCalls : public Base {
 protected:
     void plant_engine() {
         translated::testing::bind_main_segment();
-        vantor::bind_function_address(SoundRoutines::channel_owners_reset, owner_reset_stand_in);
-        owner_resets = 0;
         this->write_u32(AudioDriver::voices, synth_voices);
         this->write_u16(AudioDriver::voice_count, 32);
         this->write_u8(AudioDriver::engine_voice_count, 32);
@@ -126,6 +157,32 @@ protected:
         const std::uint32_t at = take(16);
         v0_of(func_8008918C, {id, at});
         return at;
+    }
+    void plant_tables() { plant_sound_tables(this->rdram); }
+    // A macro of the given commands announced under id.
+    std::uint32_t program(std::uint32_t id, std::initializer_list<Cmd> commands) {
+        return program(id, std::vector<Cmd>(commands));
+    }
+    std::uint32_t program(std::uint32_t id, const std::vector<Cmd>& commands) {
+        const std::uint32_t at = take(8 * static_cast<std::uint32_t>(commands.size()));
+        std::uint32_t k = 0;
+        for (const Cmd& c : commands) {
+            for (std::uint32_t j = 0; j < 8; ++j) write_u8(at + 8 * k + j, c.b[j]);
+            ++k;
+        }
+        v0_of(func_8008918C, {id, at});
+        return at;
+    }
+    // A voice of sound `id` started on a note byte (bit 7: an effect), as
+    // the start routines start one; v0 its voice id.
+    std::uint32_t start_voice(std::uint32_t id, std::uint32_t note, std::uint32_t channel = 0xFF, std::uint32_t player = 0xFF,
+                              std::uint32_t volume = 100, std::uint32_t pan = 64, std::uint32_t entry = 0,
+                              std::uint32_t priority = 50) {
+        return v0_of(func_8008D144, {packed(id, priority, 8), id, note, volume}, {pan, channel, player, entry, 0xFF, 0, 23});
+    }
+    // The local variable k of a voice.
+    std::int32_t local(std::uint32_t i, std::uint32_t k) {
+        return static_cast<std::int16_t>(read_u16(voice(i) + SoundVoiceRecord::locals + 2 * k));
     }
     // A sample record of four words announced under id.
     std::uint32_t sample(std::uint32_t id, std::initializer_list<std::uint32_t> words, std::uint32_t second) {
@@ -195,10 +252,5 @@ protected:
 
     std::uint32_t arena = bank_arena;
 };
-
-// A packed sound word.
-inline std::uint32_t packed(std::uint32_t id, std::uint32_t priority, std::uint32_t limit) {
-    return (id << 16) | (priority << 8) | limit;
-}
 
 }  // namespace sound_test

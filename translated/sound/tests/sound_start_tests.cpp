@@ -54,7 +54,9 @@ TEST_F(SoundStart, TheResetPreparesAllSlotsWithFewerInUse) {
     EXPECT_EQ(read_u32(SoundVoices::tempo(10)), 0x2800u);
     EXPECT_EQ(read_u8(SoundVoices::mono), 0u);
     EXPECT_EQ(read_u16(SoundVoices::macro_globals + 30), 0u);
-    EXPECT_EQ(owner_resets, 1);
+    for (const std::uint32_t entry : {ChannelOwners::table, ChannelOwners::table + 127, ChannelOwners::unassigned,
+                                      ChannelOwners::unassigned + 31})
+        EXPECT_EQ(read_u8(entry), ChannelOwners::none) << std::hex << entry;
     // The buses: classes, master levels, level B full.
     EXPECT_EQ(read_u8(MixBusRecord::at(0) + MixBusRecord::bus_class), 4u);
     EXPECT_EQ(read_u8(MixBusRecord::at(23) + MixBusRecord::bus_class), 0u);
