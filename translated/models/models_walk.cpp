@@ -84,13 +84,12 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
     Frame frame(rdram, ctx, 0x88, 0x84);
     const gpr F = frame.slot(F_slot), I = frame.slot(I_slot);
     gpr go_on = 1;
+    // A second position that follows at half speed meets the first only
+    // when the sibling links loop.
+    gpr follower = node;
     std::uint32_t siblings = 0;
     while (node != 0 && go_on != 0) {
         checked(routine, node, ModelNode::size);
-        if (++siblings > link_limit) {
-            warn_once(routine, "sibling chain without an end; the rest of the tree is not drawn, from", mips::lo32(node));
-            break;
-        }
         const gpr local = node + ModelNode::matrix;
         call(rdram, ctx, func_80013C14, {parent, local, F});
         if (parent_inverse != 0) {
@@ -130,6 +129,11 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
             }
         }
         node = mips::lw(rdram, node + ModelNode::next);
+        if ((++siblings & 1) == 0) follower = mips::lw(rdram, follower + ModelNode::next);
+        if (node != 0 && node == follower) {
+            warn_once(routine, "sibling links that loop; the walk ends at node", mips::lo32(node));
+            break;
+        }
     }
     ctx->r[mips::v0] = go_on;
 }
