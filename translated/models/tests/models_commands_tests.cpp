@@ -99,8 +99,7 @@ TEST_F(Commands, SixtyTwoColoursAndAPerVertexQuadOpenANewColourBlockWhileFlatOne
         std::vector<std::uint32_t> blocks;  // colours in each load
         std::uint32_t last_offsets;
     };
-    Prim four = quad(0, 1, 2, 3, MeshPrimitive::vertex_colours);
-    four.colours = {1, 2, 3, 4};
+    const Prim four = per_vertex(quad(0, 1, 2, 3));
     const Case cases[] = {
         {62, four, {62, 4}, 0x0C000408u},
         {63, triangle(0, 1, 2, flat), {64}, 0xFCFCFCFCu},

@@ -42,6 +42,14 @@ inline Prim quad(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_
     return {flags | MeshPrimitive::quad, 0, {a, b, c, d}, {colour}, {}, {}, 0};
 }
 
+// The same primitive with a colour per vertex.
+inline Prim per_vertex(Prim p) {
+    p.flags |= MeshPrimitive::vertex_colours;
+    p.colours.assign(p.indices.size(), 0);
+    for (std::size_t i = 0; i < p.indices.size(); ++i) p.colours[i] = 0x01020300u + static_cast<std::uint32_t>(i);
+    return p;
+}
+
 struct Vertex {
     std::int16_t x, y, z;
     std::uint16_t extra = 0;
