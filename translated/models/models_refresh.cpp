@@ -150,6 +150,12 @@ gpr fresh_block(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* al
             k += nc;
             v += nv;
         }
+        // The slot map now names this refresh's last vertex block under the
+        // current counter; a mesh built next in the frame would take those
+        // slots for its own vertices without loading them. The rebuild from
+        // the other copy advances the counter at its end, and so does this.
+        if (positions) advance_load_counter(rdram);
+        ctx->r[mips::v0] = 1;
         return;
     }
 
@@ -197,6 +203,7 @@ gpr fresh_block(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* al
     const std::uint32_t parity = mips::lo32(mips::lbu(rdram, addr(RenderState::at(RenderState::frame_parity)))) & 1;
     mips::sw(rdram, addr(dl_side_a_slot), addr(dl_side_a_heads + 4 * parity));
     mips::sw(rdram, addr(dl_side_b_slot), addr(dl_side_b_heads + 4 * parity));
+    ctx->r[mips::v0] = 1;
 }
 
 [[gnu::noinline]] void func_8000C260(std::uint8_t* rdram, RegisterContext* ctx) {

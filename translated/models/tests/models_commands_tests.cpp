@@ -56,6 +56,16 @@ TEST_F(Commands, AQuadWithThreeNewVerticesAtThirtyUsedClosesTheBatchAndTakesSlot
     EXPECT_EQ(read_u16(loads[1].words[1] + 8 * 3 + 4), 3u * 32);
 }
 
+TEST_F(Commands, VerticesLoadedWhenABatchClosesAreFoundByThePrimitivesAfter) {
+    std::vector<Prim> prims;
+    for (std::uint16_t i = 0; i < 10; ++i) prims.push_back(triangle(3 * i, 3 * i + 1, 3 * i + 2));
+    prims.push_back(quad(30, 31, 32, 33));
+    prims.push_back(triangle(31, 32, 33));
+    const std::vector<Command> loads = with_opcode(opaque_list(prims, 34), 0x04);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loaded_vertices(loads[1]), 4u);
+}
+
 TEST_F(Commands, SlotsColourOffsetsAndColourCopiesByPrimitiveKind) {
     struct Case {
         const char* name;
