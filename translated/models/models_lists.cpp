@@ -170,14 +170,11 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
     const gpr material_heads = mips::lw(rdram, addr(MeshBuckets::material_heads));
     const gpr material_stamps = mips::lw(rdram, addr(MeshBuckets::material_stamps));
     const std::uint32_t stamp = pass_stamp(rdram);
-    std::uint32_t placed = 0, groups = 0;
-    for (gpr group = mips::lw(rdram, mesh + ModelMesh::geometry); group != 0;
-         group = mips::lw(rdram, group + PrimitiveGroup::next)) {
+    std::uint32_t placed = 0;
+    const gpr first_group = mips::lw(rdram, mesh + ModelMesh::geometry);
+    LoopGuard groups(first_group, PrimitiveGroup::next);
+    for (gpr group = first_group; group != 0; group = mips::lw(rdram, group + PrimitiveGroup::next)) {
         checked(routine, group, PrimitiveGroup::size);
-        if (++groups > link_limit) {
-            warn_once(routine, "primitive-group list without an end in mesh", mips::lo32(mesh));
-            break;
-        }
         const std::uint32_t count = mips::load_u32(rdram, group + PrimitiveGroup::count);
         gpr at = mips::lw(rdram, group + PrimitiveGroup::first);
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -228,6 +225,10 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
             at = next;
         }
         if (placed >= MeshBuckets::slot_capacity) break;
+        if (groups.looped(rdram, mips::lw(rdram, group + PrimitiveGroup::next))) {
+            warn_once(routine, "primitive groups whose links loop; the walk of them ends in mesh", mips::lo32(mesh));
+            break;
+        }
     }
 }
 

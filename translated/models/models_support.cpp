@@ -112,12 +112,15 @@ void write_vertex(std::uint8_t* rdram, const char* routine, gpr mesh, std::uint3
 }
 
 void transform_lights(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr first, gpr inverse, bool track) {
-    std::uint32_t steps = 0;
+    LoopGuard guard(first, SceneLight::next);
     for (gpr light = first; light != 0; light = mips::lw(rdram, light + SceneLight::next)) {
         checked(routine, light, SceneLight::size);
-        if (++steps > link_limit) translated::support::stop(routine, "light list without an end at", mips::lo32(first));
         if (track) mips::sw(rdram, addr(ModelWalk::current_light), light);
         call(rdram, ctx, func_8000B4C8, {light, inverse});
+        if (guard.looped(rdram, mips::lw(rdram, light + SceneLight::next))) {
+            warn_once(routine, "light list whose links loop; its lights are taken once, from", mips::lo32(first));
+            break;
+        }
     }
     if (track) mips::sw(rdram, addr(ModelWalk::current_light), 0);
 }

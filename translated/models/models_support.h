@@ -68,8 +68,22 @@ void queue_bin(std::uint8_t* rdram, std::uint32_t bin, mips::gpr list, mips::gpr
 // reason for the process.
 void warn_once(const char* routine, const char* what, std::uint32_t value);
 
-// A walk through linked records that outlasts any count RDRAM could hold
-// has met a cycle.
-inline constexpr std::uint32_t link_limit = 1u << 16;
+// Records linked through a word at next_offset, which asset files and mods
+// can make loop: a second position follows at half speed and meets the
+// first only when they do.
+class LoopGuard {
+public:
+    LoopGuard(mips::gpr first, std::uint32_t next_offset) : follower_(first), next_(next_offset) {}
+    // After moving on to `at`: true when the links have come round.
+    bool looped(std::uint8_t* rdram, mips::gpr at) {
+        if ((++steps_ & 1) == 0) follower_ = mips::lw(rdram, follower_ + next_);
+        return at != 0 && at == follower_;
+    }
+
+private:
+    mips::gpr follower_;
+    std::uint32_t next_;
+    std::uint32_t steps_ = 0;
+};
 
 }  // namespace translated::models

@@ -84,10 +84,7 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
     Frame frame(rdram, ctx, 0x88, 0x84);
     const gpr F = frame.slot(F_slot), I = frame.slot(I_slot);
     gpr go_on = 1;
-    // A second position that follows at half speed meets the first only
-    // when the sibling links loop.
-    gpr follower = node;
-    std::uint32_t siblings = 0;
+    LoopGuard siblings(node, ModelNode::next);
     while (node != 0 && go_on != 0) {
         checked(routine, node, ModelNode::size);
         const gpr local = node + ModelNode::matrix;
@@ -104,15 +101,16 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
             checked(routine, matrix, mtx_fixed::size);
             call(rdram, ctx, func_800137D0, {matrix, F});
             transform_lights(rdram, ctx, routine, mips::lw(rdram, checked(routine, view, 4 * 2) + view_record::lights), I, true);
-            std::uint32_t meshes = 0;
+            LoopGuard meshes(mesh, ModelMesh::next);
             for (; mesh != 0 && go_on != 0; mesh = mips::lw(rdram, mesh + ModelMesh::next)) {
                 checked(routine, mesh, ModelMesh::size);
-                if (++meshes > link_limit) {
-                    warn_once(routine, "mesh list without an end at node", mips::lo32(node));
-                    break;
-                }
                 mips::sw(rdram, addr(ModelWalk::current_mesh), mesh);
                 go_on = call(rdram, ctx, func_8000FEE8, {F, I, mesh, view}) & 0xFF;
+                if (meshes.looped(rdram, mips::lw(rdram, mesh + ModelMesh::next))) {
+                    warn_once(routine, "mesh list whose links loop; the rest is not drawn, at node", mips::lo32(node));
+                    mesh = 0;
+                    break;
+                }
             }
             if (mesh == 0) mips::sw(rdram, addr(ModelWalk::current_mesh), 0);
             mips::sw(rdram, addr(matrix_write_ptr), mips::addu(mips::lw(rdram, addr(matrix_write_ptr)), mtx_fixed::size));
@@ -129,8 +127,7 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
             }
         }
         node = mips::lw(rdram, node + ModelNode::next);
-        if ((++siblings & 1) == 0) follower = mips::lw(rdram, follower + ModelNode::next);
-        if (node != 0 && node == follower) {
+        if (siblings.looped(rdram, node)) {
             warn_once(routine, "sibling links that loop; the walk ends at node", mips::lo32(node));
             break;
         }
