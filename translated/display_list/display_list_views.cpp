@@ -149,6 +149,13 @@ void put_view_scissor(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
         ctx->r[mips::v0] = 1;
         return;
     }
+    if (mips::load_u32(rdram, addr(MeshDeferredList::count)) >= MeshDeferredList::capacity) {
+        // The view's own entry would go where the view count lies.
+        std::printf("[aesk] %s: the mesh deferred-list table is full; view %u is not drawn\n", routine, n + 1);
+        std::fflush(stdout);
+        ctx->r[mips::v0] = 1;
+        return;
+    }
     const auto view_word = [&](int field) { return mips::load_u32(rdram, view + field); };
     const auto view_float = [&](int field) { return std::bit_cast<float>(view_word(field)); };
 

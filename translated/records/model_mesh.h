@@ -173,7 +173,7 @@ struct ModelWalk {
     // nodes at the display queue.
     static constexpr std::uint32_t shared_mesh_capacity =
         (GraphicsSetup::material_buckets - FrameCycle::shared_meshes) / 4;
-    static constexpr std::uint32_t deferred_capacity = (view_count - MeshDeferredList::table) / MeshDeferredList::size;
+    static constexpr std::uint32_t deferred_capacity = MeshDeferredList::capacity;
     static constexpr std::uint32_t bin_node_capacity = (dp_queue - DepthBinNode::nodes) / DepthBinNode::size;
     // Nested children deeper than this are a cycle or a broken tree.
     static constexpr std::uint32_t depth_limit = 64;

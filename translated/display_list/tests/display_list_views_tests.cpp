@@ -187,6 +187,17 @@ TEST_F(ViewTest, AWalkThatStopsKeepsTheSetUpEntryButNotTheCount) {
     EXPECT_EQ(read_u32(MeshDeferredList::count), 1u);
 }
 
+TEST_F(ViewTest, AViewWhoseSetUpEntryWouldOverflowTheDeferredTableIsNotDrawn) {
+    write_u32(MeshDeferredList::count, MeshDeferredList::capacity);
+    write_u32(view_count, 1);
+    set_args({view});
+    call(func_80011394);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(view_count), 1u) << "the word after the table is the view count";
+    EXPECT_EQ(read_u32(MeshDeferredList::count), MeshDeferredList::capacity);
+    EXPECT_TRUE(object_lists.empty());
+}
+
 TEST_F(ViewTest, TheViewStampSkipsZero) {
     for (const auto& [before, after] : {std::pair<std::uint32_t, std::uint32_t>{0xFFFFFFFFu, 1u}, {0u, 1u}, {7u, 8u}}) {
         write_u32(view_count, 0);
