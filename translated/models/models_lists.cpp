@@ -181,7 +181,7 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
             Primitive p;
             if (!read_primitive(rdram, at, p)) {
                 // Without a size of its own the rest of the run cannot be found.
-                warn_once(routine, "primitive whose lists leave its record; the rest of its group is not drawn, at",
+                warn_once(routine, "primitive whose lists leave its record or the lighting's cache; the rest of its group is not drawn, at",
                           mips::lo32(at));
                 break;
             }

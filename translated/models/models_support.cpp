@@ -52,9 +52,13 @@ bool read_primitive(std::uint8_t* rdram, gpr at, Primitive& out) {
     if (!inside(index_at, 2 * n)) return false;
     const bool per_vertex = (out.flags & MeshPrimitive::vertex_colours) != 0;
     if (!inside(colour_at, per_vertex ? 4 * n : 4)) return false;
-    if ((out.flags & MeshPrimitive::lit) != 0 &&
-        !inside(normal_at, (out.flags & MeshPrimitive::copied_colour) != 0 ? 2 * n : 2)) {
-        return false;
+    if ((out.flags & MeshPrimitive::lit) != 0) {
+        const std::uint32_t normals = (out.flags & MeshPrimitive::copied_colour) != 0 ? n : 1;
+        if (!inside(normal_at, 2 * normals)) return false;
+        // The lighting keeps one cache entry per normal index.
+        for (std::uint32_t i = 0; i < normals; ++i) {
+            if (mips::lhu(rdram, out.normal_list + 2 * i) >= static_cast<std::uint32_t>(light_cache::entry_count)) return false;
+        }
     }
     if ((out.flags & MeshPrimitive::textured) != 0) {
         const bool floats =
@@ -66,7 +70,7 @@ bool read_primitive(std::uint8_t* rdram, gpr at, Primitive& out) {
 
 Primitive primitive_at(std::uint8_t* rdram, const char* routine, gpr at) {
     Primitive p;
-    if (!read_primitive(rdram, at, p)) translated::support::stop(routine, "primitive whose lists leave its record at", mips::lo32(at));
+    if (!read_primitive(rdram, at, p)) translated::support::stop(routine, "primitive whose lists leave its record or the lighting's cache at", mips::lo32(at));
     return p;
 }
 
@@ -79,8 +83,30 @@ void write_colours(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
                                            : mips::addu(mips::sx32(copies), lighting_material::size * p.material);
         checked(routine, descriptor, lighting_material::size);
         checked(routine, dest, 4 * p.colours);
-        translated::support::Frame frame(rdram, ctx, 0x28, 0x24);
-        call(rdram, ctx, func_80013268, {dest, p.indices, p.colour_list, p.normal_list}, {p.flags, descriptor, view, mesh});
+        // The lighting reads the vertices and normals it is named without a
+        // test of its own.
+        const auto entries_in_rdram = [&](std::uint32_t table_field, std::uint32_t float_flag, mips::gpr list,
+                                          std::uint32_t count) {
+            const mips::gpr table = mips::lw(rdram, mesh + table_field);
+            const bool floats = (mesh_flags & float_flag) != 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t index = mips::lo32(mips::lhu(rdram, list + 2 * i));
+                checked(routine, mips::addu(table, (floats ? 12 : 8) * index), floats ? 12 : 6);
+            }
+        };
+        entries_in_rdram(ModelMesh::vertices, ModelMesh::float_positions, p.indices, p.vertices);
+        entries_in_rdram(ModelMesh::normals, ModelMesh::float_normals, p.normal_list,
+                         (p.flags & MeshPrimitive::copied_colour) != 0 ? p.vertices : 1);
+        translated::support::Frame frame(rdram, ctx, 0x30, 0x2C);
+        // A build without a view (a loaded mesh's) has no view lights: the
+        // lighting is handed an empty light list rather than address 4.
+        gpr lights_holder = view;
+        if (view == 0) {
+            lights_holder = frame.slot(0x20);
+            mips::sw(rdram, lights_holder + view_record::lights, 0);
+        }
+        call(rdram, ctx, func_80013268, {dest, p.indices, p.colour_list, p.normal_list},
+             {p.flags, descriptor, lights_holder, mesh});
         return;
     }
     checked(routine, dest, 4 * p.colours);

@@ -24,7 +24,7 @@ struct Primitive {
 };
 
 // The record's fields, or false when its size or a list it uses leaves the
-// record or RDRAM.
+// record or RDRAM, or a lit one names a normal past the lighting's cache.
 bool read_primitive(std::uint8_t* rdram, mips::gpr at, Primitive& out);
 // The same, stopping with a message naming the routine on a bad record.
 Primitive primitive_at(std::uint8_t* rdram, const char* routine, mips::gpr at);

@@ -71,6 +71,19 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
     }
 }
 
+// The refresh of record R's kept lists for user mesh U: a standard mesh's
+// here, a terrain user's patches by the terrain drawing; the sprite kind
+// keeps nothing to refresh. The result is the refresh's.
+gpr refresh_kept(std::uint8_t* rdram, RegisterContext* ctx, gpr F, gpr I, gpr record, gpr user, gpr view) {
+    if ((mesh_flags(rdram, record) & (ModelMesh::terrain_mesh | ModelMesh::sprite_mesh)) == 0) {
+        return call(rdram, ctx, func_8000C48C, {F, I, record, view});
+    }
+    if ((mesh_flags(rdram, user) & ModelMesh::terrain_mesh) != 0) {
+        return call_address(rdram, ctx, terrain_refresh_routine, {F, I, user, view});
+    }
+    return 1;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void func_80010234(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -163,13 +176,7 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
         }
         if ((r_flags & ModelMesh::refresh_requests) != 0) {
             set_state(rdram, record, mesh_state(rdram, record) & ~ModelMesh::record_mode);
-            gpr v = 1;
-            if ((r_flags & (ModelMesh::terrain_mesh | ModelMesh::sprite_mesh)) == 0) {
-                v = call(rdram, ctx, func_8000C48C, {F, I, record, view});
-            } else if ((flags & ModelMesh::terrain_mesh) != 0) {
-                v = call_address(rdram, ctx, terrain_refresh_routine, {F, I, mesh, view});
-            }
-            if (v == 0) return done(0);
+            if (refresh_kept(rdram, ctx, F, I, record, mesh, view) == 0) return done(0);
             set_state(rdram, record, mesh_state(rdram, record) | ModelMesh::queued_this_walk);
         }
         queue_record(rdram, routine, F, record, mesh);
@@ -199,13 +206,7 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
         return done(1);
     }
     set_state(rdram, mesh, state & ~(ModelMesh::queued_this_walk | ModelMesh::record_mode));
-    gpr v = 1;
-    if ((flags & (ModelMesh::terrain_mesh | ModelMesh::sprite_mesh)) == 0) {
-        v = call(rdram, ctx, func_8000C48C, {F, I, mesh, view});
-    } else if ((flags & ModelMesh::terrain_mesh) != 0) {
-        v = call_address(rdram, ctx, terrain_refresh_routine, {F, I, mesh, view});
-    }
-    if (v == 0) return done(0);
+    if (refresh_kept(rdram, ctx, F, I, mesh, mesh, view) == 0) return done(0);
     queue_record(rdram, routine, F, mesh, mesh);
     done(1);
 }
@@ -234,11 +235,13 @@ void queue_record(std::uint8_t* rdram, const char* routine, gpr F, gpr record, g
     mips::prologue("func_8000B4C8");
     const char* routine = "func_8000B4C8";
     const gpr light = checked(routine, ctx->r[mips::a0], SceneLight::size);
-    const gpr I = checked(routine, ctx->r[mips::a1], mtx43::size);
     constexpr std::int32_t range_slot = 0x18, scaled_slot = 0x28;
     Frame frame(rdram, ctx, 0x38, 0x34);
     const std::uint32_t kind = mips::lo32(mips::lbu(rdram, light + SceneLight::kind));
     if (kind < SceneLight::directional || kind > SceneLight::spot) return;
+    // Only these kinds read the matrix: a build without one (a loaded
+    // mesh's) may still carry ambient lights.
+    const gpr I = checked(routine, ctx->r[mips::a1], mtx43::size);
     if (kind != SceneLight::directional) {
         call(rdram, ctx, func_80013E38, {I, light + SceneLight::world_position, light + SceneLight::position});
         const float range = translated::support::load_float(rdram, light + SceneLight::range_switch);

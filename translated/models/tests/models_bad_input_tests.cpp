@@ -76,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                      t.build(mesh);
                  },
                  "^\\[aesk\\] func_8000BED0: record outside RDRAM at 0xA007FFF0\n$"},
+        StopCase{"lit_normals_past_rdram",
+                 [](BadModels& t) {
+                     Prim p = triangle(0, 1, 2, MeshPrimitive::lit);
+                     p.normals = {1000};
+                     const std::uint32_t mesh = t.plain_mesh({p});
+                     t.write_u32(mesh + ModelMesh::normals, 0x9FFFF000u);
+                     t.build(mesh);
+                 },
+                 "^\\[aesk\\] func_8000AAE8: record outside RDRAM at 0xA0000F40\n$"},
         StopCase{"group_outside_rdram",
                  [](BadModels& t) { t.build(t.write_mesh(0, 0x12345678u, 0)); },
                  "^\\[aesk\\] func_8000BED0: record outside RDRAM at 0x12345678\n$"},
@@ -96,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.set_args({p, mesh, 0, 0});
                      t.call(func_8000AAE8);
                  },
-                 "^\\[aesk\\] func_8000AAE8: primitive whose lists leave its record at 0x80[0-9A-F]{6}\n$"}),
+                 "^\\[aesk\\] func_8000AAE8: primitive whose lists leave its record or the lighting's cache at 0x80[0-9A-F]{6}\n$"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct UndrawnCase {
@@ -119,6 +128,13 @@ TEST_F(BadModels, PrimitivesThatCannotBeDrawnAreLeftOutAndTheRestDrawn) {
         {"a lit primitive without normals", [] { return triangle(0, 1, 2, MeshPrimitive::lit | MeshPrimitive::copied_colour); },
          "lists leave its record"},
         {"textured without coordinates", [] { return triangle(0, 1, 2, MeshPrimitive::textured); }, "lists leave its record"},
+        {"a lit normal past the lighting's cache",
+         [] {
+             Prim p = triangle(0, 1, 2, MeshPrimitive::lit);
+             p.normals = {1024};
+             return p;
+         },
+         "lists leave its record"},
         {"a material past the slot table",
          [] {
              Prim p = triangle(0, 1, 2);

@@ -242,6 +242,32 @@ TEST_F(Walk, ABuildOutsideTheWalkKeepsTheListsAndQueuesNothing) {
     EXPECT_EQ(read_u32(mesh + ModelMesh::material_list), list);
 }
 
+TEST_F(Walk, ALitMeshBuiltWithoutAViewIsLitByItsOwnLightsAlone) {
+    // An ambient light of the mesh's own; no view, so no view lights.
+    write_float(s16_scale, 1.0f / 4096);
+    write_float(light_limit, 1.0f);
+    write_float(colour_maximum, 255.0f);
+    write_float(lighting_material::default_descriptor + lighting_material::ka, 1.0f);
+    const std::uint32_t light = take(SceneLight::size);
+    write_u8(light + SceneLight::kind, SceneLight::ambient);
+    for (int c = 0; c < 3; ++c) write_float(light + SceneLight::colour + 4 * c, 0.5f);
+    Prim lit = triangle(0, 1, 2, MeshPrimitive::lit, 0x804020FFu);
+    lit.normals = {0};
+    const std::uint32_t mesh = write_mesh(0, write_group({lit}), write_vertex_run(3));
+    write_u32(mesh + ModelMesh::normals, write_vertex_run(3));
+    write_u32(mesh + ModelMesh::lights, light);
+    set_args({mesh, 0, 0});
+    call(func_8000FD2C);
+    EXPECT_EQ(v0(), 1u);
+    const std::vector<Command> list = list_at(read_u32(mesh + ModelMesh::material_list));
+    std::uint32_t colours = 0;
+    for (const Command& c : list) {
+        if (c.opcode() == 0x02) colours = c.words[1];
+    }
+    ASSERT_NE(colours, 0u);
+    EXPECT_NE(read_u32(colours), 0x804020FFu) << "the colour was lit, not copied";
+}
+
 TEST_F(Walk, ABuildOutsideTheWalkRefusesTerrainAndSpriteMeshes) {
     for (std::uint32_t flags : {ModelMesh::terrain_mesh, ModelMesh::sprite_mesh, ModelMesh::terrain_mesh | 0x18u}) {
         const std::uint32_t mesh = write_mesh(flags, 0x80579000u, 0);
@@ -271,6 +297,49 @@ TEST_F(Walk, ConstantDepthMeshesGetTheirPrimitiveDepthFromTheNearDistance) {
         call(func_8000FC04);
         EXPECT_FLOAT_EQ(read_float(ModelWalk::primitive_depth), c.depth) << c.near;
     }
+}
+
+void no_objects(std::uint8_t*, RegisterContext*) {}
+
+TEST_F(Walk, AViewDrawsItsTreeThroughTheFrameFlush) {
+    vantor::bind_function_address(object_lists_routine, no_objects);
+    plant_view_data();
+    write_u32(RenderState::at(RenderState::width), 320);
+    write_u32(RenderState::at(RenderState::height), 240);
+    write_u32(RenderState::at(RenderState::full_frame_height), 240);
+    write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
+    write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
+    const std::uint32_t opaque = plain_mesh();
+    const std::uint32_t translucent =
+        write_mesh(0, write_group({triangle(0, 1, 2, MeshPrimitive::translucent)}), write_vertex_run(3));
+    const std::uint32_t child = write_node(translucent, 0, 0, 0, 0, 1500);
+    const std::uint32_t view = write_view(write_node(opaque, child));
+    write_u32(view + view_record::aspect_numerator, 320);
+    write_u32(view + view_record::aspect_denominator, 240);
+    write_u32(view + view_record::centre_x, 160);
+    write_u32(view + view_record::centre_y, 120);
+    write_float(view + view_record::field_of_view, 45.0f);
+    write_float(view + view_record::near_limit, 10.0f);
+    write_float(view + view_record::far_limit, 5000.0f);
+    set_args({view});
+    call(func_80011394);
+    ASSERT_EQ(v0(), 1u);
+    call(func_8000993C);
+    // The slot the next flush or the frame's close fills.
+    write_words(read_u32(dl_placeholder), {cmd::end_list().w0, cmd::end_list().w1});
+    std::vector<cmd::Words> got;
+    for (const Command& c : walk_list(read_u32(frame_list_first) - 8)) {
+        if (c.opcode() == 0x01 || c.opcode() == cmd::op_call) got.push_back(c.first_two());
+    }
+    // The frame's set-up list, the view's, then each mesh under its node's
+    // matrix: the projection took the first matrix of the area.
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(got[2], cmd::modelview_matrix(matrix_area + 64));
+    EXPECT_EQ(got[3], cmd::call_list(cmd::list_reference(read_u32(opaque + ModelMesh::material_list))));
+    EXPECT_EQ(got[4], cmd::modelview_matrix(matrix_area + 128));
+    EXPECT_EQ(got[5], cmd::call_list(cmd::list_reference(read_u32(translucent + ModelMesh::depth_list))));
+    EXPECT_EQ(read_u32(ViewBins::depth(0, 2)), DepthBinNode::nodes) << "1500 deep: bin 2";
+    expect_every_block_accounted();
 }
 
 TEST_F(Walk, AFullQueueLeavesTheMeshUndrawnWithOneWarningAFrame) {
