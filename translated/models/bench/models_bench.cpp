@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
@@ -44,23 +45,9 @@ struct Machine : aesk_testing::RdramMachine {
         return at;
     }
 
-    void thread_pool() {
-        for (std::uint32_t i = 0; i < pool_blocks; ++i) {
-            const std::uint32_t b = pool_first + DisplayListBlock::size * i;
-            word(b + DisplayListBlock::next, i + 1 < pool_blocks ? b + DisplayListBlock::size : 0);
-            word(b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-        }
-        word(free_blocks, pool_first);
-        for (std::uint32_t heads : {dl_main_heads, dl_side_a_heads, dl_side_b_heads, dl_side_c_heads, dl_side_d_heads}) {
-            word(heads, 0);
-            word(heads + 4, 0);
-        }
-        func_80008020(rdram, &ctx);
-    }
-
     // What the graphics set-up and the game image leave for model drawing.
     void plant() {
-        thread_pool();
+        translated::testing::thread_block_pool(rdram, &ctx, pool_first, pool_blocks);
         translated::testing::plant_trig_game_data(rdram);
         translated::testing::plant_view_game_data(rdram);
         f(inverse_numerator, 1.0f);
