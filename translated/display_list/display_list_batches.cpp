@@ -113,7 +113,7 @@ std::uint32_t slot_in_batch(std::uint8_t* rdram, std::uint32_t v, std::uint32_t 
 
     std::uint32_t found[256];
     std::uint32_t fresh = 0;
-    const std::uint32_t counter = mips::lo32(mips::lhu(rdram, addr(BatchState::vertex_load_counter)));
+    std::uint32_t counter = mips::lo32(mips::lhu(rdram, addr(BatchState::vertex_load_counter)));
     for (std::uint32_t i = 0; i < n; ++i) {
         found[i] = slot_in_batch(rdram, mips::lo32(mips::lhu(rdram, indices + 2 * i)), counter);
         if (found[i] == new_vertex) ++fresh;
@@ -121,6 +121,9 @@ std::uint32_t slot_in_batch(std::uint8_t* rdram, std::uint32_t v, std::uint32_t 
     const std::int32_t in_use = static_cast<std::int32_t>(mips::lbu(rdram, addr(BatchState::vertex_count)));
     if (fresh > 0 && static_cast<std::int32_t>(BatchState::vertex_slots) - in_use < static_cast<std::int32_t>(fresh)) {
         wp = translated::support::call(rdram, ctx, func_800089B4, {wp, flags});
+        // The new batch's entries carry the counter the close advanced to,
+        // so that the primitives after this one find their vertices in it.
+        counter = mips::lo32(mips::lhu(rdram, addr(BatchState::vertex_load_counter)));
         for (std::uint32_t i = 0; i < n; ++i) found[i] = new_vertex;
     }
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 #include "display_list/display_list_frame.h"
 #include "display_list/display_list_writer.h"
 #include "math/math.h"
+#include "models/models.h"
 #include "records/frame_cycle.h"
 #include "records/frame_lists.h"
 #include "records/math_records.h"
@@ -148,6 +149,13 @@ void put_view_scissor(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
         ctx->r[mips::v0] = 1;
         return;
     }
+    if (mips::load_u32(rdram, addr(MeshDeferredList::count)) >= MeshDeferredList::capacity) {
+        // The view's own entry would go where the view count lies.
+        std::printf("[aesk] %s: the mesh deferred-list table is full; view %u is not drawn\n", routine, n + 1);
+        std::fflush(stdout);
+        ctx->r[mips::v0] = 1;
+        return;
+    }
     const auto view_word = [&](int field) { return mips::load_u32(rdram, view + field); };
     const auto view_float = [&](int field) { return std::bit_cast<float>(view_word(field)); };
 
@@ -239,8 +247,8 @@ void put_view_scissor(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
 
     if (view_word(view_record::root) != 0) {
         call(rdram, ctx, func_8001700C, {addr(ViewProjection::inverse_camera), view + view_record::matrix});
-        const gpr walked = translated::support::call_address(
-            rdram, ctx, model_walk_routine, {mips::sx32(view_word(view_record::root)), view + view_record::matrix, 0, view});
+        const gpr walked =
+            call(rdram, ctx, func_80010234, {mips::sx32(view_word(view_record::root)), view + view_record::matrix, 0, view});
         if (walked == 0) {
             ctx->r[mips::v0] = 0;
             return;

@@ -4,6 +4,7 @@
 // mode; its three helpers take and give registers, not o32 arguments.
 #include "math/math.h"
 #include "math/math_support.h"
+#include "records/model_mesh.h"
 
 using namespace mips;
 using namespace translated::math;
@@ -37,14 +38,14 @@ void load_table_vector(std::uint8_t* rdram, RegisterContext* ctx, gpr table, gpr
 // Normal t2 of the table t8 into f20, f21, f22.
 [[gnu::noinline]] void func_80013164(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_80013164");
-    bool floats = (ctx->r[t7] & lit_mesh_record::float_normals) != 0;
+    bool floats = (ctx->r[t7] & ModelMesh::float_normals) != 0;
     load_table_vector(rdram, ctx, ctx->r[t8], ctx->r[t2], floats, f_normal);
 }
 
 // The position of vertex slot t1 (its u16 index at a1 + 2 t1) of the table s3 into f29, f30, f31.
 [[gnu::noinline]] void func_800131C8(std::uint8_t* rdram, RegisterContext* ctx) {
     prologue("func_800131C8");
-    bool floats = (ctx->r[t7] & lit_mesh_record::float_positions) != 0;
+    bool floats = (ctx->r[t7] & ModelMesh::float_positions) != 0;
     gpr index = lhu(rdram, ctx->r[a1] + 2 * ctx->r[t1]);
     load_table_vector(rdram, ctx, ctx->r[s3], index, floats, f_position);
 }
@@ -116,34 +117,34 @@ void walk_lights(const LightingCall& call, gpr light, std::uint32_t vertex_slot,
     std::uint8_t* rdram = call.rdram;
     RegisterContext* ctx = call.ctx;
     float n = call.shininess;
-    for (; light != 0; light = lw(rdram, light + light_record::next)) {
-        std::uint32_t kind = lo32(lbu(rdram, light + light_record::kind));
+    for (; light != 0; light = lw(rdram, light + SceneLight::next)) {
+        std::uint32_t kind = lo32(lbu(rdram, light + SceneLight::kind));
         Rgb colour;
-        load_rgb(rdram, light + light_record::colour, colour);
-        if (kind == light_record::ambient) {
+        load_rgb(rdram, light + SceneLight::colour, colour);
+        if (kind == SceneLight::ambient) {
             for (int c = 0; c < 3; ++c) {
                 sums.ambient.c[c] = colour.c[c] + sums.ambient.c[c];
             }
-        } else if (kind == light_record::directional) {
+        } else if (kind == SceneLight::directional) {
             func_80013164(rdram, ctx);
-            float t = fpr_s(ctx, f_normal) * load_f32(rdram, light + light_record::direction) +
-                      fpr_s(ctx, f_normal + 1) * load_f32(rdram, light + light_record::direction + 4) +
-                      fpr_s(ctx, f_normal + 2) * load_f32(rdram, light + light_record::direction + 8);
+            float t = fpr_s(ctx, f_normal) * load_f32(rdram, light + SceneLight::direction) +
+                      fpr_s(ctx, f_normal + 1) * load_f32(rdram, light + SceneLight::direction + 4) +
+                      fpr_s(ctx, f_normal + 2) * load_f32(rdram, light + SceneLight::direction + 8);
             if (t <= 0.0f) continue;
             accumulate(sums.diffuse, colour, t);
             accumulate(sums.specular, colour, specular_falloff(t, n));
-        } else if (kind == light_record::point) {
+        } else if (kind == SceneLight::point) {
             func_80013164(rdram, ctx);
             ctx->r[t1] = vertex_slot;
             func_800131C8(rdram, ctx);
             for (int c = 0; c < 3; ++c) {
                 set_fpr_s(ctx, f_position + c,
-                          fpr_s(ctx, f_position + c) - load_f32(rdram, light + light_record::position + 4 * c));
+                          fpr_s(ctx, f_position + c) - load_f32(rdram, light + SceneLight::position + 4 * c));
             }
             func_80013238(rdram, ctx);
             float d = fpr_s(ctx, 10);
-            float range_switch = load_f32(rdram, light + light_record::range_switch);
-            float range = load_f32(rdram, light + light_record::range);
+            float range_switch = load_f32(rdram, light + SceneLight::range_switch);
+            float range = load_f32(rdram, light + SceneLight::range);
             bool limited = range_switch != 0.0f;
             if (limited && !(range >= d)) continue;
             float t = fpr_s(ctx, f_normal) * fpr_s(ctx, f_position) +
@@ -196,9 +197,9 @@ constexpr int frame_saved_ra = 72;
     float ka = load_f32(rdram, material + lighting_material::ka);
     float kd = load_f32(rdram, material + lighting_material::kd);
     float ks = load_f32(rdram, material + lighting_material::ks);
-    ctx->r[t7] = lw(rdram, mesh + lit_mesh_record::flags);
-    ctx->r[t8] = lw(rdram, mesh + lit_mesh_record::normals);
-    ctx->r[s3] = lw(rdram, mesh + lit_mesh_record::positions);
+    ctx->r[t7] = lw(rdram, mesh + ModelMesh::flags);
+    ctx->r[t8] = lw(rdram, mesh + ModelMesh::normals);
+    ctx->r[s3] = lw(rdram, mesh + ModelMesh::vertices);
     const LightingCall call{rdram, ctx, n, limit};
 
     std::uint32_t count = 1;
@@ -225,8 +226,8 @@ constexpr int frame_saved_ra = 72;
             store_f32(rdram, entry + light_cache::shininess, n);
             sums = {};
             ctx->r[t2] = index;
-            walk_lights(call, lw(rdram, first_list_holder + light_list_holder::head), k, sums);
-            walk_lights(call, lw(rdram, mesh + lit_mesh_record::second_lights), k, sums);
+            walk_lights(call, lw(rdram, first_list_holder + view_record::lights), k, sums);
+            walk_lights(call, lw(rdram, mesh + ModelMesh::lights), k, sums);
             store_rgb(rdram, entry + light_cache::diffuse, sums.diffuse);
             store_rgb(rdram, entry + light_cache::ambient, sums.ambient);
             store_rgb(rdram, entry + light_cache::specular, sums.specular);

@@ -44,6 +44,8 @@ struct MeshDeferredList {
     static constexpr std::uint32_t list = 0x00;
     static constexpr std::uint32_t matrix = 0x04;
     static constexpr std::uint32_t mesh = 0x08;
+    // The table ends where the view count lies.
+    static constexpr std::uint32_t capacity = (view_count - table) / size;
     static constexpr std::uint32_t at(std::uint32_t entry) { return table + size * entry; }
 };
 

@@ -45,6 +45,7 @@ inline constexpr int w = 0x0, x = 0x4, y = 0x8, z = 0xC;
 // SceneView: the record one 3D view draws.
 namespace view_record {
 inline constexpr int root = 0x00;              // ModelNode, 0 = none
+inline constexpr int lights = 0x04;            // first SceneLight of the view
 inline constexpr int selector1_objects = 0x08;  // object list drawn after the depth bins
 inline constexpr int selector0_objects = 0x0C;  // object list drawn before the meshes
 inline constexpr int aspect_numerator = 0x10;    // s32 viewport width
@@ -64,34 +65,15 @@ inline constexpr std::uint32_t cotangent = 0x8002E7D8u;
 inline constexpr std::uint32_t probe = 0x8002E7DCu;
 }  // namespace visibility_cache
 
-namespace lit_mesh_record {
-inline constexpr int flags = 0x0C;  // bit 0 float positions, bit 1 float normals
-inline constexpr int second_lights = 0x10;
-inline constexpr int positions = 0x24;
-inline constexpr int normals = 0x28;
-inline constexpr std::uint32_t float_positions = 1u, float_normals = 2u;
-}  // namespace lit_mesh_record
-
+// The 16-byte material descriptor of the lighting: per texture slot at
+// slot_descriptor_copies, or the image's default. The lit mesh and its
+// lights are ModelMesh and SceneLight (records/model_mesh.h).
 namespace lighting_material {
 inline constexpr int ka = 0x00, kd = 0x04, ks = 0x08;
 inline constexpr int shininess = 0x0C;  // byte
+inline constexpr int size = 16;
+inline constexpr std::uint32_t default_descriptor = 0x8002E5D0;
 }  // namespace lighting_material
-
-// The record whose word +4 heads the first light list.
-namespace light_list_holder {
-inline constexpr int head = 0x04;
-}
-
-namespace light_record {
-inline constexpr int next = 0x00;
-inline constexpr int kind = 0x08;    // byte
-inline constexpr int colour = 0x24;  // r, g, b floats
-inline constexpr int range_switch = 0x30;
-inline constexpr int position = 0x38;
-inline constexpr int direction = 0x44;
-inline constexpr int range = 0x50;
-inline constexpr std::uint32_t ambient = 0, directional = 1, point = 2;
-}  // namespace light_record
 
 namespace light_cache {
 inline constexpr std::uint32_t entries = 0x8010F860u;

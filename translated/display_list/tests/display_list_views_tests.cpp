@@ -1,6 +1,7 @@
 // The 3D view: its set-up list, scissors clamped to the screen, clears of
-// the depth and colour images, the border bands, the model walk and object
-// lists as stand-ins bound by address, and the limits of the fixed tables.
+// the depth and colour images, the border bands, the model walk (its
+// terrain drawer and the object lists as stand-ins bound by address), and
+// the limits of the fixed tables.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +14,7 @@
 #include "records/frame_lists.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
+#include "records/model_mesh.h"
 
 using namespace display_list_test;
 
@@ -25,9 +27,10 @@ struct WalkCall {
 std::vector<WalkCall> walks, object_lists;
 std::uint32_t walk_result = 1;
 
-void model_walk_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    walks.push_back({mips::lo32(ctx->r[mips::a0]), mips::lo32(ctx->r[mips::a1]), mips::lo32(ctx->r[mips::a2]),
-                     mips::lo32(ctx->r[mips::a3])});
+// The terrain drawer: the mesh it was handed with the view, and the result
+// that stops or continues the walk.
+void terrain_stand_in(std::uint8_t*, RegisterContext* ctx) {
+    walks.push_back({mips::lo32(ctx->r[mips::a2]), mips::lo32(ctx->r[mips::a3]), 0, 0});
     ctx->r[mips::v0] = walk_result;
 }
 void object_lists_stand_in(std::uint8_t*, RegisterContext* ctx) {
@@ -47,7 +50,7 @@ protected:
         walks.clear();
         object_lists.clear();
         walk_result = 1;
-        vantor::bind_function_address(model_walk_routine, model_walk_stand_in);
+        vantor::bind_function_address(terrain_draw_routine, terrain_stand_in);
         vantor::bind_function_address(object_lists_routine, object_lists_stand_in);
         thread_pool(64);
         plant_view_data();
@@ -165,15 +168,34 @@ TEST_F(ViewTest, WithTheInterlaceFlagBothScissorsAreRecorded) {
 }
 
 TEST_F(ViewTest, AWalkThatStopsKeepsTheSetUpEntryButNotTheCount) {
-    plant_view(320, 240, 160, 120, 0x80520000u);
+    // A root node with one terrain mesh, whose drawer stops the walk.
+    constexpr std::uint32_t node = 0x80520000u, mesh = 0x80521000u;
+    write_bytes(node, std::vector<std::uint8_t>(ModelNode::size, 0));
+    write_bytes(mesh, std::vector<std::uint8_t>(ModelMesh::size, 0));
+    for (int i = 0; i < 3; ++i) write_float(node + ModelNode::matrix + mtx43::rotation(i, i), 1.0f);
+    write_u32(node + ModelNode::meshes, mesh);
+    write_u32(mesh + ModelMesh::flags, ModelMesh::terrain_mesh);
+    write_float(inverse_numerator, 1.0f);
+    plant_view(320, 240, 160, 120, node);
     walk_result = 0;
     set_args({view});
     call(func_80011394);
     EXPECT_EQ(v0(), 0u);
-    EXPECT_EQ(walks, (std::vector<WalkCall>{{0x80520000u, view + view_record::matrix, 0, view}}));
+    EXPECT_EQ(walks, (std::vector<WalkCall>{{mesh, view, 0, 0}}));
     EXPECT_TRUE(object_lists.empty());
     EXPECT_EQ(read_u32(view_count), 0u);
     EXPECT_EQ(read_u32(MeshDeferredList::count), 1u);
+}
+
+TEST_F(ViewTest, AViewWhoseSetUpEntryWouldOverflowTheDeferredTableIsNotDrawn) {
+    write_u32(MeshDeferredList::count, MeshDeferredList::capacity);
+    write_u32(view_count, 1);
+    set_args({view});
+    call(func_80011394);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(view_count), 1u) << "the word after the table is the view count";
+    EXPECT_EQ(read_u32(MeshDeferredList::count), MeshDeferredList::capacity);
+    EXPECT_TRUE(object_lists.empty());
 }
 
 TEST_F(ViewTest, TheViewStampSkipsZero) {

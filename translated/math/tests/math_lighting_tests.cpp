@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/tests/math_fixture.h"
+#include "records/model_mesh.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ protected:
         MathTest::SetUp();
         write_floats(s16_scale, {1.0f / 4096, 1.0f, colour_max});  // and light_limit, colour_maximum
         set_material(0.25f, 1.0f, 0.0f, 4);
-        write_u32(mesh + lit_mesh_record::flags, lit_mesh_record::float_positions | lit_mesh_record::float_normals);
-        write_u32(mesh + lit_mesh_record::second_lights, 0);
-        write_u32(mesh + lit_mesh_record::positions, positions);
-        write_u32(mesh + lit_mesh_record::normals, normals);
-        write_u32(holder + light_list_holder::head, 0);
+        write_u32(mesh + ModelMesh::flags, ModelMesh::float_positions | ModelMesh::float_normals);
+        write_u32(mesh + ModelMesh::lights, 0);
+        write_u32(mesh + ModelMesh::vertices, positions);
+        write_u32(mesh + ModelMesh::normals, normals);
+        write_u32(holder + view_record::lights, 0);
         write_bytes(colours, "\xC8\x64\x32\x80\x10\x20\x30\x40\xF0\xF0\xF0\xF0\x01\x02\x03\x04", 16);
     }
 
@@ -43,23 +44,23 @@ protected:
     }
 
     void light(std::uint32_t at, std::uint32_t next, std::uint8_t kind, float r, float g, float b) {
-        for (int w = 0; w < (light_record::range + 4) / 4; ++w) write_u32(at + 4 * w, 0);
-        write_u32(at + light_record::next, next);
-        write_u8(at + light_record::kind, kind);
-        write_floats(at + light_record::colour, {r, g, b});
+        for (int w = 0; w < (SceneLight::range + 4) / 4; ++w) write_u32(at + 4 * w, 0);
+        write_u32(at + SceneLight::next, next);
+        write_u8(at + SceneLight::kind, kind);
+        write_floats(at + SceneLight::colour, {r, g, b});
     }
 
     void directional(std::uint32_t at, std::uint32_t next, float r, float g, float b, float dx, float dy, float dz) {
-        light(at, next, light_record::directional, r, g, b);
-        write_floats(at + light_record::direction, {dx, dy, dz});
+        light(at, next, SceneLight::directional, r, g, b);
+        write_floats(at + SceneLight::direction, {dx, dy, dz});
     }
 
     void point(std::uint32_t at, std::uint32_t next, float colour, float x, float y, float z, float range_switch,
                float range) {
-        light(at, next, light_record::point, colour, colour, colour);
-        write_floats(at + light_record::position, {x, y, z});
-        write_float(at + light_record::range_switch, range_switch);
-        write_float(at + light_record::range, range);
+        light(at, next, SceneLight::point, colour, colour, colour);
+        write_floats(at + SceneLight::position, {x, y, z});
+        write_float(at + SceneLight::range_switch, range_switch);
+        write_float(at + SceneLight::range, range);
     }
 
     void normal(std::uint32_t index, float x, float y, float z) { write_floats(normals + vec3::size * index, {x, y, z}); }
@@ -84,7 +85,7 @@ int expected_channel(int input, double diffuse, double ambient, double specular,
 TEST_F(Lighting, AmbientAndDirectionalLightsOneVertex) {
     light(light_a, light_b, 0, 0.4f, 0.2f, 0.1f);
     directional(light_b, 0, 0.5f, 0.5f, 1.0f, 0.0f, 0.6f, 0.8f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     normal(7, 0.0f, 0.0f, 1.0f);
     write_u16(normal_indices, 7);
     run(0);
@@ -102,8 +103,8 @@ TEST_F(Lighting, AmbientAndDirectionalLightsOneVertex) {
 TEST_F(Lighting, BothListsAreWalkedAndBackFacingLightsSkipped) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, -1.0f);
     directional(light_b, 0, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + light_list_holder::head, light_a);
-    write_u32(mesh + lit_mesh_record::second_lights, light_b);
+    write_u32(holder + view_record::lights, light_a);
+    write_u32(mesh + ModelMesh::lights, light_b);
     normal(3, 0.0f, 0.0f, 1.0f);
     write_u16(normal_indices, 3);
     run(0);
@@ -114,7 +115,7 @@ TEST_F(Lighting, BothListsAreWalkedAndBackFacingLightsSkipped) {
 TEST_F(Lighting, ALightSumAboveTheLimitLeavesTheInputUnscaled) {
     write_float(light_limit, 2.0f);
     light(light_a, 0, 0, 3.0f, 1.5f, 0.5f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     set_material(1.0f, 1.0f, 0.0f, 1);
     run(0);
     EXPECT_EQ(read_u8(out + 0), 0xC8) << "3 is above the limit 2";
@@ -135,7 +136,7 @@ TEST_F(Lighting, ALightSumAboveTheLimitLeavesTheInputUnscaled) {
 
 TEST_F(Lighting, SpecularTermFollowsTheGamesFalloff) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     normal(0, 0.0f, 0.6f, 0.8f);
     set_material(0.0f, 0.5f, 0.25f, 8);
     run(0);
@@ -150,7 +151,7 @@ TEST_F(Lighting, PointLightsWithAndWithoutRange) {
     write_u16(position_indices, 2);
     write_floats(positions + 2 * vec3::size, {0.0f, 0.0f, 0.0f});
     set_material(0.0f, 1.0f, 0.5f, 2);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     // Unlimited, far away straight above: diffuse weight 1 x t, specular weight the light limit.
     write_float(light_limit, 0.75f);
     point(light_a, 0, 0.5f, 0.0f, 0.0f, -300.0f, 0.0f, 0.0f);
@@ -173,7 +174,7 @@ TEST_F(Lighting, PointLightsWithAndWithoutRange) {
 
 TEST_F(Lighting, EqualLowTenBitsEvictEachOther) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     normal(5, 0.0f, 0.0f, 1.0f);
     normal(5 + 1024, 0.0f, 0.0f, 0.5f);
     auto lit = [&](std::uint16_t index) {
@@ -189,7 +190,7 @@ TEST_F(Lighting, EqualLowTenBitsEvictEachOther) {
 
 TEST_F(Lighting, CachedSumsServeUntilTheShininessChanges) {
     light(light_a, 0, 0, 0.5f, 0.5f, 0.5f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     set_material(1.0f, 1.0f, 0.0f, 4);
     run(0);
     EXPECT_EQ(read_u8(out), 100);
@@ -211,7 +212,7 @@ TEST_F(Lighting, PerVertexColoursShareOneNormalAndItsFirstLitSlot) {
     write_float(light_limit, 10.0f);
     normal(0, 0.0f, 0.0f, 1.0f);
     point(light_a, 0, 1.0f, 0.0f, 0.0f, -10.0f, 1.0f, 20.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     write_u16(position_indices + 0, 0);
     write_u16(position_indices + 2, 1);
     write_u16(position_indices + 4, 2);
@@ -230,7 +231,7 @@ TEST_F(Lighting, PerVertexColoursShareOneNormalAndItsFirstLitSlot) {
 
 TEST_F(Lighting, PerVertexNormalsOfAQuad) {
     directional(light_a, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     const float z[4] = {1.0f, 0.5f, 0.25f, 0.0f};
     for (int v = 0; v < 4; ++v) {
         normal(10 + v, 0.0f, 0.0f, z[v]);
@@ -245,13 +246,13 @@ TEST_F(Lighting, PerVertexNormalsOfAQuad) {
 }
 
 TEST_F(Lighting, ShortNormalsAndPositionsAreScaled) {
-    write_u32(mesh + lit_mesh_record::flags, 0);
+    write_u32(mesh + ModelMesh::flags, 0);
     write_u16(normals + 8 * 2 + 4, 4096);  // z = 1 after the 1/4096 scale
     write_u16(position_indices, 1);
     write_u16(positions + 8 + 4, static_cast<std::uint16_t>(-8192));  // z = -2
     write_u16(normal_indices, 2);
     point(light_a, 0, 1.0f, 0.0f, 0.0f, -6.0f, 1.0f, 8.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     set_material(0.0f, 1.0f, 0.0f, 1);
     run(0);
     EXPECT_NEAR(read_float(entry(2) + light_cache::diffuse), 0.5, 1e-6);
@@ -259,11 +260,11 @@ TEST_F(Lighting, ShortNormalsAndPositionsAreScaled) {
 
 TEST_F(Lighting, RegistersAndTheFpuModeAreRestored) {
     // One light of each kind, so that every helper runs.
-    light(light_a, light_b, light_record::ambient, 0.5f, 0.5f, 0.5f);
+    light(light_a, light_b, SceneLight::ambient, 0.5f, 0.5f, 0.5f);
     directional(light_b, light_c, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f);
     point(light_c, 0, 0.5f, 0.0f, 0.0f, -3.0f, 0.0f, 0.0f);
     normal(0, 0.0f, 0.0f, 1.0f);
-    write_u32(holder + light_list_holder::head, light_a);
+    write_u32(holder + view_record::lights, light_a);
     for (int r = 20; r < 32; r += 2) ctx.f[r].u64 = 0x0102030405060708ull * r;
     for (int r = mips::s0; r <= mips::s4; ++r) ctx.r[r] = 0x100 + r;
     std::uint64_t sp = ctx.r[mips::sp];

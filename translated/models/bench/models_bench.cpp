@@ -1,0 +1,280 @@
+// Model drawing's CPU cost: plain meshes built every frame, a tree of
+// nodes walked over four views and flushed into the frame's list, and the
+// refresh of an animated cached mesh against its rebuild.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/view_game_data.h"
+#include "display_list/display_list.h"
+#include "math/math.h"
+#include "models/models.h"
+#include "records/display_list.h"
+#include "records/display_list_commands.h"
+#include "records/frame_cycle.h"
+#include "records/frame_lists.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/model_mesh.h"
+#include "records/render_state.h"
+#include "records/textures.h"
+#include "halden/sections.h"
+
+using namespace translated::records;
+using mips::addr;
+
+namespace {
+
+// Far above the fixed records: 200 meshes of 500 quads take some 21,000 blocks.
+constexpr std::uint32_t pool_first = 0x81000000u;
+constexpr std::uint32_t pool_blocks = 30000;
+constexpr std::uint32_t models = 0x80600000u;
+
+struct Machine : aesk_testing::RdramMachine {
+    std::uint32_t next = models;
+
+    void f(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    std::uint32_t take(std::uint32_t bytes) {
+        const std::uint32_t at = next;
+        next += (bytes + 15) & ~15u;
+        return at;
+    }
+
+    // What the graphics set-up and the game image leave for model drawing.
+    void plant() {
+        translated::testing::thread_block_pool(rdram, &ctx, pool_first, pool_blocks);
+        translated::testing::plant_trig_game_data(rdram);
+        translated::testing::plant_view_game_data(rdram);
+        f(inverse_numerator, 1.0f);
+        f(identity43_one, 1.0f);
+        f(fixed_rotation_scale, 65536.0f);
+        f(fixed_translation_scale, 4.0f);
+        f(ModelData::vertex_scale, 1.0f);
+        f(ModelData::refresh_vertex_scale, 1.0f);
+        f(ModelData::depth_position_scale, 1.0f);
+        f(ModelData::depth_bucket_scale_a, 1.0f);
+        f(ModelData::depth_bucket_scale_b, 1.0f);
+        f(ModelData::build_bin_scale_a, 1.0f / 512);
+        f(ModelData::build_bin_scale_b, 1.0f);
+        f(ModelData::queue_bin_scale, 1.0f);
+        word(RenderState::at(RenderState::material_keys), 64);
+        word(RenderState::at(RenderState::material_sweep), 2);
+        word(MeshBuckets::material_heads, 0x80580000u);
+        word(MeshBuckets::material_stamps, 0x80581000u);
+        mips::sb(rdram, addr(MeshBuckets::pass_stamp), 1);
+        word(texture_slots, 0x80582000u);
+        mips::sh(rdram, addr(texture_slot_count), 1);
+        word(0x80582000u, 0);
+        word(RenderState::at(RenderState::view_stamp), 1);
+        mips::sh(rdram, addr(BatchState::vertex_load_counter), 1);
+    }
+
+    // A mesh of `quads` flat quads over a grid strip: two new vertices a quad.
+    std::uint32_t mesh(std::uint32_t quads, std::uint32_t flags) {
+        const std::uint32_t vertices = take(8 * (2 * quads + 2));
+        for (std::uint32_t v = 0; v < 2 * quads + 2; ++v) {
+            mips::sh(rdram, addr(vertices + 8 * v), v / 2);
+            mips::sh(rdram, addr(vertices + 8 * v + 2), v % 2);
+            mips::sh(rdram, addr(vertices + 8 * v + 4), 0);
+        }
+        constexpr std::uint32_t bytes = 12 + 8 + 16;
+        const std::uint32_t first = take(bytes * quads);
+        for (std::uint32_t q = 0; q < quads; ++q) {
+            const std::uint32_t p = first + bytes * q;
+            word(p + MeshPrimitive::flags, MeshPrimitive::quad | MeshPrimitive::vertex_colours);
+            word(p + MeshPrimitive::layout, MeshPrimitive::layout_word(bytes / 4, 12, 20, 0, 0));
+            word(p + MeshPrimitive::material, 0);
+            mips::sh(rdram, addr(p + 12), 2 * q);
+            mips::sh(rdram, addr(p + 14), 2 * q + 1);
+            mips::sh(rdram, addr(p + 16), 2 * q + 3);
+            mips::sh(rdram, addr(p + 18), 2 * q + 2);
+            for (std::uint32_t c = 0; c < 4; ++c) word(p + 20 + 4 * c, 0x10203000u | c);
+        }
+        const std::uint32_t group = take(PrimitiveGroup::size);
+        word(group + PrimitiveGroup::next, 0);
+        word(group + PrimitiveGroup::first, first);
+        word(group + PrimitiveGroup::count, quads);
+        const std::uint32_t m = take(ModelMesh::size);
+        for (std::uint32_t i = 0; i < ModelMesh::size; i += 4) word(m + i, 0);
+        word(m + ModelMesh::flags, flags);
+        word(m + ModelMesh::geometry, group);
+        word(m + ModelMesh::vertices, vertices);
+        return m;
+    }
+
+    std::uint32_t matrix(float tz) {
+        const std::uint32_t at = take(mtx43::size);
+        for (int i = 0; i < 12; ++i) f(at + 4 * i, 0.0f);
+        for (int i = 0; i < 3; ++i) f(at + mtx43::rotation(i, i), 1.0f);
+        f(at + mtx43::translation(2), tz);
+        return at;
+    }
+
+    // The frame's chains back on the free list and the queues emptied.
+    void end_frame() {
+        func_800080D4(rdram, &ctx);
+        word(MeshDeferredList::count, 0);
+        word(DepthBinNode::count, 0);
+        word(view_count, 0);
+        for (std::uint32_t v = 0; v < view_capacity; ++v) {
+            for (std::uint32_t b = 0; b < ViewBins::words; ++b) word(ViewBins::depth(v, 0) + 4 * b, 0);
+        }
+        mips::sh(rdram, addr(FrameCycle::shared_mesh_count), 0);
+    }
+
+    // The vertex loads of a list, and the bytes its vertex and colour loads read.
+    struct Loads {
+        std::uint32_t vertex_loads = 0, bytes = 0;
+    };
+    Loads loads_of(std::uint32_t first_command) {
+        Loads out;
+        for (std::uint32_t at = first_command;;) {
+            const std::uint32_t w0 = word(at);
+            if (w0 >> 24 == 0xB8) return out;
+            if (w0 >> 24 == 0xB5) {
+                at = word(((at - pool_first) / DisplayListBlock::size) * DisplayListBlock::size + pool_first) + 8;
+                continue;
+            }
+            if (w0 >> 24 == 0x04) {
+                ++out.vertex_loads;
+                out.bytes += 8 * ((w0 >> 10) & 0x3F);
+            }
+            if (w0 >> 24 == 0x02) out.bytes += (w0 & 0xFFFF) + 1;
+            at += commands::command_size(w0);
+        }
+    }
+};
+
+// 200 plain meshes of 500 quads, each built and queued as the walk builds it.
+void BM_PlainMeshesPerFrame(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    std::vector<std::uint32_t> meshes;
+    for (int i = 0; i < 200; ++i) meshes.push_back(m.mesh(500, 0));
+    const std::uint32_t F = m.matrix(100);
+    std::uint32_t loads = 0;
+    for (auto _ : state) {
+        for (std::uint32_t mesh : meshes) m.call(func_8000CAB4, {F, F, mesh, 0}, {1});
+        state.PauseTiming();
+        loads = m.loads_of(m.word(meshes[0] + ModelMesh::material_list)).vertex_loads;
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 200 * 500);
+    state.counters["ns_per_primitive"] =
+        benchmark::Counter(200.0 * 500, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["vertex_loads_per_mesh"] = loads;
+    state.counters["unique_vertices_per_mesh"] = 1002;
+}
+BENCHMARK(BM_PlainMeshesPerFrame)->Unit(benchmark::kMicrosecond);
+
+void does_nothing(std::uint8_t*, RegisterContext*) {}
+
+// 1000 nodes of two cached meshes each, walked in four views and flushed.
+void BM_WalkAndFlushFourViews(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    vantor::bind_function_address(object_lists_routine, does_nothing);
+    const std::uint32_t shared = m.mesh(8, 0);
+    m.call(func_8000FD2C, {shared, 0, 0});
+    std::uint32_t next = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint32_t node = m.take(ModelNode::size);
+        const std::uint32_t a = m.take(ModelMesh::size), b = m.take(ModelMesh::size);
+        for (std::uint32_t mesh : {a, b}) {
+            for (std::uint32_t k = 0; k < ModelMesh::size; k += 4) m.word(mesh + k, 0);
+            m.word(mesh + ModelMesh::flags, m.word(shared + ModelMesh::flags));
+            m.word(mesh + ModelMesh::material_list, m.word(shared + ModelMesh::material_list));
+        }
+        m.word(a + ModelMesh::next, b);
+        for (std::uint32_t k = 0; k < ModelNode::size; k += 4) m.word(node + k, 0);
+        for (int d = 0; d < 3; ++d) m.f(node + ModelNode::matrix + mtx43::rotation(d, d), 1.0f);
+        m.f(node + ModelNode::matrix + mtx43::translation(2), static_cast<float>(i));
+        m.word(node + ModelNode::meshes, a);
+        m.word(node + ModelNode::next, next);
+        next = node;
+    }
+    const std::uint32_t view = m.take(0x100);
+    for (std::uint32_t k = 0; k < 0x100; k += 4) m.word(view + k, 0);
+    m.word(view + view_record::root, next);
+    m.word(view + view_record::aspect_numerator, 320);
+    m.word(view + view_record::aspect_denominator, 240);
+    m.word(view + view_record::centre_x, 160);
+    m.word(view + view_record::centre_y, 120);
+    m.f(view + view_record::field_of_view, 45.0f);
+    m.f(view + view_record::near_limit, 10.0f);
+    m.f(view + view_record::far_limit, 5000.0f);
+    for (int d = 0; d < 3; ++d) m.f(view + view_record::matrix + mtx43::rotation(d, d), 1.0f);
+    m.word(RenderState::at(RenderState::width), 320);
+    m.word(RenderState::at(RenderState::height), 240);
+    m.word(RenderState::at(RenderState::full_frame_height), 240);
+    m.f(RenderState::at(RenderState::aspect_scale), 1.0f);
+    for (auto _ : state) {
+        // A view queues 2000 meshes, more than the deferred-list table's 512:
+        // each view is flushed and the queues reset before the next, and
+        // the meshes past the table are walked but not queued.
+        for (int v = 0; v < 4; ++v) {
+            m.word(matrix_write_ptr, 0x80700000u);
+            m.call(func_80011394, {view});
+            m.call(func_800127AC, {});
+        }
+        state.PauseTiming();
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * 2000);
+}
+BENCHMARK(BM_WalkAndFlushFourViews)->Unit(benchmark::kMicrosecond);
+
+// 2000 animated primitives in two cached meshes (a mesh sorts at most 1024)
+// whose vertices and colours change every frame: the in-place refresh
+// against building their lists again.
+void BM_RefreshAnimatedMesh(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    const std::uint32_t meshes[] = {m.mesh(1000, ModelMesh::keep_lists), m.mesh(1000, ModelMesh::keep_lists)};
+    for (std::uint32_t mesh : meshes) m.call(func_8000FD2C, {mesh, 0, 0});
+    const std::uint32_t F = m.matrix(0);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        for (std::uint32_t mesh : meshes) {
+            m.word(mesh + ModelMesh::flags,
+                   m.word(mesh + ModelMesh::flags) | ModelMesh::refresh_colours | ModelMesh::refresh_positions);
+            m.call(func_8000C48C, {F, F, mesh, 0});
+            m.call(func_80008890, {mesh});
+        }
+        benchmark::DoNotOptimize(++frame);
+    }
+    // The vertex and colour data of one copy, which each refresh rewrites.
+    state.counters["bytes_written"] = 2.0 * m.loads_of(m.word(meshes[0] + ModelMesh::material_list)).bytes;
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_RefreshAnimatedMesh)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildAnimatedMesh(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    const std::uint32_t meshes[] = {m.mesh(1000, 0), m.mesh(1000, 0)};
+    const std::uint32_t F = m.matrix(0);
+    std::uint32_t blocks = 0;
+    for (auto _ : state) {
+        for (std::uint32_t mesh : meshes) m.call(func_8000CAB4, {F, F, mesh, 0}, {0});
+        state.PauseTiming();
+        blocks = 0;
+        for (std::uint32_t heads : {dl_main_heads, dl_side_a_heads, dl_side_b_heads}) {
+            for (std::uint32_t b = m.word(heads); b != 0; b = m.word(b)) ++blocks;
+        }
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_written"] = static_cast<double>(blocks) * DisplayListBlock::size;
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_RebuildAnimatedMesh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
