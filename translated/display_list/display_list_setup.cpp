@@ -310,6 +310,9 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
     translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(texture_image_records))});
     translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(palette_slots))});
+    // The list heads were taken with the two arrays; left out, every
+    // set-up and tear-down would lose four bytes a record of the heap.
+    translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(load_cache_heads))});
 }
 
 [[gnu::noinline]] void func_8001D904(std::uint8_t* rdram, RegisterContext* ctx) {
