@@ -328,12 +328,10 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     const gpr pool = translated::support::call(rdram, ctx, func_800020C0,
                                                {GraphicsSetup::load_cache_pool_bytes, GraphicsSetup::kept_block_flags});
     mips::sw(rdram, addr(load_cache_pool), pool);
-    if (pool == 0) {
-        ctx->r[mips::v0] = 0;
-        return;
-    }
+    // Without a pool the lists are forgotten all the same: a free list left
+    // from an earlier set-up would hand out entries in memory given back.
     func_8001C4CC(rdram, ctx);
-    ctx->r[mips::v0] = 1;
+    ctx->r[mips::v0] = pool == 0 ? 0 : 1;
 }
 
 namespace {

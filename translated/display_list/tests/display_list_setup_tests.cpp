@@ -141,4 +141,27 @@ TEST_F(CommonSetUp, TheTearDownGivesBackEveryTableAfterARetrace) {
     }
 }
 
+TEST_F(CommonSetUp, TheListPoolComesFromTheHeapOrThereIsNone) {
+    ASSERT_EQ(set_up(2640), 1u);
+    const auto free_entries = [&] {
+        std::uint32_t n = 0;
+        for (std::uint32_t e = read_u32(load_cache_free); e != 0 && n < 1000; e = read_u32(e)) ++n;
+        return n;
+    };
+    call(func_8001D924);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_NE(read_u32(load_cache_pool), 0u);
+    EXPECT_EQ(free_entries(), 512u);
+    // With the heap spent the pool cannot be had: no entries, no fault.
+    for (;;) {
+        set_args({1024, 0});
+        call(func_800020C0);
+        if (v0() == 0) break;
+    }
+    call(func_8001D924);
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(read_u32(load_cache_pool), 0u);
+    EXPECT_EQ(read_u32(load_cache_free), 0u);
+}
+
 }  // namespace
