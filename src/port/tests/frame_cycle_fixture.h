@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "aesk_testing/translated/view_game_data.h"
@@ -76,6 +77,10 @@ inline void create_context(std::unique_ptr<veskor::renderer::RendererContext>& o
 
 inline void draws_no_objects(std::uint8_t*, RegisterContext*) {}
 
+// What a test runs on the frame thread before its first frame, such as a
+// graphics set-up of its own; nothing by default.
+inline std::function<void(std::uint8_t*, RegisterContext*)> before_frames;
+
 inline moodycamel::LightweightSemaphore frame_go, frame_done;
 inline std::atomic<bool> frames_running{true};
 inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn) { fn(rdram, ctx); }
@@ -83,6 +88,7 @@ inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
 // The screen loop: one frame per go, then the wait for the task's end and
 // the display it owes, as the next submission would wait for them.
 inline void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
+    if (before_frames) before_frames(rdram, ctx);
     veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_thread), 0, scheduler_thread_entry, 0,
                         scheduler_thread_stack, 0x7A);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(scheduler_thread));
