@@ -2,36 +2,13 @@
 
 #include <cmath>
 
-#include "blank_microcode_support.h"
-#include "dlasm/dlasm.h"
-#include "tarq/frame_pipeline.h"
-#include "tarq/interpreter.h"
-#include "tarq/state.h"
 #include "tarq_raster_reference.h"
+#include "tarq_rdp_fixture.h"
 
 namespace tarq_test {
 
-struct TmemReplay::Impl {
-    explicit Impl(std::uint32_t size) : rdram(size), state{rdram.data(), std::uint32_t(rdram.size()), &miIntrReg, nullptr} {
-        interpreter.setup(&state);
-        Tarq::State::Core core;
-        core.interpreter = &interpreter;
-        core.workloadQueue = &queue;
-        core.enhancementConfig = &enhancement;
-        core.userConfig = &userConfig;
-        state.setup(core);
-        state.rdp->setGBIForRDP();
-        registerBlankMicrocode();
-        interpreter.loadUCodeGBI(0x100, 0x200, true);
-    }
-
-    dlasm::Rdram rdram;
-    std::uint32_t miIntrReg = 0;
-    Tarq::EnhancementConfiguration enhancement;
-    Tarq::UserConfiguration userConfig;
-    Tarq::WorkloadQueue queue;
-    Tarq::State state;
-    Tarq::Interpreter interpreter;
+struct TmemReplay::Impl : RDPMachine {
+    explicit Impl(std::uint32_t size) : RDPMachine(size) {}
     std::vector<std::uint8_t> tmem = std::vector<std::uint8_t>(4096, 0);
 };
 
