@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
 #include "game_picture_support.h"
@@ -132,12 +133,6 @@ inline void idle_loop(std::uint8_t* rdram, RegisterContext*) {
 // image's constants and one full-screen view without a root.
 inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     RegisterContext ctx{};
-    for (std::uint32_t i = 0; i < pool_blocks; ++i) {
-        const std::uint32_t b = pool_first + DisplayListBlock::size * i;
-        word(r, b + DisplayListBlock::next, i + 1 < pool_blocks ? b + DisplayListBlock::size : 0);
-        word(r, b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-    }
-    word(r, free_blocks, pool_first);
     word(r, rs(RenderState::width), width);
     word(r, rs(RenderState::height), height);
     word(r, rs(RenderState::full_frame_height), height);
@@ -159,7 +154,7 @@ inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     constexpr std::uint32_t view_rectangle[4] = {16, 12, 304, 228};
     for (std::uint32_t i = 0; i < 4; ++i) mips::sh(r, addr(rs(RenderState::view_rectangle) + 2 * i), view_rectangle[i]);
     byte(r, rs(RenderState::border_colour) + 2, 255);
-    func_80008020(r, &ctx);
+    translated::testing::thread_block_pool(r, &ctx, pool_first, pool_blocks);
     for (std::uint32_t i = 0; i < 2; ++i) word(r, FramebufferRing::at(FramebufferRing::framebuffers) + 4 * i, framebuffers[i]);
     byte(r, FramebufferRing::at(FramebufferRing::slot_count), 2);
     byte(r, FramebufferRing::at(FramebufferRing::frame_interval), 1);

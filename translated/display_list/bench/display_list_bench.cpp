@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/block_pool.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_writer.h"
 #include "halden/rdram.h"
@@ -28,19 +29,7 @@ constexpr std::uint32_t pool_first = 0x80200000u;
 struct Machine : aesk_testing::RdramMachine {
 
     // n blocks threaded in address order onto the free list, the slots at parity 0.
-    void thread_pool(std::uint32_t n) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t b = pool_first + DisplayListBlock::size * i;
-            word(b + DisplayListBlock::next, i + 1 < n ? b + DisplayListBlock::size : 0);
-            word(b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-        }
-        word(free_blocks, pool_first);
-        for (std::uint32_t heads : {dl_main_heads, dl_side_a_heads, dl_side_b_heads, dl_side_c_heads, dl_side_d_heads}) {
-            word(heads, 0);
-            word(heads + 4, 0);
-        }
-        func_80008020(rdram, &ctx);
-    }
+    void thread_pool(std::uint32_t n) { translated::testing::thread_block_pool(rdram, &ctx, pool_first, n); }
 };
 
 // 31 commands fill a block, so every 31st write links to a new one; the

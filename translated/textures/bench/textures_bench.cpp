@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/block_pool.h"
 #include "display_list/display_list.h"
 #include "heap/heap.h"
 #include "records/addresses.h"
@@ -146,17 +147,7 @@ struct BindMachine : TextureMachine {
     BindMachine() {
         set_up(bound_images, 16);
         for (std::uint32_t n = 0; n < bound_images; ++n) load_small(n);
-        for (std::uint32_t i = 0; i < block_count; ++i) {
-            const std::uint32_t b = block_pool + DisplayListBlock::size * i;
-            word(b + DisplayListBlock::next, i + 1 < block_count ? b + DisplayListBlock::size : 0);
-            word(b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-        }
-        word(free_blocks, block_pool);
-        for (std::uint32_t heads : {dl_main_heads, dl_side_a_heads, dl_side_b_heads, dl_side_c_heads, dl_side_d_heads}) {
-            word(heads, 0);
-            word(heads + 4, 0);
-        }
-        func_80008020(rdram, &ctx);
+        translated::testing::thread_block_pool(rdram, &ctx, block_pool, block_count);
         open_frame();
     }
     void open_frame() { wp = call(func_80008338, {}); }

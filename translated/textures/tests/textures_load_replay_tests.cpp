@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,8 +160,35 @@ protected:
         return out;
     }
 
+    // The header loaded, with a palette of `entries` colours ImageMagick
+    // drew for it (none for 0), and its record's load commands walked by the
+    // renderer over texture memory as the loader left it.
+    struct Replayed {
+        std::unique_ptr<tarq_test::TmemReplay> replay;
+        std::size_t loads = 0;
+        std::uint32_t tlut = 0;  // the palette mode the list set
+        Bytes palette;
+    };
+    Replayed load_and_replay(Header h, std::uint32_t entries, std::uint32_t seed) {
+        Replayed out;
+        if (entries != 0) {
+            out.palette = plasma(entries, 1, seed, "rgb");
+            h.palette_source = place_bytes(out.palette);
+        }
+        const std::uint32_t index = load(h);
+        if (index == 0xFFFFu) {
+            ADD_FAILURE() << "the loader took no record";
+            return out;
+        }
+        const auto commands = rdp_commands(load_commands(index), out.tlut);
+        out.replay = std::make_unique<tarq_test::TmemReplay>();
+        out.replay->place(memory_first, memory());
+        out.loads = out.replay->run(commands);
+        return out;
+    }
+
     // Each texel of `picture` on tile `tile` against the format's reading.
-    void expect_tile(tarq_test::TmemReplay& replay, std::uint32_t tile, std::uint32_t tlut, const Format& f,
+    void expect_tile(const tarq_test::TmemReplay& replay, std::uint32_t tile, std::uint32_t tlut, const Format& f,
                      const Picture& picture, const Bytes& palette) {
         std::uint32_t differing = 0;
         for (std::uint32_t y = 0; y < picture.height; ++y) {
@@ -203,20 +231,13 @@ TEST_F(LoadReplay, EveryFormatReadsBackAsItsPictureOnEveryLevel) {
                 pictures.push_back({plasma(w, ht, seed++, f.raw, f.depth), w, ht});
                 h.levels.push_back(place_bytes(f.source(pictures.back())));
             }
-            const Bytes palette = f.palette_entries == 0 ? Bytes{} : plasma(f.palette_entries, 1, seed++, "rgb");
-            if (!palette.empty()) h.palette_source = place_bytes(palette);
-            const std::uint32_t index = load(h);
-            ASSERT_NE(index, 0xFFFFu);
-
-            std::uint32_t tlut = 0;
-            const auto commands = rdp_commands(load_commands(index), tlut);
-            tarq_test::TmemReplay replay;
-            replay.place(memory_first, memory());
-            EXPECT_EQ(replay.run(commands), size.levels + (palette.empty() ? 0 : 1));
-            EXPECT_EQ(tlut, palette.empty() ? 0u : 0x8000u);
+            const Replayed r = load_and_replay(h, f.palette_entries, seed++);
+            ASSERT_NE(r.replay, nullptr);
+            EXPECT_EQ(r.loads, size.levels + (r.palette.empty() ? 0 : 1));
+            EXPECT_EQ(r.tlut, r.palette.empty() ? 0u : 0x8000u);
             for (std::uint32_t l = 0; l < size.levels; ++l) {
                 SCOPED_TRACE("level " + std::to_string(l));
-                expect_tile(replay, l, tlut, f, pictures[l], palette);
+                expect_tile(*r.replay, l, r.tlut, f, pictures[l], r.palette);
             }
         }
     }
@@ -257,22 +278,15 @@ TEST_F(LoadReplay, ASecondImageReadsBackOnTileOneAfterTheMainImage) {
         h.shift = 1;
         h.flags = static_cast<std::uint16_t>(main.flags | c.second_flag);
         h.levels = {place_bytes(main.source(main_picture)), place_bytes(second.source(second_picture))};
-        const Bytes palette = main.palette_entries == 0 ? Bytes{} : plasma(main.palette_entries, 1, seed++, "rgb");
-        if (!palette.empty()) h.palette_source = place_bytes(palette);
-        const std::uint32_t index = load(h);
-        ASSERT_NE(index, 0xFFFFu);
-
-        std::uint32_t tlut = 0;
-        const auto commands = rdp_commands(load_commands(index), tlut);
-        tarq_test::TmemReplay replay;
-        replay.place(memory_first, memory());
-        EXPECT_EQ(replay.run(commands), palette.empty() ? 2u : 3u);
-        const tarq_test::TmemReplay::Tile first = replay.tile(0), next = replay.tile(1);
+        const Replayed r = load_and_replay(h, main.palette_entries, seed++);
+        ASSERT_NE(r.replay, nullptr);
+        EXPECT_EQ(r.loads, r.palette.empty() ? 2u : 3u);
+        const tarq_test::TmemReplay::Tile first = r.replay->tile(0), next = r.replay->tile(1);
         EXPECT_EQ(next.tmem, first.tmem + first.line * 16) << "the second image follows the main one in TMEM";
-        expect_tile(replay, 0, tlut, main, main_picture, palette);
+        expect_tile(*r.replay, 0, r.tlut, main, main_picture, r.palette);
         // The palette mode covers both tiles; the second image's intensity
         // is read without it, as the renderer reads a non-palette format.
-        expect_tile(replay, 1, 0, second, second_picture, {});
+        expect_tile(*r.replay, 1, 0, second, second_picture, {});
     }
 }
 
