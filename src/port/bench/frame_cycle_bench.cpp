@@ -38,6 +38,10 @@ void frames_end_to_end(benchmark::State& state, bool overlays) {
     }
     if (overlays) {
         frame_cycle_overlays::draw_sheet(data_home.path());
+        if (!frame_cycle_overlays::load_font_cartridge(data_home.path())) {
+            state.SkipWithError("the font's cartridge could not be stored");
+            return;
+        }
         before_frames = frame_cycle_overlays::set_up_graphics;
     }
     start_frame_cycle(rdram, window, 16);

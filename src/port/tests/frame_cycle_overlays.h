@@ -10,14 +10,23 @@
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
+#include "aesk_testing/vantor/stored_game.h"
 #include "common/routine_support.h"
 #include "frame_cycle_fixture.h"
 #include "heap/heap.h"
 #include "records/boot_config.h"
+#include "records/debug_overlay.h"
 #include "records/graphics_setup.h"
 #include "records/texture_loads.h"
 #include "records/textures.h"
+#include "system/system_files.h"
+#include "system/system_jobs.h"
+#include "system/tests/system_archive_writer.h"
 #include "textures/textures.h"
+#include "vantor/game_registry.h"
+#include "vantor/rom.h"
 
 namespace frame_cycle_overlays {
 
@@ -25,8 +34,9 @@ using namespace frame_cycle_fixture;
 using Bytes = std::vector<std::uint8_t>;
 
 // Free RDRAM of the overlays beside the fixture's records.
-inline constexpr std::uint32_t font_file_at = 0x80446000u, glyph_order = 0x80447000u;
-inline constexpr std::uint32_t header_at = 0x80447100u, descriptor_at = 0x80447200u, names_at = 0x80447300u;
+inline constexpr std::uint32_t glyph_order = 0x80447000u;
+// The entry of the job the file system answers; the job is never started.
+inline constexpr std::uint32_t answer_job_entry = 0x80100F00u;
 inline constexpr std::uint32_t areas_at = 0x80467000u, output_at = 0x80468000u;
 inline constexpr std::uint32_t texture_first = 0x80470000u, texture_bytes = 0x10000u;
 inline constexpr std::uint32_t heap_first = 0x80480000u, heap_end = 0x80560000u;
@@ -56,6 +66,31 @@ inline void draw_sheet(const std::string& folder) {
 inline Bytes sheet_indices() {
     return aesk_testing::checked_shell_bytes("convert " + sheet_png() + " -depth 4 gray:-",
                                              sheet_width * sheet_height / 2);
+}
+
+// The font file: its small header, no colours, and the sheet's texels.
+inline Bytes font_file() {
+    Bytes file(FontFile::header_size, 0);
+    file[FontFile::source_flags] = TexelFormat::intensity_4;
+    file[FontFile::width + 1] = sheet_width;
+    file[FontFile::height + 1] = sheet_height;
+    const Bytes texels = sheet_indices();
+    file.insert(file.end(), texels.begin(), texels.end());
+    return file;
+}
+
+// The cartridge of the game, its one archive holding the font file, loaded
+// as the running game's image, and the main segment's routines found by
+// address as the file system's threads call them; false when the cartridge
+// could not be stored.
+inline bool load_font_cartridge(const std::string& folder) {
+    translated::testing::bind_main_segment();
+    vantor::set_user_config_folder(folder);
+    romfixture::ImageBuilder image(0x200000, "aeskyra", 11);
+    system_test::ArchiveWriter(image).write({{"debug", {{"font.bin", font_file()}}}});
+    vantor::GameRegistration game;
+    game.game_id = "port.frame_cycle.font";
+    return vantor::testing::store_fixture_game(image, game) && vantor::load_stored_rom(game.game_id);
 }
 
 inline void put_string(std::uint8_t* r, std::uint32_t at, const std::string& s) {
@@ -92,26 +127,20 @@ inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
     if (mips::lo32(done) != 1) std::abort();
     support::call(r, ctx, func_8001D924, {});
 
-    // The font: its file's header and texels, then the slot fill.
-    const Bytes texels = sheet_indices();
-    byte(r, font_file_at, TexelFormat::intensity_4);
-    mips::sh(r, addr(font_file_at + 4), sheet_width);
-    mips::sh(r, addr(font_file_at + 6), sheet_height);
-    for (std::size_t i = 0; i < texels.size(); ++i) byte(r, font_file_at + 0x3C + static_cast<std::uint32_t>(i), texels[i]);
-    for (std::uint32_t i = 0; i < TextureSourceHeader::size; i += 4) word(r, header_at + i, 0);
-    word(r, header_at + TextureSourceHeader::level_data, font_file_at + 0x3C);
-    word(r, header_at + TextureSourceHeader::palette_source, font_file_at + 0x0C);
-    put_string(r, names_at, "font");
-    word(r, header_at + TextureSourceHeader::name_address, names_at);
-    mips::sh(r, addr(header_at + TextureSourceHeader::width), sheet_width);
-    mips::sh(r, addr(header_at + TextureSourceHeader::height), sheet_height);
-    byte(r, header_at + TextureSourceHeader::level_count, 1);
-    mips::sh(r, addr(header_at + TextureSourceHeader::flags), TexelFormat::intensity_4 | 0x4000);
-    for (std::uint32_t i = 0; i < TextureDescriptor::size; i += 4) word(r, descriptor_at + i, 0);
-    put_string(r, descriptor_at + TextureDescriptor::name, "debug font");
-    const mips::gpr slot = support::call(r, ctx, func_8001D284, {addr(descriptor_at), addr(header_at), 1});
-    mips::sh(r, addr(DebugOverlay::font_slot), mips::lo32(slot));
-    byte(r, DebugOverlay::font_loaded, 1);
+    // The font through the game's file system from the cartridge's archive.
+    support::call(r, ctx, func_80007330, {});
+    put_string(r, path_separator_text, "/");
+    put_string(r, game_version_text, "f1.0.4");
+    for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
+        for (std::size_t i = 0; i < t.words.size(); ++i) word(r, t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
+    }
+    if (mips::lo32(support::call(r, ctx, fs_init_guess, {0})) != 1) std::abort();
+    const mips::gpr requester = support::call(r, ctx, func_80007358, {8, 512, 10, addr(answer_job_entry)});
+    put_string(r, FontNames::file, "debug");
+    put_string(r, FontNames::member, "font.bin");
+    put_string(r, FontNames::texture, "font");
+    put_string(r, FontNames::descriptor_name, "debug font");
+    support::call(r, ctx, func_8001E844, {requester});
     word(r, DebugOverlay::character_string, glyph_order);
     put_string(r, glyph_order, glyphs);
 

@@ -1,5 +1,6 @@
 // The game's debug overlays end to end: after the graphics set-up's common
-// body, its cached-list pool and the debug font in a texture slot, a frame
+// body, its cached-list pool and the font load from the fixture cartridge's
+// archive, a frame
 // with the time bars on (two measured spans) and the text "AESKYRA 123"
 // queued twice goes through the landed scheduler, the Gfx Thread and the real
 // renderer (lavapipe, validation layer, Render to RAM). The 16-bit colour
@@ -32,6 +33,7 @@ protected:
         AESK_NEEDS_VULKAN_DEVICE();
         AESK_NEEDS_PROGRAM("convert", "imagemagick");
         draw_sheet(folder_.path());
+        ASSERT_TRUE(load_font_cartridge(folder_.path()));
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_ = SDL_CreateWindow("overlays picture test", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -130,6 +132,7 @@ TEST_F(FrameCycleOverlays, BarsAndTextReachTheFramebufferAndTheSecondFrameCallsT
             SCOPED_TRACE(frame);
             queue_overlays(rdram_);
             ASSERT_TRUE(one_frame()) << "the frame's task never ended";
+            ASSERT_EQ(mips::lbu(rdram_, addr(DebugOverlay::font_loaded)), 1u) << "the font load found its file";
             EXPECT_EQ(mips::lhu(rdram_, addr(DebugOverlay::count)), 0u) << "the queue emptied";
             EXPECT_EQ(mips::lhu(rdram_, addr(rs(RenderState::scissor) + 6)), 239u) << "the bars' rows assumed";
             const std::uint32_t drawn = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
