@@ -310,6 +310,9 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
     translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(texture_image_records))});
     translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(palette_slots))});
+    // The list heads were taken with the two arrays; left out, every
+    // set-up and tear-down would lose four bytes a record of the heap.
+    translated::support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(load_cache_heads))});
 }
 
 [[gnu::noinline]] void func_8001D904(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -325,12 +328,10 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     const gpr pool = translated::support::call(rdram, ctx, func_800020C0,
                                                {GraphicsSetup::load_cache_pool_bytes, GraphicsSetup::kept_block_flags});
     mips::sw(rdram, addr(load_cache_pool), pool);
-    if (pool == 0) {
-        ctx->r[mips::v0] = 0;
-        return;
-    }
+    // Without a pool the lists are forgotten all the same: a free list left
+    // from an earlier set-up would hand out entries in memory given back.
     func_8001C4CC(rdram, ctx);
-    ctx->r[mips::v0] = 1;
+    ctx->r[mips::v0] = pool == 0 ? 0 : 1;
 }
 
 namespace {

@@ -98,14 +98,20 @@ gpr write_palette(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         (flags & TextureLoadFlags::wrap_t) != 0 && (flags & TextureLoadFlags::mirror_t) != 0 ? 1 : 0;
 
     std::uint32_t code = flags & TextureImageRecord::format_code;
+    // The loader writes a second image as plain intensities whatever the
+    // main image's alpha bits say, so it loads as plain intensities too:
+    // read as intensity-alpha its texels and its length would be wrong.
+    std::uint32_t variant_flags = flags;
     if (first_tile == 1) {
         if ((flags & TextureLoadFlags::second_intensity_4) != 0) {
             code = LoadVariants::intensity_4_code;
+            variant_flags = TextureLoadFlags::plain_intensity;
         } else if ((flags & TextureLoadFlags::second_intensity_8) != 0) {
             code = LoadVariants::intensity_8_code;
+            variant_flags = TextureLoadFlags::plain_intensity;
         }
     }
-    if (const LoadVariant* v = variant_of(code, flags)) {
+    if (const LoadVariant* v = variant_of(code, variant_flags)) {
         const bool indexed = code == LoadVariants::index_4_code || code == LoadVariants::index_8_code;
         if (indexed && first_call) wp = write_palette(rdram, ctx, routine, wp, code, record);
         std::uint32_t pitch = round_to(width, v->unit());

@@ -1,9 +1,11 @@
 // The bordered frame end to end, as a screen loop makes it: from the frame
 // reset through the landed scheduler, the Gfx Thread's send_dl and Render to
 // RAM, 320 x 240 on the host's Vulkan device (lavapipe) in a real window,
-// to the display the frame owes. Each iteration is one frame; the rate is
-// the frame rate (goal: 60 frames a second or more). Needs DISPLAY (Xvfb)
-// and a Vulkan device.
+// to the display the frame owes; and the same frame with the debug overlays
+// over it (the time bars and 22 characters of text in the font's cached
+// list). Each iteration is one frame; the rate is the frame rate (goal: 60
+// frames a second or more). Needs DISPLAY (Xvfb), a Vulkan device and, for
+// the text, ImageMagick.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -12,13 +14,15 @@
 
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
-#include "frame_cycle_fixture.h"
+#include "frame_cycle_overlays.h"
 
 namespace {
 
 using namespace frame_cycle_fixture;
 
-void BM_BorderedFrameEndToEnd(benchmark::State& state) {
+// Frames of the cycle the fixture starts; `overlays` queues the time bars'
+// spans and the text before each.
+void frames_end_to_end(benchmark::State& state, bool overlays) {
     if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
@@ -32,15 +36,27 @@ void BM_BorderedFrameEndToEnd(benchmark::State& state) {
         state.SkipWithError("no window or no RDRAM");
         return;
     }
+    if (overlays) {
+        frame_cycle_overlays::draw_sheet(data_home.path());
+        if (!frame_cycle_overlays::load_font_cartridge(data_home.path())) {
+            state.SkipWithError("the font's cartridge could not be stored");
+            return;
+        }
+        before_frames = frame_cycle_overlays::set_up_graphics;
+    }
     start_frame_cycle(rdram, window, 16);
+    const auto frame = [&] {
+        if (overlays) frame_cycle_overlays::queue_overlays(rdram);
+        return one_frame();
+    };
     // The first frames wait for the renderer's pipelines.
     bool warm = true;
-    for (int i = 0; i < 30 && warm; ++i) warm = one_frame();
+    for (int i = 0; i < 30 && warm; ++i) warm = frame();
     if (!warm) {
         state.SkipWithError("a frame never ended (no Vulkan device?)");
     } else {
         for (auto _ : state) {
-            if (!one_frame()) {
+            if (!frame()) {
                 state.SkipWithError("a frame never ended");
                 break;
             }
@@ -48,11 +64,17 @@ void BM_BorderedFrameEndToEnd(benchmark::State& state) {
         state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
     stop_frame_cycle();
+    before_frames = nullptr;
     SDL_DestroyWindow(window);
     SDL_Quit();
     vantor::release_rdram(rdram);
 }
-// One run per process: the service threads start once.
+
+void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, false); }
+void BM_TextFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, true); }
+// One run per process: the service threads start once. Pick one with
+// --benchmark_filter.
 BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_TextFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
 #include "game_picture_support.h"
@@ -76,6 +78,10 @@ inline void create_context(std::unique_ptr<veskor::renderer::RendererContext>& o
 
 inline void draws_no_objects(std::uint8_t*, RegisterContext*) {}
 
+// What a test runs on the frame thread before its first frame, such as a
+// graphics set-up of its own; nothing by default.
+inline std::function<void(std::uint8_t*, RegisterContext*)> before_frames;
+
 inline moodycamel::LightweightSemaphore frame_go, frame_done;
 inline std::atomic<bool> frames_running{true};
 inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn) { fn(rdram, ctx); }
@@ -83,6 +89,7 @@ inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
 // The screen loop: one frame per go, then the wait for the task's end and
 // the display it owes, as the next submission would wait for them.
 inline void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
+    if (before_frames) before_frames(rdram, ctx);
     veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_thread), 0, scheduler_thread_entry, 0,
                         scheduler_thread_stack, 0x7A);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(scheduler_thread));
@@ -126,12 +133,6 @@ inline void idle_loop(std::uint8_t* rdram, RegisterContext*) {
 // image's constants and one full-screen view without a root.
 inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     RegisterContext ctx{};
-    for (std::uint32_t i = 0; i < pool_blocks; ++i) {
-        const std::uint32_t b = pool_first + DisplayListBlock::size * i;
-        word(r, b + DisplayListBlock::next, i + 1 < pool_blocks ? b + DisplayListBlock::size : 0);
-        word(r, b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-    }
-    word(r, free_blocks, pool_first);
     word(r, rs(RenderState::width), width);
     word(r, rs(RenderState::height), height);
     word(r, rs(RenderState::full_frame_height), height);
@@ -153,7 +154,7 @@ inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     constexpr std::uint32_t view_rectangle[4] = {16, 12, 304, 228};
     for (std::uint32_t i = 0; i < 4; ++i) mips::sh(r, addr(rs(RenderState::view_rectangle) + 2 * i), view_rectangle[i]);
     byte(r, rs(RenderState::border_colour) + 2, 255);
-    func_80008020(r, &ctx);
+    translated::testing::thread_block_pool(r, &ctx, pool_first, pool_blocks);
     for (std::uint32_t i = 0; i < 2; ++i) word(r, FramebufferRing::at(FramebufferRing::framebuffers) + 4 * i, framebuffers[i]);
     byte(r, FramebufferRing::at(FramebufferRing::slot_count), 2);
     byte(r, FramebufferRing::at(FramebufferRing::frame_interval), 1);

@@ -1,6 +1,7 @@
 // The display-list group's hot paths: commands through the inline writer,
-// the release of a long chain, the slot assignment of batched vertices, and
-// the unsigned conversion rules against bare casts.
+// the release of a long chain, the slot assignment of batched vertices, the
+// unsigned conversion rules against bare casts, and the common body of the
+// graphics set-up.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,12 +9,15 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/block_pool.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_writer.h"
 #include "halden/rdram.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "heap/heap.h"
 #include "retrace/retrace.h"
+#include "veskor/threads.h"
 
 using namespace translated::records;
 using mips::addr;
@@ -25,19 +29,7 @@ constexpr std::uint32_t pool_first = 0x80200000u;
 struct Machine : aesk_testing::RdramMachine {
 
     // n blocks threaded in address order onto the free list, the slots at parity 0.
-    void thread_pool(std::uint32_t n) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t b = pool_first + DisplayListBlock::size * i;
-            word(b + DisplayListBlock::next, i + 1 < n ? b + DisplayListBlock::size : 0);
-            word(b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
-        }
-        word(free_blocks, pool_first);
-        for (std::uint32_t heads : {dl_main_heads, dl_side_a_heads, dl_side_b_heads, dl_side_c_heads, dl_side_d_heads}) {
-            word(heads, 0);
-            word(heads + 4, 0);
-        }
-        func_80008020(rdram, &ctx);
-    }
+    void thread_pool(std::uint32_t n) { translated::testing::thread_block_pool(rdram, &ctx, pool_first, n); }
 };
 
 // 31 commands fill a block, so every 31st write links to a new one; the
@@ -176,5 +168,30 @@ void BM_UnsignedToFloatCast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 4096);
 }
 BENCHMARK(BM_UnsignedToFloatCast);
+
+// The common body of the graphics set-up with 512 texture slots and 512
+// image records, on a fresh heap each time: every table taken and cleared,
+// slot 0 filled, texture memory set up and 2048 blocks threaded.
+void BM_CommonSetUpBody512Slots(benchmark::State& state) {
+    Machine m;
+    veskor::mark_game_side_thread();
+    constexpr std::uint32_t areas = 0x80610000u;
+    m.word(areas, 0x80630000u);
+    m.word(areas + 4, 0x80640000u);
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.call(func_80002550, {0, 0, 0x80400000u, 0x80480000u});
+        state.ResumeTiming();
+        const std::uint32_t done =
+            m.call(func_80011DB8, {320, 240, 8, 6},
+                   {16, 0x80650000u, 0x80660000u, pool_first, 2048 * DisplayListBlock::size, areas, 0x80620000u,
+                    0x8000, 0x80670000u, 0x1000, 0, 2, 512, 512});
+        if (done != 1) {
+            state.SkipWithError("the set-up answered 0");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CommonSetUpBody512Slots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,28 +9,16 @@
 #include "records/display_list.h"
 #include "records/frame_cycle.h"
 #include "records/graphics_setup.h"
+#include "display_list/tests/display_list_setup_support.h"
 #include "textures/tests/textures_fixture.h"
+#include "vantor/os_routines.h"
 
 using namespace textures_test;
 
 namespace {
 
-class CommonSetUp : public TexturesTest {
+class CommonSetUp : public display_list_test::CommonSetUpOn<TexturesTest> {
 protected:
-    static constexpr std::uint32_t pool = 0x80600000u;
-    static constexpr std::uint32_t areas = 0x80610000u;
-    static constexpr std::uint32_t texture_first = 0x80620000u;
-
-    std::uint32_t set_up(std::uint32_t pool_size, std::uint32_t flags = 0, std::uint32_t slots = 8) {
-        write_words(areas, {0x80630000u, 0x80640000u});
-        set_args({320, 240, 8, 6});
-        const std::uint32_t list[] = {16, 0x80650000u, 0x80660000u, pool, pool_size, areas, texture_first, 0x8000,
-                                      0x80670000u, 0x1000, flags, 2, slots, 12};
-        for (std::uint32_t i = 0; i < 14; ++i) set_stack_arg(i, list[i]);
-        call(func_80011DB8);
-        return v0();
-    }
-
     std::vector<std::uint32_t> free_chain() const {
         std::vector<std::uint32_t> out;
         for (std::uint32_t b = read_u32(free_blocks); b != 0 && out.size() < 100; b = read_u32(b)) out.push_back(b);
@@ -100,6 +88,80 @@ TEST_F(CommonSetUp, APoolWithoutAWholeBlockStops) {
             set_up(263);
         },
         ::testing::ExitedWithCode(1), "func_80011DB8: the display-list pool holds no whole block, bytes 0x00000107");
+}
+
+TEST_F(CommonSetUp, TheSizeQueriesAnswerARecordsWidthAndHeightAndZeroPastTheCount) {
+    ASSERT_EQ(set_up(2640), 1u);
+    const std::uint32_t wide = load_plain("wide", 5, 1);
+    ASSERT_EQ(wide, 0u);
+    // A second record of its own size, so that the answers name the index.
+    Header h;
+    h.levels = {place(64)};
+    h.name = "narrow";
+    h.width = 4;
+    h.height = 9;
+    h.flags = TexelFormat::rgba_16;
+    ASSERT_EQ(load(h), 1u);
+    struct Case {
+        std::uint32_t index, width, height;
+    };
+    const Case cases[] = {{0, 16, 5}, {1, 4, 9}, {12, 0, 0}, {0xFFFF, 0, 0}, {0x10000, 16, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        set_args({c.index});
+        call(func_8001DB88);
+        EXPECT_EQ(v0(), c.width);
+        set_args({c.index});
+        call(func_8001DBB0);
+        EXPECT_EQ(v0(), c.height);
+    }
+}
+
+TEST_F(CommonSetUp, TheTearDownGivesBackEveryTableAfterARetrace) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {{"with the slot copies", 0},
+                          {"without them", GraphicsSetupFlags::no_slot_names | GraphicsSetupFlags::no_descriptor_copies}};
+    // The tear-down waits for one retrace: one event a case is queued.
+    set_args({retrace_notify_queue, 0x80182000u, 4});
+    call(osCreateMesgQueue_vantor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_args({retrace_notify_queue, 7, 0});
+        call(osSendMesg_vantor);
+        const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+        ASSERT_EQ(set_up(2640, c.flags), 1u);
+        EXPECT_GT(translated::testing::heap_use(rdram).blocks, before.blocks + 4);
+        call(func_800126F8);
+        EXPECT_EQ(v0(), 1u);
+        EXPECT_EQ(translated::testing::heap_use(rdram), before) << "every table of the set-up given back";
+        EXPECT_EQ(read_u32(retrace_notify_queue + 0x08), 0u) << "the retrace waited for";
+    }
+}
+
+TEST_F(CommonSetUp, TheListPoolComesFromTheHeapOrThereIsNone) {
+    ASSERT_EQ(set_up(2640), 1u);
+    const auto free_entries = [&] {
+        std::uint32_t n = 0;
+        for (std::uint32_t e = read_u32(load_cache_free); e != 0 && n < 1000; e = read_u32(e)) ++n;
+        return n;
+    };
+    call(func_8001D924);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_NE(read_u32(load_cache_pool), 0u);
+    EXPECT_EQ(free_entries(), 512u);
+    // With the heap spent the pool cannot be had: no entries, no fault.
+    for (;;) {
+        set_args({1024, 0});
+        call(func_800020C0);
+        if (v0() == 0) break;
+    }
+    call(func_8001D924);
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(read_u32(load_cache_pool), 0u);
+    EXPECT_EQ(read_u32(load_cache_free), 0u);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ public:
     using CartTest::call;
     using CartTest::call_v0;
     using CartTest::create_job;
+    using CartTest::start_file_system;
     using CartTest::read_bytes;
     using CartTest::read_u32;
     using CartTest::set_args;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/inflate_game_tables.h"
 #include "system/tests/system_archive_writer.h"
 #include "system/bench/system_bench_session.h"
 #include "system/system_files.h"
@@ -53,16 +52,7 @@ system_bench::GameSession& session() {
                 {{"bench", {{"raw.bin", bytes}, {"packed.bin", bytes, true, 6}}}});
         },
         [](system_bench::GameSession& s) {
-            // The game-image texts and tables that the file system and the
-            // decoder read.
-            s.write_cstring(path_separator_text, "/");
-            s.write_cstring(game_version_text, "f1.0.4");
-            for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
-                for (std::size_t i = 0; i < t.words.size(); ++i) {
-                    s.write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-                }
-            }
-            s.call_v0(fs_init_guess, {0});
+            s.start_file_system();
             files.requester = s.create_job(8, 512, 10, 0x80100F00u);
             s.write_cstring(path_text, "bench");
             s.call_v0(func_80004F24, {path_text});

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
 #include "romfixture/romfixture.h"
 #include "aesk_testing/vantor/stored_game.h"
 #include "system/tests/system_test_support.h"
 #include "system/system_dma.h"
+#include "system/system_files.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
 
@@ -55,6 +57,17 @@ protected:
         write_u32(DmaSlots::free_count, dma_slot_count);
         write_u8(DmaSlots::chunk_in_flight, 0);
         write_u32(DmaSlots::chunk_limit, 0x4000);
+    }
+
+    // On a game thread: the game-image texts and tables that the file system
+    // and its decoder read, then the file system's start-up; its answer.
+    std::uint32_t start_file_system() {
+        write_cstring(path_separator_text, "/");
+        write_cstring(game_version_text, "f1.0.4");
+        for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
+            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
+        }
+        return call_v0(fs_init_guess, {0});
     }
 
     std::vector<std::uint8_t> image;

@@ -145,7 +145,6 @@ INSTANTIATE_TEST_SUITE_P(Fill, DmaRing,
 #include <algorithm>
 #include <random>
 
-#include "aesk_testing/translated/inflate_game_tables.h"
 #include "system/tests/system_archive_writer.h"
 #include "system/system_files.h"
 
@@ -206,12 +205,7 @@ protected:
     // On the test thread: the game-image texts the file system reads, the
     // file system's start-up and a job whose queue receives the answers.
     void start_files() {
-        write_cstring(path_separator_text, "/");
-        write_cstring(game_version_text, "f1.0.4");
-        for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
-            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-        }
-        EXPECT_EQ(call_v0(fs_init_guess, {0}), 1u);
+        EXPECT_EQ(start_file_system(), 1u);
         requester = create_job(8, 512, 10, 0x80100F00u);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A State, its interpreter and a small test RDRAM that tools/dlasm writes
-// commands into, so every test walks the console's word order.
+// commands into, so every test walks the console's word order; the same
+// machine without a test for helpers that walk lists of their own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,13 +15,12 @@
 
 namespace tarq_test {
 
-class RDPFixture : public ::testing::Test {
+// The State, its interpreter and the RDRAM, ready to walk lists, without
+// a test around them.
+class RDPMachine {
 public:
-    static constexpr std::uint32_t ListAddress = 0x1000;
-    static constexpr std::uint32_t RawAddress = 0x8000;
-
-protected:
-    RDPFixture() {
+    explicit RDPMachine(std::uint32_t rdramSize = 1 << 20)
+        : rdram(rdramSize), state{rdram.data(), std::uint32_t(rdram.size()), &miIntrReg, nullptr} {
         interpreter.setup(&state);
         Tarq::State::Core core;
         core.interpreter = &interpreter;
@@ -33,6 +33,21 @@ protected:
         interpreter.loadUCodeGBI(0x100, 0x200, true);
     }
 
+    dlasm::Rdram rdram;
+    std::uint32_t miIntrReg = 0;
+    Tarq::EnhancementConfiguration enhancement;
+    Tarq::UserConfiguration userConfig;
+    Tarq::WorkloadQueue queue;
+    Tarq::State state;
+    Tarq::Interpreter interpreter;
+};
+
+class RDPFixture : public ::testing::Test, protected RDPMachine {
+public:
+    static constexpr std::uint32_t ListAddress = 0x1000;
+    static constexpr std::uint32_t RawAddress = 0x8000;
+
+protected:
     dlasm::Assembler list(std::uint32_t address = ListAddress) { return dlasm::Assembler(rdram, address); }
     dlasm::Assembler raw(std::uint32_t address = RawAddress) {
         return dlasm::Assembler(rdram, address, dlasm::Assembler::Form::Raw);
@@ -69,13 +84,6 @@ protected:
         return out;
     }
 
-    dlasm::Rdram rdram{1 << 20};
-    std::uint32_t miIntrReg = 0;
-    Tarq::EnhancementConfiguration enhancement;
-    Tarq::UserConfiguration userConfig;
-    Tarq::WorkloadQueue queue;
-    Tarq::State state{rdram.data(), std::uint32_t(rdram.size()), &miIntrReg, nullptr};
-    Tarq::Interpreter interpreter;
 };
 
 // Other mode H of each cycle type.
