@@ -184,6 +184,7 @@ void LayoutEngine::layout(ElementDocument& document) {
 }
 
 void LayoutEngine::place(ElementDocument& document) {
+    document.note_content_changed();
     std::vector<Element*> pending = {&document};
     while (!pending.empty()) {
         Element* e = pending.back();

@@ -40,6 +40,7 @@ bool paint_only(PropertyId id) {
 
 void StyleEngine::update(ElementDocument& document) {
     document.style_dirty_ = false;
+    document.note_content_changed();
     bool layout_changed = false;
     // Every rule of the default sheet and then the document's sheets, in
     // source order; the position breaks ties of specificity.
