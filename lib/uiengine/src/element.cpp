@@ -7,6 +7,7 @@
 #include "event_internal.h"
 #include "input_internal.h"
 #include "data_binding.h"
+#include "layout_internal.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"

@@ -155,7 +155,16 @@ void LayoutEngine::Engine::build_atoms(const std::vector<Element*>& run, std::ve
         if (e.is_text()) {
             e.box_.present = true;
             e.fragments_.clear();
-            e.display_text_ = display_text(e.text(), e.computed(P::TextTransform).as_keyword(), space_before);
+            // Measuring and laying out in one pass collapse the text alike.
+            Memo& m = memo(e);
+            if (m.text_known && m.space_in == space_before) {
+                space_before = m.space_out;
+            } else {
+                m.space_in = space_before;
+                e.display_text_ = display_text(e.text(), e.computed(P::TextTransform).as_keyword(), space_before);
+                m.space_out = space_before;
+                m.text_known = true;
+            }
             const FontSpec font = font_of(e);
             const auto [above, below] = strut(e);
             const std::string& t = e.display_text_;

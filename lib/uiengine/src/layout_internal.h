@@ -96,6 +96,28 @@ struct Constraint {
     bool fill_auto_margins = false;   // auto side margins take the free room
 };
 
+// What a pass resolved of one element, for the later steps of the same
+// pass: its font and line share, its used values under the last two
+// containing blocks asked for, and how its text collapsed.
+struct Memo {
+    std::uint64_t pass = 0;
+    bool font_size_known = false, font_known = false, strut_known = false;
+    float font_size = 0.0f;
+    FontSpec font;
+    std::pair<float, float> strut;
+    struct UsedEntry {
+        bool known = false;
+        float cb_width = 0.0f;
+        optional<float> cb_height;
+        Used used;
+    };
+    UsedEntry used[2];
+    int next_used = 0;
+    // The display text is the one the pass made with a space before it
+    // (`space_in`) or not; `space_out` is whether it ended in one.
+    bool text_known = false, space_in = false, space_out = false;
+};
+
 struct PendingAbsolute {
     Element* element;
     const Element* flow_parent;
@@ -109,6 +131,8 @@ struct Atom;
 struct Insets;
 
 }  // namespace layout_detail
+
+struct LayoutMemo : layout_detail::Memo {};
 
 class LayoutEngine::Engine {
 public:
@@ -124,6 +148,7 @@ private:
 
     ElementDocument& document_;
     FontEngine& fonts_;
+    std::uint64_t pass_;
     float dp_ = 1.0f;
     float viewport_width_ = 0.0f;
     float viewport_height_ = 0.0f;
@@ -131,6 +156,8 @@ private:
     std::unordered_map<const Element*, std::vector<PendingAbsolute>> absolutes_;
 
     // Values (layout_values.cpp).
+    // The element's memo for this pass, empty at its first use in it.
+    layout_detail::Memo& memo(const Element& e) const;
     std::optional<float> length(const Property& p, std::optional<float> base, float font_size) const;
     float font_size(const Element& e) const;
     FontSpec font_of(const Element& e);
