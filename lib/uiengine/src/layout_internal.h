@@ -116,6 +116,15 @@ struct Memo {
     // The display text is the one the pass made with a space before it
     // (`space_in`) or not; `space_out` is whether it ended in one.
     bool text_known = false, space_in = false, space_out = false;
+    // Of that display text: its advances, and the widths of the last
+    // pieces shaped as lines.
+    const std::vector<float>* advances = nullptr;
+    struct Piece {
+        std::size_t begin = 0, end = 0;
+        float width = -1.0f;
+    };
+    Piece pieces[2];
+    int next_piece = 0;
 };
 
 struct PendingAbsolute {
@@ -189,6 +198,9 @@ private:
                        std::optional<float> definite_h, int depth, float& extent_right, float& extent_bottom,
                        float* first_baseline = nullptr, float* last_baseline = nullptr);
     float inline_intrinsic(const std::vector<Element*>& run, bool max, float cb_width, int depth);
+    // The width of bytes [begin, end) of a text's display text shaped on
+    // their own, as a line's piece is.
+    float piece_width(Element& text, std::size_t begin, std::size_t end);
 
     // Flexbox (layout_flex.cpp).
     float layout_flex(Element& e, const Used& eu, float content_w, std::optional<float> definite_h, int depth,
