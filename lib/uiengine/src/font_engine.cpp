@@ -127,13 +127,9 @@ bool FontEngine::load_face(const std::filesystem::path& path, bool fallback, std
     face->ascender = static_cast<float>(ft->ascender);
     face->descender = static_cast<float>(-ft->descender);
     faces_.push_back(std::move(face));
-    // A new face may take characters the others lacked: nothing measured
-    // or shaped before holds.
     width_cache_.clear();
     advance_cache_.clear();
     glyph_cache_.clear();
-    width_cache_.clear();
-    advance_cache_.clear();
     return true;
 }
 

@@ -165,23 +165,37 @@ private:
         // Corners: top-left, top-right, bottom-right, bottom-left, with their
         // centres and the angle each arc starts at.
         constexpr int segments = 8;
+        // The arcs' directions, the same for every box.
+        struct Arcs {
+            float cos[4][segments + 1], sin[4][segments + 1];
+            Arcs() {
+                const float start[4] = {3.14159265f, 4.71238898f, 0.0f, 1.57079633f};
+                for (int c = 0; c < 4; ++c) {
+                    for (int k = 0; k <= segments; ++k) {
+                        const float a = start[c] + 1.57079633f * static_cast<float>(k) / segments;
+                        cos[c][k] = std::cos(a);
+                        sin[c][k] = std::sin(a);
+                    }
+                }
+            }
+        };
+        static const Arcs arcs;
         const float cx[4] = {r.left + rx[0], r.right - rx[1], r.right - rx[2], r.left + rx[3]};
         const float cy[4] = {r.top + ry[0], r.top + ry[1], r.bottom - ry[2], r.bottom - ry[3]};
-        const float start[4] = {3.14159265f, 4.71238898f, 0.0f, 1.57079633f};
         for (int c = 0; c < 4; ++c) {
             const int before = (c + 3) % 4;  // the side that ends at this corner
             const int after = c;             // the side that starts from it
             if (!round[c]) {
                 // Every point of the arc would lie here.
-                const float a = start[c] + 1.57079633f * 0.5f;
-                const PathPoint p{cx[c] + std::cos(a) * rx[c], cy[c] + std::sin(a) * ry[c], before};
+                const int k = segments / 2;
+                const PathPoint p{cx[c] + arcs.cos[c][k] * rx[c], cy[c] + arcs.sin[c][k] * ry[c], before};
                 out.push_back(p);
                 out.push_back({p.x, p.y, after});
                 continue;
             }
             for (int k = 0; k <= segments; ++k) {
-                const float a = start[c] + 1.57079633f * static_cast<float>(k) / segments;
-                const PathPoint p{cx[c] + std::cos(a) * rx[c], cy[c] + std::sin(a) * ry[c], k * 2 < segments ? before : after};
+                const PathPoint p{cx[c] + arcs.cos[c][k] * rx[c], cy[c] + arcs.sin[c][k] * ry[c],
+                                  k * 2 < segments ? before : after};
                 out.push_back(p);
                 if (k * 2 == segments) {
                     out.back().side = before;
