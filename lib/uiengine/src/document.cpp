@@ -41,11 +41,13 @@ void ElementDocument::update_layout() {
 void ElementDocument::add_style_sheet(std::shared_ptr<const StyleSheet> sheet) {
     if (!sheet) return;
     sheets_.push_back(std::move(sheet));
+    restyle_ = true;
     style_dirty_ = true;
 }
 
 void ElementDocument::set_style_sheets(std::vector<std::shared_ptr<const StyleSheet>> sheets) {
     sheets_ = std::move(sheets);
+    restyle_ = true;
     style_dirty_ = true;
 }
 

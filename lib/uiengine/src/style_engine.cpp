@@ -51,10 +51,23 @@ void StyleEngine::update(ElementDocument& document) {
     }
     std::vector<std::size_t> matched;
     std::array<const Property*, property_count> from_sheets;
-    std::vector<Element*> pending = {&document};
+    // Only subtrees under an element marked for it are computed again;
+    // the walk passes the rest by.
+    struct Step {
+        Element* element;
+        bool restyle;
+    };
+    std::vector<Step> pending = {{&document, false}};
     while (!pending.empty()) {
-        Element* e = pending.back();
+        const Step step = pending.back();
         pending.pop_back();
+        Element* e = step.element;
+        const bool restyle = step.restyle || e->restyle_;
+        e->restyle_ = false;
+        if (!restyle) {
+            for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back({it->get(), false});
+            continue;
+        }
         const Element* parent = e->parent_;
         from_sheets.fill(nullptr);
         if (!e->is_text()) {
@@ -92,7 +105,7 @@ void StyleEngine::update(ElementDocument& document) {
                 e->computed_[i] = std::move(value);
             }
         }
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back(it->get());
+        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back({it->get(), true});
     }
     if (layout_changed) document.layout_dirty_ = true;
 }

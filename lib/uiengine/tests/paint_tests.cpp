@@ -252,6 +252,10 @@ TEST(Paint, EveryChangeAfterAFrameShowsInTheNext) {
 div { font-family: Lato; font-size: 20px; }
 .on { background-color: #00ff0080; }
 #label:hover { color: #0000ff; }
+#list.on div { color: #0000ff; }
+#list:hover div { color: #00ff00; }
+#list > #label { background-color: #123456; }
+[data-mark] { opacity: 0.5; }
 </style></head><body>
 <div id="row" style="background-color: #102030; height: 30px; color: #ffffff">Row one</div>
 <div id="list" style="overflow: hidden; height: 40px; width: 300px">
@@ -280,6 +284,15 @@ div { font-family: Lato; font-size: 20px; }
         {"class", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_class("on", true); }},
         {"hover", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_pseudo_class(PseudoClass::Hover, true); }},
         {"font size", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_property("font-size", "31px"); }},
+        {"class above", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_class("on", true); }},
+        {"hover above", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_pseudo_class(PseudoClass::Hover, true); }},
+        {"attribute", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_attribute("data-mark", "1"); }},
+        {"moved", [&](Context&, ElementDocument& d, Recorder&) {
+             element(d, "list")->append_child(d.take_child(element(d, "label")));
+         }},
+        {"sheet", [&](Context&, ElementDocument& d, Recorder&) {
+             d.add_style_sheet(StyleSheet::parse("div { border-left: 3px #ffff00; }", "more.rcss"));
+         }},
         {"visibility", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_property("visibility", "hidden"); }},
         {"window size", [&](Context& c, ElementDocument&, Recorder&) { c.set_dimensions(800, 600); }},
         {"scroll", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_scroll_top(12.0f); }},
