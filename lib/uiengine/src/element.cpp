@@ -7,6 +7,7 @@
 #include "event_internal.h"
 #include "input_internal.h"
 #include "data_binding.h"
+#include "layout_internal.h"
 #include "rml_parser.h"
 #include "style_engine.h"
 #include "text_util.h"
@@ -77,6 +78,10 @@ ElementDocument* Element::owner_document() const { return document_; }
 Context* Element::context() const { return document_ != nullptr ? document_->owning_context() : nullptr; }
 
 void Element::mark_style_dirty() {
+    // What selectors match depends on an element and the ones around it
+    // alone, and values are inherited downwards: this element's subtree
+    // is all a change here can restyle.
+    restyle_ = true;
     if (document_ != nullptr) document_->style_dirty_ = true;
 }
 
@@ -110,6 +115,8 @@ Element* Element::insert_before(std::unique_ptr<Element> child, const Element* b
     auto at = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == before; });
     children_.insert(at, std::move(child));
     raw->attach(this);
+    // Under a new parent other rules may match and other values inherit.
+    raw->restyle_ = true;
     mark_layout_dirty();
     // Markup added by code binds to the data models around it.
     if (Context* owner = context(); owner != nullptr && owner->data_) owner->data_->note_inserted(*raw);

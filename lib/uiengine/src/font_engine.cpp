@@ -129,6 +129,7 @@ bool FontEngine::load_face(const std::filesystem::path& path, bool fallback, std
     faces_.push_back(std::move(face));
     width_cache_.clear();
     advance_cache_.clear();
+    glyph_cache_.clear();
     return true;
 }
 
@@ -179,14 +180,26 @@ FontMetrics FontEngine::metrics(const FontFace* face, float size) const {
             std::round(face->descender * size / face->units_per_em)};
 }
 
+namespace {
+
+// What a cache of shaped text is keyed by: the face, size and spacing,
+// then the text.
+std::string shaping_key(std::string_view text, const FontSpec& font) {
+    std::string key;
+    key.reserve(text.size() + 24);
+    key.append(reinterpret_cast<const char*>(&font.face), sizeof font.face);
+    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    key.append(reinterpret_cast<const char*>(&font.letter_spacing), sizeof font.letter_spacing);
+    key.append(text);
+    return key;
+}
+
+}  // namespace
+
 float FontEngine::shape(std::string_view text, const FontSpec& font, std::vector<ShapedGlyph>* out) {
     std::string key;
     if (out == nullptr) {
-        key.reserve(text.size() + 24);
-        key.append(reinterpret_cast<const char*>(&font.face), sizeof font.face);
-        key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
-        key.append(reinterpret_cast<const char*>(&font.letter_spacing), sizeof font.letter_spacing);
-        key.append(text);
+        key = shaping_key(text, font);
         const auto hit = width_cache_.find(key);
         if (hit != width_cache_.end()) return hit->second;
     }
@@ -251,13 +264,17 @@ float FontEngine::shape(std::string_view text, const FontSpec& font, std::vector
     return width;
 }
 
+const std::vector<ShapedGlyph>& FontEngine::shaped(std::string_view text, const FontSpec& font) {
+    std::string key = shaping_key(text, font);
+    const auto hit = glyph_cache_.find(key);
+    if (hit != glyph_cache_.end()) return hit->second;
+    std::vector<ShapedGlyph> glyphs;
+    shape(text, font, &glyphs);
+    return glyph_cache_.emplace(std::move(key), std::move(glyphs)).first->second;
+}
+
 const std::vector<float>& FontEngine::byte_advances(std::string_view text, const FontSpec& font) {
-    std::string key;
-    key.reserve(text.size() + 24);
-    key.append(reinterpret_cast<const char*>(&font.face), sizeof font.face);
-    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
-    key.append(reinterpret_cast<const char*>(&font.letter_spacing), sizeof font.letter_spacing);
-    key.append(text);
+    std::string key = shaping_key(text, font);
     const auto hit = advance_cache_.find(key);
     if (hit != advance_cache_.end()) return hit->second;
     std::vector<float> advances(text.size(), 0.0f);
@@ -314,6 +331,7 @@ const AtlasGlyph& FontEngine::glyph(GlyphAtlas& atlas, std::uint32_t glyph_id) {
         atlas.coverage.assign(static_cast<std::size_t>(atlas.width) * atlas.height, 0);
         atlas.glyphs.clear();
         for (std::uint32_t id : ids) pack(atlas, id);
+        ++atlas_repacks_;
     }
     ++atlas.version;
     return atlas.glyphs[glyph_id];

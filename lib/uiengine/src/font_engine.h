@@ -101,6 +101,8 @@ public:
     // glyphs to `out` when given. Widths are cached, so measuring a label
     // again costs a lookup.
     float shape(std::string_view text, const FontSpec& font, std::vector<ShapedGlyph>* out = nullptr);
+    // The glyphs `shape` gives for the text, cached.
+    const std::vector<ShapedGlyph>& shaped(std::string_view text, const FontSpec& font);
     // The text shaped as one run, its advances summed at the byte where
     // each glyph's cluster starts: the width of any part of it, with the
     // kerning between its words, is a sum over its bytes. Cached.
@@ -111,6 +113,8 @@ public:
     GlyphAtlas& atlas(const FontFace* face, float size);
     const AtlasGlyph& glyph(GlyphAtlas& atlas, std::uint32_t glyph_id);
     const std::vector<std::unique_ptr<GlyphAtlas>>& atlases() const { return atlases_; }
+    // Times an atlas grew and packed its glyphs anew, moving them.
+    std::uint64_t atlas_repacks() const { return atlas_repacks_; }
 
 private:
     bool pack(GlyphAtlas& atlas, std::uint32_t glyph_id);
@@ -123,6 +127,8 @@ private:
     std::vector<std::string> reported_families_;
     std::unordered_map<std::string, float> width_cache_;
     std::unordered_map<std::string, std::vector<float>> advance_cache_;
+    std::unordered_map<std::string, std::vector<ShapedGlyph>> glyph_cache_;
+    std::uint64_t atlas_repacks_ = 0;
 };
 
 // UTF-8 to code points; an invalid byte reads as U+FFFD.

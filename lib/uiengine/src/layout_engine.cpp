@@ -3,6 +3,8 @@
 // the widths its content asks for.
 #include "layout_internal.h"
 
+#include <atomic>
+
 #include "uiengine/context.h"
 #include "uiengine/log.h"
 
@@ -10,8 +12,15 @@ namespace uiengine {
 
 using namespace layout_detail;
 
+namespace {
+
+// Passes of every document in every context are told apart by this.
+std::atomic<std::uint64_t> next_pass{1};
+
+}  // namespace
+
 LayoutEngine::Engine::Engine(ElementDocument& document)
-    : document_(document), fonts_(document.owning_context()->fonts()) {
+    : document_(document), fonts_(document.owning_context()->fonts()), pass_(next_pass.fetch_add(1)) {
     const Context* c = document.owning_context();
     dp_ = c->dp_ratio();
     viewport_width_ = static_cast<float>(c->width());
@@ -184,6 +193,7 @@ void LayoutEngine::layout(ElementDocument& document) {
 }
 
 void LayoutEngine::place(ElementDocument& document) {
+    document.note_content_changed();
     std::vector<Element*> pending = {&document};
     while (!pending.empty()) {
         Element* e = pending.back();

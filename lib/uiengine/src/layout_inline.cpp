@@ -155,11 +155,23 @@ void LayoutEngine::Engine::build_atoms(const std::vector<Element*>& run, std::ve
         if (e.is_text()) {
             e.box_.present = true;
             e.fragments_.clear();
-            e.display_text_ = display_text(e.text(), e.computed(P::TextTransform).as_keyword(), space_before);
+            // Measuring and laying out in one pass collapse the text alike.
+            Memo& m = memo(e);
+            if (m.text_known && m.space_in == space_before) {
+                space_before = m.space_out;
+            } else {
+                m.space_in = space_before;
+                e.display_text_ = display_text(e.text(), e.computed(P::TextTransform).as_keyword(), space_before);
+                m.space_out = space_before;
+                m.text_known = true;
+                m.advances = nullptr;
+                for (Memo::Piece& piece : m.pieces) piece = {};
+            }
             const FontSpec font = font_of(e);
             const auto [above, below] = strut(e);
             const std::string& t = e.display_text_;
-            const std::vector<float>& advances = fonts_.byte_advances(t, font);
+            if (m.advances == nullptr) m.advances = &fonts_.byte_advances(t, font);
+            const std::vector<float>& advances = *m.advances;
             std::size_t i = 0;
             while (i < t.size()) {
                 const bool space = t[i] == ' ';
@@ -285,8 +297,7 @@ float LayoutEngine::Engine::layout_lines(Element& container, const std::vector<E
         auto close_text = [&] {
             if (open_text == nullptr) return;
             TextFragment& fr = open_text->fragments_.back();
-            fr.width = fonts_.shape(std::string_view(open_text->display_text_).substr(fr.begin, fr.end - fr.begin),
-                                    font_of(*open_text));
+            fr.width = piece_width(*open_text, fr.begin, fr.end);
             x = fr.left + fr.width;
             open_text = nullptr;
         };
@@ -404,6 +415,17 @@ float LayoutEngine::Engine::layout_lines(Element& container, const std::vector<E
         b.height = bottom - top;
     }
     return y;
+}
+
+float LayoutEngine::Engine::piece_width(Element& text, std::size_t begin, std::size_t end) {
+    Memo& m = memo(text);
+    for (const Memo::Piece& piece : m.pieces) {
+        if (piece.width >= 0.0f && piece.begin == begin && piece.end == end) return piece.width;
+    }
+    const float width = fonts_.shape(std::string_view(text.display_text_).substr(begin, end - begin), font_of(text));
+    m.pieces[m.next_piece] = {begin, end, width};
+    m.next_piece = (m.next_piece + 1) % 2;
+    return width;
 }
 
 float LayoutEngine::Engine::inline_intrinsic(const std::vector<Element*>& run, bool max, float cb_width, int depth) {

@@ -96,6 +96,37 @@ struct Constraint {
     bool fill_auto_margins = false;   // auto side margins take the free room
 };
 
+// What a pass resolved of one element, for the later steps of the same
+// pass: its font and line share, its used values under the last two
+// containing blocks asked for, and how its text collapsed.
+struct Memo {
+    std::uint64_t pass = 0;
+    bool font_size_known = false, font_known = false, strut_known = false;
+    float font_size = 0.0f;
+    FontSpec font;
+    std::pair<float, float> strut;
+    struct UsedEntry {
+        bool known = false;
+        float cb_width = 0.0f;
+        optional<float> cb_height;
+        Used used;
+    };
+    UsedEntry used[2];
+    int next_used = 0;
+    // The display text is the one the pass made with a space before it
+    // (`space_in`) or not; `space_out` is whether it ended in one.
+    bool text_known = false, space_in = false, space_out = false;
+    // Of that display text: its advances, and the widths of the last
+    // pieces shaped as lines.
+    const std::vector<float>* advances = nullptr;
+    struct Piece {
+        std::size_t begin = 0, end = 0;
+        float width = -1.0f;
+    };
+    Piece pieces[2];
+    int next_piece = 0;
+};
+
 struct PendingAbsolute {
     Element* element;
     const Element* flow_parent;
@@ -109,6 +140,8 @@ struct Atom;
 struct Insets;
 
 }  // namespace layout_detail
+
+struct LayoutMemo : layout_detail::Memo {};
 
 class LayoutEngine::Engine {
 public:
@@ -124,6 +157,7 @@ private:
 
     ElementDocument& document_;
     FontEngine& fonts_;
+    std::uint64_t pass_;
     float dp_ = 1.0f;
     float viewport_width_ = 0.0f;
     float viewport_height_ = 0.0f;
@@ -131,6 +165,8 @@ private:
     std::unordered_map<const Element*, std::vector<PendingAbsolute>> absolutes_;
 
     // Values (layout_values.cpp).
+    // The element's memo for this pass, empty at its first use in it.
+    layout_detail::Memo& memo(const Element& e) const;
     std::optional<float> length(const Property& p, std::optional<float> base, float font_size) const;
     float font_size(const Element& e) const;
     FontSpec font_of(const Element& e);
@@ -162,6 +198,9 @@ private:
                        std::optional<float> definite_h, int depth, float& extent_right, float& extent_bottom,
                        float* first_baseline = nullptr, float* last_baseline = nullptr);
     float inline_intrinsic(const std::vector<Element*>& run, bool max, float cb_width, int depth);
+    // The width of bytes [begin, end) of a text's display text shaped on
+    // their own, as a line's piece is.
+    float piece_width(Element& text, std::size_t begin, std::size_t end);
 
     // Flexbox (layout_flex.cpp).
     float layout_flex(Element& e, const Used& eu, float content_w, std::optional<float> definite_h, int depth,

@@ -22,19 +22,40 @@ optional<float> LayoutEngine::Engine::length(const Property& p, optional<float> 
     }
 }
 
+Memo& LayoutEngine::Engine::memo(const Element& e) const {
+    std::unique_ptr<LayoutMemo>& m = e.layout_memo_;
+    if (!m) m = std::make_unique<LayoutMemo>();
+    if (m->pass != pass_) {
+        static_cast<Memo&>(*m) = Memo{};
+        m->pass = pass_;
+    }
+    return *m;
+}
+
 float LayoutEngine::Engine::font_size(const Element& e) const {
+    Memo& m = memo(e);
+    if (m.font_size_known) return m.font_size;
     const Property& p = e.computed(P::FontSize);
-    if (p.unit == Unit::Percent) return sane(p.as_float() * 16.0f / 100.0f);
-    return std::max(0.0f, length(p, 16.0f, 16.0f).value_or(16.0f));
+    if (p.unit == Unit::Percent) {
+        m.font_size = sane(p.as_float() * 16.0f / 100.0f);
+    } else {
+        m.font_size = std::max(0.0f, length(p, 16.0f, 16.0f).value_or(16.0f));
+    }
+    m.font_size_known = true;
+    return m.font_size;
 }
 
 FontSpec LayoutEngine::Engine::font_of(const Element& e) {
+    Memo& m = memo(e);
+    if (m.font_known) return m.font;
     FontSpec f;
     f.size = font_size(e);
     f.face = fonts_.select(e.computed(P::FontFamily).as_string(), e.computed(P::FontWeight).as_keyword(),
                            e.computed(P::FontStyle).as_keyword() == keyword::FontItalic);
     const Property& ls = e.computed(P::LetterSpacing);
     f.letter_spacing = ls.unit == Unit::Keyword ? 0.0f : length(ls, f.size, f.size).value_or(0.0f);
+    m.font = f;
+    m.font_known = true;
     return f;
 }
 
@@ -51,18 +72,26 @@ float LayoutEngine::Engine::line_height(const Element& e, const FontSpec& f, con
 // The line share of an element's font: half the leading above its
 // ascent, half below its descent.
 std::pair<float, float> LayoutEngine::Engine::strut(const Element& e) {
+    Memo& memo_of_e = memo(e);
+    if (memo_of_e.strut_known) return memo_of_e.strut;
     const FontSpec f = font_of(e);
     const FontMetrics m = fonts_.metrics(f.face, f.size);
     // The half-leading above is floored, as browsers do, so that text
     // sits on whole pixels where they put it.
     const float height = line_height(e, f, m);
     const float above = m.ascent + std::floor((height - (m.ascent + m.descent)) / 2.0f);
-    return {above, height - above};
+    memo_of_e.strut = {above, height - above};
+    memo_of_e.strut_known = true;
+    return memo_of_e.strut;
 }
 
 Used LayoutEngine::Engine::used(const Element& e, float cb_width, optional<float> cb_height) const {
     Used u;
     if (e.is_text()) return u;
+    Memo& memo_of_e = memo(e);
+    for (const Memo::UsedEntry& entry : memo_of_e.used) {
+        if (entry.known && entry.cb_width == cb_width && entry.cb_height == cb_height) return entry.used;
+    }
     const float fs = font_size(e);
     auto len = [&](P id, optional<float> base) { return length(e.computed(id), base, fs); };
     auto nonneg = [&](P id) { return std::max(0.0f, len(id, cb_width).value_or(0.0f)); };
@@ -94,6 +123,9 @@ Used LayoutEngine::Engine::used(const Element& e, float cb_width, optional<float
     u.max_width = size(P::MaxWidth, cb_width, extra_h).value_or(infinity);
     u.max_height = size(P::MaxHeight, cb_height, extra_v).value_or(infinity);
     if (e.tag() == "img") intrinsic_image_size(e, u);
+    Memo::UsedEntry& entry = memo_of_e.used[memo_of_e.next_used];
+    memo_of_e.next_used = (memo_of_e.next_used + 1) % 2;
+    entry = {true, cb_width, cb_height, u};
     return u;
 }
 

@@ -40,6 +40,7 @@ bool paint_only(PropertyId id) {
 
 void StyleEngine::update(ElementDocument& document) {
     document.style_dirty_ = false;
+    document.note_content_changed();
     bool layout_changed = false;
     // Every rule of the default sheet and then the document's sheets, in
     // source order; the position breaks ties of specificity.
@@ -50,10 +51,23 @@ void StyleEngine::update(ElementDocument& document) {
     }
     std::vector<std::size_t> matched;
     std::array<const Property*, property_count> from_sheets;
-    std::vector<Element*> pending = {&document};
+    // Only subtrees under an element marked for it are computed again;
+    // the walk passes the rest by.
+    struct Step {
+        Element* element;
+        bool restyle;
+    };
+    std::vector<Step> pending = {{&document, false}};
     while (!pending.empty()) {
-        Element* e = pending.back();
+        const Step step = pending.back();
         pending.pop_back();
+        Element* e = step.element;
+        const bool restyle = step.restyle || e->restyle_;
+        e->restyle_ = false;
+        if (!restyle) {
+            for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back({it->get(), false});
+            continue;
+        }
         const Element* parent = e->parent_;
         from_sheets.fill(nullptr);
         if (!e->is_text()) {
@@ -91,7 +105,7 @@ void StyleEngine::update(ElementDocument& document) {
                 e->computed_[i] = std::move(value);
             }
         }
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back(it->get());
+        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) pending.push_back({it->get(), true});
     }
     if (layout_changed) document.layout_dirty_ = true;
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "aesk_testing/host_guards.h"
 #include "chromium_page.h"
@@ -281,6 +283,91 @@ TEST(Layout, HugeSizesAndDeepTreesStayBounded) {
     EXPECT_FALSE(deep->box().present);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("nested deeper"), std::string::npos) << log.lines[0];
+}
+
+// Every box and text piece of a document, in document order.
+std::vector<std::vector<float>> all_boxes(ElementDocument& document) {
+    std::vector<std::vector<float>> out;
+    std::vector<Element*> pending = {&document};
+    document.box();
+    while (!pending.empty()) {
+        Element* e = pending.back();
+        pending.pop_back();
+        const LayoutBox& b = e->laid_out_box();
+        std::vector<float> row = {b.present ? 1.0f : 0.0f, b.left, b.top, b.width, b.height, b.scroll_height};
+        for (const TextFragment& f : e->fragments()) {
+            row.insert(row.end(), {static_cast<float>(f.begin), static_cast<float>(f.end), f.left, f.baseline, f.width});
+        }
+        out.push_back(std::move(row));
+        for (auto it = e->children().rbegin(); it != e->children().rend(); ++it) pending.push_back(it->get());
+    }
+    return out;
+}
+
+// After a layout, each change must show in the next one: the boxes are
+// those of a context that was changed before its first layout.
+TEST(Layout, EveryChangeAfterALayoutShowsInTheNext) {
+    const char* rml = R"(<rml><head><style>
+body { font-family: Lato; font-size: 20dp; }
+.list { display: flex; flex-direction: column; row-gap: 4dp; width: 50%; }
+.row { display: flex; flex-direction: row; align-items: center; padding: 8dp; }
+.name { flex: 1 1 auto; }
+.value { width: 120dp; text-align: right; }
+.wide { padding-left: 40px; }
+</style></head><body>
+<div id="list" class="list">
+ <div id="first" class="row"><div id="name" class="name">Option one</div><div class="value">On</div></div>
+ <div class="row"><div class="name">Second option, a longer one that has to wrap somewhere</div><div class="value">Off</div></div>
+ <p id="inline">Plain <span id="span">inline</span> words</p>
+</div>
+</body></rml>)";
+    auto element = [](ElementDocument& d, const char* id) {
+        Element* e = d.get_element_by_id(id);
+        EXPECT_NE(e, nullptr) << id;
+        return e;
+    };
+    using Change = std::function<void(Context&, ElementDocument&)>;
+    const struct Case {
+        const char* name;
+        Change change;
+        bool late_fallback = false;
+    } cases[] = {
+        {"text", [&](Context&, ElementDocument& d) { element(d, "name")->child(0)->set_text("Option one, renamed at length"); }},
+        {"width", [&](Context&, ElementDocument& d) { element(d, "list")->set_property("width", "300px"); }},
+        {"class", [&](Context&, ElementDocument& d) { element(d, "first")->set_class("wide", true); }},
+        {"font size", [&](Context&, ElementDocument& d) { element(d, "span")->set_property("font-size", "40px"); }},
+        {"letter spacing", [&](Context&, ElementDocument& d) { element(d, "list")->set_property("letter-spacing", "3px"); }},
+        {"text transform", [&](Context&, ElementDocument& d) { element(d, "inline")->set_property("text-transform", "uppercase"); }},
+        {"window size", [&](Context& c, ElementDocument&) { c.set_dimensions(1280, 720); }},
+        {"display", [&](Context&, ElementDocument& d) { element(d, "first")->set_property("display", "none"); }},
+        {"added", [&](Context&, ElementDocument& d) { element(d, "list")->set_inner_rml("<div class=\"row\">New row</div>"); }},
+        {"fallback face", [&](Context& c, ElementDocument& d) {
+             element(d, "name")->child(0)->set_text("Option \xE2\x98\xBA");
+             ASSERT_TRUE(c.load_font_face(assets + "/DejaVuSans.ttf", true));
+         }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto make = [&](Context& context) {
+            EXPECT_TRUE(context.load_font_face(assets + "/LatoLatin-Regular.ttf"));
+            if (!test.late_fallback) EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true));
+            return context.load_document_from_memory(rml, "change.rml");
+        };
+        LogCapture quiet;
+        Context laid_out("main", 1920, 1080);
+        ElementDocument* doc = make(laid_out);
+        ASSERT_NE(doc, nullptr);
+        if (test.late_fallback) element(*doc, "name")->child(0)->set_text("Option \xE2\x98\xBA");
+        const auto before = all_boxes(*doc);
+        test.change(laid_out, *doc);
+        const auto after = all_boxes(*doc);
+        Context reference("main", 1920, 1080);
+        ElementDocument* reference_doc = make(reference);
+        ASSERT_NE(reference_doc, nullptr);
+        test.change(reference, *reference_doc);
+        EXPECT_EQ(after, all_boxes(*reference_doc));
+        EXPECT_NE(after, before);
+    }
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/render_interface.h"
 #include "uiengine/style_sheet.h"
@@ -15,6 +20,7 @@
 namespace {
 
 using namespace uiengine;
+using uiengine_tests::LogCapture;
 
 const std::string assets = UIENGINE_TEST_ASSETS;
 
@@ -34,6 +40,17 @@ public:
     std::vector<Draw> draws;
     int generated = 0;
     int released = 0;
+    // Sources whose load succeeds, and what each handle given out stands
+    // for ("atlas" or the source), while it is not released.
+    std::set<std::string, std::less<>> loadable;
+    std::map<TextureHandle, std::string> live;
+    // Alpha of each generated texture, by handle.
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> alpha;
+    };
+    std::map<TextureHandle, Pixels> generated_pixels;
+    TextureHandle next_loaded = 1000;
 
     void render_geometry(const Vertex* v, int nv, const std::uint32_t* idx, int ni, TextureHandle texture, float,
                          float) override {
@@ -44,12 +61,26 @@ public:
     }
     void enable_scissor_region(bool enable) override { scissor_on_ = enable; }
     void set_scissor_region(int x, int y, int w, int h) override { scissor_ = {x, y, w, h}; }
-    bool load_texture(TextureHandle&, int&, int&, std::string_view) override { return false; }
-    bool generate_texture(TextureHandle& handle, const std::uint8_t*, int, int) override {
-        handle = 2 + static_cast<TextureHandle>(generated++);
+    bool load_texture(TextureHandle& handle, int& width, int& height, std::string_view source) override {
+        if (loadable.count(source) == 0) return false;
+        handle = next_loaded++;
+        width = height = 16;
+        live[handle] = std::string(source);
         return true;
     }
-    void release_texture(TextureHandle) override { ++released; }
+    bool generate_texture(TextureHandle& handle, const std::uint8_t* rgba, int width, int height) override {
+        handle = 2 + static_cast<TextureHandle>(generated++);
+        live[handle] = "atlas";
+        Pixels& p = generated_pixels[handle];
+        p.width = width;
+        p.height = height;
+        for (int i = 0; i < width * height; ++i) p.alpha.push_back(rgba[i * 4 + 3]);
+        return true;
+    }
+    void release_texture(TextureHandle handle) override {
+        ++released;
+        live.erase(handle);
+    }
     void set_transform(const float*) override {}
 
 private:
@@ -153,6 +184,165 @@ TEST(Paint, TextUsesTheAtlasAndStopsUploadingOnceWarm) {
     EXPECT_EQ(doc->layout_passes(), 1u);
     context.release_textures(recoloured);
     EXPECT_EQ(recoloured.released, 2);
+}
+
+// What a draw shows, with its texture named by what it holds, so that the
+// draws of two contexts compare. Glyphs sit where their atlas packed them,
+// which differs between contexts: they compare by the coverage each quad
+// shows instead of by texture coordinates.
+struct Shown {
+    std::vector<std::array<float, 4>> positions;  // x, y, u, v (u, v 0 for glyphs)
+    std::vector<std::uint8_t> glyphs;
+    std::vector<std::array<int, 4>> colours;
+    std::vector<std::uint32_t> indices;
+    std::string texture;
+    std::optional<std::array<int, 4>> scissor;
+    bool operator==(const Shown&) const = default;
+};
+
+// Failures name each draw by its texture, size and first vertex.
+void PrintTo(const Shown& s, std::ostream* out) {
+    *out << s.texture << " " << s.positions.size() << "v";
+    if (!s.positions.empty()) {
+        *out << " at " << s.positions[0][0] << "," << s.positions[0][1] << " rgba " << s.colours[0][0] << ","
+             << s.colours[0][1] << "," << s.colours[0][2] << "," << s.colours[0][3];
+    }
+    if (s.scissor) *out << " scissor " << (*s.scissor)[0] << "," << (*s.scissor)[1];
+}
+
+std::vector<Shown> shown(const Recorder& recorder) {
+    std::vector<Shown> out;
+    for (const Draw& d : recorder.draws) {
+        Shown s;
+        for (const Vertex& v : d.vertices) {
+            s.positions.push_back({v.x, v.y, v.u, v.v});
+            s.colours.push_back({v.red, v.green, v.blue, v.alpha});
+        }
+        s.indices = d.indices;
+        const auto pixels = recorder.generated_pixels.find(d.texture);
+        if (pixels != recorder.generated_pixels.end()) {
+            const Recorder::Pixels& p = pixels->second;
+            for (std::size_t q = 0; q + 3 < d.vertices.size(); q += 4) {
+                const int x0 = static_cast<int>(std::lround(d.vertices[q].u * p.width));
+                const int y0 = static_cast<int>(std::lround(d.vertices[q].v * p.height));
+                const int x1 = static_cast<int>(std::lround(d.vertices[q + 2].u * p.width));
+                const int y1 = static_cast<int>(std::lround(d.vertices[q + 2].v * p.height));
+                for (int y = y0; y < y1; ++y) {
+                    for (int x = x0; x < x1; ++x) s.glyphs.push_back(p.alpha[static_cast<std::size_t>(y) * p.width + x]);
+                }
+            }
+            for (auto& position : s.positions) position[2] = position[3] = 0.0f;
+        }
+        const auto it = recorder.live.find(d.texture);
+        s.texture = d.texture == white_texture         ? "white"
+                    : d.texture == transparent_texture ? "transparent"
+                    : it != recorder.live.end()        ? it->second
+                                                       : "released";
+        s.scissor = d.scissor;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// After a first frame, each change must show in the next: its draws are
+// those of a context that starts out changed. Nothing drawn may use a
+// texture that was given back.
+TEST(Paint, EveryChangeAfterAFrameShowsInTheNext) {
+    const char* rml = R"(<rml><head><style>
+div { font-family: Lato; font-size: 20px; }
+.on { background-color: #00ff0080; }
+#label:hover { color: #0000ff; }
+#list.on div { color: #0000ff; }
+#list:hover div { color: #00ff00; }
+#list > #label { background-color: #123456; }
+[data-mark] { opacity: 0.5; }
+</style></head><body>
+<div id="row" style="background-color: #102030; height: 30px; color: #ffffff">Row one</div>
+<div id="list" style="overflow: hidden; height: 40px; width: 300px">
+ <div style="height: 30px; background-color: #400000">First</div>
+ <div style="height: 30px; background-color: #500000">Second</div>
+</div>
+<div id="label" style="border-bottom: 2px #ff00ff">Smile &#x263A;</div>
+<img id="picture" src="tex:a" style="width: 20px; height: 20px"/>
+</body></rml>)";
+    using Change = std::function<void(Context&, ElementDocument&, Recorder&)>;
+    auto element = [](ElementDocument& d, const char* id) {
+        Element* e = d.get_element_by_id(id);
+        EXPECT_NE(e, nullptr) << id;
+        return e;
+    };
+    const struct Case {
+        const char* name;
+        Change change;
+        bool visible = true;         // the picture differs from the first
+        bool late_fallback = false;  // the fallback face loads as the change
+    } cases[] = {
+        {"text", [&](Context&, ElementDocument& d, Recorder&) { element(d, "row")->child(0)->set_text("Row two, longer"); }},
+        {"colour", [&](Context&, ElementDocument& d, Recorder&) { element(d, "row")->set_property("color", "#ff8000"); }},
+        {"background", [&](Context&, ElementDocument& d, Recorder&) { element(d, "row")->set_property("background-color", "#ffffff"); }},
+        {"opacity", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_property("opacity", "0.25"); }},
+        {"class", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_class("on", true); }},
+        {"hover", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_pseudo_class(PseudoClass::Hover, true); }},
+        {"font size", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_property("font-size", "31px"); }},
+        {"class above", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_class("on", true); }},
+        {"hover above", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_pseudo_class(PseudoClass::Hover, true); }},
+        {"attribute", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_attribute("data-mark", "1"); }},
+        {"moved", [&](Context&, ElementDocument& d, Recorder&) {
+             element(d, "list")->append_child(d.take_child(element(d, "label")));
+         }},
+        {"sheet", [&](Context&, ElementDocument& d, Recorder&) {
+             d.add_style_sheet(StyleSheet::parse("div { border-left: 3px #ffff00; }", "more.rcss"));
+         }},
+        {"visibility", [&](Context&, ElementDocument& d, Recorder&) { element(d, "label")->set_property("visibility", "hidden"); }},
+        {"window size", [&](Context& c, ElementDocument&, Recorder&) { c.set_dimensions(800, 600); }},
+        {"scroll", [&](Context&, ElementDocument& d, Recorder&) { element(d, "list")->set_scroll_top(12.0f); }},
+        {"removed", [&](Context&, ElementDocument& d, Recorder&) { d.remove_child(element(d, "row")); }},
+        {"added", [&](Context&, ElementDocument& d, Recorder&) { d.set_inner_rml("<div>New</div>" + d.inner_rml()); }},
+        {"image source", [&](Context&, ElementDocument& d, Recorder&) { element(d, "picture")->set_attribute("src", "tex:b"); }},
+        {"image released", [&](Context& c, ElementDocument&, Recorder& r) { c.release_image(r, "tex:a"); }, false},
+        {"image released for good", [&](Context& c, ElementDocument&, Recorder& r) {
+             c.release_image(r, "tex:a");
+             r.loadable.erase("tex:a");
+         }},
+        {"fallback face", [&](Context& c, ElementDocument&, Recorder&) {
+             ASSERT_TRUE(c.load_font_face(assets + "/DejaVuSans.ttf", true));
+         }, true, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Images that cannot be loaded say so; that is not looked at here.
+        LogCapture quiet;
+        auto make = [&](Context& context, Recorder& recorder) {
+            recorder.loadable = {"tex:a", "tex:b"};
+            EXPECT_TRUE(context.load_font_face(assets + "/LatoLatin-Regular.ttf"));
+            if (!test.late_fallback) EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true));
+            ElementDocument* d = context.load_document_from_memory(rml, "change.rml");
+            EXPECT_NE(d, nullptr);
+            return d;
+        };
+        // Drawn, changed, drawn again.
+        Context cached("main", 1280, 720);
+        Recorder cached_recorder;
+        ElementDocument* cached_doc = make(cached, cached_recorder);
+        ASSERT_NE(cached_doc, nullptr);
+        cached.render(cached_recorder);
+        const std::vector<Shown> before = shown(cached_recorder);
+        test.change(cached, *cached_doc, cached_recorder);
+        cached_recorder.draws.clear();
+        cached.render(cached_recorder);
+        const std::vector<Shown> after = shown(cached_recorder);
+        // Changed before its first frame: nothing drawn before to keep.
+        Context reference("main", 1280, 720);
+        Recorder reference_recorder;
+        ElementDocument* reference_doc = make(reference, reference_recorder);
+        ASSERT_NE(reference_doc, nullptr);
+        test.change(reference, *reference_doc, reference_recorder);
+        reference.render(reference_recorder);
+
+        EXPECT_EQ(after, shown(reference_recorder));
+        if (test.visible) EXPECT_NE(after, before);
+        for (const Shown& s : after) EXPECT_NE(s.texture, "released");
+    }
 }
 
 }  // namespace

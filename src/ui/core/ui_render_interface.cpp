@@ -67,6 +67,8 @@ struct UploadBuffer {
     std::uint32_t used = 0;
     std::uint8_t* mapped = nullptr;
     std::uint32_t usage = RenderBufferFlag::NONE;
+    // All the frame asked for, in this buffer and those it outgrew.
+    std::uint64_t frame_bytes = 0;
 };
 
 struct TextureEntry {
@@ -111,6 +113,9 @@ private:
     void insert_texture(uiengine::TextureHandle handle, std::unique_ptr<RenderTexture> texture);
     void run_copy_list();
     bool reserve(UploadBuffer& upload, std::uint64_t bytes);
+    // Replaces the buffer by one half as large again as `needed`; the old
+    // one is retired.
+    bool grow(UploadBuffer& upload, std::uint64_t needed);
     std::unique_ptr<RenderBuffer> create_upload_buffer(std::uint64_t size, std::uint32_t usage);
     std::uint32_t max_texture_side() const;
     void build_frame_targets(int width, int height);
@@ -361,7 +366,13 @@ void RmlRenderInterface_Tarq_impl::start(RenderCommandList* command_list, int wi
 
     for (UploadBuffer* upload : {&vertex_upload_, &index_upload_}) {
         upload->used = 0;
-        upload->mapped = static_cast<std::uint8_t*>(upload->buffer->map());
+        // A frame that outgrew the buffer sizes it for the whole of the
+        // next one: growing draw by draw alone leaves it short of a
+        // frame's worth for several frames.
+        if (upload->frame_bytes <= upload->size || !grow(*upload, upload->frame_bytes)) {
+            upload->mapped = static_cast<std::uint8_t*>(upload->buffer->map());
+        }
+        upload->frame_bytes = 0;
     }
     if (msaa) {
         const RenderTextureBarrier to_color = {msaa_target_.get(), RenderTextureLayout::COLOR_WRITE};
@@ -372,15 +383,19 @@ void RmlRenderInterface_Tarq_impl::start(RenderCommandList* command_list, int wi
 }
 
 bool RmlRenderInterface_Tarq_impl::reserve(UploadBuffer& upload, std::uint64_t bytes) {
-    if (upload.used + bytes <= upload.size) return true;
-    const std::uint64_t needed = upload.used + bytes;
+    if (upload.used + bytes > upload.size && !grow(upload, upload.used + bytes)) return false;
+    upload.frame_bytes += bytes;
+    return true;
+}
+
+bool RmlRenderInterface_Tarq_impl::grow(UploadBuffer& upload, std::uint64_t needed) {
     const std::uint64_t grown = needed + needed / 2;
     if (grown > largest_geometry_buffer) return false;
     std::unique_ptr<RenderBuffer> buffer = create_upload_buffer(grown, upload.usage);
     auto* mapped = buffer != nullptr ? static_cast<std::uint8_t*>(buffer->map()) : nullptr;
     if (mapped == nullptr) return false;
     // Earlier draws of this frame still read the old one.
-    upload.buffer->unmap();
+    if (upload.mapped != nullptr) upload.buffer->unmap();
     retired_buffers_.push_back(std::move(upload.buffer));
     upload.buffer = std::move(buffer);
     upload.mapped = mapped;

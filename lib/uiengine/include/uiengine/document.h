@@ -45,11 +45,16 @@ public:
     void update_layout();
     // Full layout passes since the document was made.
     std::uint64_t layout_passes() const { return layout_passes_; }
+    // Changes whenever styles are computed, boxes laid out or placed: what
+    // was painted from an earlier version may differ. Unique across
+    // documents, so a version is never mistaken for another document's.
+    std::uint64_t content_version() const { return content_version_; }
 
 private:
     friend class Element;
     friend class Context;
     friend class StyleEngine;
+    friend class LayoutEngine;
 
     Context* context_;
     std::string title_;
@@ -59,6 +64,8 @@ private:
     bool layout_dirty_ = true;
     bool positions_dirty_ = false;
     std::uint64_t layout_passes_ = 0;
+    std::uint64_t content_version_;
+    void note_content_changed();
 };
 
 }  // namespace uiengine

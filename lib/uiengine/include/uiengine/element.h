@@ -22,6 +22,7 @@ class ElementDocument;
 class Event;
 class EventListener;
 struct ElementListeners;
+struct LayoutMemo;
 
 // What a weak handle holds: the element while it lives, null after.
 struct ElementAnchor {
@@ -260,6 +261,12 @@ private:
     DataBindings* data_bindings_ = nullptr;
     // Once data binding has looked at this element.
     bool data_walked_ = false;
+    // Whether this element and everything under it wait for their styles
+    // to be computed again; all of it does until the first update.
+    bool restyle_ = true;
+    // What the layout pass under way has worked out of this element's
+    // values; stale once another pass starts.
+    mutable std::unique_ptr<LayoutMemo> layout_memo_;
 };
 
 // Builds the element of a registered tag; tags without a factory get a

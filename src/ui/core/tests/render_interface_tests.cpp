@@ -319,6 +319,36 @@ TEST_F(UiRenderInterface, AMebibyteOfVerticesGrowsTheBufferWhileEarlierDrawsKeep
     EXPECT_TRUE(near(pixel(12, 12), green, 0));
 }
 
+// Grown draw by draw, buffers would still fall short of a frame's worth for
+// frames on end; a frame that outgrew them sizes them for the next.
+TEST_F(UiRenderInterface, AFrameThatOutgrewTheBuffersSizesThemForTheNext) {
+    makeUi();
+    const Rgba green = {0, 255, 0, 255};
+    // 16 quads a draw, the first a square at (0, 0), the others empty.
+    std::vector<Vertex> vertices(64, vertex(0, 0, green));
+    vertices[1] = vertex(4, 0, green);
+    vertices[2] = vertex(4, 4, green);
+    vertices[3] = vertex(0, 4, green);
+    std::vector<uint32_t> indices;
+    for (uint32_t q = 0; q < 16; ++q) indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+    constexpr int draws = 300;
+    auto drawAll = [&](uiengine::RenderInterface &r) {
+        for (int i = 0; i < draws; ++i) {
+            r.render_geometry(vertices.data(), int(vertices.size()), indices.data(), int(indices.size()),
+                              uiengine::white_texture, 0, 0);
+        }
+    };
+    frame({0, 0, 0, 255}, drawAll);
+    frame({0, 0, 0, 255}, drawAll);
+    const auto warm = ui->stats();
+    EXPECT_GE(warm.vertex_buffer_size, draws * vertices.size() * sizeof(Vertex));
+    EXPECT_GE(warm.index_buffer_size, draws * indices.size() * sizeof(uint32_t));
+    for (int i = 0; i < 3; ++i) frame({0, 0, 0, 255}, drawAll);
+    EXPECT_EQ(ui->stats().buffer_regrowths, warm.buffer_regrowths);
+    EXPECT_TRUE(near(pixel(2, 2), green, 0));
+    EXPECT_TRUE(near(pixel(6, 6), {0, 0, 0, 255}, 0));
+}
+
 TEST_F(UiRenderInterface, StagingRowsAreAlignedTo256Bytes) {
     EXPECT_EQ(vantorui::staging_row_pitch(300), 1280u);
     EXPECT_EQ(vantorui::staging_row_pitch(64), 256u);
