@@ -219,7 +219,7 @@ TEST_F(UiHost, TheDrawnDocumentMatchesTheCpuRasteriserAndTransparentAreasKeepThe
                           "<div style=\"position: absolute; left: 10px; top: 8px; width: 80px; height: 40px; "
                           "background-color: #c03060; border: 3px #ffffff;\"/>"
                           "<div style=\"position: absolute; left: 60px; top: 30px; width: 70px; height: 44px; "
-                          "background-color: rgba(20, 200, 90, 128);\"/>"
+                          "background-color: rgba(20, 200, 90, 0.5);\"/>"
                           "<div style=\"position: absolute; left: 100px; top: 4px; width: 50px; height: 20px; "
                           "background-color: #203040; opacity: 0.5;\"/>"
                           "</body></rml>";
@@ -385,7 +385,8 @@ TEST_F(UiHost, ModThreadsShowingHidingAndAskingRunBesideTheFrames) {
         while (mods_running.load() > 0) frame();
     });
     int asked = 0;
-    while (mods_running.load() > 0) {
+    // At least once, however soon the mods are done.
+    do {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.x = asked % 64;
@@ -394,7 +395,7 @@ TEST_F(UiHost, ModThreadsShowingHidingAndAskingRunBesideTheFrames) {
         asked += vantorui::is_context_capturing_input() ? 1 : 0;
         asked += vantorui::is_context_shown(first) ? 1 : 0;
         std::this_thread::yield();
-    }
+    } while (mods_running.load() > 0);
     mod_a.join();
     mod_b.join();
     shower.join();
