@@ -61,23 +61,10 @@ protected:
         tollan64::set_debug_enabled(false);
         menus.with_config_menu = true;
         // What the program's sheets give its controls; the documents link it.
-        std::ofstream(folder / "vantor.rcss") << "button, select, input { tab-index: auto; focus: auto; }";
-        shell.sheet = folder / "vantor.rcss";
+        shell.sheet = InputMenu::sheet(folder.path());
         init();
-        std::ofstream(folder / "menu.rml")
-            << "<rml><head><link type=\"text/rcss\" href=\"vantor.rcss\"/></head><body><div id=\"window\" style=\"width: 100%; height: 100%\">"
-               "<button id=\"first\" style=\"display: block; width: 20px; height: 10px\">A</button>"
-               "<button id=\"second\" style=\"display: block; width: 20px; height: 10px\">B</button>"
-               "</div></body></rml>";
-        menu = vantorui::create_context_from_file(folder / "menu.rml");
         ASSERT_TRUE(vantor::begin_game("test"));
-        vantorui::show_context(menu);
-        std::lock_guard lock(vantorui::ui_mutex());
-        document = menu.get_document();
-        document->add_event_listener("keydown", [this](uiengine::Event& event) {
-            keys.push_back(uiengine::Key(event.get_int("key_identifier")));
-        }, true);
-        document->add_event_listener("mousemove", [this](uiengine::Event&) { ++moves; }, true);
+        input_menu.show(folder.path());
     }
 
     void TearDown() override {
@@ -91,31 +78,19 @@ protected:
         frame();
     }
 
-    int count(uiengine::Key key) const { return int(std::count(keys.begin(), keys.end(), key)); }
-
-    uiengine::Element* focused() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return vantorui::main_context()->input().focus_leaf(*document);
-    }
-
-    bool window_mouse_active() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return document->get_element_by_id("window")->has_attribute("mouse-active");
-    }
-
-    void focus(const char* id) {
-        std::lock_guard lock(vantorui::ui_mutex());
-        vantorui::main_context()->input().focus_element(document->get_element_by_id(id));
-    }
+    int count(uiengine::Key key) const { return input_menu.count(key); }
+    uiengine::Element* focused() { return input_menu.focused(); }
+    void focus(const char* id) { input_menu.focus(id); }
 
     void bind(unsigned input, unsigned slot, std::uint32_t type, int id) { shell.bindings[input][slot] = {type, id}; }
 
     aesk_testing::TempFolder folder{"ui-input"};
     Clock::time_point clock = Clock::time_point() + std::chrono::hours(1);
-    vantorui::ContextId menu;
-    uiengine::ElementDocument* document = nullptr;
-    std::vector<uiengine::Key> keys;
-    int moves = 0;
+    InputMenu input_menu;
+    vantorui::ContextId& menu = input_menu.id;
+    uiengine::ElementDocument*& document = input_menu.document;
+    std::vector<uiengine::Key>& keys = input_menu.keys;
+    int& moves = input_menu.moves;
 };
 
 TEST_F(UiInput, AnAxisBindingIsNoButtonOfTheSameNumber) {

@@ -91,22 +91,8 @@ protected:
         tollan64::set_debug_enabled(false);
         menus.with_config_menu = true;
         init();
-        std::ofstream(folder / "vantor.rcss") << "button, select, input { tab-index: auto; focus: auto; }";
-        std::ofstream(folder / "menu.rml")
-            << "<rml><head><link type=\"text/rcss\" href=\"vantor.rcss\"/></head><body><div id=\"window\" style=\"width: 100%; height: 100%\">"
-               "<button id=\"first\" style=\"display: block; width: 20px; height: 10px\">A</button>"
-               "<button id=\"second\" style=\"display: block; width: 20px; height: 10px\">B</button>"
-               "</div></body></rml>";
-        menu = vantorui::create_context_from_file(folder / "menu.rml");
         ASSERT_TRUE(vantor::begin_game("test"));
-        vantorui::show_context(menu);
-        {
-            std::lock_guard lock(vantorui::ui_mutex());
-            document = menu.get_document();
-            document->add_event_listener("keydown", [this](uiengine::Event& event) {
-                keys.push_back(uiengine::Key(event.get_int("key_identifier")));
-            }, true);
-        }
+        input_menu.show(folder.path());
         // The keys go to the window, and the pointer starts at its corner,
         // where the mode's distance is measured from.
         ASSERT_TRUE(aesk_testing::wait_until([&] {
@@ -200,22 +186,10 @@ protected:
         return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
     }
 
-    int count(uiengine::Key k) const { return int(std::count(keys.begin(), keys.end(), k)); }
-
-    uiengine::Element* focused() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return vantorui::main_context()->input().focus_leaf(*document);
-    }
-
-    bool window_mouse_active() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return document->get_element_by_id("window")->has_attribute("mouse-active");
-    }
-
-    void focus(const char* id) {
-        std::lock_guard lock(vantorui::ui_mutex());
-        vantorui::main_context()->input().focus_element(document->get_element_by_id(id));
-    }
+    int count(uiengine::Key key) const { return input_menu.count(key); }
+    uiengine::Element* focused() { return input_menu.focused(); }
+    bool window_mouse_active() { return input_menu.mouse_active(); }
+    void focus(const char* id) { input_menu.focus(id); }
 
     static void bind(unsigned input, std::size_t slot, int button) {
         tollan64::set_input_binding(input, slot, InputDevice::Controller,
@@ -228,9 +202,8 @@ protected:
     std::vector<std::unique_ptr<input_testing::VirtualController>> pads_;
     aesk_testing::TempFolder folder{"ui-pump-input"};
     Clock::time_point clock = Clock::time_point() + std::chrono::hours(1);
-    vantorui::ContextId menu;
-    uiengine::ElementDocument* document = nullptr;
-    std::vector<uiengine::Key> keys;
+    InputMenu input_menu;
+    std::vector<uiengine::Key>& keys = input_menu.keys;
 };
 
 TEST_F(PumpedInput, The100PixelRuleSwitchesBetweenKeyboardAndMouseMode) {
