@@ -137,6 +137,8 @@ public:
 
     void hide_all_contexts() override { vantorui::hide_all_contexts(); }
 
+    void contents_changed() override { request_ui_frame(); }
+
     // Only fatal errors come here, and the program ends after them: the box
     // is shown at once, whichever thread raises it.
     void message_box(const char* text) override { show_error_box(text); }
@@ -186,6 +188,10 @@ UiState::~UiState() = default;
 
 UiState* ui_state() {
     return current_state;
+}
+
+void request_ui_frame() {
+    Tarq::requestRepaint();
 }
 
 std::recursive_mutex& ui_mutex() {
@@ -253,6 +259,7 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
         current_state = state.release();
         delete previous;
     }
+    request_ui_frame();
     set_ui_context_host(&context_host());
 
     load_style_sheet(shell.asset_path("vantor.rcss"));
@@ -293,7 +300,7 @@ void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer*
     // is drawn.
     const std::vector<ContextId> routed = shown_ids();
     auto hold = std::make_unique<ContextFrameHold>(routed);
-    run_input_phase(*state, menu_open);
+    if (run_input_phase(*state, menu_open)) request_ui_frame();
     const std::vector<ContextId> drawn = shown_ids();
     if (drawn.empty()) return;
     if (drawn != routed) {
@@ -339,6 +346,7 @@ void show_context(ContextId id) {
     UiLock lock;
     UiState* state = current_state;
     if (state == nullptr) return;
+    request_ui_frame();
     if (in_list(*state, id)) message_box("Attemped to show the same context twice");
     uiengine::ElementDocument* document = id.get_document();
     state->shown_contexts.push_back({id, document});
@@ -363,6 +371,7 @@ void hide_context(ContextId id) {
     const auto kept = std::remove_if(shown.begin(), shown.end(), [&](const ShownContext& entry) { return entry.id == id; });
     const bool removed = kept != shown.end();
     shown.erase(kept, shown.end());
+    request_ui_frame();
     if (!removed) message_box("Attemped to hide a context that isn't shown");
     set_document_shown(id.get_document(), false);
 }
@@ -378,6 +387,7 @@ void hide_all_contexts() {
     UiState* state = current_state;
     if (state == nullptr) return;
     for (const ShownContext& entry : state->shown_contexts) set_document_shown(entry.document, false);
+    if (!state->shown_contexts.empty()) request_ui_frame();
     state->shown_contexts.clear();
 }
 
@@ -421,6 +431,7 @@ uiengine::ElementDocument* create_empty_document() {
 
 void queue_event(const SDL_Event& event) {
     event_queue().enqueue(event);
+    request_ui_frame();
 }
 
 bool take_queued_event(SDL_Event& event) {
@@ -457,10 +468,12 @@ void show_pending_message_boxes() {
 
 void queue_image_from_bytes(const std::string& name, std::vector<std::uint8_t> bytes) {
     image_queue().enqueue({name, std::move(bytes), 0, 0, false});
+    request_ui_frame();
 }
 
 void queue_image_from_pixels(const std::string& name, std::vector<std::uint8_t> pixels, int width, int height) {
     image_queue().enqueue({name, std::move(pixels), width, height, true});
+    request_ui_frame();
 }
 
 bool release_image(const std::string& name) {
@@ -470,6 +483,8 @@ bool release_image(const std::string& name) {
     if (render == nullptr) return false;
     uiengine::Context& context = *current_state->context;
     std::lock_guard engine(context);
+    // The next frame loads the name again, whether or not it had a texture.
+    request_ui_frame();
     return context.release_image(*render, name);
 }
 

@@ -56,8 +56,15 @@ struct UiState {
 UiState* ui_state();
 
 // The frame's input phase: drains the event queue and routes every event,
-// repeats the held navigation key, keeps the input mode and the focus.
-void run_input_phase(UiState& state, bool menu_open);
+// repeats the held navigation key, keeps the input mode and the focus. True
+// when the next frame must run it again though no event comes: a held key
+// repeats, or a binding scan waits for its input.
+bool run_input_phase(UiState& state, bool menu_open);
+
+// What the UI draws changed, or goes on changing by itself: the renderer
+// presents its next frame even when the game's picture is the one on
+// screen, and the draw hook runs. Any thread.
+void request_ui_frame();
 
 // The clock the key repeat reads; tests set their own (null: the steady
 // clock).

@@ -299,7 +299,7 @@ void UiState::update_focus(bool mouse, bool non_mouse) {
     if (mode_changed && tabbable(remembered_focus.get())) input.focus_element(remembered_focus.get());
 }
 
-void run_input_phase(UiState& state, bool menu_open) {
+bool run_input_phase(UiState& state, bool menu_open) {
     PhaseFlags flags;
     SDL_Event event;
     while (take_queued_event(event)) route(state, event, menu_open, flags);
@@ -314,6 +314,7 @@ void run_input_phase(UiState& state, bool menu_open) {
     if (const std::uint64_t scanned = ui_shell().take_scanned_input(); scanned != 0) menus.finish_input_binding_scan(scanned);
     state.update_input_mode(flags.mouse_seen, flags.non_mouse_seen);
     state.update_focus(flags.mouse_seen, flags.non_mouse_seen);
+    return held_nav_key != 0 || ui_shell().input_scan_running();
 }
 
 void refresh_input_mode() {
@@ -322,6 +323,7 @@ void refresh_input_mode() {
     if (state == nullptr) return;
     state->update_input_mode(true, false);
     state->update_focus(true, false);
+    request_ui_frame();
 }
 
 }  // namespace vantorui

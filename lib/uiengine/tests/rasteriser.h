@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "reference_tools.h"
 #include "uiengine/render_interface.h"
@@ -17,6 +18,9 @@ class Rasteriser final : public uiengine::RenderInterface {
 public:
     // A canvas of `width` × `height` filled with `background` (RGBA).
     Rasteriser(int width, int height, std::uint32_t background = 0xffffffffu);
+    // A canvas holding `background`, drawn over as it is (an opaque picture
+    // such as a screenshot of what the document lies over).
+    explicit Rasteriser(Image background) : canvas_(std::move(background)) {}
 
     // Images `load_texture` can find by source name.
     void add_source(std::string name, Image image) { sources_[std::move(name)] = std::move(image); }

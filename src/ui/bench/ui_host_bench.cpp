@@ -1,8 +1,8 @@
 // The UI host's costs on the device the tests use (lavapipe here): the draw
 // hook's CPU time with nothing shown and with a long document (recorded,
 // not submitted, so the GPU is left out), the main thread's wait for the UI
-// mutex while frames draw, buffer regrowths once warm, and the frame that
-// uploads fifty thumbnails.
+// mutex while frames draw, buffer regrowths once warm, the frame that
+// uploads fifty thumbnails, and how soon a queued event is on screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +20,12 @@
 #include "aesk_testing/strov/offscreen_frame.h"
 #include "strov/render_interface.h"
 #include "ui/prompt.h"
+#include "tarq/render_hooks.h"
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
 #include "ui_context.h"
+#include "uiengine/document.h"
+#include "uiengine/event.h"
 #include "vantor/game_registry.h"
 
 namespace {
@@ -209,5 +214,88 @@ void BM_PromptRequestToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PromptRequestToFirstFrame)->Unit(benchmark::kMillisecond);
+// Goal: a queued event is shown by the next frame drawn. Frames come at a
+// 60 Hz tick and, as the renderer's screen update does, only when the UI
+// asked for one (nothing else changes here); the event is queued at a random
+// point between ticks. Per event: the time from queue_event to the end of
+// the frame whose input phase took it (that frame's paint shows it), and
+// which frame begun after the queueing that was (1: the next one).
+void BM_InputToScreenLatency(benchmark::State& state) {
+    Rig rig(1280, 720);
+    if (!rig.ready()) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    const vantorui::ContextId id = rig.show(rows_document(60));
+    std::mutex mutex;
+    std::uint64_t frames_begun = 0;
+    std::uint64_t frames_drawn = 0;
+    std::uint64_t taken_in = 0;
+    std::chrono::steady_clock::time_point frame_end;
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        // Runs inside the frame's input phase, on the drawing thread.
+        id.get_document()->add_event_listener("keydown", [&](uiengine::Event&) {
+            std::lock_guard hold(mutex);
+            taken_in = frames_begun;
+        }, true);
+    }
+    std::atomic<bool> running{true};
+    std::thread ticks([&] {
+        auto next = std::chrono::steady_clock::now();
+        while (running.load()) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+            if (!Tarq::takeRepaintRequest()) continue;
+            {
+                std::lock_guard lock(mutex);
+                ++frames_begun;
+            }
+            rig.frame(true);
+            std::lock_guard lock(mutex);
+            ++frames_drawn;
+            frame_end = std::chrono::steady_clock::now();
+        }
+    });
+    // Settled: the show's own frame is drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::mt19937 random(7);
+    std::vector<double> latencies;
+    double most_frames = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 16667));
+        std::uint64_t before = 0;
+        {
+            std::lock_guard lock(mutex);
+            before = frames_begun;
+            taken_in = 0;
+        }
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+        event.key.keysym.sym = SDLK_LSHIFT;
+        const auto queued = std::chrono::steady_clock::now();
+        vantorui::queue_event(event);
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard lock(mutex);
+            if (taken_in != 0 && frames_drawn >= taken_in) {
+                latencies.push_back(std::chrono::duration<double, std::milli>(frame_end - queued).count());
+                most_frames = std::max(most_frames, double(taken_in - before));
+                break;
+            }
+        }
+    }
+    running.store(false);
+    ticks.join();
+    vantorui::hide_context(id);
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["p50_ms"] = latencies[latencies.size() / 2];
+        state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    }
+    state.counters["frame_at_most"] = most_frames;
+}
+BENCHMARK(BM_InputToScreenLatency)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -183,6 +183,8 @@ void ContextId::close() const {
     if (!closing.borrowed) {
         if (closing.engine != nullptr) closing.engine->unlock();
         closing.record->mutex.unlock();
+        // What the frame holds it draws anyway.
+        host().contents_changed();
     }
 }
 
@@ -410,11 +412,13 @@ void ContextId::queue_update(ResourceId resource) const {
     if (current.id.is_none()) context_error(8);
     if (current.id != *this || current.record->resources.find(resource.id) == nullptr) context_error(9);
     current.record->elements_to_update.insert(resource.id);
+    host().contents_changed();
 }
 
 void ContextId::queue_set_text(Element* element, std::string text) const {
     UiContextRecord& record = open_record(*this, 11, 10);
     record.pending_texts.push_back({std::move(text), element->resource_id, element});
+    host().contents_changed();
 }
 
 void ContextId::process_updates() const {

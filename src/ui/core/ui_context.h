@@ -39,6 +39,10 @@ public:
     // The error display: a box for the player and "[ERROR] " + the text on
     // standard output.
     virtual void message_box(const char* text) = 0;
+    // A thread other than the frame's closed a context it may have changed,
+    // or an element asked for an update or a new text: the next frame must
+    // be drawn even if nothing else changed. Any thread.
+    virtual void contents_changed() {}
 };
 
 // Null restores the default, which has no documents to give (a context

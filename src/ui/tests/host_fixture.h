@@ -6,8 +6,11 @@
 // in place of the error box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +23,10 @@
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
 #include "ui_context.h"
+#include "uiengine/context.h"
+#include "uiengine/document.h"
+#include "uiengine/event.h"
+#include "uiengine/input.h"
 #include "vantor/game_registry.h"
 
 namespace ui_host_test {
@@ -86,6 +93,58 @@ public:
     vantorui::ContextId config = vantorui::ContextId::none();
     bool nav_help_controller = false;
     std::vector<std::uint64_t> finished_scans;
+};
+
+// The menu the input tests route into: two buttons in a "window" element
+// that fills the document, with the controls' styles the program's sheets
+// give them, and listeners recording what reaches the document.
+struct InputMenu {
+    // Writes the controls' sheet into `folder`; its path.
+    static std::filesystem::path sheet(const std::filesystem::path& folder) {
+        std::ofstream(folder / "vantor.rcss") << "button, select, input { tab-index: auto; focus: auto; }";
+        return folder / "vantor.rcss";
+    }
+
+    // Writes the sheet and the document into `folder`, then makes the
+    // context and shows it; the UI must exist.
+    void show(const std::filesystem::path& folder) {
+        sheet(folder);
+        std::ofstream(folder / "menu.rml")
+            << "<rml><head><link type=\"text/rcss\" href=\"vantor.rcss\"/></head><body><div id=\"window\" style=\"width: 100%; height: 100%\">"
+               "<button id=\"first\" style=\"display: block; width: 20px; height: 10px\">A</button>"
+               "<button id=\"second\" style=\"display: block; width: 20px; height: 10px\">B</button>"
+               "</div></body></rml>";
+        id = vantorui::create_context_from_file(folder / "menu.rml");
+        vantorui::show_context(id);
+        std::lock_guard lock(vantorui::ui_mutex());
+        document = id.get_document();
+        document->add_event_listener("keydown", [this](uiengine::Event& event) {
+            keys.push_back(uiengine::Key(event.get_int("key_identifier")));
+        }, true);
+        document->add_event_listener("mousemove", [this](uiengine::Event&) { ++moves; }, true);
+    }
+
+    int count(uiengine::Key key) const { return int(std::count(keys.begin(), keys.end(), key)); }
+
+    uiengine::Element* focused() {
+        std::lock_guard lock(vantorui::ui_mutex());
+        return vantorui::main_context()->input().focus_leaf(*document);
+    }
+
+    bool mouse_active() {
+        std::lock_guard lock(vantorui::ui_mutex());
+        return document->get_element_by_id("window")->has_attribute("mouse-active");
+    }
+
+    void focus(const char* element) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        vantorui::main_context()->input().focus_element(document->get_element_by_id(element));
+    }
+
+    vantorui::ContextId id;
+    uiengine::ElementDocument* document = nullptr;
+    std::vector<uiengine::Key> keys;
+    int moves = 0;
 };
 
 inline std::mutex box_mutex;

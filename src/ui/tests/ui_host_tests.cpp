@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,11 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/ui/mod_thread.h"
+#include "aesk_testing/ui/recording_element.h"
 #include "rasteriser.h"
 #include "host_fixture.h"
+#include "tarq/render_hooks.h"
+#include "ui/input_routing.h"
 #include "ui/settings.h"
 #include "uiengine/context.h"
 #include "uiengine/document.h"
@@ -215,7 +219,7 @@ TEST_F(UiHost, TheDrawnDocumentMatchesTheCpuRasteriserAndTransparentAreasKeepThe
                           "<div style=\"position: absolute; left: 10px; top: 8px; width: 80px; height: 40px; "
                           "background-color: #c03060; border: 3px #ffffff;\"/>"
                           "<div style=\"position: absolute; left: 60px; top: 30px; width: 70px; height: 44px; "
-                          "background-color: rgba(20, 200, 90, 128);\"/>"
+                          "background-color: rgba(20, 200, 90, 0.5);\"/>"
                           "<div style=\"position: absolute; left: 100px; top: 4px; width: 50px; height: 20px; "
                           "background-color: #203040; opacity: 0.5;\"/>"
                           "</body></rml>";
@@ -242,6 +246,115 @@ TEST_F(UiHost, TheDrawnDocumentMatchesTheCpuRasteriserAndTransparentAreasKeepThe
     EXPECT_EQ(corner[0], 51);
     EXPECT_EQ(corner[1], 102);
     EXPECT_EQ(corner[2], 153);
+}
+
+// An element that asks for one more update from each update until its
+// count runs out, as a widget that moves by itself does.
+class Ticking final : public vantorui::Element {
+public:
+    Ticking(vantorui::Element* parent, int ticks) : Element(parent, 0, "div", false), ticks_(ticks) {}
+    void process_event(const vantorui::Event& event) override {
+        if (event.type == vantorui::EventType::Update && ticks_-- > 0) queue_update();
+    }
+
+private:
+    int ticks_;
+};
+
+// The renderer presents an unchanged game picture again only when the UI
+// asks for it: each change to what the UI draws asks once, what goes on by
+// itself asks on every frame until it ends, and a frame that brings nothing
+// new asks nothing (an idle program would present at the VI rate).
+TEST_F(UiHost, AFrameIsAskedForOnlyWhileWhatTheUiDrawsChanges) {
+    init();
+    ASSERT_TRUE(vantor::begin_game("test"));
+    shell.bindings[vantorui::accept_menu_input][0] = {TestShell::button_type, 0};
+    const vantorui::ContextId shown = vantorui::create_context();
+    const vantorui::ContextId other = vantorui::create_context();
+    vantorui::Element* panel = nullptr;
+    shown.open();
+    panel = shown.add(std::make_unique<aesk_testing::RecordingElement>(shown.get_root_element(), 0, true));
+    shown.add(std::make_unique<vantorui::Element>(shown.get_root_element(), 0, "img", false))->set_attribute("src", "thumb");
+    shown.close();
+    std::vector<uint8_t> red{255, 0, 0, 255};
+
+    auto button = [](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.cbutton.button = 0;
+        return event;
+    };
+    // From a thread of its own, as a mod changes its context.
+    auto on_a_mod_thread = [](std::function<void()> work) { std::thread(std::move(work)).join(); };
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        bool asks;
+        // Frames after the change that still ask.
+        int frames_asking;
+        std::function<void()> end = [] {};
+    };
+    const Row rows[] = {
+        {"nothing", [] {}, false, 0},
+        {"showing a context", [&] { vantorui::show_context(shown); }, true, 0},
+        {"a mod changing an element of it",
+         [&] {
+             on_a_mod_thread([&] {
+                 shown.open();
+                 panel->set_width(20, vantorui::Unit::Px);
+                 shown.close();
+             });
+         },
+         true, 0},
+        {"a mod setting a text", [&] { on_a_mod_thread([&] {
+             shown.open();
+             panel->set_text("changed");
+             shown.close();
+         }); }, true, 0},
+        {"an event", [&] { vantorui::queue_event(button(SDL_MOUSEMOTION)); }, true, 0},
+        {"an image queued by name", [&] { vantorui::queue_image_from_pixels("thumb", red, 1, 1); }, true, 0},
+        // The next frame loads it again, from what the name holds now.
+        {"an image released", [&] { vantorui::release_image("thumb"); }, true, 0},
+        {"the input mode refreshed", [] { vantorui::refresh_input_mode(); }, true, 0},
+        {"a document loaded hidden", [] { vantorui::create_empty_document(); }, false, 0},
+        {"showing and hiding another context",
+         [&] {
+             vantorui::show_context(other);
+             vantorui::hide_context(other);
+         },
+         true, 0},
+        {"an element that updates itself for three frames",
+         [&] {
+             on_a_mod_thread([&] {
+                 shown.open();
+                 shown.add(std::make_unique<Ticking>(shown.get_root_element(), 3))->queue_update();
+                 shown.close();
+             });
+         },
+         true, 3},
+        // The accept button gives a held RETURN that repeats until released.
+        {"a held navigation button", [&] { vantorui::queue_event(button(SDL_CONTROLLERBUTTONDOWN)); }, true, 4,
+         [&] { vantorui::queue_event(button(SDL_CONTROLLERBUTTONUP)); }},
+        {"a binding scan", [&] { shell.scanning = true; }, false, 4, [&] { shell.scanning = false; }},
+        {"hiding every context", [] { vantorui::hide_all_contexts(); }, true, 0},
+        {"hiding every context with none shown", [] { vantorui::hide_all_contexts(); }, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame();
+        Tarq::takeRepaintRequest();
+        row.change();
+        EXPECT_EQ(Tarq::takeRepaintRequest(), row.asks);
+        for (int i = 0; i < row.frames_asking; ++i) {
+            frame();
+            EXPECT_TRUE(Tarq::takeRepaintRequest()) << "frame " << i;
+        }
+        row.end();
+        frame();
+        Tarq::takeRepaintRequest();
+        frame();
+        EXPECT_FALSE(Tarq::takeRepaintRequest()) << "once it has ended";
+    }
 }
 
 // Built with ThreadSanitizer, any unordered access fails the run.
@@ -272,7 +385,8 @@ TEST_F(UiHost, ModThreadsShowingHidingAndAskingRunBesideTheFrames) {
         while (mods_running.load() > 0) frame();
     });
     int asked = 0;
-    while (mods_running.load() > 0) {
+    // At least once, however soon the mods are done.
+    do {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.x = asked % 64;
@@ -281,7 +395,7 @@ TEST_F(UiHost, ModThreadsShowingHidingAndAskingRunBesideTheFrames) {
         asked += vantorui::is_context_capturing_input() ? 1 : 0;
         asked += vantorui::is_context_shown(first) ? 1 : 0;
         std::this_thread::yield();
-    }
+    } while (mods_running.load() > 0);
     mod_a.join();
     mod_b.join();
     shower.join();

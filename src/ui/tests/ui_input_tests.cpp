@@ -1,7 +1,8 @@
-// The frame's input phase: SDL events as the shell's pump queues them,
-// frames drawn on lavapipe, and a clock the test moves. What reaches the
-// document is seen by listeners on it; the mode by the cursor, the
-// "mouse-active" attribute and the focus.
+// The frame's input phase with SDL events queued as the shell's pump queues
+// them, for what real devices cannot make (bindings of another kind, a
+// remembered element taken away, a random stream, a scan the shell would
+// have cancelled); frames drawn on lavapipe, and a clock the test moves.
+// What devices make goes through the pump in ui_pump_input_tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,22 +45,10 @@ SDL_Event key_down(SDL_Scancode scancode) {
 
 using aesk_testing::motion;
 
-SDL_Event mouse_down(int x, int y) {
-    return aesk_testing::mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-}
-
 SDL_Event button(int which, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
     event.cbutton.button = Uint8(which);
-    return event;
-}
-
-SDL_Event stick_x(float value) {
-    SDL_Event event{};
-    event.type = SDL_CONTROLLERAXISMOTION;
-    event.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
-    event.caxis.value = Sint16(std::max(-32768.0f, std::min(32767.0f, value * 32768.0f)));
     return event;
 }
 
@@ -72,23 +61,10 @@ protected:
         tollan64::set_debug_enabled(false);
         menus.with_config_menu = true;
         // What the program's sheets give its controls; the documents link it.
-        std::ofstream(folder / "vantor.rcss") << "button, select, input { tab-index: auto; focus: auto; }";
-        shell.sheet = folder / "vantor.rcss";
+        shell.sheet = InputMenu::sheet(folder.path());
         init();
-        std::ofstream(folder / "menu.rml")
-            << "<rml><head><link type=\"text/rcss\" href=\"vantor.rcss\"/></head><body><div id=\"window\" style=\"width: 100%; height: 100%\">"
-               "<button id=\"first\" style=\"display: block; width: 20px; height: 10px\">A</button>"
-               "<button id=\"second\" style=\"display: block; width: 20px; height: 10px\">B</button>"
-               "</div></body></rml>";
-        menu = vantorui::create_context_from_file(folder / "menu.rml");
         ASSERT_TRUE(vantor::begin_game("test"));
-        vantorui::show_context(menu);
-        std::lock_guard lock(vantorui::ui_mutex());
-        document = menu.get_document();
-        document->add_event_listener("keydown", [this](uiengine::Event& event) {
-            keys.push_back(uiengine::Key(event.get_int("key_identifier")));
-        }, true);
-        document->add_event_listener("mousemove", [this](uiengine::Event&) { ++moves; }, true);
+        input_menu.show(folder.path());
     }
 
     void TearDown() override {
@@ -102,124 +78,20 @@ protected:
         frame();
     }
 
-    int count(uiengine::Key key) const { return int(std::count(keys.begin(), keys.end(), key)); }
-
-    uiengine::Element* focused() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return vantorui::main_context()->input().focus_leaf(*document);
-    }
-
-    bool window_mouse_active() {
-        std::lock_guard lock(vantorui::ui_mutex());
-        return document->get_element_by_id("window")->has_attribute("mouse-active");
-    }
-
-    void focus(const char* id) {
-        std::lock_guard lock(vantorui::ui_mutex());
-        vantorui::main_context()->input().focus_element(document->get_element_by_id(id));
-    }
+    int count(uiengine::Key key) const { return input_menu.count(key); }
+    uiengine::Element* focused() { return input_menu.focused(); }
+    void focus(const char* id) { input_menu.focus(id); }
 
     void bind(unsigned input, unsigned slot, std::uint32_t type, int id) { shell.bindings[input][slot] = {type, id}; }
 
     aesk_testing::TempFolder folder{"ui-input"};
     Clock::time_point clock = Clock::time_point() + std::chrono::hours(1);
-    vantorui::ContextId menu;
-    uiengine::ElementDocument* document = nullptr;
-    std::vector<uiengine::Key> keys;
-    int moves = 0;
+    InputMenu input_menu;
+    vantorui::ContextId& menu = input_menu.id;
+    uiengine::ElementDocument*& document = input_menu.document;
+    std::vector<uiengine::Key>& keys = input_menu.keys;
+    int& moves = input_menu.moves;
 };
-
-TEST_F(UiInput, A99PixelJitterKeepsKeyboardModeAnd100Switches) {
-    send({key_down(SDL_SCANCODE_LSHIFT)});
-    EXPECT_FALSE(shell.cursor_visible);
-    EXPECT_NE(focused(), nullptr) << "keyboard mode keeps an element focused";
-    send({motion(99, 0)});
-    EXPECT_FALSE(shell.cursor_visible);
-    EXPECT_FALSE(window_mouse_active());
-    EXPECT_NE(focused(), nullptr);
-    send({motion(60, 80)});
-    EXPECT_TRUE(shell.cursor_visible) << "100 pixels from where the pointer last counted";
-    EXPECT_TRUE(window_mouse_active());
-    EXPECT_EQ(focused(), nullptr) << "the focus is dropped";
-    // A key brings keyboard mode back, with the focus.
-    send({key_down(SDL_SCANCODE_LSHIFT)});
-    EXPECT_FALSE(shell.cursor_visible);
-    EXPECT_FALSE(window_mouse_active());
-    EXPECT_NE(focused(), nullptr);
-}
-
-TEST_F(UiInput, AfterAControllerPressTheMouseKeepsControllerModeUntilAClick) {
-    send({button(dpad_down, true), button(dpad_down, false)});
-    EXPECT_TRUE(menus.nav_help_controller);
-    send({motion(400, 300)});
-    send({motion(5, 5)});
-    EXPECT_FALSE(shell.cursor_visible) << "moving keeps controller mode";
-    EXPECT_TRUE(menus.nav_help_controller);
-    send({mouse_down(5, 5)});
-    EXPECT_TRUE(shell.cursor_visible) << "a click switches";
-    EXPECT_FALSE(menus.nav_help_controller);
-}
-
-TEST_F(UiInput, TheStickRepeatsAfterHalfASecondEvery50MsAtMostOncePerFrame) {
-    focus("first");
-    send({stick_x(0.6f)});
-    EXPECT_EQ(count(uiengine::Key::Right), 1) << "one RIGHT at the press";
-    send({}, milliseconds(480));
-    EXPECT_EQ(count(uiengine::Key::Right), 1);
-    send({}, milliseconds(20));
-    EXPECT_EQ(count(uiengine::Key::Right), 2) << "0.5 s after the press";
-    send({}, milliseconds(30));
-    EXPECT_EQ(count(uiengine::Key::Right), 2);
-    send({}, milliseconds(20));
-    EXPECT_EQ(count(uiengine::Key::Right), 3) << "50 ms later";
-    send({}, milliseconds(200));
-    EXPECT_EQ(count(uiengine::Key::Right), 4) << "one per frame when frames are slower";
-    send({stick_x(0.2f)}, milliseconds(50));
-    EXPECT_EQ(count(uiengine::Key::Right), 5) << "between the thresholds it goes on";
-    send({stick_x(0.1f)}, milliseconds(50));
-    send({}, milliseconds(500));
-    EXPECT_EQ(count(uiengine::Key::Right), 5) << "below 0.15 it stops";
-
-    // Straight across to the other side: the axis stays held, RIGHT repeats.
-    send({stick_x(0.6f)}, milliseconds(16));
-    EXPECT_EQ(count(uiengine::Key::Right), 6);
-    send({stick_x(-0.6f)}, milliseconds(16));
-    EXPECT_EQ(count(uiengine::Key::Left), 0);
-    send({}, milliseconds(500));
-    EXPECT_EQ(count(uiengine::Key::Right), 7);
-    EXPECT_EQ(count(uiengine::Key::Left), 0);
-}
-
-TEST_F(UiInput, AButtonBoundToAcceptAndToggleIsReturnInMenusAndOpensTheMenuInPlay) {
-    bind(vantorui::accept_menu_input, 0, TestShell::button_type, button_a);
-    bind(vantorui::toggle_menu_input, 1, TestShell::button_type, button_a);
-    EXPECT_EQ(vantorui::controller_button_to_key(button_a), SDLK_RETURN);
-    focus("first");
-    send({button(button_a, true), button(button_a, false)});
-    EXPECT_EQ(count(uiengine::Key::Enter), 1);
-    EXPECT_EQ(count(uiengine::Key::Escape), 0);
-    EXPECT_TRUE(vantorui::is_context_shown(menus.config)) << "the game runs and no settings menu was open";
-
-    // In play with nothing shown, the press opens the settings menu once.
-    vantorui::hide_all_contexts();
-    send({button(button_a, true), button(button_a, false), button(button_a, true)});
-    EXPECT_TRUE(vantorui::is_context_shown(menus.config));
-    EXPECT_TRUE(shown_boxes().empty()) << "not shown twice";
-}
-
-TEST_F(UiInput, TwoEscapesInOneFrameOpenTheMenuOnceAndNoneBeforeAStart) {
-    vantorui::hide_all_contexts();
-    testing::internal::CaptureStdout();
-    send({key_down(SDL_SCANCODE_ESCAPE), key_down(SDL_SCANCODE_ESCAPE)});
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(vantorui::is_context_shown(menus.config));
-    EXPECT_EQ(said.find("[ERROR]"), std::string::npos) << said;
-
-    vantorui::hide_all_contexts();
-    vantor::reset_game_state_to_idle();
-    send({key_down(SDL_SCANCODE_ESCAPE)});
-    EXPECT_FALSE(vantorui::is_context_shown(menus.config)) << "no game has started";
-}
 
 TEST_F(UiInput, AnAxisBindingIsNoButtonOfTheSameNumber) {
     bind(vantorui::toggle_menu_input, 0, TestShell::axis_type, button_a);
@@ -228,20 +100,6 @@ TEST_F(UiInput, AnAxisBindingIsNoButtonOfTheSameNumber) {
     vantorui::hide_all_contexts();
     send({button(button_a, true)});
     EXPECT_FALSE(vantorui::is_context_shown(menus.config));
-}
-
-TEST_F(UiInput, F8IsAnOrdinaryKeyUnlessDebugIsOn) {
-    focus("first");
-    std::vector<std::string> lines;
-    auto previous = uiengine::set_log_sink([&](uiengine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-    send({key_down(SDL_SCANCODE_F8)});
-    EXPECT_EQ(count(uiengine::Key::F8), 1);
-    EXPECT_TRUE(lines.empty()) << "no tree dump";
-    tollan64::set_debug_enabled(true);
-    send({key_down(SDL_SCANCODE_F8)});
-    tollan64::set_debug_enabled(false);
-    uiengine::set_log_sink(previous);
-    EXPECT_GT(lines.size(), 2u) << "the tree, a line per element";
 }
 
 TEST_F(UiInput, DuringABindingScanNothingIsRoutedReleasesStopTheRepeatAndTheToggleWorks) {

@@ -18,4 +18,13 @@ RenderHookInit *getInitHook();
 RenderHookDraw *getDrawHook();
 RenderHookDeinit *getDeinitHook();
 
+// What the draw hook draws changed: the next screen update presents even
+// when the game's picture did not change. Without a request an unchanged
+// picture is not presented again, draw hook or not. Any thread.
+void requestRepaint();
+
+// Whether a repaint was requested since the last call; clears the request.
+// The screen update calls it once for each update that may present.
+bool takeRepaintRequest();
+
 } // namespace Tarq

@@ -15,9 +15,9 @@
 namespace Tarq {
 
 bool State::showsTheShownPicture(const VI &vi, bool fromRAM, uint64_t imageHash) const {
-    // What the UI draws over each frame may change at any time, and the
-    // debugger and the RDRAM switch pick another source than the VI's.
-    if (!shownValid || getDrawHook() != nullptr || debugPairIndex >= 0 || core.presentQueue->presentFromRAM) {
+    // The debugger and the RDRAM switch pick another source than the VI's.
+    // What the UI draws over the picture asks for its own repaints.
+    if (!shownValid || debugPairIndex >= 0 || core.presentQueue->presentFromRAM) {
         return false;
     }
     // Nothing of the registers reaches a blank picture (the VI before any
@@ -105,9 +105,11 @@ void State::updateScreen(const VI &vi, bool early) {
     if (!queues) {
         return;
     }
-    // The window lost its contents or changed its size: the picture is shown
-    // again though nothing in it changed.
-    const bool repaint = core.window != nullptr && core.window->takeRepaintRequest();
+    // The window lost its contents or changed its size, or what the UI draws
+    // over the picture changed: the picture is shown again though nothing in
+    // it changed. Both requests are taken, so neither is left for later.
+    const bool windowRepaint = core.window != nullptr && core.window->takeRepaintRequest();
+    const bool repaint = Tarq::takeRepaintRequest() || windowRepaint;
 
     bool uploaded = false;
     bool imageChanged = false;

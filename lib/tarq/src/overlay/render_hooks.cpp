@@ -11,6 +11,7 @@ namespace {
 std::atomic<RenderHookInit *> initHook = nullptr;
 std::atomic<RenderHookDraw *> drawHook = nullptr;
 std::atomic<RenderHookDeinit *> deinitHook = nullptr;
+std::atomic<bool> repaintRequested = false;
 
 } // namespace
 
@@ -23,5 +24,8 @@ void setRenderHooks(RenderHookInit *init, RenderHookDraw *draw, RenderHookDeinit
 RenderHookInit *getInitHook() { return initHook; }
 RenderHookDraw *getDrawHook() { return drawHook; }
 RenderHookDeinit *getDeinitHook() { return deinitHook; }
+
+void requestRepaint() { repaintRequested.store(true); }
+bool takeRepaintRequest() { return repaintRequested.exchange(false); }
 
 } // namespace Tarq

@@ -358,12 +358,15 @@ TEST_F(ApplicationPictureTest, TwentyHertzOnSixtyPresentsEachGameFrameThreeTimes
     EXPECT_EQ(differingPixels(1280, 720, 160, 0, 960, 720), 0);
 }
 
-// Without a UI over the frames, a VI update presents only a picture that is
-// not the one on screen, or one the window asks for again: an idle program
-// would otherwise present its two alternating blank images at the VI rate.
-class ApplicationRepaintTest : public ApplicationPictureTest {
+// A VI update presents only a picture that is not the one on screen, or one
+// the window or the UI over the frames asks for again: an idle program would
+// otherwise present its two alternating blank images at the VI rate. The
+// same holds with a draw hook set, which draws over every presented frame.
+class ApplicationRepaintTest : public ApplicationPictureTest, public testing::WithParamInterface<bool> {
 protected:
-    void configurePictures(Application &) override { Tarq::setRenderHooks(initHook, nullptr, deinitHook); }
+    void configurePictures(Application &) override {
+        Tarq::setRenderHooks(initHook, GetParam() ? notePresent : nullptr, deinitHook);
+    }
 
     // Every pixel of `image` (and the rows the VI reads past it) as `pixel`.
     void fill(std::uint32_t image, std::uint16_t pixel) {
@@ -374,9 +377,14 @@ protected:
     }
 
     std::uint64_t presentsQueued() const { return app->state->lastPresentId; }
+
+    std::size_t framesDrawnOver() {
+        std::lock_guard lock(presentTimesMutex);
+        return presentTimes.size();
+    }
 };
 
-TEST_F(ApplicationRepaintTest, OnlyAChangedPictureOrTheWindowsRequestIsPresented) {
+TEST_P(ApplicationRepaintTest, OnlyAChangedPictureOrARequestedOneIsPresented) {
     constexpr std::uint16_t Red = 0xF801, White = 0xFFFF;
     struct Row {
         const char *name;
@@ -441,6 +449,23 @@ TEST_F(ApplicationRepaintTest, OnlyAChangedPictureOrTheWindowsRequestIsPresented
              showVI(ImageA);
          },
          1, 0},
+        {"the UI asks for a repaint",
+         [this] {
+             Tarq::requestRepaint();
+             showVI(ImageA);
+             showVI(ImageA);
+         },
+         1, 0},
+        {"the UI asks for a repaint of a blank VI",
+         [this] {
+             viRegs[0] &= ~3u;
+             showVI(ImageA);
+             waitForShown();
+             Tarq::requestRepaint();
+             showVI(ImageB);
+             showVI(ImageA);
+         },
+         2, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -455,11 +480,13 @@ TEST_F(ApplicationRepaintTest, OnlyAChangedPictureOrTheWindowsRequestIsPresented
         waitForShown();
         const std::uint64_t queued = presentsQueued();
         const std::uint64_t presented = app->presentQueue->swapChainPresentCount();
+        const std::size_t drawnOver = framesDrawnOver();
 
         row.update();
         waitForShown();
         EXPECT_EQ(presentsQueued(), queued + row.presents);
         EXPECT_EQ(app->presentQueue->swapChainPresentCount(), presented + row.presents);
+        EXPECT_EQ(framesDrawnOver(), drawnOver + (GetParam() ? row.presents : 0));
         x11::sync(xDisplay);
         EXPECT_EQ(windowPixel(640, 360), row.centre);
     }
@@ -467,7 +494,7 @@ TEST_F(ApplicationRepaintTest, OnlyAChangedPictureOrTheWindowsRequestIsPresented
 
 // A new size reaches the swap chain, and the picture fills the window again,
 // with the VI and the picture unchanged.
-TEST_F(ApplicationRepaintTest, AResizedWindowIsPresentedAtItsNewSize) {
+TEST_P(ApplicationRepaintTest, AResizedWindowIsPresentedAtItsNewSize) {
     drawQuadrants(ImageA);
     showVI(ImageA);
     waitForShown();
@@ -480,6 +507,11 @@ TEST_F(ApplicationRepaintTest, AResizedWindowIsPresentedAtItsNewSize) {
     })) << app->swapChain->getWidth() << "x" << app->swapChain->getHeight();
     EXPECT_EQ(differingPixels(800, 720, 0, 100, 800, 600), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawHook, ApplicationRepaintTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "DrawnOver" : "Alone");
+                         });
 
 // The Gfx Thread keeps drawing and showing frames while the present thread
 // is held inside a frame: the workload thread waits for that present, so the

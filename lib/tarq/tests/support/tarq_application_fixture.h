@@ -240,9 +240,12 @@ protected:
         registerBlankMicrocode();
         app->interpreter->loadUCodeGBI(0x1000, 0x1800, true);
         app->processDisplayLists(rdram.data(), 0x200, 0, true);
-        // A new current line is a VI change: every frame is presented.
+        // A new current line is a VI change, and what the draw hook draws
+        // asks to be shown again (the VI shows nothing of its own): every
+        // frame is presented.
         if (advanceCurrentLine) {
             viRegs[4] = (viRegs[4] + 2) & 0x3FF;
+            Tarq::requestRepaint();
         }
         app->updateScreen();
         app->workloadQueue->waitForWorkloadId(app->state->lastWorkloadId);
