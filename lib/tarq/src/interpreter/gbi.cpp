@@ -113,25 +113,29 @@ int32_t GBIManager::scan(TablePlan &plan, const std::vector<GBISegment> &table, 
         std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(size)), size);
         std::fflush(stdout);
     }
-    // The last match wins: the rows are tried from the end. Rows matched at
-    // the longest prefix need no other digest; past them every prefix is
-    // finished in one go, each from the stripes folded once.
+    // The last match wins: the rows are tried from the end. Those compared
+    // with the longest prefix come last and need no other digest; past them
+    // every prefix is finished in one go, each from the stripes folded once.
     prefixDigests_.resize(plan.prefixSizes.size());
     uint64_t *const digests = prefixDigests_.data();
     digests[0] = 0;
     digests[longest] = digest(sizes[longest]);
-    bool finished = longest <= 1;
     // Plain pointers: stores into the digests would otherwise make every
     // row reload the vectors' bounds.
     const uint64_t *const hashes = plan.rowHashes.data();
     const uint32_t *const rowPrefix = plan.rowPrefixes.data();
-    for (size_t i = count; i-- > 0;) {
-        const uint32_t p = rowPrefix[i];
-        if (p != longest && !finished) {
-            hasher.hashAll(sizes + 1, longest - 1, digests + 1);
-            finished = true;
+    const size_t shorter = longest == 0 ? 0 : plan.rowsThrough[longest - 1];
+    const uint64_t top = digests[longest];
+    for (size_t i = count; i-- > shorter;) {
+        if (hashes[i] == top) {
+            return int32_t(i);
         }
-        if (hashes[i] == digests[p]) {
+    }
+    if (longest > 1) {
+        hasher.hashAll(sizes + 1, longest - 1, digests + 1);
+    }
+    for (size_t i = shorter; i-- > 0;) {
+        if (hashes[i] == digests[rowPrefix[i]]) {
             return int32_t(i);
         }
     }
