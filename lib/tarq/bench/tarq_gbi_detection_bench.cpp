@@ -53,8 +53,8 @@ struct Segments {
         GBIDatabase::addDataSegment({DataSize, XXH3_64bits(rdram.data() + Data, DataSize) ^ miss, {&bench}});
     }
     ~Segments() {
-        GBIDatabase::textSegments() = savedText;
-        GBIDatabase::dataSegments() = savedData;
+        GBIDatabase::replaceTextSegments(savedText);
+        GBIDatabase::replaceDataSegments(savedData);
     }
 };
 

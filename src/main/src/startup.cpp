@@ -229,6 +229,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     translated::register_game_code_sections();
     translated::register_logged_queues();
     load_config();
+    // The audio device's thread reads SDL's hints: they are all in place
+    // before it starts.
+    set_sdl_hints();
     // After the configuration, which may name the audio driver; without one
     // SDL picks it (or takes SDL_AUDIODRIVER from outside).
     open_audio_device(48000);

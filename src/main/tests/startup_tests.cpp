@@ -50,6 +50,10 @@ struct Recorded {
     veskor::ThreadCallbacks threads;
     long locked_kb = 0;
     std::filesystem::path user_folder;
+    // The audio device was open, and the hint the window start-up relies on
+    // already set (SDL's threads read the hints without a lock).
+    bool audio_open = false;
+    std::string background_events_hint;
 } recorded;
 
 std::chrono::milliseconds runtime_run_time{0};
@@ -144,6 +148,9 @@ void record_start(const vantor::Version& version, veskor::HostWindowRef* window,
     recorded.threads = *threads;
     recorded.locked_kb = hostos_testing::locked_memory_kb();
     recorded.user_folder = vantor::user_config_folder();
+    recorded.audio_open = audio_device_id() != 0;
+    const char* hint = SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    recorded.background_events_hint = hint != nullptr ? hint : "unset";
     if (during_run != nullptr) {
         during_run();
     }
@@ -191,6 +198,10 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(recorded.gfx.open_window, &create_window);
     EXPECT_EQ(recorded.gfx.pump_graphics_host, &pump_sdl_events);
     EXPECT_EQ(recorded.events.after_vi_tick, &vi_tick_callback);
+    // The audio device's thread already runs, so every hint is in place
+    // before the runtime opens the window.
+    EXPECT_TRUE(recorded.audio_open);
+    EXPECT_EQ(recorded.background_events_hint, "1");
 
     // The callbacks of the neighbours' services reach the ones given.
     OSTask task{};

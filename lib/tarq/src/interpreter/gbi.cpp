@@ -62,63 +62,80 @@ GBI *GBIManager::getGBIForRDP() {
 
 GBIManager::~GBIManager() = default;
 
-int32_t GBIManager::scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize,
-                         uint32_t address) {
-    constexpr uint32_t NoPrefix = UINT32_MAX;
+void GBIManager::plan(TablePlan &plan, const std::vector<GBISegment> &table) {
+    plan.table = &table;
+    plan.changes = GBIDatabase::changeCount();
+    const size_t count = table.size();
+    plan.rowHashes.resize(count);
+    plan.rowPrefixes.resize(count);
+    plan.prefixSizes.assign(1, 0);
+    plan.rowsThrough.assign(1, 0);
+    plan.reportRows.clear();
+    // A row is compared with the longest prefix so far, so a size-sorted
+    // table compares each row with its own size.
+    for (size_t i = 0; i < count; i++) {
+        const GBISegment &row = table[i];
+        if (row.size > plan.prefixSizes.back()) {
+            plan.prefixSizes.push_back(row.size);
+            plan.rowsThrough.push_back(plan.rowsThrough.back());
+        }
+        plan.rowHashes[i] = row.hash;
+        plan.rowPrefixes[i] = uint32_t(plan.prefixSizes.size() - 1);
+        plan.rowsThrough.back() = uint32_t(i + 1);
+        if (row.hash == GBIReportHash) {
+            plan.reportRows.push_back(uint32_t(i));
+        }
+    }
+}
+
+int32_t GBIManager::scan(TablePlan &plan, const std::vector<GBISegment> &table, const uint8_t *rdram,
+                         uint32_t rdramSize, uint32_t address) {
+    if (plan.table != &table || plan.changes != GBIDatabase::changeCount()) {
+        GBIManager::plan(plan, table);
+    }
     const uint32_t available = address < rdramSize ? rdramSize - address : 0;
     PrefixHasher &hasher = *hasher_;
     hasher.reset(rdram + std::min(address, rdramSize), available);
     // Nothing hashed yet reads as 0.
     const auto digest = [&](uint32_t size) { return size == 0 ? 0 : hasher.hash(size); };
-    // A row is compared with the longest prefix so far. A row past the end
-    // of RDRAM cannot be a prefix of the segment, nor can any longer row
-    // after it.
-    // Plain pointers: stores through the members' own would make every
-    // row reload the tables' bounds.
-    const GBISegment *const rows = table.data();
-    const size_t count = table.size();
-    rowPrefixes_.resize(count);
-    prefixSizes_.resize(count + 1);
-    prefixDigests_.resize(count + 1);
-    uint32_t *const rowPrefix = rowPrefixes_.data();
-    uint32_t *const sizes = prefixSizes_.data();
-    uint64_t *const digests = prefixDigests_.data();
-    sizes[0] = 0;
-    uint32_t longest = 0, prefix = 0;
-    bool exhausted = false;
-    for (size_t i = 0; i < count; i++) {
-        const GBISegment &row = rows[i];
-        if (row.size > prefix) {
-            if (exhausted || row.size > available) {
-                exhausted = true;
-                rowPrefix[i] = NoPrefix;
-                continue;
-            }
-            prefix = row.size;
-            sizes[++longest] = prefix;
+    // A row past the end of RDRAM cannot be a prefix of the segment, nor
+    // can any longer row after it: only the prefixes that fit are used, and
+    // only the rows compared with them.
+    const uint32_t *const sizes = plan.prefixSizes.data();
+    const uint32_t longest =
+        uint32_t(std::upper_bound(sizes + 1, sizes + plan.prefixSizes.size(), available) - sizes - 1);
+    const size_t count = plan.rowsThrough[longest];
+    for (const uint32_t i : plan.reportRows) {
+        if (i >= count) {
+            break;
         }
-        rowPrefix[i] = longest;
-        if (row.hash == GBIReportHash) {
-            std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(prefix)), prefix);
-            std::fflush(stdout);
-        }
+        const uint32_t size = sizes[plan.rowPrefixes[i]];
+        std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest(size)), size);
+        std::fflush(stdout);
     }
-    // The last match wins: the rows are tried from the end. Rows matched at
-    // the longest prefix need no other digest; past them every prefix is
-    // finished in one go, each from the stripes folded once.
+    // The last match wins: the rows are tried from the end. Those compared
+    // with the longest prefix come last and need no other digest; past them
+    // every prefix is finished in one go, each from the stripes folded once.
+    prefixDigests_.resize(plan.prefixSizes.size());
+    uint64_t *const digests = prefixDigests_.data();
     digests[0] = 0;
     digests[longest] = digest(sizes[longest]);
-    bool finished = longest <= 1;
-    for (size_t i = count; i-- > 0;) {
-        const uint32_t p = rowPrefix[i];
-        if (p == NoPrefix) {
-            continue;
+    // Plain pointers: stores into the digests would otherwise make every
+    // row reload the vectors' bounds.
+    const uint64_t *const hashes = plan.rowHashes.data();
+    const uint32_t *const rowPrefix = plan.rowPrefixes.data();
+    const size_t shorter = longest == 0 ? 0 : plan.rowsThrough[longest - 1];
+    const uint64_t top = digests[longest];
+    for (size_t i = count; i-- > shorter;) {
+        if (hashes[i] == top) {
+            return int32_t(i);
         }
-        if (p != longest && !finished) {
-            hasher.hashAll(sizes + 1, longest - 1, digests + 1);
-            finished = true;
-        }
-        if (rows[i].hash == digests[p]) {
+    }
+    if (longest > 1) {
+        hasher.hashAll(sizes + 1, longest - 1, digests + 1);
+    }
+    for (size_t i = shorter; i-- > 0;) {
+        if (hashes[i] == digests[rowPrefix[i]]) {
             return int32_t(i);
         }
     }
@@ -129,8 +146,8 @@ GBI *GBIManager::findGBI(const uint8_t *rdram, uint32_t rdramSize, uint32_t text
     detectionCount++;
     const std::vector<GBISegment> &textTable = GBIDatabase::textSegments();
     const std::vector<GBISegment> &dataTable = GBIDatabase::dataSegments();
-    const int32_t textRow = scan(textTable, rdram, rdramSize, textAddress);
-    const int32_t dataRow = scan(dataTable, rdram, rdramSize, dataAddress);
+    const int32_t textRow = scan(textPlan_, textTable, rdram, rdramSize, textAddress);
+    const int32_t dataRow = scan(dataPlan_, dataTable, rdram, rdramSize, dataAddress);
     if (textRow < 0 || dataRow < 0) {
         std::fputs("Unable to find a matching GBI in the current database. This game is not supported in HLE.\n",
                    stderr);

@@ -143,6 +143,7 @@ struct Tables {
     std::vector<GBISegment> text;
     std::vector<GBISegment> data;
     bool sorted = false;
+    uint64_t changes = 0;
 
     // The rows whose bytes are known here; every other microcode's rows are
     // added by whoever holds its segments.
@@ -182,12 +183,22 @@ Tables &tables() {
 bool bySize(const GBISegment &a, const GBISegment &b) { return a.size < b.size; }
 
 void add(std::vector<GBISegment> &table, GBISegment row) {
+    tables().changes++;
     if (!tables().sorted) {
         table.push_back(std::move(row));
         return;
     }
     const auto at = std::upper_bound(table.begin(), table.end(), row, bySize);
     table.insert(at, std::move(row));
+}
+
+void replace(std::vector<GBISegment> &table, std::vector<GBISegment> rows) {
+    Tables &t = tables();
+    t.changes++;
+    if (t.sorted) {
+        std::stable_sort(rows.begin(), rows.end(), bySize);
+    }
+    table = std::move(rows);
 }
 
 } // namespace
@@ -205,8 +216,10 @@ const GBIDescriptor *findDescriptor(const char *name) {
     return nullptr;
 }
 
-std::vector<GBISegment> &textSegments() { return tables().text; }
-std::vector<GBISegment> &dataSegments() { return tables().data; }
+const std::vector<GBISegment> &textSegments() { return tables().text; }
+const std::vector<GBISegment> &dataSegments() { return tables().data; }
+
+uint64_t changeCount() { return tables().changes; }
 
 void sortOnce() {
     Tables &t = tables();
@@ -217,10 +230,14 @@ void sortOnce() {
     std::stable_sort(t.text.begin(), t.text.end(), bySize);
     std::stable_sort(t.data.begin(), t.data.end(), bySize);
     t.sorted = true;
+    t.changes++;
 }
 
 void addTextSegment(GBISegment row) { add(tables().text, std::move(row)); }
 void addDataSegment(GBISegment row) { add(tables().data, std::move(row)); }
+
+void replaceTextSegments(std::vector<GBISegment> rows) { replace(tables().text, std::move(rows)); }
+void replaceDataSegments(std::vector<GBISegment> rows) { replace(tables().data, std::move(rows)); }
 
 } // namespace GBIDatabase
 

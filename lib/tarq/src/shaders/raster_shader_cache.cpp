@@ -118,7 +118,21 @@ bool RasterShaderCache::stopAtQuit() {
     for (ShaderWorker *worker : waiting) {
         worker->thread.join();
     }
-    return building || (uberShaders != nullptr && uberShaders->creationRunning());
+    const bool left = building || (uberShaders != nullptr && uberShaders->creationRunning());
+    if (left) {
+        // Nothing will use what they make, and the process may end while
+        // they compile: no thread is left unjoined then. `joinThreads`
+        // waits for them instead.
+        for (const std::unique_ptr<ShaderWorker> &worker : workers) {
+            if (worker->thread.joinable()) {
+                worker->thread.detach();
+            }
+        }
+        if (uberShaders != nullptr) {
+            uberShaders->leaveCreationThreads();
+        }
+    }
+    return left;
 }
 
 void RasterShaderCache::joinThreads() {
@@ -126,6 +140,11 @@ void RasterShaderCache::joinThreads() {
         if (worker->thread.joinable()) {
             worker->thread.join();
         }
+    }
+    {
+        // Workers let go at quit count as busy until they end.
+        std::unique_lock lock(queueMutex);
+        idleCondition.wait(lock, [this] { return busyWorkers <= 0; });
     }
     if (uberShaders != nullptr) {
         uberShaders->waitForPipelineCreation();

@@ -184,10 +184,10 @@ void RasterShaderUber::createList(uint32_t listIndex) {
             pipelines[index] = tryCreate(desc, index);
         }
     }
-    {
-        std::lock_guard lock(mutex);
-        finishedLists++;
-    }
+    // Signalled under the lock: a waiter for threads let go may end the set
+    // as soon as it sees the count, and this thread touches nothing after.
+    std::lock_guard lock(mutex);
+    finishedLists++;
     listFinished.notify_all();
 }
 
@@ -205,10 +205,34 @@ bool RasterShaderUber::creationRunning() {
     return !pipelinesJoined && finishedLists < creationThreads.size();
 }
 
+void RasterShaderUber::leaveCreationThreads() {
+    std::lock_guard lock(mutex);
+    if (pipelinesJoined || joining) {
+        return;
+    }
+    for (std::thread &thread : creationThreads) {
+        thread.detach();
+    }
+    threadsLeft = true;
+}
+
 bool RasterShaderUber::waitForPipelineCreation() {
     if (!pipelinesJoined) {
-        for (std::thread &thread : creationThreads) {
-            thread.join();
+        bool join;
+        {
+            std::lock_guard lock(mutex);
+            join = !threadsLeft;
+            joining = true;
+        }
+        if (join) {
+            for (std::thread &thread : creationThreads) {
+                thread.join();
+            }
+        } else {
+            // A thread let go counts its list as finished last of all; past
+            // that it only signals.
+            std::unique_lock lock(mutex);
+            listFinished.wait(lock, [this] { return finishedLists >= creationThreads.size(); });
         }
         creationThreads.clear();
         creationLists.clear();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,8 @@ protected:
         savedData = GBIDatabase::dataSegments();
     }
     void TearDown() override {
-        GBIDatabase::textSegments() = savedText;
-        GBIDatabase::dataSegments() = savedData;
+        GBIDatabase::replaceTextSegments(savedText);
+        GBIDatabase::replaceDataSegments(savedData);
     }
 
     // `count` bytes of a fixed pseudo-random sequence at `address`.
@@ -114,6 +116,61 @@ TEST_F(Detection, TheLongestMatchingRowWinsAndTheLastSharedDescriptorIsChosen) {
     gbi = find(manager, Text + 0x4000, Data + 0x4000);
     ASSERT_NE(gbi, nullptr);
     EXPECT_EQ(gbi->flags, b.flags);
+}
+
+// One manager scans the same tables again and again; each change to them
+// between scans, and each shorter RDRAM, must show in the next selection.
+TEST_F(Detection, EachScanSeesTheTablesAsTheyAreNow) {
+    static const GBIDescriptor a{"A", 6, 0x1, 0}, b{"B", 6, 0x100, 0};
+    // The data segment below the text, so that a shorter RDRAM cuts only
+    // the text.
+    constexpr std::uint32_t LowData = Text - 0x1000;
+    fill(Text, 0x1000, 60);
+    fill(LowData, 0x400, 61);
+    const GBISegment shortText{0x800, xxhsum(Text, 0x800), {&a}};
+    const GBISegment longText{0x1000, xxhsum(Text, 0x1000), {&b}};
+    const GBISegment otherText{0x1000, longText.hash ^ 1, {&b}};
+    const GBISegment data{0x400, xxhsum(LowData, 0x400), {&a, &b}};
+    const auto rows = [&](std::vector<GBISegment> table, std::initializer_list<GBISegment> added) {
+        table.insert(table.end(), added);
+        return table;
+    };
+    constexpr std::uint32_t None = ~0u;
+    struct Step {
+        const char *label;
+        std::function<void()> change;
+        std::uint32_t rdramSize;
+        std::uint32_t flags;  // of the selection, None: nothing selected
+    };
+    const std::uint32_t whole = std::uint32_t(rdram.size());
+    const Step steps[] = {
+        {"built-in rows only", [] {}, whole, None},
+        {"rows added", [&] { GBIDatabase::addTextSegment(shortText); GBIDatabase::addDataSegment(data); }, whole,
+         a.flags},
+        {"unchanged", [] {}, whole, a.flags},
+        {"a longer row added", [&] { GBIDatabase::addTextSegment(longText); }, whole, b.flags},
+        {"the longer row past the end of RDRAM", [] {}, Text + 0xC00, a.flags},
+        {"the longer row fits again", [] {}, whole, b.flags},
+        {"text table replaced without the longer row",
+         [&] { GBIDatabase::replaceTextSegments(rows(savedText, {shortText})); }, whole, a.flags},
+        {"text table replaced, rows out of order",
+         [&] { GBIDatabase::replaceTextSegments(rows(savedText, {otherText, shortText})); }, whole, a.flags},
+        {"data table replaced without its row", [&] { GBIDatabase::replaceDataSegments(savedData); }, whole, None},
+    };
+    GBIManager manager;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        testing::internal::CaptureStderr();
+        GBI *gbi = manager.findGBI(rdram.data(), step.rdramSize, Text, LowData);
+        testing::internal::GetCapturedStderr();
+        if (step.flags == None) {
+            EXPECT_EQ(gbi, nullptr);
+        } else {
+            ASSERT_NE(gbi, nullptr);
+            EXPECT_EQ(gbi->flags, step.flags);
+        }
+    }
 }
 
 TEST_F(Detection, AFamilyIsSetUpOnceAndTakesEachSelectionsFlags) {

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <thread>
+
+#include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "strov_validation.h"
 #include "tarq/raster_shader_cache.h"
 #include "tarq/shader_descriptor_sets.h"
@@ -315,6 +320,24 @@ TEST_P(TarqRasterDeviceSamples, UberSetAndEveryTemplateSlotCreateCleanly) {
             EXPECT_NE(shader.pipeline, nullptr);
         }
     }
+}
+
+// A quit lets the set's creation threads go while they compile, so none is
+// left unjoined when the process ends: a later wait for the set (the one at
+// the process's exit) waits for them to end instead of joining, and the set
+// can still be ended after it.
+TEST_F(TarqRasterDevice, CreationThreadsLetGoAtQuitAreWaitedForNotJoined) {
+    auto uber = std::make_unique<Tarq::RasterShaderUber>(device.get(), RenderShaderFormat::SPIRV, RenderMultisampling(),
+                                                         library.get(), 3);
+    uber->stopCreation();
+    uber->leaveCreationThreads();
+    // Joining a thread let go would end the process.
+    std::thread exitWait([&] { uber->waitForPipelineCreation(); });
+    exitWait.join();
+    EXPECT_TRUE(aesk_testing::wait_until([] { return aesk_testing::threads_named("Tarq Pipeline").empty(); }));
+    // Once waited for, letting go again does nothing.
+    uber->leaveCreationThreads();
+    uber.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleCounts, TarqRasterDeviceSamples, ::testing::Values(1u, 4u));

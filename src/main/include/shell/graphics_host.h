@@ -13,8 +13,13 @@ namespace tollan64 {
 // before any reader exists.
 extern SDL_Window* main_window;
 
-// Starts SDL's video and game-controller subsystems; failure is fatal.
-// Returns no graphics data (null).
+// The SDL hints the program runs with, set the first time only. SDL keeps
+// its hints in a list its own threads (the audio device's) read without a
+// lock, so they are set before any such thread starts and never again.
+void set_sdl_hints();
+
+// Starts SDL's video and game-controller subsystems (setting the hints if
+// nothing did yet); failure is fatal. Returns no graphics data (null).
 veskor::GraphicsHostHandle create_gfx();
 
 // Opens the window "Aeskyra - Vantored", centred, 1600 by 960, resizable;

@@ -66,17 +66,33 @@ public:
     static void detectUCodeName(const uint8_t *rdram, uint32_t rdramSize, uint32_t dataAddress);
 
 private:
+    // What a scan needs of one table, worked out again only when the
+    // database counts a change: each row's digest and the index of the
+    // prefix it is compared with, in the distinct prefix sizes (ascending,
+    // 0 first).
+    struct TablePlan {
+        const std::vector<GBISegment> *table = nullptr;
+        uint64_t changes = 0;
+        std::vector<uint64_t> rowHashes;
+        std::vector<uint32_t> rowPrefixes;
+        std::vector<uint32_t> prefixSizes;
+        // Entry p: how many leading rows are compared with prefix p or a
+        // shorter one.
+        std::vector<uint32_t> rowsThrough;
+        // The report rows, in table order.
+        std::vector<uint32_t> reportRows;
+    };
+
+    static void plan(TablePlan &plan, const std::vector<GBISegment> &table);
     // The last row of a size-sorted table whose hash is that of the
     // segment's first `size` bytes, or -1; report rows print the digest at
     // their size.
-    int32_t scan(const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize, uint32_t address);
+    int32_t scan(TablePlan &plan, const std::vector<GBISegment> &table, const uint8_t *rdram, uint32_t rdramSize,
+                 uint32_t address);
 
     std::unique_ptr<PrefixHasher> hasher_;
-    // Per row of the table being scanned: the index of the prefix it is
-    // compared with, in the distinct prefix sizes (ascending, 0 first) and
-    // their digests.
-    std::vector<uint32_t> rowPrefixes_;
-    std::vector<uint32_t> prefixSizes_;
+    TablePlan textPlan_, dataPlan_;
+    // The digests of the prefix sizes of the table being scanned.
     std::vector<uint64_t> prefixDigests_;
 };
 

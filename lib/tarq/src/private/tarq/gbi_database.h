@@ -43,9 +43,13 @@ const GBIDescriptor *descriptors();
 const GBIDescriptor *findDescriptor(const char *name);
 
 // The tables, built at first use in their fixed order. Once the first
-// GBIManager sorted them by size they stay sorted.
-std::vector<GBISegment> &textSegments();
-std::vector<GBISegment> &dataSegments();
+// GBIManager sorted them by size they stay sorted. They change only through
+// the functions below, each of which counts the change.
+const std::vector<GBISegment> &textSegments();
+const std::vector<GBISegment> &dataSegments();
+// Changes made to either table so far: a reader that saw this count before
+// has seen the rows as they are now.
+uint64_t changeCount();
 // Sorts both tables by size (ascending) the first time only.
 void sortOnce();
 // Adds a row for a microcode the built-in rows do not cover. A row added
@@ -53,6 +57,10 @@ void sortOnce();
 // have put it.
 void addTextSegment(GBISegment row);
 void addDataSegment(GBISegment row);
+// Puts a whole table in place (rows saved earlier, say), sorted by size the
+// way the sort orders them once the tables are sorted.
+void replaceTextSegments(std::vector<GBISegment> rows);
+void replaceDataSegments(std::vector<GBISegment> rows);
 
 } // namespace GBIDatabase
 

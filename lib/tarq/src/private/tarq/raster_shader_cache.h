@@ -149,6 +149,12 @@ public:
     // At quit: the creation threads start no further pipeline; one inside
     // the device's compiler finishes that pipeline first. From any thread.
     void stopCreation();
+    // At quit, after `stopCreation`, when nothing will use the set and it
+    // is kept to the process's end: its creation threads are let go, so
+    // none is left unjoined when the process ends while one compiles.
+    // `waitForPipelineCreation` then waits for them to finish their lists
+    // instead of joining them. Nothing if a join is already under way.
+    void leaveCreationThreads();
     // Whether a creation thread has not finished its list yet.
     bool creationRunning();
 
@@ -173,6 +179,9 @@ private:
     std::condition_variable listFinished;
     bool pipeline0Attempted = false;
     bool pipelinesJoined = false;
+    // Under `mutex`: the threads were let go, or a join of them began.
+    bool threadsLeft = false;
+    bool joining = false;
     std::atomic<bool> creationStopped{false};
     size_t finishedLists = 0;
     std::vector<std::vector<RasterPipelineDesc>> creationLists;
@@ -301,10 +310,11 @@ public:
     // At quit: drops what is queued and the uber pipelines not started yet,
     // tells every thread to end after what it builds now, and joins the
     // workers that build nothing. True when a thread may still be inside the
-    // device's compiler: the cache and its device must then outlive it, and
-    // only `joinThreads` may follow.
+    // device's compiler: those threads are let go, the cache and its device
+    // must then outlive them, and only `joinThreads` may follow.
     bool stopAtQuit();
-    // Joins every thread of the cache, after `stopAtQuit`.
+    // Joins every thread of the cache, or waits for those let go to end,
+    // after `stopAtQuit`.
     void joinThreads();
     // Forgets every specialised shader and every submission.
     void destroyAll();
