@@ -47,6 +47,9 @@ struct LiveGeneratorContext {
     std::map<std::string, Label> placed_labels;
     std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
     std::vector<Label> entry_labels;
+    // Where calls from this translation enter: the same frame, with the RDRAM
+    // base and the register context already in S0 and S1.
+    std::vector<Label> shared_entry_labels;
     std::vector<bool> started;
     std::vector<std::pair<std::uint64_t, Label>> waiting_calls;
     std::vector<std::vector<std::string>> case_label_names;
@@ -88,7 +91,14 @@ struct LiveGeneratorContext {
     std::map<std::string, std::uint32_t> label_at;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // label, backward jump
     bool uses_fpu_condition = false;
-    bool uses_hi_lo = false;
+    // HI and LO take S3 and S4 only in a function that reads them; writes
+    // that nothing reads are dropped.
+    bool reads_hi = false;
+    bool reads_lo = false;
+    // While operations are replayed: GPRs known to hold a value in
+    // [0, 2^31) at this point of the straight-line code (bit n for GPR n).
+    // 32-bit results from two such values need no sign extension.
+    std::uint32_t narrow = 0;
 
     // The host register of each guest register kept in one, for the
     // function being emitted. A kept register is loaded on entry and after

@@ -203,8 +203,10 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (fc.uses_fpu_condition) {
             changed.push_back(Reg::S2);
         }
-        if (fc.uses_hi_lo) {
+        if (fc.reads_hi) {
             changed.push_back(Reg::S3);
+        }
+        if (fc.reads_lo) {
             changed.push_back(Reg::S4);
         }
         for (int reg : fc.kept) {
@@ -214,6 +216,15 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         }
         compiler->enter_function(changed.data(), changed.size());
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        Label body = compiler->new_label();
+        compiler->jump(body);
+        Label& shared = fc.shared_entry_labels[function_index];
+        if (!shared.valid()) {
+            shared = compiler->new_label();
+        }
+        compiler->bind(shared);
+        compiler->enter_function_sharing_base();
+        compiler->bind(body);
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
             emit_hook_call(hook->second);
@@ -235,6 +246,12 @@ void LiveGenerator::function_end() {
                 continue;
             }
             const FusableBranch fusable = fusable_branch(info, c.branches, i);
+            // What is known of register values holds along straight-line
+            // code only: labels, branches and calls forget it.
+            if (info[i].kind != LiveGeneratorContext::OpKind::Data &&
+                info[i].kind != LiveGeneratorContext::OpKind::Instruction) {
+                c.narrow = 0;
+            }
             if (fusable.past == 0) {
                 operations[i]();
                 continue;
@@ -376,12 +393,13 @@ void LiveGenerator::call_function(const Context&, std::size_t function_index) {
         failed = true;
         return;
     }
-    Label& entry = c.entry_labels[function_index];
+    Label& entry = c.shared_entry_labels[function_index];
     if (!entry.valid()) {
         entry = compiler->new_label();
     }
     spill(*compiler, c);
-    compiler->call_label(entry, {rdram_base(), register_context()});
+    // The callee shares S0 and S1 with this function, so nothing is passed.
+    compiler->call_label(entry, {});
     reload(*compiler, c);
     c.waiting_calls.emplace_back(function_index, entry);
 }

@@ -130,7 +130,8 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
             c.uses_fpu_condition = true;
             last_info(c).writes_condition = last_info(c).writes_condition || write;
             break;
-        case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
+        case Operand::Hi: c.reads_hi = c.reads_hi || !write; break;
+        case Operand::Lo: c.reads_lo = c.reads_lo || !write; break;
         case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
         case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
         case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
@@ -190,8 +191,10 @@ void choose_kept(LiveGeneratorContext& c) {
     if (!c.uses_fpu_condition) {
         hosts.push_back(Reg::S2);
     }
-    if (!c.uses_hi_lo) {
+    if (!c.reads_hi) {
         hosts.push_back(Reg::S3);
+    }
+    if (!c.reads_lo) {
         hosts.push_back(Reg::S4);
     }
     for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
@@ -233,7 +236,9 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.label_at.clear();
     c.loops.clear();
     c.uses_fpu_condition = false;
-    c.uses_hi_lo = false;
+    c.reads_hi = false;
+    c.reads_lo = false;
+    c.narrow = 0;
     for (std::optional<Reg>& host : c.host_of) {
         host.reset();
     }

@@ -184,7 +184,8 @@ protected:
 using Trace = std::vector<std::string>;
 
 TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATailCall) {
-    inputs.entry_hook_slots = {{0, 5}};
+    // The callee's entry hook runs when it is called from the same block too.
+    inputs.entry_hook_slots = {{0, 5}, {1, 7}};
     inputs.return_hook_slots = {{0, 9}};
     LiveGenerator& g = start(2);
     g.function_start("hooked", 0);
@@ -207,9 +208,9 @@ TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATail
     EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 9"})) << disassembly(out);
     ctx.r[4] = 1;
     run(0);
-    EXPECT_EQ(trace, (Trace{"hook 5", "count", "b", "hook 9"})) << disassembly(out);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 7", "b", "hook 9"})) << disassembly(out);
     run(1);
-    EXPECT_EQ(trace, (Trace{"b"}));
+    EXPECT_EQ(trace, (Trace{"hook 7", "b"}));
 }
 
 TEST_F(LiveGeneratorTest, GotosReachLabelsPlacedEarlierAndLater) {
