@@ -82,6 +82,13 @@ void forget_narrow(LiveGeneratorContext& c, Operand output, const InstructionCon
 
 bool is_narrow_constant(std::int64_t v) { return v >= 0 && v <= INT32_MAX; }
 
+// Operations that read only the low words of their operands and sign-extend
+// a 32-bit result.
+bool reads_low_words(BinaryOpType type) {
+    return type == BinaryOpType::Add32 || type == BinaryOpType::Sub32 || type == BinaryOpType::Sll32 ||
+           type == BinaryOpType::Srl32;
+}
+
 // Whether the value an operation leaves is known to lie in [0, 2^31).
 bool result_is_narrow(BinaryOpType type, bool narrow_a, bool narrow_b, const Loc& b) {
     switch (type) {
@@ -106,8 +113,12 @@ bool result_is_narrow(BinaryOpType type, bool narrow_a, bool narrow_b, const Loc
 void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { binary_op(op, in); })) {
         mark(*context, LiveGeneratorContext::OpKind::Data);
+        const std::size_t reads = context->uses.size();
         note_operand(*context, op.operand1, in, false);
         note_operand(*context, op.operand2, in, false);
+        if (reads_low_words(op.type)) {
+            mark_low_word_reads(*context, reads);
+        }
         note_operand(*context, op.output, in, true);
         if (op.type >= BinaryOpType::LoadDwordLeft && op.type <= BinaryOpType::LoadWordRight) {
             note_operand(*context, op.output, in, false);  // merged into
@@ -157,6 +168,9 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         return n > 0 && ((context->narrow >> (n & 31)) & 1) != 0;
     };
     const bool narrow_a = narrow_of(op.operand1, *a), narrow_b = narrow_of(op.operand2, *b);
+    const int out_gpr = gpr_number(op.output, in);
+    // A 32-bit result for a register the running loop reads only as a word.
+    const bool extend = !(out_gpr > 0 && ((context->lazy >> (out_gpr & 31)) & 1) != 0);
     forget_narrow(*context, op.output, in);
     if (const int n = gpr_number(op.output, in); n > 0 && result_is_narrow(op.type, narrow_a, narrow_b, *b)) {
         context->narrow |= std::uint32_t{1} << (n & 31);
@@ -233,7 +247,9 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         Reg d = target();
         e.mov(d, *a);
         e.shift(d, kind, *b, Width::W32);
-        e.sign_extend32(d, d);
+        if (extend) {
+            e.sign_extend32(d, d);
+        }
         deliver(d);
     };
     auto shift64 = [&](emit::Shift kind) {
@@ -256,7 +272,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
                     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
                 })) {
-                commutative(add_op, Width::W32, true);
+                commutative(add_op, Width::W32, extend);
             }
             break;
         case BinaryOpType::Sub32:
@@ -264,7 +280,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
                     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
                 })) {
                 // Two values in [0, 2^31) differ by one that needs no sign extension.
-                narrow_a && narrow_b ? subtract(Width::W64, false) : subtract(Width::W32, true);
+                narrow_a && narrow_b ? subtract(Width::W64, false) : subtract(Width::W32, extend);
             }
             break;
         case BinaryOpType::Add64:
@@ -548,8 +564,12 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
 void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     if (defer(*context, [this, id, rs, rt] { mul_div(id, rs, rt); })) {
         mark(*context, LiveGeneratorContext::OpKind::Data);
+        const std::size_t reads = context->uses.size();
         note_gpr(*context, rs, false);
         note_gpr(*context, rt, false);
+        if (id == InstrId::mult || id == InstrId::multu || id == InstrId::div || id == InstrId::divu) {
+            mark_low_word_reads(*context, reads);
+        }
         return;
     }
     emit::Emitter& e = *compiler;
@@ -560,11 +580,15 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     switch (id) {
         case InstrId::mult:
         case InstrId::multu:
-            if (!hi) {
-                // The low word of the product is the same signed or unsigned.
+            if (lo) {
+                // The low word of the product is the same signed or
+                // unsigned; a 32-bit product of its own keeps it off the
+                // longer path to HI.
                 e.mov(Reg::R0, gpr(*context, rs));
                 e.multiply_low(Reg::R0, gpr(*context, rt), Width::W32);
                 e.sign_extend32(Reg::S4, Reg::R0);
+            }
+            if (!hi) {
                 return;
             }
             if (id == InstrId::mult) {
@@ -575,9 +599,6 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
                 e.mov_zero_extend32(Reg::R1, gpr(*context, rt));
             }
             e.multiply_low(Reg::R0, Loc::r(Reg::R1));
-            if (lo) {
-                e.sign_extend32(Reg::S4, Reg::R0);
-            }
             e.mov(Reg::S3, Loc::r(Reg::R0));
             e.shift(Reg::S3, emit::Shift::RightArithmetic, Loc::imm(32));
             return;

@@ -3,6 +3,7 @@
 // and returns.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -176,6 +177,148 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
     return fused;
 }
 
+// The loops that keep registers of their own: an innermost loop whose only
+// way in is falling into its label and whose only way out is falling past
+// its backward branch (one that fuses, not likely), with nothing in it but
+// instructions' data operations, so no call, label or other jump.
+void plan_loop_regions(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> loops = c.loops;
+    std::sort(loops.begin(), loops.end());
+    for (auto [first, jump] : loops) {
+        if (info[first].kind != K::Label) {
+            continue;
+        }
+        const std::string& name = info[first].label;
+        std::size_t gotos = 0;
+        for (const LiveGeneratorContext::OpInfo& op : info) {
+            gotos += op.kind == K::Goto && op.label == name ? 1 : 0;
+        }
+        bool tabled = false;
+        for (const std::string& target : c.switch_targets) {
+            tabled = tabled || target == name;
+        }
+        std::size_t branch = first + 1;
+        while (branch < info.size() && (info[branch].kind == K::Instruction || info[branch].kind == K::Data)) {
+            ++branch;
+        }
+        if (gotos != 1 || tabled || branch >= info.size()) {
+            continue;
+        }
+        const FusableBranch fused = fusable_branch(info, c.branches, branch);
+        if (fused.past == 0 || fused.likely || fused.jump != jump) {
+            continue;
+        }
+        bool calls = false;
+        for (std::uint32_t at : c.exits) {
+            calls = calls || (at >= first && at < fused.past);
+        }
+        if (calls || (!c.regions.empty() && c.regions.back().past > first)) {
+            continue;
+        }
+        // The loop's GPRs by uses; the ones kept for the whole function stay.
+        std::uint32_t count[32] = {};
+        bool written[32] = {};
+        bool wide_read[32] = {};
+        for (const LiveGeneratorContext::Use& use : c.uses) {
+            if (use.at >= first && use.at < fused.past && use.reg < 32) {
+                ++count[use.reg];
+                written[use.reg] = written[use.reg] || use.write;
+                wide_read[use.reg] = wide_read[use.reg] || (!use.write && !use.low_word);
+            }
+        }
+        std::vector<int> wanted;
+        for (int reg = 1; reg < 32; ++reg) {
+            if (count[reg] > 0 && !c.host_of[reg]) {
+                wanted.push_back(reg);
+            }
+        }
+        std::stable_sort(wanted.begin(), wanted.end(), [&](int a, int b) { return count[a] > count[b]; });
+        // Hosts nobody holds first, then those of kept registers the loop leaves alone.
+        std::vector<std::pair<Reg, int>> offered;
+        for (Reg host : c.hosts) {
+            int holder = 0;
+            for (int reg : c.kept) {
+                holder = *c.host_of[reg] == host ? reg : holder;
+            }
+            if (holder == 0) {
+                offered.insert(offered.begin(), {host, 0});
+            } else if (count[holder] == 0) {
+                offered.emplace_back(host, holder);
+            }
+        }
+        LiveGeneratorContext::LoopRegion region;
+        region.first = first;
+        region.past = static_cast<std::uint32_t>(fused.past);
+        for (std::size_t i = 0; i < wanted.size() && i < offered.size(); ++i) {
+            const auto [host, holder] = offered[i];
+            region.loaded.emplace_back(wanted[i], host);
+            if (written[wanted[i]]) {
+                region.stored.push_back(wanted[i]);
+            }
+
+            if (holder != 0) {
+                region.lent.emplace_back(holder, host);
+            }
+            const bool saved = host == Reg::S2 || host == Reg::S3 || host == Reg::S4;
+            if (saved && std::find(c.borrowed_saved.begin(), c.borrowed_saved.end(), host) == c.borrowed_saved.end()) {
+                c.borrowed_saved.push_back(host);
+            }
+            c.region_uses_c0 = c.region_uses_c0 || host == Reg::C0;
+        }
+        // Registers in host registers for the loop that it writes but reads
+        // only as words.
+        for (int reg = 1; reg < 32; ++reg) {
+            bool held = c.host_of[reg].has_value();
+            for (auto [loaded, host] : region.loaded) {
+                held = held || loaded == reg;
+            }
+            if (held && written[reg] && !wide_read[reg]) {
+                region.lazy |= std::uint32_t{1} << reg;
+            }
+        }
+        if (!region.loaded.empty() || region.lazy != 0) {
+            c.regions.push_back(std::move(region));
+        }
+    }
+}
+
+// Around a loop that keeps registers of its own: the lenders' values go to
+// the context and the loop's come from it, and back after the loop.
+void enter_region(emit::Emitter& e, LiveGeneratorContext& c, const LiveGeneratorContext::LoopRegion& region) {
+    for (auto [reg, host] : region.lent) {
+        if (std::find(c.kept_written.begin(), c.kept_written.end(), reg) != c.kept_written.end()) {
+            e.store(gpr_slot(reg), Loc::r(host));
+        }
+        c.host_of[reg].reset();
+    }
+    for (auto [reg, host] : region.loaded) {
+        e.mov(host, gpr_slot(reg));
+        c.host_of[reg] = host;
+    }
+    c.lazy = region.lazy;
+}
+
+void leave_region(emit::Emitter& e, LiveGeneratorContext& c, const LiveGeneratorContext::LoopRegion& region) {
+    for (int reg = 1; reg < 32; ++reg) {
+        if ((region.lazy >> reg) & 1) {
+            e.sign_extend32(*c.host_of[reg], *c.host_of[reg]);
+        }
+    }
+    for (int reg : region.stored) {
+        e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+    }
+    c.lazy = 0;
+    for (auto [reg, host] : region.loaded) {
+        c.host_of[reg].reset();
+    }
+    for (auto [reg, host] : region.lent) {
+        e.mov(host, gpr_slot(reg));
+        c.host_of[reg] = host;
+    }
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -214,6 +357,9 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
                 changed.push_back(Reg::C0);
             }
         }
+        if (fc.region_uses_c0) {
+            changed.push_back(Reg::C0);
+        }
         compiler->enter_function(changed.data(), changed.size());
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
         Label body = compiler->new_label();
@@ -237,10 +383,18 @@ void LiveGenerator::function_end() {
     LiveGeneratorContext& c = *context;
     if (c.recording) {
         choose_kept(c);
+        plan_loop_regions(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
+        std::size_t region = 0;
         for (std::size_t i = 0; i < operations.size(); ++i) {
+            if (region < c.regions.size() && c.regions[region].past == i) {
+                leave_region(*compiler, c, c.regions[region++]);
+            }
+            if (region < c.regions.size() && c.regions[region].first == i) {
+                enter_region(*compiler, c, c.regions[region]);
+            }
             if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
                 i = label - 1;
                 continue;
@@ -548,6 +702,7 @@ void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int
         note_gpr(*context, reg, false);
         for (std::uint32_t target : table.entries) {
             note_goto(*context, fmt::format("L_{:08X}", target));
+            context->switch_targets.push_back(fmt::format("L_{:08X}", target));
         }
         return;
     }

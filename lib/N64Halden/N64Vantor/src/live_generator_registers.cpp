@@ -148,6 +148,12 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
 
 void note_exit(LiveGeneratorContext& c) { c.exits.push_back(last_operation(c)); }
 
+void mark_low_word_reads(LiveGeneratorContext& c, std::size_t from) {
+    for (std::size_t i = from; i < c.uses.size(); ++i) {
+        c.uses[i].low_word = !c.uses[i].write;
+    }
+}
+
 void note_goto(LiveGeneratorContext& c, const std::string& label_name) {
     auto placed = c.label_at.find(label_name);
     if (placed != c.label_at.end()) {
@@ -197,6 +203,7 @@ void choose_kept(LiveGeneratorContext& c) {
     if (!c.reads_lo) {
         hosts.push_back(Reg::S4);
     }
+    c.hosts = hosts;
     for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
         const int reg = candidates[i].second;
         c.host_of[reg] = hosts[i];
@@ -239,6 +246,7 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.reads_hi = false;
     c.reads_lo = false;
     c.narrow = 0;
+    c.lazy = 0;
     for (std::optional<Reg>& host : c.host_of) {
         host.reset();
     }
@@ -250,6 +258,10 @@ void clear_function_state(LiveGeneratorContext& c) {
     }
     c.kept_fprs.clear();
     c.kept_fprs_written.clear();
+    c.hosts.clear();
+    c.regions.clear();
+    c.region_uses_c0 = false;
+    c.switch_targets.clear();
 }
 
 }  // namespace N64Vantor

@@ -355,6 +355,18 @@ NOINLINE u32 small_differences(const u8* p, u32 n, u32 seed) {
     return r;
 }
 
+/* A loop that reads its sum only as a word, and a full-width test of the
+ * sum after it: the sum crosses 2^31 on the way. */
+NOINLINE u32 word_sum(const u8* p, u32 n, u32 start) {
+    u32 x = start;
+    u32 i = 0;
+    do {
+        x += p[i] << 1;
+        ++i;
+    } while (i != n);
+    return (s32)x < 0 ? x ^ 0x5555u : x + 7u;
+}
+
 static void put_u32(u8* out, u32 at, u32 v) {
     out[at] = (u8)(v >> 24);
     out[at + 1] = (u8)(v >> 16);
@@ -497,6 +509,8 @@ NOINLINE u64 run_case(u32 k, u8* out) {
     case 14: {
         put_u32(out, 0, small_differences(bytes, 64, 0x80000001u));
         put_u32(out, 4, small_differences(bytes + 64, 100, 0x7FFFFFFEu));
+        put_u32(out, 8, word_sum(bytes, 40, 0x7FFFF000u));
+        put_u32(out, 12, word_sum(bytes, 3, 5u));
         return small_differences(bytes + 3, 37, seed);
     }
     default: return 0xDEAD;
