@@ -318,40 +318,27 @@ TEST_P(OperationsTest, KnownSmallValuesEndAtLabelsAndCalls) {
     negate.rd = 10;
     auto small = [&](LiveGenerator& g) { g.binary_op(binary(BinaryOpType::And64, O::Rt, O::Rs, O::ImmU16), mask); };
     auto negu = [&](LiveGenerator& g) { g.binary_op(binary(BinaryOpType::Sub32, O::Rd, O::Zero, O::Rt), negate); };
+    // r5 == 0 jumps to the label with r9 as it came; else r9 is masked first.
+    auto around_a_label = [&](LiveGenerator& g) {
+        ConditionalBranchOp zero;
+        zero.comparison = BinaryOpType::Equal;
+        zero.operand1 = O::Rt;
+        zero.operand2 = O::Zero;
+        g.branch_begin(zero, fields());
+        g.jump_to_label("L_use");
+        g.branch_end();
+        small(g);
+        g.place_label("L_use");
+        negu(g);
+    };
     struct Row {
         const char* name;
         std::function<void(LiveGenerator&)> body;
         I64 r5, expected;
     };
     const Row rows[] = {
-        {"the label reached with a full word",
-         [&](LiveGenerator& g) {
-             ConditionalBranchOp zero;
-             zero.comparison = BinaryOpType::Equal;
-             zero.operand1 = O::Rt;
-             zero.operand2 = O::Zero;
-             g.branch_begin(zero, fields());  // r5 == 0
-             g.jump_to_label("L_use");
-             g.branch_end();
-             small(g);
-             g.place_label("L_use");
-             negu(g);
-         },
-         0, s32(0x80000000)},
-        {"the label reached with the small value",
-         [&](LiveGenerator& g) {
-             ConditionalBranchOp zero;
-             zero.comparison = BinaryOpType::Equal;
-             zero.operand1 = O::Rt;
-             zero.operand2 = O::Zero;
-             g.branch_begin(zero, fields());
-             g.jump_to_label("L_use");
-             g.branch_end();
-             small(g);
-             g.place_label("L_use");
-             negu(g);
-         },
-         1, -0x34},
+        {"the label reached with a full word", around_a_label, 0, s32(0x80000000)},
+        {"the label reached with the small value", around_a_label, 1, -0x34},
         {"a call in between",
          [&](LiveGenerator& g) {
              small(g);
