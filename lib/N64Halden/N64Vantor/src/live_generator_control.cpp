@@ -184,26 +184,30 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
 void plan_loop_regions(LiveGeneratorContext& c) {
     using K = LiveGeneratorContext::OpKind;
     const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    if (c.loops.empty()) {
+        return;
+    }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> loops = c.loops;
     std::sort(loops.begin(), loops.end());
+    std::map<std::string, std::size_t> gotos_to;
+    for (const LiveGeneratorContext::OpInfo& op : info) {
+        if (op.kind == K::Goto) {
+            ++gotos_to[op.label];
+        }
+    }
+    for (const std::string& target : c.switch_targets) {
+        ++gotos_to[target];  // a table entry is one more way in
+    }
     for (auto [first, jump] : loops) {
         if (info[first].kind != K::Label) {
             continue;
         }
-        const std::string& name = info[first].label;
-        std::size_t gotos = 0;
-        for (const LiveGeneratorContext::OpInfo& op : info) {
-            gotos += op.kind == K::Goto && op.label == name ? 1 : 0;
-        }
-        bool tabled = false;
-        for (const std::string& target : c.switch_targets) {
-            tabled = tabled || target == name;
-        }
+        const std::size_t gotos = gotos_to[info[first].label];
         std::size_t branch = first + 1;
         while (branch < info.size() && (info[branch].kind == K::Instruction || info[branch].kind == K::Data)) {
             ++branch;
         }
-        if (gotos != 1 || tabled || branch >= info.size()) {
+        if (gotos != 1 || branch >= info.size()) {
             continue;
         }
         const FusableBranch fused = fusable_branch(info, c.branches, branch);
@@ -221,11 +225,14 @@ void plan_loop_regions(LiveGeneratorContext& c) {
         std::uint32_t count[32] = {};
         bool written[32] = {};
         bool wide_read[32] = {};
-        for (const LiveGeneratorContext::Use& use : c.uses) {
-            if (use.at >= first && use.at < fused.past && use.reg < 32) {
-                ++count[use.reg];
-                written[use.reg] = written[use.reg] || use.write;
-                wide_read[use.reg] = wide_read[use.reg] || (!use.write && !use.low_word);
+        // Uses are noted in the order of their operations.
+        auto use = std::lower_bound(c.uses.begin(), c.uses.end(), first,
+                                    [](const LiveGeneratorContext::Use& u, std::uint32_t at) { return u.at < at; });
+        for (; use != c.uses.end() && use->at < fused.past; ++use) {
+            if (use->reg < 32) {
+                ++count[use->reg];
+                written[use->reg] = written[use->reg] || use->write;
+                wide_read[use->reg] = wide_read[use->reg] || (!use->write && !use->low_word);
             }
         }
         std::vector<int> wanted;
