@@ -37,14 +37,19 @@ struct Machine : aesk_testing::RdramMachine {
 
     // Taylor sine and cosine constants, so the routines take their real paths.
     void trig() { translated::testing::plant_trig_game_data(rdram); }
+
+    // The two factors of the product benchmarks, at 0x80200000 and 0x80200040.
+    void two_matrices() {
+        for (int k = 0; k < 12; ++k) {
+            f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
+            f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
+        }
+    }
 };
 
 void BM_MatrixProduct(benchmark::State& state) {
     Machine m;
-    for (int k = 0; k < 12; ++k) {
-        m.f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
-        m.f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
-    }
+    m.two_matrices();
     for (auto _ : state) {
         m.args({0x80200000u, 0x80200040u, 0x80200080u});
         func_80013C14(m.rdram, &m.ctx);
@@ -74,10 +79,7 @@ BENCHMARK(BM_MatrixProduct);
 
 void BM_MatrixProductPlainReference(benchmark::State& state) {
     Machine m;
-    for (int k = 0; k < 12; ++k) {
-        m.f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
-        m.f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
-    }
+    m.two_matrices();
     for (auto _ : state) {
         plain_product(m.rdram, addr(0x80200000u), addr(0x80200040u), addr(0x80200080u));
         benchmark::ClobberMemory();
