@@ -54,11 +54,16 @@ constexpr int product_frame = 32;
     Matrix43 a = load_matrix(rdram, ctx->r[a0]);
     Matrix43 b = load_matrix(rdram, ctx->r[a1]);
     Matrix43 c;
+    // Unrolled, the twelve sums schedule as one block; their order of
+    // operations stays as written.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             c.e[3 * i + j] = a.e[3 * i] * b.e[j] + a.e[3 * i + 1] * b.e[3 + j] + a.e[3 * i + 2] * b.e[6 + j];
         }
     }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         c.e[9 + i] = a.e[3 * i] * b.e[9] + a.e[3 * i + 1] * b.e[10] + a.e[3 * i + 2] * b.e[11] + a.e[9 + i];
     }

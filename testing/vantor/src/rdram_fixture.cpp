@@ -8,6 +8,46 @@
 
 #include "halden/rdram.h"
 
+// Calls function(rdram, ctx) with the host's callee-saved registers set to
+// a pattern, and returns the mask of those that did not come back: the
+// generated code must keep them as any host function does.
+extern "C" std::uint64_t call_checking_saved_registers(GeneratedFunction* function, std::uint8_t* rdram,
+                                                       RegisterContext* ctx);
+__asm__(".text\n"
+        ".globl call_checking_saved_registers\n"
+        ".type call_checking_saved_registers, @function\n"
+        "call_checking_saved_registers:\n"
+        ".cfi_startproc\n"
+        "push %rbx\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %rbx, 0\n"
+        "push %rbp\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %rbp, 0\n"
+        "push %r12\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %r12, 0\n"
+        "push %r13\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %r13, 0\n"
+        "push %r14\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %r14, 0\n"
+        "push %r15\n.cfi_adjust_cfa_offset 8\n.cfi_rel_offset %r15, 0\n"
+        "sub $8, %rsp\n.cfi_adjust_cfa_offset 8\n"
+        "mov %rdi, %rax\nmov %rsi, %rdi\nmov %rdx, %rsi\n"
+        "movabs $0x5A5A00005A5A0001, %rbx\nmovabs $0x5A5A00005A5A0002, %rbp\n"
+        "movabs $0x5A5A00005A5A0003, %r12\nmovabs $0x5A5A00005A5A0004, %r13\n"
+        "movabs $0x5A5A00005A5A0005, %r14\nmovabs $0x5A5A00005A5A0006, %r15\n"
+        "call *%rax\n"
+        "xor %eax, %eax\n"
+        "movabs $0x5A5A00005A5A0001, %rcx\ncmp %rcx, %rbx\nsetne %dl\nmovzbl %dl, %edx\nor %rdx, %rax\n"
+        "movabs $0x5A5A00005A5A0002, %rcx\ncmp %rcx, %rbp\nsetne %dl\nmovzbl %dl, %edx\nshl $1, %edx\nor %rdx, %rax\n"
+        "movabs $0x5A5A00005A5A0003, %rcx\ncmp %rcx, %r12\nsetne %dl\nmovzbl %dl, %edx\nshl $2, %edx\nor %rdx, %rax\n"
+        "movabs $0x5A5A00005A5A0004, %rcx\ncmp %rcx, %r13\nsetne %dl\nmovzbl %dl, %edx\nshl $3, %edx\nor %rdx, %rax\n"
+        "movabs $0x5A5A00005A5A0005, %rcx\ncmp %rcx, %r14\nsetne %dl\nmovzbl %dl, %edx\nshl $4, %edx\nor %rdx, %rax\n"
+        "movabs $0x5A5A00005A5A0006, %rcx\ncmp %rcx, %r15\nsetne %dl\nmovzbl %dl, %edx\nshl $5, %edx\nor %rdx, %rax\n"
+        "add $8, %rsp\n.cfi_adjust_cfa_offset -8\n"
+        "pop %r15\n.cfi_adjust_cfa_offset -8\n.cfi_restore %r15\n"
+        "pop %r14\n.cfi_adjust_cfa_offset -8\n.cfi_restore %r14\n"
+        "pop %r13\n.cfi_adjust_cfa_offset -8\n.cfi_restore %r13\n"
+        "pop %r12\n.cfi_adjust_cfa_offset -8\n.cfi_restore %r12\n"
+        "pop %rbp\n.cfi_adjust_cfa_offset -8\n.cfi_restore %rbp\n"
+        "pop %rbx\n.cfi_adjust_cfa_offset -8\n.cfi_restore %rbx\n"
+        "ret\n"
+        ".cfi_endproc\n"
+        ".size call_checking_saved_registers, .-call_checking_saved_registers\n");
+
 namespace vantor::testing {
 
 using mips::addr;
@@ -103,7 +143,8 @@ void RdramTest::set_stack_arg(std::size_t index, std::uint32_t value) {
 }
 
 void RdramTest::call(GeneratedFunction* function) {
-    function(rdram, &ctx);
+    EXPECT_EQ(call_checking_saved_registers(function, rdram, &ctx), 0u)
+        << "the host's callee-saved registers (bit 0 rbx, 1 rbp, 2 r12 ... 5 r15) did not come back";
 }
 
 }  // namespace vantor::testing

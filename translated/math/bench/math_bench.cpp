@@ -37,14 +37,19 @@ struct Machine : aesk_testing::RdramMachine {
 
     // Taylor sine and cosine constants, so the routines take their real paths.
     void trig() { translated::testing::plant_trig_game_data(rdram); }
+
+    // The two factors of the product benchmarks, at 0x80200000 and 0x80200040.
+    void two_matrices() {
+        for (int k = 0; k < 12; ++k) {
+            f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
+            f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
+        }
+    }
 };
 
 void BM_MatrixProduct(benchmark::State& state) {
     Machine m;
-    for (int k = 0; k < 12; ++k) {
-        m.f32(0x80200000u + 4 * k, 0.1f * k - 0.3f);
-        m.f32(0x80200040u + 4 * k, 0.7f - 0.05f * k);
-    }
+    m.two_matrices();
     for (auto _ : state) {
         m.args({0x80200000u, 0x80200040u, 0x80200080u});
         func_80013C14(m.rdram, &m.ctx);
@@ -52,6 +57,35 @@ void BM_MatrixProduct(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MatrixProduct);
+
+// The reference for the product: the same sums in plain C++ over the same
+// RDRAM accessors, with no frame, register saves or FPU mode switch.
+[[gnu::noinline]] void plain_product(std::uint8_t* rdram, mips::gpr a, mips::gpr b, mips::gpr c) {
+    float x[12], y[12], z[12];
+    for (int k = 0; k < 12; ++k) {
+        x[k] = std::bit_cast<float>(mips::load_u32(rdram, a + mtx43::element(k)));
+        y[k] = std::bit_cast<float>(mips::load_u32(rdram, b + mtx43::element(k)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            z[3 * i + j] = x[3 * i] * y[j] + x[3 * i + 1] * y[3 + j] + x[3 * i + 2] * y[6 + j];
+        }
+        z[9 + i] = x[3 * i] * y[9] + x[3 * i + 1] * y[10] + x[3 * i + 2] * y[11] + x[9 + i];
+    }
+    for (int k = 0; k < 12; ++k) {
+        mips::store_u32(rdram, c + mtx43::element(k), std::bit_cast<std::uint32_t>(z[k]));
+    }
+}
+
+void BM_MatrixProductPlainReference(benchmark::State& state) {
+    Machine m;
+    m.two_matrices();
+    for (auto _ : state) {
+        plain_product(m.rdram, addr(0x80200000u), addr(0x80200040u), addr(0x80200080u));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MatrixProductPlainReference);
 
 void BM_VisibilitySphere(benchmark::State& state) {
     Machine m;

@@ -38,6 +38,21 @@ x86::Xmm vector_register(const Loc& loc) { return x86::xmm(static_cast<std::uint
 
 bool is_vector(const Loc& loc) { return loc.kind == Loc::Kind::Vector; }
 
+// The same relation with its operands the other way round.
+Cond mirrored(Cond cond) {
+    switch (cond) {
+        case Cond::LessS: return Cond::GreaterS;
+        case Cond::LessEqS: return Cond::GreaterEqS;
+        case Cond::GreaterS: return Cond::LessS;
+        case Cond::GreaterEqS: return Cond::LessEqS;
+        case Cond::LessU: return Cond::GreaterU;
+        case Cond::LessEqU: return Cond::GreaterEqU;
+        case Cond::GreaterU: return Cond::LessU;
+        case Cond::GreaterEqU: return Cond::LessEqU;
+        default: return cond;
+    }
+}
+
 asmjit::JitAllocator& allocator() {
     static asmjit::JitAllocator instance = [] {
         asmjit::JitAllocator::CreateParams params{};
@@ -206,6 +221,10 @@ struct Emitter::State {
 
     // Flags of a - b as 64-bit values; rcx and r11 are free here.
     void compare(const Loc& a_loc, const Loc& b_loc) {
+        if (a_loc.kind == Loc::Kind::Memory && b_loc.kind == Loc::Kind::Constant && fits_imm32(b_loc.value)) {
+            a->cmp(memory(a_loc, 8), asmjit::Imm(b_loc.value));  // bnez on a slot: no load first
+            return;
+        }
         x86::Gp left = x86::r11;
         if (a_loc.kind == Loc::Kind::Register) {
             left = gp(a_loc.reg);
@@ -226,6 +245,20 @@ struct Emitter::State {
                 }
                 break;
         }
+    }
+
+    // A slot or a small constant on the left and a register on the right
+    // swap places, so the compare reads the slot in place. The relation that
+    // then holds for the flags.
+    Cond compare_in_place(Cond cond, const Loc& a_loc, const Loc& b_loc) {
+        const bool a_in_place = a_loc.kind == Loc::Kind::Memory ||
+                                (a_loc.kind == Loc::Kind::Constant && fits_imm32(a_loc.value));
+        if (a_in_place && b_loc.kind == Loc::Kind::Register) {
+            compare(b_loc, a_loc);
+            return mirrored(cond);
+        }
+        compare(a_loc, b_loc);
+        return cond;
     }
 
     template <typename Op>
@@ -290,17 +323,23 @@ void Emitter::enter_function(const Reg* also_saved, std::size_t count) {
             s.saved.push_back(r);
         }
     }
-    for (Reg r : s.saved) {
-        a.push(gp(r));
-    }
     // With the return address, an odd count of pushes leaves rsp 16-byte
     // aligned for calls; an even count needs eight bytes more.
     s.padding = s.saved.size() % 2 == 0 ? 8 : 0;
+    enter_function_sharing_base();
+    a.mov(gp(Reg::S0), x86::rdi);
+    a.mov(gp(Reg::S1), x86::rsi);
+}
+
+void Emitter::enter_function_sharing_base() {
+    auto& a = *state_->a;
+    State& s = *state_;
+    for (Reg r : s.saved) {
+        a.push(gp(r));
+    }
     if (s.padding != 0) {
         a.sub(x86::rsp, s.padding);
     }
-    a.mov(gp(Reg::S0), x86::rdi);
-    a.mov(gp(Reg::S1), x86::rsi);
 }
 
 void Emitter::leave_function() {
@@ -410,13 +449,14 @@ const x86::CondCode condition_codes[] = {
 };
 }  // namespace
 
+
 void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
-    state_->compare(a_loc, b_loc);
+    cond = state_->compare_in_place(cond, a_loc, b_loc);
     state_->a->j(condition_codes[static_cast<int>(cond)], asmjit::Label(target.id));
 }
 
 void Emitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst) {
-    state_->compare(a_loc, b_loc);
+    cond = state_->compare_in_place(cond, a_loc, b_loc);
     state_->a->set(condition_codes[static_cast<int>(cond)], x86::r11b);
     state_->a->movzx(gp(dst).r32(), x86::r11b);
 }
@@ -506,8 +546,8 @@ void Emitter::shifted_ones(Reg count_and_dst, Shift kind, Width width) {
 
 void Emitter::rotate_left32(Reg dst) { state_->a->rol(gp(dst), 32); }
 
-void Emitter::multiply_low(Reg dst, const Loc& src) {
-    state_->binary(dst, src, Width::W64, [this](auto d, auto s) { state_->a->imul(d, s); });
+void Emitter::multiply_low(Reg dst, const Loc& src, Width width) {
+    state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->imul(d, s); });
 }
 
 void Emitter::multiply_wide(bool is_signed) {

@@ -93,6 +93,10 @@ public:
     // function changes are saved.
     void enter_function(std::initializer_list<Reg> also_saved);
     void enter_function(const Reg* also_saved, std::size_t count);
+    // A second entry to the function being emitted, after enter_function:
+    // the same frame, for a caller whose S0 and S1 hold what this function's
+    // would (a generated function of the same block); they are kept as they are.
+    void enter_function_sharing_base();
     void leave_function();  // restores the saved registers and returns
     // A saved register gets back the value it had when the function was entered.
     void restore_saved(Reg saved);
@@ -120,7 +124,8 @@ public:
     void rotate_left32(Reg dst);  // swaps the halves of a 64-bit register
     // dst <- 1 when cond holds for a and b as 64-bit values, else 0.
     void set_compare(Cond cond, const Loc& a, const Loc& b, Reg dst);
-    void multiply_low(Reg dst, const Loc& src);  // low 64 bits of the product
+    // The low 64 bits of the product; W32: the low 32 bits, the upper half of dst cleared.
+    void multiply_low(Reg dst, const Loc& src, Width width = Width::W64);
     // R1:R0 <- R0 * R1, the full 128-bit product.
     void multiply_wide(bool is_signed);
     // R0 <- R0 / R1, R1 <- R0 % R1 (64 bits); R1 must not be 0, nor -1 with R0 = INT64_MIN.

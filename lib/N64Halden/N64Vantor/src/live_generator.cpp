@@ -20,6 +20,7 @@ LiveGenerator::LiveGenerator(std::size_t function_count, const LiveGeneratorInpu
       inputs(inputs_),
       context(std::make_unique<LiveGeneratorContext>()) {
     context->entry_labels.resize(function_count);
+    context->shared_entry_labels.resize(function_count);
     context->started.resize(function_count, false);
 }
 

@@ -64,13 +64,61 @@ std::optional<ConversionHelper> conversion_helper(UnaryOpType type) {
 
 bool is_load(BinaryOpType type) { return type >= BinaryOpType::LoadDword && type <= BinaryOpType::LoadWordRight; }
 
+// The GPR an operand names, or -1.
+int gpr_number(Operand kind, const InstructionContext& in) {
+    switch (kind) {
+        case Operand::Rd: return in.rd;
+        case Operand::Rs: return in.rs;
+        case Operand::Rt: return in.rt;
+        default: return -1;
+    }
+}
+
+void forget_narrow(LiveGeneratorContext& c, Operand output, const InstructionContext& in) {
+    if (const int n = gpr_number(output, in); n > 0) {
+        c.narrow &= ~(std::uint32_t{1} << (n & 31));
+    }
+}
+
+bool is_narrow_constant(std::int64_t v) { return v >= 0 && v <= INT32_MAX; }
+
+// Operations that read only the low words of their operands and sign-extend
+// a 32-bit result.
+bool reads_low_words(BinaryOpType type) {
+    return type == BinaryOpType::Add32 || type == BinaryOpType::Sub32 || type == BinaryOpType::Sll32 ||
+           type == BinaryOpType::Srl32;
+}
+
+// Whether the value an operation leaves is known to lie in [0, 2^31).
+bool result_is_narrow(BinaryOpType type, bool narrow_a, bool narrow_b, const Loc& b) {
+    switch (type) {
+        case BinaryOpType::And64: return narrow_a || narrow_b;
+        case BinaryOpType::Or64:
+        case BinaryOpType::Xor64: return narrow_a && narrow_b;
+        case BinaryOpType::Srl32: return b.kind == Loc::Kind::Constant && (b.value & 31) != 0;
+        case BinaryOpType::Equal:
+        case BinaryOpType::NotEqual:
+        case BinaryOpType::Less:
+        case BinaryOpType::LessEq:
+        case BinaryOpType::Greater:
+        case BinaryOpType::GreaterEq:
+        case BinaryOpType::LoadByteU:
+        case BinaryOpType::LoadHalfU: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { binary_op(op, in); })) {
         mark(*context, LiveGeneratorContext::OpKind::Data);
+        const std::size_t reads = context->uses.size();
         note_operand(*context, op.operand1, in, false);
         note_operand(*context, op.operand2, in, false);
+        if (reads_low_words(op.type)) {
+            mark_low_word_reads(*context, reads);
+        }
         note_operand(*context, op.output, in, true);
         if (op.type >= BinaryOpType::LoadDwordLeft && op.type <= BinaryOpType::LoadWordRight) {
             note_operand(*context, op.output, in, false);  // merged into
@@ -112,6 +160,21 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         return;
     }
     bool is_signed = op.modifier1 == U::ToS64;
+    auto narrow_of = [&](Operand kind, const Loc& loc) {
+        if (loc.kind == Loc::Kind::Constant) {
+            return is_narrow_constant(loc.value);
+        }
+        const int n = gpr_number(kind, in);
+        return n > 0 && ((context->narrow >> (n & 31)) & 1) != 0;
+    };
+    const bool narrow_a = narrow_of(op.operand1, *a), narrow_b = narrow_of(op.operand2, *b);
+    const int out_gpr = gpr_number(op.output, in);
+    // A 32-bit result for a register the running loop reads only as a word.
+    const bool extend = !(out_gpr > 0 && ((context->lazy >> (out_gpr & 31)) & 1) != 0);
+    forget_narrow(*context, op.output, in);
+    if (const int n = gpr_number(op.output, in); n > 0 && result_is_narrow(op.type, narrow_a, narrow_b, *b)) {
+        context->narrow |= std::uint32_t{1} << (n & 31);
+    }
     // A result goes straight into the output's host register when it has one
     // that the second operand does not occupy; else through R0.
     auto target = [&]() {
@@ -184,7 +247,9 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         Reg d = target();
         e.mov(d, *a);
         e.shift(d, kind, *b, Width::W32);
-        e.sign_extend32(d, d);
+        if (extend) {
+            e.sign_extend32(d, d);
+        }
         deliver(d);
     };
     auto shift64 = [&](emit::Shift kind) {
@@ -207,14 +272,15 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
                     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
                 })) {
-                commutative(add_op, Width::W32, true);
+                commutative(add_op, Width::W32, extend);
             }
             break;
         case BinaryOpType::Sub32:
             if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
                     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
                 })) {
-                subtract(Width::W32, true);
+                // Two values in [0, 2^31) differ by one that needs no sign extension.
+                narrow_a && narrow_b ? subtract(Width::W64, false) : subtract(Width::W32, extend);
             }
             break;
         case BinaryOpType::Add64:
@@ -388,6 +454,10 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
     if (writes_gpr_zero(op.output, in)) {
         return;
     }
+    forget_narrow(*context, op.output, in);
+    if ((op.output == Operand::Hi && !context->reads_hi) || (op.output == Operand::Lo && !context->reads_lo)) {
+        return;  // nothing reads it
+    }
     OddWordFence fence(e, *context, in, {{op.input, false}, {op.output, true}});
     bool out_word = is_word_fpr(op.output);
     bool in_word = is_word_fpr(op.input);
@@ -430,6 +500,10 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
     };
     switch (op.type) {
         case UnaryOpType::None:
+            if (!in_word && !out_word) {
+                put(e, *out, *v);  // a whole slot or register: mflo, mfhi, mov.d
+                break;
+            }
             // A word register holds 32 bits; a GPR receives them sign-extended.
             e.mov(Reg::R0, *v, in_word || out_word ? Width::W32 : Width::W64);
             put(e, *out, Loc::r(Reg::R0), out_word ? Width::W32 : Width::W64);
@@ -490,15 +564,33 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
 void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     if (defer(*context, [this, id, rs, rt] { mul_div(id, rs, rt); })) {
         mark(*context, LiveGeneratorContext::OpKind::Data);
+        const std::size_t reads = context->uses.size();
         note_gpr(*context, rs, false);
         note_gpr(*context, rt, false);
-        context->uses_hi_lo = true;
+        if (id == InstrId::mult || id == InstrId::multu || id == InstrId::div || id == InstrId::divu) {
+            mark_low_word_reads(*context, reads);
+        }
         return;
     }
     emit::Emitter& e = *compiler;
+    const bool hi = context->reads_hi, lo = context->reads_lo;
+    if (!hi && !lo) {
+        return;  // nothing reads the results, and the division traps on nothing
+    }
     switch (id) {
         case InstrId::mult:
         case InstrId::multu:
+            if (lo) {
+                // The low word of the product is the same signed or
+                // unsigned; a 32-bit product of its own keeps it off the
+                // longer path to HI.
+                e.mov(Reg::R0, gpr(*context, rs));
+                e.multiply_low(Reg::R0, gpr(*context, rt), Width::W32);
+                e.sign_extend32(Reg::S4, Reg::R0);
+            }
+            if (!hi) {
+                return;
+            }
             if (id == InstrId::mult) {
                 e.mov(Reg::R0, gpr(*context, rs), Width::W32);
                 e.mov(Reg::R1, gpr(*context, rt), Width::W32);
@@ -507,7 +599,6 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
                 e.mov_zero_extend32(Reg::R1, gpr(*context, rt));
             }
             e.multiply_low(Reg::R0, Loc::r(Reg::R1));
-            e.sign_extend32(Reg::S4, Reg::R0);
             e.mov(Reg::S3, Loc::r(Reg::R0));
             e.shift(Reg::S3, emit::Shift::RightArithmetic, Loc::imm(32));
             return;
@@ -516,8 +607,12 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
             e.mov(Reg::R0, gpr(*context, rs));
             e.mov(Reg::R1, gpr(*context, rt));
             e.multiply_wide(id == InstrId::dmult);
-            e.mov(Reg::S3, Loc::r(Reg::R1));
-            e.mov(Reg::S4, Loc::r(Reg::R0));
+            if (hi) {
+                e.mov(Reg::S3, Loc::r(Reg::R1));
+            }
+            if (lo) {
+                e.mov(Reg::S4, Loc::r(Reg::R0));
+            }
             return;
         case InstrId::div:
         case InstrId::divu:
@@ -549,27 +644,28 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
     }
     e.cmp_jump(Cond::Equal, Loc::r(Reg::R1), Loc::imm(0), by_zero);
     e.divide(is_signed);
-    if (wide) {
-        e.mov(Reg::S3, Loc::r(Reg::R1));
-        e.mov(Reg::S4, Loc::r(Reg::R0));
-    } else {
-        e.sign_extend32(Reg::S3, Reg::R1);
-        e.sign_extend32(Reg::S4, Reg::R0);
+    // HI and LO from R1 and R0; the 32-bit forms keep them sign-extended.
+    auto deliver = [&](Reg to, Reg from) {
+        wide ? e.mov(to, Loc::r(from)) : e.sign_extend32(to, from);
+    };
+    if (hi) {
+        deliver(Reg::S3, Reg::R1);
+    }
+    if (lo) {
+        deliver(Reg::S4, Reg::R0);
     }
     e.jump(done);
     e.bind(by_zero);
-    if (wide) {
-        e.mov(Reg::S3, Loc::r(Reg::R0));
-    } else {
-        e.sign_extend32(Reg::S3, Reg::R0);
+    if (hi) {
+        deliver(Reg::S3, Reg::R0);
     }
-    if (is_signed) {
+    if (lo && is_signed) {
         // -1 for a dividend that is not negative, +1 for a negative one.
         e.mov(Reg::S4, Loc::r(Reg::R0));
         e.xor_(Reg::S4, Loc::imm(-1));
         e.shift(Reg::S4, emit::Shift::RightArithmetic, Loc::imm(63));
         e.or_(Reg::S4, Loc::imm(1));
-    } else {
+    } else if (lo) {
         e.mov(Reg::S4, Loc::imm(-1));
     }
     e.bind(done);

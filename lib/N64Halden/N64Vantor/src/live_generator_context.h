@@ -47,6 +47,9 @@ struct LiveGeneratorContext {
     std::map<std::string, Label> placed_labels;
     std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
     std::vector<Label> entry_labels;
+    // Where calls from this translation enter: the same frame, with the RDRAM
+    // base and the register context already in S0 and S1.
+    std::vector<Label> shared_entry_labels;
     std::vector<bool> started;
     std::vector<std::pair<std::uint64_t, Label>> waiting_calls;
     std::vector<std::vector<std::string>> case_label_names;
@@ -81,6 +84,7 @@ struct LiveGeneratorContext {
         std::uint32_t at;  // index of the operation
         std::uint8_t reg;
         bool write;
+        bool low_word = false;  // a read of the low 32 bits only
     };
     std::vector<Use> uses;
     // Operations that hand the context to other code or call the host.
@@ -88,7 +92,16 @@ struct LiveGeneratorContext {
     std::map<std::string, std::uint32_t> label_at;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // label, backward jump
     bool uses_fpu_condition = false;
-    bool uses_hi_lo = false;
+    // HI and LO take S3 and S4 only in a function that reads them; writes
+    // that nothing reads are dropped.
+    bool reads_hi = false;
+    bool reads_lo = false;
+    // While operations are replayed: GPRs known to hold a value in
+    // [0, 2^31) at this point of the straight-line code (bit n for GPR n).
+    // 32-bit results from two such values need no sign extension.
+    std::uint32_t narrow = 0;
+    // GPRs whose upper half is not kept while the loop that holds them runs.
+    std::uint32_t lazy = 0;
 
     // The host register of each guest register kept in one, for the
     // function being emitted. A kept register is loaded on entry and after
@@ -98,6 +111,24 @@ struct LiveGeneratorContext {
     std::vector<int> kept;
     std::vector<int> kept_written;
     std::vector<Reg> borrowed_saved;  // S2-S4 lent to guest registers
+    // The host registers guest registers may be kept in, for this function.
+    std::vector<Reg> hosts;
+    // A loop with no calls, one way in and one way out may keep more guest
+    // registers for its own run: loaded before its label, stored after it,
+    // in host registers that the function's kept registers lend it.
+    struct LoopRegion {
+        std::uint32_t first = 0;  // the placing of the loop's label
+        std::uint32_t past = 0;   // the first operation after the loop
+        std::vector<std::pair<int, Reg>> loaded;
+        std::vector<int> stored;   // the loaded ones the loop writes
+        std::vector<std::pair<int, Reg>> lent;  // kept registers that make way
+        // Loaded ones that the loop reads only as words: its 32-bit results
+        // go there without sign extension, which follows when it ends.
+        std::uint32_t lazy = 0;
+    };
+    std::vector<LoopRegion> regions;
+    bool region_uses_c0 = false;
+    std::vector<std::string> switch_targets;  // labels that jump tables reach
     // FPR slots kept in vector registers, the same way.
     std::optional<int> vector_of[32];
     std::vector<int> kept_fprs;
@@ -187,6 +218,8 @@ void note_gpr(LiveGeneratorContext& c, int reg, bool write);
 // FPR n counts as register 32 + n.
 void note_fpr(LiveGeneratorContext& c, int reg, bool write);
 void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContext& in, bool write);
+// The reads noted since uses[from] take the low 32 bits only.
+void mark_low_word_reads(LiveGeneratorContext& c, std::size_t from);
 void note_exit(LiveGeneratorContext& c);
 void note_goto(LiveGeneratorContext& c, const std::string& label_name);
 

@@ -3,6 +3,7 @@
 // and returns.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -176,6 +177,155 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
     return fused;
 }
 
+// The loops that keep registers of their own: an innermost loop whose only
+// way in is falling into its label and whose only way out is falling past
+// its backward branch (one that fuses, not likely), with nothing in it but
+// instructions' data operations, so no call, label or other jump.
+void plan_loop_regions(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    if (c.loops.empty()) {
+        return;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> loops = c.loops;
+    std::sort(loops.begin(), loops.end());
+    std::map<std::string, std::size_t> gotos_to;
+    for (const LiveGeneratorContext::OpInfo& op : info) {
+        if (op.kind == K::Goto) {
+            ++gotos_to[op.label];
+        }
+    }
+    for (const std::string& target : c.switch_targets) {
+        ++gotos_to[target];  // a table entry is one more way in
+    }
+    for (auto [first, jump] : loops) {
+        if (info[first].kind != K::Label) {
+            continue;
+        }
+        const std::size_t gotos = gotos_to[info[first].label];
+        std::size_t branch = first + 1;
+        while (branch < info.size() && (info[branch].kind == K::Instruction || info[branch].kind == K::Data)) {
+            ++branch;
+        }
+        if (gotos != 1 || branch >= info.size()) {
+            continue;
+        }
+        const FusableBranch fused = fusable_branch(info, c.branches, branch);
+        if (fused.past == 0 || fused.likely || fused.jump != jump) {
+            continue;
+        }
+        bool calls = false;
+        for (std::uint32_t at : c.exits) {
+            calls = calls || (at >= first && at < fused.past);
+        }
+        if (calls || (!c.regions.empty() && c.regions.back().past > first)) {
+            continue;
+        }
+        // The loop's GPRs by uses; the ones kept for the whole function stay.
+        std::uint32_t count[32] = {};
+        bool written[32] = {};
+        bool wide_read[32] = {};
+        // Uses are noted in the order of their operations.
+        auto use = std::lower_bound(c.uses.begin(), c.uses.end(), first,
+                                    [](const LiveGeneratorContext::Use& u, std::uint32_t at) { return u.at < at; });
+        for (; use != c.uses.end() && use->at < fused.past; ++use) {
+            if (use->reg < 32) {
+                ++count[use->reg];
+                written[use->reg] = written[use->reg] || use->write;
+                wide_read[use->reg] = wide_read[use->reg] || (!use->write && !use->low_word);
+            }
+        }
+        std::vector<int> wanted;
+        for (int reg = 1; reg < 32; ++reg) {
+            if (count[reg] > 0 && !c.host_of[reg]) {
+                wanted.push_back(reg);
+            }
+        }
+        std::stable_sort(wanted.begin(), wanted.end(), [&](int a, int b) { return count[a] > count[b]; });
+        // Hosts nobody holds first, then those of kept registers the loop leaves alone.
+        std::vector<std::pair<Reg, int>> offered;
+        for (Reg host : c.hosts) {
+            int holder = 0;
+            for (int reg : c.kept) {
+                holder = *c.host_of[reg] == host ? reg : holder;
+            }
+            if (holder == 0) {
+                offered.insert(offered.begin(), {host, 0});
+            } else if (count[holder] == 0) {
+                offered.emplace_back(host, holder);
+            }
+        }
+        LiveGeneratorContext::LoopRegion region;
+        region.first = first;
+        region.past = static_cast<std::uint32_t>(fused.past);
+        for (std::size_t i = 0; i < wanted.size() && i < offered.size(); ++i) {
+            const auto [host, holder] = offered[i];
+            region.loaded.emplace_back(wanted[i], host);
+            if (written[wanted[i]]) {
+                region.stored.push_back(wanted[i]);
+            }
+
+            if (holder != 0) {
+                region.lent.emplace_back(holder, host);
+            }
+            const bool saved = host == Reg::S2 || host == Reg::S3 || host == Reg::S4;
+            if (saved && std::find(c.borrowed_saved.begin(), c.borrowed_saved.end(), host) == c.borrowed_saved.end()) {
+                c.borrowed_saved.push_back(host);
+            }
+            c.region_uses_c0 = c.region_uses_c0 || host == Reg::C0;
+        }
+        // Registers in host registers for the loop that it writes but reads
+        // only as words.
+        for (int reg = 1; reg < 32; ++reg) {
+            bool held = c.host_of[reg].has_value();
+            for (auto [loaded, host] : region.loaded) {
+                held = held || loaded == reg;
+            }
+            if (held && written[reg] && !wide_read[reg]) {
+                region.lazy |= std::uint32_t{1} << reg;
+            }
+        }
+        if (!region.loaded.empty() || region.lazy != 0) {
+            c.regions.push_back(std::move(region));
+        }
+    }
+}
+
+// Around a loop that keeps registers of its own: the lenders' values go to
+// the context and the loop's come from it, and back after the loop.
+void enter_region(emit::Emitter& e, LiveGeneratorContext& c, const LiveGeneratorContext::LoopRegion& region) {
+    for (auto [reg, host] : region.lent) {
+        if (std::find(c.kept_written.begin(), c.kept_written.end(), reg) != c.kept_written.end()) {
+            e.store(gpr_slot(reg), Loc::r(host));
+        }
+        c.host_of[reg].reset();
+    }
+    for (auto [reg, host] : region.loaded) {
+        e.mov(host, gpr_slot(reg));
+        c.host_of[reg] = host;
+    }
+    c.lazy = region.lazy;
+}
+
+void leave_region(emit::Emitter& e, LiveGeneratorContext& c, const LiveGeneratorContext::LoopRegion& region) {
+    for (int reg = 1; reg < 32; ++reg) {
+        if ((region.lazy >> reg) & 1) {
+            e.sign_extend32(*c.host_of[reg], *c.host_of[reg]);
+        }
+    }
+    for (int reg : region.stored) {
+        e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+    }
+    c.lazy = 0;
+    for (auto [reg, host] : region.loaded) {
+        c.host_of[reg].reset();
+    }
+    for (auto [reg, host] : region.lent) {
+        e.mov(host, gpr_slot(reg));
+        c.host_of[reg] = host;
+    }
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -203,8 +353,10 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (fc.uses_fpu_condition) {
             changed.push_back(Reg::S2);
         }
-        if (fc.uses_hi_lo) {
+        if (fc.reads_hi) {
             changed.push_back(Reg::S3);
+        }
+        if (fc.reads_lo) {
             changed.push_back(Reg::S4);
         }
         for (int reg : fc.kept) {
@@ -212,8 +364,20 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
                 changed.push_back(Reg::C0);
             }
         }
+        if (fc.region_uses_c0) {
+            changed.push_back(Reg::C0);
+        }
         compiler->enter_function(changed.data(), changed.size());
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        Label body = compiler->new_label();
+        compiler->jump(body);
+        Label& shared = fc.shared_entry_labels[function_index];
+        if (!shared.valid()) {
+            shared = compiler->new_label();
+        }
+        compiler->bind(shared);
+        compiler->enter_function_sharing_base();
+        compiler->bind(body);
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
             emit_hook_call(hook->second);
@@ -226,15 +390,29 @@ void LiveGenerator::function_end() {
     LiveGeneratorContext& c = *context;
     if (c.recording) {
         choose_kept(c);
+        plan_loop_regions(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
+        std::size_t region = 0;
         for (std::size_t i = 0; i < operations.size(); ++i) {
+            if (region < c.regions.size() && c.regions[region].past == i) {
+                leave_region(*compiler, c, c.regions[region++]);
+            }
+            if (region < c.regions.size() && c.regions[region].first == i) {
+                enter_region(*compiler, c, c.regions[region]);
+            }
             if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
                 i = label - 1;
                 continue;
             }
             const FusableBranch fusable = fusable_branch(info, c.branches, i);
+            // What is known of register values holds along straight-line
+            // code only: labels, branches and calls forget it.
+            if (info[i].kind != LiveGeneratorContext::OpKind::Data &&
+                info[i].kind != LiveGeneratorContext::OpKind::Instruction) {
+                c.narrow = 0;
+            }
             if (fusable.past == 0) {
                 operations[i]();
                 continue;
@@ -376,12 +554,13 @@ void LiveGenerator::call_function(const Context&, std::size_t function_index) {
         failed = true;
         return;
     }
-    Label& entry = c.entry_labels[function_index];
+    Label& entry = c.shared_entry_labels[function_index];
     if (!entry.valid()) {
         entry = compiler->new_label();
     }
     spill(*compiler, c);
-    compiler->call_label(entry, {rdram_base(), register_context()});
+    // The callee shares S0 and S1 with this function, so nothing is passed.
+    compiler->call_label(entry, {});
     reload(*compiler, c);
     c.waiting_calls.emplace_back(function_index, entry);
 }
@@ -530,6 +709,7 @@ void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int
         note_gpr(*context, reg, false);
         for (std::uint32_t target : table.entries) {
             note_goto(*context, fmt::format("L_{:08X}", target));
+            context->switch_targets.push_back(fmt::format("L_{:08X}", target));
         }
         return;
     }

@@ -73,7 +73,11 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
     if (defer(*context, [this, op, in] { store_op(op, in); })) {
         mark(*context, LiveGeneratorContext::OpKind::Data);
         note_gpr(*context, in.rs, false);
+        const std::size_t reads = context->uses.size();
         note_operand(*context, op.value, in, false);
+        if (op.type == StoreOpType::StoreWord || op.type == StoreOpType::StoreHalf || op.type == StoreOpType::StoreByte) {
+            mark_low_word_reads(*context, reads);
+        }
         return;
     }
     emit::Emitter& e = *compiler;

@@ -130,7 +130,8 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
             c.uses_fpu_condition = true;
             last_info(c).writes_condition = last_info(c).writes_condition || write;
             break;
-        case Operand::Hi: case Operand::Lo: c.uses_hi_lo = true; break;
+        case Operand::Hi: c.reads_hi = c.reads_hi || !write; break;
+        case Operand::Lo: c.reads_lo = c.reads_lo || !write; break;
         case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
         case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
         case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
@@ -146,6 +147,12 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
 }
 
 void note_exit(LiveGeneratorContext& c) { c.exits.push_back(last_operation(c)); }
+
+void mark_low_word_reads(LiveGeneratorContext& c, std::size_t from) {
+    for (std::size_t i = from; i < c.uses.size(); ++i) {
+        c.uses[i].low_word = !c.uses[i].write;
+    }
+}
 
 void note_goto(LiveGeneratorContext& c, const std::string& label_name) {
     auto placed = c.label_at.find(label_name);
@@ -190,10 +197,13 @@ void choose_kept(LiveGeneratorContext& c) {
     if (!c.uses_fpu_condition) {
         hosts.push_back(Reg::S2);
     }
-    if (!c.uses_hi_lo) {
+    if (!c.reads_hi) {
         hosts.push_back(Reg::S3);
+    }
+    if (!c.reads_lo) {
         hosts.push_back(Reg::S4);
     }
+    c.hosts = hosts;
     for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
         const int reg = candidates[i].second;
         c.host_of[reg] = hosts[i];
@@ -233,7 +243,10 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.label_at.clear();
     c.loops.clear();
     c.uses_fpu_condition = false;
-    c.uses_hi_lo = false;
+    c.reads_hi = false;
+    c.reads_lo = false;
+    c.narrow = 0;
+    c.lazy = 0;
     for (std::optional<Reg>& host : c.host_of) {
         host.reset();
     }
@@ -245,6 +258,10 @@ void clear_function_state(LiveGeneratorContext& c) {
     }
     c.kept_fprs.clear();
     c.kept_fprs_written.clear();
+    c.hosts.clear();
+    c.regions.clear();
+    c.region_uses_c0 = false;
+    c.switch_targets.clear();
 }
 
 }  // namespace N64Vantor

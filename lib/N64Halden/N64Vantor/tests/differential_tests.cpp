@@ -31,7 +31,7 @@ namespace host {
 namespace N64Vantor {
 namespace {
 
-constexpr int kCases = 14;
+constexpr int kCases = 15;
 constexpr std::uint32_t kOutSize = 512;
 constexpr std::uint32_t kOut = 0x80200000;
 // The mod is linked at 0x81000000 and placed here: every address it reaches
@@ -155,7 +155,7 @@ protected:
         const char* const names[kCases] = {"crc32", "memcpy", "interpreter", "float matmul", "double matmul",
                                            "recursion", "calls", "float compares", "double compares",
                                            "unaligned", "64-bit", "conversions", "register corners",
-                                           "branch slots"};
+                                           "branch slots", "small differences"};
         for (int k = 0; k < kCases; ++k) {
             SCOPED_TRACE(fmt::format("{} case {} ({})", variant, k, names[k]));
             const CaseResult got = run_case(k);
@@ -194,7 +194,7 @@ TEST_F(DifferentialTest, HostBuildAgreesWithQemuWhereByteOrderDoesNotShow) {
 #if defined(DIFFERENTIAL_DIR) && defined(QEMU_MIPS)
     const std::vector<CaseResult> expected = run_under_qemu("plain");
     ASSERT_EQ(expected.size(), std::size_t{kCases});
-    for (int k : {0, 1, 2, 5, 6, 7, 8, 10, 13}) {
+    for (int k : {0, 1, 2, 5, 6, 7, 8, 10, 13, 14}) {
         SCOPED_TRACE(k);
         std::vector<std::uint8_t> buffer(kOutSize);
         const std::uint64_t r = host::run_case(static_cast<host::u32>(k), buffer.data());

@@ -267,6 +267,97 @@ TEST_P(OperationsTest, ShiftsMatchTheMipsRules) {
     run_rows(shift_rows);
 }
 
+// A constant on the left of a compare and a register on the right: the
+// compare runs the other way round, and the relation must follow.
+TEST_P(OperationsTest, ComparesWithAConstantOnTheLeft) {
+    const BinaryOpType types[] = {BinaryOpType::Equal, BinaryOpType::NotEqual, BinaryOpType::Less,
+                                  BinaryOpType::LessEq, BinaryOpType::Greater, BinaryOpType::GreaterEq};
+    for (BinaryOpType type : types) {
+        for (U modifier : {U::ToS64, U::ToU64}) {
+            for (std::uint16_t imm : immediates) {
+                ASSERT_TRUE(build([&](LiveGenerator& g) {
+                    g.binary_op(binary(type, O::Rd, O::ImmS16, O::Rt, modifier, modifier), fields(imm));
+                }));
+                for (I64 v : values) {
+                    ctx.r[RT] = v;
+                    run();
+                    const I64 a = simm(imm);
+                    const bool s = modifier == U::ToS64;
+                    const bool less = s ? a < v : U64(a) < U64(v);
+                    const bool equal = a == v;
+                    bool want = false;
+                    switch (type) {
+                        case BinaryOpType::Equal: want = equal; break;
+                        case BinaryOpType::NotEqual: want = !equal; break;
+                        case BinaryOpType::Less: want = less; break;
+                        case BinaryOpType::LessEq: want = less || equal; break;
+                        case BinaryOpType::Greater: want = !less && !equal; break;
+                        default: want = !less; break;
+                    }
+                    EXPECT_EQ(ctx.r[RD], want ? 1 : 0)
+                        << static_cast<int>(type) << (s ? " signed" : " unsigned") << " imm=" << imm << " rt=" << v;
+                }
+            }
+        }
+    }
+}
+
+// What the generator knows of a register's value (here: that it is small,
+// so a 32-bit negation needs no sign extension) holds on straight-line code
+// only. A label that another path reaches, or a call that changes the
+// register, must make it forget.
+GeneratedFunction* lookup_setting_r9(std::uint32_t) {
+    return [](std::uint8_t*, RegisterContext* ctx) { ctx->r[9] = s32(0x80000000); };
+}
+
+TEST_P(OperationsTest, KnownSmallValuesEndAtLabelsAndCalls) {
+    inputs.get_function = &lookup_setting_r9;
+    InstructionContext mask = fields(0xFF), negate = fields();
+    mask.rt = 9;
+    negate.rt = 9;
+    negate.rd = 10;
+    auto small = [&](LiveGenerator& g) { g.binary_op(binary(BinaryOpType::And64, O::Rt, O::Rs, O::ImmU16), mask); };
+    auto negu = [&](LiveGenerator& g) { g.binary_op(binary(BinaryOpType::Sub32, O::Rd, O::Zero, O::Rt), negate); };
+    // r5 == 0 jumps to the label with r9 as it came; else r9 is masked first.
+    auto around_a_label = [&](LiveGenerator& g) {
+        ConditionalBranchOp zero;
+        zero.comparison = BinaryOpType::Equal;
+        zero.operand1 = O::Rt;
+        zero.operand2 = O::Zero;
+        g.branch_begin(zero, fields());
+        g.jump_to_label("L_use");
+        g.branch_end();
+        small(g);
+        g.place_label("L_use");
+        negu(g);
+    };
+    struct Row {
+        const char* name;
+        std::function<void(LiveGenerator&)> body;
+        I64 r5, expected;
+    };
+    const Row rows[] = {
+        {"the label reached with a full word", around_a_label, 0, s32(0x80000000)},
+        {"the label reached with the small value", around_a_label, 1, -0x34},
+        {"a call in between",
+         [&](LiveGenerator& g) {
+             small(g);
+             g.call_by_lookup(0x80001000);
+             negu(g);
+         },
+         1, s32(0x80000000)},
+        {"straight on", [&](LiveGenerator& g) { small(g); negu(g); }, 1, -0x34},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(build(row.body)) << row.name;
+        ctx.r[RS] = 0x1234;
+        ctx.r[RT] = row.r5;
+        ctx.r[9] = s32(0x80000000);
+        run();
+        EXPECT_EQ(ctx.r[10], row.expected) << row.name;
+    }
+}
+
 // Rows with the numbers the machine manual gives.
 TEST_P(OperationsTest, IntegerEdgeRows) {
     struct Row {
@@ -444,14 +535,15 @@ HiLo mips_mul_div(InstrId id, I64 rs, I64 rt) {
 
 class MulDivTest : public OperationsTest {
 protected:
-    bool build_mul_div(InstrId id) {
+    // HI goes to RD, LO to r7; a half that nothing reads is not computed.
+    bool build_mul_div(InstrId id, bool read_hi = true, bool read_lo = true) {
         operands_copied = true;
         return build([&](LiveGenerator& g) {
             g.mul_div(id, RS, RT);
             InstructionContext to6 = fields(), to7 = fields();
             to7.rd = 7;
-            g.unary_op(unary(U::None, O::Rd, O::Hi), to6);
-            g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
+            if (read_hi) g.unary_op(unary(U::None, O::Rd, O::Hi), to6);
+            if (read_lo) g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
             // The operands are read again afterwards: the host's product and
             // quotient registers must not have taken them.
             for (auto [from, to] : {std::pair{RS, 8}, std::pair{RT, 9}}) {
@@ -488,6 +580,37 @@ TEST_P(MulDivTest, MatchTheMipsRulesForEveryPairOfValues) {
                 if (divides && (wide ? t == 0 : u32(t) == 0)) continue;  // the zero rows are below
                 EXPECT_EQ(run_with(s, t), mips_mul_div(id, s, t))
                     << instruction_name(id) << std::hex << " rs=" << s << " rt=" << t;
+            }
+        }
+    }
+}
+
+// gcc reads only LO after a product (mul) and only HI after a division by a
+// constant; each half alone still follows the rules, zero divisors too.
+TEST_P(MulDivTest, EitherHalfAlone) {
+    for (InstrId id : mul_div_ids) {
+        for (bool hi : {true, false}) {
+            ASSERT_TRUE(build_mul_div(id, hi, !hi)) << instruction_name(id);
+            for (I64 s : values) {
+                for (I64 t : values) {
+                    bool wide = id == InstrId::ddiv || id == InstrId::ddivu;
+                    bool divides = id >= InstrId::div && id <= InstrId::ddivu && id != InstrId::dmult &&
+                                   id != InstrId::dmultu;
+                    ctx.r[RD] = ctx.r[7] = 0x5A5A;
+                    const HiLo got = run_with(s, t);
+                    HiLo want;
+                    if (divides && (wide ? t == 0 : u32(t) == 0)) {
+                        // As the zero rows below: HI the dividend, LO -1 (+1 when signed and negative).
+                        const I64 dividend = wide ? s : s32(s);
+                        const bool is_signed = id == InstrId::div || id == InstrId::ddiv;
+                        want = {dividend, is_signed && dividend < 0 ? 1 : -1};
+                    } else {
+                        want = mips_mul_div(id, s, t);
+                    }
+                    EXPECT_EQ(hi ? got.hi : got.lo, hi ? want.hi : want.lo)
+                        << instruction_name(id) << (hi ? " HI" : " LO") << std::hex << " rs=" << s << " rt=" << t;
+                    EXPECT_EQ(hi ? got.lo : got.hi, 0x5A5A) << "the other half's register is left alone";
+                }
             }
         }
     }

@@ -184,7 +184,8 @@ protected:
 using Trace = std::vector<std::string>;
 
 TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATailCall) {
-    inputs.entry_hook_slots = {{0, 5}};
+    // The callee's entry hook runs when it is called from the same block too.
+    inputs.entry_hook_slots = {{0, 5}, {1, 7}};
     inputs.return_hook_slots = {{0, 9}};
     LiveGenerator& g = start(2);
     g.function_start("hooked", 0);
@@ -207,9 +208,9 @@ TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATail
     EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 9"})) << disassembly(out);
     ctx.r[4] = 1;
     run(0);
-    EXPECT_EQ(trace, (Trace{"hook 5", "count", "b", "hook 9"})) << disassembly(out);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 7", "b", "hook 9"})) << disassembly(out);
     run(1);
-    EXPECT_EQ(trace, (Trace{"b"}));
+    EXPECT_EQ(trace, (Trace{"hook 7", "b"}));
 }
 
 TEST_F(LiveGeneratorTest, GotosReachLabelsPlacedEarlierAndLater) {
@@ -616,6 +617,67 @@ TEST_F(LiveGeneratorDeathTest, FinishHandsOutNothingWhenNoExecutableMemoryCanBeH
         _exit(!result.ok && result.code_block == nullptr && result.entry_points.empty() ? 0 : 2);
     };
     EXPECT_EXIT(finish_without_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+// A call deep in nested loops makes keeping registers for the whole function
+// too dear; a later loop without calls then keeps its five registers in
+// host registers of its own, among them S2-S4 and rbp, which the function
+// saves for its caller and gives back around the call.
+TEST_F(LiveGeneratorTest, ALoopWithoutCallsKeepsItsOwnRegisters) {
+    LiveGenerator& g = start(1);
+    g.function_start("loops", 0);
+    auto never = [&](const std::string& label) {
+        g.branch_begin(branch(BinaryOpType::NotEqual, UnaryOpType::None, Operand::Zero, Operand::Zero), gprs(0));
+        g.jump_to_label(label);
+        g.branch_end();
+    };
+    for (const char* label : {"L_1", "L_2", "L_3", "L_4"}) g.place_label(label);
+    g.call_by_lookup(count_vram);
+    for (const char* label : {"L_4", "L_3", "L_2", "L_1"}) never(label);
+    auto op = [&](BinaryOpType type, int rd, int rs, int rt, Operand b = Operand::Rt, std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        g.binary_op(BinaryOp{type, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b}, in);
+    };
+    // do { r8 += 1; r9 += r8; r11 ^= r9; } while (r8 != r10), r12 += r8 in the delay slot.
+    g.place_label("L_loop");
+    g.comment("addiu");
+    op(BinaryOpType::Add32, 8, 8, 0, Operand::ImmS16, 1);
+    g.comment("addu");
+    op(BinaryOpType::Add32, 9, 9, 8);
+    g.comment("xor");
+    op(BinaryOpType::Xor64, 11, 11, 9);
+    g.comment("bne");
+    g.branch_begin(branch(BinaryOpType::NotEqual, UnaryOpType::None, Operand::Rs, Operand::Rt), gprs(8, 10));
+    g.comment("addu");
+    op(BinaryOpType::Add32, 12, 12, 8);
+    g.jump_to_label("L_loop");
+    g.branch_end();
+    g.comment("addu");
+    op(BinaryOpType::Add32, 12, 12, 8);
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    ctx.r[8] = 0;
+    ctx.r[9] = 100;
+    ctx.r[10] = 5;
+    ctx.r[11] = 0x1234;
+    ctx.r[12] = 0x7FFFFFF5;
+    std::int64_t r8 = 0, r9 = 100, r11 = 0x1234, r12 = 0x7FFFFFF5;
+    do {
+        r8 = static_cast<std::int32_t>(r8 + 1);
+        r9 = static_cast<std::int32_t>(static_cast<std::uint32_t>(r9 + r8));
+        r11 ^= r9;
+        r12 = static_cast<std::int32_t>(static_cast<std::uint32_t>(r12 + r8));
+    } while (r8 != 5);
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count"}));
+    EXPECT_EQ(ctx.r[8], r8) << disassembly(out);
+    EXPECT_EQ(ctx.r[9], r9);
+    EXPECT_EQ(ctx.r[10], 5);
+    EXPECT_EQ(ctx.r[11], r11);
+    EXPECT_EQ(ctx.r[12], r12) << "past 2^31, and sign-extended when the loop ends";
 }
 
 TEST_F(LiveGeneratorTest, DirectCallsReachTheirEntriesInIndexOrder) {

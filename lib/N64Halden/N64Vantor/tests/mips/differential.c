@@ -333,6 +333,40 @@ NOINLINE u32 branch_slots(u32 n, u32 bits) {
 }
 #endif
 
+/* Differences and negations of small values (bytes, masked words, compare
+ * results, logical shifts), next to the same forms on full words, and
+ * products of which only the low or only the high word is read. */
+NOINLINE u32 small_differences(const u8* p, u32 n, u32 seed) {
+    u32 r = 0;
+    for (u32 i = 0; i < n; ++i) {
+        u32 a = p[i], b = p[(i * 7) & 63];
+        r += a - b;
+        r ^= -(seed & 1) & 0x9E3779B9u;
+        r += -(u32)(a < b);
+        r ^= (seed >> 1) - (r & 0x7FFFFFFFu);
+        r += (0u - (r & 0xFFFFu)) * 3u;
+        r -= -(seed & 0x80000000u);
+        r ^= (seed >> 31) - (r >> 1);
+        u32 d = (seed & 0x80000000u) - (a & 3);  /* a full word less a small one */
+        if ((s32)d < 0) r = r * 3 + 1;
+        seed = seed * 1103515245u + 12345u;
+        r ^= (u32)(((u64)seed * r) >> 32);
+    }
+    return r;
+}
+
+/* A loop that reads its sum only as a word, and a full-width test of the
+ * sum after it: the sum crosses 2^31 on the way. */
+NOINLINE u32 word_sum(const u8* p, u32 n, u32 start) {
+    u32 x = start;
+    u32 i = 0;
+    do {
+        x += p[i] << 1;
+        ++i;
+    } while (i != n);
+    return (s32)x < 0 ? x ^ 0x5555u : x + 7u;
+}
+
 static void put_u32(u8* out, u32 at, u32 v) {
     out[at] = (u8)(v >> 24);
     out[at + 1] = (u8)(v >> 16);
@@ -471,6 +505,13 @@ NOINLINE u64 run_case(u32 k, u8* out) {
         put_u32(out, 12, branch_slots(4, 0x7FC00000u));  /* NaN: neither */
         put_u32(out, 16, branch_slots(2, 0x3F800000u));  /* 1 > t */
         return sum_back_edge_last(3);
+    }
+    case 14: {
+        put_u32(out, 0, small_differences(bytes, 64, 0x80000001u));
+        put_u32(out, 4, small_differences(bytes + 64, 100, 0x7FFFFFFEu));
+        put_u32(out, 8, word_sum(bytes, 40, 0x7FFFF000u));
+        put_u32(out, 12, word_sum(bytes, 3, 5u));
+        return small_differences(bytes + 3, 37, seed);
     }
     default: return 0xDEAD;
     }

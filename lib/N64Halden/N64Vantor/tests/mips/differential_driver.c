@@ -2,7 +2,7 @@
  * case, v0, v1, f0, f1 and the 512-byte result buffer. */
 #include "aesk_testing/mips_linux_syscalls.h"
 
-#define CASES 14
+#define CASES 15
 
 unsigned long long run_case(u32 k, unsigned char* out);
 

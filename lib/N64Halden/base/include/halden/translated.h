@@ -8,6 +8,7 @@
 // literal addresses through `addr()` so 0x80000000 and up come out negative,
 // as a MIPS register holds them.
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,13 +160,18 @@ inline void swr(std::uint8_t* rdram, gpr address, gpr value) {
 }
 
 // 64-bit values are two words, the high one at the lower address.
+// A doubleword is its high word at the address and its low word after it;
+// the two words sit side by side on the host, so one 8-byte access with the
+// halves swapped moves both.
 inline std::uint64_t load_u64(std::uint8_t* rdram, gpr address) {
-    return (static_cast<std::uint64_t>(load_u32(rdram, address)) << 32) | load_u32(rdram, address + 4);
+    std::uint64_t v;
+    std::memcpy(&v, host_address(rdram, address), 8);
+    return std::rotl(v, 32);
 }
 
 inline void store_u64(std::uint8_t* rdram, gpr address, std::uint64_t value) {
-    store_u32(rdram, address, static_cast<std::uint32_t>(value >> 32));
-    store_u32(rdram, address + 4, static_cast<std::uint32_t>(value));
+    const std::uint64_t v = std::rotl(value, 32);
+    std::memcpy(host_address(rdram, address), &v, 8);
 }
 
 inline gpr ld(std::uint8_t* rdram, gpr address) {

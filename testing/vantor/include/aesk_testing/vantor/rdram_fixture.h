@@ -50,6 +50,7 @@ protected:
     void set_args(std::initializer_list<std::uint32_t> args);
     void set_stack_arg(std::size_t index, std::uint32_t value);
 
+    // Also checks that the host's callee-saved registers come back.
     void call(GeneratedFunction* function);
 
     std::uint32_t v0() const { return static_cast<std::uint32_t>(ctx.r[mips::v0]); }
