@@ -149,12 +149,17 @@ bool copy_to_new_file(const fs::path& source, const fs::path& staged, std::uint6
     return good;
 }
 
-// The lexical part of the guard: relative, no root or drive name, no "..".
+// The lexical part of the guard: relative, no root or drive name, no "..",
+// and no control characters, which no file name of a mod needs and which
+// would garble every list and message that shows the name.
 bool stays_below(const fs::path& name) {
     if (name.empty() || name.is_absolute() || name.has_root_name() || name.has_root_directory()) {
         return false;
     }
     const std::string text = name.string();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return false;
+    }
     // A drive name as another system writes it ("C:x.vtm") is no name here.
     if (text.size() >= 2 && text[1] == ':' &&
         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {

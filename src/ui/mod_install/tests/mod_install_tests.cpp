@@ -538,3 +538,111 @@ TEST(ModInstallInspection, EntryWritesFollowTheirOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BadInputCase {
+    std::string label;
+    std::function<fs::path(Scene&)> make;
+    std::vector<std::string> errors;
+    std::vector<std::string> staged;  // besides the installed keep.vtm
+};
+
+// An archive written by Python with a script of its own: `body` runs with
+// `z` open for writing on the archive.
+fs::path scripted_zip(const fs::path& archive, const std::string& body) {
+    const std::string command = "python3 -c 'import sys, zipfile, warnings\nwarnings.simplefilter(\"ignore\")\n"
+                                "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n" +
+                                body + "' " + quoted(archive);
+    EXPECT_EQ(shell_run(command).exit_code, 0) << body;
+    return archive;
+}
+
+// Every header of the archive's first member claims `size` bytes, its data
+// left as it is.
+void claim_size(const fs::path& archive, std::uint32_t size) {
+    std::string bytes = read_bytes(archive);
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    };
+    put(bytes.find("PK\x03\x04") + 22);
+    put(bytes.find("PK\x01\x02") + 24);
+    write_bytes(archive, bytes);
+}
+
+std::vector<BadInputCase> bad_inputs() {
+    const auto random_file = [](const std::string& name) {
+        return [name](Scene& s) {
+            const fs::path path = s.in / name;
+            EXPECT_EQ(shell_run("head -c 4096 /dev/urandom > " + quoted(path)).exit_code, 0);
+            return path;
+        };
+    };
+    return {
+        {"random bytes as a packed mod", random_file("r.vtm"), {"r.vtm is not a valid zip or mod."}},
+        {"random bytes as a texture pack", random_file("r.tqz"), {"r.tqz is not a valid zip or mod."}},
+        {"random bytes as a zip", random_file("r.zip"), {"r.zip is not a valid zip or mod."}},
+        {"a hundred thousand entries",
+         [](Scene& s) {
+             return scripted_zip(s.in / "many.zip",
+                                 "    for i in range(100000): z.writestr(\"e%d.txt\" % i, b\"\")\n"
+                                 "    z.writestr(\"last.vtm\", b\"not a zip\")\n");
+         },
+         {"Invalid mod (last.vtm) in many.zip."}},
+        {"control characters in names",
+         [](Scene& s) {
+             const fs::path mod = s.packed_mod("c", "C", "1.0.0");
+             return scripted_zip(s.in / "c.zip", "    z.write(\"" + mod.string() +
+                                                     "\", \"line\\nbreak.vtm\")\n    z.write(\"" + mod.string() +
+                                                     "\", \"bell\\x07.so\")\n");
+         },
+         {"No mods found in c.zip."}},
+        {"duplicate names",
+         [](Scene& s) {
+             const fs::path mod = s.packed_mod("d", "D", "1.0.0");
+             return scripted_zip(s.in / "d.zip", "    z.write(\"" + mod.string() + "\", \"d.vtm\")\n    z.write(\"" +
+                                                     mod.string() + "\", \"d.vtm\")\n");
+         },
+         {"Unable to install d.vtm to mod directory."},
+         {"d.vtm.new"}},
+        {"a member longer than its headers say",
+         [](Scene& s) {
+             const fs::path zip = s.user_zip("lie.zip", {{"x.vtm", s.packed_mod("x", "X", "1.0.0")}});
+             claim_size(zip, 3);
+             return zip;
+         },
+         {"Failed to install lie.zip to mod directory."}},
+        {"a member shorter than its headers say",
+         [](Scene& s) {
+             const fs::path zip = s.user_zip("lie.zip", {{"x.vtm", s.packed_mod("x", "X", "1.0.0")}});
+             claim_size(zip, 1 << 20);
+             return zip;
+         },
+         {"Failed to install lie.zip to mod directory."}},
+    };
+}
+
+// Outside input of every kind ends in its message, nothing but accepted
+// files is staged, and the installed mod is untouched.
+TEST(ModInstallInspection, BadInputGivesItsMessageAndTouchesNothing) {
+    AESK_NEEDS_PROGRAM("python3", "python3");
+    for (const BadInputCase& c : bad_inputs()) {
+        SCOPED_TRACE(c.label);
+        Scene scene;
+        const fs::path installed = scene.packed_mod("keep", "Keep", "1.0.0");
+        fs::copy_file(installed, scene.mods / "keep.vtm");
+        ModInstallation installation;
+        vantorui::install_mods_from_paths({c.make(scene)}, installation, scene.mods);
+        EXPECT_EQ(installation.errors, c.errors);
+        EXPECT_EQ(installation.pending.size(), c.staged.size());
+        std::vector<std::string> files = c.staged;
+        files.push_back("keep.vtm");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files_below(scene.mods), files);
+        EXPECT_EQ(shell_run("cmp -s " + quoted(scene.mods / "keep.vtm") + " " + quoted(installed)).exit_code, 0);
+    }
+}
+
+}  // namespace

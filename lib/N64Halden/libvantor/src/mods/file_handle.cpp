@@ -201,14 +201,16 @@ bool ZipModFileHandle::extract_entry(std::uint64_t index, EntryWriter write, voi
             break;
         }
         const std::size_t count = static_cast<std::size_t>(got);
-        if (got < 0 || count > limit - offset || write(context, offset, buffer.data(), count) != count) {
+        // The caps were checked against the claimed size, so the member must
+        // hold exactly that many bytes.
+        if (got < 0 || count > claimed - offset || write(context, offset, buffer.data(), count) != count) {
             good = false;
             break;
         }
         offset += count;
     }
     zip_fclose(member);
-    return good;
+    return good && offset == claimed;
 }
 
 LooseModFileHandle::LooseModFileHandle(const fs::path& path, ModOpenError& error) : root_path_(path) {

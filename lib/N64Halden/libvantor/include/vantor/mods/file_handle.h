@@ -59,9 +59,10 @@ public:
     // Receives the member's bytes in order with their offset from its start
     // and returns how many it took.
     using EntryWriter = std::size_t (*)(void* context, std::uint64_t offset, const void* data, std::size_t size);
-    // Streams one member through `write`. False on a reader error, a checksum
-    // mismatch, more than `limit` bytes (whatever the header claims), or a
-    // write that took fewer bytes than it was given.
+    // Streams one member through `write`. False when the member claims more
+    // than `limit` bytes or holds other than it claims, on a reader error or
+    // a checksum mismatch, and when a write took fewer bytes than it was
+    // given.
     bool extract_entry(std::uint64_t index, EntryWriter write, void* context, std::uint64_t limit);
 
 private:
