@@ -293,7 +293,10 @@ void install_mod_file(const fs::path& path, ZipModFileHandle& archive, ModInstal
     PendingModInstall record;
     if (!identify_mod(archive, target, vantor::Version{0, 0, 0, ""}, record)) {
         installation.errors.push_back(display_text(path.string()) + " is not a mod.");
-        remove_quietly(staged);
+        // A leftover goes; another accepted file's staged copy stays.
+        if (area.staged_targets.count(target) == 0) {
+            remove_quietly(staged);
+        }
         return;
     }
     std::uint64_t copied = 0;
@@ -333,7 +336,8 @@ void install_mods_from_zip(const fs::path& path, ZipModFileHandle& archive, ModI
         if (!(container || library) || !stays_below(entry)) {
             continue;
         }
-        const fs::path target = area.mods_folder / entry;
+        // "./x.vtm" and "x.vtm" are one target.
+        const fs::path target = area.mods_folder / entry.lexically_normal();
         if (!folder_inside(target, area.canonical_mods_folder)) {
             continue;
         }

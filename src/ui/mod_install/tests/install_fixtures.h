@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
@@ -52,28 +53,55 @@ struct Member {
     bool stored = false;  // else deflated
 };
 
-// Python's zipfile writes `members` to `archive`; true when it did.
-inline bool python_zip(const fs::path& archive, const std::vector<Member>& members) {
-    std::string command =
-        "python3 -c 'import sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
-        "    a = sys.argv[2:]\n"
-        "    for i in range(0, len(a), 3):\n"
-        "        name = bytes.fromhex(a[i]).decode(\"utf-8\")\n"
-        "        method = zipfile.ZIP_STORED if a[i + 2] == \"s\" else zipfile.ZIP_DEFLATED\n"
-        "        with open(a[i + 1], \"rb\") as f:\n"
-        "            z.writestr(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), f.read(), method)\n"
-        "' " +
-        quoted(archive);
-    // Names as hex, so a name with quotes, control characters or a leading
-    // dash reaches Python unchanged; zipfile still takes an empty list.
-    for (const Member& member : members) {
-        command += " " + (member.name.empty() ? std::string("''") : hex(member.name)) + " " + quoted(member.source) +
-                   (member.stored ? " s" : " d");
+// Archives and copies queued and then made by one run of Python's zipfile:
+// starting Python once per archive would cost more than the tests
+// themselves. Later entries may use the files of earlier ones.
+class ArchiveBatch {
+public:
+    explicit ArchiveBatch(fs::path ops_file) : ops_file_(std::move(ops_file)) {}
+
+    void zip(const fs::path& archive, const std::vector<Member>& members) {
+        ops_ += "zip\t" + archive.string() + "\t" + std::to_string(members.size()) + "\n";
+        // Names as hex, so quotes, control characters and tabs reach Python
+        // unchanged.
+        for (const Member& member : members) {
+            ops_ += "=" + hex(member.name) + "\t" + member.source.string() + "\t" + (member.stored ? "s" : "d") + "\n";
+        }
     }
-    fs::create_directories(archive.parent_path());
-    return aesk_testing::shell_run(command).exit_code == 0;
-}
+
+    void copy(const fs::path& from, const fs::path& to) { ops_ += "copy\t" + from.string() + "\t" + to.string() + "\n"; }
+
+    // Makes everything queued so far; true when Python did.
+    bool run() {
+        if (ops_.empty()) {
+            return true;
+        }
+        write_bytes(ops_file_, ops_);
+        ops_.clear();
+        const std::string command =
+            "python3 -c 'import os, shutil, sys, zipfile\n"
+            "lines = open(sys.argv[1]).read().splitlines()\n"
+            "i = 0\n"
+            "while i < len(lines):\n"
+            "    op = lines[i].split(\"\\t\"); i += 1\n"
+            "    os.makedirs(os.path.dirname(op[-1] if op[0] == \"copy\" else op[1]), exist_ok=True)\n"
+            "    if op[0] == \"copy\":\n"
+            "        shutil.copyfile(op[1], op[2]); continue\n"
+            "    with zipfile.ZipFile(op[1], \"w\") as z:\n"
+            "        for _ in range(int(op[2])):\n"
+            "            name, source, method = lines[i][1:].split(\"\\t\"); i += 1\n"
+            "            with open(source, \"rb\") as f:\n"
+            "                info = zipfile.ZipInfo(bytes.fromhex(name).decode(\"utf-8\"), (1980, 1, 1, 0, 0, 0))\n"
+            "                z.writestr(info, f.read(), zipfile.ZIP_STORED if method == \"s\" else zipfile.ZIP_DEFLATED)\n"
+            "' " +
+            quoted(ops_file_);
+        return aesk_testing::shell_run(command).exit_code == 0;
+    }
+
+private:
+    fs::path ops_file_;
+    std::string ops_;
+};
 
 // Debian's zip packs `names` (relative to `folder`, folders recursed).
 inline bool info_zip(const fs::path& archive, const fs::path& folder, const std::string& names) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,12 +25,15 @@ using aesk_testing::shell_run;
 using vantorui::ModInstallation;
 
 // One test's folders: the mods folder, the user's files and the contents
-// that went into the archives, kept to compare staged files with.
+// that went into the archives, kept to compare staged files with. Archives
+// are queued and made together when `build` is called (the tests call it
+// before installing; a setup calls it when it needs a file at once).
 struct Scene {
     aesk_testing::TempFolder folder{"mod_install"};
     fs::path mods = folder / "mods";
     fs::path in = folder / "in";
     fs::path blobs = folder / "blobs";
+    ArchiveBatch batch{folder / "archives.txt"};
     int blob_count = 0;
 
     Scene() {
@@ -37,20 +42,22 @@ struct Scene {
         fs::create_directories(blobs);
     }
 
+    void build() { ASSERT_TRUE(batch.run()); }
+
     fs::path blob(const std::string& bytes) {
         const fs::path path = blobs / ("blob" + std::to_string(blob_count++));
         write_bytes(path, bytes);
         return path;
     }
 
-    // A packed mod (or texture pack) made of these members, as a blob.
+    // A packed mod (or texture pack) made of these members.
     fs::path archive(const std::vector<std::pair<std::string, std::string>>& members) {
         std::vector<Member> list;
         for (const auto& [name, bytes] : members) {
             list.push_back({name, blob(bytes)});
         }
         const fs::path path = blobs / ("archive" + std::to_string(blob_count++) + ".zip");
-        EXPECT_TRUE(python_zip(path, list));
+        batch.zip(path, list);
         return path;
     }
 
@@ -63,14 +70,13 @@ struct Scene {
     // A user's file with the content of `source`.
     fs::path user_file(const std::string& name, const fs::path& source) {
         const fs::path path = in / name;
-        fs::create_directories(path.parent_path());
-        fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+        batch.copy(source, path);
         return path;
     }
 
     fs::path user_zip(const std::string& name, const std::vector<Member>& members) {
         const fs::path path = in / name;
-        EXPECT_TRUE(python_zip(path, members));
+        batch.zip(path, members);
         return path;
     }
 };
@@ -183,7 +189,8 @@ std::vector<InspectionCase> inspection_cases() {
          [](Scene& s, Sources& src) {
              const fs::path pack = s.folder / "pack";
              fs::create_directories(pack);
-             fs::copy_file(s.packed_mod("x", "X", "1.0.0"), pack / "x.vtm");
+             s.user_file("../pack/x.vtm", s.packed_mod("x", "X", "1.0.0"));
+             s.build();
              write_bytes(pack / "x.so", std::string(100000, 'L'));
              write_bytes(pack / "notes.txt", "ignored");
              src["x.vtm.new"] = pack / "x.vtm";
@@ -297,18 +304,60 @@ std::vector<InspectionCase> inspection_cases() {
          {"Unable to install x.vtm to mod directory."},
          {{"x", "X", "1.0.0", "x.vtm", {}, false}},
          {"x.vtm.new"}},
+        {"one target under two spellings is staged once",
+         [](Scene& s, Sources& src) {
+             src["x.vtm.new"] = s.packed_mod("x", "X", "1.0.0");
+             return std::vector<fs::path>{s.user_zip(
+                 "z.zip", {{"x.vtm", src["x.vtm.new"]}, {"./x.vtm", s.packed_mod("x", "X", "9.0.0")}})};
+         },
+         {"Unable to install x.vtm to mod directory."},
+         {{"x", "X", "1.0.0", "x.vtm", {}, false}},
+         {"x.vtm.new"}},
+        {"a rejected file keeps another's staged copy of its name",
+         [](Scene& s, Sources& src) {
+             src["x.vtm.new"] = s.packed_mod("x", "X", "1.0.0");
+             return std::vector<fs::path>{s.user_zip("z.zip", {{"x.vtm", src["x.vtm.new"]}}),
+                                          s.user_file("x.vtm", s.blob("text"))};
+         },
+         {"x.vtm is not a valid zip or mod."},
+         {{"x", "X", "1.0.0", "x.vtm", {}, false}},
+         {"x.vtm.new"}},
+        {"a rejected packed mod keeps another's staged copy of its name",
+         [](Scene& s, Sources& src) {
+             src["x.vtm.new"] = s.packed_mod("x", "X", "1.0.0");
+             return std::vector<fs::path>{s.user_zip("z.zip", {{"x.vtm", src["x.vtm.new"]}}),
+                                          s.user_file("x.vtm", s.archive({{"readme.txt", "no manifest"}}))};
+         },
+         {"{in}/x.vtm is not a mod."},
+         {{"x", "X", "1.0.0", "x.vtm", {}, false}},
+         {"x.vtm.new"}},
     };
 }
 
-TEST(ModInstallInspection, StagesWhatEachRequestInstalls) {
+void PrintTo(const InspectionCase& c, std::ostream* out) { *out << c.label; }
+
+// A case's label as a test name.
+std::string test_name(const std::string& label) {
+    std::string name;
+    for (char c : label) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+class ModInstallStaging : public testing::TestWithParam<InspectionCase> {};
+
+TEST_P(ModInstallStaging, StagesWhatTheRequestInstalls) {
     AESK_NEEDS_PROGRAM("python3", "python3");
     AESK_NEEDS_PROGRAM("zip", "zip");
     AESK_NEEDS_PROGRAM("cmp", "diffutils");
-    for (const InspectionCase& c : inspection_cases()) {
+    {
+        const InspectionCase& c = GetParam();
         SCOPED_TRACE(c.label);
         Scene scene;
         std::map<std::string, fs::path> sources;
         const std::vector<fs::path> paths = c.setup(scene, sources);
+        scene.build();
         ModInstallation installation;
         vantorui::install_mods_from_paths(paths, installation, scene.mods);
 
@@ -346,6 +395,10 @@ TEST(ModInstallInspection, StagesWhatEachRequestInstalls) {
     }
 }
 
+// Each case its own test, named by its label.
+INSTANTIATE_TEST_SUITE_P(Cases, ModInstallStaging, testing::ValuesIn(inspection_cases()),
+                         [](const testing::TestParamInfo<InspectionCase>& info) { return test_name(info.param.label); });
+
 TEST(ModInstallInspection, AnEmptyListEmptiesTheInstallationAndWritesNothing) {
     Scene scene;
     ModInstallation installation;
@@ -365,6 +418,7 @@ TEST(ModInstallInspection, AChecksumMismatchFailsTheZip) {
     Scene scene;
     const fs::path mod = scene.packed_mod("x", "X", "1.0.0");
     const fs::path zip = scene.user_zip("z.zip", {{"x.vtm", mod, true}});
+    scene.build();
     EXPECT_EQ(shell_run("unzip -tq " + quoted(zip)).exit_code, 0);
     std::string bytes = read_bytes(zip);
     const std::string member = read_bytes(mod);
@@ -396,6 +450,7 @@ TEST(ModInstallInspection, ANameThatDoesNotFitIsSkipped) {
     ASSERT_EQ(cut.size(), 1023u);
     const fs::path mod = scene.packed_mod("x", "X", "1.0.0");
     const fs::path zip = scene.user_zip("z.zip", {{cut + "x.vtm", mod}, {cut, mod}});
+    scene.build();
 
     ModInstallation installation;
     vantorui::install_mods_from_paths({zip}, installation, scene.mods);
@@ -413,6 +468,8 @@ TEST(ModInstallInspection, EntriesOverTheCapsAreRefused) {
     // An entry of 256 MiB and one byte of zeros deflates to a few hundred
     // KiB: a bomb in small.
     const fs::path zip = scene.in / "z.zip";
+    const fs::path small = scene.packed_mod("s", "S", "1.0.0");
+    scene.build();
     ASSERT_EQ(shell_run("python3 -c 'import sys, zipfile\n"
                         "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
                         "    with z.open(\"big.vtm\", \"w\", force_zip64=True) as f:\n"
@@ -420,7 +477,7 @@ TEST(ModInstallInspection, EntriesOverTheCapsAreRefused) {
                         "        for i in range(256): f.write(chunk)\n"
                         "        f.write(b\"!\")\n"
                         "    z.write(sys.argv[2], \"small.vtm\")\n"
-                        "' " + quoted(zip) + " " + quoted(scene.packed_mod("s", "S", "1.0.0")))
+                        "' " + quoted(zip) + " " + quoted(small))
                   .exit_code,
               0);
     ModInstallation installation;
@@ -435,6 +492,7 @@ TEST(ModInstallInspection, EntriesOverTheCapsAreRefused) {
     fs::remove(scene.mods / "small.vtm.new");
     const fs::path two = scene.user_zip(
         "two.zip", {{"a.vtm", scene.packed_mod("a", "A", "1.0.0")}, {"b.vtm", scene.packed_mod("b", "B", "1.0.0")}});
+    scene.build();
     vantorui::StagingArea area(scene.mods);
     area.bytes_left = small_size + small_size / 2;
     installation = {};
@@ -449,6 +507,7 @@ TEST(ModInstallInspection, EntriesOverTheCapsAreRefused) {
     area.bytes_left = 10;
     installation = {};
     const fs::path direct = scene.user_file("c.vtm", scene.packed_mod("c", "C", "1.0.0"));
+    scene.build();
     vantor::mods::ZipModFileHandle direct_archive(direct, error);
     vantorui::install_mod_file(direct, direct_archive, installation, area);
     EXPECT_EQ(installation.errors, std::vector<std::string>{"Unable to install c.vtm to mod directory."});
@@ -486,6 +545,7 @@ TEST(ModInstallInspection, LinksInTheModsFolderAreNotFollowed) {
     const fs::path zip = scene.user_zip("z.zip", {{"sub/escape.vtm", mod}, {"x.vtm", mod}});
     const fs::path direct = scene.user_file("y.vtm", scene.packed_mod("y", "Y", "1.0.0"));
     const fs::path dangling = scene.user_file("z.vtm", scene.packed_mod("z", "Z", "1.0.0"));
+    scene.build();
     ModInstallation installation;
     vantorui::install_mods_from_paths({zip, direct, dangling}, installation, scene.mods);
 
@@ -501,6 +561,7 @@ TEST(ModInstallInspection, LinksInTheModsFolderAreNotFollowed) {
 
     // A rejected file's staged name is removed as a link, not through it.
     const fs::path not_mod = scene.user_file("y.vtm", scene.archive({{"readme.txt", "x"}}));
+    scene.build();
     vantorui::install_mods_from_paths({not_mod}, installation, scene.mods);
     EXPECT_FALSE(fs::is_symlink(scene.mods / "y.vtm.new"));
     EXPECT_EQ(read_bytes(outside / "victim"), "precious");
@@ -594,6 +655,7 @@ std::vector<BadInputCase> bad_inputs() {
         {"control characters in names",
          [](Scene& s) {
              const fs::path mod = s.packed_mod("c", "C", "1.0.0");
+             s.build();
              return scripted_zip(s.in / "c.zip", "    z.write(\"" + mod.string() +
                                                      "\", \"line\\nbreak.vtm\")\n    z.write(\"" + mod.string() +
                                                      "\", \"bell\\x07.so\")\n");
@@ -602,6 +664,7 @@ std::vector<BadInputCase> bad_inputs() {
         {"duplicate names",
          [](Scene& s) {
              const fs::path mod = s.packed_mod("d", "D", "1.0.0");
+             s.build();
              return scripted_zip(s.in / "d.zip", "    z.write(\"" + mod.string() + "\", \"d.vtm\")\n    z.write(\"" +
                                                      mod.string() + "\", \"d.vtm\")\n");
          },
@@ -610,6 +673,7 @@ std::vector<BadInputCase> bad_inputs() {
         {"a member longer than its headers say",
          [](Scene& s) {
              const fs::path zip = s.user_zip("lie.zip", {{"x.vtm", s.packed_mod("x", "X", "1.0.0")}});
+             s.build();
              claim_size(zip, 3);
              return zip;
          },
@@ -617,6 +681,7 @@ std::vector<BadInputCase> bad_inputs() {
         {"a member shorter than its headers say",
          [](Scene& s) {
              const fs::path zip = s.user_zip("lie.zip", {{"x.vtm", s.packed_mod("x", "X", "1.0.0")}});
+             s.build();
              claim_size(zip, 1 << 20);
              return zip;
          },
@@ -626,15 +691,22 @@ std::vector<BadInputCase> bad_inputs() {
 
 // Outside input of every kind ends in its message, nothing but accepted
 // files is staged, and the installed mod is untouched.
-TEST(ModInstallInspection, BadInputGivesItsMessageAndTouchesNothing) {
+void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.label; }
+
+class ModInstallBadInput : public testing::TestWithParam<BadInputCase> {};
+
+TEST_P(ModInstallBadInput, GivesItsMessageAndTouchesNothing) {
     AESK_NEEDS_PROGRAM("python3", "python3");
-    for (const BadInputCase& c : bad_inputs()) {
-        SCOPED_TRACE(c.label);
+    {
+        const BadInputCase& c = GetParam();
         Scene scene;
         const fs::path installed = scene.packed_mod("keep", "Keep", "1.0.0");
+        scene.build();
         fs::copy_file(installed, scene.mods / "keep.vtm");
         ModInstallation installation;
-        vantorui::install_mods_from_paths({c.make(scene)}, installation, scene.mods);
+        const fs::path input = c.make(scene);
+        scene.build();
+        vantorui::install_mods_from_paths({input}, installation, scene.mods);
         EXPECT_EQ(installation.errors, c.errors);
         EXPECT_EQ(installation.pending.size(), c.staged.size());
         std::vector<std::string> files = c.staged;
@@ -644,5 +716,8 @@ TEST(ModInstallInspection, BadInputGivesItsMessageAndTouchesNothing) {
         EXPECT_EQ(shell_run("cmp -s " + quoted(scene.mods / "keep.vtm") + " " + quoted(installed)).exit_code, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModInstallBadInput, testing::ValuesIn(bad_inputs()),
+                         [](const testing::TestParamInfo<BadInputCase>& info) { return test_name(info.param.label); });
 
 }  // namespace
