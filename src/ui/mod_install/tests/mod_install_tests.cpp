@@ -152,6 +152,19 @@ std::vector<InspectionCase> inspection_cases() {
          {"{in}/x.vtm is not a mod."},
          {},
          {}},
+        {"names that are not UTF-8 are opened by their bytes and shown replaced",
+         [](Scene& s, Sources& src) {
+             const fs::path mod = s.packed_mod("cafe", "Cafe", "1.0.0");
+             const fs::path text = s.archive({{"readme.txt", "no manifest"}});
+             s.build();
+             fs::copy_file(mod, s.in / "caf\xe9.vtm");
+             fs::copy_file(text, s.in / "\xff.vtm");
+             src["caf\xe9.vtm.new"] = mod;
+             return std::vector<fs::path>{s.in / "caf\xe9.vtm", s.in / "\xff.vtm", s.in / "gone\xfe.zip"};
+         },
+         {"{in}/\xEF\xBF\xBD.vtm is not a mod.", "gone\xEF\xBF\xBD.zip is not a valid zip or mod."},
+         {{"cafe", "Cafe", "1.0.0", "caf\xe9.vtm", {}, false}},
+         {"caf\xe9.vtm.new"}},
         {"the same packed mod twice is staged once",
          [](Scene& s, Sources& src) {
              src["x.vtm.new"] = s.user_file("x.vtm", s.packed_mod("x", "X", "2.0.0"));
