@@ -655,16 +655,17 @@ std::vector<BadInputCase> bad_inputs() {
         };
     };
     return {
-        {"random bytes as a packed mod", random_file("r.vtm"), {"r.vtm is not a valid zip or mod."}},
-        {"random bytes as a texture pack", random_file("r.tqz"), {"r.tqz is not a valid zip or mod."}},
-        {"random bytes as a zip", random_file("r.zip"), {"r.zip is not a valid zip or mod."}},
+        {"random bytes as a packed mod", random_file("r.vtm"), {"r.vtm is not a valid zip or mod."}, {}},
+        {"random bytes as a texture pack", random_file("r.tqz"), {"r.tqz is not a valid zip or mod."}, {}},
+        {"random bytes as a zip", random_file("r.zip"), {"r.zip is not a valid zip or mod."}, {}},
         {"a hundred thousand entries",
          [](Scene& s) {
              return scripted_zip(s.in / "many.zip",
                                  "    for i in range(100000): z.writestr(\"e%d.txt\" % i, b\"\")\n"
                                  "    z.writestr(\"last.vtm\", b\"not a zip\")\n");
          },
-         {"Invalid mod (last.vtm) in many.zip."}},
+         {"Invalid mod (last.vtm) in many.zip."},
+         {}},
         {"control characters in names",
          [](Scene& s) {
              const fs::path mod = s.packed_mod("c", "C", "1.0.0");
@@ -673,7 +674,8 @@ std::vector<BadInputCase> bad_inputs() {
                                                      "\", \"line\\nbreak.vtm\")\n    z.write(\"" + mod.string() +
                                                      "\", \"bell\\x07.so\")\n");
          },
-         {"No mods found in c.zip."}},
+         {"No mods found in c.zip."},
+         {}},
         {"duplicate names",
          [](Scene& s) {
              const fs::path mod = s.packed_mod("d", "D", "1.0.0");
@@ -690,7 +692,8 @@ std::vector<BadInputCase> bad_inputs() {
              claim_size(zip, 3);
              return zip;
          },
-         {"Failed to install lie.zip to mod directory."}},
+         {"Failed to install lie.zip to mod directory."},
+         {}},
         {"a member shorter than its headers say",
          [](Scene& s) {
              const fs::path zip = s.user_zip("lie.zip", {{"x.vtm", s.packed_mod("x", "X", "1.0.0")}});
@@ -698,7 +701,8 @@ std::vector<BadInputCase> bad_inputs() {
              claim_size(zip, 1 << 20);
              return zip;
          },
-         {"Failed to install lie.zip to mod directory."}},
+         {"Failed to install lie.zip to mod directory."},
+         {}},
     };
 }
 
