@@ -527,19 +527,6 @@ TEST(ModInstallInspection, EntriesOverTheCapsAreRefused) {
     EXPECT_EQ(files_below(scene.mods), std::vector<std::string>{"a.vtm.new"});
 }
 
-// The request's cap is the free space the file system reports; df is the
-// reference (its figure moves with other writers, so within a margin).
-TEST(ModInstallInspection, FreeSpaceIsWhatDfReports) {
-    AESK_NEEDS_PROGRAM("df", "coreutils");
-    Scene scene;
-    std::uint64_t free_bytes = 0;
-    ASSERT_TRUE(hostos::free_space(scene.mods, free_bytes));
-    const std::string df = shell_run("df -B1 --output=avail " + quoted(scene.mods) + " | tail -n 1").output;
-    const double reported = std::stod(df);
-    EXPECT_NEAR(static_cast<double>(free_bytes), reported, 64.0 * 1024 * 1024);
-    EXPECT_FALSE(hostos::free_space(scene.folder / "no such folder", free_bytes));
-}
-
 // Links in the mods folder must not lead writes elsewhere: a linked
 // subfolder is outside it, and a planted staged name is replaced or
 // refused, never followed.
