@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -306,6 +307,45 @@ TEST(HostFile, PrivateFilesAreOwnerOnlyReplaceOldContentsAndRefuseLinks) {
     std::ifstream kept(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
     EXPECT_EQ(hostos::create_private_file(folder / "missing" / "x.tsv"), nullptr);
+}
+
+// Whatever is already at the name, the new file is refused and the thing
+// there (or behind it) is left alone.
+TEST(HostFile, NewFilesAreMadeOnlyWhereNothingIs) {
+    namespace fs = std::filesystem;
+    aesk_testing::TempFolder folder("hostos_new_file");
+    const fs::path target = folder / "target";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, folder / "link");
+    fs::create_symlink(folder / "absent", folder / "dangling");
+    fs::create_directory(folder / "folder");
+    for (const char* name : {"target", "link", "dangling", "folder"}) {
+        EXPECT_EQ(hostos::create_new_file(folder / name), nullptr) << name;
+    }
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_FALSE(fs::exists(folder / "absent"));
+    EXPECT_EQ(hostos::create_new_file(folder / "missing" / "x"), nullptr);
+
+    const mode_t mask = umask(022);
+    std::FILE* out = hostos::create_new_file(folder / "fresh");
+    umask(mask);
+    ASSERT_NE(out, nullptr);
+    std::fputs("new", out);
+    std::fclose(out);
+    const fs::perms read_all = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    EXPECT_EQ(fs::status(folder / "fresh").permissions() & fs::perms::all, read_all | fs::perms::owner_write);
+}
+
+// df is the reference; its figure moves with other writers, so within a
+// margin.
+TEST(HostFile, FreeSpaceIsWhatDfReports) {
+    aesk_testing::TempFolder folder("hostos_free_space");
+    std::uint64_t free_bytes = 0;
+    ASSERT_TRUE(hostos::free_space(folder.path(), free_bytes));
+    const std::string df = aesk_testing::shell_run("df -B1 --output=avail '" + folder.path().string() + "' | tail -n 1").output;
+    EXPECT_NEAR(static_cast<double>(free_bytes), std::stod(df), 64.0 * 1024 * 1024);
+    EXPECT_FALSE(hostos::free_space(folder / "no such folder", free_bytes));
 }
 
 TEST(HostDeveloperFolder, TheFirstAbsoluteChoiceWins) {

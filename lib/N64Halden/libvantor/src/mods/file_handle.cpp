@@ -149,6 +149,70 @@ std::vector<std::string> ZipModFileHandle::member_names() {
     return names;
 }
 
+std::uint64_t ZipModFileHandle::entry_count() {
+    if (archive_ == nullptr) {
+        return 0;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    return count > 0 ? static_cast<std::uint64_t>(count) : 0;
+}
+
+bool ZipModFileHandle::entry_name(std::uint64_t index, std::string& name) {
+    const char* text = archive_ != nullptr ? zip_get_name(archive_, index, ZIP_FL_ENC_GUESS) : nullptr;
+    if (text == nullptr) {
+        return false;
+    }
+    name = text;
+    return true;
+}
+
+bool ZipModFileHandle::file_exists_ignoring_case(const std::string& name) {
+    return archive_ != nullptr && zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool ZipModFileHandle::entry_size(std::uint64_t index, std::uint64_t& size) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (archive_ == nullptr || zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return false;
+    }
+    size = stat.size;
+    return true;
+}
+
+bool ZipModFileHandle::extract_entry(std::uint64_t index, EntryWriter write, void* context, std::uint64_t limit) {
+    std::uint64_t claimed = 0;
+    if (!entry_size(index, claimed) || claimed > limit) {
+        return false;
+    }
+    zip_file_t* member = zip_fopen_index(archive_, index, 0);
+    if (member == nullptr) {
+        return false;
+    }
+    // Read on until libzip reports the end: only then has it compared the
+    // checksum and noticed a member longer than its header says.
+    constexpr std::size_t chunk = 256 * 1024;
+    std::vector<char> buffer(chunk);
+    std::uint64_t offset = 0;
+    bool good = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(member, buffer.data(), buffer.size());
+        if (got == 0) {
+            break;
+        }
+        const std::size_t count = static_cast<std::size_t>(got);
+        // The caps were checked against the claimed size, so the member must
+        // hold exactly that many bytes.
+        if (got < 0 || count > claimed - offset || write(context, offset, buffer.data(), count) != count) {
+            good = false;
+            break;
+        }
+        offset += count;
+    }
+    zip_fclose(member);
+    return good && offset == claimed;
+}
+
 LooseModFileHandle::LooseModFileHandle(const fs::path& path, ModOpenError& error) : root_path_(path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);

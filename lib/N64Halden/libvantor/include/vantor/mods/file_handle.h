@@ -46,6 +46,25 @@ public:
     // Member names in archive order, for tools and the fuzz target.
     std::vector<std::string> member_names();
 
+    // Member access by index, for the mod installer, which walks an archive
+    // and streams its members to files instead of holding them in memory.
+    std::uint64_t entry_count();
+    // The entry's name as UTF-8 (names not marked as UTF-8 and not valid as
+    // such are read as code page 437); false when it has none.
+    bool entry_name(std::uint64_t index, std::string& name);
+    // A whole member name, letter case ignored, so only the top level.
+    bool file_exists_ignoring_case(const std::string& name);
+    // The size the archive claims for the member; false when it claims none.
+    bool entry_size(std::uint64_t index, std::uint64_t& size);
+    // Receives the member's bytes in order with their offset from its start
+    // and returns how many it took.
+    using EntryWriter = std::size_t (*)(void* context, std::uint64_t offset, const void* data, std::size_t size);
+    // Streams one member through `write`. False when the member claims more
+    // than `limit` bytes or holds other than it claims, on a reader error or
+    // a checksum mismatch, and when a write took fewer bytes than it was
+    // given.
+    bool extract_entry(std::uint64_t index, EntryWriter write, void* context, std::uint64_t limit);
+
 private:
     zip* archive_ = nullptr;
     std::vector<std::uint8_t> bytes_;  // backing store of an archive held in memory
