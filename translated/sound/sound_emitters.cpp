@@ -83,6 +83,7 @@ gpr start_locked(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& fram
     const std::uint32_t quiet = mips::lo32(caller_arg(bytes + 1)) & 0xFF;
     sound::AudioLock lock(rdram, ctx);
     const gpr e = support::checked(routine, given != 0 ? given : addr(E::one_shot), E::size);
+    sound::vector_at(routine, position), sound::vector_at(routine, velocity);
     const float divisor = image_f(rdram, keyed ? PositionalSound::keyed_start_divisor : PositionalSound::start_divisor);
     set_flags(rdram, e, flags);
     for (int k = 0; k < 3; ++k) {
@@ -157,6 +158,7 @@ void func_80086958(std::uint8_t* rdram, RegisterContext* ctx) {
     {
     sound::AudioLock lock(rdram, ctx);
     support::checked("func_80086958", e, E::size);
+    sound::vector_at("func_80086958", position), sound::vector_at("func_80086958", velocity);
     for (int k = 0; k < 3; ++k) {
         put_f(rdram, e + E::position + 4 * k, f_at(rdram, position + 4 * k));
         put_f(rdram, e + E::velocity + 4 * k, f_at(rdram, velocity + 4 * k));
@@ -217,7 +219,9 @@ void func_80086A24(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 32, 28);
     // Each stop takes the head off the list, so the walk is bounded by the
     // list's length as the update's walk is.
-    for (std::uint32_t walked = 0; audio_running(rdram) && sound::walk_goes_on("func_80086A24", walked); ++walked) {
+    static bool cycle_said = false;
+    for (std::uint32_t walked = 0; audio_running(rdram) && sound::walk_goes_on("func_80086A24", walked, cycle_said);
+         ++walked) {
         const gpr e = mips::lw(rdram, addr(PositionalSound::emitters));
         if (e == 0) break;
         sound::AudioLock lock(rdram, ctx);
@@ -331,7 +335,8 @@ void func_80085D48(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr values = frame.slot(32);  // volume, doppler, side, height, front
     for (int k = 0; k < 5; ++k) put_f(rdram, values + 4 * k, 0.0f);
     gpr e = mips::lw(rdram, addr(PositionalSound::emitters));
-    for (std::uint32_t walked = 0; e != 0 && sound::walk_goes_on("func_80085D48", walked); ++walked) {
+    static bool cycle_said = false;
+    for (std::uint32_t walked = 0; e != 0 && sound::walk_goes_on("func_80085D48", walked, cycle_said); ++walked) {
         support::checked("func_80085D48", e, E::size);
         const gpr next = mips::lw(rdram, e + E::next);
         std::uint32_t flags = flags_of(rdram, e);

@@ -47,8 +47,9 @@ void copy3(std::uint8_t* rdram, gpr to, gpr from) {
 // Position, motion and axes of a listener, and its world-to-listener
 // transform from them. Until its axes first span space, a listener hears in
 // the world's axes; afterwards axes that do not keep the last transform.
-void place(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& frame, gpr l, gpr position, gpr velocity,
-           gpr forward, gpr up, bool added) {
+void place(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& frame, const char* routine, gpr l, gpr position,
+           gpr velocity, gpr forward, gpr up, bool added) {
+    for (const gpr v : {position, velocity, forward, up}) sound::vector_at(routine, v);
     copy3(rdram, l + L::position, position);
     copy3(rdram, l + L::velocity, velocity);
     copy3(rdram, l + L::forward, forward);
@@ -107,7 +108,7 @@ void func_80086074(std::uint8_t* rdram, RegisterContext* ctx) {
     put_f(rdram, l + L::front_distance, front);
     put_f(rdram, l + L::back_distance, back);
     put_f(rdram, l + L::speed_of_sound, speed);
-    place(rdram, ctx, frame, l, position, velocity, forward, up, true);
+    place(rdram, ctx, frame, "func_80086074", l, position, velocity, forward, up, true);
     mips::sw(rdram, l + L::flags, flags);
     put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_add_divisor));
     }
@@ -128,7 +129,7 @@ void func_80086234(std::uint8_t* rdram, RegisterContext* ctx) {
     {
     sound::AudioLock lock(rdram, ctx);
     support::checked("func_80086234", l, L::size);
-    place(rdram, ctx, frame, l, position, velocity, forward, up, false);
+    place(rdram, ctx, frame, "func_80086234", l, position, velocity, forward, up, false);
     put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_update_divisor));
     }
     ctx->r[mips::v0] = 1;
@@ -157,7 +158,9 @@ void func_800863B8(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void func_80086D20(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80086D20");
-    const gpr m = ctx->r[mips::a0], p = ctx->r[mips::a1], result = ctx->r[mips::a2];
+    const gpr m = support::checked("func_80086D20", ctx->r[mips::a0], 48);
+    const gpr p = sound::vector_at("func_80086D20", ctx->r[mips::a1]);
+    const gpr result = sound::vector_at("func_80086D20", ctx->r[mips::a2]);
     const float p0 = f_at(rdram, p), p1 = f_at(rdram, p + 4), p2 = f_at(rdram, p + 8);
     for (int k = 0; k < 3; ++k) {
         const gpr row = m + 12 * k;
@@ -169,7 +172,7 @@ void func_80086D20(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void func_80086DCC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80086DCC");
-    const gpr v = ctx->r[mips::a0];
+    const gpr v = sound::vector_at("func_80086DCC", ctx->r[mips::a0]);
     support::Frame frame(rdram, ctx, 24, 20);
     const float x = f_at(rdram, v), y = f_at(rdram, v + 4), z = f_at(rdram, v + 8);
     const float n = length(rdram, ctx, x, y, z);
@@ -182,7 +185,8 @@ void func_80086DCC(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void func_80086B10(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80086B10");
-    const gpr out = ctx->r[mips::a0], in = ctx->r[mips::a1];
+    const gpr out = support::checked("func_80086B10", ctx->r[mips::a0], 48);
+    const gpr in = support::checked("func_80086B10", ctx->r[mips::a1], 48);
     float m[9], t[3];
     for (int k = 0; k < 9; ++k) m[k] = f_at(rdram, in + 4 * k);
     for (int k = 0; k < 3; ++k) t[k] = f_at(rdram, in + 36 + 4 * k);
@@ -210,8 +214,9 @@ void func_80086B10(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_80085270(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80085270");
     const gpr e = support::checked("func_80085270", ctx->r[mips::a0], E::size);
-    const gpr volume_at = ctx->r[mips::a1], doppler_at = ctx->r[mips::a2], side_at = ctx->r[mips::a3];
-    const gpr height_at = support::stack_arg(rdram, ctx, 0), front_at = support::stack_arg(rdram, ctx, 1);
+    const auto out = [&](gpr at) { return support::checked("func_80085270", at, 4); };
+    const gpr volume_at = out(ctx->r[mips::a1]), doppler_at = out(ctx->r[mips::a2]), side_at = out(ctx->r[mips::a3]);
+    const gpr height_at = out(support::stack_arg(rdram, ctx, 0)), front_at = out(support::stack_arg(rdram, ctx, 1));
     support::Frame frame(rdram, ctx, 56, 52);
     const float c = image_f(rdram, PositionalSound::unit);
     float volume = 0.0f, doppler = c;
@@ -225,7 +230,8 @@ void func_80085270(std::uint8_t* rdram, RegisterContext* ctx) {
                 quiet = f_at(rdram, e + E::quiet_level), roll = f_at(rdram, e + E::roll_off);
     const gpr p = frame.slot(24);
     gpr l = mips::lw(rdram, addr(PositionalSound::listeners));
-    for (std::uint32_t walked = 0; l != 0 && sound::walk_goes_on("func_80085270", walked); ++walked) {
+    static bool cycle_said = false;
+    for (std::uint32_t walked = 0; l != 0 && sound::walk_goes_on("func_80085270", walked, cycle_said); ++walked) {
         support::checked("func_80085270", l, L::size);
         const gpr next = mips::lw(rdram, l + L::next);
         const float lx = f_at(rdram, l + L::position), ly = f_at(rdram, l + L::position + 4),

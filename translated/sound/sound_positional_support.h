@@ -15,11 +15,11 @@ inline float image_f(std::uint8_t* rdram, std::uint32_t at) { return support::im
 
 // The game walks its listener and emitter lists until a link of 0. No game
 // keeps anywhere near this many; a list that runs on beyond it has a cycle
-// in its links, and the walk ends there (said once) rather than forever.
+// in its links, and the walk ends there (said once for each routine, whose
+// own flag `said` is) rather than forever.
 inline constexpr std::uint32_t list_walk_limit = 4096;
-inline bool walk_goes_on(const char* routine, std::uint32_t walked) {
+inline bool walk_goes_on(const char* routine, std::uint32_t walked, bool& said) {
     if (walked < list_walk_limit) return true;
-    static bool said = false;
     if (!said) {
         said = true;
         std::fprintf(stderr, "[aesk] %s: list of more than %u records, its links form a cycle; walk ended\n", routine,
@@ -27,5 +27,8 @@ inline bool walk_goes_on(const char* routine, std::uint32_t walked) {
     }
     return false;
 }
+
+// A vector of three floats the caller names.
+inline mips::gpr vector_at(const char* routine, mips::gpr at) { return support::checked(routine, at, 12); }
 
 }  // namespace translated::sound
