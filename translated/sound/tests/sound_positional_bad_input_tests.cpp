@@ -163,6 +163,34 @@ TEST_F(PositionalBadInput, RecordsOutsideRdramStopWithTheRoutineAndTheAddress) {
     }
 }
 
+TEST_F(PositionalBadInput, MorePlayingEmittersThanNodesLeaveThePoolsCountAlone) {
+    // 34 emitters of one group all naming one live sound (a mod's records
+    // sharing a handle): the pool holds 32, the count after it stays.
+    std::uint32_t playing = 0, groups = 0;
+    run([&] {
+        plant_effect();
+        add_listener(listener_a, {});
+        const std::uint32_t handle = v0_of(func_80083FBC, {effect, 127, 64});
+        for (std::uint32_t k = 0; k < 34; ++k) {
+            const std::uint32_t e = emitters + 0x50 * k;
+            EmitterSpec spec;
+            spec.position = {0, 0, 1.0f + 0.1f * k};
+            write_emitter(e, spec);
+            write_u32(e + SoundEmitter::flags, SoundEmitter::flag_registered | SoundEmitter::flag_positional);
+            write_u32(e + SoundEmitter::handle, handle);
+            write_u32(e + SoundEmitter::group_key, 5);
+            write_u32(e + SoundEmitter::next, k == 33 ? 0 : e + 0x50);
+            write_u32(e + SoundEmitter::previous, k == 0 ? 0 : e - 0x50);
+        }
+        write_u32(PositionalSound::emitters, emitters);
+        v0_of(func_80085D48, {});
+        playing = read_u8(PlayingNode::in_use);
+        groups = read_u8(EmitterGroupEntry::in_use);
+    });
+    EXPECT_EQ(playing, 32u);
+    EXPECT_EQ(groups, 1u);
+}
+
 class RandomEmitters : public PositionalBadInput, public ::testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(RandomEmitters, MovingThroughBrokenValuesRunClean) {
