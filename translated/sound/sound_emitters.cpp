@@ -12,7 +12,6 @@
 
 using mips::addr;
 using mips::gpr;
-using translated::records::AudioDriver;
 using translated::records::CandidateNode;
 using translated::records::EmitterGroupEntry;
 using translated::records::PlayingNode;
@@ -20,6 +19,7 @@ using translated::records::PositionalSound;
 using translated::records::SoundEmitter;
 namespace support = translated::support;
 namespace sound = translated::sound;
+using sound::audio_running;
 using sound::f_at;
 using sound::image_f;
 using sound::put_f;
@@ -31,8 +31,6 @@ using Play = PlayingNode;
 namespace {
 
 constexpr gpr none = -1;
-
-bool audio_running(std::uint8_t* rdram) { return sound::u8_at(rdram, addr(AudioDriver::initialised)) != 0; }
 
 std::uint32_t flags_of(std::uint8_t* rdram, gpr e) { return sound::u32_at(rdram, e + E::flags); }
 void set_flags(std::uint8_t* rdram, gpr e, std::uint32_t flags) { sound::put32(rdram, e + E::flags, flags); }

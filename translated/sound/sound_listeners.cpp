@@ -13,12 +13,12 @@
 
 using mips::addr;
 using mips::gpr;
-using translated::records::AudioDriver;
 using translated::records::PositionalSound;
 using translated::records::SoundEmitter;
 using translated::records::SoundListener;
 namespace support = translated::support;
 namespace sound = translated::sound;
+using sound::audio_running;
 using sound::f_at;
 using sound::image_f;
 using sound::put_f;
@@ -26,8 +26,6 @@ using L = SoundListener;
 using E = SoundEmitter;
 
 namespace {
-
-bool audio_running(std::uint8_t* rdram) { return sound::u8_at(rdram, addr(AudioDriver::initialised)) != 0; }
 
 // The single-precision root, and the game's sqrtf where that is no number.
 float root(std::uint8_t* rdram, RegisterContext* ctx, float x) {

@@ -6,8 +6,13 @@
 
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "records/addresses.h"
 
 namespace translated::sound {
+
+inline bool audio_running(std::uint8_t* rdram) {
+    return mips::lbu(rdram, mips::addr(records::AudioDriver::initialised)) != 0;
+}
 
 inline float f_at(std::uint8_t* rdram, mips::gpr at) { return support::load_float(rdram, at); }
 inline void put_f(std::uint8_t* rdram, mips::gpr at, float v) { support::store_float(rdram, at, v); }

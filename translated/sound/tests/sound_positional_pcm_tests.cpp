@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/audio_game_data.h"
 #include "aesk_testing/translated/game_thread_runner.h"
@@ -18,21 +17,13 @@
 #include "halden/sections.h"
 #include "sound/sound.h"
 #include "sound/sound_positional.h"
+#include "sound/tests/sound_pcm_sine.h"
 #include "sound/tests/sound_positional_fixture.h"
 
 using namespace translated::records;
 using sound_test::Cmd;
 
 namespace {
-
-double frequency(const std::filesystem::path& raw, std::size_t from) {
-    const std::string text = aesk_testing::checked_shell_output(
-        "sox -t raw -r 32000 -e signed -b 16 -c 2 '" + raw.string() + "' -n remix 1 trim " + std::to_string(from) +
-        "s stat 2>&1");
-    const std::size_t at = text.find("Rough   frequency");
-    EXPECT_NE(at, std::string::npos) << text;
-    return at == std::string::npos ? 0.0 : std::strtod(text.c_str() + text.find(':', at) + 1, nullptr);
-}
 
 class DopplerPcm : public translated::testing::GameThreadRunner {
 protected:
@@ -41,13 +32,7 @@ protected:
 
     void SetUp() override {
         GameThreadRunner::SetUp();
-        const std::filesystem::path raw = folder_.path() / "sine.raw";
-        aesk_testing::checked_shell_output("sox -n -r 32000 -b 16 -e signed -c 1 -t raw '" + raw.string() +
-                                           "' synth 1 sine 1000");
-        const std::string bytes = aesk_testing::checked_shell_output("cat '" + raw.string() + "'", 64000);
-        for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-            sine_.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[k]) |
-                                                      static_cast<std::uint8_t>(bytes[k + 1]) << 8));
+        sine_ = sound_test::sox_sine(folder_.path());
     }
 
     void vec(std::uint32_t at, float x, float y, float z) {
@@ -66,24 +51,10 @@ protected:
         translated::testing::plant_positional_sound_data(rdram);
         vantor::bind_function_address(PositionalSound::start_effect, sound_test::start_effect_locked);
         vantor::bind_function_address(PositionalSound::handle_alive, sound_test::handle_has_voice);
-        sound_test::plant_sound_tables(rdram);
-        for (std::size_t k = 0; k < sine_.size(); ++k)
-            write_u16(sample_data + 2 * static_cast<std::uint32_t>(k), static_cast<std::uint16_t>(sine_[k]));
-        write_u8(AudioDriver::engine_voice_count, 4);
-        write_u8(AudioDriver::music_voice_limit, 4);
-        write_u8(AudioDriver::effect_voice_limit, 4);
-        call_v0(func_80083CD0, {32000});
-        call_v0(func_80089A10, {});
-        for (std::uint32_t b = 0; b < MixBusRecord::count; ++b)
-            write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
-        for (std::uint32_t c = 0; c < 64; ++c) write_u8(SoundVoices::category_volumes + c, 0x7F);
-        // The sample: root note 60 at the output rate, looped whole; the
-        // macro selects it and holds note 60.
-        write_u32(sample_record + 0, (60u << 24) | 32000);
-        write_u32(sample_record + 4, static_cast<std::uint32_t>(sine_.size()));
-        write_u32(sample_record + 8, 0);
-        write_u32(sample_record + 12, static_cast<std::uint32_t>(sine_.size()));
-        call_v0(func_80088EB0, {sample_id, sample_record, sample_data});
+        // The sine as sample 7; the macro selects it and holds note 60.
+        sound_test::plant_sine_sample(
+            rdram, [this](GeneratedFunction* fn, std::initializer_list<std::uint32_t> a) { return call_v0(fn, a); }, sine_,
+            sample_id, sample_record, sample_data);
         const Cmd commands[] = {Cmd(16).h12(sample_id), Cmd(25).at(2, 60).h4(60000).at(6, 1)};
         for (std::uint32_t k = 0; k < 2; ++k)
             for (std::uint32_t j = 0; j < 8; ++j) write_u8(macro_at + 8 * k + j, commands[k].b[j]);
@@ -135,7 +106,7 @@ TEST_F(DopplerPcm, ApproachRaisesAndRecedingLowersThePitch) {
     };
     run([&] {
         for (const Case& c : cases) {
-            const double hz = frequency(play(c.speed, "doppler.raw"), 10 * 192);
+            const double hz = sound_test::measure(play(c.speed, "doppler.raw"), 1, 10 * 192).frequency;
             EXPECT_TRUE(started_) << c.what;
             EXPECT_NEAR(hz, c.hz, c.hz * 0.01) << c.what;
         }
