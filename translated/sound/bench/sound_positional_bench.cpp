@@ -6,16 +6,14 @@
 #include <bit>
 #include <cstdint>
 
-#include "aesk_testing/bench/rdram_machine.h"
 #include "aesk_testing/translated/audio_game_data.h"
-#include "aesk_testing/translated/bind_main_segment.h"
 #include "audio_driver/audio_driver.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
 #include "records/sound.h"
 #include "sound/sound.h"
+#include "sound/bench/sound_bench_machine.h"
 #include "sound/sound_positional.h"
-#include "veskor/threads.h"
 
 using namespace translated::records;
 
@@ -30,22 +28,13 @@ void has_voice(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::v0] = ctx->r[mips::v0] == -1 ? mips::gpr{-1} : handle;
 }
 
-struct PositionalMachine {
-    aesk_testing::RdramMachine m;
+// The sound machine with the audio running, an effect whose voices last,
+// and the listeners.
+struct PositionalMachine : sound_bench::SoundMachine {
     explicit PositionalMachine(std::uint32_t listener_count) {
-        translated::testing::bind_main_segment();
         translated::testing::plant_positional_sound_data(m.rdram);
         vantor::bind_function_address(PositionalSound::handle_alive, has_voice);
-        veskor::mark_game_side_thread();
-        func_80081458(m.rdram, &m.ctx);
-        m.word(AudioDriver::voices, 0x80600000u);
-        mips::sh(m.rdram, mips::addr(AudioDriver::voice_count), 32);
-        mips::sb(m.rdram, mips::addr(AudioDriver::engine_voice_count), 32);
-        mips::sb(m.rdram, mips::addr(AudioDriver::music_voice_limit), 32);
-        mips::sb(m.rdram, mips::addr(AudioDriver::effect_voice_limit), 32);
         mips::sb(m.rdram, mips::addr(AudioDriver::initialised), 1);
-        call(func_80083CD0, {32000});
-        call(func_80089A10, {});
         // A sound whose voice waits as long as nothing ticks it, as effect 9.
         m.word(bank, 0x00000007u), m.word(bank + 4, 0xFFFF0000u), m.word(bank + 8, 0), m.word(bank + 12, 0);
         call(func_8008918C, {sound, bank});
@@ -69,12 +58,6 @@ struct PositionalMachine {
     void stack(std::initializer_list<std::uint32_t> words) {
         std::uint32_t k = 0;
         for (const std::uint32_t w : words) mips::sw(m.rdram, m.ctx.r[mips::sp] + 16 + 4 * k++, w);
-    }
-    std::uint32_t call(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
-        int k = mips::a0;
-        for (const std::uint32_t a : args) m.ctx.r[k++] = mips::sx32(a);
-        fn(m.rdram, &m.ctx);
-        return mips::lo32(m.ctx.r[mips::v0]);
     }
     static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 };
