@@ -154,12 +154,12 @@ void func_80086958(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::Frame frame(rdram, ctx, 24, 20);
     {
-    sound::AudioLock lock(rdram, ctx);
-    support::checked("func_80086958", e, E::size);
-    sound::vector_at("func_80086958", position), sound::vector_at("func_80086958", velocity);
-    for (int k = 0; k < 3; ++k) {
-        put_f(rdram, e + E::position + 4 * k, f_at(rdram, position + 4 * k));
-        put_f(rdram, e + E::velocity + 4 * k, f_at(rdram, velocity + 4 * k));
+        sound::AudioLock lock(rdram, ctx);
+        support::checked("func_80086958", e, E::size);
+        sound::vector_at("func_80086958", position), sound::vector_at("func_80086958", velocity);
+        for (int k = 0; k < 3; ++k) {
+            put_f(rdram, e + E::position + 4 * k, f_at(rdram, position + 4 * k));
+            put_f(rdram, e + E::velocity + 4 * k, f_at(rdram, velocity + 4 * k));
     }
     const float level = mips::cvt_s_w(loud) / image_f(rdram, PositionalSound::move_divisor);
     put_f(rdram, e + E::loud_level, level);

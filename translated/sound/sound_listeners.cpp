@@ -96,19 +96,19 @@ void func_80086074(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::Frame frame(rdram, ctx, 80, 76);
     {
-    sound::AudioLock lock(rdram, ctx);
-    support::checked("func_80086074", l, L::size);
-    const gpr head = mips::lw(rdram, addr(PositionalSound::listeners));
-    mips::sw(rdram, l + L::next, head);
-    if (head != 0) mips::sw(rdram, support::checked("func_80086074", head, L::size) + L::previous, l);
-    mips::sw(rdram, l + L::previous, 0);
-    mips::sw(rdram, addr(PositionalSound::listeners), l);
-    put_f(rdram, l + L::front_distance, front);
-    put_f(rdram, l + L::back_distance, back);
-    put_f(rdram, l + L::speed_of_sound, speed);
-    place(rdram, ctx, frame, "func_80086074", l, position, velocity, forward, up, true);
-    mips::sw(rdram, l + L::flags, flags);
-    put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_add_divisor));
+        sound::AudioLock lock(rdram, ctx);
+        support::checked("func_80086074", l, L::size);
+        const gpr head = mips::lw(rdram, addr(PositionalSound::listeners));
+        mips::sw(rdram, l + L::next, head);
+        if (head != 0) mips::sw(rdram, support::checked("func_80086074", head, L::size) + L::previous, l);
+        mips::sw(rdram, l + L::previous, 0);
+        mips::sw(rdram, addr(PositionalSound::listeners), l);
+        put_f(rdram, l + L::front_distance, front);
+        put_f(rdram, l + L::back_distance, back);
+        put_f(rdram, l + L::speed_of_sound, speed);
+        place(rdram, ctx, frame, "func_80086074", l, position, velocity, forward, up, true);
+        mips::sw(rdram, l + L::flags, flags);
+        put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_add_divisor));
     }
     ctx->r[mips::v0] = 1;
 }
@@ -125,10 +125,10 @@ void func_80086234(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::Frame frame(rdram, ctx, 80, 76);
     {
-    sound::AudioLock lock(rdram, ctx);
-    support::checked("func_80086234", l, L::size);
-    place(rdram, ctx, frame, "func_80086234", l, position, velocity, forward, up, false);
-    put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_update_divisor));
+        sound::AudioLock lock(rdram, ctx);
+        support::checked("func_80086234", l, L::size);
+        place(rdram, ctx, frame, "func_80086234", l, position, velocity, forward, up, false);
+        put_f(rdram, l + L::volume_scale, mips::cvt_s_w(volume) / image_f(rdram, PositionalSound::listener_update_divisor));
     }
     ctx->r[mips::v0] = 1;
 }
@@ -142,14 +142,14 @@ void func_800863B8(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::Frame frame(rdram, ctx, 24, 20);
     {
-    sound::AudioLock lock(rdram, ctx);
-    support::checked("func_800863B8", l, L::size);
-    const gpr next = mips::lw(rdram, l + L::next), previous = mips::lw(rdram, l + L::previous);
-    if (next != 0) mips::sw(rdram, support::checked("func_800863B8", next, L::size) + L::previous, previous);
-    if (previous != 0)
-        mips::sw(rdram, support::checked("func_800863B8", previous, L::size) + L::next, next);
-    else
-        mips::sw(rdram, addr(PositionalSound::listeners), next);
+        sound::AudioLock lock(rdram, ctx);
+        support::checked("func_800863B8", l, L::size);
+        const gpr next = mips::lw(rdram, l + L::next), previous = mips::lw(rdram, l + L::previous);
+        if (next != 0) mips::sw(rdram, support::checked("func_800863B8", next, L::size) + L::previous, previous);
+        if (previous != 0)
+            mips::sw(rdram, support::checked("func_800863B8", previous, L::size) + L::next, next);
+        else
+            mips::sw(rdram, addr(PositionalSound::listeners), next);
     }
     ctx->r[mips::v0] = 1;
 }
