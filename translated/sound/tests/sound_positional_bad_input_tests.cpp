@@ -28,36 +28,36 @@ class PositionalBadInput : public PositionalTest {};
 TEST_F(PositionalBadInput, BrokenNumbersGiveSilenceCentreOrNoShift) {
     struct Case {
         const char* what;
-        EmitterSpec e;
-        ListenerSpec l;
+        EmitterSetup e;
+        ListenerSetup l;
         bool silent;  // the volume must be 0
     };
-    EmitterSpec at_rest;
+    EmitterSetup at_rest;
     at_rest.position = {0, 0, 3};
     const auto with = [&](auto change) {
-        EmitterSpec e = at_rest;
+        EmitterSetup e = at_rest;
         change(e);
         return e;
     };
-    ListenerSpec plain;
-    ListenerSpec slow = plain;
+    ListenerSetup plain;
+    ListenerSetup slow = plain;
     slow.speed = 10;
-    ListenerSpec no_number = plain;
+    ListenerSetup no_number = plain;
     no_number.position = {nan, 0, 0};
     const Case cases[] = {
-        {"a position of no number", with([](EmitterSpec& e) { e.position.x = nan; }), plain, true},
-        {"an infinite position", with([](EmitterSpec& e) { e.position.z = inf; }), plain, true},
-        {"a huge position", with([](EmitterSpec& e) { e.position = {3e38f, 3e38f, 0}; }), plain, true},
-        {"a maximum distance of 0 at the listener", with([](EmitterSpec& e) { e.position = {}, e.max = 0; }), plain, true},
-        {"a maximum distance of 0", with([](EmitterSpec& e) { e.max = 0; }), plain, true},
-        {"a maximum distance of no number", with([](EmitterSpec& e) { e.max = nan; }), plain, true},
-        {"a negative maximum distance", with([](EmitterSpec& e) { e.max = -4; }), plain, true},
-        {"an infinite maximum distance", with([](EmitterSpec& e) { e.max = inf; }), plain, false},
-        {"a roll-off of no number", with([](EmitterSpec& e) { e.roll = nan; }), plain, true},
-        {"levels of no number", with([](EmitterSpec& e) { e.loud = nan; }), plain, true},
-        {"a speed of no number", with([](EmitterSpec& e) { e.velocity = {nan, 0, 0}, e.flags = 8; }), plain, false},
-        {"an infinite speed", with([](EmitterSpec& e) { e.velocity = {0, 0, -inf}, e.flags = 8; }), plain, false},
-        {"a speed of sound reached", with([](EmitterSpec& e) { e.velocity = {0, 0, -10}, e.flags = 8; }), slow, false},
+        {"a position of no number", with([](EmitterSetup& e) { e.position.x = nan; }), plain, true},
+        {"an infinite position", with([](EmitterSetup& e) { e.position.z = inf; }), plain, true},
+        {"a huge position", with([](EmitterSetup& e) { e.position = {3e38f, 3e38f, 0}; }), plain, true},
+        {"a maximum distance of 0 at the listener", with([](EmitterSetup& e) { e.position = {}, e.max = 0; }), plain, true},
+        {"a maximum distance of 0", with([](EmitterSetup& e) { e.max = 0; }), plain, true},
+        {"a maximum distance of no number", with([](EmitterSetup& e) { e.max = nan; }), plain, true},
+        {"a negative maximum distance", with([](EmitterSetup& e) { e.max = -4; }), plain, true},
+        {"an infinite maximum distance", with([](EmitterSetup& e) { e.max = inf; }), plain, false},
+        {"a roll-off of no number", with([](EmitterSetup& e) { e.roll = nan; }), plain, true},
+        {"levels of no number", with([](EmitterSetup& e) { e.loud = nan; }), plain, true},
+        {"a speed of no number", with([](EmitterSetup& e) { e.velocity = {nan, 0, 0}, e.flags = 8; }), plain, false},
+        {"an infinite speed", with([](EmitterSetup& e) { e.velocity = {0, 0, -inf}, e.flags = 8; }), plain, false},
+        {"a speed of sound reached", with([](EmitterSetup& e) { e.velocity = {0, 0, -10}, e.flags = 8; }), slow, false},
         {"a listener at no position", at_rest, no_number, true},
     };
     run([&] {
@@ -173,7 +173,7 @@ TEST_F(PositionalBadInput, MorePlayingEmittersThanNodesLeaveThePoolsCountAlone) 
         const std::uint32_t handle = v0_of(func_80083FBC, {effect, 127, 64});
         for (std::uint32_t k = 0; k < 34; ++k) {
             const std::uint32_t e = emitters + 0x50 * k;
-            EmitterSpec spec;
+            EmitterSetup spec;
             spec.position = {0, 0, 1.0f + 0.1f * k};
             write_emitter(e, spec);
             write_u32(e + SoundEmitter::flags, SoundEmitter::flag_registered | SoundEmitter::flag_positional);
@@ -205,7 +205,7 @@ TEST_P(RandomEmitters, MovingThroughBrokenValuesRunClean) {
         };
         const auto some_vec = [&](float scale) { return Vec{value(scale), value(scale), value(scale)}; };
         plant_effect();
-        ListenerSpec a, b;
+        ListenerSetup a, b;
         b.forward = {1, 0, 0}, b.flags = SoundListener::flag_doppler;
         add_listener(listener_a, a);
         add_listener(listener_b, b);
@@ -235,7 +235,7 @@ TEST_P(RandomEmitters, MovingThroughBrokenValuesRunClean) {
                 } else if (what < 14) {
                     if (v0_of(func_80086434, {emitter_at(k)}) == 0) start(k);
                 } else if (what == 14) {
-                    ListenerSpec l = rng() % 2 ? a : b;
+                    ListenerSetup l = rng() % 2 ? a : b;
                     l.position = some_vec(20), l.velocity = some_vec(20);
                     if (rng() % 10 == 0) l.up = l.forward;
                     update_listener(rng() % 2 ? listener_a : listener_b, l);

@@ -22,13 +22,13 @@ struct Values {
     float volume, doppler, side, height, front;
 };
 
-struct ListenerSpec {
+struct ListenerSetup {
     Vec position, velocity, forward{0, 0, 1}, up{0, 1, 0};
     float front = 10, back = 5, speed = 340;
     std::uint32_t flags = 0, volume = 127;
 };
 
-struct EmitterSpec {
+struct EmitterSetup {
     Vec position, velocity;
     float max = 12, loud = 1, quiet = 0, roll = 0;
     std::uint32_t flags = 0;
@@ -72,17 +72,17 @@ protected:
     Vec vec_at(std::uint32_t at) { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
 
     // func_80086074 on a game thread; v0.
-    std::uint32_t add_listener(std::uint32_t at, const ListenerSpec& s) {
+    std::uint32_t add_listener(std::uint32_t at, const ListenerSetup& s) {
         vec(vectors, s.position), vec(vectors + 16, s.velocity), vec(vectors + 32, s.forward), vec(vectors + 48, s.up);
         return v0_of(func_80086074, {at, vectors, vectors + 16, vectors + 32},
                      {vectors + 48, bits(s.front), bits(s.back), bits(s.speed), s.flags, s.volume});
     }
-    std::uint32_t update_listener(std::uint32_t at, const ListenerSpec& s) {
+    std::uint32_t update_listener(std::uint32_t at, const ListenerSetup& s) {
         vec(vectors, s.position), vec(vectors + 16, s.velocity), vec(vectors + 32, s.forward), vec(vectors + 48, s.up);
         return v0_of(func_80086234, {at, vectors, vectors + 16, vectors + 32}, {vectors + 48, s.volume});
     }
 
-    void write_emitter(std::uint32_t at, const EmitterSpec& s) {
+    void write_emitter(std::uint32_t at, const EmitterSetup& s) {
         write_u32(at + SoundEmitter::flags, s.flags);
         vec(at + SoundEmitter::position, s.position);
         vec(at + SoundEmitter::velocity, s.velocity);

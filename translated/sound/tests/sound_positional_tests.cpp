@@ -33,9 +33,9 @@ struct Reference {
 };
 Eigen::Vector3d d(Vec v) { return {v.x, v.y, v.z}; }
 
-Reference reference(const std::vector<ListenerSpec>& list, const EmitterSpec& e, double look_ahead) {
+Reference reference(const std::vector<ListenerSetup>& list, const EmitterSetup& e, double look_ahead) {
     Reference r;
-    for (const ListenerSpec& l : list) {
+    for (const ListenerSetup& l : list) {
         const Eigen::Vector3d rel = d(e.position) - d(l.position);
         const double dist = rel.norm();
         if (dist > e.max) continue;
@@ -69,9 +69,9 @@ class Listeners : public PositionalTest {};
 
 TEST_F(Listeners, TheModelMatchesItsDoublePrecisionEvaluation) {
     // B is added first, so the list runs A (facing +z) then B (facing +x).
-    ListenerSpec a;
+    ListenerSetup a;
     a.flags = SoundListener::flag_doppler;
-    ListenerSpec b;
+    ListenerSetup b;
     b.position = {2, 1, -3}, b.velocity = {0, 0, 2}, b.forward = {1, 0, 0};
     b.front = 8, b.back = 4, b.speed = 330, b.volume = 64;
     std::vector<std::string> failures;
@@ -85,7 +85,7 @@ TEST_F(Listeners, TheModelMatchesItsDoublePrecisionEvaluation) {
                     for (const Vec v : {Vec{0, 0, 0}, Vec{3, -1, 2}, Vec{-20, 5, 0}})
                         for (const float roll : {0.0f, 0.3f, 1.0f})
                             for (const std::uint32_t flags : {0u, SoundEmitter::flag_doppler}) {
-                                EmitterSpec e;
+                                EmitterSetup e;
                                 e.position = {x, y, z}, e.velocity = v, e.roll = roll, e.flags = flags;
                                 e.loud = 0.9f, e.quiet = 0.2f;
                                 write_emitter(emitter, e);
@@ -120,7 +120,7 @@ TEST_F(Listeners, RollOffShapesTheFallBetweenTheLevels) {
     run([&] {
         add_listener(listener_a, {});
         for (const Case& c : cases) {
-            EmitterSpec e;
+            EmitterSetup e;
             e.position = {0, 0, 12 * c.t}, e.roll = c.roll;
             write_emitter(emitter, e);
             EXPECT_NEAR(model(emitter).volume, c.want, 1e-6) << "roll " << c.roll << " t " << c.t;
@@ -131,7 +131,7 @@ TEST_F(Listeners, RollOffShapesTheFallBetweenTheLevels) {
 TEST_F(Listeners, EdgesOfTheModel) {
     run([&] {
         // No listener: volume 0, doppler C; the rest as the caller left it.
-        EmitterSpec e;
+        EmitterSetup e;
         e.position = {1, 2, 3}, e.quiet = 0.25f, e.flags = SoundEmitter::flag_doppler;
         write_emitter(emitter, e);
         const Values none = model(emitter, {5, 5, 0.25f, -0.5f, 0.75f});
@@ -191,7 +191,7 @@ TEST_F(Listeners, ListsLinkAtTheHeadAndUnlinkFromAnywhere) {
 
 TEST_F(Listeners, AddAndUpdateStoreTheAxesAndTheVolumeScale) {
     run([&] {
-        ListenerSpec s;
+        ListenerSetup s;
         s.position = {1, 2, 3}, s.velocity = {4, 5, 6}, s.forward = {0, 0, 1}, s.up = {0, 1, 0};
         s.front = 9, s.back = 3, s.speed = 300, s.flags = 0x41, s.volume = 254;
         add_listener(listener_a, s);
@@ -214,7 +214,7 @@ TEST_F(Listeners, AddAndUpdateStoreTheAxesAndTheVolumeScale) {
         EXPECT_EQ(read_float(listener_a + SoundListener::volume_scale), 1.0f);
         EXPECT_EQ(read_float(listener_a + SoundListener::front_distance), 9.0f);
         EXPECT_EQ(read_u32(listener_a + SoundListener::flags), 0x41u);
-        EmitterSpec e;
+        EmitterSetup e;
         e.position = {4.5f, 0, 0};
         write_emitter(emitter, e);
         EXPECT_NEAR(model(emitter).front, 0.5f, 1e-6);  // 4.5 ahead of a front distance of 9
@@ -262,10 +262,10 @@ TEST_F(Listeners, TheInverseMatchesEigensAffineInverse) {
 TEST_F(Listeners, DegenerateAxesKeepTheLastTransform) {
     run([&] {
         // Forward along up: no side axis. A new listener hears in world axes.
-        ListenerSpec bad;
+        ListenerSetup bad;
         bad.position = {1, 0, 0}, bad.forward = {0, 1, 0}, bad.up = {0, 1, 0};
         add_listener(listener_a, bad);
-        EmitterSpec e;
+        EmitterSetup e;
         e.position = {1, 0, 2};
         write_emitter(emitter, e);
         const Values world = model(emitter);
@@ -274,12 +274,12 @@ TEST_F(Listeners, DegenerateAxesKeepTheLastTransform) {
         EXPECT_EQ(world.height, 0.0f);
         EXPECT_TRUE(std::isfinite(world.volume));
         // A good update, then a zero up vector: the good transform stays.
-        ListenerSpec good;
+        ListenerSetup good;
         good.forward = {1, 0, 0};
         update_listener(listener_a, good);
         std::uint32_t before[12];
         for (std::uint32_t k = 0; k < 12; ++k) before[k] = read_u32(listener_a + SoundListener::to_listener + 4 * k);
-        ListenerSpec zero = good;
+        ListenerSetup zero = good;
         zero.up = {0, 0, 0};
         update_listener(listener_a, zero);
         for (std::uint32_t k = 0; k < 12; ++k)
