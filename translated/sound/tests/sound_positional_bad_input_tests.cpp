@@ -173,9 +173,9 @@ TEST_F(PositionalBadInput, MorePlayingEmittersThanNodesLeaveThePoolsCountAlone) 
         const std::uint32_t handle = v0_of(func_80083FBC, {effect, 127, 64});
         for (std::uint32_t k = 0; k < 34; ++k) {
             const std::uint32_t e = emitters + 0x50 * k;
-            EmitterSetup spec;
-            spec.position = {0, 0, 1.0f + 0.1f * k};
-            write_emitter(e, spec);
+            EmitterSetup setup;
+            setup.position = {0, 0, 1.0f + 0.1f * k};
+            write_emitter(e, setup);
             write_u32(e + SoundEmitter::flags, SoundEmitter::flag_registered | SoundEmitter::flag_positional);
             write_u32(e + SoundEmitter::handle, handle);
             write_u32(e + SoundEmitter::group_key, 5);
