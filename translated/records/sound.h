@@ -3,7 +3,8 @@
 // channel controllers with their last-key and legato bytes, the data
 // registries a bank announces its contents in, the effect entries, the
 // sound handles, the voice lists of the allocator and the channel owners,
-// the mix buses, and the macro command with the interpreter's globals.
+// the mix buses, the macro command with the interpreter's globals, and
+// positional sound: listeners, emitters, the frame's group tables and pools.
 #include <cstdint>
 
 namespace translated::records {
