@@ -11,6 +11,7 @@
 #include "halden/translated.h"
 #include "sdk/sdk_routines.h"
 #include "sound/sound_mix.h"
+#include "sound/sound_positional.h"
 #include "vantor/os_routines.h"
 
 using mips::addr;
@@ -133,7 +134,7 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t queued = byte_at(rdram, AudioDriver::queued_index);
     const std::uint32_t c = queued == 0 ? n - 1 : queued - 1;
     const bool initialised = byte_at(rdram, AudioDriver::initialised) != 0;
-    if (initialised) support::call_address(rdram, ctx, AudioDriver::emitters_update, {});
+    if (initialised) support::call(rdram, ctx, func_80085D48, {});
     std::uint32_t p = half_at(rdram, AudioDriver::next_buffer);
     if (p == 0xFFFF) {
         set_half(rdram, AudioDriver::next_buffer, c);

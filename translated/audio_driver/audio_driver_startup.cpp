@@ -7,6 +7,7 @@
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
 #include "sound/sound.h"
+#include "sound/sound_positional.h"
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
@@ -342,7 +343,7 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
         set_byte(rdram, AudioDriver::allocation_block, 0);
         support::call(rdram, ctx, func_80083CD0, {mips::lw(rdram, rate_word)});
         support::call_address(rdram, ctx, AudioDriver::streams_reset, {});
-        support::call_address(rdram, ctx, AudioDriver::emitters_reset, {});
+        support::call(rdram, ctx, func_80086AEC, {});
         set_byte(rdram, AudioDriver::initialised, 1);
     }
     ctx->r[mips::v0] = result;

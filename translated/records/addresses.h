@@ -471,8 +471,6 @@ struct AudioDriver {
     static constexpr std::uint32_t banks_reset = 0x80084908;
     static constexpr std::uint32_t music_reset = 0x8007DBF8;
     static constexpr std::uint32_t streams_reset = 0x800851B0;
-    static constexpr std::uint32_t emitters_reset = 0x80086AEC;
-    static constexpr std::uint32_t emitters_update = 0x80085D48;
     static constexpr std::uint32_t music_tick = 0x8007D914;
     static constexpr std::uint32_t stream_guards = 0x800851E8;
     static constexpr std::uint32_t stream_refills = 0x80084D80;

@@ -3,7 +3,8 @@
 // channel controllers with their last-key and legato bytes, the data
 // registries a bank announces its contents in, the effect entries, the
 // sound handles, the voice lists of the allocator and the channel owners,
-// the mix buses, and the macro command with the interpreter's globals.
+// the mix buses, the macro command with the interpreter's globals, and
+// positional sound: listeners, emitters, the frame's group tables and pools.
 #include <cstdint>
 
 namespace translated::records {
@@ -399,6 +400,139 @@ struct SoundRoutines {
     static constexpr std::uint32_t plain_comparator = 0x80089AA0;   // curves and key maps
     static constexpr std::uint32_t layer_comparator = 0x80089AB0;
     static constexpr std::uint32_t effect_comparator = 0x80089AC0;
+};
+
+// A listener: where positional sound is heard from, usually the camera.
+// Linked into the listener list; the caller owns the record.
+struct SoundListener {
+    static constexpr std::uint32_t size = 0x88;
+    static constexpr std::uint32_t next = 0x00;            // u32, 0 = last
+    static constexpr std::uint32_t previous = 0x04;        // u32, 0 = first
+    static constexpr std::uint32_t flags = 0x08;           // u32, the bit below
+    static constexpr std::uint32_t position = 0x0C;        // 3 floats
+    static constexpr std::uint32_t velocity = 0x18;        // 3 floats
+    static constexpr std::uint32_t forward = 0x24;         // 3 floats F
+    static constexpr std::uint32_t side = 0x30;            // 3 floats R = (-U) x F
+    static constexpr std::uint32_t down = 0x3C;            // 3 floats -U
+    static constexpr std::uint32_t to_listener = 0x48;     // 3 x 3 rows, then the translation
+    static constexpr std::uint32_t translation = 0x6C;     // 3 floats
+    static constexpr std::uint32_t front_distance = 0x78;  // float
+    static constexpr std::uint32_t back_distance = 0x7C;   // float
+    static constexpr std::uint32_t speed_of_sound = 0x80;  // float
+    static constexpr std::uint32_t volume_scale = 0x84;    // float
+    static constexpr std::uint32_t flag_doppler = 0x1;     // doppler for every source
+};
+
+// A sound source at a position. Persistent emitters belong to their caller;
+// one-shot starts fill the record at `one_shot`.
+struct SoundEmitter {
+    static constexpr std::uint32_t size = 0x44;
+    static constexpr std::uint32_t one_shot = 0x80139450;  // 80 bytes
+    static constexpr std::uint32_t next = 0x00;            // u32, 0 = last
+    static constexpr std::uint32_t previous = 0x04;        // u32, 0 = first
+    static constexpr std::uint32_t flags = 0x08;           // u32: options low, state high
+    static constexpr std::uint32_t position = 0x0C;        // 3 floats
+    static constexpr std::uint32_t velocity = 0x18;        // 3 floats
+    static constexpr std::uint32_t max_distance = 0x24;    // float
+    static constexpr std::uint32_t loud_level = 0x28;      // float, at distance 0
+    static constexpr std::uint32_t quiet_level = 0x2C;     // float, at the maximum distance
+    static constexpr std::uint32_t roll_off = 0x30;        // float
+    static constexpr std::uint32_t handle = 0x34;          // s32 sound handle, -1 = none
+    static constexpr std::uint32_t group_key = 0x38;       // u32
+    static constexpr std::uint32_t effect_id = 0x3C;       // u16
+    static constexpr std::uint32_t near_frames = 0x3E;     // u16
+    static constexpr std::uint32_t fade_level = 0x40;      // float
+    static constexpr std::uint32_t options = 0xFFFF;       // the caller's bits
+    static constexpr std::uint32_t flag_positional = 0x1;
+    static constexpr std::uint32_t flag_retry = 0x2;
+    static constexpr std::uint32_t flag_silence_stop = 0x4;
+    static constexpr std::uint32_t flag_doppler = 0x8;
+    static constexpr std::uint32_t flag_registered = 0x10000;
+    static constexpr std::uint32_t flag_start_pending = 0x20000;
+    static constexpr std::uint32_t flag_removal_pending = 0x40000;
+    static constexpr std::uint32_t flag_silent = 0x80000;
+    static constexpr std::uint32_t flag_fading_in = 0x100000;
+    static constexpr std::uint32_t id_key = 1u << 31;      // keys made from the effect id carry it
+};
+
+// One group of emitters sharing a key this frame.
+struct EmitterGroupEntry {
+    static constexpr std::uint32_t table = 0x801394A0;
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t slots = 32;
+    static constexpr std::uint32_t in_use = 0x80139620;    // byte
+    static constexpr std::uint32_t at(std::uint32_t i) { return table + size * i; }
+    static constexpr std::uint32_t key = 0x0;              // u32
+    static constexpr std::uint32_t candidates = 0x4;       // u32 CandidateNode, loudest first
+    static constexpr std::uint32_t playing = 0x8;          // u32 PlayingNode, quietest first
+};
+
+// An emitter waiting to start, with the 3D values it starts with.
+struct CandidateNode {
+    static constexpr std::uint32_t pool = 0x80139630;
+    static constexpr std::uint32_t size = 28;
+    static constexpr std::uint32_t slots = 32;
+    static constexpr std::uint32_t in_use = 0x801399B0;    // byte
+    static constexpr std::uint32_t at(std::uint32_t i) { return pool + size * i; }
+    static constexpr std::uint32_t next = 0x00;            // u32
+    static constexpr std::uint32_t volume = 0x04;          // float, the sort key
+    static constexpr std::uint32_t side = 0x08;            // float
+    static constexpr std::uint32_t height = 0x0C;          // float
+    static constexpr std::uint32_t front = 0x10;           // float
+    static constexpr std::uint32_t doppler = 0x14;         // float
+    static constexpr std::uint32_t emitter = 0x18;         // u32
+};
+
+// An emitter whose sound plays, by its volume this frame.
+struct PlayingNode {
+    static constexpr std::uint32_t pool = 0x801399C0;
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t slots = 32;
+    static constexpr std::uint32_t in_use = 0x80139B40;    // byte
+    static constexpr std::uint32_t at(std::uint32_t i) { return pool + size * i; }
+    static constexpr std::uint32_t next = 0x0;             // u32
+    static constexpr std::uint32_t volume = 0x4;           // float, the sort key
+    static constexpr std::uint32_t emitter = 0x8;          // u32
+};
+
+// The two lists' heads and what the image supplies to positional sound.
+struct PositionalSound {
+    static constexpr std::uint32_t emitters = 0x80139B44;   // u32 SoundEmitter, 0 = none
+    static constexpr std::uint32_t listeners = 0x80139B48;  // u32 SoundListener, 0 = none
+    // Floats of the image.
+    static constexpr std::uint32_t unit = 0x80034FC0;             // C: the gain curve's unit, no doppler shift
+    static constexpr std::uint32_t look_ahead = 0x80034FC4;       // seconds of the approach test
+    static constexpr std::uint32_t front_limit = 0x80034FC8;      // front value beyond the front distance
+    static constexpr std::uint32_t back_limit = 0x80034FCC;       // front value beyond the back distance
+    static constexpr std::uint32_t fade_volume_scale = 0x80034FD0;
+    static constexpr std::uint32_t fade_volume_bound = 0x80034FD4;
+    static constexpr std::uint32_t volume_scale = 0x80034FD8;
+    static constexpr std::uint32_t volume_bound = 0x80034FDC;
+    static constexpr std::uint32_t pan_offset = 0x80034FE0;
+    static constexpr std::uint32_t pan_scale = 0x80034FE4;
+    static constexpr std::uint32_t pan_bound = 0x80034FE8;
+    static constexpr std::uint32_t front_offset = 0x80034FEC;
+    static constexpr std::uint32_t front_scale = 0x80034FF0;
+    static constexpr std::uint32_t front_bound = 0x80034FF4;
+    static constexpr std::uint32_t pitch_scale = 0x80034FF8;
+    static constexpr std::uint32_t pitch_bound = 0x80034FFC;
+    static constexpr std::uint32_t margin = 0x80035000;           // a candidate may displace
+    static constexpr std::uint32_t large_margin = 0x80035004;     // it displaces at once
+    static constexpr std::uint32_t fade_step = 0x80035008;
+    static constexpr std::uint32_t fade_end = 0x8003500C;
+    static constexpr std::uint32_t listener_add_divisor = 0x80035010;
+    static constexpr std::uint32_t listener_update_divisor = 0x80035014;
+    static constexpr std::uint32_t start_divisor = 0x80035018;
+    static constexpr std::uint32_t keyed_start_divisor = 0x8003501C;
+    static constexpr std::uint32_t move_divisor = 0x80035020;
+    static constexpr std::uint32_t inverse_numerator = 0x80035030;
+    static constexpr std::uint32_t near_frames_to_start = 20;
+    // The sound API's entries this layer calls, reached by address until
+    // that layer is written: an effect started under the lock (a0 id, a1
+    // volume, a2 pan; v0 handle), and whether a handle still sounds (v0 it,
+    // or -1).
+    static constexpr std::uint32_t start_effect = 0x8008DB88;
+    static constexpr std::uint32_t handle_alive = 0x8008DBFC;
 };
 
 }  // namespace translated::records

@@ -3,8 +3,9 @@
 // the channel controllers and modulation slots, the voice table with the
 // starts of plain, key-mapped, layered and legato sounds, and the allocator
 // with its priority lists and sound handles. The macros that drive the
-// voices, the voice update with the mix buses, and the handle operations
-// have headers of their own: sound_macros.h, sound_mix.h, sound_handles.h.
+// voices, the voice update with the mix buses, the handle operations and
+// positional sound have headers of their own: sound_macros.h, sound_mix.h,
+// sound_handles.h, sound_positional.h.
 #include <cstdint>
 #include <span>
 

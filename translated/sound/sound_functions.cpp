@@ -2,6 +2,7 @@
 #include "sound/sound_handles.h"
 #include "sound/sound_macros.h"
 #include "sound/sound_mix.h"
+#include "sound/sound_positional.h"
 
 namespace translated {
 
@@ -29,7 +30,27 @@ constexpr FunctionEntry functions[] = {
     {func_80084124, section_main, 0x80084124, 0x70},
     {func_80084194, section_main, 0x80084194, 0x78},
     {func_8008420C, section_main, 0x8008420C, 0x100},
-    {func_80086B00, section_main, 0x80086B00, 0x34C},
+    {func_80085270, section_main, 0x80085270, 0x3C4},
+    {func_80085634, section_main, 0x80085634, 0x24C},
+    {func_80085880, section_main, 0x80085880, 0x174},
+    {func_800859F4, section_main, 0x800859F4, 0x1B0},
+    {func_80085BA4, section_main, 0x80085BA4, 0x1A4},
+    {func_80085D48, section_main, 0x80085D48, 0x32C},
+    {func_80086074, section_main, 0x80086074, 0x1C0},
+    {func_80086234, section_main, 0x80086234, 0x184},
+    {func_800863B8, section_main, 0x800863B8, 0x7C},
+    {func_80086434, section_main, 0x80086434, 0x24},
+    {func_80086458, section_main, 0x80086458, 0x64},
+    {func_800864BC, section_main, 0x800864BC, 0x204},
+    {func_800866C0, section_main, 0x800866C0, 0x1FC},
+    {func_800868BC, section_main, 0x800868BC, 0x9C},
+    {func_80086958, section_main, 0x80086958, 0xCC},
+    {func_80086A24, section_main, 0x80086A24, 0xC8},
+    {func_80086AEC, section_main, 0x80086AEC, 0x14},
+    {func_80086B00, section_main, 0x80086B00, 0x10},
+    {func_80086B10, section_main, 0x80086B10, 0x210},
+    {func_80086D20, section_main, 0x80086D20, 0xAC},
+    {func_80086DCC, section_main, 0x80086DCC, 0x80},
     {func_80087360, section_main, 0x80087360, 0x2F4},
     {func_80087654, section_main, 0x80087654, 0x100},
     {func_80087C48, section_main, 0x80087C48, 0x2CC},

@@ -51,6 +51,25 @@ void plant_audio_sizing(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < 5; ++k) mips::sh(rdram, mips::addr(AudioDriver::cache_modes + 2 * k), modes[k]);
 }
 
+void plant_positional_sound_data(std::uint8_t* rdram) {
+    constexpr float bound = 2147483648.0f;
+    const float values[] = {
+        1.0f,   0.5f,  1.0f,  -1.0f,          // unit, look-ahead, front and back limits
+        127.0f, bound, 127.0f, bound,         // volume while fading, plain volume
+        1.0f,   63.5f, bound,                 // pan
+        1.0f,   63.5f, bound,                 // front/back
+        8192.0f, bound,                       // pitch
+        0.05f,  0.25f, 0.25f, 1.0f,           // margins, fade step and end
+        127.0f, 127.0f, 127.0f, 127.0f, 127.0f,  // volume byte divisors
+        0.0f,   0.0f,  0.0f,  1.0f,           // three unused, the inverse's numerator
+    };
+    std::uint32_t at = 0x80034FC0;
+    for (const float v : values) {
+        mips::store_u32(rdram, mips::addr(at), std::bit_cast<std::uint32_t>(v));
+        at += 4;
+    }
+}
+
 void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
     plant_audio_sizing(rdram);
     arena_next = arena;
@@ -66,8 +85,8 @@ void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
 
 void bind_quiet_audio_layers() {
     for (const std::uint32_t layer :
-         {AudioDriver::banks_reset, AudioDriver::music_reset, AudioDriver::streams_reset, AudioDriver::emitters_reset,
-          AudioDriver::emitters_update, AudioDriver::music_tick, AudioDriver::stream_guards, AudioDriver::stream_refills})
+         {AudioDriver::banks_reset, AudioDriver::music_reset, AudioDriver::streams_reset,
+          AudioDriver::music_tick, AudioDriver::stream_guards, AudioDriver::stream_refills})
         vantor::bind_function_address(layer, does_nothing);
 }
 

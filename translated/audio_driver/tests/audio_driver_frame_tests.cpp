@@ -43,7 +43,7 @@ void allocate_stand_in(std::uint8_t*, RegisterContext* ctx) {
 void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("release " + std::to_string(arg(ctx, 0) - heap)); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext*) {
-    static const char* names[] = {"emitters", "music", "voices", "guards", "refills"};
+    static const char* names[] = {"", "music", "voices", "guards", "refills"};
     calls.push_back(names[Layer]);
 }
 
@@ -57,7 +57,7 @@ protected:
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
-            {AudioDriver::emitters_update, layer_stand_in<0>}, {AudioDriver::music_tick, layer_stand_in<1>},
+            {AudioDriver::music_tick, layer_stand_in<1>},
             {AudioDriver::music_stop, layer_stand_in<2>},      {AudioDriver::stream_guards, layer_stand_in<3>},
             {AudioDriver::stream_refills, layer_stand_in<4>}});
         write_u32(AudioDriver::record_arrays, arrays);
@@ -143,8 +143,14 @@ TEST_F(AudioFrame, EachCallRendersTheBuffersDueAndSubmitsThePreviousHalf) {
 
 TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) {
     std::vector<std::string> before, after;
-    std::uint32_t countdown_before = 0, half_after = 0;
+    std::uint32_t countdown_before = 0, half_after = 0, emitters_before = 0, emitters_after = 0;
     run([&] {
+        // The emitter update shows itself by taking out an emitter whose
+        // removal is pending.
+        constexpr std::uint32_t emitter = 0x805F0000u;
+        write_u32(emitter + SoundEmitter::flags, SoundEmitter::flag_registered | SoundEmitter::flag_removal_pending);
+        write_u32(emitter + SoundEmitter::handle, 0xFFFFFFFFu);
+        write_u32(PositionalSound::emitters, emitter);
         write_u16(AudioDriver::ring_count, 16);
         write_u16(AudioDriver::records_per_frame, 8);
         write_u32(AudioDriver::blocks_per_tick, 2);
@@ -153,6 +159,7 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         write_u8(AudioDriver::queued_index, 4);  // C = 3: three blocks
         call(func_80080604);
         before = calls;
+        emitters_before = read_u32(PositionalSound::emitters);
         countdown_before = read_u32(AudioDriver::tick_countdown);
         calls.clear();
         write_u8(AudioDriver::initialised, 1);
@@ -165,13 +172,16 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         write_u8(AudioDriver::queued_index, 7);  // three more
         call(func_80080604);
         after = calls;
+        emitters_after = read_u32(PositionalSound::emitters);
         half_after = read_u8(AudioDriver::record_half);
     });
     EXPECT_EQ(before, (std::vector<std::string>{"guards"}));
     EXPECT_EQ(countdown_before, 2u);
     // The first call's three records (half 0) go as the second call's task.
     // Three blocks from a countdown of 2: one tick, after the second.
-    EXPECT_EQ(after, (std::vector<std::string>{"emitters", "music", "voices", "guards", "task 3 at 0", "refills"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"music", "voices", "guards", "task 3 at 0", "refills"}));
+    EXPECT_EQ(emitters_before, 0x805F0000u);
+    EXPECT_EQ(emitters_after, 0u);
     EXPECT_EQ(half_after, 0u);
 }
 

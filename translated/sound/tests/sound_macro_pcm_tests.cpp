@@ -19,30 +19,15 @@
 #include "sound/sound.h"
 #include "sound/sound_mix.h"
 #include "sound/tests/sound_fixture.h"
+#include "sound/tests/sound_pcm_sine.h"
 
 using namespace translated::records;
 using sound_test::Cmd;
 
 namespace {
 
-// What sox says of one channel (1 left, 2 right) of a raw stereo file,
-// from sample frame `from` on, `count` frames (0: to the end).
-struct Stat {
-    double frequency = 0, rms = 0, maximum = 0;
-};
-Stat measure(const std::filesystem::path& raw, int channel, std::size_t from, std::size_t count = 0) {
-    const std::string trim =
-        " trim " + std::to_string(from) + "s" + (count == 0 ? "" : " " + std::to_string(count) + "s");
-    const std::string text =
-        aesk_testing::checked_shell_output("sox -t raw -r 32000 -e signed -b 16 -c 2 '" + raw.string() + "' -n remix " +
-                                           std::to_string(channel) + trim + " stat 2>&1");
-    const auto value = [&](const char* label) {
-        const std::size_t at = text.find(label);
-        EXPECT_NE(at, std::string::npos) << text;
-        return at == std::string::npos ? 0.0 : std::strtod(text.c_str() + text.find(':', at) + 1, nullptr);
-    };
-    return {value("Rough   frequency"), value("RMS     amplitude"), value("Maximum amplitude")};
-}
+using sound_test::measure;
+using sound_test::Stat;
 
 class SoundMacroPcm : public translated::testing::GameThreadRunner {
 protected:
@@ -51,13 +36,7 @@ protected:
 
     void SetUp() override {
         GameThreadRunner::SetUp();
-        const std::filesystem::path raw = folder_.path() / "sine.raw";
-        aesk_testing::checked_shell_output("sox -n -r 32000 -b 16 -e signed -c 1 -t raw '" + raw.string() +
-                                           "' synth 1 sine 1000");
-        const std::string bytes = aesk_testing::checked_shell_output("cat '" + raw.string() + "'", 64000);
-        for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-            sine_.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[k]) |
-                                                      static_cast<std::uint8_t>(bytes[k + 1]) << 8));
+        sine_ = sound_test::sox_sine(folder_.path());
     }
 
     struct Play {
@@ -76,23 +55,9 @@ protected:
         {
             audio_pcm_test::PcmHarness harness(rdram, &ctx, 4);
             translated::testing::bind_quiet_audio_layers();
-            sound_test::plant_sound_tables(rdram);
-            for (std::size_t k = 0; k < sine_.size(); ++k)
-                write_u16(sample_data + 2 * static_cast<std::uint32_t>(k), static_cast<std::uint16_t>(sine_[k]));
-            write_u8(AudioDriver::engine_voice_count, 4);
-            write_u8(AudioDriver::music_voice_limit, 4);
-            write_u8(AudioDriver::effect_voice_limit, 4);
-            call_v0(func_80083CD0, {32000});
-            call_v0(func_80089A10, {});
-            for (std::uint32_t b = 0; b < MixBusRecord::count; ++b)
-                write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
-            for (std::uint32_t c = 0; c < 64; ++c) write_u8(SoundVoices::category_volumes + c, 0x7F);
-            // The sample: root note 60 at the output rate, looped whole.
-            write_u32(sample_record + 0, (60u << 24) | 32000);
-            write_u32(sample_record + 4, static_cast<std::uint32_t>(sine_.size()));
-            write_u32(sample_record + 8, 0);
-            write_u32(sample_record + 12, static_cast<std::uint32_t>(sine_.size()));
-            call_v0(func_80088EB0, {sample_id, sample_record, sample_data});
+            sound_test::plant_sine_sample(
+                rdram, [this](GeneratedFunction* fn, std::initializer_list<std::uint32_t> a) { return call_v0(fn, a); }, sine_,
+                sample_id, sample_record, sample_data);
             std::vector<Cmd> all = {Cmd(16).h12(sample_id)};
             all.insert(all.end(), p.macro.begin(), p.macro.end());
             all.push_back(Cmd(25).at(2, p.note).h4(60000).at(6, 1));

@@ -13,6 +13,14 @@ namespace translated::testing {
 // the five block-cache modes.
 void plant_audio_sizing(std::uint8_t* rdram);
 
+// What positional sound reads of the image: the unit of the gain curve
+// (1.0), a look-ahead of 0.5 s, front values of +1 and -1 beyond the front
+// and back distances, controller scales of 127 for the volume and 64 about
+// 1 for pan and depth, 8192 for the pitch pair, the conversions' bound 2^31,
+// volume margins 0.05 and 0.25, fade steps of 0.25 up to 1, volume byte
+// divisors of 127, and the inverse's numerator 1.0.
+void plant_positional_sound_data(std::uint8_t* rdram);
+
 // The engine's layers after the driver, each bound as a routine that does
 // nothing: no music, no sounds, no streams.
 void bind_quiet_audio_layers();
