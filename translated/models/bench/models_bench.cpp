@@ -173,13 +173,10 @@ void BM_PlainMeshesPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainMeshesPerFrame)->Unit(benchmark::kMicrosecond);
 
-void does_nothing(std::uint8_t*, RegisterContext*) {}
-
 // 1000 nodes of two cached meshes each, walked in four views and flushed.
 void BM_WalkAndFlushFourViews(benchmark::State& state) {
     Machine m;
     m.plant();
-    vantor::bind_function_address(object_lists_routine, does_nothing);
     const std::uint32_t shared = m.mesh(8, 0);
     m.call(func_8000FD2C, {shared, 0, 0});
     std::uint32_t next = 0;
