@@ -213,13 +213,7 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
                 stamp_at = addr(MeshBuckets::depth_stamps + bucket);
             }
             mips::sw(rdram, slot + MeshBuckets::slot_primitive, at);
-            if (mips::lbu(rdram, stamp_at) == stamp) {
-                mips::sw(rdram, slot + MeshBuckets::slot_previous, mips::lw(rdram, head));
-            } else {
-                mips::sw(rdram, slot + MeshBuckets::slot_previous, 0);
-                mips::sb(rdram, stamp_at, stamp);
-            }
-            mips::sw(rdram, head, slot);
+            push_slot(rdram, slot, head, stamp_at, stamp);
             slot = mips::addu(slot, MeshBuckets::slot_size);
             ++placed;
             at = next;

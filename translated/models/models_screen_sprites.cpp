@@ -141,15 +141,9 @@ std::uint32_t slot_record(std::uint8_t* rdram, std::uint32_t material) {
             if (key > largest) largest = key;
             const gpr head = checked(routine, mips::addu(heads, 4 * key), 4);
             const gpr stamp_at = checked(routine, mips::addu(stamps, key), 1);
-            if (mips::lbu(rdram, stamp_at) == stamp) {
-                mips::sw(rdram, slot + SpriteCellSlot::previous, mips::lw(rdram, head));
-            } else {
-                mips::sw(rdram, slot + SpriteCellSlot::previous, 0);
-                mips::sb(rdram, stamp_at, stamp);
-            }
             mips::sh(rdram, slot + SpriteCellSlot::column, column);
             mips::sh(rdram, slot + SpriteCellSlot::row, row);
-            mips::sw(rdram, head, slot);
+            push_slot(rdram, slot, head, stamp_at, stamp);
             slot = mips::addu(slot, MeshBuckets::slot_size);
             ++placed;
         }

@@ -199,13 +199,7 @@ void each_in_chain(std::uint8_t* rdram, gpr slot, Visit visit) {
             stamp_at = addr(MeshBuckets::depth_stamps + d);
         }
         mips::sw(rdram, slot + MeshBuckets::slot_primitive, e);
-        if (mips::lbu(rdram, stamp_at) == stamp) {
-            mips::sw(rdram, slot + MeshBuckets::slot_previous, mips::lw(rdram, head));
-        } else {
-            mips::sw(rdram, slot + MeshBuckets::slot_previous, 0);
-            mips::sb(rdram, stamp_at, stamp);
-        }
-        mips::sw(rdram, head, slot);
+        push_slot(rdram, slot, head, stamp_at, stamp);
         slot = mips::addu(slot, MeshBuckets::slot_size);
         ++placed;
     }

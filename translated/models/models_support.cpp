@@ -222,6 +222,16 @@ std::uint32_t primitive_depth_of(std::uint8_t* rdram, float e, std::uint32_t con
     return mips::trunc_u_s(scaled, image_float(rdram, constants + 16)) & 0xFFFF;
 }
 
+void push_slot(std::uint8_t* rdram, gpr slot, gpr head, gpr stamp_at, std::uint32_t stamp) {
+    if (mips::lbu(rdram, stamp_at) == stamp) {
+        mips::sw(rdram, slot + MeshBuckets::slot_previous, mips::lw(rdram, head));
+    } else {
+        mips::sw(rdram, slot + MeshBuckets::slot_previous, 0);
+        mips::sb(rdram, stamp_at, stamp);
+    }
+    mips::sw(rdram, head, slot);
+}
+
 std::uint32_t start_build(std::uint8_t* rdram, gpr mesh) {
     std::uint32_t flags = mips::load_u32(rdram, mesh + ModelMesh::flags);
     const auto state = [&] { return mips::load_u32(rdram, mesh + ModelMesh::state); };

@@ -63,6 +63,11 @@ bool queues_have_room(std::uint8_t* rdram, const char* routine, bool material, b
 // the reference, k in front, c, scale, threshold of the unsigned conversion}.
 std::uint32_t primitive_depth_of(std::uint8_t* rdram, float e, std::uint32_t constants);
 
+// A bucket slot put at the head of its bucket: it links to the bucket's
+// previous head while the bucket's stamp is this pass's, else it starts the
+// bucket and the stamp is set.
+void push_slot(std::uint8_t* rdram, mips::gpr slot, mips::gpr head, mips::gpr stamp_at, std::uint32_t stamp);
+
 // The set-up of a mesh build: a plain mesh leaves record mode; a cached one
 // points the allocators at its own chains, emptied, and enters record mode.
 // Returns the mesh flags as the build uses them.
