@@ -12,6 +12,7 @@
 #include "records/frame_lists.h"
 #include "records/math_records.h"
 #include "records/render_state.h"
+#include "records/textures.h"
 
 using mips::addr;
 using mips::gpr;
@@ -39,6 +40,12 @@ float width_of(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t record) 
 }
 float height_of(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t record) {
     return mips::cvt_s_w(mips::lo32(call(rdram, ctx, func_8001DBB0, {record})));
+}
+
+// Whether the material's slot is free (its flags 0).
+bool free_slot(std::uint8_t* rdram, std::uint32_t material) {
+    const gpr entry = mips::addu(mips::lw(rdram, addr(texture_slots)), TextureSlot::size * material);
+    return mips::lhu(rdram, entry + TextureSlot::flags) == 0;
 }
 
 // The record index a material's slot holds, loaded or not.
@@ -130,7 +137,12 @@ std::uint32_t slot_record(std::uint8_t* rdram, std::uint32_t material) {
                 break;
             }
             std::uint32_t record = 0;
-            const std::uint32_t key = texture_of_material(rdram, m, record) ? record + 1 : 0;
+            const bool loaded = texture_of_material(rdram, m, record);
+            if (!loaded && free_slot(rdram, m)) {
+                warn_once(routine, "sprite object cell naming a free texture slot; drawn without a texture, object",
+                          mips::lo32(object));
+            }
+            const std::uint32_t key = loaded ? record + 1 : 0;
             if (key >= keys) {
                 warn_once(routine, "sprite object cell of a texture past the key count; not drawn, object", mips::lo32(object));
                 continue;

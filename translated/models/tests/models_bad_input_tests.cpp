@@ -40,6 +40,7 @@ public:
     using ModelTest::ScreenObject;
     using ModelTest::v0;
     using ModelTest::kept_chains;
+    using ModelTest::list_at;
 
     std::uint32_t plain_mesh(const std::vector<Prim>& prims = {triangle(0, 1, 2)}) {
         return write_mesh(0, write_group(prims), write_vertex_run(3));
@@ -291,6 +292,7 @@ TEST_F(BadModels, TerrainSpritesAndObjectsFromBadRecordsDrawOrAreLeftOut) {
     struct Case {
         const char* name;
         std::function<void(BadModels&)> run;
+        std::vector<const char*> said = {};
     };
     // The kept chains of the cached terrain meshes, for the block accounting.
     std::vector<std::uint32_t> kept;
@@ -406,7 +408,10 @@ TEST_F(BadModels, TerrainSpritesAndObjectsFromBadRecordsDrawOrAreLeftOut) {
              o.flags = SpriteObject::own_cells;
              o.offsets = {0, 0, 0, 0, 0, 0};
              objects(t, o);
-         }},
+             // The free slot's tile is drawn untextured.
+             EXPECT_EQ(with_opcode(t.list_at(t.read_u32(ObjectListEntries::at(0))), 0xE4).size(), 1u);
+         },
+         {"free texture slot", "past the texture slots"}},
         {"NaN and huge scales and positions",
          [&](BadModels& t) {
              t.load_slot(1, 3);
@@ -433,7 +438,7 @@ TEST_F(BadModels, TerrainSpritesAndObjectsFromBadRecordsDrawOrAreLeftOut) {
         testing::internal::CaptureStdout();
         c.run(*this);
         const std::string said = testing::internal::GetCapturedStdout();
-        (void)said;
+        for (const char* line : c.said) EXPECT_NE(said.find(line), std::string::npos) << said;
         expect_every_block_accounted(kept);
     }
 }
