@@ -48,6 +48,9 @@ struct GameHooks {
     // (the frame submission's wait for the system layer, the audio
     // shutdown's drain), with no arguments.
     GameHook* poll_pass = yield_in_poll;
+    // At the entry of a terrain mesh's list build, a2 the ModelMesh; it
+    // draws nothing.
+    GameHook* terrain_build = no_game_hook;
     // Where the frame submission samples the RDP's four counters into the
     // words at a0.
     GameHook* rdp_sample = zero_rdp_sample;

@@ -255,10 +255,8 @@ void put_view_scissor(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
         }
     }
     mips::sh(rdram, addr(ViewDrawRanges::at(n) + ViewDrawRanges::mesh_end), mips::load_u32(rdram, addr(MeshDeferredList::count)));
-    translated::support::call_address(rdram, ctx, object_lists_routine,
-                                      {mips::sx32(view_word(view_record::selector0_objects)), view, 0});
-    translated::support::call_address(rdram, ctx, object_lists_routine,
-                                      {mips::sx32(view_word(view_record::selector1_objects)), view, 1});
+    call(rdram, ctx, func_8001121C, {mips::sx32(view_word(view_record::selector0_objects)), view, 0});
+    call(rdram, ctx, func_8001121C, {mips::sx32(view_word(view_record::selector1_objects)), view, 1});
     mips::sw(rdram, addr(view_count), mips::load_u32(rdram, addr(view_count)) + 1);
     const std::uint32_t stamp = field_u32(rdram, RenderState::view_stamp) + 1;
     mips::sw(rdram, render_state(RenderState::view_stamp), stamp == 0 ? 1 : stamp);

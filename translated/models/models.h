@@ -68,6 +68,40 @@
 // ModelMesh, sp+28 vertex mask, sp+32 vertex count: one primitive's data.
 [[gnu::noinline]] void func_8000B1B4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- terrain meshes ----------------------------------------------------------------------------
+
+// a0 model-view matrix, a1 world-to-model matrix, a2 terrain ModelMesh, a3
+// SceneView: one patch command per patch, the list queued; v0 = 1.
+[[gnu::noinline]] void func_8000D58C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same arguments: the commands of changed patches rewritten in place; v0 = 1.
+[[gnu::noinline]] void func_8000DC54(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- sprite meshes -------------------------------------------------------------------------------
+
+// a0 model-view matrix, a1 world-to-model matrix, a2 sprite ModelMesh, a3
+// SceneView: the material-sorted and depth-sorted lists, both queued; v0 = 1.
+[[gnu::noinline]] void func_8000EAB0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 ModelMesh, a1 model-view matrix, a2, a3, sp+16, sp+20 the four
+// presence bytes (material kind 0, material oriented, depth kind 0, depth
+// oriented), sp+24, sp+28 the lowest and highest depth bucket (u16): the
+// sprites sorted into buckets.
+[[gnu::noinline]] void func_8000E0A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 write address, a1 MeshSprite, a2 model-view matrix: one oriented
+// sprite as a quad in view space; v0 = the next write address.
+[[gnu::noinline]] void func_8000E334(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- screen sprite objects -------------------------------------------------------------------
+
+// a0 first SpriteObject or 0, a1 SceneView, a2 selector byte: one object
+// list of the current view drawn and its range noted.
+[[gnu::noinline]] void func_8001121C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 SpriteObject, a1 SceneView: the object's own list, entered in the
+// object-list entries or a layer bin.
+[[gnu::noinline]] void func_80010588(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 unused, a1 ulx, a2 uly, a3 lrx, sp+16 lry (quarter pixels), sp+20
+// dsdx, sp+24 dtdy: one texture rectangle clipped at the screen's edges.
+[[gnu::noinline]] void func_800103C4(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> models_functions();

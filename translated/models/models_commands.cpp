@@ -33,16 +33,6 @@ bool mesh_mode_on(std::uint8_t* rdram, std::uint32_t mesh_flags) {
     return (mesh_flags & ModelMesh::no_mesh_mode) == 0 && rs_byte(rdram, RenderState::mesh_mode) != 0;
 }
 
-// The texture slot of a material, when the material names one that holds a
-// loaded texture; past the slot table it is untextured.
-bool loaded_texture(std::uint8_t* rdram, std::uint32_t material, std::uint32_t& record) {
-    if (material >= mips::lo32(mips::lhu(rdram, addr(texture_slot_count)))) return false;
-    const gpr entry = mips::addu(mips::lw(rdram, addr(texture_slots)), TextureSlot::size * material);
-    if (!mips::in_rdram(entry, TextureSlot::size)) return false;
-    record = mips::lo32(mips::lhu(rdram, entry + TextureSlot::record));
-    return (mips::lhu(rdram, entry + TextureSlot::flags) & TextureSlot::loaded) != 0;
-}
-
 void put(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, cmd::Words words) {
     write_at_dl_write_ptr(rdram, ctx, routine, words);
 }
@@ -120,7 +110,7 @@ void call_writer(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* f
         mips::sb(rdram, id, mips::lbu(rdram, rs(RenderState::mesh_render_mode)));
         mips::sb(rdram, kind, mips::lbu(rdram, addr(texture_alpha_compare)));
     };
-    if (loaded_texture(rdram, m, record) && (s & 8) == 0) {
+    if (texture_of_material(rdram, m, record) && (s & 8) == 0) {
         put(rdram, ctx, routine, cmd::pipe_sync());
         call_writer(rdram, ctx, func_8001C8C4, record, s);
         if (mips::lbu(rdram, id) != mips::lbu(rdram, rs(RenderState::mesh_render_mode)) ||
@@ -151,7 +141,7 @@ void call_writer(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* f
     Frame frame(rdram, ctx, 0x20, 0x1C);
     std::uint32_t record = 0;
     const auto mode_byte = [&] { return mips::lbu(rdram, rs(RenderState::mesh_render_mode)); };
-    if (loaded_texture(rdram, m, record) && (s & 8) == 0) {
+    if (texture_of_material(rdram, m, record) && (s & 8) == 0) {
         put(rdram, ctx, routine, cmd::pipe_sync());
         call_writer(rdram, ctx, func_8001C8C4, record, s);
         if (mips::lbu(rdram, id) != mode_byte()) {

@@ -213,13 +213,7 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
                 stamp_at = addr(MeshBuckets::depth_stamps + bucket);
             }
             mips::sw(rdram, slot + MeshBuckets::slot_primitive, at);
-            if (mips::lbu(rdram, stamp_at) == stamp) {
-                mips::sw(rdram, slot + MeshBuckets::slot_previous, mips::lw(rdram, head));
-            } else {
-                mips::sw(rdram, slot + MeshBuckets::slot_previous, 0);
-                mips::sb(rdram, stamp_at, stamp);
-            }
-            mips::sw(rdram, head, slot);
+            push_slot(rdram, slot, head, stamp_at, stamp);
             slot = mips::addu(slot, MeshBuckets::slot_size);
             ++placed;
             at = next;
@@ -245,27 +239,8 @@ void close_loads(std::uint8_t* rdram, RegisterContext* ctx, const char* routine)
     const gpr kind = frame.slot(kind_slot), mode = frame.slot(mode_slot);
 
     mips::sw(rdram, mesh + ModelMesh::frame_stamp, mips::lw(rdram, rs(RenderState::view_stamp)));
-    std::uint32_t flags = mips::load_u32(rdram, mesh + ModelMesh::flags);
+    const std::uint32_t flags = start_build(rdram, mesh);
     const auto state = [&] { return mips::load_u32(rdram, mesh + ModelMesh::state); };
-    if ((flags & ModelMesh::keep_lists) == 0) {
-        mips::store_u32(rdram, mesh + ModelMesh::state, state() & ~ModelMesh::record_mode);
-    } else {
-        mips::sw(rdram, addr(dl_head_slot), mesh + ModelMesh::command_head);
-        mips::sw(rdram, addr(dl_tail_slot), mesh + ModelMesh::command_tail);
-        mips::sw(rdram, addr(dl_side_a_slot), mesh + ModelMesh::vertex_chains);
-        mips::sw(rdram, addr(dl_side_b_slot), mesh + ModelMesh::colour_chains);
-        mips::sw(rdram, addr(dl_side_c_slot), mesh + ModelMesh::primitive_records);
-        mips::sw(rdram, addr(dl_side_d_slot), mesh + ModelMesh::position_records);
-        mips::sw(rdram, mesh + ModelMesh::command_head, 0);
-        for (std::uint32_t field = ModelMesh::vertex_chains; field <= ModelMesh::position_records; field += 4) {
-            mips::sw(rdram, mesh + field, 0);
-        }
-        mips::sb(rdram, addr(position_records.count), DisplayListBlock::words);
-        mips::sb(rdram, addr(primitive_records.count), DisplayListBlock::words);
-        mips::store_u32(rdram, mesh + ModelMesh::state, state() | ModelMesh::record_mode | ModelMesh::second_copy_current);
-        flags |= ModelMesh::kept_lists;
-        mips::store_u32(rdram, mesh + ModelMesh::flags, flags);
-    }
     call(rdram, ctx, func_8000BED0, {mesh, F, I, A}, {B});
     const bool material_part = mips::lbu(rdram, A) != 0, depth_part = mips::lbu(rdram, B) != 0;
     const bool queued = queue && queues_have_room(rdram, routine, material_part, depth_part, false);

@@ -38,29 +38,6 @@ void move_on(std::uint8_t* rdram, const char* routine, ChainPosition& at) {
     at.block = at.block == 0 ? 0 : block_previous(rdram, routine, at.block);
 }
 
-// The records of the build, one at a time.
-class Records {
-public:
-    Records(std::uint8_t* rdram, const char* routine, gpr chain)
-        : rdram_(rdram), routine_(routine), block_(oldest(rdram, routine, chain)) {}
-    // false at the record 0 or when the chain ends without one.
-    bool next(std::uint32_t& record) {
-        if (block_ == 0) return false;
-        record = mips::load_u32(rdram_, checked(routine_, block_ + DisplayListBlock::data + 4 * index_, 4));
-        if (++index_ == DisplayListBlock::words) {
-            index_ = 0;
-            block_ = block_previous(rdram_, routine_, block_);
-        }
-        return record != 0;
-    }
-
-private:
-    std::uint8_t* rdram_;
-    const char* routine_;
-    gpr block_;
-    std::uint32_t index_ = 0;
-};
-
 bool selected(std::uint32_t mesh_flags, std::uint32_t primitive_flags) {
     const bool a = (mesh_flags & ModelMesh::refresh_marked_a) != 0;
     const bool b = (mesh_flags & ModelMesh::refresh_marked_b) != 0;
@@ -92,7 +69,7 @@ gpr fresh_block(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* al
     ctx->r[mips::v0] = 1;
     const gpr records_chain = mips::lw(rdram, mesh + ModelMesh::primitive_records);
     if (records_chain == 0) return;
-    Records records(rdram, routine, records_chain);
+    RecordReader records(rdram, routine, records_chain);
     const std::uint32_t flags = mips::load_u32(rdram, mesh + ModelMesh::flags);
     const auto share = [&](gpr primitive, gpr cd, gpr cs, gpr vd, gpr vs) {
         call(rdram, ctx, func_8000B1B4, {primitive, cd, cs, vd},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/routine_support.h"
+#include "display_list/display_list_blocks.h"
 #include "math/math.h"
 #include "models/models.h"
 #include "records/display_list.h"
@@ -170,15 +171,17 @@ std::uint32_t frame_number(std::uint8_t* rdram) {
 // One line per frame and queue.
 void warn_full(std::uint8_t* rdram, const char* routine, const char* queue, std::uint32_t capacity) {
     static std::mutex mutex;
-    static std::uint32_t last_frame[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    static const char* queues[3] = {"the mesh deferred-list table", "the depth-bin nodes", "the shared-mesh list"};
+    static std::uint32_t last_frame[5] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    static const char* queues[5] = {"the mesh deferred-list table", "the depth-bin nodes", "the shared-mesh list",
+                                    "the object-list entries", "the layer-bin nodes"};
     std::lock_guard lock(mutex);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (std::string(queues[i]) != queue) continue;
         if (last_frame[i] == frame_number(rdram)) return;
         last_frame[i] = frame_number(rdram);
     }
-    std::printf("[aesk] %s: %s is full (%u entries); meshes past it are not drawn this frame\n", routine, queue, capacity);
+    std::printf("[aesk] %s: %s is full (%u entries); what comes past it is not drawn this frame\n", routine, queue,
+                capacity);
     std::fflush(stdout);
 }
 
@@ -204,6 +207,99 @@ bool queues_have_room(std::uint8_t* rdram, const char* routine, bool material, b
         return false;
     }
     return true;
+}
+
+std::uint32_t primitive_depth_of(std::uint8_t* rdram, float e, std::uint32_t constants) {
+    using support::image_float;
+    const float d = support::load_float(rdram, addr(RenderState::at(RenderState::view_near)));
+    const bool behind = d >= e;
+    const float f = image_float(rdram, constants + (behind ? 0 : 4)) * (behind ? d : e);
+    const float z = (support::load_float(rdram, addr(ViewProjection::depth_scale)) * f +
+                     support::load_float(rdram, addr(ViewProjection::depth_offset))) /
+                    f;
+    const float c = image_float(rdram, constants + 8);
+    const float scaled = (z * c + c) * image_float(rdram, constants + 12);
+    return mips::trunc_u_s(scaled, image_float(rdram, constants + 16)) & 0xFFFF;
+}
+
+void push_slot(std::uint8_t* rdram, gpr slot, gpr head, gpr stamp_at, std::uint32_t stamp) {
+    if (mips::lbu(rdram, stamp_at) == stamp) {
+        mips::sw(rdram, slot + MeshBuckets::slot_previous, mips::lw(rdram, head));
+    } else {
+        mips::sw(rdram, slot + MeshBuckets::slot_previous, 0);
+        mips::sb(rdram, stamp_at, stamp);
+    }
+    mips::sw(rdram, head, slot);
+}
+
+std::uint32_t start_build(std::uint8_t* rdram, gpr mesh) {
+    std::uint32_t flags = mips::load_u32(rdram, mesh + ModelMesh::flags);
+    const auto state = [&] { return mips::load_u32(rdram, mesh + ModelMesh::state); };
+    if ((flags & ModelMesh::keep_lists) == 0) {
+        mips::store_u32(rdram, mesh + ModelMesh::state, state() & ~ModelMesh::record_mode);
+        return flags;
+    }
+    mips::sw(rdram, addr(dl_head_slot), mesh + ModelMesh::command_head);
+    mips::sw(rdram, addr(dl_tail_slot), mesh + ModelMesh::command_tail);
+    mips::sw(rdram, addr(dl_side_a_slot), mesh + ModelMesh::vertex_chains);
+    mips::sw(rdram, addr(dl_side_b_slot), mesh + ModelMesh::colour_chains);
+    mips::sw(rdram, addr(dl_side_c_slot), mesh + ModelMesh::primitive_records);
+    mips::sw(rdram, addr(dl_side_d_slot), mesh + ModelMesh::position_records);
+    mips::sw(rdram, mesh + ModelMesh::command_head, 0);
+    for (std::uint32_t field = ModelMesh::vertex_chains; field <= ModelMesh::position_records; field += 4) {
+        mips::sw(rdram, mesh + field, 0);
+    }
+    mips::sb(rdram, addr(position_records.count), DisplayListBlock::words);
+    mips::sb(rdram, addr(primitive_records.count), DisplayListBlock::words);
+    mips::store_u32(rdram, mesh + ModelMesh::state, state() | ModelMesh::record_mode | ModelMesh::second_copy_current);
+    flags |= ModelMesh::kept_lists;
+    mips::store_u32(rdram, mesh + ModelMesh::flags, flags);
+    return flags;
+}
+
+bool object_has_room(std::uint8_t* rdram, const char* routine, bool layered) {
+    if (layered) {
+        if (support::load(rdram, LayerBinNode::count) >= LayerBinNode::capacity) {
+            warn_full(rdram, routine, "the layer-bin nodes", LayerBinNode::capacity);
+            return false;
+        }
+        if (support::load(rdram, view_count) >= view_capacity) {
+            warn_once(routine, "layer bins of a view past the fourth; view", support::load(rdram, view_count));
+            return false;
+        }
+        return true;
+    }
+    if (support::load(rdram, ObjectListEntries::count) >= ObjectListEntries::capacity) {
+        warn_full(rdram, routine, "the object-list entries", ObjectListEntries::capacity);
+        return false;
+    }
+    return true;
+}
+
+bool texture_of_material(std::uint8_t* rdram, std::uint32_t material, std::uint32_t& record) {
+    if (material >= mips::lo32(mips::lhu(rdram, addr(texture_slot_count)))) return false;
+    const gpr entry = mips::addu(mips::lw(rdram, addr(texture_slots)), TextureSlot::size * material);
+    if (!mips::in_rdram(entry, TextureSlot::size)) return false;
+    record = mips::lo32(mips::lhu(rdram, entry + TextureSlot::record));
+    return (mips::lhu(rdram, entry + TextureSlot::flags) & TextureSlot::loaded) != 0;
+}
+
+bool material_in_table(std::uint8_t* rdram, std::uint32_t material) {
+    if (material >= mips::lo32(mips::lhu(rdram, addr(texture_slot_count)))) return false;
+    return mips::in_rdram(mips::addu(mips::lw(rdram, addr(texture_slots)), TextureSlot::size * material), TextureSlot::size);
+}
+
+RecordReader::RecordReader(std::uint8_t* rdram, const char* routine, gpr chain)
+    : rdram_(rdram), routine_(routine), block_(chain == 0 ? 0 : display_list::last_block(rdram, routine, chain)) {}
+
+bool RecordReader::next(std::uint32_t& record) {
+    if (block_ == 0) return false;
+    record = mips::load_u32(rdram_, support::checked(routine_, block_ + DisplayListBlock::data + 4 * index_, 4));
+    if (++index_ == DisplayListBlock::words) {
+        index_ = 0;
+        block_ = display_list::block_previous(rdram_, routine_, block_);
+    }
+    return record != 0;
 }
 
 void queue_deferred(std::uint8_t* rdram, gpr list, gpr mesh) {

@@ -58,6 +58,47 @@ void advance_load_counter(std::uint8_t* rdram);
 // `depth`, a shared-mesh entry when `shared`. When not, one warning per
 // frame names the queue and the mesh is not queued.
 bool queues_have_room(std::uint8_t* rdram, const char* routine, bool material, bool depth, bool shared);
+// The primitive depth (0-65535) of a reference depth e seen from the view's
+// near distance, with one of the image's sets of constants {k at or behind
+// the reference, k in front, c, scale, threshold of the unsigned conversion}.
+std::uint32_t primitive_depth_of(std::uint8_t* rdram, float e, std::uint32_t constants);
+
+// A bucket slot put at the head of its bucket: it links to the bucket's
+// previous head while the bucket's stamp is this pass's, else it starts the
+// bucket and the stamp is set.
+void push_slot(std::uint8_t* rdram, mips::gpr slot, mips::gpr head, mips::gpr stamp_at, std::uint32_t stamp);
+
+// The set-up of a mesh build: a plain mesh leaves record mode; a cached one
+// points the allocators at its own chains, emptied, and enters record mode.
+// Returns the mesh flags as the build uses them.
+std::uint32_t start_build(std::uint8_t* rdram, mips::gpr mesh);
+
+// Whether an object list has room for one more screen sprite object: a
+// layer-bin node of the current view when `layered`, else an object-list
+// entry. When not, one warning per frame and the object is not drawn.
+bool object_has_room(std::uint8_t* rdram, const char* routine, bool layered);
+
+// The image record of a material's texture slot in `record`; true when the
+// slot holds a loaded texture. A material past the slot table has none.
+bool texture_of_material(std::uint8_t* rdram, std::uint32_t material, std::uint32_t& record);
+// Whether the material names a slot of the slot table.
+bool material_in_table(std::uint8_t* rdram, std::uint32_t material);
+
+// The records a cached build noted in a side chain, read from its oldest
+// block on towards its head, one at a time.
+class RecordReader {
+public:
+    RecordReader(std::uint8_t* rdram, const char* routine, mips::gpr chain);
+    // false at the record 0, or when the chain ends without one.
+    bool next(std::uint32_t& record);
+
+private:
+    std::uint8_t* rdram_;
+    const char* routine_;
+    mips::gpr block_;
+    std::uint32_t index_ = 0;
+};
+
 // An entry {list, matrix in force, mesh} of the deferred-list table.
 void queue_deferred(std::uint8_t* rdram, mips::gpr list, mips::gpr mesh);
 // A node {head, list, matrix in force, mesh, flag} at the front of depth bin

@@ -15,7 +15,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::checked;
 using translated::support::Frame;
 using namespace translated::models;
@@ -34,22 +33,11 @@ std::uint32_t view_stamp(std::uint8_t* rdram) {
     return mips::load_u32(rdram, addr(RenderState::at(RenderState::view_stamp)));
 }
 
-// The primitive depth of a constant-depth mesh, from one of the image's two
-// sets of constants {k at or behind the reference, k in front, c, scale,
-// threshold}.
+// The primitive depth of a constant-depth mesh, stored for its render mode.
 void store_primitive_depth(std::uint8_t* rdram, gpr mesh, std::uint32_t constants) {
-    using translated::support::image_float;
-    const float d = translated::support::load_float(rdram, addr(RenderState::at(RenderState::view_near)));
     const float e = translated::support::load_float(rdram, mesh + ModelMesh::depth_reference);
-    const bool behind = d >= e;
-    const float f = image_float(rdram, constants + (behind ? 0 : 4)) * (behind ? d : e);
-    const float z = (translated::support::load_float(rdram, addr(ViewProjection::depth_scale)) * f +
-                     translated::support::load_float(rdram, addr(ViewProjection::depth_offset))) /
-                    f;
-    const float c = image_float(rdram, constants + 8);
-    const float scaled = (z * c + c) * image_float(rdram, constants + 12);
-    const std::uint32_t m = mips::trunc_u_s(scaled, image_float(rdram, constants + 16));
-    translated::support::store_float(rdram, addr(ModelWalk::primitive_depth), mips::cvt_s_w(m & 0xFFFF));
+    translated::support::store_float(rdram, addr(ModelWalk::primitive_depth),
+                                     mips::cvt_s_w(primitive_depth_of(rdram, e, constants)));
 }
 
 // Queues record R's lists for the user mesh: the material-sorted list in
@@ -79,7 +67,7 @@ gpr refresh_kept(std::uint8_t* rdram, RegisterContext* ctx, gpr F, gpr I, gpr re
         return call(rdram, ctx, func_8000C48C, {F, I, record, view});
     }
     if ((mesh_flags(rdram, user) & ModelMesh::terrain_mesh) != 0) {
-        return call_address(rdram, ctx, terrain_refresh_routine, {F, I, user, view});
+        return call(rdram, ctx, func_8000DC54, {F, I, user, view});
     }
     return 1;
 }
@@ -222,9 +210,9 @@ gpr refresh_kept(std::uint8_t* rdram, RegisterContext* ctx, gpr F, gpr I, gpr re
     if ((flags & ModelMesh::constant_depth) != 0) store_primitive_depth(rdram, mesh, ModelData::walk_depth);
     gpr v;
     if ((flags & ModelMesh::terrain_mesh) != 0) {
-        v = call_address(rdram, ctx, terrain_draw_routine, {F, I, mesh, view});
+        v = call(rdram, ctx, func_8000D58C, {F, I, mesh, view});
     } else if ((flags & ModelMesh::sprite_mesh) != 0) {
-        v = call_address(rdram, ctx, sprite_mesh_routine, {F, I, mesh, view});
+        v = call(rdram, ctx, func_8000EAB0, {F, I, mesh, view});
     } else {
         v = call(rdram, ctx, func_8000CAB4, {F, I, mesh, view}, {1});
     }

@@ -277,11 +277,6 @@ inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60,
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
 inline constexpr std::uint32_t framebuffer_size_routine = 0x80016BD8;
-// Routines of the frame's drawing that the display-list and model code reach by address.
-inline constexpr std::uint32_t object_lists_routine = 0x8001121C;  // a view's object list
-inline constexpr std::uint32_t terrain_draw_routine = 0x8000D58C;     // a terrain mesh's list
-inline constexpr std::uint32_t terrain_refresh_routine = 0x8000DC54;  // a terrain mesh's changed patches
-inline constexpr std::uint32_t sprite_mesh_routine = 0x8000EAB0;      // a mesh of sprites
 inline constexpr std::uint32_t prout_sprintf_vram = 0x8002B6AC;
 inline constexpr std::uint32_t adler32_routine = 0x80020B80;
 inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;

@@ -66,12 +66,19 @@ struct LayerBinNode {
     static constexpr std::uint32_t size = 8;
     static constexpr std::uint32_t next = 0x00;
     static constexpr std::uint32_t list = 0x04;
+    // The nodes end where the palette cursor lies.
+    static constexpr std::uint32_t capacity = 64;
+    static constexpr std::uint32_t at(std::uint32_t node) { return nodes + size * node; }
 };
 
 // List addresses queued by the object-list drawing.
 struct ObjectListEntries {
     static constexpr std::uint32_t table = 0x8010C0C8;
     static constexpr std::uint32_t count = 0x8010C050;  // u32
+    static constexpr std::uint32_t count_low = 0x8010C052;  // u16: what the ranges store
+    // The entries end where the layer-bin nodes begin.
+    static constexpr std::uint32_t capacity = (LayerBinNode::nodes - table) / 4;
+    static constexpr std::uint32_t at(std::uint32_t entry) { return table + 4 * entry; }
 };
 
 // Per view 64 depth-bin heads, then 32 layer-bin heads; bin 63 is the farthest.

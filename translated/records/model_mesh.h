@@ -181,6 +181,129 @@ struct ModelWalk {
     static constexpr std::uint32_t first_mode_state = 127, first_texture_kind = 255;
 };
 
+// A terrain patch of a terrain mesh's list (from ModelMesh::geometry): a
+// piece of height and colour grid that the microcode expands; its fields
+// are the command's words, placed as the patch command takes them.
+struct TerrainPatch {
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t word8_high = 0x08, word8_low = 0x0A;  // u16 each
+    static constexpr std::uint32_t word9_high = 0x0C;                     // u16
+    static constexpr std::uint32_t shift = 0x10;        // byte g: the texture step's and +0x22's shift
+    static constexpr std::uint32_t word1 = 0x11;        // 4 bytes, one big-endian word
+    static constexpr std::uint32_t step_shift = 0x15;   // byte q: its low 4 bits shift s - 1
+    static constexpr std::uint32_t word5_high = 0x16;   // s16
+    static constexpr std::uint32_t word5_low = 0x18;    // then word 6 high, low and word 7 high (u16 each)
+    static constexpr std::uint32_t word6_high = 0x1A, word6_low = 0x1C, word7_high = 0x1E;
+    static constexpr std::uint32_t grid_size = 0x20;    // u16 s; its low byte +0x21 goes to word 0
+    static constexpr std::uint32_t grid_size_low = 0x21;
+    static constexpr std::uint32_t word9_low = 0x22;    // s16, shifted left by g
+    static constexpr std::uint32_t heights = 0x24;      // u32 height grid: 4-byte entries, first byte signed
+    static constexpr std::uint32_t colours = 0x28;      // u32 colour grid: 16-byte entries, first word the colour
+    static constexpr std::uint32_t material = 0x2C;     // u16 texture-slot index
+    static constexpr std::uint32_t bits = 0x2E;         // u16, below
+    static constexpr std::uint32_t size = 0x30;
+
+    static constexpr std::uint32_t height_pitch = 0x14, height_entry = 4;
+    static constexpr std::uint32_t colour_pitch = 0x50, colour_entry = 16;
+    static constexpr std::uint32_t grid_columns = 5;  // rows of both grids hold five entries
+    // Bits of bits.
+    static constexpr std::uint32_t command_bit = 0x1;  // bit 8 of word 0
+    static constexpr std::uint32_t changed = 0x2;
+    static constexpr std::uint32_t compact_shift = 2;  // g and each byte of word 1 in the compact form
+};
+
+// A sprite of a sprite mesh's list (from ModelMesh::geometry).
+struct MeshSprite {
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t vertex = 0x08;     // 8 bytes: s16 x, y, z and one more halfword
+    static constexpr std::uint32_t flags = 0x10;      // u16, below
+    static constexpr std::uint32_t material = 0x12;   // u16 texture-slot index
+    static constexpr std::uint32_t direction = 0x14;  // 3 x s16, with align
+    static constexpr std::uint32_t angle = 0x1C;      // float, with rotate
+    static constexpr std::uint32_t width = 0x20;      // float
+    static constexpr std::uint32_t height = 0x24;     // float
+    static constexpr std::uint32_t anchor_x = 0x28, anchor_y = 0x2A;  // u16 each
+    static constexpr std::uint32_t colour = 0x2C;     // R, G, B, A
+    static constexpr std::uint32_t size = 0x30;
+
+    // Bits of flags: the kind in bits 0-1 (0 a screen-aligned sprite at one
+    // vertex, else an oriented quad).
+    static constexpr std::uint32_t kind_mask = 0x3;
+    static constexpr std::uint32_t rotate = 0x1;
+    static constexpr std::uint32_t align = 0x2;
+    static constexpr std::uint32_t depth_sorted = 0x100;
+    static constexpr std::uint32_t own_colour = 0x200;
+    static constexpr std::uint32_t mode_shift = 10;  // bits 10-12: the sprite mode
+    static constexpr std::uint32_t turned = 0x400;   // the extra fixed rotation of an oriented sprite
+};
+
+// A flat image of texture tiles placed in screen coordinates.
+struct SpriteObject {
+    static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t columns = 0x08;  // u16
+    static constexpr std::uint32_t rows = 0x0A;     // u16
+    static constexpr std::uint32_t cells = 0x0C;    // u32: one u16 material per cell, row by row
+    static constexpr std::uint32_t offsets = 0x10;  // u32: s16 dx, dy per cell (own_cells)
+    static constexpr std::uint32_t flags = 0x14;    // u32, below
+    static constexpr std::uint32_t x = 0x18, y = 0x1C;  // floats, from the viewport centre
+    static constexpr std::uint32_t depth = 0x20;        // float
+    static constexpr std::uint32_t scale_x = 0x24, scale_y = 0x28;
+    static constexpr std::uint32_t colour = 0x2C;  // R, G, B, A
+    static constexpr std::uint32_t size = 0x30;
+
+    static constexpr std::uint32_t empty_cell = 0xFFFF;
+    // Bits of flags.
+    static constexpr std::uint32_t layered = 0x1;  // through the layer bins, not the object-list entries
+    static constexpr std::uint32_t own_colour = 0x2;
+    static constexpr std::uint32_t depth_a = 0x4, depth_b = 0x8;
+    static constexpr std::uint32_t own_cells = 0x10;  // cells placed by their offsets and sized by their textures
+    static constexpr std::uint32_t render_bit = 0x20;
+    static constexpr std::uint32_t render_bits = 0xFC00000;
+};
+
+// The slot of a sprite-object bucket {previous slot, u16 column, u16 row}.
+struct SpriteCellSlot {
+    static constexpr std::uint32_t previous = 0x0, column = 0x4, row = 0x6;
+};
+
+// Game-image constants of the sprite mesh drawing.
+struct SpriteData {
+    static constexpr std::uint32_t depth_position_scale = 0x8000063C;
+    static constexpr std::uint32_t depth_bucket_scale_a = 0x80000640;
+    static constexpr std::uint32_t depth_bucket_scale_b = 0x80000644;
+    static constexpr std::uint32_t position_scale = 0x80000648;  // centre and direction
+    static constexpr std::uint32_t up = 0x8000064C;              // y of the up vector
+    static constexpr std::uint32_t one = 0x80000650;
+    static constexpr std::uint32_t angle_scale = 0x80000654;
+    static constexpr std::uint32_t turn_angle = 0x80000658;
+    static constexpr std::uint32_t corner_scale = 0x8000065C;
+    static constexpr std::uint32_t anchor_scale = 0x80000660;
+    static constexpr std::uint32_t anchor_offset = 0x80000664;
+    // The primitive depth: k at or behind the reference, k in front, c, the
+    // scale and the threshold of the unsigned conversion.
+    static constexpr std::uint32_t depth = 0x80000668;
+    static constexpr std::uint32_t material_size_scale = 0x8000067C;  // k1, then k2 the threshold
+    static constexpr std::uint32_t bin_scale_a = 0x80000684;
+    static constexpr std::uint32_t bin_scale_b = 0x80000688;
+    static constexpr std::uint32_t depth_size_scale = 0x8000068C;     // k1, then k2
+    // The matrix the oriented sprites are drawn under: view space as it is.
+    static constexpr std::uint32_t fixed_matrix = 0x8002E710;
+    static constexpr std::uint32_t vertex_slots = 32;
+};
+
+// Game-image constants of the screen sprite objects.
+struct ScreenSpriteData {
+    static constexpr std::uint32_t depth = 0x800006C0;  // k, k, c, scale, threshold as SpriteData::depth
+    static constexpr std::uint32_t position_scale = 0x800006D4;
+    static constexpr std::uint32_t step_x = 0x800006D8, step_x_limit = 0x800006DC;
+    static constexpr std::uint32_t step_y = 0x800006E0, step_y_limit = 0x800006E4;
+    static constexpr std::uint32_t cell_width_scale = 0x800006E8, cell_width_limit = 0x800006EC;
+    static constexpr std::uint32_t cell_height_scale = 0x800006F0, cell_height_limit = 0x800006F4;
+    static constexpr std::uint32_t own_cell_scale = 0x800006F8, own_cell_limit = 0x800006FC;
+    static constexpr std::uint32_t bin_scale_a = 0x80000700, bin_scale_b = 0x80000704;
+    static constexpr std::uint32_t layered_cell_scale = 0x80000708, layered_cell_limit = 0x8000070C;
+};
+
 // Game-image constants of model drawing, read where they lie.
 struct ModelData {
     static constexpr std::uint32_t vertex_scale = 0x80000610;     // float positions to s16

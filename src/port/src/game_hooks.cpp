@@ -12,6 +12,7 @@
 #include "port/trace.h"
 #include "records/addresses.h"
 #include "records/game_job.h"
+#include "records/model_mesh.h"
 #include "records/render_state.h"
 #include "common/game_hooks.h"
 #include "halden/translated.h"
@@ -24,6 +25,8 @@ namespace {
 
 using mips::gpr;
 using translated::records::GameJob;
+using translated::records::ModelMesh;
+using translated::records::TerrainPatch;
 using translated::records::RenderState;
 
 constexpr std::int64_t log_interval_ns = 500'000'000;
@@ -36,13 +39,6 @@ constexpr std::uint32_t terrain_guard_flags = 0x80040000;
 constexpr std::uint32_t frontend_slots = 0x800C0988;
 constexpr std::uint32_t frontend_slot_size = 72;
 constexpr std::int64_t stack_message_patience_ns = 2'000'000'000;
-
-struct TerrainObject {
-    static constexpr std::uint32_t flags = 0x0C;
-    static constexpr std::uint32_t first_patch = 0x20;
-    static constexpr std::uint32_t word_2c = 0x2C;
-    static constexpr std::uint32_t size = 0x30;
-};
 
 std::int64_t monotonic_ns() { return static_cast<std::int64_t>(hostos::perf_counter()); }
 
@@ -116,6 +112,7 @@ void install_game_hooks() {
     hooks.retrace_status = clear_v0_hook;
     hooks.poll_pass = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
     hooks.rdp_sample = clear_four_words_hook;
+    hooks.terrain_build = log_terrain_object;
 }
 
 void log_job_poll(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -160,8 +157,8 @@ void log_terrain_object(std::uint8_t* rdram, RegisterContext* ctx) {
     static const bool enabled = hostos::env_switch("AESK_TERRAIN_LOG");
     if (!enabled) return;
     const gpr object = ctx->r[mips::a2];
-    if (!readable(object, TerrainObject::size)) return;
-    const std::uint32_t flags = mips::load_u32(rdram, object + TerrainObject::flags);
+    if (!readable(object, ModelMesh::size)) return;
+    const std::uint32_t flags = mips::load_u32(rdram, object + ModelMesh::flags);
     const bool guarded = flags == terrain_guard_flags;
     if (terrain_logged >= terrain_log_limit) {
         if (guarded) terrain_guard_object.store(mips::lo32(object));
@@ -170,13 +167,13 @@ void log_terrain_object(std::uint8_t* rdram, RegisterContext* ctx) {
     ++terrain_logged;
     if (guarded) terrain_guard_object.store(mips::lo32(object));
 
-    const std::uint32_t first = mips::load_u32(rdram, object + TerrainObject::first_patch);
+    const std::uint32_t first = mips::load_u32(rdram, object + ModelMesh::geometry);
     std::uint32_t patches = 0;
     if (first != 0) {
         patches = 1;
         gpr patch = mips::sx32(first);
         while (patches < terrain_patch_limit && readable(patch, 4)) {
-            patch = mips::lw(rdram, patch);
+            patch = mips::lw(rdram, patch + TerrainPatch::next);
             if (patch == 0) break;
             ++patches;
         }
@@ -186,7 +183,7 @@ void log_terrain_object(std::uint8_t* rdram, RegisterContext* ctx) {
         std::printf("[terrain] call ring written\n");
     }
     std::printf("[terrain] obj 0x%08X flags 0x%08X 0x2C 0x%08X patches %u first 0x%08X frame %d\n",
-                mips::lo32(object), flags, mips::load_u32(rdram, object + TerrainObject::word_2c), patches, first,
+                mips::lo32(object), flags, mips::load_u32(rdram, object + ModelMesh::state), patches, first,
                 static_cast<std::int32_t>(mips::load_u32(rdram, mips::addr(RenderState::at(RenderState::view_stamp)))));
 }
 

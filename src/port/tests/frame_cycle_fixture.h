@@ -76,8 +76,6 @@ inline void create_context(std::unique_ptr<veskor::renderer::RendererContext>& o
     tollan64::renderer::create_tarq_context(out, rdram, window, developer_mode, nullptr, nullptr);
 }
 
-inline void draws_no_objects(std::uint8_t*, RegisterContext*) {}
-
 // What a test runs on the frame thread before its first frame, such as a
 // graphics set-up of its own; nothing by default.
 inline std::function<void(std::uint8_t*, RegisterContext*)> before_frames;
@@ -184,7 +182,7 @@ inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     for (int i = 0; i < 3; ++i) single(r, view + view_record::matrix + mtx43::rotation(i, i), 1.0f);
 }
 
-// Binds the game's threads and the stand-ins, starts the OS services with
+// Binds the game's threads, starts the OS services with
 // the render context over the real renderer, and the game's frame and idle
 // threads; the frame thread starts the scheduler and DP threads.
 inline void start_frame_cycle(std::uint8_t* rdram, SDL_Window* window, std::uint32_t bits) {
@@ -203,7 +201,6 @@ inline void start_frame_cycle(std::uint8_t* rdram, SDL_Window* window, std::uint
     // No overlays: the time bars off and no text queued.
     mips::sb(rdram, mips::addr(DebugOverlay::bars_on), 0);
     mips::sh(rdram, mips::addr(DebugOverlay::count), 0);
-    vantor::bind_function_address(object_lists_routine, draws_no_objects);
     veskor::store_renderer_callbacks({.create_render_context = create_context});
     veskor::apply_graphics_config(veskor::renderer::GraphicsConfig{});
     veskor::set_vi_mode(rdram, std::int32_t(0x80000000u | mode_address));

@@ -78,8 +78,6 @@ struct Machine : aesk_testing::RdramMachine {
     }
 };
 
-void does_nothing(std::uint8_t*, RegisterContext*) {}
-
 std::int64_t thread_cpu_now() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -133,7 +131,6 @@ void BM_FrameCycle(benchmark::State& state) {
     // No overlays: the time bars off and no text queued.
     mips::sb(m.rdram, mips::addr(DebugOverlay::bars_on), 0);
     mips::sh(m.rdram, mips::addr(DebugOverlay::count), 0);
-    vantor::bind_function_address(object_lists_routine, does_nothing);
     m.word(FramebufferRing::at(FramebufferRing::framebuffers), 0x80380000u);
     m.word(FramebufferRing::at(FramebufferRing::framebuffers) + 4, 0x803A6000u);
     mips::sb(m.rdram, addr(FramebufferRing::at(FramebufferRing::slot_count)), 2);

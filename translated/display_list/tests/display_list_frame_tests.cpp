@@ -501,8 +501,6 @@ TEST_F(FrameCycleTest, WhileTheFrameIsHeldTheSubmissionTimeIsEstimatedFromTheSwa
 
 // ---- many frames --------------------------------------------------------------------------
 
-void draws_no_objects(std::uint8_t*, RegisterContext*) {}
-
 // A hundred frames of a screen loop, as the retrace thread and the scheduler
 // answer them: each frame's list walks clean, takes the framebuffer the last
 // one did not, and after them every block of the pool is in one place.
@@ -510,7 +508,6 @@ TEST_F(FrameCycleTest, AHundredFramesAccountForEveryBlockAndAlternateTheirFrameb
     // No overlays: the time bars off and no text queued.
     write_u8(DebugOverlay::bars_on, 0);
     write_u16(DebugOverlay::count, 0);
-    vantor::bind_function_address(object_lists_routine, draws_no_objects);
     plant_view_data();
     constexpr std::uint32_t view = 0x80520000u;
     write_bytes(view, std::vector<std::uint8_t>(0x5C, 0));

@@ -1,7 +1,6 @@
 // The 3D view: its set-up list, scissors clamped to the screen, clears of
-// the depth and colour images, the border bands, the model walk (its
-// terrain drawer and the object lists as stand-ins bound by address), and
-// the limits of the fixed tables.
+// the depth and colour images, the border bands, the model walk, the
+// ranges of the view's object lists, and the limits of the fixed tables.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,23 +19,6 @@ using namespace display_list_test;
 
 namespace {
 
-struct WalkCall {
-    std::uint32_t a0, a1, a2, a3;
-    friend bool operator==(const WalkCall&, const WalkCall&) = default;
-};
-std::vector<WalkCall> walks, object_lists;
-std::uint32_t walk_result = 1;
-
-// The terrain drawer: the mesh it was handed with the view, and the result
-// that stops or continues the walk.
-void terrain_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    walks.push_back({mips::lo32(ctx->r[mips::a2]), mips::lo32(ctx->r[mips::a3]), 0, 0});
-    ctx->r[mips::v0] = walk_result;
-}
-void object_lists_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    object_lists.push_back({mips::lo32(ctx->r[mips::a0]), mips::lo32(ctx->r[mips::a1]), mips::lo32(ctx->r[mips::a2]), 0});
-}
-
 std::uint32_t rs(std::uint32_t field) { return RenderState::at(field); }
 
 class ViewTest : public DisplayListTest {
@@ -47,11 +29,6 @@ protected:
 
     void SetUp() override {
         DisplayListTest::SetUp();
-        walks.clear();
-        object_lists.clear();
-        walk_result = 1;
-        vantor::bind_function_address(terrain_draw_routine, terrain_stand_in);
-        vantor::bind_function_address(object_lists_routine, object_lists_stand_in);
         thread_pool(64);
         plant_view_data();
         write_u32(rs(RenderState::width), 320);
@@ -72,8 +49,8 @@ protected:
     void plant_view(std::int32_t w, std::int32_t h, std::int32_t cx, std::int32_t cy, std::uint32_t root = 0) {
         write_bytes(view, std::vector<std::uint8_t>(view_record::matrix + mtx43::size, 0));
         write_u32(view + view_record::root, root);
-        write_u32(view + view_record::selector1_objects, 0x80511000u);
-        write_u32(view + view_record::selector0_objects, 0x80512000u);
+        write_u32(view + view_record::selector1_objects, 0);
+        write_u32(view + view_record::selector0_objects, 0);
         write_u32(view + view_record::aspect_numerator, static_cast<std::uint32_t>(w));
         write_u32(view + view_record::aspect_denominator, static_cast<std::uint32_t>(h));
         write_u32(view + view_record::centre_x, static_cast<std::uint32_t>(cx));
@@ -116,11 +93,15 @@ protected:
 
 TEST_F(ViewTest, AViewWithoutARootGetsItsSetUpListItsObjectListsAndIsCounted) {
     write_u32(rs(RenderState::view_stamp), 5);
+    write_bytes(ViewDrawRanges::at(0), std::vector<std::uint8_t>(ViewDrawRanges::size, 0xAA));
     set_args({view});
     call(func_80011394);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_TRUE(walks.empty());
-    EXPECT_EQ(object_lists, (std::vector<WalkCall>{{0x80512000u, view, 0, 0}, {0x80511000u, view, 1, 0}}));
+    // Both object lists are empty: their ranges are noted as empty.
+    for (std::uint32_t field : {ViewDrawRanges::selector1_begin, ViewDrawRanges::selector1_end,
+                                ViewDrawRanges::selector0_begin, ViewDrawRanges::selector0_end}) {
+        EXPECT_EQ(read_u16(ViewDrawRanges::at(0) + field), 0u) << field;
+    }
     EXPECT_EQ(read_u32(view_count), 1u);
     EXPECT_EQ(read_u32(rs(RenderState::view_stamp)), 6u);
     EXPECT_EQ(read_u32(MeshDeferredList::count), 1u);
@@ -167,26 +148,6 @@ TEST_F(ViewTest, WithTheInterlaceFlagBothScissorsAreRecorded) {
     EXPECT_EQ(read_u32(selector_patch_table + 4), find(list, 0xED, 1)->address);
 }
 
-TEST_F(ViewTest, AWalkThatStopsKeepsTheSetUpEntryButNotTheCount) {
-    // A root node with one terrain mesh, whose drawer stops the walk.
-    constexpr std::uint32_t node = 0x80520000u, mesh = 0x80521000u;
-    write_bytes(node, std::vector<std::uint8_t>(ModelNode::size, 0));
-    write_bytes(mesh, std::vector<std::uint8_t>(ModelMesh::size, 0));
-    for (int i = 0; i < 3; ++i) write_float(node + ModelNode::matrix + mtx43::rotation(i, i), 1.0f);
-    write_u32(node + ModelNode::meshes, mesh);
-    write_u32(mesh + ModelMesh::flags, ModelMesh::terrain_mesh);
-    write_float(inverse_numerator, 1.0f);
-    plant_view(320, 240, 160, 120, node);
-    walk_result = 0;
-    set_args({view});
-    call(func_80011394);
-    EXPECT_EQ(v0(), 0u);
-    EXPECT_EQ(walks, (std::vector<WalkCall>{{mesh, view, 0, 0}}));
-    EXPECT_TRUE(object_lists.empty());
-    EXPECT_EQ(read_u32(view_count), 0u);
-    EXPECT_EQ(read_u32(MeshDeferredList::count), 1u);
-}
-
 TEST_F(ViewTest, AViewWhoseSetUpEntryWouldOverflowTheDeferredTableIsNotDrawn) {
     write_u32(MeshDeferredList::count, MeshDeferredList::capacity);
     write_u32(view_count, 1);
@@ -195,7 +156,7 @@ TEST_F(ViewTest, AViewWhoseSetUpEntryWouldOverflowTheDeferredTableIsNotDrawn) {
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(read_u32(view_count), 1u) << "the word after the table is the view count";
     EXPECT_EQ(read_u32(MeshDeferredList::count), MeshDeferredList::capacity);
-    EXPECT_TRUE(object_lists.empty());
+    EXPECT_EQ(read_u32(ObjectListEntries::count), 0u);
 }
 
 TEST_F(ViewTest, TheViewStampSkipsZero) {
@@ -253,7 +214,7 @@ TEST_F(ViewTest, AFifthViewBetweenTwoBinResetsDrawsNothing) {
     EXPECT_EQ(read_bytes(dl_side_d_heads, 0x10), side_heads);
     EXPECT_EQ(read_bytes(ViewBins::table + view_capacity * ViewBins::set_size, 0x40), bins_after);
     EXPECT_EQ(free_list().size(), 64u) << "no block taken";
-    EXPECT_TRUE(object_lists.empty());
+    EXPECT_EQ(read_u32(ObjectListEntries::count), 0u);
 }
 
 TEST_F(ViewTest, NaNFogDistancesGiveTheConversionRulesResult) {

@@ -1,6 +1,7 @@
 // Model drawing's CPU cost: plain meshes built every frame, a tree of
-// nodes walked over four views and flushed into the frame's list, and the
-// refresh of an animated cached mesh against its rebuild.
+// nodes walked over four views and flushed into the frame's list, the
+// refresh of an animated cached mesh against its rebuild, terrain built and
+// refreshed, a sprite mesh, and screen sprite objects.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -173,13 +174,10 @@ void BM_PlainMeshesPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainMeshesPerFrame)->Unit(benchmark::kMicrosecond);
 
-void does_nothing(std::uint8_t*, RegisterContext*) {}
-
 // 1000 nodes of two cached meshes each, walked in four views and flushed.
 void BM_WalkAndFlushFourViews(benchmark::State& state) {
     Machine m;
     m.plant();
-    vantor::bind_function_address(object_lists_routine, does_nothing);
     const std::uint32_t shared = m.mesh(8, 0);
     m.call(func_8000FD2C, {shared, 0, 0});
     std::uint32_t next = 0;
@@ -276,5 +274,155 @@ void BM_RebuildAnimatedMesh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_RebuildAnimatedMesh)->Unit(benchmark::kMicrosecond);
+
+// ---- terrain, sprites, screen sprite objects -------------------------------------------------
+
+void plant_sprite_data(Machine& m) {
+    for (std::uint32_t a = SpriteData::depth_position_scale; a <= SpriteData::depth_size_scale + 4; a += 4) m.f(a, 1.0f);
+    m.f(SpriteData::anchor_offset, 0.0f);
+    for (std::uint32_t set : {SpriteData::depth, ScreenSpriteData::depth}) {
+        m.f(set + 8, 0.5f);
+        m.f(set + 12, 32768.0f);
+        m.f(set + 16, 2147483648.0f);
+    }
+    m.f(SpriteData::material_size_scale + 4, 2147483648.0f);
+    m.f(SpriteData::depth_size_scale + 4, 2147483648.0f);
+    m.f(SpriteData::bin_scale_a, 1.0f / 512);
+    for (std::uint32_t a = ScreenSpriteData::position_scale; a <= ScreenSpriteData::layered_cell_limit; a += 4) m.f(a, 4.0f);
+    for (std::uint32_t limit : {ScreenSpriteData::step_x_limit, ScreenSpriteData::step_y_limit,
+                                ScreenSpriteData::cell_width_limit, ScreenSpriteData::cell_height_limit,
+                                ScreenSpriteData::own_cell_limit, ScreenSpriteData::layered_cell_limit}) {
+        m.f(limit, 2147483648.0f);
+    }
+    m.word(RenderState::at(RenderState::width), 320);
+    m.word(RenderState::at(RenderState::height), 240);
+}
+
+// A terrain mesh of n patches, every fourth of the general form.
+std::uint32_t terrain_mesh(Machine& m, std::uint32_t n, std::uint32_t flags, std::vector<std::uint32_t>& patches) {
+    const std::uint32_t heights = m.take(5 * TerrainPatch::height_pitch);
+    const std::uint32_t colours = m.take(5 * TerrainPatch::colour_pitch);
+    std::uint32_t next = 0;
+    patches.assign(n, 0);
+    for (std::uint32_t i = n; i-- > 0;) {
+        const std::uint32_t p = m.take(TerrainPatch::size);
+        for (std::uint32_t k = 0; k < TerrainPatch::size; k += 4) m.word(p + k, 0);
+        m.word(p + TerrainPatch::next, next);
+        mips::sb(m.rdram, addr(p + TerrainPatch::shift), i % 4 == 0 ? 1 : 2);
+        for (std::uint32_t b = 0; b < 4; ++b) mips::sb(m.rdram, addr(p + TerrainPatch::word1 + b), 2);
+        mips::sh(m.rdram, addr(p + TerrainPatch::grid_size), 3);
+        m.word(p + TerrainPatch::heights, heights);
+        m.word(p + TerrainPatch::colours, colours);
+        patches[i] = next = p;
+    }
+    const std::uint32_t mesh = m.take(ModelMesh::size);
+    for (std::uint32_t k = 0; k < ModelMesh::size; k += 4) m.word(mesh + k, 0);
+    m.word(mesh + ModelMesh::flags, ModelMesh::terrain_mesh | flags);
+    m.word(mesh + ModelMesh::geometry, next);
+    return mesh;
+}
+
+void BM_TerrainBuild500Patches(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    std::vector<std::uint32_t> patches;
+    const std::uint32_t mesh = terrain_mesh(m, 500, 0, patches);
+    const std::uint32_t F = m.matrix(100);
+    for (auto _ : state) {
+        m.call(func_8000D58C, {F, F, mesh, 0});
+        state.PauseTiming();
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_TerrainBuild500Patches)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainRefresh50Of500Patches(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    std::vector<std::uint32_t> patches;
+    const std::uint32_t mesh = terrain_mesh(m, 500, ModelMesh::keep_lists, patches);
+    const std::uint32_t F = m.matrix(100);
+    m.call(func_8000D58C, {F, F, mesh, 0});
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::uint32_t i = 0; i < 500; i += 10) mips::sh(m.rdram, addr(patches[i] + TerrainPatch::bits), TerrainPatch::changed);
+        state.ResumeTiming();
+        m.call(func_8000DC54, {F, F, mesh, 0});
+    }
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_TerrainRefresh50Of500Patches)->Unit(benchmark::kMicrosecond);
+
+// 1000 sprites, 30 % oriented, half of all depth-sorted.
+void BM_SpriteMesh1000(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    plant_sprite_data(m);
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        const std::uint32_t e = m.take(MeshSprite::size);
+        for (std::uint32_t k = 0; k < MeshSprite::size; k += 4) m.word(e + k, 0);
+        m.word(e + MeshSprite::next, next);
+        mips::sh(m.rdram, addr(e + MeshSprite::vertex), i % 64);
+        mips::sh(m.rdram, addr(e + MeshSprite::vertex + 4), i % 300);
+        std::uint32_t flags = i % 10 < 3 ? MeshSprite::rotate : 0;
+        if (i % 2 == 0) flags |= MeshSprite::depth_sorted;
+        mips::sh(m.rdram, addr(e + MeshSprite::flags), flags);
+        m.f(e + MeshSprite::angle, static_cast<float>(i));
+        m.f(e + MeshSprite::width, 8.0f);
+        m.f(e + MeshSprite::height, 8.0f);
+        next = e;
+    }
+    const std::uint32_t mesh = m.take(ModelMesh::size);
+    for (std::uint32_t k = 0; k < ModelMesh::size; k += 4) m.word(mesh + k, 0);
+    m.word(mesh + ModelMesh::flags, ModelMesh::sprite_mesh);
+    m.word(mesh + ModelMesh::geometry, next);
+    const std::uint32_t F = m.matrix(100);
+    for (auto _ : state) {
+        m.call(func_8000EAB0, {F, F, mesh, 0});
+        state.PauseTiming();
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SpriteMesh1000)->Unit(benchmark::kMicrosecond);
+
+// 100 objects of 4 x 4 cells: half list-drawn, half through the layer bins.
+void BM_ScreenObjects100(benchmark::State& state) {
+    Machine m;
+    m.plant();
+    plant_sprite_data(m);
+    const std::uint32_t view = m.take(view_record::matrix + mtx43::size);
+    for (std::uint32_t k = 0; k < view_record::matrix; k += 4) m.word(view + k, 0);
+    const std::uint32_t cells = m.take(32);
+    for (std::uint32_t c = 0; c < 16; ++c) mips::sh(m.rdram, addr(cells + 2 * c), 0);
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        const std::uint32_t o = m.take(SpriteObject::size);
+        for (std::uint32_t k = 0; k < SpriteObject::size; k += 4) m.word(o + k, 0);
+        m.word(o + SpriteObject::next, next);
+        mips::sh(m.rdram, addr(o + SpriteObject::columns), 4);
+        mips::sh(m.rdram, addr(o + SpriteObject::rows), 4);
+        m.word(o + SpriteObject::cells, cells);
+        m.word(o + SpriteObject::flags, i % 2 == 0 ? SpriteObject::layered : 0);
+        m.f(o + SpriteObject::x, static_cast<float>(i) - 50.0f);
+        m.f(o + SpriteObject::scale_x, 1.0f);
+        m.f(o + SpriteObject::scale_y, 1.0f);
+        next = o;
+    }
+    for (auto _ : state) {
+        m.call(func_8001121C, {next, view, 0});
+        state.PauseTiming();
+        m.word(ObjectListEntries::count, 0);
+        m.word(LayerBinNode::count, 0);
+        m.end_frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_ScreenObjects100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "models/tests/models_fixture.h"
@@ -25,6 +26,21 @@ public:
     using ModelTest::write_node;
     using ModelTest::write_u16;
     using ModelTest::write_u32;
+    using ModelTest::write_patches;
+    using ModelTest::write_sprites;
+    using ModelTest::write_object;
+    using ModelTest::write_float;
+    using ModelTest::plant_sprite_data;
+    using ModelTest::write_matrix;
+    using ModelTest::matrix_at;
+    using ModelTest::load_slot;
+    using ModelTest::write_view;
+    using ModelTest::Patch;
+    using ModelTest::Sprite;
+    using ModelTest::ScreenObject;
+    using ModelTest::v0;
+    using ModelTest::kept_chains;
+    using ModelTest::list_at;
 
     std::uint32_t plain_mesh(const std::vector<Prim>& prims = {triangle(0, 1, 2)}) {
         return write_mesh(0, write_group(prims), write_vertex_run(3));
@@ -105,7 +121,36 @@ INSTANTIATE_TEST_SUITE_P(
                      t.set_args({p, mesh, 0, 0});
                      t.call(func_8000AAE8);
                  },
-                 "^\\[aesk\\] func_8000AAE8: primitive whose lists leave its record or the lighting's cache at 0x80[0-9A-F]{6}\n$"}),
+                 "^\\[aesk\\] func_8000AAE8: primitive whose lists leave its record or the lighting's cache at 0x80[0-9A-F]{6}\n$"},
+        StopCase{"terrain_patch_past_rdram",
+                 [](BadModels& t) {
+                     const std::uint32_t mesh = t.write_mesh(ModelMesh::terrain_mesh, 0x9FFFFFE0u, 0);
+                     t.set_args({0x80590000u, 0x80590000u, mesh, 0});
+                     t.call(func_8000D58C);
+                 },
+                 "^\\[aesk\\] func_8000D58C: record outside RDRAM at 0x9FFFFFE0\n$"},
+        StopCase{"sprite_past_rdram",
+                 [](BadModels& t) {
+                     t.plant_sprite_data();
+                     const std::uint32_t mesh = t.write_mesh(ModelMesh::sprite_mesh, 0x9FFFFFF0u, 0);
+                     t.write_matrix(0x80590000u, 0, 0, 0);
+                     t.set_args({0x80590000u, 0x80590000u, mesh, 0});
+                     t.call(func_8000EAB0);
+                 },
+                 "^\\[aesk\\] func_8000E0A0: record outside RDRAM at 0x9FFFFFF0\n$"},
+        StopCase{"cell_offsets_past_rdram",
+                 [](BadModels& t) {
+                     t.plant_sprite_data();
+                     t.load_slot(1, 3);
+                     BadModels::ScreenObject o;
+                     o.cells = {1};
+                     o.flags = SpriteObject::own_cells;
+                     const std::uint32_t object = t.write_object(o);
+                     t.write_u32(object + SpriteObject::offsets, 0xA0000000u);
+                     t.set_args({object, t.write_view(0)});
+                     t.call(func_80010588);
+                 },
+                 "^\\[aesk\\] func_80010588: record outside RDRAM at 0xA0000000\n$"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct UndrawnCase {
@@ -236,6 +281,166 @@ TEST_F(BadModels, TheWalkDepthIsBounded) {
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(read_u32(MeshDeferredList::count), ModelWalk::depth_limit + 1);
     (void)said;
+}
+
+// Terrain patches, sprites and screen sprite objects as asset files and
+// mods bring them: each is drawn by the game's rules or left out with a
+// line, and the call returns.
+TEST_F(BadModels, TerrainSpritesAndObjectsFromBadRecordsDrawOrAreLeftOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3.0e38f;
+    struct Case {
+        const char* name;
+        std::function<void(BadModels&)> run;
+        std::vector<const char*> said = {};
+    };
+    // The kept chains of the cached terrain meshes, for the block accounting.
+    std::vector<std::uint32_t> kept;
+    const auto terrain = [&kept](BadModels& t, std::vector<BadModels::Patch> patches,
+                                 std::function<void(std::uint32_t)> edit = {}) {
+        std::vector<std::uint32_t> at;
+        const std::uint32_t first = t.write_patches(patches, &at);
+        if (edit) edit(at[0]);
+        const std::uint32_t mesh = t.write_mesh(ModelMesh::terrain_mesh | ModelMesh::keep_lists, first, 0);
+        const std::uint32_t F = t.matrix_at(10);
+        t.set_args({F, F, mesh, 0});
+        t.call(func_8000D58C);
+        EXPECT_EQ(t.v0(), 1u);
+        for (std::uint32_t p : at) t.write_u16(p + TerrainPatch::bits, TerrainPatch::changed);
+        t.set_args({F, F, mesh, 0});
+        t.call(func_8000DC54);
+        EXPECT_EQ(t.v0(), 1u);
+        for (std::uint32_t chain : t.kept_chains(mesh)) kept.push_back(chain);
+    };
+    const auto sprites = [](BadModels& t, std::vector<BadModels::Sprite> list, std::function<void(std::uint32_t)> edit = {}) {
+        const std::uint32_t first = t.write_sprites(list);
+        if (edit) edit(first);
+        const std::uint32_t mesh = t.write_mesh(ModelMesh::sprite_mesh, first, 0);
+        const std::uint32_t F = t.matrix_at(10);
+        t.set_args({F, F, mesh, 0});
+        t.call(func_8000EAB0);
+        EXPECT_EQ(t.v0(), 1u);
+    };
+    const auto objects = [](BadModels& t, BadModels::ScreenObject o, std::function<void(std::uint32_t)> edit = {}) {
+        const std::uint32_t object = t.write_object(o);
+        if (edit) edit(object);
+        t.set_args({object, t.write_view(0), 0});
+        t.call(func_8001121C);
+    };
+    const auto patch = [](auto change) {
+        BadModels::Patch p;
+        change(p);
+        return p;
+    };
+    const auto sprite = [](auto change) {
+        BadModels::Sprite e;
+        change(e);
+        return e;
+    };
+    const Case cases[] = {
+        {"grids outside RDRAM",
+         [&](BadModels& t) {
+             terrain(t, {BadModels::Patch{}, patch([](auto& p) { p.shift = 0; })}, [&](std::uint32_t p) {
+                 t.write_u32(p + TerrainPatch::heights, 0xBFFFFFF0u);
+                 t.write_u32(p + TerrainPatch::colours, 0x7FFFFFF0u);
+             });
+         }},
+        {"grid sizes outside 1-5",
+         [&](BadModels& t) {
+             std::vector<BadModels::Patch> list;
+             for (std::uint16_t s : {0, 1, 6, 0x8000, 0xFFFF}) {
+                 list.push_back(patch([s](auto& p) {
+                     p.shift = 31;
+                     p.step_shift = 0xFF;
+                     p.grid_size = s;
+                 }));
+             }
+             terrain(t, list);
+         }},
+        {"terrain material past the slots",
+         [&](BadModels& t) { terrain(t, {patch([](auto& p) { p.material = 0xFFFE; })}); }},
+        {"terrain patches that loop",
+         [&](BadModels& t) {
+             terrain(t, {BadModels::Patch{}, BadModels::Patch{}},
+                     [&](std::uint32_t p) { t.write_u32(t.read_u32(p + TerrainPatch::next) + TerrainPatch::next, p); });
+         }},
+        {"sprite material past the slots",
+         [&](BadModels& t) {
+             sprites(t, {sprite([](auto& e) { e.material = 0x4000; }),
+                         sprite([](auto& e) { e.material = 0xFFFF; e.flags = MeshSprite::depth_sorted; })});
+         }},
+        {"NaN and huge sizes and angles",
+         [&](BadModels& t) {
+             std::vector<BadModels::Sprite> list;
+             for (float v : {nan, huge, -huge, std::numeric_limits<float>::infinity()}) {
+                 list.push_back(sprite([v](auto& e) { e.width = e.height = v; }));
+                 list.push_back(sprite([v](auto& e) {
+                     e.width = v;
+                     e.angle = v;
+                     e.flags = MeshSprite::rotate | MeshSprite::depth_sorted;
+                 }));
+                 list.push_back(sprite([v](auto& e) {
+                     e.height = v;
+                     e.flags = MeshSprite::align;
+                     e.direction[0] = 32767;
+                     e.direction[1] = -32768;
+                 }));
+             }
+             sprites(t, list);
+         }},
+        {"sprites that loop",
+         [&](BadModels& t) {
+             sprites(t, {BadModels::Sprite{}, BadModels::Sprite{}},
+                     [&](std::uint32_t e) { t.write_u32(t.read_u32(e + MeshSprite::next) + MeshSprite::next, e); });
+         }},
+        {"cells outside RDRAM",
+         [&](BadModels& t) {
+             BadModels::ScreenObject o;
+             o.columns = 0xFFFF;
+             o.rows = 0xFFFF;
+             objects(t, o, [&](std::uint32_t at) { t.write_u32(at + SpriteObject::cells, 0x807FFFF0u); });
+         }},
+        {"cells naming free slots and slots past the table",
+         [&](BadModels& t) {
+             BadModels::ScreenObject o;
+             o.columns = 3;
+             o.cells = {5, 0x7FFF, 0xFFFE};
+             o.flags = SpriteObject::own_cells;
+             o.offsets = {0, 0, 0, 0, 0, 0};
+             objects(t, o);
+             // The free slot's tile is drawn untextured.
+             EXPECT_EQ(with_opcode(t.list_at(t.read_u32(ObjectListEntries::at(0))), 0xE4).size(), 1u);
+         },
+         {"free texture slot", "past the texture slots"}},
+        {"NaN and huge scales and positions",
+         [&](BadModels& t) {
+             t.load_slot(1, 3);
+             for (float v : {nan, huge, -huge, 0.0f}) {
+                 BadModels::ScreenObject o;
+                 o.cells = {1};
+                 o.scale_x = o.scale_y = o.x = o.y = o.depth = v;
+                 o.flags = SpriteObject::layered | SpriteObject::depth_a;
+                 objects(t, o);
+             }
+         }},
+        {"objects that loop",
+         [&](BadModels& t) {
+             BadModels::ScreenObject o;
+             o.cells = {0xFFFF};
+             objects(t, o, [&](std::uint32_t at) { t.write_u32(at + SpriteObject::next, at); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        plant_sprite_data();
+        kept.clear();
+        testing::internal::CaptureStdout();
+        c.run(*this);
+        const std::string said = testing::internal::GetCapturedStdout();
+        for (const char* line : c.said) EXPECT_NE(said.find(line), std::string::npos) << said;
+        expect_every_block_accounted(kept);
+    }
 }
 
 }  // namespace

@@ -245,6 +245,184 @@ protected:
         EXPECT_EQ(v0(), 1u);
     }
 
+    // ---- terrain, sprites and screen sprite objects ------------------------------------------
+
+    // The game data of the sprite drawing: unit scales, the depth buckets
+    // and bins of the standard meshes, sizes times 4 with thresholds 2^31.
+    void plant_sprite_data() {
+        write_float(SpriteData::depth_position_scale, 1.0f);
+        write_float(SpriteData::depth_bucket_scale_a, 1.0f);
+        write_float(SpriteData::depth_bucket_scale_b, 1.0f);
+        write_float(SpriteData::position_scale, 1.0f);
+        write_float(SpriteData::up, 1.0f);
+        write_float(SpriteData::one, 1.0f);
+        write_float(SpriteData::angle_scale, 3.14159265358979f / 180.0f);
+        write_float(SpriteData::turn_angle, 3.14159265358979f / 2.0f);
+        write_float(SpriteData::corner_scale, 1.0f);
+        write_float(SpriteData::anchor_scale, 1.0f / 65535.0f);
+        write_float(SpriteData::anchor_offset, 0.0f);
+        for (std::uint32_t set : {SpriteData::depth, ScreenSpriteData::depth}) {
+            write_float(set + 0, 1.0f);
+            write_float(set + 4, 1.0f);
+            write_float(set + 8, 0.5f);
+            write_float(set + 12, 32768.0f);
+            write_float(set + 16, 2147483648.0f);
+        }
+        write_float(SpriteData::material_size_scale, 4.0f);
+        write_float(SpriteData::material_size_scale + 4, 2147483648.0f);
+        write_float(SpriteData::depth_size_scale, 8.0f);
+        write_float(SpriteData::depth_size_scale + 4, 2147483648.0f);
+        write_float(SpriteData::bin_scale_a, 1.0f / 512);
+        write_float(SpriteData::bin_scale_b, 1.0f);
+        write_float(ScreenSpriteData::position_scale, 4.0f);
+        write_float(ScreenSpriteData::step_x, 1024.0f);
+        write_float(ScreenSpriteData::step_y, 1024.0f);
+        for (std::uint32_t limit : {ScreenSpriteData::step_x_limit, ScreenSpriteData::step_y_limit,
+                                    ScreenSpriteData::cell_width_limit, ScreenSpriteData::cell_height_limit,
+                                    ScreenSpriteData::own_cell_limit, ScreenSpriteData::layered_cell_limit}) {
+            write_float(limit, 2147483648.0f);
+        }
+        for (std::uint32_t scale : {ScreenSpriteData::cell_width_scale, ScreenSpriteData::cell_height_scale,
+                                    ScreenSpriteData::own_cell_scale, ScreenSpriteData::layered_cell_scale}) {
+            write_float(scale, 4.0f);
+        }
+        write_float(ScreenSpriteData::bin_scale_a, 1.0f / 16);
+        write_float(ScreenSpriteData::bin_scale_b, 1.0f);
+        write_u32(RenderState::at(RenderState::width), 320);
+        write_u32(RenderState::at(RenderState::height), 240);
+    }
+
+    // Slot `slot` holding loaded image record `record`.
+    void load_slot(std::uint32_t slot, std::uint32_t record, std::uint16_t width = 32, std::uint16_t height = 16) {
+        RecordSpec spec;
+        spec.width = width;
+        spec.height = height;
+        plant_record(record, spec);
+        write_u32(slot_table + 4 * slot, TextureSlot::loaded << 16 | record);
+    }
+
+    // A terrain patch; by default of the compact shape, grids of distinct
+    // samples (height (r, c) = 10 r + c - 3, colour = 0xC0000000 | 16 r + c).
+    struct Patch {
+        std::uint8_t shift = 2, step_shift = 0;
+        std::uint8_t word1[4] = {2, 2, 2, 2};
+        std::int16_t word5_high = 0;
+        std::uint16_t low_words[4] = {0, 0, 0, 0};
+        std::uint16_t grid_size = 2, material = 0, bits = 0;
+        std::uint16_t word8_high = 0x1111, word8_low = 0x2222, word9_high = 0x3333;
+        std::int16_t word9_low = 0x0444;
+    };
+    std::uint32_t write_patch(const Patch& p, std::uint32_t next = 0) {
+        const std::uint32_t at = take(TerrainPatch::size);
+        const std::uint32_t heights = take(5 * TerrainPatch::height_pitch);
+        const std::uint32_t colours = take(5 * TerrainPatch::colour_pitch);
+        for (std::uint32_t r = 0; r < 5; ++r) {
+            for (std::uint32_t c = 0; c < 5; ++c) {
+                write_u8(heights + r * TerrainPatch::height_pitch + c * TerrainPatch::height_entry,
+                         static_cast<std::uint8_t>(10 * r + c - 3));
+                write_u32(colours + r * TerrainPatch::colour_pitch + c * TerrainPatch::colour_entry, 0xC0000000u | (16 * r + c));
+            }
+        }
+        write_u32(at + TerrainPatch::next, next);
+        write_u16(at + TerrainPatch::word8_high, p.word8_high);
+        write_u16(at + TerrainPatch::word8_low, p.word8_low);
+        write_u16(at + TerrainPatch::word9_high, p.word9_high);
+        write_u8(at + TerrainPatch::shift, p.shift);
+        for (std::uint32_t i = 0; i < 4; ++i) write_u8(at + TerrainPatch::word1 + i, p.word1[i]);
+        write_u8(at + TerrainPatch::step_shift, p.step_shift);
+        write_u16(at + TerrainPatch::word5_high, static_cast<std::uint16_t>(p.word5_high));
+        for (std::uint32_t i = 0; i < 4; ++i) write_u16(at + TerrainPatch::word5_low + 2 * i, p.low_words[i]);
+        write_u16(at + TerrainPatch::grid_size, p.grid_size);
+        write_u16(at + TerrainPatch::word9_low, static_cast<std::uint16_t>(p.word9_low));
+        write_u32(at + TerrainPatch::heights, heights);
+        write_u32(at + TerrainPatch::colours, colours);
+        write_u16(at + TerrainPatch::material, p.material);
+        write_u16(at + TerrainPatch::bits, p.bits);
+        return at;
+    }
+    // Patches linked in the given order; the first one's address.
+    std::uint32_t write_patches(const std::vector<Patch>& patches, std::vector<std::uint32_t>* at = nullptr) {
+        std::uint32_t next = 0;
+        std::vector<std::uint32_t> written(patches.size());
+        for (std::size_t i = patches.size(); i-- > 0;) next = written[i] = write_patch(patches[i], next);
+        if (at != nullptr) *at = written;
+        return next;
+    }
+
+    struct Sprite {
+        std::int16_t x = 0, y = 0, z = 0;
+        std::uint16_t extra = 0x77;
+        std::uint16_t flags = 0, material = 0;
+        std::int16_t direction[3] = {0, 0, 0};
+        float angle = 0, width = 8, height = 4;
+        std::uint16_t anchor_x = 0, anchor_y = 0;
+        std::uint32_t colour = 0x11223344u;
+    };
+    std::uint32_t write_sprite(const Sprite& e, std::uint32_t next = 0) {
+        const std::uint32_t at = take(MeshSprite::size);
+        write_u32(at + MeshSprite::next, next);
+        write_u16(at + MeshSprite::vertex, static_cast<std::uint16_t>(e.x));
+        write_u16(at + MeshSprite::vertex + 2, static_cast<std::uint16_t>(e.y));
+        write_u16(at + MeshSprite::vertex + 4, static_cast<std::uint16_t>(e.z));
+        write_u16(at + MeshSprite::vertex + 6, e.extra);
+        write_u16(at + MeshSprite::flags, e.flags);
+        write_u16(at + MeshSprite::material, e.material);
+        for (std::uint32_t i = 0; i < 3; ++i) write_u16(at + MeshSprite::direction + 2 * i, static_cast<std::uint16_t>(e.direction[i]));
+        write_float(at + MeshSprite::angle, e.angle);
+        write_float(at + MeshSprite::width, e.width);
+        write_float(at + MeshSprite::height, e.height);
+        write_u16(at + MeshSprite::anchor_x, e.anchor_x);
+        write_u16(at + MeshSprite::anchor_y, e.anchor_y);
+        write_u32(at + MeshSprite::colour, e.colour);
+        return at;
+    }
+    // Sprites linked in the given order; the first one's address.
+    std::uint32_t write_sprites(const std::vector<Sprite>& sprites) {
+        std::uint32_t next = 0;
+        for (std::size_t i = sprites.size(); i-- > 0;) next = write_sprite(sprites[i], next);
+        return next;
+    }
+
+    struct ScreenObject {
+        std::uint16_t columns = 1, rows = 1;
+        std::vector<std::uint16_t> cells = {0};
+        std::vector<std::int16_t> offsets;  // dx, dy per cell
+        std::uint32_t flags = 0;
+        float x = 0, y = 0, depth = 0, scale_x = 1, scale_y = 1;
+        std::uint32_t colour = 0x55667788u;
+    };
+    std::uint32_t write_object(const ScreenObject& o, std::uint32_t next = 0) {
+        const std::uint32_t at = take(SpriteObject::size);
+        const std::uint32_t cells = take(2 * static_cast<std::uint32_t>(o.cells.size()) + 2);
+        for (std::size_t i = 0; i < o.cells.size(); ++i) write_u16(cells + 2 * static_cast<std::uint32_t>(i), o.cells[i]);
+        const std::uint32_t offsets = take(2 * static_cast<std::uint32_t>(o.offsets.size()) + 2);
+        for (std::size_t i = 0; i < o.offsets.size(); ++i) {
+            write_u16(offsets + 2 * static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(o.offsets[i]));
+        }
+        write_u32(at + SpriteObject::next, next);
+        write_u16(at + SpriteObject::columns, o.columns);
+        write_u16(at + SpriteObject::rows, o.rows);
+        write_u32(at + SpriteObject::cells, cells);
+        write_u32(at + SpriteObject::offsets, offsets);
+        write_u32(at + SpriteObject::flags, o.flags);
+        write_float(at + SpriteObject::x, o.x);
+        write_float(at + SpriteObject::y, o.y);
+        write_float(at + SpriteObject::depth, o.depth);
+        write_float(at + SpriteObject::scale_x, o.scale_x);
+        write_float(at + SpriteObject::scale_y, o.scale_y);
+        write_u32(at + SpriteObject::colour, o.colour);
+        return at;
+    }
+
+    // The commands of the given opcode in a list.
+    static std::vector<Command> with_opcode(const std::vector<Command>& list, std::uint32_t opcode) {
+        std::vector<Command> out;
+        for (const Command& c : list) {
+            if (c.opcode() == opcode) out.push_back(c);
+        }
+        return out;
+    }
+
     std::vector<Command> list_at(std::uint32_t first) const { return walk_list(cmd::list_reference(first)); }
 
     // The primitive commands (0xBF, 0xB4) of a list.

@@ -13,24 +13,11 @@ using namespace models_test;
 
 namespace {
 
-std::vector<std::uint32_t> drawn_meshes;
-std::uint32_t drawer_result = 1;
-
-// The terrain and sprite drawers, and the terrain refresh: each notes its mesh.
-void drawer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    drawn_meshes.push_back(mips::lo32(ctx->r[mips::a2]));
-    ctx->r[mips::v0] = drawer_result;
-}
-
 class Walk : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        drawn_meshes.clear();
-        drawer_result = 1;
-        for (std::uint32_t routine : {terrain_draw_routine, terrain_refresh_routine, sprite_mesh_routine}) {
-            vantor::bind_function_address(routine, drawer_stand_in);
-        }
+        plant_sprite_data();
     }
 
     // A plain opaque mesh of one triangle.
@@ -95,31 +82,20 @@ TEST_F(Walk, EveryMeshOfANodeSharesItsMatrixAndSiblingsTakeTheNext) {
     EXPECT_EQ(fixed_z(matrix_area + 64), 7);
 }
 
-TEST_F(Walk, AZeroFromADrawerStopsTheWholeTree) {
-    drawer_result = 0;
-    const std::uint32_t terrain = write_mesh(ModelMesh::terrain_mesh, 0, 0);
-    const std::uint32_t later = plain_mesh();
-    write_u32(terrain + ModelMesh::next, later);
-    const std::uint32_t child = write_node(plain_mesh());
-    const std::uint32_t sibling = write_node(plain_mesh());
-    const std::uint32_t root = write_node(terrain, child, sibling);
-    walk(write_view(root));
-    EXPECT_EQ(v0(), 0u);
-    EXPECT_EQ(drawn_meshes, (std::vector<std::uint32_t>{terrain}));
-    EXPECT_EQ(read_u32(MeshDeferredList::count), 0u);
-    EXPECT_EQ(read_u32(ModelWalk::current_mesh), terrain) << "the mesh it stopped at";
-    EXPECT_EQ(read_u32(matrix_write_ptr), matrix_area + 64);
-}
-
 TEST_F(Walk, TheDrawerIsChosenByTheMeshFlags) {
-    const std::uint32_t terrain = write_mesh(ModelMesh::terrain_mesh | ModelMesh::sprite_mesh, 0, 0);
-    const std::uint32_t sprites = write_mesh(ModelMesh::sprite_mesh, 0, 0);
+    // Bit 31 wins over bit 30: the terrain drawer reads patches, the sprite
+    // drawer sprites, the standard build primitive groups.
+    const std::uint32_t terrain = write_mesh(ModelMesh::terrain_mesh | ModelMesh::sprite_mesh, write_patches({Patch{}}), 0);
+    const std::uint32_t sprites = write_mesh(ModelMesh::sprite_mesh, write_sprites({Sprite{}}), 0);
     const std::uint32_t standard = plain_mesh();
     write_u32(terrain + ModelMesh::next, sprites);
     write_u32(sprites + ModelMesh::next, standard);
     walk(write_view(write_node(terrain)));
-    EXPECT_EQ(drawn_meshes, (std::vector<std::uint32_t>{terrain, sprites}));
-    EXPECT_NE(read_u32(standard + ModelMesh::material_list), 0u);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(with_opcode(list_at(read_u32(terrain + ModelMesh::material_list)), 0x05).size(), 1u);
+    EXPECT_EQ(with_opcode(list_at(read_u32(sprites + ModelMesh::material_list)), 0xBD).size(), 1u);
+    EXPECT_EQ(primitives_of(list_at(read_u32(standard + ModelMesh::material_list))).size(), 1u);
+    EXPECT_EQ(read_u32(MeshDeferredList::count), 3u);
 }
 
 TEST_F(Walk, TwoUsersOfASharedMeshInOneViewBuildItOnceAndQueueItTwice) {
@@ -299,10 +275,7 @@ TEST_F(Walk, ConstantDepthMeshesGetTheirPrimitiveDepthFromTheNearDistance) {
     }
 }
 
-void no_objects(std::uint8_t*, RegisterContext*) {}
-
 TEST_F(Walk, AViewDrawsItsTreeThroughTheFrameFlush) {
-    vantor::bind_function_address(object_lists_routine, no_objects);
     plant_view_data();
     write_u32(RenderState::at(RenderState::width), 320);
     write_u32(RenderState::at(RenderState::height), 240);
