@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "port/game_port.h"
+#include "shell/config_files.h"
 #include "shell/event_pump.h"
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
@@ -40,6 +41,19 @@ public:
     std::uint32_t controller_button_type() override { return static_cast<std::uint32_t>(InputType::ControllerButton); }
     bool input_scan_running() override { return get_input_scan_state(); }
     std::uint64_t take_scanned_input() override { return tollan64::take_scanned_input(); }
+    void open_file_dialog(const FileDialogCallback& callback) override { tollan64::open_file_dialog(callback); }
+    void save_config() override { tollan64::save_config(); }
+    std::string binding_display_name(vantorui::UiInputBinding binding) override {
+        return get_binding_display_name({binding.input_type, binding.input_id});
+    }
+    void start_input_scan(bool keyboard) override {
+        tollan64::start_input_scan(keyboard ? InputDevice::Keyboard : InputDevice::Controller);
+    }
+    void stop_input_scan() override { tollan64::stop_input_scan(); }
+    void set_scanned_binding(unsigned input, unsigned slot, bool keyboard, std::uint64_t scanned) override {
+        const InputField field{static_cast<std::uint32_t>(scanned), static_cast<std::int32_t>(scanned >> 32)};
+        set_input_binding(input, slot, keyboard ? InputDevice::Keyboard : InputDevice::Controller, field);
+    }
 };
 
 }  // namespace

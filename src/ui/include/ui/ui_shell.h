@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vantorui {
@@ -39,6 +40,22 @@ public:
     virtual bool input_scan_running() = 0;
     // The input a running scan captured, taken once; 0 when none.
     virtual std::uint64_t take_scanned_input() = 0;
+
+    // What the menus use; by default there is no dialog (a choice reads as
+    // cancelled), nothing is saved and no binding is kept.
+    using FileDialogCallback = std::function<void(bool success, const std::filesystem::path& path)>;
+    // The system's dialog for one existing file, on the calling thread until
+    // the player closes it; the callback runs once.
+    virtual void open_file_dialog(const FileDialogCallback& callback) { callback(false, {}); }
+    // Writes every configuration file from the live settings.
+    virtual void save_config() {}
+    // What the controls page shows for a binding; empty for none.
+    virtual std::string binding_display_name(UiInputBinding /*binding*/) { return {}; }
+    virtual void start_input_scan(bool /*keyboard*/) {}
+    virtual void stop_input_scan() {}
+    // `scanned` in the packed form `take_scanned_input` gives.
+    virtual void set_scanned_binding(unsigned /*input*/, unsigned /*slot*/, bool /*keyboard*/,
+                                     std::uint64_t /*scanned*/) {}
 };
 
 // Null restores the default, `NoShellServices`.
