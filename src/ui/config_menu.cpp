@@ -173,6 +173,18 @@ void ConfigMenu::register_events(UiEventListenerInstancer& instancer) {
         mark_menu_variable(MenuModel::controls, "input_device_is_keyboard");
         mark_menu_variable(MenuModel::controls, "inputs");
     });
+    register_event(instancer, "area_index_changed", [](const std::string&, uiengine::Event& event) {
+        const bool given = event.parameter("value") != nullptr;
+        const int value = event.get_int("value");
+        area_index_changed(given ? &value : nullptr);
+    });
+    register_event(instancer, "scene_index_changed", [](const std::string&, uiengine::Event& event) {
+        const bool given = event.parameter("value") != nullptr;
+        const int value = event.get_int("value");
+        scene_index_changed(given ? &value : nullptr);
+    });
+    register_event(instancer, "do_warp", [](const std::string&, uiengine::Event&) { do_warp(); });
+    register_event(instancer, "set_time", [](const std::string&, uiengine::Event&) { set_time(); });
 }
 
 void ConfigMenu::make_bindings(uiengine::Context& context) {
@@ -189,8 +201,10 @@ void ConfigMenu::make_bindings(uiengine::Context& context) {
     });
     set_menu_model(MenuModel::nav_help, nav_help);
     make_general_bindings(context);
+    make_controls_bindings(context);
     make_graphics_bindings(context);
     make_sound_bindings(context);
+    make_debug_bindings(context);
 }
 
 ContextId get_config_menu_context_id() {
@@ -273,8 +287,9 @@ int get_scanned_input_index() {
 void finish_input_binding_scan(std::uint64_t scanned) {
     UiLock lock;
     if (state.active_binding_input < 0 || state.active_binding_slot < 0) return;
-    ui_shell().set_scanned_binding(static_cast<unsigned>(state.active_binding_input),
-                                   static_cast<unsigned>(state.active_binding_slot), state.keyboard_device, scanned);
+    const UiInputBinding binding{static_cast<std::uint32_t>(scanned), static_cast<std::int32_t>(scanned >> 32)};
+    ui_shell().set_input_binding(static_cast<unsigned>(state.active_binding_input),
+                                 static_cast<unsigned>(state.active_binding_slot), state.keyboard_device, binding);
     state.active_binding_input = -1;
     state.active_binding_slot = -1;
     mark_binding_scan_variables();

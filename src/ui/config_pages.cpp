@@ -209,3 +209,260 @@ void make_sound_bindings(uiengine::Context& context) {
 }
 
 }  // namespace vantorui
+
+namespace vantorui {
+
+namespace {
+
+int input_total() {
+    return ui_shell().input_count();
+}
+
+// The binding a page reads: the keyboard's or the controller's, as the page shows.
+UiInputBinding shown_binding(int input, int slot) {
+    return ui_shell().input_binding(static_cast<unsigned>(input), static_cast<unsigned>(slot), config_state().keyboard_device);
+}
+
+// Pointers carry the input and slot, never a record: the values are read
+// from the input layer each time.
+void* encode(int value) {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(value) + 1);
+}
+int decode(void* pointer) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(pointer) - 1);
+}
+
+class InputFieldVariableDefinition final : public uiengine::VariableDefinition {
+public:
+    InputFieldVariableDefinition() : VariableDefinition(Kind::Scalar) {}
+    bool get(void* pointer, uiengine::Variant& out) override {
+        const int code = decode(pointer);
+        out = ui_shell().binding_display_name(shown_binding(code / 2, code % 2));
+        return true;
+    }
+    bool set(void*, const uiengine::Variant&) override { return false; }
+};
+
+class BindingContainerVariableDefinition final : public uiengine::VariableDefinition {
+public:
+    BindingContainerVariableDefinition() : VariableDefinition(Kind::Array) {}
+    bool get(void*, uiengine::Variant&) override { return false; }
+    bool set(void*, const uiengine::Variant&) override { return false; }
+    int size(void*) override { return 2; }
+    uiengine::DataVariable child(void* pointer, const uiengine::DataAddressEntry& entry) override;
+};
+
+class BindingArrayContainerVariableDefinition final : public uiengine::VariableDefinition {
+public:
+    BindingArrayContainerVariableDefinition() : VariableDefinition(Kind::Array) {}
+    bool get(void*, uiengine::Variant&) override { return false; }
+    bool set(void*, const uiengine::Variant&) override { return false; }
+    int size(void*) override { return input_total(); }
+    uiengine::DataVariable child(void*, const uiengine::DataAddressEntry& entry) override;
+};
+
+class InputContainerVariableDefinition final : public uiengine::VariableDefinition {
+public:
+    InputContainerVariableDefinition() : VariableDefinition(Kind::Struct) {}
+    bool get(void*, uiengine::Variant&) override { return true; }
+    bool set(void*, const uiengine::Variant&) override { return false; }
+    int size(void*) override { return input_total(); }
+    uiengine::DataVariable child(void*, const uiengine::DataAddressEntry& entry) override;
+};
+
+InputFieldVariableDefinition field_definition;
+BindingContainerVariableDefinition pair_definition;
+BindingArrayContainerVariableDefinition array_definition;
+
+uiengine::DataVariable BindingContainerVariableDefinition::child(void* pointer, const uiengine::DataAddressEntry& entry) {
+    if (!entry.name.empty() || entry.index < 0 || entry.index > 1) return {};
+    return uiengine::DataVariable(&field_definition, encode(decode(pointer) * 2 + entry.index));
+}
+
+uiengine::DataVariable BindingArrayContainerVariableDefinition::child(void*, const uiengine::DataAddressEntry& entry) {
+    if (!entry.name.empty() || entry.index < 0 || entry.index >= input_total()) return {};
+    return uiengine::DataVariable(&pair_definition, encode(entry.index));
+}
+
+uiengine::DataVariable InputContainerVariableDefinition::child(void*, const uiengine::DataAddressEntry& entry) {
+    if (entry.name == "array") return uiengine::DataVariable(&array_definition, nullptr);
+    if (entry.name.empty()) return {};
+    const int input = ui_shell().input_from_enum_name(entry.name);
+    if (input < 0 || input >= input_total()) return {};
+    return uiengine::DataVariable(&pair_definition, encode(input));
+}
+
+// Documents always pass the arguments; one that does not gets the engine's
+// one line naming the call (from reading the missing one) and no effect.
+bool has_arguments(const uiengine::DataArguments& args, std::size_t count) {
+    if (args.size() >= count) return true;
+    (void)args[count - 1];
+    return false;
+}
+
+bool valid_input(int input) {
+    return input >= 0 && input < input_total();
+}
+
+void mark_nav_help_prompts() {
+    mark_menu_variable(MenuModel::nav_help, "nav_help__accept");
+    mark_menu_variable(MenuModel::nav_help, "nav_help__exit");
+}
+
+// -1 from a mouseout that bubbled up from a child of the row is no leaving.
+bool pointer_left_a_child(int index) {
+    const uiengine::Event* event = uiengine::event_at_data_bindings();
+    return index == -1 && event != nullptr && event->type() == "mouseout" && event->current_element() != event->target();
+}
+
+std::string enum_name_or_none(int input) {
+    return input == -1 ? std::string("NONE") : ui_shell().input_enum_name(input);
+}
+
+void refresh_warp_lists() {
+    ConfigMenuState& state = config_state();
+    state.scene_names.clear();
+    const std::vector<UiWarpArea> table = ui_shell().debug_warp_table();
+    if (table.empty()) {
+        state.entrance_names.clear();
+        return;
+    }
+    const UiWarpArea& area = table[static_cast<std::size_t>(state.area_index)];
+    for (const UiWarpScene& scene : area.scenes) state.scene_names.push_back(scene.name);
+    if (static_cast<std::size_t>(state.scene_index) < area.scenes.size()) {
+        state.entrance_names = area.scenes[static_cast<std::size_t>(state.scene_index)].entrance_names;
+    } else {
+        state.entrance_names.clear();
+    }
+}
+
+}  // namespace
+
+void make_controls_bindings(uiengine::Context& context) {
+    uiengine::DataModel& model = make_model(context, "controls_model", "Failed to make RmlUi data model for the controls config menu");
+    model.bind_function("input_count", [](uiengine::Variant& out) { out = static_cast<std::uint64_t>(input_total()); });
+    model.bind_function("input_device_is_keyboard", [](uiengine::Variant& out) { out = config_state().keyboard_device; });
+    model.register_transform("get_input_name", [](const uiengine::Variant& value, const uiengine::DataArguments&) {
+        return uiengine::Variant(ui_shell().input_name(value.to_int()));
+    });
+    model.register_transform("get_input_enum_name", [](const uiengine::Variant& value, const uiengine::DataArguments&) {
+        return uiengine::Variant(ui_shell().input_enum_name(value.to_int()));
+    });
+    model.bind_event_callback("set_input_binding", [](uiengine::Element&, const uiengine::DataArguments& args) {
+        if (!has_arguments(args, 2)) return;
+        const int input = args[0].to_int();
+        const int slot = args[1].to_int();
+        if (!valid_input(input) || slot < 0 || slot > 1) return;
+        ConfigMenuState& state = config_state();
+        state.active_binding_input = input;
+        state.active_binding_slot = slot;
+        ui_shell().start_input_scan(state.keyboard_device);
+        mark_menu_variable(MenuModel::controls, "active_binding_input");
+        mark_menu_variable(MenuModel::controls, "active_binding_slot");
+    });
+    model.bind_event_callback("reset_input_bindings_to_defaults", [](uiengine::Element&, const uiengine::DataArguments&) {
+        ui_shell().reset_bindings_to_defaults(config_state().keyboard_device);
+        mark_all_menu_variables(MenuModel::controls);
+        mark_nav_help_prompts();
+        mark_menu_variable(MenuModel::graphics, "gfx_help__apply");
+    });
+    model.bind_event_callback("clear_input_bindings", [](uiengine::Element&, const uiengine::DataArguments& args) {
+        if (!has_arguments(args, 1)) return;
+        const int input = args[0].to_int();
+        if (!valid_input(input)) return;
+        for (unsigned slot = 0; slot < 2; ++slot) {
+            ui_shell().set_input_binding(static_cast<unsigned>(input), slot, config_state().keyboard_device, {});
+        }
+        mark_menu_variable(MenuModel::controls, "inputs");
+        mark_menu_variable(MenuModel::graphics, "gfx_help__apply");
+    });
+    model.bind_event_callback("reset_single_input_binding_to_default", [](uiengine::Element&, const uiengine::DataArguments& args) {
+        if (!has_arguments(args, 1)) return;
+        const int input = args[0].to_int();
+        if (!valid_input(input)) return;
+        ui_shell().reset_input_binding_to_default(static_cast<unsigned>(input), config_state().keyboard_device);
+        mark_menu_variable(MenuModel::controls, "inputs");
+        mark_nav_help_prompts();
+    });
+    model.bind_event_callback("set_input_row_focus", [](uiengine::Element&, const uiengine::DataArguments& args) {
+        if (!has_arguments(args, 1)) return;
+        const int row = args[0].to_int();
+        if (pointer_left_a_child(row)) return;
+        config_state().cur_input_row = row;
+        mark_menu_variable(MenuModel::controls, "cur_input_row");
+    });
+    static InputContainerVariableDefinition inputs_definition;
+    model.bind_custom("inputs", &inputs_definition, nullptr);
+    model.bind_function("cur_input_row", [](uiengine::Variant& out) { out = enum_name_or_none(config_state().cur_input_row); });
+    model.bind_function("active_binding_input",
+                        [](uiengine::Variant& out) { out = enum_name_or_none(config_state().active_binding_input); });
+    model.bind("active_binding_slot", &config_state().active_binding_slot);
+    set_menu_model(MenuModel::controls, &model);
+}
+
+void make_debug_bindings(uiengine::Context& context) {
+    uiengine::DataModel& model = make_model(context, "debug_model", "Failed to make RmlUi data model for the debug menu");
+    ConfigMenuState& state = config_state();
+    bind_config_list_events(model, MenuModel::debug);
+    model.bind_function(
+        "debug_enabled", [](uiengine::Variant& out) { out = tollan64::get_debug_enabled(); },
+        [](const uiengine::Variant& value) { tollan64::set_debug_enabled(value.to_bool()); });
+    state.area_names.clear();
+    for (const UiWarpArea& area : ui_shell().debug_warp_table()) state.area_names.push_back(area.name);
+    state.area_index = 0;
+    state.scene_index = 0;
+    refresh_warp_lists();
+    model.bind("area_index", &state.area_index);
+    model.bind("scene_index", &state.scene_index);
+    model.bind("entrance_index", &state.entrance_index);
+    model.bind("area_names", &state.area_names);
+    model.bind("scene_names", &state.scene_names);
+    model.bind("entrance_names", &state.entrance_names);
+    model.bind("debug_time_day", &state.debug_time_day);
+    model.bind("debug_time_hour", &state.debug_time_hour);
+    model.bind("debug_time_minute", &state.debug_time_minute);
+    set_menu_model(MenuModel::debug, &model);
+}
+
+void area_index_changed(const int* value) {
+    ConfigMenuState& state = config_state();
+    const int area = value != nullptr ? *value : 0;
+    const std::vector<UiWarpArea> table = ui_shell().debug_warp_table();
+    // Only an area of the table; the document offers nothing else.
+    if (area < 0 || (!table.empty() && static_cast<std::size_t>(area) >= table.size()) || (table.empty() && area != 0)) return;
+    state.area_index = area;
+    state.scene_index = 0;
+    state.entrance_index = 0;
+    refresh_warp_lists();
+    for (const char* name : {"scene_index", "entrance_index", "scene_names", "entrance_names"}) {
+        mark_menu_variable(MenuModel::debug, name);
+    }
+}
+
+void scene_index_changed(const int* value) {
+    ConfigMenuState& state = config_state();
+    const int scene = value != nullptr ? *value : 0;
+    const std::vector<UiWarpArea> table = ui_shell().debug_warp_table();
+    if (scene < 0 || table.empty() || static_cast<std::size_t>(scene) >= table[static_cast<std::size_t>(state.area_index)].scenes.size()) {
+        return;
+    }
+    state.scene_index = scene;
+    state.entrance_index = 0;
+    refresh_warp_lists();
+    mark_menu_variable(MenuModel::debug, "entrance_index");
+    mark_menu_variable(MenuModel::debug, "entrance_names");
+}
+
+void do_warp() {
+    const ConfigMenuState& state = config_state();
+    ui_shell().post_debug_warp_request(static_cast<std::uint32_t>(state.area_index), static_cast<std::uint32_t>(state.scene_index),
+                                       static_cast<std::uint32_t>(state.entrance_index));
+}
+
+void set_time() {
+    const ConfigMenuState& state = config_state();
+    ui_shell().post_debug_time_request(static_cast<std::uint8_t>(state.debug_time_day), static_cast<std::uint8_t>(state.debug_time_hour),
+                                       static_cast<std::uint8_t>(state.debug_time_minute));
+}
+
+}  // namespace vantorui

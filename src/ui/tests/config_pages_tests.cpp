@@ -3,9 +3,12 @@
 // which variables it brings up to date.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "config_menu.h"
 #include "config_pages.h"
 #include "ui/settings.h"
 #include "ui/ui_shell.h"
@@ -205,6 +208,189 @@ TEST_F(Pages, ARowsMouseoutClearsTheIndexButOneBubbledFromAChildDoesNot) {
     EXPECT_EQ(config_state().cur_config_index, 3) << "the pointer only left a child";
     send(row, uiengine::EventId::Mouseout);
     EXPECT_EQ(config_state().cur_config_index, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A shell with two small input tables and a warp table, recording the
+// requests the pages make.
+class PageShell final : public vantorui::UiShellServices {
+public:
+    std::filesystem::path asset_path(const std::string& name) override { return name; }
+    SDL_Window* window() override { return nullptr; }
+    void set_cursor_visible(bool) override {}
+    UiInputBinding controller_binding(unsigned input, unsigned slot) override { return table[0][input][slot]; }
+    std::uint32_t controller_button_type() override { return 3; }
+    bool input_scan_running() override { return false; }
+    std::uint64_t take_scanned_input() override { return 0; }
+
+    std::string binding_display_name(UiInputBinding b) override {
+        return b.input_type == 0 ? std::string() : std::to_string(b.input_type) + ":" + std::to_string(b.input_id);
+    }
+    void start_input_scan(bool keyboard) override { scans.push_back(keyboard); }
+    int input_count() override { return 21; }
+    std::string input_name(int input) override { return "Input " + std::to_string(input); }
+    std::string input_enum_name(int input) override { return input == 20 ? "APPLY_MENU" : "IN" + std::to_string(input); }
+    int input_from_enum_name(const std::string& name) override {
+        for (int i = 0; i < 21; ++i) {
+            if (input_enum_name(i) == name) return i;
+        }
+        return 21;
+    }
+    UiInputBinding input_binding(unsigned input, unsigned slot, bool keyboard) override { return table[keyboard][input][slot]; }
+    void set_input_binding(unsigned input, unsigned slot, bool keyboard, UiInputBinding b) override {
+        table[keyboard][input][slot] = b;
+    }
+    std::vector<UiWarpArea> debug_warp_table() override { return warps; }
+    void post_debug_warp_request(std::uint32_t area, std::uint32_t scene, std::uint32_t entrance) override {
+        warp_posts.push_back({area, scene, entrance});
+    }
+    void post_debug_time_request(std::uint8_t day, std::uint8_t hour, std::uint8_t minute) override {
+        time_posts.push_back({day, hour, minute});
+    }
+
+    UiInputBinding table[2][21][2] = {};
+    std::vector<bool> scans;
+    std::vector<UiWarpArea> warps = {
+        {"Field", {{1, "Meadow", {"North", "South"}}, {2, "Lake", {"Shore"}}}},
+        {"Town", {{7, "Square", {"Gate", "Well", "Inn"}}}},
+    };
+    std::vector<std::array<std::uint32_t, 3>> warp_posts;
+    std::vector<std::array<std::uint32_t, 3>> time_posts;
+};
+
+class ControlsAndDebug : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell.table[0][20][1] = {3, 9};
+        shell.table[1][20][1] = {1, 44};
+        shell.table[1][5][0] = {1, 5};
+        shell.table[0][5][0] = {3, 5};
+        vantorui::set_ui_shell_services(&shell);
+        config_state() = ConfigMenuState{};
+        make_controls_bindings(context);
+        make_debug_bindings(context);
+        controls = context.data_model("controls_model");
+        debug = context.data_model("debug_model");
+        ASSERT_TRUE(controls && debug);
+    }
+    void TearDown() override {
+        for (MenuModel m : {MenuModel::controls, MenuModel::debug}) set_menu_model(m, nullptr);
+        vantorui::set_ui_shell_services(nullptr);
+    }
+    std::string binding_text(const uiengine::DataAddress& address) {
+        uiengine::Variant out;
+        const uiengine::DataVariable v = controls->resolve(address);
+        if (!v || !v.get(out)) return "(none)";
+        return out.to_string();
+    }
+    static uiengine::DataArguments args(std::vector<uiengine::Variant> values) {
+        return uiengine::DataArguments("test", std::move(values));
+    }
+    void call(uiengine::DataModel& model, const char* event, std::vector<uiengine::Variant> values) {
+        const uiengine::DataEventCallback* callback = model.event_callback(event);
+        ASSERT_NE(callback, nullptr) << event;
+        uiengine::Element& any = *dummy_element();
+        (*callback)(any, args(std::move(values)));
+    }
+    uiengine::Element* dummy_element() {
+        if (doc == nullptr) doc = context.load_document_from_memory("<rml><body><p id=\"e\">x</p></body></rml>", "e.rml");
+        return doc->get_element_by_id("e");
+    }
+
+    PageShell shell;
+    uiengine::Context context{"controls", 800, 600};
+    uiengine::DataModel* controls = nullptr;
+    uiengine::DataModel* debug = nullptr;
+    uiengine::ElementDocument* doc = nullptr;
+};
+
+TEST_F(ControlsAndDebug, ABindingIsReadByIndexOrByNameForTheShownDevice) {
+    using uiengine::DataAddressEntry;
+    EXPECT_EQ(binding_text({{"inputs"}, {"array"}, {"", 20}, {"", 1}}), "3:9");
+    EXPECT_EQ(binding_text({{"inputs"}, {"APPLY_MENU"}, {"", 1}}), "3:9");
+    call(*controls, "set_input_binding", {3});  // a document missing an argument: one line, nothing else
+    EXPECT_TRUE(shell.scans.empty());
+    EXPECT_EQ(config_state().active_binding_input, -1);
+    config_state().keyboard_device = true;
+    EXPECT_EQ(binding_text({{"inputs"}, {"array"}, {"", 20}, {"", 1}}), "1:44") << "the other device's binding";
+    EXPECT_EQ(binding_text({{"inputs"}, {"NOSUCH"}, {"", 0}}), "(none)") << "an unknown member reads as nothing";
+    EXPECT_EQ(binding_text({{"inputs"}, {"array"}, {"", 21}, {"", 0}}), "(none)");
+    EXPECT_EQ(binding_text({{"inputs"}, {"array"}, {"", 3}, {"", 2}}), "(none)");
+}
+
+TEST_F(ControlsAndDebug, ClearingRemovesBothSlotsOfTheShownDeviceOnly) {
+    config_state().keyboard_device = true;
+    shell.table[1][5][1] = {1, 6};
+    call(*controls, "clear_input_bindings", {5});
+    EXPECT_EQ(shell.table[1][5][0].input_type, 0u);
+    EXPECT_EQ(shell.table[1][5][1].input_type, 0u);
+    EXPECT_EQ(shell.table[0][5][0].input_type, 3u) << "the controller's binding stays";
+    call(*controls, "clear_input_bindings", {99});  // no such input: nothing
+}
+
+TEST_F(ControlsAndDebug, ABindingScanStartsForTheShownDeviceAndEndsMarkingItsVariables) {
+    config_state().keyboard_device = true;
+    call(*controls, "set_input_binding", {3, 1});
+    EXPECT_EQ(shell.scans, std::vector<bool>{true});
+    EXPECT_EQ(config_state().active_binding_input, 3);
+    EXPECT_EQ(config_state().active_binding_slot, 1);
+    uiengine::Variant out;
+    ASSERT_TRUE(controls->variable("active_binding_input").get(out));
+    EXPECT_EQ(out.to_string(), "IN3");
+    std::set<std::string, std::less<>> names;
+    controls->take_dirty(names);
+    finish_input_binding_scan(std::uint64_t{1} | (std::uint64_t{77} << 32));
+    EXPECT_EQ(shell.table[1][3][1].input_id, 77);
+    EXPECT_EQ(config_state().active_binding_input, -1);
+    controls->take_dirty(names);
+    EXPECT_EQ(names, (std::set<std::string, std::less<>>{"active_binding_input", "active_binding_slot", "inputs"}));
+    ASSERT_TRUE(controls->variable("active_binding_input").get(out));
+    EXPECT_EQ(out.to_string(), "NONE");
+}
+
+TEST_F(ControlsAndDebug, AnAreaChoiceRebuildsTheSceneListsAndAnUnknownOneChangesNothing) {
+    EXPECT_EQ(config_state().area_names, (std::vector<std::string>{"Field", "Town"}));
+    EXPECT_EQ(config_state().scene_names, (std::vector<std::string>{"Meadow", "Lake"}));
+    EXPECT_EQ(config_state().entrance_names, (std::vector<std::string>{"North", "South"}));
+    const int town = 1;
+    area_index_changed(&town);
+    EXPECT_EQ(config_state().scene_names, std::vector<std::string>{"Square"});
+    EXPECT_EQ(config_state().entrance_names, (std::vector<std::string>{"Gate", "Well", "Inn"}));
+    config_state().entrance_index = 2;
+    for (int bad : {2, -1, 1000}) {
+        area_index_changed(&bad);
+        EXPECT_EQ(config_state().area_index, 1) << bad;
+        EXPECT_EQ(config_state().entrance_index, 2) << bad;
+        EXPECT_EQ(config_state().scene_names, std::vector<std::string>{"Square"}) << bad;
+    }
+    area_index_changed(nullptr);
+    EXPECT_EQ(config_state().area_index, 0) << "no value: the first area";
+    EXPECT_EQ(config_state().scene_index, 0);
+    EXPECT_EQ(config_state().entrance_index, 0);
+    const int lake = 1;
+    scene_index_changed(&lake);
+    EXPECT_EQ(config_state().entrance_names, std::vector<std::string>{"Shore"});
+    const int beyond = 2;
+    scene_index_changed(&beyond);
+    EXPECT_EQ(config_state().scene_index, 1) << "a scene outside the area changes nothing";
+}
+
+TEST_F(ControlsAndDebug, WarpAndTimeRequestsCarryTheChoice) {
+    const int town = 1;
+    area_index_changed(&town);
+    config_state().entrance_index = 2;
+    do_warp();
+    ASSERT_EQ(shell.warp_posts.size(), 1u);
+    EXPECT_EQ(shell.warp_posts[0], (std::array<std::uint32_t, 3>{1, 0, 2}));
+    config_state().debug_time_day = 258;
+    config_state().debug_time_hour = 13;
+    config_state().debug_time_minute = -1;
+    set_time();
+    ASSERT_EQ(shell.time_posts.size(), 1u);
+    EXPECT_EQ(shell.time_posts[0], (std::array<std::uint32_t, 3>{2, 13, 255})) << "each cut to its low 8 bits";
 }
 
 }  // namespace
