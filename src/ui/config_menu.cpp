@@ -33,21 +33,6 @@ std::atomic<ModMenuLink*> installed_mod_menu{nullptr};
 ContextId config_context = ContextId::none();
 ConfigMenuState& state = config_state();
 
-// Takes the UI mutex as the frame does: a context this thread has open is
-// closed for the wait and opened again afterwards.
-class UiLock {
-public:
-    UiLock() : reopen_(try_close_current_context()), lock_(ui_mutex()) {}
-    ~UiLock() {
-        lock_.unlock();
-        if (!reopen_.is_none()) reopen_.open();
-    }
-
-private:
-    ContextId reopen_;
-    std::unique_lock<std::recursive_mutex> lock_;
-};
-
 // Runs `body` with the settings document's context open on this thread,
 // the caller's own context closed meanwhile.
 template <typename F>
@@ -232,7 +217,7 @@ uiengine::TabSet* get_config_tabset() {
 }
 
 void close_config_menu() {
-    UiLock lock;
+    UiMutexHold lock;
     if (!graphics_options_changed()) {
         ui_shell().save_config();
         hide_config_menu();
@@ -241,14 +226,14 @@ void close_config_menu() {
     open_choice_prompt(
         "Graphics options have changed", "Would you like to apply or discard the changes?", "Apply", "Discard",
         [] {
-            std::lock_guard inner(ui_mutex());
+            UiMutexHold inner;
             veskor::apply_graphics_config(state.edit_copy);
             mark_all_menu_variables(MenuModel::graphics);
             ui_shell().save_config();
             hide_config_menu();
         },
         [] {
-            std::lock_guard inner(ui_mutex());
+            UiMutexHold inner;
             state.edit_copy = veskor::read_graphics_config();
             mark_all_menu_variables(MenuModel::graphics);
             ui_shell().save_config();
@@ -263,14 +248,14 @@ void open_quit_game_prompt() {
 }
 
 void toggle_fullscreen() {
-    UiLock lock;
+    UiMutexHold lock;
     state.edit_copy.wm_option = state.edit_copy.wm_option == WindowMode::Windowed ? WindowMode::Fullscreen : WindowMode::Windowed;
     veskor::apply_graphics_config(state.edit_copy);
     mark_menu_variable(MenuModel::graphics, "wm_option");
 }
 
 void on_graphics_init(std::uint32_t msaa_support, bool sample_positions) {
-    UiLock lock;
+    UiMutexHold lock;
     state.msaa2x_supported = msaa_support > 0;
     state.msaa4x_supported = msaa_support >= 2;
     state.msaa8x_supported = msaa_support >= 3;
@@ -280,12 +265,12 @@ void on_graphics_init(std::uint32_t msaa_support, bool sample_positions) {
 }
 
 int get_scanned_input_index() {
-    UiLock lock;
+    UiMutexHold lock;
     return state.active_binding_input;
 }
 
 void finish_input_binding_scan(std::uint64_t scanned) {
-    UiLock lock;
+    UiMutexHold lock;
     if (state.active_binding_input < 0 || state.active_binding_slot < 0) return;
     const UiInputBinding binding{static_cast<std::uint32_t>(scanned), static_cast<std::int32_t>(scanned >> 32)};
     ui_shell().set_input_binding(static_cast<unsigned>(state.active_binding_input),
@@ -296,7 +281,7 @@ void finish_input_binding_scan(std::uint64_t scanned) {
 }
 
 void cancel_input_binding_scan() {
-    UiLock lock;
+    UiMutexHold lock;
     ui_shell().stop_input_scan();
     state.active_binding_input = -1;
     state.active_binding_slot = -1;
@@ -304,7 +289,7 @@ void cancel_input_binding_scan() {
 }
 
 void set_nav_help_focus_state(bool controller) {
-    UiLock lock;
+    UiMutexHold lock;
     if (controller == state.controller_navigation) return;
     state.controller_navigation = controller;
     mark_all_menu_variables(MenuModel::nav_help);
