@@ -127,7 +127,16 @@ std::unique_ptr<MenuController> ConfigMenu::create() {
 }
 
 ConfigMenu::ConfigMenu() : listener_(std::make_unique<TabListener>()) {}
-ConfigMenu::~ConfigMenu() = default;
+// With the UI: the context and the models are gone, so the option store's
+// setters and the shell's calls must find none.
+ConfigMenu::~ConfigMenu() {
+    std::lock_guard lock(ui_mutex());
+    for (MenuModel model : {MenuModel::nav_help, MenuModel::general, MenuModel::controls, MenuModel::graphics,
+                            MenuModel::sound, MenuModel::debug}) {
+        set_menu_model(model, nullptr);
+    }
+    config_context = ContextId::none();
+}
 
 void ConfigMenu::load_document() {
     config_context = create_context_from_file(ui_shell().asset_path("ui/config_menu.rml"));

@@ -60,6 +60,12 @@ std::unique_ptr<MenuController> LauncherMenu::create() {
     return std::make_unique<LauncherMenu>();
 }
 
+LauncherMenu::~LauncherMenu() {
+    std::lock_guard lock(ui_mutex());
+    set_menu_model(MenuModel::launcher, nullptr);
+    launcher_context = ContextId::none();
+}
+
 void LauncherMenu::load_document() {
     launcher_context = create_context_from_file(ui_shell().asset_path("ui/launcher.rml"));
 }

@@ -16,6 +16,8 @@ class LauncherMenu final : public MenuController {
 public:
     // Takes the start-up check of the stored image as the first state.
     static std::unique_ptr<MenuController> create();
+    // With the UI: its context and model are gone, and nothing may reach them.
+    ~LauncherMenu() override;
 
     void load_document() override;
     void register_events(UiEventListenerInstancer& instancer) override;

@@ -7,6 +7,7 @@
 #include "host_fixture.h"
 #include "launcher_menu.h"
 #include "ui/program_menus.h"
+#include "ui/settings.h"
 #include "ui/prompt.h"
 #include "uiengine/event.h"
 #include "uiengine/input.h"
@@ -134,6 +135,26 @@ TEST_F(Menus, TheRendererStartTakesItsSupportAndTheLiveConfiguration) {
     veskor::apply_graphics_config(live);
     vantorui::on_graphics_init(2, false);
     EXPECT_EQ(vantorui::graphics_edit_copy(), live);
+}
+
+}  // namespace
+}  // namespace ui_host_test
+
+namespace ui_host_test {
+namespace {
+
+TEST_F(Menus, AfterTheUiIsGoneTheStoreAndTheShellsCallsReachNoMenu) {
+    vantorui::deinit_hook();
+    EXPECT_EQ(vantorui::get_config_tabset(), nullptr);
+    EXPECT_TRUE(vantorui::get_config_menu_context_id().is_none());
+    EXPECT_TRUE(vantorui::get_launcher_context_id().is_none());
+    // Each would touch a model or a context that no longer exists.
+    tollan64::set_main_volume(10);
+    tollan64::set_targeting_mode(tollan64::TargetingMode::Hold);
+    vantorui::set_config_menu_tab(2);
+    vantorui::toggle_fullscreen();
+    vantorui::cancel_input_binding_scan();
+    EXPECT_EQ(tollan64::get_main_volume(), 10);
 }
 
 }  // namespace
