@@ -41,8 +41,9 @@ void HostUi::set_render_hooks() {
 }
 
 void HostUi::open_quit_game_prompt() {
-    // Without a drawn UI there is no prompt to ask with; the close stands.
-    if (prompt_parts().context.is_none()) {
+    // Without a drawn settings menu there is nothing to ask with; the close
+    // stands.
+    if (prompt_parts().context.is_none() || get_config_menu_context_id().is_none()) {
         NoMenuUi::open_quit_game_prompt();
         return;
     }

@@ -20,8 +20,8 @@ public:
     void show_pending_message_boxes() override;
     void hide_all_contexts() override;
     void set_render_hooks() override;
-    // The settings menu's prompt; Quit ends the program. Before the UI is
-    // drawn there is none, and the close ends the program at once.
+    // The settings menu's prompt; Quit ends the program. Without a drawn
+    // settings menu the close ends the program at once.
     void open_quit_game_prompt() override;
     // Through the settings menu's copy of the graphics configuration, which
     // the render context follows.
