@@ -154,7 +154,11 @@ void ConfigMenu::register_events(UiEventListenerInstancer& instancer) {
     register_event(instancer, "config_keydown", [](const std::string&, uiengine::Event& event) {
         if (is_prompt_open() || event.type() != "keydown") return;
         const int key = event.get_int("key_identifier");
-        if (key == static_cast<int>(uiengine::Key::Escape)) close_config_menu();
+        if (key == static_cast<int>(uiengine::Key::F)) {
+            apply_options();
+        } else if (key == static_cast<int>(uiengine::Key::Escape)) {
+            close_config_menu();
+        }
     });
     register_event(instancer, "close_config_menu_backdrop", [](const std::string&, uiengine::Event& event) {
         if (event.phase() == uiengine::EventPhase::Target) close_config_menu();

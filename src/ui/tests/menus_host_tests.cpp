@@ -115,6 +115,23 @@ TEST_F(Menus, EditedGraphicsAskBeforeClosingAndDiscardRestoresThem) {
     EXPECT_EQ(veskor::read_graphics_config().rr_manual_value, 60) << "discarded, not applied";
 }
 
+TEST_F(Menus, TheFKeyAppliesTheEditsAndClosingThenNeedsNoAnswer) {
+    click(launcher(), "launcher-settings");
+    frame();
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        vantorui::graphics_edit_copy() = veskor::read_graphics_config();
+        vantorui::graphics_edit_copy().hr_option = veskor::renderer::HUDRatioMode::Full;
+    }
+    key(settings(), "window", uiengine::Key::F);
+    EXPECT_EQ(veskor::read_graphics_config().hr_option, veskor::renderer::HUDRatioMode::Full);
+    key(settings(), "window", uiengine::Key::Escape);
+    frame();
+    EXPECT_FALSE(vantorui::is_prompt_open());
+    EXPECT_FALSE(vantorui::is_context_shown(settings()));
+    EXPECT_TRUE(vantorui::is_context_shown(launcher()));
+}
+
 TEST_F(Menus, FullScreenFlipsTheCopyAndAppliesEveryPendingEdit) {
     {
         std::lock_guard lock(vantorui::ui_mutex());
