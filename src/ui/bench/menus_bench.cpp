@@ -10,6 +10,7 @@
 #include <string>
 
 #include "aesk_testing/strov/offscreen_frame.h"
+#include "bench_shell.h"
 #include "config_menu.h"
 #include "menu_models.h"
 #include "strov/render_interface.h"
@@ -22,22 +23,6 @@
 namespace {
 
 using namespace strov;
-
-class BenchShell final : public vantorui::UiShellServices {
-public:
-    std::filesystem::path asset_path(const std::string& name) override { return std::filesystem::path(UI_BENCH_ASSETS) / name; }
-    SDL_Window* window() override { return nullptr; }
-    void set_cursor_visible(bool) override {}
-    vantorui::UiInputBinding controller_binding(unsigned, unsigned) override { return {}; }
-    std::uint32_t controller_button_type() override { return 3; }
-    bool input_scan_running() override { return false; }
-    std::uint64_t take_scanned_input() override { return 0; }
-    int input_count() override { return 21; }
-    std::string input_name(int input) override { return "Input " + std::to_string(input); }
-    std::string input_enum_name(int input) override { return "INPUT_" + std::to_string(input); }
-    vantorui::UiInputBinding input_binding(unsigned input, unsigned slot, bool) override { return {1, int(input * 2 + slot)}; }
-    std::string binding_display_name(vantorui::UiInputBinding b) override { return "Key " + std::to_string(b.input_id); }
-};
 
 // The program's menus on a device, the settings menu shown on one tab.
 struct Rig {
@@ -73,7 +58,7 @@ struct Rig {
         return vantorui::get_config_menu_context_id().get_document()->layout_passes();
     }
 
-    BenchShell shell;
+    ui_bench::BenchShell shell;
     std::unique_ptr<RenderInterface> render_interface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<aesk_testing::OffscreenFrame> target;

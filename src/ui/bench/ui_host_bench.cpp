@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/strov/offscreen_frame.h"
+#include "bench_shell.h"
 #include "strov/render_interface.h"
 #include "ui/prompt.h"
 #include "ui/ui_host.h"
@@ -26,17 +27,6 @@
 namespace {
 
 using namespace strov;
-
-class BenchShell final : public vantorui::UiShellServices {
-public:
-    std::filesystem::path asset_path(const std::string& name) override { return std::filesystem::path(UI_BENCH_ASSETS) / name; }
-    SDL_Window* window() override { return nullptr; }
-    void set_cursor_visible(bool) override {}
-    vantorui::UiInputBinding controller_binding(unsigned, unsigned) override { return {}; }
-    std::uint32_t controller_button_type() override { return 3; }
-    bool input_scan_running() override { return false; }
-    std::uint64_t take_scanned_input() override { return 0; }
-};
 
 // The UI on a device, drawing into a target of the given size.
 struct Rig {
@@ -74,7 +64,7 @@ struct Rig {
         return id;
     }
 
-    BenchShell shell;
+    ui_bench::BenchShell shell;
     std::unique_ptr<RenderInterface> render_interface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<aesk_testing::OffscreenFrame> target;
