@@ -1,5 +1,8 @@
 #include "ui/host_ui.h"
 
+#include "config_menu.h"
+#include "ui/prompt.h"
+
 #include "ui/input_routing.h"
 #include "ui/ui_host.h"
 
@@ -35,6 +38,32 @@ void HostUi::hide_all_contexts() {
 
 void HostUi::set_render_hooks() {
     vantorui::set_render_hooks();
+}
+
+void HostUi::open_quit_game_prompt() {
+    // Without a drawn settings menu there is nothing to ask with; the close
+    // stands.
+    if (prompt_parts().context.is_none() || get_config_menu_context_id().is_none()) {
+        NoMenuUi::open_quit_game_prompt();
+        return;
+    }
+    vantorui::open_quit_game_prompt();
+}
+
+void HostUi::toggle_fullscreen() {
+    vantorui::toggle_fullscreen();
+}
+
+int HostUi::get_scanned_input_index() {
+    return vantorui::get_scanned_input_index();
+}
+
+void HostUi::cancel_input_binding_scan() {
+    vantorui::cancel_input_binding_scan();
+}
+
+void HostUi::on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) {
+    vantorui::on_graphics_init(msaa_support, sample_positions_supported);
 }
 
 }  // namespace vantorui

@@ -30,24 +30,6 @@ PromptState& prompt_state() {
     return *state;
 }
 
-// The caller's context closed and the UI mutex held, the order every UI
-// operation and the frame take them in; the caller's context is opened
-// again at the end.
-class CallerUiLock {
-public:
-    CallerUiLock() : previous_(try_close_current_context()), lock_(ui_mutex()) {}
-    ~CallerUiLock() {
-        lock_.unlock();
-        if (!previous_.is_none()) previous_.open();
-    }
-    CallerUiLock(const CallerUiLock&) = delete;
-    CallerUiLock& operator=(const CallerUiLock&) = delete;
-
-private:
-    ContextId previous_;
-    std::unique_lock<std::recursive_mutex> lock_;
-};
-
 void apply_prompt_button_colors(Button& button, ButtonStyle style) {
     const Color c = prompt_button_color(style);
     button.set_border_color({c.r, c.g, c.b, 204});
@@ -136,7 +118,7 @@ struct Request {
 };
 
 void open_prompt(Request request) {
-    CallerUiLock ui;
+    UiMutexHold ui;
     PromptState& s = prompt_state();
     PromptAction previous;
     PromptParts p;
@@ -217,7 +199,7 @@ Color prompt_button_color(ButtonStyle style) {
 }
 
 void init_prompt_context() {
-    CallerUiLock ui;
+    UiMutexHold ui;
     PromptState& s = prompt_state();
     const ContextId context = create_context();
     context.open();
@@ -309,7 +291,7 @@ void open_text_prompt(std::string_view header, std::string_view content, std::st
 }
 
 void close_prompt() {
-    CallerUiLock ui;
+    UiMutexHold ui;
     PromptState& s = prompt_state();
     PromptAction action;
     ContextId context;
@@ -325,7 +307,7 @@ void close_prompt() {
 }
 
 bool is_prompt_open() {
-    CallerUiLock ui;
+    UiMutexHold ui;
     const ContextId context = prompt_parts().context;
     return !context.is_none() && is_context_shown(context);
 }

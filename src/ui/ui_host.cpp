@@ -183,6 +183,13 @@ bool in_list(const UiState& state, ContextId id) {
 
 }  // namespace
 
+struct UiMutexHold::Held {
+    UiLock lock;
+};
+
+UiMutexHold::UiMutexHold() : held_(std::make_unique<Held>()) {}
+UiMutexHold::~UiMutexHold() = default;
+
 UiState::UiState() = default;
 UiState::~UiState() = default;
 

@@ -29,6 +29,7 @@ Key key_from_sdl(SDL_Keycode key) {
         case SDLK_v: return Key::V;
         case SDLK_x: return Key::X;
         case SDLK_z: return Key::Z;
+        case SDLK_f: return Key::F;
         case SDLK_F8: return Key::F8;
         default: return Key::Unknown;
     }

@@ -22,6 +22,7 @@ EventListenerInstancer* installed_instancer = nullptr;
 // Nesting of dispatches on this thread, and the listener lists of elements
 // destroyed meanwhile, freed when the outermost dispatch returns.
 thread_local int dispatch_depth = 0;
+thread_local const Event* event_at_bindings = nullptr;
 thread_local std::vector<std::unique_ptr<ElementListeners>> released_while_dispatching;
 // One path buffer per nesting level, kept with its capacity so a warm
 // dispatch allocates nothing. A deque, so a listener's nested dispatch that
@@ -53,6 +54,8 @@ EventId event_id(std::string_view type) {
     }
     return EventId::Custom;
 }
+
+const Event* event_at_data_bindings() { return event_at_bindings; }
 
 bool event_bubbles(EventId id) { return id != EventId::Focus && id != EventId::Blur; }
 
@@ -273,7 +276,10 @@ private:
         if (element == nullptr) return;
         if (Context* context = element->context()) {
             event.current_ = element;
+            const Event* outer = event_at_bindings;
+            event_at_bindings = &event;
             context->handle_data_event(*element, event.type());
+            event_at_bindings = outer;
         }
     }
 

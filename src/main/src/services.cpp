@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "port/game_hooks.h"
 #include "port/game_port.h"
+#include "shell/config_files.h"
 #include "shell/event_pump.h"
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
@@ -40,6 +42,59 @@ public:
     std::uint32_t controller_button_type() override { return static_cast<std::uint32_t>(InputType::ControllerButton); }
     bool input_scan_running() override { return get_input_scan_state(); }
     std::uint64_t take_scanned_input() override { return tollan64::take_scanned_input(); }
+    void open_file_dialog(const FileDialogCallback& callback) override { tollan64::open_file_dialog(callback); }
+    void save_config() override { tollan64::save_config(); }
+    int input_count() override { return get_input_count(); }
+    std::string input_name(int input) override {
+        return input >= 0 && input < get_input_count() ? get_input_name(input) : std::string();
+    }
+    std::string input_enum_name(int input) override {
+        return input >= 0 && input < get_input_count() ? get_input_enum_name(input) : std::string();
+    }
+    int input_from_enum_name(const std::string& name) override { return get_input_from_enum_name(name); }
+    vantorui::UiInputBinding input_binding(unsigned input, unsigned slot, bool keyboard) override {
+        if (input >= static_cast<unsigned>(get_input_count())) return {};
+        const InputField field = get_input_binding(input, slot, device(keyboard));
+        return {field.input_type, field.input_id};
+    }
+    void set_input_binding(unsigned input, unsigned slot, bool keyboard, vantorui::UiInputBinding binding) override {
+        if (input >= static_cast<unsigned>(get_input_count())) return;
+        tollan64::set_input_binding(input, slot, device(keyboard), {binding.input_type, binding.input_id});
+    }
+    void reset_bindings_to_defaults(bool keyboard) override {
+        if (keyboard) {
+            reset_keyboard_bindings_to_defaults();
+        } else {
+            reset_controller_bindings_to_defaults();
+        }
+    }
+    void reset_input_binding_to_default(unsigned input, bool keyboard) override {
+        if (input >= static_cast<unsigned>(get_input_count())) return;
+        reset_single_input_binding_to_default(device(keyboard), static_cast<int>(input));
+    }
+    std::string binding_display_name(vantorui::UiInputBinding binding) override {
+        return get_binding_display_name({binding.input_type, binding.input_id});
+    }
+    void start_input_scan(bool keyboard) override { tollan64::start_input_scan(device(keyboard)); }
+    void stop_input_scan() override { tollan64::stop_input_scan(); }
+    std::vector<vantorui::UiWarpArea> debug_warp_table() override {
+        std::vector<vantorui::UiWarpArea> areas;
+        for (const DebugWarpArea& area : tollan64::debug_warp_table()) {
+            vantorui::UiWarpArea& out = areas.emplace_back();
+            out.name = area.name;
+            for (const DebugWarpScene& scene : area.scenes) out.scenes.push_back({scene.number, scene.name, scene.entrance_names});
+        }
+        return areas;
+    }
+    void post_debug_warp_request(std::uint32_t area, std::uint32_t scene, std::uint32_t entrance) override {
+        tollan64::post_debug_warp_request(area, scene, entrance);
+    }
+    void post_debug_time_request(std::uint8_t day, std::uint8_t hour, std::uint8_t minute) override {
+        tollan64::post_debug_time_request(day, hour, minute);
+    }
+
+private:
+    static InputDevice device(bool keyboard) { return keyboard ? InputDevice::Keyboard : InputDevice::Controller; }
 };
 
 }  // namespace

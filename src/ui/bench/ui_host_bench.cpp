@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "aesk_testing/strov/offscreen_frame.h"
+#include "bench_shell.h"
 #include "strov/render_interface.h"
 #include "ui/prompt.h"
 #include "tarq/render_hooks.h"
@@ -31,17 +32,6 @@
 namespace {
 
 using namespace strov;
-
-class BenchShell final : public vantorui::UiShellServices {
-public:
-    std::filesystem::path asset_path(const std::string& name) override { return std::filesystem::path(UI_BENCH_ASSETS) / name; }
-    SDL_Window* window() override { return nullptr; }
-    void set_cursor_visible(bool) override {}
-    vantorui::UiInputBinding controller_binding(unsigned, unsigned) override { return {}; }
-    std::uint32_t controller_button_type() override { return 3; }
-    bool input_scan_running() override { return false; }
-    std::uint64_t take_scanned_input() override { return 0; }
-};
 
 // The UI on a device, drawing into a target of the given size.
 struct Rig {
@@ -79,7 +69,7 @@ struct Rig {
         return id;
     }
 
-    BenchShell shell;
+    ui_bench::BenchShell shell;
     std::unique_ptr<RenderInterface> render_interface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<aesk_testing::OffscreenFrame> target;

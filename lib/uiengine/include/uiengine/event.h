@@ -113,4 +113,8 @@ public:
 // Installed while the engine is set up; null removes it. Returns the previous one.
 EventListenerInstancer* set_event_listener_instancer(EventListenerInstancer* instancer);
 
+// The event whose data-event-* statements run on this thread now (its
+// current element the one whose attribute made the call); null outside.
+const Event* event_at_data_bindings();
+
 }  // namespace uiengine

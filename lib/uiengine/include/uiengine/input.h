@@ -25,6 +25,7 @@ enum class Key : int {
     Left, Right, Up, Down, Home, End, PageUp, PageDown,
     A, C, V, X, Z,
     F8,
+    F,
 };
 
 // Bits of the "modifiers" parameter.

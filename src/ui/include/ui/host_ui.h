@@ -1,7 +1,9 @@
 #pragma once
 // The UI's services as the shell receives them: the UI host's own for
 // events, captures, the input mode, hiding, errors and the renderer's
-// hooks; for what the menus will bring, the behaviour without menus.
+// hooks, the settings menu's for the quit prompt, the window mode, the
+// binding scan and the renderer's start; for what the mod menu and the
+// mods' functions will bring, the behaviour without them.
 #include "ui/no_menu_ui.h"
 
 namespace vantorui {
@@ -18,6 +20,15 @@ public:
     void show_pending_message_boxes() override;
     void hide_all_contexts() override;
     void set_render_hooks() override;
+    // The settings menu's prompt; Quit ends the program. Without a drawn
+    // settings menu the close ends the program at once.
+    void open_quit_game_prompt() override;
+    // Through the settings menu's copy of the graphics configuration, which
+    // the render context follows.
+    void toggle_fullscreen() override;
+    int get_scanned_input_index() override;
+    void cancel_input_binding_scan() override;
+    void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
 };
 
 }  // namespace vantorui

@@ -1,7 +1,10 @@
 #pragma once
-// The general and sound options that the settings menu shows and the
-// configuration files store, each behind a getter and a setter. Setters do
-// not check ranges; the file reader does.
+// The option store: the general, sound and debug options that the settings
+// menu shows and the configuration files store, each behind a getter and a
+// setter, safe from any thread. A setter stores and brings the settings
+// menu's page up to date once that exists; it checks no range (the file
+// reader does) and saves nothing. Before the configuration is read the
+// general options are 0, the volumes 100, the beeps on and debug off.
 #include <cstdint>
 
 namespace vantor {
@@ -18,6 +21,8 @@ enum class AnalogCamMode : std::int32_t { On, Off };
 TargetingMode get_targeting_mode();
 void set_targeting_mode(TargetingMode mode);
 vantor::BackgroundInputMode get_background_input_mode();
+// Also lets controllers reach the program while its window is in the
+// background (On) or not (Off).
 void set_background_input_mode(vantor::BackgroundInputMode mode);
 int get_rumble_strength();  // percent
 void set_rumble_strength(int percent);

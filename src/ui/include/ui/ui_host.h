@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ class ElementDocument;
 namespace vantorui {
 
 std::recursive_mutex& ui_mutex();
+
+// The UI mutex as the host's own operations hold it, for code beside the
+// host: the caller's open context is closed for the wait and opened again at
+// the end, and a box raised meanwhile waits for the pump.
+class UiMutexHold {
+public:
+    UiMutexHold();
+    ~UiMutexHold();
+    UiMutexHold(const UiMutexHold&) = delete;
+    UiMutexHold& operator=(const UiMutexHold&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // The renderer's three hooks, stored where it finds them; before the
 // renderer is set up.

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vantorui {
 
@@ -16,6 +18,17 @@ namespace vantorui {
 struct UiInputBinding {
     std::uint32_t input_type = 0;
     std::int32_t input_id = 0;
+};
+
+// The debug page's warp chooser: areas, their scenes, their entrances.
+struct UiWarpScene {
+    std::int32_t number = 0;
+    std::string name;
+    std::vector<std::string> entrance_names;
+};
+struct UiWarpArea {
+    std::string name;
+    std::vector<UiWarpScene> scenes;
 };
 
 // The game inputs the UI itself reads the controller bindings of.
@@ -37,8 +50,41 @@ public:
     // The input type a controller button binding has.
     virtual std::uint32_t controller_button_type() = 0;
     virtual bool input_scan_running() = 0;
-    // The input a running scan captured, taken once; 0 when none.
+    // The input a running scan captured, taken once; 0 when none. Packed:
+    // the input type in the low half, the id in the high half.
     virtual std::uint64_t take_scanned_input() = 0;
+
+    // What the menus use; by default there is no dialog (a choice reads as
+    // cancelled), nothing is saved and no binding is kept.
+    using FileDialogCallback = std::function<void(bool success, const std::filesystem::path& path)>;
+    // The system's dialog for one existing file, on the calling thread until
+    // the player closes it; the callback runs once.
+    virtual void open_file_dialog(const FileDialogCallback& callback) { callback(false, {}); }
+    // Writes every configuration file from the live settings.
+    virtual void save_config() {}
+    // What the controls page shows for a binding; empty for none.
+    virtual std::string binding_display_name(UiInputBinding /*binding*/) { return {}; }
+    virtual void start_input_scan(bool /*keyboard*/) {}
+    virtual void stop_input_scan() {}
+
+    // The game inputs as the controls page shows and edits them: inputs 0
+    // to `input_count() - 1`, slots 0 and 1, the keyboard's or the
+    // controller's table.
+    virtual int input_count() { return 0; }
+    // Empty outside the inputs.
+    virtual std::string input_name(int /*input*/) { return {}; }
+    virtual std::string input_enum_name(int /*input*/) { return {}; }
+    // `input_count()` when no input has the name.
+    virtual int input_from_enum_name(const std::string& /*name*/) { return input_count(); }
+    virtual UiInputBinding input_binding(unsigned /*input*/, unsigned /*slot*/, bool /*keyboard*/) { return {}; }
+    virtual void set_input_binding(unsigned /*input*/, unsigned /*slot*/, bool /*keyboard*/, UiInputBinding) {}
+    virtual void reset_bindings_to_defaults(bool /*keyboard*/) {}
+    virtual void reset_input_binding_to_default(unsigned /*input*/, bool /*keyboard*/) {}
+
+    // The game's warp table as the port has it; empty without a port.
+    virtual std::vector<UiWarpArea> debug_warp_table() { return {}; }
+    virtual void post_debug_warp_request(std::uint32_t /*area*/, std::uint32_t /*scene*/, std::uint32_t /*entrance*/) {}
+    virtual void post_debug_time_request(std::uint8_t /*day*/, std::uint8_t /*hour*/, std::uint8_t /*minute*/) {}
 };
 
 // Null restores the default, `NoShellServices`.
