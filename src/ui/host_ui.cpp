@@ -1,6 +1,7 @@
 #include "ui/host_ui.h"
 
 #include "ui/input_routing.h"
+#include "ui/ui_api.h"
 #include "ui/ui_host.h"
 
 namespace vantorui {
@@ -35,6 +36,10 @@ void HostUi::hide_all_contexts() {
 
 void HostUi::set_render_hooks() {
     vantorui::set_render_hooks();
+}
+
+void HostUi::register_ui_api_exports() {
+    vantorui::register_ui_api_exports();
 }
 
 }  // namespace vantorui

@@ -1,7 +1,7 @@
 #pragma once
 // The UI's services as the shell receives them: the UI host's own for
 // events, captures, the input mode, hiding, errors and the renderer's
-// hooks; for what the menus will bring, the behaviour without menus.
+// hooks, and the mods' UI functions; for what the menus will bring, the behaviour without menus.
 #include "ui/no_menu_ui.h"
 
 namespace vantorui {
@@ -18,6 +18,7 @@ public:
     void show_pending_message_boxes() override;
     void hide_all_contexts() override;
     void set_render_hooks() override;
+    void register_ui_api_exports() override;
 };
 
 }  // namespace vantorui
