@@ -10,11 +10,14 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/ui/fake_ui_host.h"
+#include "aesk_testing/ui/widget_fixture.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "slider.h"
 #include "ui/ui_api.h"
 #include "ui/ui_host.h"
 #include "ui_context.h"
+#include "uiengine/document.h"
+#include "uiengine/sdl_input.h"
 #include "vantor/exports.h"
 #include "vantor/game_registry.h"
 #include "vantor/heap.h"
@@ -81,6 +84,35 @@ protected:
         return mips::lo32(ctx.r[mips::v0]);
     }
 
+    // One UI frame: the input routed to the engine, the updates delivered,
+    // the document laid out, as the draw hook does it.
+    void frame(ContextId context, const std::vector<SDL_Event>& events = {}) {
+        {
+            ContextFrameHold hold({context});
+            host->engine.update();
+            for (const SDL_Event& e : events) uiengine::sdl::process_event(host->engine, e);
+            context.open();
+            context.process_updates();
+            context.close();
+            host->engine.update();
+        }
+    }
+
+    struct Seen {
+        std::uint32_t resource, userdata, type, words[4];
+        float value;
+    };
+    std::vector<Seen> seen_since(std::uint32_t first) {
+        std::vector<Seen> out;
+        for (std::uint32_t k = first; k < run("seen_count"); ++k) {
+            Seen s{run("seen_word", k, 0), run("seen_word", k, 1), run("seen_word", k, 2), {}, 0.0f};
+            for (std::uint32_t w = 0; w < 4; ++w) s.words[w] = run("seen_word", k, 3 + w);
+            s.value = std::bit_cast<float>(run("seen_word", k, 7));
+            out.push_back(s);
+        }
+        return out;
+    }
+
     aesk_testing::TempFolder folder{"ui_api_mod"};
     std::unique_ptr<aesk_testing::FakeUiHost> host;
 };
@@ -124,6 +156,65 @@ TEST_F(GccModUi, ItsCallbackRunsOncePerEventAndReadsTheEventSent) {
             EXPECT_EQ(run("seen_word", static_cast<std::uint32_t>(k), 2 + w), sent[k].words[w]) << k << "/" << w;
         }
         EXPECT_EQ(run("seen_word", static_cast<std::uint32_t>(k), 7), bits(sent[k].value_after)) << k;
+    }
+}
+
+// The same through the engine's input: a click on the button and arrow keys
+// on the focused slider, each event reaching the mod once, as it happened.
+TEST_F(GccModUi, EngineInputReachesTheModsCallbackOncePerEvent) {
+    const ContextId context{run("build_ui")};
+    const std::uint32_t button = run("button_id");
+    const std::uint32_t slider = run("slider_id");
+    frame(context);
+    context.open();
+    auto& button_element = static_cast<Element&>(*ResourceId{button});
+    const int x = static_cast<int>(button_element.get_absolute_left() + button_element.get_client_width() / 2);
+    const int y = static_cast<int>(button_element.get_absolute_top() + button_element.get_client_height() / 2);
+    context.close();
+    run_mod_ui_callbacks(rdram, 4096);
+    const std::uint32_t before_click = run("seen_count");
+
+    frame(context, aesk_testing::left_click(x, y));
+    const std::size_t ran = run_mod_ui_callbacks(rdram, 4096);
+    EXPECT_EQ(ran + before_click, run("seen_count"));
+    int clicks = 0, downs = 0, ups = 0;
+    for (const Seen& s : seen_since(before_click)) {
+        EXPECT_EQ(s.resource, button);
+        EXPECT_EQ(s.userdata, 0xB0u);
+        if (s.type == 1) {
+            ++clicks;
+            EXPECT_EQ(std::bit_cast<float>(s.words[0]), static_cast<float>(x));
+            EXPECT_EQ(std::bit_cast<float>(s.words[1]), static_cast<float>(y));
+        }
+        if (s.type == 9) ++(s.words[3] != 0 ? downs : ups);
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_LE(downs, 1);
+    EXPECT_LE(ups, 1);
+
+    context.open();
+    ASSERT_TRUE(static_cast<Element&>(*ResourceId{slider}).focus());
+    context.close();
+    frame(context);
+    run_mod_ui_callbacks(rdram, 4096);
+    struct Key {
+        SDL_Keycode key;
+        std::uint32_t direction;
+        float value;
+    };
+    for (const Key k : {Key{SDLK_RIGHT, 1, 60.0f}, Key{SDLK_RIGHT, 1, 70.0f}, Key{SDLK_LEFT, 3, 60.0f}}) {
+        const std::uint32_t before = run("seen_count");
+        frame(context, aesk_testing::key_press(k.key));
+        run_mod_ui_callbacks(rdram, 4096);
+        int navigations = 0;
+        for (const Seen& s : seen_since(before)) {
+            if (s.type != 8) continue;
+            ++navigations;
+            EXPECT_EQ(s.resource, slider);
+            EXPECT_EQ(s.words[0], k.direction);
+            EXPECT_EQ(s.value, k.value) << "the value the mod reads back follows the key";
+        }
+        EXPECT_EQ(navigations, 1) << k.key;
     }
 }
 

@@ -15,7 +15,7 @@ extern void vantorui_register_callback(unsigned int resource, void (*callback)(u
                                        unsigned int userdata);
 extern float vantorui_get_input_value_float(unsigned int resource);
 
-enum { max_seen = 16 };
+enum { max_seen = 64 };
 
 static unsigned int context, button, slider;
 static unsigned int count;
