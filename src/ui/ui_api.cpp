@@ -543,22 +543,7 @@ void report_dropped(const char* why) {
     std::fflush(stdout);
 }
 
-// The thread's stack for mod callbacks: one block of the mods' heap, kept.
-std::uint32_t callback_stack_top(std::uint8_t* rdram) {
-    thread_local std::uint8_t* stack_rdram = nullptr;
-    thread_local std::uint32_t top = 0;
-    if (stack_rdram != rdram) {
-        void* block = vantor::heap_alloc(rdram, callback_stack_size);
-        if (block == nullptr) return 0;
-        stack_rdram = rdram;
-        top = heap_address(rdram, block) + callback_stack_size;
-    }
-    return top;
-}
-
-void run_one(std::uint8_t* rdram, const QueuedCallback& record) {
-    const std::uint32_t stack_top = callback_stack_top(rdram);
-    if (stack_top == 0) return report_dropped("the mods' heap has no room for its stack");
+void run_one(std::uint8_t* rdram, const QueuedCallback& record, std::uint32_t stack_top) {
     if (!vantor::function_bound(record.callback.callback)) return report_dropped("its address holds no function");
     void* event_block = vantor::heap_alloc(rdram, VANTORUI_EVENT_SIZE);
     if (event_block == nullptr) return report_dropped("the mods' heap has no room for its event");
@@ -590,10 +575,19 @@ void run_one(std::uint8_t* rdram, const QueuedCallback& record) {
 std::size_t run_mod_ui_callbacks(std::uint8_t* rdram, std::size_t limit) {
     std::size_t ran = 0;
     QueuedCallback record;
+    // The callbacks' stack, taken for this tick only: a later game start
+    // sets the heap up anew, and a block kept across it would be no block.
+    void* stack = nullptr;
     while (ran < limit && ui_callback_queue.try_dequeue(record)) {
-        run_one(rdram, record);
         ++ran;
+        if (stack == nullptr) stack = vantor::heap_alloc(rdram, callback_stack_size);
+        if (stack == nullptr) {
+            report_dropped("the mods' heap has no room for its stack");
+            continue;
+        }
+        run_one(rdram, record, heap_address(rdram, stack) + callback_stack_size);
     }
+    vantor::heap_free(rdram, stack);
     return ran;
 }
 

@@ -105,7 +105,7 @@ void BM_CallbackDispatch(benchmark::State& state) {
     const ContextId context = create_context();
     const UICallback entry{context, callback, 7};
     const Event event{EventType::Click, EventClick{1.0f, 2.0f}};
-    // Warm-up: the thread's callback stack and the queue's blocks.
+    // Warm-up: the queue's blocks.
     for (int i = 0; i < 64; ++i) enqueue_mod_ui_callback(ResourceId{1}, event, entry);
     run_mod_ui_callbacks(m.rdram, 64);
     std::uint64_t allocations = 0;

@@ -484,10 +484,6 @@ TEST_F(ModUi, QueuedCallbacksRunAsModCodeWithTheirEventBlock) {
     // callbacks and open again afterwards.
     const ContextId own = open_new_context();
     const UICallback entry{mods, callback_address, 0xCAFE};
-    // The first record also takes the thread's callback stack from the heap.
-    enqueue_mod_ui_callback(ResourceId{button}, cases[0].event, entry);
-    EXPECT_EQ(run_mod_ui_callbacks(rdram), 1u);
-    seen_calls.clear();
     void* probe_before = vantor::heap_alloc(rdram, 32);
     vantor::heap_free(rdram, probe_before);
     for (const Case& c : cases) enqueue_mod_ui_callback(ResourceId{button}, c.event, entry);
@@ -508,7 +504,7 @@ TEST_F(ModUi, QueuedCallbacksRunAsModCodeWithTheirEventBlock) {
             EXPECT_EQ(got.words[2], cases[k].text.size());
         }
     }
-    // The blocks went back to the heap.
+    // The event blocks, texts and the callbacks' stack went back to the heap.
     void* probe_after = vantor::heap_alloc(rdram, 32);
     EXPECT_EQ(probe_after, probe_before);
 }
