@@ -27,7 +27,7 @@ namespace vantorui {
 namespace mod_args {
 
 namespace {
-constexpr const char* args_file = "ui_api";
+constexpr const char* args_file = "src/ui/ui_api.cpp";
 }
 
 void fail(const std::string& text, const char* file, const char* function, int line) {
@@ -64,13 +64,28 @@ void read_bytes(std::uint8_t* rdram, std::uint32_t address, std::uint8_t* out, s
     std::uint64_t i = 0;
     // Up to a word boundary, byte by byte; then whole words, whose bytes lie
     // reversed in host order; then the tail.
-    for (; i < size && ((address + i) & 3u) != 0; ++i) out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
+    for (; i < size && ((address + i) & 3u) != 0; ++i)
+        out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
     for (; i + 4 <= size; i += 4) {
         const std::uint32_t w = mips::load_u32(rdram, mips::sx32(static_cast<std::uint32_t>(address + i)));
         const std::uint32_t be = __builtin_bswap32(w);
         std::memcpy(out + i, &be, 4);
     }
-    for (; i < size; ++i) out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
+    for (; i < size; ++i)
+        out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
+}
+
+std::uint32_t new_heap_text(std::uint8_t* rdram, const std::string& text) {
+    if (text.size() >= vantor::rdram_usable_size) return 0;
+    void* block = vantor::heap_alloc(rdram, static_cast<std::uint32_t>(text.size() + 1));
+    if (block == nullptr) return 0;
+    const auto address =
+        static_cast<std::uint32_t>(vantor::rdram_window_start + (static_cast<std::uint8_t*>(block) - rdram));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(i)), static_cast<std::uint8_t>(text[i]));
+    }
+    mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(text.size())), 0);
+    return address;
 }
 
 Style& target(std::uint32_t id) {
@@ -79,10 +94,11 @@ Style& target(std::uint32_t id) {
     return *resource;
 }
 
-Element& element(std::uint32_t id, const char* text, const char* function, int line) {
-    if (ResourceId{id}.is_none()) fail(text, args_file, function, line);
+Element& element(std::uint32_t id, const char* text, const char* function, int line, const char* file) {
+    if (file == nullptr) file = args_file;
+    if (ResourceId{id}.is_none()) fail(text, file, function, line);
     Style& style = target(id);
-    if (!style.is_element()) fail(text, args_file, function, line);
+    if (!style.is_element()) fail(text, file, function, line);
     return static_cast<Element&>(style);
 }
 
@@ -105,9 +121,9 @@ namespace {
 using mod_args::as_float;
 using mod_args::set_v0;
 
-constexpr const char* source_file = "ui_api";
+constexpr const char* source_file = "src/ui/ui_api.cpp";
 
-std::uint32_t arg(RegisterContext* ctx, int n) { return mips::lo32(ctx->r[mips::a0 + n]); }
+using mod_args::arg;
 
 // --- Contexts ---------------------------------------------------------
 
@@ -281,22 +297,16 @@ void vantorui_get_input_text(std::uint8_t* rdram, RegisterContext* ctx) {
         arg(ctx, 0), "Fatal error in mod - attempted to get input text of non-element or element not found in context",
         "vantorui_get_input_text", __LINE__);
     const std::string text = element.get_input_text();
-    auto* block = text.size() < vantor::rdram_usable_size
-                      ? static_cast<std::uint8_t*>(vantor::heap_alloc(rdram, static_cast<std::uint32_t>(text.size() + 1)))
-                      : nullptr;
-    if (block == nullptr) {
-        std::printf("[aesk] vantorui_get_input_text: the mods' heap has no room for a text of %zu bytes; "
-                    "the mod gets 0.\n",
-                    text.size());
+    const std::uint32_t address = mod_args::new_heap_text(rdram, text);
+    if (address == 0) {
+        std::printf(
+            "[aesk] vantorui_get_input_text: the mods' heap has no room for a text of %zu bytes; "
+            "the mod gets 0.\n",
+            text.size());
         std::fflush(stdout);
         set_v0(ctx, 0);
         return;
     }
-    const auto address = static_cast<std::uint32_t>(vantor::rdram_window_start + (block - rdram));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(i)), static_cast<std::uint8_t>(text[i]));
-    }
-    mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(text.size())), 0);
     set_v0(ctx, address);
 }
 
@@ -358,12 +368,18 @@ struct NamedExport {
     GeneratedFunction* function;
 };
 
-#define VANTORUI_EXPORT(fn) NamedExport{#fn, fn}
-#define VANTORUI_LENGTH(member) NamedExport{"vantorui_" #member, length_setter<&Style::member>}
-#define VANTORUI_AUTO(member) NamedExport{"vantorui_" #member, auto_setter<&Style::member>}
-#define VANTORUI_NUMBER(member) NamedExport{"vantorui_" #member, number_setter<&Style::member>}
-#define VANTORUI_KEYWORD(member) NamedExport{"vantorui_" #member, keyword_setter<&Style::member>}
-#define VANTORUI_COLOUR(member) NamedExport{"vantorui_" #member, colour_setter<&Style::member>}
+#define VANTORUI_EXPORT(fn) \
+    NamedExport { #fn, fn }
+#define VANTORUI_LENGTH(member) \
+    NamedExport { "vantorui_" #member, length_setter<&Style::member> }
+#define VANTORUI_AUTO(member) \
+    NamedExport { "vantorui_" #member, auto_setter<&Style::member> }
+#define VANTORUI_NUMBER(member) \
+    NamedExport { "vantorui_" #member, number_setter<&Style::member> }
+#define VANTORUI_KEYWORD(member) \
+    NamedExport { "vantorui_" #member, keyword_setter<&Style::member> }
+#define VANTORUI_COLOUR(member) \
+    NamedExport { "vantorui_" #member, colour_setter<&Style::member> }
 
 // `set_tab_index` and `set_flex` have overloads; the casts pick the one the mods call.
 using TabIndexSetter = void (Style::*)(TabIndex);
@@ -493,46 +509,50 @@ std::uint32_t float_bits(float value) { return std::bit_cast<std::uint32_t>(valu
 bool write_event_block(std::uint8_t* rdram, const Event& event, std::uint32_t block, void*& text_block) {
     std::uint32_t words[8] = {static_cast<std::uint32_t>(event.type)};
     switch (event.type) {
-    case EventType::Click: {
-        const auto& e = std::get<EventClick>(event.variant);
-        words[1] = float_bits(e.x);
-        words[2] = float_bits(e.y);
-        break;
-    }
-    case EventType::Focus: words[1] = std::get<EventFocus>(event.variant).active; break;
-    case EventType::Hover: words[1] = std::get<EventHover>(event.variant).active; break;
-    case EventType::Enable: words[1] = std::get<EventEnable>(event.variant).active; break;
-    case EventType::Drag: {
-        const auto& e = std::get<EventDrag>(event.variant);
-        words[1] = float_bits(e.x);
-        words[2] = float_bits(e.y);
-        words[3] = static_cast<std::uint32_t>(e.phase);
-        break;
-    }
-    case EventType::Text: {
-        const std::string& text = std::get<EventText>(event.variant).text;
-        if (text.size() >= vantor::rdram_usable_size) return false;
-        text_block = vantor::heap_alloc(rdram, static_cast<std::uint32_t>(text.size() + 1));
-        if (text_block == nullptr) return false;
-        const std::uint32_t address = heap_address(rdram, text_block);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(i)), static_cast<std::uint8_t>(text[i]));
+        case EventType::Click: {
+            const auto& e = std::get<EventClick>(event.variant);
+            words[1] = float_bits(e.x);
+            words[2] = float_bits(e.y);
+            break;
         }
-        mips::sb(rdram, mips::sx32(address + static_cast<std::uint32_t>(text.size())), 0);
-        words[1] = address;
-        words[2] = static_cast<std::uint32_t>(text.size());
-        break;
-    }
-    case EventType::Navigate: words[1] = static_cast<std::uint32_t>(std::get<EventNavigate>(event.variant).direction); break;
-    case EventType::MouseButton: {
-        const auto& e = std::get<EventMouseButton>(event.variant);
-        words[1] = float_bits(e.x);
-        words[2] = float_bits(e.y);
-        words[3] = static_cast<std::uint32_t>(e.button);
-        words[4] = e.pressed;
-        break;
-    }
-    default: break;
+        case EventType::Focus:
+            words[1] = std::get<EventFocus>(event.variant).active;
+            break;
+        case EventType::Hover:
+            words[1] = std::get<EventHover>(event.variant).active;
+            break;
+        case EventType::Enable:
+            words[1] = std::get<EventEnable>(event.variant).active;
+            break;
+        case EventType::Drag: {
+            const auto& e = std::get<EventDrag>(event.variant);
+            words[1] = float_bits(e.x);
+            words[2] = float_bits(e.y);
+            words[3] = static_cast<std::uint32_t>(e.phase);
+            break;
+        }
+        case EventType::Text: {
+            const std::string& text = std::get<EventText>(event.variant).text;
+            const std::uint32_t address = mod_args::new_heap_text(rdram, text);
+            if (address == 0) return false;
+            text_block = rdram + (address - vantor::rdram_window_start);
+            words[1] = address;
+            words[2] = static_cast<std::uint32_t>(text.size());
+            break;
+        }
+        case EventType::Navigate:
+            words[1] = static_cast<std::uint32_t>(std::get<EventNavigate>(event.variant).direction);
+            break;
+        case EventType::MouseButton: {
+            const auto& e = std::get<EventMouseButton>(event.variant);
+            words[1] = float_bits(e.x);
+            words[2] = float_bits(e.y);
+            words[3] = static_cast<std::uint32_t>(e.button);
+            words[4] = e.pressed;
+            break;
+        }
+        default:
+            break;
     }
     for (std::uint32_t k = 0; k < 8; ++k) mips::store_u32(rdram, mips::sx32(block + 4 * k), words[k]);
     return true;

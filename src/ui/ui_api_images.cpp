@@ -15,7 +15,7 @@ namespace vantorui {
 
 namespace {
 
-constexpr const char* source_file = "ui_api_images";
+constexpr const char* source_file = "src/ui/ui_api_images.cpp";
 
 std::mutex mod_texture_mutex;
 std::uint32_t next_mod_texture_id = 0;
@@ -23,7 +23,7 @@ std::unordered_set<std::uint32_t> mod_texture_ids;
 // Reused by every texture a thread creates; the image queue copies it.
 thread_local std::vector<std::uint8_t> mod_texture_bytes;
 
-std::uint32_t arg(RegisterContext* ctx, int n) { return mips::lo32(ctx->r[mips::a0 + n]); }
+using mod_args::arg;
 
 std::string mod_texture_name(std::uint32_t id) { return "?/mod_api/" + std::to_string(id); }
 
@@ -38,8 +38,9 @@ std::uint32_t allocate_mod_texture_id() {
 // taken, when the run does not lie inside RDRAM.
 void copy_from_rdram(std::uint8_t* rdram, std::uint32_t address, std::uint64_t size, const char* function) {
     if (size != 0 && !mips::in_rdram(mips::sx32(address), size)) {
-        mod_args::fail(std::string("Fatal error in mod - ") + function + " was given bytes that do not lie inside RDRAM",
-                       source_file, function, __LINE__);
+        mod_args::fail(
+            std::string("Fatal error in mod - ") + function + " was given bytes that do not lie inside RDRAM",
+            source_file, function, __LINE__);
     }
     mod_texture_bytes.resize(size);
     mod_args::read_bytes(rdram, address, mod_texture_bytes.data(), size);
@@ -89,7 +90,7 @@ void vantorui_create_imageview(std::uint8_t*, RegisterContext* ctx) {
 
 void vantorui_set_imageview_texture(std::uint8_t*, RegisterContext* ctx) {
     Element& element = mod_args::element(arg(ctx, 0), "Fatal error in mod - attempted to set texture of non-element",
-                                         "vantorui_set_imageview_texture", __LINE__);
+                                         "vantorui_set_imageview_texture", __LINE__, source_file);
     // What `Image::set_src` sets; on an element that is no image view it is
     // an attribute nothing reads.
     element.set_attribute("src", mod_texture_name(arg(ctx, 1)));

@@ -71,7 +71,8 @@ void BM_TextureCopyWordSwap(benchmark::State& state) {
     ModRdram m;
     fill_pixels(m.rdram);
     std::vector<std::uint8_t> out(texture_bytes), reference(texture_bytes);
-    for (std::uint32_t i = 0; i < texture_bytes; ++i) reference[i] = static_cast<std::uint8_t>(mips::lbu(m.rdram, mips::sx32(pixels_at + i)));
+    for (std::uint32_t i = 0; i < texture_bytes; ++i)
+        reference[i] = static_cast<std::uint8_t>(mips::lbu(m.rdram, mips::sx32(pixels_at + i)));
     for (auto _ : state) {
         mod_args::read_bytes(m.rdram, pixels_at, out.data(), texture_bytes);
         benchmark::DoNotOptimize(out.data());

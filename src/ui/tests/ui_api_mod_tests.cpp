@@ -139,7 +139,10 @@ TEST_F(GccModUi, ItsCallbackRunsOncePerEventAndReadsTheEventSent) {
         {slider, {EventType::Navigate, EventNavigate{NavDirection::Right}}, 0x51, {8, 1, 0, 0}, 60.0f},
         {slider, {EventType::Navigate, EventNavigate{NavDirection::Right}}, 0x51, {8, 1, 0, 0}, 70.0f},
         {slider, {EventType::Navigate, EventNavigate{NavDirection::Left}}, 0x51, {8, 3, 0, 0}, 60.0f},
-        {button, {EventType::MouseButton, EventMouseButton{1.0f, 2.0f, 1, true}}, 0xB0, {9, bits(1.0f), bits(2.0f), 1},
+        {button,
+         {EventType::MouseButton, EventMouseButton{1.0f, 2.0f, 1, true}},
+         0xB0,
+         {9, bits(1.0f), bits(2.0f), 1},
          60.0f},
     };
     for (std::size_t k = 0; k < std::size(sent); ++k) {

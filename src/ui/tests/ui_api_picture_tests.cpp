@@ -76,8 +76,8 @@ TEST_F(ModPicture, ARgbaTextureInAnImageViewHasItsPixelsOnScreen) {
         int x, y;
         std::uint8_t r, g, b;
     };
-    for (const Corner c : {Corner{0, 0, 255, 0, 0}, Corner{31, 0, 0, 255, 0}, Corner{0, 31, 0, 0, 255},
-                           Corner{31, 31, 255, 255, 255}}) {
+    for (const Corner c :
+         {Corner{0, 0, 255, 0, 0}, Corner{31, 0, 0, 255, 0}, Corner{0, 31, 0, 0, 255}, Corner{31, 31, 255, 255, 255}}) {
         const std::size_t p = (static_cast<std::size_t>(c.y) * targetWidth + static_cast<std::size_t>(c.x)) * 4;
         EXPECT_EQ(pixels[p + 0], c.r) << c.x << "," << c.y;
         EXPECT_EQ(pixels[p + 1], c.g) << c.x << "," << c.y;

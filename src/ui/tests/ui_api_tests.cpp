@@ -57,7 +57,8 @@ protected:
     void TearDown() override {
         try_close_current_context();
         QueuedCallback drop;
-        while (ui_callback_queue.try_dequeue(drop)) {}
+        while (ui_callback_queue.try_dequeue(drop)) {
+        }
         host.reset();
         set_message_box_display(nullptr);
         RdramTest::TearDown();
@@ -107,38 +108,109 @@ protected:
 // --- Registration ---------------------------------------------------------
 
 TEST_F(ModUi, RegistersEveryNameOfTheTablesAndNothingCollides) {
-    const std::vector<std::string> names = {
-        "vantorui_create_context", "vantorui_open_context", "vantorui_close_context", "vantorui_context_root",
-        "vantorui_show_context", "vantorui_hide_context", "vantorui_set_context_captures_input",
-        "vantorui_set_context_captures_mouse", "vantorui_create_style", "vantorui_create_element",
-        "vantorui_create_button", "vantorui_create_label", "vantorui_create_textinput",
-        "vantorui_create_passwordinput", "vantorui_create_labelradio", "vantorui_create_slider",
-        "vantorui_destroy_element", "vantorui_set_left", "vantorui_set_top", "vantorui_set_right",
-        "vantorui_set_bottom", "vantorui_set_width", "vantorui_set_height", "vantorui_set_min_width",
-        "vantorui_set_min_height", "vantorui_set_max_width", "vantorui_set_max_height", "vantorui_set_padding",
-        "vantorui_set_padding_left", "vantorui_set_padding_top", "vantorui_set_padding_right",
-        "vantorui_set_padding_bottom", "vantorui_set_margin", "vantorui_set_margin_left", "vantorui_set_margin_top",
-        "vantorui_set_margin_right", "vantorui_set_margin_bottom", "vantorui_set_border_width",
-        "vantorui_set_border_left_width", "vantorui_set_border_top_width", "vantorui_set_border_right_width",
-        "vantorui_set_border_bottom_width", "vantorui_set_border_radius", "vantorui_set_border_top_left_radius",
-        "vantorui_set_border_top_right_radius", "vantorui_set_border_bottom_left_radius",
-        "vantorui_set_border_bottom_right_radius", "vantorui_set_flex_basis", "vantorui_set_font_size",
-        "vantorui_set_letter_spacing", "vantorui_set_line_height", "vantorui_set_gap", "vantorui_set_row_gap",
-        "vantorui_set_column_gap", "vantorui_set_width_auto", "vantorui_set_height_auto", "vantorui_set_margin_auto",
-        "vantorui_set_margin_left_auto", "vantorui_set_margin_top_auto", "vantorui_set_margin_right_auto",
-        "vantorui_set_margin_bottom_auto", "vantorui_set_flex_basis_auto", "vantorui_set_opacity",
-        "vantorui_set_flex_grow", "vantorui_set_flex_shrink", "vantorui_set_visibility", "vantorui_set_position",
-        "vantorui_set_cursor", "vantorui_set_display", "vantorui_set_justify_content", "vantorui_set_flex_direction",
-        "vantorui_set_align_items", "vantorui_set_overflow", "vantorui_set_overflow_x", "vantorui_set_overflow_y",
-        "vantorui_set_font_style", "vantorui_set_font_weight", "vantorui_set_text_align", "vantorui_set_drag",
-        "vantorui_set_tab_index", "vantorui_set_background_color", "vantorui_set_border_color",
-        "vantorui_set_border_left_color", "vantorui_set_border_top_color", "vantorui_set_border_right_color",
-        "vantorui_set_border_bottom_color", "vantorui_set_color", "vantorui_set_text",
-        "vantorui_get_input_value_u32", "vantorui_get_input_value_float", "vantorui_get_input_text",
-        "vantorui_set_input_value_u32", "vantorui_set_input_value_float", "vantorui_set_input_text",
-        "vantorui_register_callback", "vantorui_set_nav_auto", "vantorui_set_nav_none", "vantorui_set_nav",
-        "vantorui_create_texture_rgba32", "vantorui_create_texture_image_bytes", "vantorui_destroy_texture",
-        "vantorui_create_imageview", "vantorui_set_imageview_texture"};
+    const std::vector<std::string> names = {"vantorui_create_context",
+                                            "vantorui_open_context",
+                                            "vantorui_close_context",
+                                            "vantorui_context_root",
+                                            "vantorui_show_context",
+                                            "vantorui_hide_context",
+                                            "vantorui_set_context_captures_input",
+                                            "vantorui_set_context_captures_mouse",
+                                            "vantorui_create_style",
+                                            "vantorui_create_element",
+                                            "vantorui_create_button",
+                                            "vantorui_create_label",
+                                            "vantorui_create_textinput",
+                                            "vantorui_create_passwordinput",
+                                            "vantorui_create_labelradio",
+                                            "vantorui_create_slider",
+                                            "vantorui_destroy_element",
+                                            "vantorui_set_left",
+                                            "vantorui_set_top",
+                                            "vantorui_set_right",
+                                            "vantorui_set_bottom",
+                                            "vantorui_set_width",
+                                            "vantorui_set_height",
+                                            "vantorui_set_min_width",
+                                            "vantorui_set_min_height",
+                                            "vantorui_set_max_width",
+                                            "vantorui_set_max_height",
+                                            "vantorui_set_padding",
+                                            "vantorui_set_padding_left",
+                                            "vantorui_set_padding_top",
+                                            "vantorui_set_padding_right",
+                                            "vantorui_set_padding_bottom",
+                                            "vantorui_set_margin",
+                                            "vantorui_set_margin_left",
+                                            "vantorui_set_margin_top",
+                                            "vantorui_set_margin_right",
+                                            "vantorui_set_margin_bottom",
+                                            "vantorui_set_border_width",
+                                            "vantorui_set_border_left_width",
+                                            "vantorui_set_border_top_width",
+                                            "vantorui_set_border_right_width",
+                                            "vantorui_set_border_bottom_width",
+                                            "vantorui_set_border_radius",
+                                            "vantorui_set_border_top_left_radius",
+                                            "vantorui_set_border_top_right_radius",
+                                            "vantorui_set_border_bottom_left_radius",
+                                            "vantorui_set_border_bottom_right_radius",
+                                            "vantorui_set_flex_basis",
+                                            "vantorui_set_font_size",
+                                            "vantorui_set_letter_spacing",
+                                            "vantorui_set_line_height",
+                                            "vantorui_set_gap",
+                                            "vantorui_set_row_gap",
+                                            "vantorui_set_column_gap",
+                                            "vantorui_set_width_auto",
+                                            "vantorui_set_height_auto",
+                                            "vantorui_set_margin_auto",
+                                            "vantorui_set_margin_left_auto",
+                                            "vantorui_set_margin_top_auto",
+                                            "vantorui_set_margin_right_auto",
+                                            "vantorui_set_margin_bottom_auto",
+                                            "vantorui_set_flex_basis_auto",
+                                            "vantorui_set_opacity",
+                                            "vantorui_set_flex_grow",
+                                            "vantorui_set_flex_shrink",
+                                            "vantorui_set_visibility",
+                                            "vantorui_set_position",
+                                            "vantorui_set_cursor",
+                                            "vantorui_set_display",
+                                            "vantorui_set_justify_content",
+                                            "vantorui_set_flex_direction",
+                                            "vantorui_set_align_items",
+                                            "vantorui_set_overflow",
+                                            "vantorui_set_overflow_x",
+                                            "vantorui_set_overflow_y",
+                                            "vantorui_set_font_style",
+                                            "vantorui_set_font_weight",
+                                            "vantorui_set_text_align",
+                                            "vantorui_set_drag",
+                                            "vantorui_set_tab_index",
+                                            "vantorui_set_background_color",
+                                            "vantorui_set_border_color",
+                                            "vantorui_set_border_left_color",
+                                            "vantorui_set_border_top_color",
+                                            "vantorui_set_border_right_color",
+                                            "vantorui_set_border_bottom_color",
+                                            "vantorui_set_color",
+                                            "vantorui_set_text",
+                                            "vantorui_get_input_value_u32",
+                                            "vantorui_get_input_value_float",
+                                            "vantorui_get_input_text",
+                                            "vantorui_set_input_value_u32",
+                                            "vantorui_set_input_value_float",
+                                            "vantorui_set_input_text",
+                                            "vantorui_register_callback",
+                                            "vantorui_set_nav_auto",
+                                            "vantorui_set_nav_none",
+                                            "vantorui_set_nav",
+                                            "vantorui_create_texture_rgba32",
+                                            "vantorui_create_texture_image_bytes",
+                                            "vantorui_destroy_texture",
+                                            "vantorui_create_imageview",
+                                            "vantorui_set_imageview_texture"};
     ASSERT_EQ(names.size(), 103u);
     std::set<GeneratedFunction*> functions;
     for (const std::string& name : names) {
@@ -247,8 +319,10 @@ TEST_F(ModUi, InputTextWithAFullHeapGivesZero) {
     const std::uint32_t input = result("vantorui_create_textinput", {context.id, ResourceId::root().id});
     resource<Element>(input).set_input_text("text");
     // Take every block the heap has.
-    while (vantor::heap_alloc(rdram, 1u << 20) != nullptr) {}
-    while (vantor::heap_alloc(rdram, 16) != nullptr) {}
+    while (vantor::heap_alloc(rdram, 1u << 20) != nullptr) {
+    }
+    while (vantor::heap_alloc(rdram, 16) != nullptr) {
+    }
     ctx.r[mips::v0] = 77;
     call_export("vantorui_get_input_text", {input});
     EXPECT_EQ(ctx.r[mips::v0], 0);
@@ -336,36 +410,58 @@ TEST_F(ModUi, EveryStyleSetterCallsExactlyItsOwnSetter) {
     };
     std::vector<Case> cases;
     const std::pair<const char*, Length> lengths[] = {
-        {"left", &Style::set_left}, {"top", &Style::set_top}, {"right", &Style::set_right},
-        {"bottom", &Style::set_bottom}, {"width", &Style::set_width}, {"height", &Style::set_height},
-        {"min_width", &Style::set_min_width}, {"min_height", &Style::set_min_height},
-        {"max_width", &Style::set_max_width}, {"max_height", &Style::set_max_height}, {"padding", &Style::set_padding},
-        {"padding_left", &Style::set_padding_left}, {"padding_top", &Style::set_padding_top},
-        {"padding_right", &Style::set_padding_right}, {"padding_bottom", &Style::set_padding_bottom},
-        {"margin", &Style::set_margin}, {"margin_left", &Style::set_margin_left},
-        {"margin_top", &Style::set_margin_top}, {"margin_right", &Style::set_margin_right},
-        {"margin_bottom", &Style::set_margin_bottom}, {"border_width", &Style::set_border_width},
-        {"border_left_width", &Style::set_border_left_width}, {"border_top_width", &Style::set_border_top_width},
+        {"left", &Style::set_left},
+        {"top", &Style::set_top},
+        {"right", &Style::set_right},
+        {"bottom", &Style::set_bottom},
+        {"width", &Style::set_width},
+        {"height", &Style::set_height},
+        {"min_width", &Style::set_min_width},
+        {"min_height", &Style::set_min_height},
+        {"max_width", &Style::set_max_width},
+        {"max_height", &Style::set_max_height},
+        {"padding", &Style::set_padding},
+        {"padding_left", &Style::set_padding_left},
+        {"padding_top", &Style::set_padding_top},
+        {"padding_right", &Style::set_padding_right},
+        {"padding_bottom", &Style::set_padding_bottom},
+        {"margin", &Style::set_margin},
+        {"margin_left", &Style::set_margin_left},
+        {"margin_top", &Style::set_margin_top},
+        {"margin_right", &Style::set_margin_right},
+        {"margin_bottom", &Style::set_margin_bottom},
+        {"border_width", &Style::set_border_width},
+        {"border_left_width", &Style::set_border_left_width},
+        {"border_top_width", &Style::set_border_top_width},
         {"border_right_width", &Style::set_border_right_width},
-        {"border_bottom_width", &Style::set_border_bottom_width}, {"border_radius", &Style::set_border_radius},
+        {"border_bottom_width", &Style::set_border_bottom_width},
+        {"border_radius", &Style::set_border_radius},
         {"border_top_left_radius", &Style::set_border_top_left_radius},
         {"border_top_right_radius", &Style::set_border_top_right_radius},
         {"border_bottom_left_radius", &Style::set_border_bottom_left_radius},
         {"border_bottom_right_radius", &Style::set_border_bottom_right_radius},
-        {"flex_basis", &Style::set_flex_basis}, {"font_size", &Style::set_font_size},
-        {"letter_spacing", &Style::set_letter_spacing}, {"line_height", &Style::set_line_height},
-        {"gap", &Style::set_gap}, {"row_gap", &Style::set_row_gap}, {"column_gap", &Style::set_column_gap}};
+        {"flex_basis", &Style::set_flex_basis},
+        {"font_size", &Style::set_font_size},
+        {"letter_spacing", &Style::set_letter_spacing},
+        {"line_height", &Style::set_line_height},
+        {"gap", &Style::set_gap},
+        {"row_gap", &Style::set_row_gap},
+        {"column_gap", &Style::set_column_gap}};
     for (const auto& [name, setter] : lengths) {
         cases.push_back({name, {bits(12.5f), 2}, [setter](Style& s) { (s.*setter)(12.5f, Unit::Percent); }});
     }
-    const std::pair<const char*, Auto> autos[] = {
-        {"width_auto", &Style::set_width_auto}, {"height_auto", &Style::set_height_auto},
-        {"margin_auto", &Style::set_margin_auto}, {"margin_left_auto", &Style::set_margin_left_auto},
-        {"margin_top_auto", &Style::set_margin_top_auto}, {"margin_right_auto", &Style::set_margin_right_auto},
-        {"margin_bottom_auto", &Style::set_margin_bottom_auto}, {"flex_basis_auto", &Style::set_flex_basis_auto}};
+    const std::pair<const char*, Auto> autos[] = {{"width_auto", &Style::set_width_auto},
+                                                  {"height_auto", &Style::set_height_auto},
+                                                  {"margin_auto", &Style::set_margin_auto},
+                                                  {"margin_left_auto", &Style::set_margin_left_auto},
+                                                  {"margin_top_auto", &Style::set_margin_top_auto},
+                                                  {"margin_right_auto", &Style::set_margin_right_auto},
+                                                  {"margin_bottom_auto", &Style::set_margin_bottom_auto},
+                                                  {"flex_basis_auto", &Style::set_flex_basis_auto}};
     for (const auto& [name, setter] : autos) cases.push_back({name, {}, [setter](Style& s) { (s.*setter)(); }});
-    const std::pair<const char*, Number> numbers[] = {
-        {"opacity", &Style::set_opacity}, {"flex_grow", &Style::set_flex_grow}, {"flex_shrink", &Style::set_flex_shrink}};
+    const std::pair<const char*, Number> numbers[] = {{"opacity", &Style::set_opacity},
+                                                      {"flex_grow", &Style::set_flex_grow},
+                                                      {"flex_shrink", &Style::set_flex_shrink}};
     for (const auto& [name, setter] : numbers) {
         cases.push_back({name, {bits(0.25f)}, [setter](Style& s) { (s.*setter)(0.25f); }});
     }
@@ -498,7 +594,8 @@ TEST_F(ModUi, QueuedCallbacksRunAsModCodeWithTheirEventBlock) {
         EXPECT_TRUE(mips::in_rdram(mips::sx32(got.a1), 32));
         EXPECT_TRUE(mips::in_rdram(mips::sx32(got.sp), 32));
         EXPECT_EQ(got.sp % 8, 0u);
-        for (std::size_t w = 0; w < cases[k].words.size(); ++w) EXPECT_EQ(got.words[w], cases[k].words[w]) << k << "/" << w;
+        for (std::size_t w = 0; w < cases[k].words.size(); ++w)
+            EXPECT_EQ(got.words[w], cases[k].words[w]) << k << "/" << w;
         if (cases[k].event.type == EventType::Text) {
             EXPECT_EQ(got.text, cases[k].text);
             EXPECT_EQ(got.words[2], cases[k].text.size());
@@ -565,8 +662,8 @@ TEST_F(ModUi, TextureIdsCountFromZeroAndImageViewsNameThem) {
         const std::string ghost_src = src_of(ghost);
         call_export("vantorui_set_imageview_texture", {view, third});
         const std::string switched = src_of(view);
-        std::printf("ids %u %u %u src %s ghost %s switched %s\n", first, second, third, src.c_str(),
-                    ghost_src.c_str(), switched.c_str());
+        std::printf("ids %u %u %u src %s ghost %s switched %s\n", first, second, third, src.c_str(), ghost_src.c_str(),
+                    switched.c_str());
         call_export("vantorui_destroy_texture", {first});
         const std::uint32_t fourth = result("vantorui_create_texture_rgba32", {scratch, 1, 1});
         std::printf("after %u\n", fourth);
@@ -578,7 +675,7 @@ TEST_F(ModUi, TextureIdsCountFromZeroAndImageViewsNameThem) {
               std::string::npos)
         << child.output;
     EXPECT_NE(child.output.find("after 3"), std::string::npos) << "a destroyed id is never given again\n"
-                                                              << child.output;
+                                                               << child.output;
 }
 
 TEST_F(ModUi, PixelsArriveInTheModsOrderFromAnyAlignment) {
@@ -613,66 +710,126 @@ TEST_F(ModUi, MisuseEndsWithItsOwnText) {
         return result("vantorui_create_style", {context.id});
     };
     const std::vector<Case> cases = {
-        {"root with no context", [&]() { call_export("vantorui_set_left", {result("vantorui_context_root"), 0, 0}); },
+        {"root with no context",
+         [&]() {
+             call_export("vantorui_set_left", {result("vantorui_context_root"), 0, 0});
+         },
          "Attempted to get the current UI context with no UI context open"},
-        {"setter with -1", [&]() { (void)style_in(); call_export("vantorui_set_opacity", {0xFFFFFFFFu, 0}); },
+        {"setter with -1",
+         [&]() {
+             (void)style_in();
+             call_export("vantorui_set_opacity", {0xFFFFFFFFu, 0});
+         },
          "Failed to get a UI resource from the current open UI context"},
-        {"create while open", [&]() { (void)open_new_context(); call_export("vantorui_create_context"); },
+        {"create while open",
+         [&]() {
+             (void)open_new_context();
+             call_export("vantorui_create_context");
+         },
          "Attempted to open a UI context without closing another UI context"},
-        {"root of another context", [&]() {
+        {"root of another context",
+         [&]() {
              const ContextId other{result("vantorui_create_context")};
              (void)open_new_context();
              call_export("vantorui_create_element", {other.id, ResourceId::root().id});
          },
          "in a different UI context than the one that's open"},
-        {"parent is a style", [&]() {
+        {"parent is a style",
+         [&]() {
              const std::uint32_t style = style_in();
              call_export("vantorui_create_element", {get_current_context().id, style});
          },
          "Fatal error in mod - attempted to create an element under a non-element"},
-        {"destroy from a style", [&]() { call_export("vantorui_destroy_element", {style_in(), 0}); },
+        {"destroy from a style",
+         [&]() {
+             call_export("vantorui_destroy_element", {style_in(), 0});
+         },
          "Fatal error in mod - attempted to remove child from non-element or element not found in context"},
-        {"destroy from -1", [&]() { (void)style_in(); call_export("vantorui_destroy_element", {0xFFFFFFFFu, 0}); },
+        {"destroy from -1",
+         [&]() {
+             (void)style_in();
+             call_export("vantorui_destroy_element", {0xFFFFFFFFu, 0});
+         },
          "Fatal error in mod - attempted to remove child from non-element or element not found in context"},
-        {"wrong parent", [&]() {
+        {"wrong parent",
+         [&]() {
              auto [context, a] = element_in();
              const std::uint32_t b = result("vantorui_create_element", {context.id, ResourceId::root().id});
              const std::uint32_t child_of_b = result("vantorui_create_element", {context.id, b});
              call_export("vantorui_destroy_element", {a, child_of_b});
          },
          "Fatal error in mod - attempted to remove child from wrong parent"},
-        {"set text", [&]() { call_export("vantorui_set_text", {style_in(), scratch}); },
+        {"set text",
+         [&]() {
+             call_export("vantorui_set_text", {style_in(), scratch});
+         },
          "Fatal error in mod - attempted to set text of non-element or element not found in context"},
         {"get u32", [&]() { call_export("vantorui_get_input_value_u32", {style_in()}); },
          "Fatal error in mod - attempted to get value of non-element or element not found in context"},
-        {"get float", [&]() { (void)style_in(); call_export("vantorui_get_input_value_float", {0xFFFFFFFFu}); },
+        {"get float",
+         [&]() {
+             (void)style_in();
+             call_export("vantorui_get_input_value_float", {0xFFFFFFFFu});
+         },
          "Fatal error in mod - attempted to get value of non-element or element not found in context"},
         {"get text", [&]() { call_export("vantorui_get_input_text", {style_in()}); },
          "Fatal error in mod - attempted to get input text of non-element or element not found in context"},
-        {"set u32", [&]() { call_export("vantorui_set_input_value_u32", {style_in(), 1}); },
+        {"set u32",
+         [&]() {
+             call_export("vantorui_set_input_value_u32", {style_in(), 1});
+         },
          "Fatal error in mod - attempted to set value of non-element or element not found in context"},
-        {"set float", [&]() { call_export("vantorui_set_input_value_float", {style_in(), 1}); },
+        {"set float",
+         [&]() {
+             call_export("vantorui_set_input_value_float", {style_in(), 1});
+         },
          "Fatal error in mod - attempted to set value of non-element or element not found in context"},
-        {"set input text", [&]() { call_export("vantorui_set_input_text", {style_in(), scratch}); },
+        {"set input text",
+         [&]() {
+             call_export("vantorui_set_input_text", {style_in(), scratch});
+         },
          "Fatal error in mod - attempted to set input text of non-element or element not found in context"},
-        {"register callback", [&]() { call_export("vantorui_register_callback", {style_in(), 1, 2}); },
+        {"register callback",
+         [&]() {
+             call_export("vantorui_register_callback", {style_in(), 1, 2});
+         },
          "Fatal error in mod - attempted to register callback on non-element or element not found in context"},
-        {"register with no context", [&]() { call_export("vantorui_register_callback", {0x40000000u, 1, 2}); },
+        {"register with no context",
+         [&]() {
+             call_export("vantorui_register_callback", {0x40000000u, 1, 2});
+         },
          "Attempted to get the current UI context with no UI context open"},
-        {"nav auto", [&]() { call_export("vantorui_set_nav_auto", {style_in(), 0}); },
+        {"nav auto",
+         [&]() {
+             call_export("vantorui_set_nav_auto", {style_in(), 0});
+         },
          "Fatal error in mod - attempted to set navigation on non-element or element not found in context"},
-        {"nav none", [&]() { (void)style_in(); call_export("vantorui_set_nav_none", {0xFFFFFFFFu, 0}); },
+        {"nav none",
+         [&]() {
+             (void)style_in();
+             call_export("vantorui_set_nav_none", {0xFFFFFFFFu, 0});
+         },
          "Fatal error in mod - attempted to set navigation on non-element or element not found in context"},
-        {"nav", [&]() { call_export("vantorui_set_nav", {style_in(), 0, 0xFFFFFFFEu}); },
+        {"nav",
+         [&]() {
+             call_export("vantorui_set_nav", {style_in(), 0, 0xFFFFFFFEu});
+         },
          "Fatal error in mod - attempted to set navigation on non-element or element not found in context"},
-        {"nav target", [&]() {
+        {"nav target",
+         [&]() {
              auto [context, a] = element_in();
              call_export("vantorui_set_nav", {a, 0, result("vantorui_create_style", {context.id})});
          },
-         "Fatal error in mod - attempted to set element navigation to non-element or target element not found in context"},
-        {"nav target -1", [&]() { call_export("vantorui_set_nav", {element_in().second, 0, 0xFFFFFFFFu}); },
-         "Fatal error in mod - attempted to set element navigation to non-element or target element not found in context"},
-        {"destroy texture twice", [&]() {
+         "Fatal error in mod - attempted to set element navigation to non-element or target element not found in "
+         "context"},
+        {"nav target -1",
+         [&]() {
+             call_export("vantorui_set_nav", {element_in().second, 0, 0xFFFFFFFFu});
+         },
+         "Fatal error in mod - attempted to set element navigation to non-element or target element not found in "
+         "context"},
+        {"destroy texture twice",
+         [&]() {
              write_bytes(scratch, std::vector<std::uint8_t>(4, 1));
              const std::uint32_t id = result("vantorui_create_texture_rgba32", {scratch, 1, 1});
              call_export("vantorui_destroy_texture", {id});
@@ -681,44 +838,70 @@ TEST_F(ModUi, MisuseEndsWithItsOwnText) {
          "Fatal error in mod - attempted to destroy texture that doesn't exist!"},
         {"destroy texture never made", [&]() { call_export("vantorui_destroy_texture", {42}); },
          "Fatal error in mod - attempted to destroy texture that doesn't exist!"},
-        {"imageview texture on -1", [&]() { (void)style_in(); call_export("vantorui_set_imageview_texture", {0xFFFFFFFFu, 0}); },
+        {"imageview texture on -1",
+         [&]() {
+             (void)style_in();
+             call_export("vantorui_set_imageview_texture", {0xFFFFFFFFu, 0});
+         },
          "Fatal error in mod - attempted to set texture of non-element"},
-        {"imageview texture on a style", [&]() { call_export("vantorui_set_imageview_texture", {style_in(), 0}); },
+        {"imageview texture on a style",
+         [&]() {
+             call_export("vantorui_set_imageview_texture", {style_in(), 0});
+         },
          "Fatal error in mod - attempted to set texture of non-element"},
         // Outside input the mends bound.
-        {"text outside RDRAM", [&]() { call_export("vantorui_set_text", {element_in().second, 0x00001000u}); },
+        {"text outside RDRAM",
+         [&]() {
+             call_export("vantorui_set_text", {element_in().second, 0x00001000u});
+         },
          "Fatal error in mod - vantorui_set_text was given a text that does not end inside RDRAM within 1 MiB"},
-        {"text without end", [&]() {
+        {"text without end",
+         [&]() {
              const std::uint32_t e = element_in().second;
              for (std::uint32_t k = 0; k < (1u << 20) + 8; k += 4) write_u32(0x81000000u + k, 0x41414141u);
              call_export("vantorui_set_input_text", {e, 0x81000000u});
          },
          "Fatal error in mod - vantorui_set_input_text was given a text that does not end inside RDRAM within 1 MiB"},
-        {"text at the end of RDRAM", [&]() {
+        {"text at the end of RDRAM",
+         [&]() {
              const std::uint32_t e = element_in().second;
              const std::uint32_t last = 0x80000000u + static_cast<std::uint32_t>(vantor::rdram_usable_size) - 4;
              write_u32(last, 0x41414141u);
              call_export("vantorui_set_text", {e, last});
          },
          "Fatal error in mod - vantorui_set_text was given a text that does not end inside RDRAM within 1 MiB"},
-        {"option list outside RDRAM", [&]() {
+        {"option list outside RDRAM",
+         [&]() {
              const ContextId context = open_new_context();
              call_export("vantorui_create_labelradio", {context.id, ResourceId::root().id, 0x9FFFFFF0u, 0x40000001u});
          },
          "Fatal error in mod - vantorui_create_labelradio was given an option list outside RDRAM"},
-        {"colour outside RDRAM", [&]() { call_export("vantorui_set_color", {style_in(), 0x7FFFFFFEu}); },
+        {"colour outside RDRAM",
+         [&]() {
+             call_export("vantorui_set_color", {style_in(), 0x7FFFFFFEu});
+         },
          "Fatal error in mod - a colour setter was given a colour outside RDRAM"},
-        {"slider stack outside RDRAM", [&]() {
+        {"slider stack outside RDRAM",
+         [&]() {
              const ContextId context = open_new_context();
              ctx.r[mips::sp] = mips::sx32(0x9FFFFFF8u);
              call_export("vantorui_create_slider", {context.id, ResourceId::root().id, 0, 0});
          },
          "Fatal error in mod - vantorui_create_slider was called with a stack outside RDRAM"},
-        {"texture size wraps", [&]() { call_export("vantorui_create_texture_rgba32", {scratch, 0x8000, 0x8000}); },
+        {"texture size wraps",
+         [&]() {
+             call_export("vantorui_create_texture_rgba32", {scratch, 0x8000, 0x8000});
+         },
          "Fatal error in mod - vantorui_create_texture_rgba32 was given bytes that do not lie inside RDRAM"},
-        {"negative texture size", [&]() { call_export("vantorui_create_texture_rgba32", {scratch, 0xFFFFFFFFu, 4}); },
+        {"negative texture size",
+         [&]() {
+             call_export("vantorui_create_texture_rgba32", {scratch, 0xFFFFFFFFu, 4});
+         },
          "Fatal error in mod - vantorui_create_texture_rgba32 was given a negative width or height"},
-        {"encoded bytes past RDRAM", [&]() { call_export("vantorui_create_texture_image_bytes", {0x9FFFFFF0u, 0x20}); },
+        {"encoded bytes past RDRAM",
+         [&]() {
+             call_export("vantorui_create_texture_image_bytes", {0x9FFFFFF0u, 0x20});
+         },
          "Fatal error in mod - vantorui_create_texture_image_bytes was given bytes that do not lie inside RDRAM"},
     };
     for (const Case& c : cases) {
@@ -731,26 +914,47 @@ TEST_F(ModUi, MisuseEndsWithItsOwnText) {
 // normally or with a fatal text, never with a signal.
 TEST_F(ModUi, RandomCallsEndCleanlyOrWithAFatalText) {
     std::vector<std::string> names;
-    for (const char* name : {"vantorui_create_element", "vantorui_create_button", "vantorui_create_label",
-                             "vantorui_create_labelradio", "vantorui_create_slider", "vantorui_destroy_element",
-                             "vantorui_set_left", "vantorui_set_color", "vantorui_set_display", "vantorui_set_text",
-                             "vantorui_get_input_text", "vantorui_set_input_value_u32", "vantorui_set_input_value_float",
-                             "vantorui_set_nav", "vantorui_register_callback", "vantorui_create_texture_rgba32",
-                             "vantorui_create_texture_image_bytes", "vantorui_destroy_texture",
-                             "vantorui_create_imageview", "vantorui_set_imageview_texture"}) {
+    for (const char* name : {"vantorui_create_element",
+                             "vantorui_create_button",
+                             "vantorui_create_label",
+                             "vantorui_create_labelradio",
+                             "vantorui_create_slider",
+                             "vantorui_destroy_element",
+                             "vantorui_set_left",
+                             "vantorui_set_color",
+                             "vantorui_set_display",
+                             "vantorui_set_text",
+                             "vantorui_get_input_text",
+                             "vantorui_set_input_value_u32",
+                             "vantorui_set_input_value_float",
+                             "vantorui_set_nav",
+                             "vantorui_register_callback",
+                             "vantorui_create_texture_rgba32",
+                             "vantorui_create_texture_image_bytes",
+                             "vantorui_destroy_texture",
+                             "vantorui_create_imageview",
+                             "vantorui_set_imageview_texture"}) {
         names.emplace_back(name);
     }
     std::mt19937 random(5);
     const auto pick_word = [&](std::uint32_t context, std::uint32_t element) -> std::uint32_t {
         switch (random() % 8) {
-        case 0: return context;
-        case 1: return element;
-        case 2: return 0xFFFFFFFEu;
-        case 3: return 0xFFFFFFFFu;
-        case 4: return scratch + random() % 64;
-        case 5: return 0x80000000u + random() % 0x20000000u;
-        case 6: return bits(std::numeric_limits<float>::quiet_NaN());
-        default: return static_cast<std::uint32_t>(random());
+            case 0:
+                return context;
+            case 1:
+                return element;
+            case 2:
+                return 0xFFFFFFFEu;
+            case 3:
+                return 0xFFFFFFFFu;
+            case 4:
+                return scratch + random() % 64;
+            case 5:
+                return 0x80000000u + random() % 0x20000000u;
+            case 6:
+                return bits(std::numeric_limits<float>::quiet_NaN());
+            default:
+                return static_cast<std::uint32_t>(random());
         }
     };
     for (int round = 0; round < 60; ++round) {
