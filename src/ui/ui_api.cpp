@@ -66,10 +66,14 @@ void read_bytes(std::uint8_t* rdram, std::uint32_t address, std::uint8_t* out, s
     // reversed in host order; then the tail.
     for (; i < size && ((address + i) & 3u) != 0; ++i)
         out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
-    for (; i + 4 <= size; i += 4) {
-        const std::uint32_t w = mips::load_u32(rdram, mips::sx32(static_cast<std::uint32_t>(address + i)));
-        const std::uint32_t be = __builtin_bswap32(w);
-        std::memcpy(out + i, &be, 4);
+    if (i + 4 <= size) {
+        const std::uint8_t* words = rdram + (static_cast<std::uint32_t>(address + i) - vantor::rdram_window_start);
+        for (; i + 4 <= size; i += 4, words += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, words, 4);
+            w = __builtin_bswap32(w);
+            std::memcpy(out + i, &w, 4);
+        }
     }
     for (; i < size; ++i)
         out[i] = static_cast<std::uint8_t>(mips::lbu(rdram, mips::sx32(static_cast<std::uint32_t>(address + i))));
