@@ -4,6 +4,7 @@
 #include "ui/prompt.h"
 
 #include "ui/input_routing.h"
+#include "ui/ui_api.h"
 #include "ui/ui_host.h"
 
 namespace vantorui {
@@ -64,6 +65,10 @@ void HostUi::cancel_input_binding_scan() {
 
 void HostUi::on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) {
     vantorui::on_graphics_init(msaa_support, sample_positions_supported);
+}
+
+void HostUi::register_ui_api_exports() {
+    vantorui::register_ui_api_exports();
 }
 
 }  // namespace vantorui

@@ -54,8 +54,6 @@ void NoMenuUi::show_pending_message_boxes() {}
 
 void NoMenuUi::hide_all_contexts() {}
 
-void NoMenuUi::register_ui_api_exports() {}
-
 void NoMenuUi::set_render_hooks() {}
 
 void NoMenuUi::on_graphics_init(std::uint32_t, bool) {}

@@ -14,6 +14,7 @@
 #include "hostos/image_lock.h"
 #include "hostos/process.h"
 #include "port/game_hooks.h"
+#include "port/input_hook.h"
 #include "port/runtime_hooks.h"
 #include "shell/audio_output.h"
 #include "shell/config_files.h"
@@ -24,6 +25,7 @@
 #include "shell/services.h"
 #include "shell/start_monitor.h"
 #include "tarq/application.h"
+#include "ui/ui_api.h"
 #include "boot/boot.h"
 #include "sections/code_sections.h"
 #include "sections/os_bindings.h"
@@ -226,6 +228,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
         }
     }
     shell_ui().register_ui_api_exports();
+    // The mods' UI callbacks run as mod code on the game thread that reads
+    // the controllers, after its pad records are written.
+    tollan64::set_input_tick_consumer([](std::uint8_t* rdram) { vantorui::run_mod_ui_callbacks(rdram); });
     translated::register_game_code_sections();
     translated::register_logged_queues();
     load_config();

@@ -1,5 +1,6 @@
 #include "port/input_hook.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -222,7 +223,16 @@ InputHook& input_hook() {
     return hook;
 }
 
-void input_tick_hook(std::uint8_t* rdram, std::uint32_t pad_address) { input_hook().tick(rdram, pad_address); }
+namespace {
+std::atomic<InputTickConsumer*> tick_consumer{nullptr};
+}  // namespace
+
+void input_tick_hook(std::uint8_t* rdram, std::uint32_t pad_address) {
+    input_hook().tick(rdram, pad_address);
+    if (InputTickConsumer* consumer = tick_consumer.load(std::memory_order_acquire)) consumer(rdram);
+}
+
+void set_input_tick_consumer(InputTickConsumer* consumer) { tick_consumer.store(consumer, std::memory_order_release); }
 
 void start_input_segment() { input_hook().start_segment(); }
 

@@ -215,3 +215,25 @@ TEST_F(InputHookTest, ReplayRequestsRdpTracesAtTheListedTicks) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint16_t> consumer_saw;
+
+void record_pad(std::uint8_t* rdram) { consumer_saw.push_back(static_cast<std::uint16_t>(mips::lhu(rdram, mips::addr(pad)))); }
+
+// The consumer runs after each tick, on the thread of the tick, and sees the
+// pad record as the tick left it; without one the tick runs alone.
+TEST_F(InputHookTest, TheTickConsumerRunsAfterEachTick) {
+    consumer_saw.clear();
+    tollan64::set_input_tick_consumer(record_pad);
+    for (std::uint16_t buttons : {0x8000, 0x0010, 0x0000}) {
+        mips::sh(rdram, mips::addr(pad), buttons);
+        tollan64::input_tick_hook(rdram, pad);
+    }
+    tollan64::set_input_tick_consumer(nullptr);
+    tollan64::input_tick_hook(rdram, pad);
+    EXPECT_EQ(consumer_saw, (std::vector<std::uint16_t>{0x8000, 0x0010, 0x0000}));
+}
+
+}  // namespace

@@ -14,6 +14,10 @@ struct QueuedCallback {
     UICallback callback;
 };
 
+// Records waiting at most; later ones are dropped, with one log line for
+// each run of drops.
+inline constexpr std::size_t max_pending_mod_callbacks = 4096;
+
 extern moodycamel::ConcurrentQueue<QueuedCallback> ui_callback_queue;
 
 // Copies the three into one record; a record the queue cannot take is

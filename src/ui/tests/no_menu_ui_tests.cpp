@@ -24,8 +24,16 @@ using veskor::renderer::WindowMode;
 int scan_stops = 0;
 std::vector<bool> window_requests;
 
-vantorui::NoMenuUi make_ui() {
-    return vantorui::NoMenuUi({.stop_input_scan = [] { ++scan_stops; },
+// The behaviour without menus; the mods' functions are the host's, not
+// these tests'.
+class MenuLessUi final : public vantorui::NoMenuUi {
+public:
+    using NoMenuUi::NoMenuUi;
+    void register_ui_api_exports() override {}
+};
+
+MenuLessUi make_ui() {
+    return MenuLessUi({.stop_input_scan = [] { ++scan_stops; },
                                .set_window_fullscreen = [](bool on) { window_requests.push_back(on); }});
 }
 
@@ -116,7 +124,7 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
 }
 
 TEST(NoMenuUi, FullScreenFlipsTheLiveConfigurationAndAsksTheWindow) {
-    vantorui::NoMenuUi ui = make_ui();
+    MenuLessUi ui = make_ui();
     veskor::renderer::GraphicsConfig config;
     config.wm_option = WindowMode::Windowed;
     config.rr_manual_value = 75;
@@ -131,7 +139,7 @@ TEST(NoMenuUi, FullScreenFlipsTheLiveConfigurationAndAsksTheWindow) {
 }
 
 TEST(NoMenuUi, NothingIsScannedOrCapturedAndACancelStopsTheShellsScan) {
-    vantorui::NoMenuUi ui = make_ui();
+    MenuLessUi ui = make_ui();
     EXPECT_FALSE(ui.is_context_capturing_input());
     EXPECT_EQ(ui.get_scanned_input_index(), -1);
     ui.cancel_input_binding_scan();
@@ -139,7 +147,7 @@ TEST(NoMenuUi, NothingIsScannedOrCapturedAndACancelStopsTheShellsScan) {
 }
 
 TEST(NoMenuUi, ClosingTheWindowAfterTheStartEndsTheProgram) {
-    vantorui::NoMenuUi ui = make_ui();
+    MenuLessUi ui = make_ui();
     ASSERT_FALSE(vantor::exit_requested());
     ui.open_quit_game_prompt();
     EXPECT_TRUE(vantor::exit_requested());

@@ -59,8 +59,14 @@ private:
 // The process's input hook, set from the environment at first use.
 InputHook& input_hook();
 
-// What the runtime calls after each controller read.
+// What the runtime calls after each controller read: the input hook, then
+// the consumer, on the game thread that read the controllers.
 void input_tick_hook(std::uint8_t* rdram, std::uint32_t pad_address);
+// Work that must run on a game thread once per input tick, after the pad
+// records are written (the UI runs the mods' callbacks here). Set at
+// start-up; null for none.
+using InputTickConsumer = void(std::uint8_t* rdram);
+void set_input_tick_consumer(InputTickConsumer* consumer);
 // What the overlay hook calls when the missions overlay is loaded.
 void start_input_segment();
 

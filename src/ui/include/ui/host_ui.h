@@ -2,8 +2,8 @@
 // The UI's services as the shell receives them: the UI host's own for
 // events, captures, the input mode, hiding, errors and the renderer's
 // hooks, the settings menu's for the quit prompt, the window mode, the
-// binding scan and the renderer's start; for what the mod menu and the
-// mods' functions will bring, the behaviour without them.
+// binding scan and the renderer's start, and the mods' UI functions; for
+// what the mod menu will bring, the behaviour without it.
 #include "ui/no_menu_ui.h"
 
 namespace vantorui {
@@ -29,6 +29,7 @@ public:
     int get_scanned_input_index() override;
     void cancel_input_binding_scan() override;
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
+    void register_ui_api_exports() override;
 };
 
 }  // namespace vantorui

@@ -5,7 +5,8 @@
 // ask with. The error display is SDL's message box, shown only on a desktop
 // (x11, wayland) and held until dismissed, then its line on standard
 // output; headless, only the line, so nothing waits for a click. There is no
-// launcher to hide, nothing offered to mods and no settings menu to fill.
+// launcher to hide and no settings menu to fill. What it offers mods is the
+// UI host's (host_ui.h).
 #include "ui/ui_services.h"
 
 namespace vantorui {
@@ -41,7 +42,6 @@ public:
     void message_box(const char* text) override;
     void show_pending_message_boxes() override;
     void hide_all_contexts() override;
-    void register_ui_api_exports() override;
     // Stores nothing: without menus there is nothing to draw over the game.
     void set_render_hooks() override;
     // Keeps nothing: there is no settings menu to offer the antialiasing in.
