@@ -52,7 +52,7 @@ void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back(
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "music", "streams", "emitters"};
+    static const char* names[] = {"banks", "music", "emitters"};
     (void)ctx;
     calls.push_back(names[Layer]);
 }
@@ -86,8 +86,7 @@ protected:
         audio_driver_test::bind_routines({
             {AudioDriver::banks_reset, layer_stand_in<0>},
             {AudioDriver::music_reset, layer_stand_in<1>},
-            {AudioDriver::streams_reset, layer_stand_in<2>},
-            {AudioDriver::emitters_reset, layer_stand_in<3>}});
+            {AudioDriver::emitters_reset, layer_stand_in<2>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -210,11 +209,14 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     std::vector<std::string> after_start, after_stop, after_second_stop, after_full_stop;
     std::uint32_t initialised[4] = {}, drained = 0, dma_left = 0, emptied = 1, last_slot = 0, rate = 0;
     std::vector<std::string> expected_releases, expected_full;
+    std::uint32_t streaming = 2;
     run([&] {
         // What the registries and the voice table held before: emptied and reset.
         write_u32(SoundRegistries::macro_count, 3);
         write_u32(SoundRegistries::effect_table_count, 2);
         write_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id, 0x00050007u);
+        write_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state, 1);
+        write_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state, 1);
         // First start: 40 voices are stored as 32.
         set_args({32000, 40, 6, 4});
         set_stack_arg(0, 0x10000 | 50);  // delay 50 ms: the low half
@@ -223,6 +225,8 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         EXPECT_EQ(v0(), 0u);
         initialised[0] = read_u8(AudioDriver::initialised);
         after_start = calls;
+        streaming = read_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state) +
+                    read_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state);
         emptied = read_u32(SoundRegistries::macro_count) + read_u32(SoundRegistries::effect_table_count);
         last_slot = read_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id);
         rate = read_u32(AudioDriver::voice_output_rate);
@@ -267,9 +271,10 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 5, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "music", "streams", "emitters"}));
+    ASSERT_GE(after_start.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(after_start.end() - 4, after_start.end()),
+              (std::vector<std::string>{"register 0x80080604", "banks", "music", "emitters"}));
+    EXPECT_EQ(streaming, 0u) << "the streams were not stopped";
     // The voice layer's reset gave every channel owner entry up.
     EXPECT_EQ(read_u8(ChannelOwners::table), ChannelOwners::none);
     EXPECT_EQ(read_u8(ChannelOwners::unassigned + 31), ChannelOwners::none);
