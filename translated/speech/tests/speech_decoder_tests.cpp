@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "speech/speech.h"
@@ -284,6 +285,38 @@ TEST_F(SpeechDecoder, ReaderAlignsOnAnyBit) {
     decode_next(clip);
     EXPECT_EQ(read_bit(), 128u);
     EXPECT_EQ(decode_next(clip), expected[0]);
+}
+
+// Clips from game data and mods may hold anything: random rings, reader
+// positions and run counters decode to frames or silence, always inside the
+// ring, each frame moving the reader by at most a header and a frame.
+TEST_F(SpeechDecoder, RandomClipsDecodeInsideTheRing) {
+    std::mt19937 random(1234);
+    for (int clip = 0; clip < 1000; ++clip) {
+        reset_state();
+        for (std::uint32_t i = 0; i < SpeechStream::input_ring_size; i += 4) {
+            write_u32(stream + SpeechStream::input_ring + i, random());
+        }
+        write_u32(stream + SpeechStream::read_bit, random());
+        write_u16(stream + GsmDecoderState::speech_run_left, static_cast<std::uint16_t>(random() % 3));
+        write_u16(stream + GsmDecoderState::current_set, static_cast<std::uint16_t>(random()));
+        // The stream's fields behind the ring, but for the reader's position.
+        const auto behind_ring = [&] {
+            std::vector<std::uint8_t> bytes = read_bytes(stream + SpeechStream::frames_left, 0x60);
+            std::fill_n(bytes.begin() + (SpeechStream::read_bit - SpeechStream::frames_left), 4, 0);
+            return bytes;
+        };
+        const std::vector<std::uint8_t> behind = behind_ring();
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::uint32_t before = read_bit();
+            set_args({stream, output});
+            call(func_80090850);
+            const Samples out = output_samples();
+            ASSERT_TRUE(low_bits_clear(out)) << "clip " << clip;
+            ASSERT_LE(read_bit() - before, 8u + 260u) << "clip " << clip;
+        }
+        ASSERT_EQ(behind_ring(), behind) << "clip " << clip;
+    }
 }
 
 // The register-level pair, fed the standard's reflection coefficients,
