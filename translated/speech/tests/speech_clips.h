@@ -45,23 +45,6 @@ inline std::vector<gsm_frame> spoken_frames(const std::string& text, const char*
     return frames;
 }
 
-// A sine tone made by sox at 8 kHz, as GSM frames.
-inline std::vector<gsm_frame> tone_frames(int hz, double seconds) {
-    aesk_testing::TempFolder folder("speech");
-    const std::string clip = (folder / "tone.gsm").string();
-    EXPECT_EQ(hostos::run_program({"sox", "-D", "-V0", "-n", "-r", "8000", "-c", "1", "-t", "gsm", clip, "synth",
-                                   std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"})
-                  .exit_status,
-              0);
-    std::ifstream in(clip, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<gsm_frame> frames(bytes.size() / sizeof(gsm_frame));
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        for (std::size_t i = 0; i < sizeof(gsm_frame); ++i) frames[f][i] = static_cast<gsm_byte>(bytes[33 * f + i]);
-    }
-    return frames;
-}
-
 inline std::vector<GsmParameters> exploded(const std::vector<gsm_frame>& frames) {
     gsm g = gsm_create();
     std::vector<GsmParameters> params(frames.size());
