@@ -34,6 +34,17 @@
 // left advanced.
 [[gnu::noinline]] void func_80091A50(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- a stream's decoder ---------------------------------------------------
+
+// a0 SpeechStream, a1 clip source, a2 PCM ring, a3 its samples, sp+16 the
+// chunk reader: the decoder cleared for a new clip, priming when there is a
+// source and a reader.
+[[gnu::noinline]] void func_80090118(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 SpeechStream: a primed decoder starts playing; others stay.
+[[gnu::noinline]] void func_800901E4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 SpeechStream: the decoder is finished.
+[[gnu::noinline]] void func_80090200(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> speech_functions();
