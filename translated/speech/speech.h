@@ -45,6 +45,13 @@
 // a0 SpeechStream: the decoder is finished.
 [[gnu::noinline]] void func_80090200(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 SpeechStream, a1 samples the voice consumed: v0 those accounted, at
+// most what the ring holds; a playing decoder's drain runs down to its end.
+[[gnu::noinline]] void func_8009020C(std::uint8_t* rdram, RegisterContext* ctx);
+// The streamed voice's refill routine: a1 + a3 samples consumed by the
+// voice of stream sp+16; v0 0.
+[[gnu::noinline]] void func_8008FD4C(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> speech_functions();

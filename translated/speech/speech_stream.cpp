@@ -54,3 +54,45 @@ namespace support = translated::support;
     const gpr stream = support::checked("func_80090200", ctx->r[mips::a0], SpeechStream::size);
     mips::sb(rdram, stream + SpeechStream::decoder_state, 4);
 }
+
+[[gnu::noinline]] void func_8009020C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_8009020C");
+    const gpr stream = support::checked("func_8009020C", ctx->r[mips::a0], SpeechStream::size);
+    const std::uint32_t k = mips::lo32(ctx->r[mips::a1]);
+    if (mips::lbu(rdram, stream + SpeechStream::decoder_state) != 3) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
+    // After the clip's last frame the voice has a whole ring to play out.
+    const auto drain = static_cast<std::int32_t>(mips::load_u32(rdram, stream + SpeechStream::drain_left));
+    if (drain > 0) {
+        const auto left = static_cast<std::int32_t>(static_cast<std::uint32_t>(drain) - k);
+        if (left <= 0) {
+            mips::sb(rdram, stream + SpeechStream::decoder_state, 4);
+            mips::store_u32(rdram, stream + SpeechStream::drain_left, 0);
+        } else {
+            mips::store_u32(rdram, stream + SpeechStream::drain_left, static_cast<std::uint32_t>(left));
+        }
+    }
+    const std::uint32_t consumed = mips::load_u32(rdram, stream + SpeechStream::consumed_samples);
+    const std::uint32_t buffered = mips::load_u32(rdram, stream + SpeechStream::produced_samples) - consumed;
+    const std::uint32_t m = k < buffered ? k : buffered;
+    mips::store_u32(rdram, stream + SpeechStream::consumed_samples, consumed + m);
+    ctx->r[mips::v0] = mips::sx32(m);
+}
+
+[[gnu::noinline]] void func_8008FD4C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("func_8008FD4C");
+    const std::uint32_t played = mips::lo32(ctx->r[mips::a1]) + mips::lo32(ctx->r[mips::a3]);
+    const std::uint32_t index = mips::lo32(support::stack_arg(rdram, ctx, 0));
+    // The player has one stream: another index names no record.
+    if (mips::lbu(rdram, mips::addr(translated::records::SpeechPlayer::ready)) != 0 && index < SpeechStream::count) {
+        support::Frame frame(rdram, ctx, 0x18, 0x14);
+        const gpr stream = mips::addr(SpeechStream::at(index));
+        support::call(rdram, ctx, func_8009020C, {stream, played});
+        mips::store_u32(rdram, stream + SpeechStream::played_samples,
+                        mips::load_u32(rdram, stream + SpeechStream::played_samples) + played);
+    }
+    // Nothing written: the streamed voice writes no region back.
+    ctx->r[mips::v0] = 0;
+}

@@ -72,4 +72,55 @@ TEST_F(SpeechStreamSetUp, OnlyAPrimedDecoderStartsPlayingAndAnyCanFinish) {
     }
 }
 
+TEST_F(SpeechStreamSetUp, ConsumptionIsCountedWhilePlayingAndTheDrainEndsIt) {
+    struct Case {
+        const char* what;
+        std::uint32_t state, drain, produced, consumed, k;
+        std::uint32_t counted, state_after, drain_after;
+    };
+    const Case cases[] = {
+        {"not playing: nothing", 2, 0, 1600, 0, 100, 0, 2, 0},
+        {"finished: nothing", 4, 0, 1600, 0, 100, 0, 4, 0},
+        {"playing", 3, 0, 1600, 160, 100, 100, 3, 0},
+        {"at most what the ring holds", 3, 0, 1600, 1550, 100, 50, 3, 0},
+        {"a wrapped counter still holds", 3, 0, 100, 0xFFFFFFC0u, 200, 164, 3, 0},
+        {"the drain runs down", 3, 2240, 1600, 0, 240, 240, 3, 2000},
+        {"the drain reaches 0: finished", 3, 240, 1600, 0, 240, 240, 4, 0},
+        {"the drain passes 0: finished", 3, 100, 1600, 0, 240, 240, 4, 0},
+    };
+    for (const Case& c : cases) {
+        write_u8(stream + SpeechStream::decoder_state, static_cast<std::uint8_t>(c.state));
+        write_u32(stream + SpeechStream::drain_left, c.drain);
+        write_u32(stream + SpeechStream::produced_samples, c.produced);
+        write_u32(stream + SpeechStream::consumed_samples, c.consumed);
+        set_args({stream, c.k});
+        call(func_8009020C);
+        EXPECT_EQ(v0(), c.counted) << c.what;
+        EXPECT_EQ(read_u32(stream + SpeechStream::consumed_samples), c.consumed + c.counted) << c.what;
+        EXPECT_EQ(read_u8(stream + SpeechStream::decoder_state), c.state_after) << c.what;
+        EXPECT_EQ(read_u32(stream + SpeechStream::drain_left), c.drain_after) << c.what;
+    }
+}
+
+TEST_F(SpeechStreamSetUp, TheVoicesReportAddsBothPiecesWhileThePlayerIsReady) {
+    constexpr std::uint32_t player_stream = translated::records::SpeechStream::base;
+    const auto report = [&](std::uint32_t first, std::uint32_t second, std::uint32_t index) {
+        set_args({0x80400000u, first, 0x80400000u, second});
+        set_stack_arg(0, index);
+        call(func_8008FD4C);
+        return v0();
+    };
+    write_u8(player_stream + SpeechStream::decoder_state, 3);
+    write_u32(player_stream + SpeechStream::produced_samples, 4000);
+    write_u32(player_stream + SpeechStream::played_samples, 10);
+    EXPECT_EQ(report(100, 60, 0), 0u);  // not ready
+    EXPECT_EQ(read_u32(player_stream + SpeechStream::played_samples), 10u);
+    write_u8(translated::records::SpeechPlayer::ready, 1);
+    EXPECT_EQ(report(100, 60, 0), 0u);
+    EXPECT_EQ(read_u32(player_stream + SpeechStream::played_samples), 170u);
+    EXPECT_EQ(read_u32(player_stream + SpeechStream::consumed_samples), 160u);
+    EXPECT_EQ(report(100, 60, 1), 0u);  // no such stream
+    EXPECT_EQ(read_u32(player_stream + SpeechStream::played_samples), 170u);
+}
+
 }  // namespace
