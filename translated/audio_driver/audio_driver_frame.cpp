@@ -12,6 +12,7 @@
 #include "sdk/sdk_routines.h"
 #include "sound/sound_mix.h"
 #include "sound/sound_positional.h"
+#include "sound/sound_streams.h"
 #include "vantor/os_routines.h"
 
 using mips::addr;
@@ -207,7 +208,7 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
         set_half(rdram, AudioDriver::next_buffer, next);
         set_half(rdram, AudioDriver::drain_countdown, half_at(rdram, AudioDriver::drain_countdown) - m);
     }
-    support::call_address(rdram, ctx, AudioDriver::stream_guards, {});
+    support::call(rdram, ctx, func_800851E8, {});
     set_word(rdram, AudioDriver::current_count, addr(AudioDriver::record_counts + 2 * (h ^ 1)));
     set_word(rdram, AudioDriver::current_records, word_at(rdram, AudioDriver::record_arrays + 4 * (h ^ 1)));
     if (byte_at(rdram, AudioDriver::task_pending) != 0) {
@@ -217,7 +218,7 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::call(rdram, ctx, build_audio_task, {});
     set_byte(rdram, AudioDriver::record_half, h ^ 1);
-    if (initialised) support::call_address(rdram, ctx, AudioDriver::stream_refills, {});
+    if (initialised) support::call(rdram, ctx, func_80084D80, {});
     support::call(rdram, ctx, func_80081430, {});
 }
 

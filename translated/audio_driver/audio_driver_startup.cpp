@@ -8,6 +8,7 @@
 #include "audio_driver/audio_driver_support.h"
 #include "sound/sound.h"
 #include "sound/sound_positional.h"
+#include "sound/sound_streams.h"
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
@@ -342,7 +343,7 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
         support::call_address(rdram, ctx, AudioDriver::music_reset, {});
         set_byte(rdram, AudioDriver::allocation_block, 0);
         support::call(rdram, ctx, func_80083CD0, {mips::lw(rdram, rate_word)});
-        support::call_address(rdram, ctx, AudioDriver::streams_reset, {});
+        support::call(rdram, ctx, func_800851B0, {});
         support::call(rdram, ctx, func_80086AEC, {});
         set_byte(rdram, AudioDriver::initialised, 1);
     }

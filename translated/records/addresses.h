@@ -465,10 +465,7 @@ struct AudioDriver {
     // The engine's later layers, reached by address until they are written.
     static constexpr std::uint32_t banks_reset = 0x80084908;
     static constexpr std::uint32_t music_reset = 0x8007DBF8;
-    static constexpr std::uint32_t streams_reset = 0x800851B0;
     static constexpr std::uint32_t music_tick = 0x8007D914;
-    static constexpr std::uint32_t stream_guards = 0x800851E8;
-    static constexpr std::uint32_t stream_refills = 0x80084D80;
     // The audio microcode the task names, and what the task record holds.
     static constexpr std::uint32_t microcode = 0x8008DFF0;
     static constexpr std::uint32_t microcode_data = 0x80095EA0;

@@ -535,4 +535,25 @@ struct PositionalSound {
     static constexpr std::uint32_t handle_alive = 0x8008DBFC;
 };
 
+// A voice slot's stream: a ring of 16-bit samples that the client refills
+// as the voice plays it, one record per voice slot.
+struct StreamVoiceRecord {
+    static constexpr std::uint32_t table = 0x80139150;
+    static constexpr std::uint32_t size = 24;
+    static constexpr std::uint32_t at(std::uint32_t slot) { return table + size * slot; }
+
+    static constexpr std::uint32_t state = 0x00;        // byte, 1 streaming
+    static constexpr std::uint32_t refill = 0x04;       // u32 code address
+    static constexpr std::uint32_t buffer = 0x08;       // u32
+    static constexpr std::uint32_t length = 0x0C;       // u32 samples
+    static constexpr std::uint32_t position = 0x10;     // u32 play position at the last frame
+    static constexpr std::uint32_t client = 0x14;       // u32 the refill routine's argument
+    static constexpr std::uint32_t guard_bytes = 8;     // behind the samples
+    // The image's pitch constants: the double and float of the unsigned
+    // conversions, and the ratio's scale K (4.12 pitch of one).
+    static constexpr std::uint32_t rate_correction = 0x80034FB0;  // double
+    static constexpr std::uint32_t pitch_scale = 0x80034FB8;      // float K
+    static constexpr std::uint32_t pitch_threshold = 0x80034FBC;  // float
+};
+
 }  // namespace translated::records

@@ -90,7 +90,6 @@ void start_driver(aesk_testing::RdramMachine& m) {
         vantor::bind_function_address(code + 0x100 * k, slots[k]);
         m.word(AudioDriver::callbacks + 4 * k, code + 0x100 * k);
     }
-    vantor::bind_function_address(AudioDriver::stream_guards, nothing);
     m.word(AudioDriver::voice_output_rate, rate);
     m.word(AudioDriver::output_rate, rate);
     m.word(rate_word, rate);

@@ -40,10 +40,16 @@ void allocate_stand_in(std::uint8_t*, RegisterContext* ctx) {
     ctx->r[mips::v0] = mips::addr(heap_next);
     heap_next += (arg(ctx, 0) + 15) / 16 * 16;
 }
+// A streamed voice's client: its refill names the piece offered.
+constexpr std::uint32_t stream_refill = 0x807A0000u, stream_ring = 0x807B0000u;
+void refill_stand_in(std::uint8_t*, RegisterContext* ctx) {
+    calls.push_back("refill " + std::to_string((arg(ctx, 0) - stream_ring) / 2) + "+" + std::to_string(arg(ctx, 1)));
+    ctx->r[mips::v0] = 0;
+}
 void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("release " + std::to_string(arg(ctx, 0) - heap)); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext*) {
-    static const char* names[] = {"", "music", "voices", "guards", "refills"};
+    static const char* names[] = {"", "music", "voices"};
     calls.push_back(names[Layer]);
 }
 
@@ -58,8 +64,8 @@ protected:
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
             {AudioDriver::music_tick, layer_stand_in<1>},
-            {AudioDriver::music_stop, layer_stand_in<2>},      {AudioDriver::stream_guards, layer_stand_in<3>},
-            {AudioDriver::stream_refills, layer_stand_in<4>}});
+            {AudioDriver::music_stop, layer_stand_in<2>},
+            {stream_refill, refill_stand_in}});
         write_u32(AudioDriver::record_arrays, arrays);
         write_u32(AudioDriver::record_arrays + 4, arrays + 0x40000);
         write_u32(AudioDriver::state_block, state_block);
@@ -144,6 +150,7 @@ TEST_F(AudioFrame, EachCallRendersTheBuffersDueAndSubmitsThePreviousHalf) {
 TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) {
     std::vector<std::string> before, after;
     std::uint32_t countdown_before = 0, half_after = 0, emitters_before = 0, emitters_after = 0;
+    std::vector<std::uint8_t> guard;
     run([&] {
         // The emitter update shows itself by taking out an emitter whose
         // removal is pending.
@@ -157,9 +164,19 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         write_u32(AudioDriver::tick_countdown, 2);
         write_u16(AudioDriver::next_buffer, 0);
         write_u8(AudioDriver::queued_index, 4);  // C = 3: three blocks
+        // Slot 0 streams a ring of 64 samples whose voice has played 50.
+        write_u8(AudioDriver::engine_voice_count, 1);
+        write_u16(AudioDriver::voice_count, 1);
+        write_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state, 1);
+        write_u32(StreamVoiceRecord::at(0) + StreamVoiceRecord::refill, stream_refill);
+        write_u32(StreamVoiceRecord::at(0) + StreamVoiceRecord::buffer, stream_ring);
+        write_u32(StreamVoiceRecord::at(0) + StreamVoiceRecord::length, 64);
+        write_words(stream_ring, {0x01020304, 0x05060708});
+        write_u32(voices + SynthVoice::previous_position, 50);
         call(func_80080604);
         before = calls;
         emitters_before = read_u32(PositionalSound::emitters);
+        guard = read_bytes(stream_ring + 128, 8);
         countdown_before = read_u32(AudioDriver::tick_countdown);
         calls.clear();
         write_u8(AudioDriver::initialised, 1);
@@ -175,11 +192,13 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         emitters_after = read_u32(PositionalSound::emitters);
         half_after = read_u8(AudioDriver::record_half);
     });
-    EXPECT_EQ(before, (std::vector<std::string>{"guards"}));
+    // The guard copy runs on every call, the refills only once initialised.
+    EXPECT_EQ(before, (std::vector<std::string>{}));
+    EXPECT_EQ(guard, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(countdown_before, 2u);
     // The first call's three records (half 0) go as the second call's task.
     // Three blocks from a countdown of 2: one tick, after the second.
-    EXPECT_EQ(after, (std::vector<std::string>{"music", "voices", "guards", "task 3 at 0", "refills"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"music", "voices", "task 3 at 0", "refill 0+50"}));
     EXPECT_EQ(emitters_before, 0x805F0000u);
     EXPECT_EQ(emitters_after, 0u);
     EXPECT_EQ(half_after, 0u);

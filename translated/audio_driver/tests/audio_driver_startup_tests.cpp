@@ -52,7 +52,7 @@ void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back(
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "music", "streams"};
+    static const char* names[] = {"banks", "music"};
     (void)ctx;
     calls.push_back(names[Layer]);
 }
@@ -85,8 +85,7 @@ protected:
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
             {AudioDriver::banks_reset, layer_stand_in<0>},
-            {AudioDriver::music_reset, layer_stand_in<1>},
-            {AudioDriver::streams_reset, layer_stand_in<2>}});
+            {AudioDriver::music_reset, layer_stand_in<1>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -210,6 +209,7 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     std::uint32_t initialised[4] = {}, drained = 0, dma_left = 0, emptied = 1, last_slot = 0, rate = 0;
     std::uint32_t lists_left = 1;
     std::vector<std::string> expected_releases, expected_full;
+    std::uint32_t streaming = 2;
     run([&] {
         // The emitter and listener lists held records: emptied.
         write_u32(PositionalSound::emitters, 0x805F0000u);
@@ -218,6 +218,8 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         write_u32(SoundRegistries::macro_count, 3);
         write_u32(SoundRegistries::effect_table_count, 2);
         write_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id, 0x00050007u);
+        write_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state, 1);
+        write_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state, 1);
         // First start: 40 voices are stored as 32.
         set_args({32000, 40, 6, 4});
         set_stack_arg(0, 0x10000 | 50);  // delay 50 ms: the low half
@@ -227,6 +229,8 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         initialised[0] = read_u8(AudioDriver::initialised);
         after_start = calls;
         lists_left = read_u32(PositionalSound::emitters) | read_u32(PositionalSound::listeners);
+        streaming = read_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state) +
+                    read_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state);
         emptied = read_u32(SoundRegistries::macro_count) + read_u32(SoundRegistries::effect_table_count);
         last_slot = read_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id);
         rate = read_u32(AudioDriver::voice_output_rate);
@@ -271,10 +275,11 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 4, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "music", "streams"}));
+    ASSERT_GE(after_start.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(after_start.end() - 3, after_start.end()),
+              (std::vector<std::string>{"register 0x80080604", "banks", "music"}));
     EXPECT_EQ(lists_left, 0u);
+    EXPECT_EQ(streaming, 0u) << "the streams were not stopped";
     // The voice layer's reset gave every channel owner entry up.
     EXPECT_EQ(read_u8(ChannelOwners::table), ChannelOwners::none);
     EXPECT_EQ(read_u8(ChannelOwners::unassigned + 31), ChannelOwners::none);

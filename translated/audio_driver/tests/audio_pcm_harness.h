@@ -44,7 +44,6 @@ public:
         GeneratedFunction* const slots[8] = {submit, nothing, nothing, nothing,
                                              ad::run_dma_list, ad::map_address, ad::allocate_block, ad::release_block};
         audio_driver_test::bind_callbacks(rdram, slots);
-        audio_driver_test::bind_routines({{AudioDriver::stream_guards, nothing}});
         mips::store_u32(rdram, mips::addr(AudioDriver::voice_output_rate), rate);
         mips::store_u32(rdram, mips::addr(AudioDriver::output_rate), rate);
         mips::store_u32(rdram, mips::addr(rate_word), rate);
