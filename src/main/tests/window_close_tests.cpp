@@ -74,9 +74,13 @@ void game_entry(std::uint8_t*, RegisterContext*) {
     } else {
         send_quit_signal(cause == Cause::Interrupt ? SIGINT : SIGTERM);
     }
-    aesk_testing::wait_until([] { return vantor::exit_requested(); });
+    const bool quitting = aesk_testing::wait_until([] { return vantor::exit_requested(); });
     std::printf("prompt open at quit: %d\n", vantorui::is_prompt_open() ? 1 : 0);
     std::fflush(stdout);
+    if (!quitting) {
+        // A failure, not a hang: nothing else would end the program.
+        std::_Exit(91);
+    }
 }
 
 long long value_after(const std::string& text, const std::string& label) {
@@ -129,7 +133,7 @@ TEST_P(QuitInAGame, ACloseAsksAndASignalEndsTheProgramInTime) {
     const long long quit = value_after(out, "quit at: ");
     ASSERT_GT(quit, 0) << out;
     EXPECT_LT(ended - quit, std::chrono::nanoseconds(quit_bound).count()) << (ended - quit) / 1000000 << " ms";
-    EXPECT_EQ(result.exit_code, 0) << out;
+    EXPECT_EQ(result.exit_code, 0) << (result.exit_code == 91 ? "the signal did not quit\n" : "") << out;
     EXPECT_EQ(result.signal, 0);
     for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
         EXPECT_TRUE(std::filesystem::exists(user_folder / (std::string(name) + ".bak"))) << name;
