@@ -219,10 +219,8 @@ void set_ui_menus(UiMenus* menus) {
     installed_menus.store(menus, std::memory_order_release);
 }
 
-UiMenus& ui_menus() {
-    static NoSettingsMenus none;
-    UiMenus* menus = installed_menus.load(std::memory_order_acquire);
-    return menus != nullptr ? *menus : none;
+UiMenus* ui_menus() {
+    return installed_menus.load(std::memory_order_acquire);
 }
 
 void set_render_hooks() {
@@ -231,10 +229,12 @@ void set_render_hooks() {
 
 void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* device) {
     UiShellServices& shell = ui_shell();
-    UiMenus& menus = ui_menus();
+    UiMenus* menus = ui_menus();
     auto state = std::make_unique<UiState>();
-    state->launcher_menu = menus.create_launcher();
-    state->config_menu = menus.create_config_menu();
+    if (menus != nullptr) {
+        state->launcher_menu = menus->create_launcher();
+        state->config_menu = menus->create_config_menu();
+    }
     state->render_interface = std::make_unique<RmlRenderInterface_Tarq>();
     state->render_interface->init(render_interface, device);
     for (MenuController* menu : {state->launcher_menu.get(), state->config_menu.get()}) {
@@ -279,12 +279,12 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
 
 void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer* framebuffer) {
     apply_background_input();
-    UiMenus& menus = ui_menus();
+    UiMenus* menus = ui_menus();
     {
         UiLock lock;
         if (current_state == nullptr) return;
-        if (current_state->shown_contexts.empty() && !vantor::game_has_started()) {
-            const ContextId launcher = menus.launcher_context_id();
+        if (menus != nullptr && current_state->shown_contexts.empty() && !vantor::game_has_started()) {
+            const ContextId launcher = menus->launcher_context_id();
             if (!launcher.is_none()) show_context(launcher);
         }
     }
@@ -292,8 +292,8 @@ void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer*
     UiLock lock;
     UiState* state = current_state;
     if (state == nullptr) return;
-    const ContextId config = menus.config_menu_context_id();
-    const ContextId sub_menu = menus.config_sub_menu_context_id();
+    const ContextId config = menus != nullptr ? menus->config_menu_context_id() : ContextId::none();
+    const ContextId sub_menu = menus != nullptr ? menus->config_sub_menu_context_id() : ContextId::none();
     const bool menu_open = (!config.is_none() && in_list(*state, config)) || (!sub_menu.is_none() && in_list(*state, sub_menu));
 
     auto shown_ids = [&] {

@@ -168,7 +168,8 @@ void route(UiState& state, const SDL_Event& event, bool menu_open, PhaseFlags& f
     const bool toggle = (event.type == SDL_CONTROLLERBUTTONDOWN && bound_to(toggle_menu_input, event.cbutton.button)) ||
                         (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
     if (toggle && !menu_open && !flags.settings_opened && vantor::game_has_started()) {
-        const ContextId config = ui_menus().config_menu_context_id();
+        UiMenus* menus = ui_menus();
+        const ContextId config = menus != nullptr ? menus->config_menu_context_id() : ContextId::none();
         if (!config.is_none()) {
             show_context(config);
             flags.settings_opened = true;
@@ -309,9 +310,11 @@ bool run_input_phase(UiState& state, bool menu_open) {
         nav_repeat_deadline += next_repeat;
     }
     if (flags.key_seen || flags.controller_seen || flags.mouse_seen) state.controller_active = flags.controller_seen;
-    UiMenus& menus = ui_menus();
-    menus.set_nav_help_focus_state(state.controller_active);
-    if (const std::uint64_t scanned = ui_shell().take_scanned_input(); scanned != 0) menus.finish_input_binding_scan(scanned);
+    UiMenus* menus = ui_menus();
+    if (menus != nullptr) menus->set_nav_help_focus_state(state.controller_active);
+    // Taken even without menus, so that no later scan finds it.
+    const std::uint64_t scanned = ui_shell().take_scanned_input();
+    if (scanned != 0 && menus != nullptr) menus->finish_input_binding_scan(scanned);
     state.update_input_mode(flags.mouse_seen, flags.non_mouse_seen);
     state.update_focus(flags.mouse_seen, flags.non_mouse_seen);
     return held_nav_key != 0 || ui_shell().input_scan_running();

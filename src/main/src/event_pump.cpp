@@ -155,6 +155,18 @@ int sdl_event_filter(void*, SDL_Event* event) {
     }
     switch (event->type) {
     case SDL_QUIT:
+        // With the window's close kept apart (see `set_sdl_hints`), only a
+        // quit signal (SIGINT, SIGTERM) comes as a quit: whoever sent it
+        // wants the program gone, and no prompt would be answered.
+        vantor::request_exit();
+        return 1;
+    case SDL_WINDOWEVENT:
+        if (event->window.event != SDL_WINDOWEVENT_CLOSE) {
+            forward_unless_scanning(*event);
+            break;
+        }
+        // The player closed the window: before a game there is nothing to
+        // lose, in one the settings menu asks first.
         if (!vantor::game_has_started()) {
             vantor::request_exit();
             return 1;

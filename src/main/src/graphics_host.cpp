@@ -219,6 +219,9 @@ void set_sdl_hints() {
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI_PS5_RUMBLE, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Closing the window comes only as the window's close event, so a quit
+    // event is a quit signal: the pump quits on the one and asks on the other.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 }
 
 veskor::GraphicsHostHandle create_gfx() {

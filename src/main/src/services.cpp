@@ -10,6 +10,7 @@
 #include "shell/input_bindings.h"
 #include "shell/program_folder.h"
 #include "ui/host_ui.h"
+#include "ui/program_menus.h"
 #include "ui/ui_shell.h"
 
 namespace tollan64 {
@@ -104,12 +105,13 @@ ShellServices default_shell_services() {
     static ShellForUi shell_for_ui;
     vantorui::set_ui_shell_services(&shell_for_ui);
     static GamePort port({.set_render_hooks = set_ui_render_hooks, .message_box = show_ui_message_box});
-    return {.ui = &ui, .port = &port};
+    return {.ui = &ui, .port = &port, .menus = &vantorui::program_menus()};
 }
 
 void install_shell_services(const ShellServices& services) {
     installed_ui.store(services.ui);
     installed_port.store(services.port);
+    vantorui::set_ui_menus(services.menus);
 }
 
 vantorui::UiServices& shell_ui() {

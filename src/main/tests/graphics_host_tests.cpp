@@ -528,6 +528,9 @@ void terminate(pid_t pid, shell_testing::PrivateXServer&) { kill(pid, SIGTERM); 
 void destroy_window(pid_t, shell_testing::PrivateXServer& server) {
     EXPECT_EQ(server.windows_titled(window_title, true), 1);
 }
+void close_window(pid_t, shell_testing::PrivateXServer& server) {
+    EXPECT_EQ(server.ask_windows_titled_to_close(window_title), 1);
+}
 void end_server(pid_t, shell_testing::PrivateXServer& server) { server.stop(); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -537,6 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"TerminateDuringSetUp", false, terminate, 0, nullptr},
         QuitCase{"Interrupt", true, interrupt, 0, nullptr},
         QuitCase{"Terminate", true, terminate, 0, nullptr},
+        // No game yet, so nothing to ask about.
+        QuitCase{"WindowClosed", true, close_window, 0, nullptr},
         QuitCase{"WindowDestroyed", true, destroy_window, exit_status_display_lost,
                  "[aesk] The display is gone: the window was destroyed by another program."},
         QuitCase{"ServerGone", true, end_server, exit_status_display_lost,

@@ -107,6 +107,12 @@ SDL_Event of_type(Uint32 type) {
     return event;
 }
 
+SDL_Event window_event(Uint8 which) {
+    SDL_Event event = of_type(SDL_WINDOWEVENT);
+    event.window.event = which;
+    return event;
+}
+
 enum class Scan { None, Keyboard, Controller };
 
 struct FilterCase {
@@ -177,6 +183,8 @@ TEST_F(Input, EventFilterByEventAndScanState) {
         {"mouse motion with no scan", of_type(SDL_MOUSEMOTION), Scan::None, -1, false, SDL_MOUSEMOTION, {}, 0, 0},
         {"mouse wheel in a scan", of_type(SDL_MOUSEWHEEL), Scan::Keyboard, input_c_up, false, 0, {}, 0, 0},
         {"window event in a scan", of_type(SDL_WINDOWEVENT), Scan::Controller, input_c_up, false, 0, {}, 0, 0},
+        {"window resized with no scan", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), Scan::None, -1, false,
+         SDL_WINDOWEVENT, {}, 0, 0},
         {"text input with no scan", of_type(SDL_TEXTINPUT), Scan::None, -1, false, SDL_TEXTINPUT, {}, 0, 0},
         {"sensor update", of_type(SDL_CONTROLLERSENSORUPDATE), Scan::None, -1, false, 0, {}, 0, 0},
     };
@@ -231,37 +239,57 @@ TEST_F(Input, AMenuButtonBoundInTheSecondSlotCancelsAndAnEmptySlotMatchesNothing
     EXPECT_EQ(take_scanned_input(), 0u) << "button 0's capture was discarded by the next scan";
 }
 
-TEST_F(Input, QuitBeforeTheGameStartsEndsTheProgramAndStopsTheProcessing) {
-    SDL_Event quit = of_type(SDL_QUIT);
+struct QuitEventCase {
+    const char* name;
+    SDL_Event event;
+    bool in_game;
+    bool asks;  // else the program quits
+};
+
+void PrintTo(const QuitEventCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuitEvents : public Input, public testing::WithParamInterface<QuitEventCase> {};
+
+// A quit event is a quit signal (SIGINT, SIGTERM): the program quits, in a
+// game too, and nothing after it is processed. Closing the window quits
+// before a game; in one it asks the player and the game goes on.
+TEST_P(QuitEvents, QuitOrAskAndWhatComesAfter) {
+    const QuitEventCase& c = GetParam();
+    if (c.in_game) {
+        ASSERT_TRUE(vantor::begin_game("input-test"));
+    }
+    SDL_Event quit = c.event;
     SDL_Event later = key_down(SDL_SCANCODE_W);
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     ASSERT_EQ(SDL_PushEvent(&later), 1);
     pump_sdl_events_impl();
-    EXPECT_TRUE(vantor::exit_requested());
-    EXPECT_TRUE(fake_ui.queued.empty()) << "the key after the quit is not processed";
+    EXPECT_EQ(vantor::exit_requested(), !c.asks);
+    EXPECT_EQ(fake_ui.quit_prompts, c.asks ? 1 : 0);
+    EXPECT_EQ(fake_ui.input_mode_refreshes, c.asks ? 1 : 0);
+    if (c.asks) {
+        ASSERT_EQ(fake_ui.queued.size(), 1u) << "the close itself is not forwarded";
+        EXPECT_EQ(fake_ui.queued[0].type, SDL_KEYDOWN);
+    } else {
+        EXPECT_TRUE(fake_ui.queued.empty()) << "the key after the quit is not processed";
+    }
 
     ASSERT_EQ(SDL_PushEvent(&later), 1);
     pump_sdl_events_impl();
-    EXPECT_TRUE(fake_ui.queued.empty()) << "nor anything in later pumps";
-    EXPECT_EQ(fake_ui.quit_prompts, 0);
+    EXPECT_EQ(fake_ui.queued.size(), c.asks ? 2u : 0u) << "later pumps";
+    if (c.asks) {
+        EXPECT_EQ(fake_ui.mod_menu_refreshes, 1) << "once, the game going on";
+    }
 }
 
-TEST_F(Input, QuitAfterTheGameStartedAsksThePlayerAndKeepsRunning) {
-    ASSERT_TRUE(vantor::begin_game("input-test"));
-    SDL_Event quit = of_type(SDL_QUIT);
-    SDL_Event later = key_down(SDL_SCANCODE_W);
-    ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    ASSERT_EQ(SDL_PushEvent(&later), 1);
-    pump_sdl_events_impl();
-    EXPECT_FALSE(vantor::exit_requested());
-    EXPECT_EQ(fake_ui.quit_prompts, 1);
-    EXPECT_EQ(fake_ui.input_mode_refreshes, 1);
-    ASSERT_EQ(fake_ui.queued.size(), 1u);
-    EXPECT_EQ(fake_ui.queued[0].type, SDL_KEYDOWN);
-    EXPECT_EQ(fake_ui.mod_menu_refreshes, 1);
-    pump_sdl_events_impl();
-    EXPECT_EQ(fake_ui.mod_menu_refreshes, 1) << "once";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, QuitEvents,
+    testing::Values(QuitEventCase{"SignalBeforeAGame", of_type(SDL_QUIT), false, false},
+                    QuitEventCase{"SignalInAGame", of_type(SDL_QUIT), true, false},
+                    QuitEventCase{"WindowClosedBeforeAGame", window_event(SDL_WINDOWEVENT_CLOSE), false, false},
+                    QuitEventCase{"WindowClosedInAGame", window_event(SDL_WINDOWEVENT_CLOSE), true, true}),
+    [](const testing::TestParamInfo<QuitEventCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
     auto drop = [](Uint32 type, const char* name) {

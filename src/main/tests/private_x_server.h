@@ -2,7 +2,7 @@
 // A private X server for the tests that lose the display on purpose: the
 // server says when it is ready by writing its display number to a pipe
 // (-displayfd), and another client of it can destroy the program's window,
-// as a window manager or xkill would.
+// as xkill would, or ask it to close, as a window manager would.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -53,6 +53,32 @@ public:
     // The top-level windows named `title`, each destroyed when `destroy`
     // is set; their count.
     int windows_titled(const std::string& title, bool destroy = false) const {
+        return for_each_titled(title, [destroy](Display* other, Window window) {
+            if (destroy) {
+                XDestroyWindow(other, window);
+            }
+        });
+    }
+
+    // Asks each top-level window named `title` to close, as a window manager
+    // does when the player clicks its close button (WM_DELETE_WINDOW); their
+    // count.
+    int ask_windows_titled_to_close(const std::string& title) const {
+        return for_each_titled(title, [](Display* other, Window window) {
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = window;
+            close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+            close.xclient.data.l[1] = CurrentTime;
+            XSendEvent(other, window, False, NoEventMask, &close);
+        });
+    }
+
+private:
+    template <typename Action>
+    int for_each_titled(const std::string& title, Action action) const {
         Display* other = XOpenDisplay(name_.c_str());
         if (other == nullptr) {
             return 0;
@@ -66,9 +92,7 @@ public:
             char* name = nullptr;
             if (XFetchName(other, children[i], &name) != 0 && name != nullptr) {
                 if (title == name) {
-                    if (destroy) {
-                        XDestroyWindow(other, children[i]);
-                    }
+                    action(other, children[i]);
                     ++found;
                 }
                 XFree(name);
@@ -80,7 +104,6 @@ public:
         return found;
     }
 
-private:
     void start(int number_wanted) {
         int ends[2];
         if (pipe(ends) != 0) {

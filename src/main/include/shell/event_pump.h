@@ -6,8 +6,9 @@
 
 namespace tollan64 {
 
-// The shape of an SDL event filter; the user pointer is unused. 1 only for a
-// quit before any game has started.
+// The shape of an SDL event filter; the user pointer is unused. 1 for a quit
+// that ends the program: a quit signal, or the window closed before any game
+// has started. A close during a game opens the quit prompt instead.
 int sdl_event_filter(void* user, SDL_Event* event);
 
 // The UI allows or hides the cursor.

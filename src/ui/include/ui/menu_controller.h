@@ -42,21 +42,10 @@ public:
     virtual void finish_input_binding_scan(std::uint64_t scanned) = 0;
 };
 
-// Null restores the default, `NoSettingsMenus`.
+// The menus live as long as any UI runs with them. Null takes them away.
 void set_ui_menus(UiMenus* menus);
-UiMenus& ui_menus();
-
-// As long as the program has no menus: no launcher and no settings menu, so
-// the toggle input opens nothing and a finished scan is dropped.
-class NoSettingsMenus final : public UiMenus {
-public:
-    std::unique_ptr<MenuController> create_launcher() override { return nullptr; }
-    std::unique_ptr<MenuController> create_config_menu() override { return nullptr; }
-    ContextId launcher_context_id() override { return ContextId::none(); }
-    ContextId config_menu_context_id() override { return ContextId::none(); }
-    ContextId config_sub_menu_context_id() override { return ContextId::none(); }
-    void set_nav_help_focus_state(bool) override {}
-    void finish_input_binding_scan(std::uint64_t) override {}
-};
+// Null while none are installed: no launcher and no settings menu, so the
+// toggle input opens nothing and a finished scan is dropped.
+UiMenus* ui_menus();
 
 }  // namespace vantorui
