@@ -112,12 +112,7 @@ TEST_F(SoundBadInput, CallsWithIdsHandlesAndVoicesNotInUseAnswerNone) {
 }
 
 TEST_F(SoundBadInput, RecordsOutsideRdramStopWithTheRoutineAndTheValue) {
-    struct Case {
-        const char* what;
-        std::function<void()> call;
-        const char* message;
-    };
-    const Case cases[] = {
+    const sound_test::StopCase cases[] = {
         {"a key map outside RDRAM",
          [&] {
              plant_key_map(0x4005, 0x7F000000u);
@@ -146,15 +141,7 @@ TEST_F(SoundBadInput, RecordsOutsideRdramStopWithTheRoutineAndTheValue) {
          },
          "func_80089830: registry count 0x00001388"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vantor::testing::send_stdout_to_stderr();
-                c.call();
-            },
-            ::testing::ExitedWithCode(1), c.message)
-            << c.what;
-    }
+    sound_test::expect_each_stops(cases);
 }
 
 }  // namespace

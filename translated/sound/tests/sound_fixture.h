@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -252,5 +253,27 @@ protected:
 
     std::uint32_t arena = bank_arena;
 };
+
+// A bad record the routines stop on: what is wrong, the call that meets it,
+// and the line the process ends with.
+struct StopCase {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+};
+
+// Each case ends the process with status 1 and its message.
+template <std::size_t N>
+void expect_each_stops(const StopCase (&cases)[N]) {
+    for (const StopCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                c.call();
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.what;
+    }
+}
 
 }  // namespace sound_test

@@ -114,12 +114,7 @@ TEST_F(PositionalBadInput, ListsWhoseLinksFormACycleEndTheirWalk) {
 }
 
 TEST_F(PositionalBadInput, RecordsOutsideRdramStopWithTheRoutineAndTheAddress) {
-    struct Case {
-        const char* what;
-        std::function<void()> call;
-        const char* message;
-    };
-    const Case cases[] = {
+    const StopCase cases[] = {
         {"an emitter list leaving RDRAM",
          [&] {
              write_u32(PositionalSound::emitters, 0xA0000000u);
@@ -152,15 +147,7 @@ TEST_F(PositionalBadInput, RecordsOutsideRdramStopWithTheRoutineAndTheAddress) {
          },
          "func_80086D20: record outside RDRAM at 0xA0000000"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                vantor::testing::send_stdout_to_stderr();
-                c.call();
-            },
-            ::testing::ExitedWithCode(1), c.message)
-            << c.what;
-    }
+    expect_each_stops(cases);
 }
 
 TEST_F(PositionalBadInput, MorePlayingEmittersThanNodesLeaveThePoolsCountAlone) {
