@@ -31,7 +31,6 @@
 #include "romfixture/romfixture.h"
 #include "shell/startup.h"
 #include "ui/program_menus.h"
-#include "ui/ui_api.h"
 #include "ui_context.h"
 #include "vantor/game_registry.h"
 #include "vantor/heap.h"
@@ -131,7 +130,8 @@ Box wait_for_layout(std::uint32_t context, std::uint32_t element) {
 }
 
 std::string window_id() {
-    const auto found = aesk_testing::program_output({"xdotool", "search", "--sync", "--name", std::string("^") + window_title + "$"});
+    const auto found =
+        aesk_testing::program_output({"xdotool", "search", "--sync", "--name", std::string("^") + window_title + "$"});
     return found.has_value() ? found->substr(0, found->find('\n')) : std::string();
 }
 
@@ -160,7 +160,8 @@ struct Texel {
     std::uint8_t r, g, b;
 };
 // The mod's texels in its order: red, green / blue, white.
-constexpr Texel texels[2][2] = {{{"red", 255, 0, 0}, {"green", 0, 255, 0}}, {{"blue", 0, 0, 255}, {"white", 255, 255, 255}}};
+constexpr Texel texels[2][2] = {{{"red", 255, 0, 0}, {"green", 0, 255, 0}},
+                                {{"blue", 0, 0, 255}, {"white", 255, 255, 255}}};
 
 // Pixels of the shot off their texel's colour by more than a rounding step.
 // A filter mixes neighbouring texels over the middle of the view; the
@@ -224,8 +225,8 @@ std::vector<Seen> seen_since(std::uint8_t* rdram, RegisterContext* ctx, std::uin
     return out;
 }
 
-// Reads the controllers every few milliseconds until `done` holds, then for
-// a while longer, so that a second run of a callback would be seen.
+// Reads the controllers every few milliseconds for a while: long enough for
+// a late or a second run of a callback to be seen.
 void settle(std::uint8_t* rdram, RegisterContext* ctx) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     while (std::chrono::steady_clock::now() < end) {
@@ -234,6 +235,7 @@ void settle(std::uint8_t* rdram, RegisterContext* ctx) {
     }
 }
 
+// Reads the controllers until `done` holds, then settles.
 void ticks_until(std::uint8_t* rdram, RegisterContext* ctx, const std::function<bool()>& done) {
     wait_until([&] {
         read_controllers(rdram, ctx);
@@ -261,7 +263,8 @@ void click_and_keys(std::uint8_t* rdram, RegisterContext* ctx, const std::string
     // A click in the button's middle: one click event, where the pointer was.
     const int x = box.left + box.width / 2, y = box.top + box.height / 2;
     std::uint32_t before = run_mod(rdram, ctx, "seen_count");
-    check(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}), "xdotool clicks");
+    check(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}),
+          "xdotool clicks");
     ticks_until(rdram, ctx, [&] {
         for (const Seen& s : seen_since(rdram, ctx, before)) {
             if (s.type == 1) return true;
@@ -335,7 +338,8 @@ void click_and_keys(std::uint8_t* rdram, RegisterContext* ctx, const std::string
     run_mod(rdram, ctx, "hide_ui");
     settle(rdram, ctx);
     before = run_mod(rdram, ctx, "seen_count");
-    check(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}), "xdotool clicks");
+    check(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}),
+          "xdotool clicks");
     settle(rdram, ctx);
     int after_hiding = 0;
     for (const Seen& s : seen_since(rdram, ctx, before)) after_hiding += s.resource == button ? 1 : 0;
