@@ -622,6 +622,37 @@ TEST_F(ModUi, TheRunnerTakesSixtyFourAPassAndTheQueueHoldsAtMost4096) {
     EXPECT_EQ(pending_mod_ui_callbacks(), max_pending_mod_callbacks - 64);
 }
 
+TEST_F(ModUi, EachBurstOfDroppedCallbacksLogsOneLine) {
+    const ContextId mods = open_new_context();
+    call_export("vantorui_close_context", {mods.id});
+    const UICallback entry{mods, callback_address, 0};
+    const auto flood = [&](std::uint32_t records) {
+        for (std::uint32_t k = 0; k < records; ++k) {
+            enqueue_mod_ui_callback(ResourceId{k}, Event{EventType::Update, std::monostate{}}, entry);
+        }
+    };
+    const std::string line = "[aesk] Mods' UI callbacks are not being run fast enough; events are dropped.\n";
+    const auto lines_in = [&](const std::string& out) {
+        int count = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++count;
+        return count;
+    };
+    vantor::bind_function_address(callback_address, recording_callback);
+    ::testing::internal::CaptureStdout();
+    flood(max_pending_mod_callbacks + 900);
+    const std::string first = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines_in(first), 1) << first;
+    EXPECT_EQ(pending_mod_ui_callbacks(), max_pending_mod_callbacks);
+
+    // A pass makes room; the next flood fills it and is a burst of its own.
+    ::testing::internal::CaptureStdout();
+    run_mod_ui_callbacks(rdram);
+    flood(64 + 300);
+    const std::string second = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines_in(second), 1) << second;
+    EXPECT_EQ(pending_mod_ui_callbacks(), max_pending_mod_callbacks);
+}
+
 TEST_F(ModUi, NavigationExportsSetTheElementsNavigation) {
     const ContextId context = open_new_context();
     const std::uint32_t a = result("vantorui_create_element", {context.id, ResourceId::root().id});

@@ -1,7 +1,8 @@
 /* A mod's UI, built by gcc for the console: a context with a button and a
    slider, both reporting to one callback, which keeps what it was given and
    the slider's value as it reads it back. The test reads the record through
-   `seen_word`. */
+   `seen_word`. A second context shows a 2x2 texture, its pixels one byte
+   past a word boundary, in an image view. */
 #include "../../mod_include/vantorui/ui_event.h"
 
 extern unsigned int vantorui_create_context(void);
@@ -14,15 +15,28 @@ extern unsigned int vantorui_create_slider(unsigned int context, unsigned int pa
 extern void vantorui_register_callback(unsigned int resource, void (*callback)(unsigned int, const VantoruiEvent*, unsigned int),
                                        unsigned int userdata);
 extern float vantorui_get_input_value_float(unsigned int resource);
+extern void vantorui_show_context(unsigned int context);
+extern void vantorui_hide_context(unsigned int context);
+extern void vantorui_set_context_captures_input(unsigned int context, unsigned int captures);
+extern void vantorui_set_context_captures_mouse(unsigned int context, unsigned int captures);
+extern void vantorui_set_width(unsigned int resource, float width, unsigned int unit);
+extern void vantorui_set_height(unsigned int resource, float height, unsigned int unit);
+extern void vantorui_set_margin(unsigned int resource, float margin, unsigned int unit);
+extern void vantorui_set_display(unsigned int resource, unsigned int display);
+extern unsigned int vantorui_create_texture_rgba32(const void* pixels, unsigned int width, unsigned int height);
+extern unsigned int vantorui_create_imageview(unsigned int context, unsigned int parent, unsigned int texture);
 
-enum { max_seen = 64 };
+enum { unit_px = 0, display_block = 1 };
+
+enum { max_seen = 256 };
 
 static unsigned int context, button, slider;
 static unsigned int count;
 static unsigned int seen[max_seen][8];
 
 static void on_event(unsigned int resource, const VantoruiEvent* event, unsigned int userdata) {
-    if (count >= max_seen) return;
+    /* A focused widget's pulse updates it every frame: those are not kept. */
+    if (event->type == VANTORUI_EVENT_UPDATE || count >= max_seen) return;
     unsigned int* record = seen[count++];
     record[0] = resource;
     record[1] = userdata;
@@ -48,6 +62,38 @@ unsigned int build_ui(void) {
     return context;
 }
 
+/* Shown as a menu is: it takes the keys and the mouse. */
+void show_ui(void) {
+    vantorui_set_context_captures_input(context, 1);
+    vantorui_set_context_captures_mouse(context, 1);
+    vantorui_show_context(context);
+}
+
+void hide_ui(void) { vantorui_hide_context(context); }
+
+/* Red, green / blue, white. */
+static const unsigned char picture_bytes[1 + 16] = {0,   255, 0, 0,   255, 0,   255, 0,   255,
+                                                    0,   0,   255, 255, 255, 255, 255, 255};
+static unsigned int picture_context, picture_view;
+
+/* The picture's context, shown: the view is 64 pixels square at the
+   context's top left. */
+unsigned int show_picture(void) {
+    const unsigned int texture = vantorui_create_texture_rgba32(picture_bytes + 1, 2, 2);
+    picture_context = vantorui_create_context();
+    vantorui_open_context(picture_context);
+    const unsigned int root = vantorui_context_root();
+    vantorui_set_margin(root, 0.0f, unit_px);
+    picture_view = vantorui_create_imageview(picture_context, root, texture);
+    vantorui_set_display(picture_view, display_block);
+    vantorui_set_width(picture_view, 64.0f, unit_px);
+    vantorui_set_height(picture_view, 64.0f, unit_px);
+    vantorui_close_context(picture_context);
+    vantorui_show_context(picture_context);
+    return picture_view;
+}
+
+unsigned int picture_context_id(void) { return picture_context; }
 unsigned int button_id(void) { return button; }
 unsigned int slider_id(void) { return slider; }
 unsigned int seen_count(void) { return count; }
