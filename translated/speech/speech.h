@@ -1,5 +1,7 @@
 #pragma once
-// The speech group: the frame decoder that turns the game's stored GSM 06.10
+// The speech group: the player that streams one clip at a time from the
+// cartridge into a PCM ring played as a streamed voice, its stream's decoder
+// service, and the frame decoder that turns the game's stored GSM 06.10
 // bitstream (and two other layouts of the same parameters) into 160-sample
 // frames, with the native steps of rsp/gsm_steps.h doing the inner filters.
 #include <cstdint>

@@ -25,6 +25,9 @@ namespace {
 
 constexpr gpr none = -1;
 
+// The unsigned word's conversion to float adds 2^32 when bit 31 is set.
+constexpr double unsigned_correction = 4294967296.0;
+
 std::uint32_t global(std::uint8_t* rdram, std::uint32_t address) { return support::load(rdram, address); }
 void set_global(std::uint8_t* rdram, std::uint32_t address, std::uint32_t value) { support::store(rdram, address, value); }
 
@@ -366,7 +369,6 @@ bool directory_entry(std::uint8_t* rdram, std::uint32_t index, std::uint32_t& en
         SpeechLock lock(rdram, ctx);
         if (slot_state(rdram, static_cast<std::uint32_t>(i)) == SpeechStream::slot_playing) {
             // Both counts are unsigned words, the division single precision.
-            constexpr double unsigned_correction = 4294967296.0;
             seconds = mips::cvt_s_u(mips::load_u32(rdram, stream + SpeechStream::played_samples), unsigned_correction) /
                       mips::cvt_s_u(mips::load_u32(rdram, stream + SpeechStream::sample_rate), unsigned_correction);
         }
@@ -385,7 +387,6 @@ namespace {
 // The decoder is primed: the voice starts playing the ring.
 void start_voice(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i) {
     const gpr stream = stream_at(i);
-    constexpr double unsigned_correction = 4294967296.0;
     const float frames = static_cast<float>(mips::lhu(rdram, stream + SpeechStream::frames_left));
     const std::uint32_t rate = mips::load_u32(rdram, stream + SpeechStream::sample_rate);
     // The frames still to decode, as the image's frame length gives them.

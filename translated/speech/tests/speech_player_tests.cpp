@@ -149,7 +149,8 @@ TEST_F(Player, ChunksAreWholeUntilTheLastAndTheFirstComesBeforeTheHeader) {
         vantor::bind_function_address(SpeechPlayer::chunk_reader, logging_reader);
         for (const std::uint32_t clip : {small, narrow}) {
             requests.clear();
-            Seen c{clip};
+            Seen c{};
+            c.clip = clip;
             const std::uint32_t id = start_clip(clip);
             c.source = field(SpeechStream::source);
             service();
@@ -253,7 +254,7 @@ TEST_F(Player, AStopSilencesOnTheThirdServiceAndFreesOnTheFifth) {
 }
 
 TEST_F(Player, ProgressAndMixChangesFindOnlyActiveStreams) {
-    float unknown = 1, starting = 1, playing = 0;
+    float unknown = 1, starting = 1, playing = 0, outside = 0;
     float untouched = 0, written_starting = 0, written_playing = 0, duration = 0;
     std::vector<std::uint32_t> mix;
     run([&] {
@@ -270,6 +271,8 @@ TEST_F(Player, ProgressAndMixChangesFindOnlyActiveStreams) {
         play(800);
         playing = progress(id, 0x80540000u);
         written_playing = read_float(0x80540000u);
+        // A float outside RDRAM is not written; the answer stands.
+        outside = progress(id, 0x10000000u);
         duration = read_float(stream + SpeechStream::duration);
         mix.push_back(v0_of(func_8008F434, {id, 0x1FF, 0x120, 0x105}, {0x77}));
         mix.insert(mix.end(), {byte(SpeechStream::voice_volume), byte(SpeechStream::voice_pan),
@@ -280,6 +283,7 @@ TEST_F(Player, ProgressAndMixChangesFindOnlyActiveStreams) {
     EXPECT_EQ(starting, 0.0f);
     EXPECT_EQ(written_starting, 1.5f);
     EXPECT_EQ(playing, 0.1f);
+    EXPECT_EQ(outside, 0.1f);
     EXPECT_EQ(written_playing, duration);
     // The send level goes to the voice only.
     EXPECT_EQ(mix, (std::vector<std::uint32_t>{1, 0xFF, 0x20, 0x05, 0}));
