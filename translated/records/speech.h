@@ -50,6 +50,10 @@ struct SpeechStream {
     static constexpr std::uint32_t dma_pending = 0x11DC;      // byte
     static constexpr std::uint32_t decoder_state = 0x11DD;    // byte: idle, priming, primed, playing, finished
     static constexpr std::uint32_t frames_per_service = 0x11DE;  // byte
+    // The port's own guard in the record's reserved bytes: the clip's length
+    // in bytes as its header gives it, so that a header whose frame count
+    // runs past its data ends the clip there.
+    static constexpr std::uint32_t clip_end = 0x11E0;         // u32
     static constexpr std::uint32_t slot_state = 0x1200;       // byte: free, starting, playing, ending
     static constexpr std::uint32_t voice_volume = 0x1201;     // byte
     static constexpr std::uint32_t voice_pan = 0x1202;        // byte
@@ -64,6 +68,18 @@ struct SpeechStream {
     static constexpr std::uint32_t played_samples = 0x121C;   // u32
     static constexpr std::uint32_t duration = 0x1220;         // float seconds
     static constexpr std::uint32_t id = 0x1224;               // u32
+
+    // Slot states.
+    static constexpr std::uint8_t slot_free = 0, slot_starting = 1, slot_playing = 2, slot_ending = 3;
+    // Decoder states.
+    static constexpr std::uint8_t decoder_idle = 0, decoder_priming = 1, decoder_primed = 2, decoder_playing = 3,
+                                  decoder_finished = 4;
+    // Clip bytes per chunk request, frames per service, samples per frame.
+    static constexpr std::uint32_t chunk_bytes = 1024;
+    static constexpr std::uint32_t frame_samples = 160;
+    // Services from the start of an ending until the voice stops, and until
+    // the stream is free.
+    static constexpr std::uint8_t end_services = 4;
 
     static constexpr std::uint32_t at(std::uint32_t i) { return base + size * i; }
 };
@@ -84,6 +100,13 @@ struct SpeechPlayer {
     static constexpr std::uint32_t pcm_block_size = largest_ring * 2 + 8;
     // The duration of one frame in samples, from the image.
     static constexpr std::uint32_t frame_constant = 0x80035270;  // float K
+    // The routines the player hands out by address.
+    static constexpr std::uint32_t service = 0x8008F578;
+    static constexpr std::uint32_t consumption = 0x8008FD4C;
+    static constexpr std::uint32_t chunk_reader = 0x8008FDD8;
+    // Directory places in this range are RDRAM addresses; others are file handles.
+    static constexpr std::uint32_t rdram_place_low = 0x80000000u;
+    static constexpr std::uint32_t rdram_place_high = 0x8FFFFFFFu;
 };
 
 // The directory: a u32 count, then per clip rate flag << 24 | byte offset.

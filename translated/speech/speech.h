@@ -1,5 +1,7 @@
 #pragma once
-// The speech group: the frame decoder that turns the game's stored GSM 06.10
+// The speech group: the player that streams one clip at a time from the
+// cartridge into a PCM ring played as a streamed voice, its stream's decoder
+// service, and the frame decoder that turns the game's stored GSM 06.10
 // bitstream (and two other layouts of the same parameters) into 160-sample
 // frames, with the native steps of rsp/gsm_steps.h doing the inner filters.
 #include <cstdint>
@@ -51,6 +53,42 @@
 // The streamed voice's refill routine: a1 + a3 samples consumed by the
 // voice of stream sp+16; v0 0.
 [[gnu::noinline]] void func_8008FD4C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 SpeechStream: one service of its decoder: the chunk that arrived taken,
+// the next one asked for, up to two frames decoded (or silent ones written
+// after the clip's end), the priming's end noted.
+[[gnu::noinline]] void func_8008FE10(std::uint8_t* rdram, RegisterContext* ctx);
+// The chunk reader: a0 clip address, a1 destination, a2 bytes, a3 queue told
+// once the copy is done.
+[[gnu::noinline]] void func_8008FDD8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the player ------------------------------------------------------------
+
+// Creates the player: the lock, the PCM block, the service registered with
+// the graphics thread's per-pass callbacks.
+[[gnu::noinline]] void func_8008FB70(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 directory place (an RDRAM address, else an open file's handle), a1 the
+// file client: v0 1 loaded, 0 not.
+[[gnu::noinline]] void func_8008FA08(std::uint8_t* rdram, RegisterContext* ctx);
+// Stops everything, waits until the stream is free, destroys the player.
+[[gnu::noinline]] void func_8008FC94(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clip, a1 rate (0: the directory's), a2 priority, a3 volume, sp+16 pan,
+// sp+20 effect level, sp+24 send level: v0 the stream id, -1 not started.
+[[gnu::noinline]] void func_8008F018(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 stream index: v0 a fresh id for it.
+[[gnu::noinline]] void static_0_8008EF30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 stream index: stopped (a playing one ends over the next services).
+[[gnu::noinline]] void func_8008F238(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: v0 1 when an active stream had it and is stopped.
+[[gnu::noinline]] void func_8008F30C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id: v0 1 when an active stream has it.
+[[gnu::noinline]] void func_8008F39C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id, a1 volume, a2 pan, a3 effect level, sp+16 send level: v0 1 found.
+[[gnu::noinline]] void func_8008F434(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 id, a1 address of a float: f0 seconds played; the clip's duration
+// written when the id is found.
+[[gnu::noinline]] void func_8008F878(std::uint8_t* rdram, RegisterContext* ctx);
+// The service, once a pass of the graphics thread.
+[[gnu::noinline]] void func_8008F578(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

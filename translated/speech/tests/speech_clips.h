@@ -24,6 +24,17 @@ namespace speech_test {
 using GsmParameters = std::array<gsm_signal, 76>;
 using Samples = std::vector<std::int16_t>;
 
+// The 33-octet frames of a GSM file.
+inline std::vector<gsm_frame> gsm_file_frames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<gsm_frame> frames(bytes.size() / sizeof(gsm_frame));
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (std::size_t i = 0; i < sizeof(gsm_frame); ++i) frames[f][i] = static_cast<gsm_byte>(bytes[33 * f + i]);
+    }
+    return frames;
+}
+
 // Speech spoken by espeak-ng, resampled by sox to `rate` Hz mono (at
 // `volume`, clipping allowed) and written by sox as 33-octet GSM frames.
 inline std::vector<gsm_frame> spoken_frames(const std::string& text, const char* volume = "1", int rate = 8000) {
@@ -36,13 +47,19 @@ inline std::vector<gsm_frame> spoken_frames(const std::string& text, const char*
                   .exit_status,
               0)
         << "sox is needed";
-    std::ifstream in(clip, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<gsm_frame> frames(bytes.size() / sizeof(gsm_frame));
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        for (std::size_t i = 0; i < sizeof(gsm_frame); ++i) frames[f][i] = static_cast<gsm_byte>(bytes[33 * f + i]);
-    }
-    return frames;
+    return gsm_file_frames(clip);
+}
+
+// A sine tone made by sox at `rate` Hz, half scale, as 33-octet GSM frames.
+inline std::vector<gsm_frame> tone_frames(double hz, double seconds, int rate = 8000) {
+    aesk_testing::TempFolder folder("speech");
+    const std::string clip = (folder / "tone.gsm").string();
+    EXPECT_EQ(hostos::run_program({"sox", "-D", "-V0", "-n", "-r", std::to_string(rate), "-c", "1", "-t", "gsm", clip,
+                                   "synth", std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"})
+                  .exit_status,
+              0)
+        << "sox is needed";
+    return gsm_file_frames(clip);
 }
 
 inline std::vector<GsmParameters> exploded(const std::vector<gsm_frame>& frames) {
