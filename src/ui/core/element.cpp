@@ -61,8 +61,10 @@ void Element::wrap(uiengine::Element* wrapped) {
 
 Element::Element(Element* parent, std::uint32_t events, std::string tag, bool text_allowed) : can_set_text(text_allowed) {
     const ContextId context = get_current_context();
+    // While a document loads its context has none yet: its custom
+    // elements build their children from the engine's factories directly.
     uiengine::ElementDocument* document = context.get_document();
-    base_owning = document->create_element(tag);
+    base_owning = document != nullptr ? document->create_element(tag) : uiengine::create_element(tag);
     base = base_owning.get();
     if (parent != nullptr) {
         if (parent->base_handle_) base = parent->base->append_child(std::move(base_owning));
