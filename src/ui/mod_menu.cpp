@@ -40,12 +40,7 @@ T* add_child(Args&&... args) {
 // open before; that context is open again afterwards.
 template <typename F>
 void with_context_open(ContextId context, F body) {
-    const ContextId previous = get_current_context();
-    if (previous == context) {
-        body();
-        return;
-    }
-    if (!previous.is_none()) previous.close();
+    const ContextId previous = try_close_current_context();
     context.open();
     body();
     context.close();

@@ -417,12 +417,21 @@ bool is_context_capturing_mouse() {
 }
 
 uiengine::ElementDocument* load_document(const std::filesystem::path& path) {
+    const ContextId loading = get_current_context();
     UiLock lock;
     if (current_state == nullptr) return nullptr;
     uiengine::Context& context = *current_state->context;
-    std::lock_guard engine(context);
-    uiengine::ElementDocument* document = context.load_document(path);
-    set_document_shown(document, false);
+    // The document's custom elements build their parts as resources of the
+    // context it is read for, so that context is open again while the
+    // engine reads (the UI mutex first, as everywhere).
+    if (!loading.is_none()) loading.open();
+    uiengine::ElementDocument* document = nullptr;
+    {
+        std::lock_guard engine(context);
+        document = context.load_document(path);
+        set_document_shown(document, false);
+    }
+    if (!loading.is_none()) loading.close();
     return document;
 }
 

@@ -87,6 +87,10 @@ Element::~Element() {
         if (!base_owning && base_handle_) {
             if (uiengine::Element* parent = base->parent()) parent->remove_child(base);
         }
+    } else {
+        // A wrapper leaves its children to their context; a short-lived one
+        // (a custom element's while it builds) must not stay named in them.
+        for (Element* child : children) child->recorded_by_ = nullptr;
     }
     if (recorded_by_ != nullptr) {
         auto& siblings = recorded_by_->children;

@@ -57,7 +57,7 @@ inline std::string manifest_of(const FixtureMod& mod) {
                        "\"short_description\": " + json_string(mod.short_description) +
                        ", \"description\": " + json_string(mod.description) +
                        ", \"authors\": " + json_strings(mod.authors) + ", \"dependencies\": " +
-                       json_strings(mod.dependencies) + ", \"minimum_vantor_version\": \"0.0.1\"";
+                       json_strings(mod.dependencies) + ", \"minimum_vantor_version\": \"0.0.1\", \"enabled_by_default\": false";
     if (!mod.config_options.empty()) text += ", \"config_schema\": {\"options\": " + mod.config_options + "}";
     return text + "}";
 }

@@ -27,6 +27,7 @@ using vantorui::ConfigOptionSlider;
 using vantorui::ConfigOptionTextInput;
 using vantorui::Element;
 using P = uiengine::PropertyId;
+using ui_host_test::shown_boxes;
 
 const uiengine::Property* own(const vantorui::Style& style, P id) {
     auto it = style.property_map().find(id);
@@ -290,8 +291,9 @@ TEST_F(ModMenuTest, TheFloatingViewFollowsThePointerAndTheSlotOpens) {
         EXPECT_EQ(m.drag_index, 3u);
         EXPECT_FLOAT_EQ(m.mod_entry_spacers[3]->target_height, 128.0f);
         EXPECT_FLOAT_EQ(m.mod_entry_spacers[0]->target_height, 0.0f);
-        EXPECT_EQ(text_of(*m.floating_entry_view->description_label), "short " + listed_ids()[0]);
     });
+    frames(1);
+    EXPECT_EQ(text_of(*menu()->floating_entry_view->description_label), "short " + listed_ids()[0]);
 }
 
 TEST_F(ModMenuTest, ARefreshDuringADragCancelsItAndMovesNothing) {
@@ -363,9 +365,9 @@ TEST_F(ModMenuTest, ConfigureBuildsARowPerOptionAndStoresEveryChange) {
     const fs::path file = user / "mod_config" / "conf.json";
     EXPECT_TRUE(aesk_testing::wait_until([&] {
         const std::string text = aesk_testing::shell_run(
-            "python3 -c 'import json,sys; o=json.load(open(sys.argv[1]))[\"options\"]; "
+            "python3 -c 'import json,sys; o=json.load(open(sys.argv[1]))[\"storage\"]; "
             "print(o[\"e\"], o[\"p\"], o[\"n\"], o[\"s\"])' " + quoted(file.string()) + " 2>/dev/null").output;
-        return text == "z 75 7.5 there\n" || text == "2 75.0 7.5 there\n" || text == "z 75.0 7.5 there\n";
+        return text == "z 75.0 7.5 there\n";
     }));
 
     // Back: the settings menu again, with the focus on Configure.
@@ -425,6 +427,8 @@ TEST_F(ModMenuTest, TheTexturePackSwitchQueuesThePacksStateAndStoresIt) {
     ASSERT_TRUE(std::holds_alternative<tollan64::renderer::TexturePackSecondaryEnableAction>(second));
     EXPECT_EQ(std::get<tollan64::renderer::TexturePackSecondaryEnableAction>(second).mod_id, "pack");
     EXPECT_EQ(std::get<std::uint32_t>(vantor::mod_option_value_by_id("pack", "_vantor_texture_pack_enabled")), 1u);
+    click(*menu()->config_sub_menu->back_button);
+    frames(1);
 
     // Three choices: the player is told, and it is an ordinary option.
     on_menu([&](vantorui::ModMenu& m) {
