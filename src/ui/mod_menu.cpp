@@ -173,7 +173,7 @@ ModMenu::ModMenu(Element* parent) : Element(parent, 0, "div", false), game_mod_i
 
 ModMenu::~ModMenu() {
     ModMenu* self = this;
-    the_menu.compare_exchange_strong(self, nullptr);
+    if (the_menu.compare_exchange_strong(self, nullptr)) sub_menu_context.store(ContextId::none());
     if (rescan_thread.joinable()) rescan_thread.join();
 }
 

@@ -48,7 +48,7 @@ public:
     std::filesystem::path asset_path(const std::string& name) override {
         return std::filesystem::path(UI_TEST_ASSETS) / name;
     }
-    SDL_Window* window() override { return nullptr; }
+    SDL_Window* window() override { return shown_window; }
     void set_cursor_visible(bool) override {}
     vantorui::UiInputBinding controller_binding(unsigned, unsigned) override { return {}; }
     std::uint32_t controller_button_type() override { return 0; }
@@ -69,6 +69,8 @@ public:
         tollan64::renderer::queue_secondary_texture_pack_disable(mod_id);
     }
 
+    // The window the UI is sized to; none by default.
+    SDL_Window* shown_window = nullptr;
     std::vector<std::filesystem::path> chosen;
     std::atomic<int> dialogs{0};
     std::thread::id dialog_thread;
