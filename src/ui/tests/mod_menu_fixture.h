@@ -1,8 +1,9 @@
 #pragma once
 // The mod menu as the program has it: the UI host on lavapipe with the
 // program's own menus and documents, the runtime's real mod registry over
-// a temporary user folder, and the archives of mod_archives.h. The shell's dialog hands over the paths
-// a test chose, and texture-pack switches go to the port's own queue.
+// a temporary user folder, and the archives of mod_archives.h. The shell's
+// dialog hands over the paths a test chose, and texture-pack switches go to
+// the port's own queue.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +14,10 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
-#include "mod_archives.h"
 #include "config_menu.h"
 #include "halden/games.h"
 #include "host_fixture.h"
+#include "mod_archives.h"
 #include "mod_menu.h"
 #include "port/texture_packs.h"
 #include "ui/program_menus.h"
