@@ -1,6 +1,5 @@
 #include "config_menu.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "launcher_menu.h"
 #include "config_pages.h"
 #include "menu_models.h"
+#include "mod_menu.h"
 #include "ui/prompt.h"
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
@@ -27,8 +27,6 @@ using veskor::renderer::GraphicsConfig;
 using veskor::renderer::WindowMode;
 
 constexpr int mods_tab = 4;
-
-std::atomic<ModMenuLink*> installed_mod_menu{nullptr};
 
 ContextId config_context = ContextId::none();
 ConfigMenuState& state = config_state();
@@ -59,7 +57,7 @@ uiengine::Element* find_child_by_tag(uiengine::Element& parent, std::string_view
 }
 
 void hide_config_menu() {
-    const ContextId sub_menu = mod_menu_link().get_config_sub_menu_context_id();
+    const ContextId sub_menu = get_config_sub_menu_context_id();
     if (!sub_menu.is_none() && is_context_shown(sub_menu)) {
         hide_context(sub_menu);
     } else {
@@ -100,7 +98,7 @@ struct ConfigMenu::TabListener final : uiengine::EventListener {
     void process_event(uiengine::Event& event) override {
         if (event.type() != "tabchange") return;
         if (event.get_int("tab_index", -1) == mods_tab) {
-            mod_menu_link().update_mod_tab_navigation();
+            update_mod_tab_navigation();
             return;
         }
         uiengine::Element* tabset = event.current_element();
@@ -111,16 +109,6 @@ struct ConfigMenu::TabListener final : uiengine::EventListener {
     void on_attach(uiengine::Element&) override {}
     void on_detach(uiengine::Element&) override {}
 };
-
-void set_mod_menu_link(ModMenuLink* link) {
-    installed_mod_menu.store(link, std::memory_order_release);
-}
-
-ModMenuLink& mod_menu_link() {
-    static NoModMenu none;
-    ModMenuLink* link = installed_mod_menu.load(std::memory_order_acquire);
-    return link != nullptr ? *link : none;
-}
 
 std::unique_ptr<MenuController> ConfigMenu::create() {
     return std::make_unique<ConfigMenu>();
@@ -139,8 +127,9 @@ ConfigMenu::~ConfigMenu() {
 }
 
 void ConfigMenu::load_document() {
+    install_mod_menu_elements();
     config_context = create_context_from_file(ui_shell().asset_path("ui/config_menu.rml"));
-    mod_menu_link().request_mod_menu_refresh(false);
+    request_mod_menu_refresh(false);
     with_config_document([this](uiengine::ElementDocument* document) {
         if (uiengine::Element* tabset = document->get_element_by_id("config_tabset")) {
             tabset->add_event_listener("tabchange", listener_.get());

@@ -21,29 +21,6 @@ class TabSet;
 
 namespace vantorui {
 
-// What the settings menu asks of the mod menu in its mods tab.
-class ModMenuLink {
-public:
-    virtual ~ModMenuLink() = default;
-    virtual void request_mod_menu_refresh(bool rescan) = 0;
-    // The tabs' navigation down into the mod list, when the mods tab shows.
-    virtual void update_mod_tab_navigation() = 0;
-    virtual ContextId get_config_sub_menu_context_id() = 0;
-};
-
-// As long as the program has no mod menu: nothing to refresh or lead to,
-// and no sub-menu.
-class NoModMenu final : public ModMenuLink {
-public:
-    void request_mod_menu_refresh(bool) override {}
-    void update_mod_tab_navigation() override {}
-    ContextId get_config_sub_menu_context_id() override { return ContextId::none(); }
-};
-
-// Null restores `NoModMenu`.
-void set_mod_menu_link(ModMenuLink* link);
-ModMenuLink& mod_menu_link();
-
 class ConfigMenu final : public MenuController {
 public:
     static std::unique_ptr<MenuController> create();

@@ -1,6 +1,7 @@
 #include "ui/host_ui.h"
 
 #include "config_menu.h"
+#include "mod_menu.h"
 #include "ui/prompt.h"
 
 #include "ui/input_routing.h"
@@ -8,6 +9,10 @@
 #include "ui/ui_host.h"
 
 namespace vantorui {
+
+HostUi::HostUi(ShellHooks shell) : NoMenuUi(shell) {
+    set_mod_files_receiver(this);
+}
 
 void HostUi::queue_event(const SDL_Event& event) {
     vantorui::queue_event(event);
@@ -61,6 +66,10 @@ int HostUi::get_scanned_input_index() {
 
 void HostUi::cancel_input_binding_scan() {
     vantorui::cancel_input_binding_scan();
+}
+
+void HostUi::refresh_mod_menu() {
+    vantorui::refresh_mod_menu();
 }
 
 void HostUi::on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) {

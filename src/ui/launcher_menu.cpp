@@ -123,20 +123,24 @@ std::string_view rom_choice_message(std::uint32_t code) {
     }
 }
 
-bool select_rom() {
+bool run_on_dialog_thread(std::function<void()> body) {
     bool expected = false;
     if (!dialog_open.compare_exchange_strong(expected, true)) return false;
     // Detached: a dialog left open at exit must not hold the program.
-    std::thread([] {
+    std::thread([body = std::move(body)] {
         pthread_setname_np(pthread_self(), "UI File Dialog");
-        ui_shell().open_file_dialog(take_chosen_rom);
+        body();
         dialog_open.store(false);
     }).detach();
     return true;
 }
 
-bool rom_dialog_open() {
+bool file_dialog_open() {
     return dialog_open.load();
+}
+
+bool select_rom() {
+    return run_on_dialog_thread([] { ui_shell().open_file_dialog(take_chosen_rom); });
 }
 
 }  // namespace vantorui

@@ -4,6 +4,7 @@
 // open the settings menu on a tab, or quit. Its document is
 // "launcher.rml" with the data model "launcher_model".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +34,14 @@ bool launcher_rom_valid();
 // when the result needs no word (accepted, or a code no store gives).
 std::string_view rom_choice_message(std::uint32_t code);
 
-// The file dialog runs on a thread of its own, one at a time, so frames go
-// on while it is open; the choice is stored there and the outcome handed to
-// the UI under its mutex. False, and nothing opened, while a dialog is open.
+// The menus' file dialogs run on a thread of their own, one at a time, so
+// frames go on while one is open: `body` opens the dialog there and takes
+// its result. False, and nothing run, while a dialog is open.
+bool run_on_dialog_thread(std::function<void()> body);
+bool file_dialog_open();
+
+// The image's dialog on that thread; the choice is stored there and the
+// outcome handed to the UI under its mutex.
 bool select_rom();
-bool rom_dialog_open();
 
 }  // namespace vantorui

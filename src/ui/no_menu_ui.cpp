@@ -44,8 +44,6 @@ void NoMenuUi::cancel_input_binding_scan() {
     shell_.stop_input_scan();
 }
 
-void NoMenuUi::refresh_mod_menu() {}
-
 void NoMenuUi::message_box(const char* text) {
     show_error_box(text);
 }

@@ -417,12 +417,25 @@ bool is_context_capturing_mouse() {
 }
 
 uiengine::ElementDocument* load_document(const std::filesystem::path& path) {
-    UiLock lock;
-    if (current_state == nullptr) return nullptr;
-    uiengine::Context& context = *current_state->context;
-    std::lock_guard engine(context);
-    uiengine::ElementDocument* document = context.load_document(path);
-    set_document_shown(document, false);
+    const ContextId loading = try_close_current_context();
+    uiengine::ElementDocument* document = nullptr;
+    {
+        UiLock lock;
+        if (current_state != nullptr) {
+            uiengine::Context& context = *current_state->context;
+            // The document's custom elements build their parts as resources
+            // of the context it is read for, so that context is open again
+            // while the engine reads (the UI mutex first, as everywhere).
+            if (!loading.is_none()) loading.open();
+            {
+                std::lock_guard engine(context);
+                document = context.load_document(path);
+                set_document_shown(document, false);
+            }
+            if (!loading.is_none()) loading.close();
+        }
+    }
+    if (!loading.is_none()) loading.open();
     return document;
 }
 

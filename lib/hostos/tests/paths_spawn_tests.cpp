@@ -14,6 +14,14 @@
 #include "hostos/process.h"
 #include "hostos/spawn.h"
 
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
+
 namespace {
 
 void set_or_unset(const char* name, const char* value) {
@@ -96,6 +104,52 @@ TEST(RunProgram, ReportsExitStatusAndMissingPrograms) {
         EXPECT_EQ(missing.exit_status, -1);
         EXPECT_FALSE(missing.started);
     }
+}
+
+// The children of this process that have ended but were not reaped.
+int zombie_children() {
+    int zombies = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (int pid; children >> pid;) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') ++zombies;
+        }
+    }
+    closedir(tasks);
+    return zombies;
+}
+
+// The program waits for a gate the test opens only after the call came
+// back, so a call that waited would never return true in time.
+TEST(StartProgram, ReturnsAtOnceHandsTheArgumentsOverUnparsedAndReapsTheChild) {
+    aesk_testing::TempFolder folder("start_program");
+    const std::string tricky = "it's \"quoted\" $(touch pwned) `x` ; | *";
+    const std::string script = "n=0; while [ ! -e \"$1\" ]; do n=$((n+1)); [ $n -gt 2000 ] && exit 5; sleep 0.01; done; "
+                               "shift; printf '%s\\n' \"$@\" > \"$1.part\"; mv \"$1.part\" \"$1\"";
+    const std::string gate = (folder / "gate").string();
+    const std::string out = (folder / "out").string();
+    ASSERT_TRUE(hostos::start_program({"sh", "-c", script, "sh", gate, out, "a b", tricky}));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::ofstream(gate) << "";
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return std::filesystem::exists(out); }));
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{out, "a b", tricky}));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_TRUE(aesk_testing::wait_until([] { return zombie_children() == 0; }));
+}
+
+TEST(StartProgram, AMissingProgramOrNoneIsNotStarted) {
+    EXPECT_FALSE(hostos::start_program({"no-such-program-aesk"}));
+    EXPECT_FALSE(hostos::start_program({}));
 }
 
 // `env`, started with this process's environment, lists it as the host keeps

@@ -4,6 +4,7 @@
 
 #include "port/game_hooks.h"
 #include "port/game_port.h"
+#include "port/texture_packs.h"
 #include "shell/config_files.h"
 #include "shell/event_pump.h"
 #include "shell/graphics_host.h"
@@ -44,6 +45,9 @@ public:
     bool input_scan_running() override { return get_input_scan_state(); }
     std::uint64_t take_scanned_input() override { return tollan64::take_scanned_input(); }
     void open_file_dialog(const FileDialogCallback& callback) override { tollan64::open_file_dialog(callback); }
+    void open_file_dialog_multiple(const MultipleFileDialogCallback& callback) override {
+        tollan64::open_file_dialog_multiple(callback);
+    }
     void save_config() override { tollan64::save_config(); }
     int input_count() override { return get_input_count(); }
     std::string input_name(int input) override {
@@ -78,6 +82,15 @@ public:
     }
     void start_input_scan(bool keyboard) override { tollan64::start_input_scan(device(keyboard)); }
     void stop_input_scan() override { tollan64::stop_input_scan(); }
+    bool is_texture_pack_enable_option(const vantor::mods::ConfigOption& option) override {
+        return renderer::is_texture_pack_enable_option(option, true, show_ui_message_box);
+    }
+    void queue_secondary_texture_pack_enable(const std::string& mod_id) override {
+        renderer::queue_secondary_texture_pack_enable(mod_id);
+    }
+    void queue_secondary_texture_pack_disable(const std::string& mod_id) override {
+        renderer::queue_secondary_texture_pack_disable(mod_id);
+    }
     std::vector<vantorui::UiWarpArea> debug_warp_table() override {
         std::vector<vantorui::UiWarpArea> areas;
         for (const DebugWarpArea& area : tollan64::debug_warp_table()) {

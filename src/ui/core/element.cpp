@@ -61,8 +61,10 @@ void Element::wrap(uiengine::Element* wrapped) {
 
 Element::Element(Element* parent, std::uint32_t events, std::string tag, bool text_allowed) : can_set_text(text_allowed) {
     const ContextId context = get_current_context();
+    // While a document loads its context has none yet: its custom
+    // elements build their children from the engine's factories directly.
     uiengine::ElementDocument* document = context.get_document();
-    base_owning = document->create_element(tag);
+    base_owning = document != nullptr ? document->create_element(tag) : uiengine::create_element(tag);
     base = base_owning.get();
     if (parent != nullptr) {
         if (parent->base_handle_) base = parent->base->append_child(std::move(base_owning));
@@ -85,6 +87,10 @@ Element::~Element() {
         if (!base_owning && base_handle_) {
             if (uiengine::Element* parent = base->parent()) parent->remove_child(base);
         }
+    } else {
+        // A wrapper leaves its children to their context; a short-lived one
+        // (a custom element's while it builds) must not stay named in them.
+        for (Element* child : children) child->recorded_by_ = nullptr;
     }
     if (recorded_by_ != nullptr) {
         auto& siblings = recorded_by_->children;

@@ -70,7 +70,7 @@ protected:
     void choose(const fs::path& path) {
         zenity.choose({path.string()});
         ASSERT_TRUE(vantorui::select_rom());
-        ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::rom_dialog_open(); }));
+        ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::file_dialog_open(); }));
     }
 
     aesk_testing::TempFolder folder{"launcher"};
@@ -161,7 +161,7 @@ TEST_F(RomChoice, ACancelledDialogChangesNothing) {
     register_game();
     zenity.cancel();
     ASSERT_TRUE(vantorui::select_rom());
-    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::rom_dialog_open(); }));
+    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::file_dialog_open(); }));
     EXPECT_TRUE(shown_boxes().empty());
     EXPECT_FALSE(vantorui::launcher_rom_valid());
     EXPECT_FALSE(fs::exists(vantor::stored_rom_path(game_id)));
@@ -174,7 +174,7 @@ TEST_F(RomChoice, OneDialogAtATimeAndTheCallerNeverWaitsForIt) {
     // Returns at once although the dialog stays open.
     ASSERT_TRUE(vantorui::select_rom());
     ASSERT_TRUE(aesk_testing::wait_until([&] { return zenity.started(); }));
-    EXPECT_TRUE(vantorui::rom_dialog_open());
+    EXPECT_TRUE(vantorui::file_dialog_open());
     // The UI mutex is free for the frames meanwhile.
     {
         std::unique_lock lock(vantorui::ui_mutex(), std::try_to_lock);
@@ -182,10 +182,10 @@ TEST_F(RomChoice, OneDialogAtATimeAndTheCallerNeverWaitsForIt) {
     }
     EXPECT_FALSE(vantorui::select_rom()) << "a second dialog while one is open";
     zenity.release();
-    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::rom_dialog_open(); }));
+    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::file_dialog_open(); }));
     EXPECT_TRUE(vantorui::launcher_rom_valid());
     EXPECT_TRUE(vantorui::select_rom()) << "after it closed, a new one opens";
-    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::rom_dialog_open(); }));
+    ASSERT_TRUE(aesk_testing::wait_until([] { return !vantorui::file_dialog_open(); }));
 }
 
 TEST(ConfigTabs, TabNumbersOutsideTheTabsSelectTheFirst) {

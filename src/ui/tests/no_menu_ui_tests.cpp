@@ -30,6 +30,7 @@ class MenuLessUi final : public vantorui::NoMenuUi {
 public:
     using NoMenuUi::NoMenuUi;
     void register_ui_api_exports() override {}
+    void refresh_mod_menu() override {}
 };
 
 MenuLessUi make_ui() {

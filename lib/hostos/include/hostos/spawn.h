@@ -19,6 +19,11 @@ struct ProgramResult {
 // end and collects what it wrote to standard output.
 ProgramResult run_program(const std::vector<std::string>& argv);
 
+// Starts argv[0] the same way without waiting for it: its standard streams
+// are this process's, and a thread of its own reaps it when it ends, so no
+// zombie is left. True when it was started.
+bool start_program(const std::vector<std::string>& argv);
+
 // This process's environment as "NAME=value" entries, with `changes` (also
 // "NAME=value") in place of the variables of the same names and after the
 // rest: the environment of a program started with variables of its own.

@@ -2,15 +2,16 @@
 // The UI's services as the shell receives them: the UI host's own for
 // events, captures, the input mode, hiding, errors and the renderer's
 // hooks, the settings menu's for the quit prompt, the window mode, the
-// binding scan and the renderer's start, and the mods' UI functions; for
-// what the mod menu will bring, the behaviour without it.
+// binding scan and the renderer's start, the mod menu's for its refresh,
+// and the mods' UI functions.
 #include "ui/no_menu_ui.h"
 
 namespace vantorui {
 
 class HostUi final : public NoMenuUi {
 public:
-    using NoMenuUi::NoMenuUi;
+    // The services the mod menu's Install hands its files to.
+    explicit HostUi(ShellHooks shell);
 
     void queue_event(const SDL_Event& event) override;
     bool is_context_capturing_input() override;
@@ -28,6 +29,8 @@ public:
     void toggle_fullscreen() override;
     int get_scanned_input_index() override;
     void cancel_input_binding_scan() override;
+    // The mod menu looks at the game state again at its next update.
+    void refresh_mod_menu() override;
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
     void register_ui_api_exports() override;
 };

@@ -5,8 +5,8 @@
 // ask with. The error display is SDL's message box, shown only on a desktop
 // (x11, wayland) and held until dismissed, then its line on standard
 // output; headless, only the line, so nothing waits for a click. There is no
-// launcher to hide and no settings menu to fill. What it offers mods is the
-// UI host's (host_ui.h).
+// launcher to hide and no settings menu to fill. What it offers mods, and
+// the mod menu's refresh, are the UI host's (host_ui.h).
 #include "ui/ui_services.h"
 
 namespace vantorui {
@@ -36,7 +36,6 @@ public:
     void toggle_fullscreen() override;
     int get_scanned_input_index() override;
     void cancel_input_binding_scan() override;
-    void refresh_mod_menu() override;
     // Shows nothing: the runtime's error display has already written the
     // text to standard error, and a second copy would only repeat it.
     void message_box(const char* text) override;

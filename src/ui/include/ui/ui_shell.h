@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "vantor/mods/manifest.h"
+
 namespace vantorui {
 
 // One binding of a game input: its kind (0 none) and the key, button or
@@ -60,6 +62,10 @@ public:
     // The system's dialog for one existing file, on the calling thread until
     // the player closes it; the callback runs once.
     virtual void open_file_dialog(const FileDialogCallback& callback) { callback(false, {}); }
+    using MultipleFileDialogCallback =
+        std::function<void(bool success, const std::vector<std::filesystem::path>& paths)>;
+    // The same for any number of existing files.
+    virtual void open_file_dialog_multiple(const MultipleFileDialogCallback& callback) { callback(false, {}); }
     // Writes every configuration file from the live settings.
     virtual void save_config() {}
     // What the controls page shows for a binding; empty for none.
@@ -80,6 +86,14 @@ public:
     virtual void set_input_binding(unsigned /*input*/, unsigned /*slot*/, bool /*keyboard*/, UiInputBinding) {}
     virtual void reset_bindings_to_defaults(bool /*keyboard*/) {}
     virtual void reset_input_binding_to_default(unsigned /*input*/, bool /*keyboard*/) {}
+
+    // Texture packs installed as mods, as the port switches them: whether
+    // an option is a pack's on/off switch (one misdeclared is reported to
+    // the player and is then an ordinary option), and the switch's effect
+    // queued for the renderer. Without a port no option is one.
+    virtual bool is_texture_pack_enable_option(const vantor::mods::ConfigOption& /*option*/) { return false; }
+    virtual void queue_secondary_texture_pack_enable(const std::string& /*mod_id*/) {}
+    virtual void queue_secondary_texture_pack_disable(const std::string& /*mod_id*/) {}
 
     // The game's warp table as the port has it; empty without a port.
     virtual std::vector<UiWarpArea> debug_warp_table() { return {}; }
