@@ -6,6 +6,7 @@
 
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
+#include "music/music_banks.h"
 #include "sound/sound.h"
 #include "sound/sound_positional.h"
 #include "sound/sound_streams.h"
@@ -338,7 +339,7 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
                                      {rate_word, byte_at(rdram, AudioDriver::engine_voice_count),
                                       mips::lo32(delay_ms) & 0xFFFF, flags});
     if (result == 0) {
-        support::call_address(rdram, ctx, AudioDriver::banks_reset, {});
+        support::call(rdram, ctx, func_80084908, {});
         support::call(rdram, ctx, func_80089A10, {});
         support::call_address(rdram, ctx, AudioDriver::music_reset, {});
         set_byte(rdram, AudioDriver::allocation_block, 0);

@@ -272,7 +272,6 @@ inline constexpr std::uint32_t overlay_flush_size = 0xAFCB0;
 
 // ---- routines reached by address ------------------------------------------------------------
 
-inline constexpr std::uint32_t audio_settings_routine = 0x8008D8B0;
 inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60, v0 = 0
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
@@ -463,7 +462,6 @@ struct AudioDriver {
     static constexpr std::uint32_t frame_function = 0x80080604;
     static constexpr std::uint32_t thread_entry = 0x8007E280;
     // The engine's later layers, reached by address until they are written.
-    static constexpr std::uint32_t banks_reset = 0x80084908;
     static constexpr std::uint32_t music_reset = 0x8007DBF8;
     static constexpr std::uint32_t music_tick = 0x8007D914;
     // The audio microcode the task names, and what the task record holds.
