@@ -84,9 +84,7 @@ void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
 }
 
 void bind_quiet_audio_layers() {
-    for (const std::uint32_t layer :
-         {AudioDriver::banks_reset, AudioDriver::music_reset, AudioDriver::music_tick})
-        vantor::bind_function_address(layer, does_nothing);
+    for (const std::uint32_t layer : {AudioDriver::banks_reset}) vantor::bind_function_address(layer, does_nothing);
 }
 
 }  // namespace translated::testing

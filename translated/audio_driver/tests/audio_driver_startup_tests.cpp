@@ -15,6 +15,7 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
+#include "records/music.h"
 #include "records/sound.h"
 #include "common/game_hooks.h"
 #include "halden/sections.h"
@@ -52,7 +53,7 @@ void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back(
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
 template <int Layer>
 void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "music"};
+    static const char* names[] = {"banks"};
     (void)ctx;
     calls.push_back(names[Layer]);
 }
@@ -84,8 +85,7 @@ protected:
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
-            {AudioDriver::banks_reset, layer_stand_in<0>},
-            {AudioDriver::music_reset, layer_stand_in<1>}});
+            {AudioDriver::banks_reset, layer_stand_in<0>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -275,9 +275,14 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 3, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "music"}));
+    ASSERT_GE(after_start.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(after_start.end() - 2, after_start.end()),
+              (std::vector<std::string>{"register 0x80080604", "banks"}));
+    // The music reset: every player free, the node pool threaded from its
+    // first node.
+    EXPECT_EQ(read_u32(NoteNode::free_head), NoteNode::pool);
+    EXPECT_EQ(read_u32(NoteNode::at(NoteNode::count - 1) + NoteNode::next), 0u);
+    for (std::uint32_t n = 0; n < MusicPlayer::count; ++n) EXPECT_EQ(read_u8(MusicPlayer::at(n) + MusicPlayer::free), 1u) << n;
     EXPECT_EQ(lists_left, 0u);
     EXPECT_EQ(streaming, 0u) << "the streams were not stopped";
     // The voice layer's reset gave every channel owner entry up.
