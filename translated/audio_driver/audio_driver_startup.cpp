@@ -13,6 +13,7 @@
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "music/music.h"
 #include "sdk/sdk_routines.h"
 #include "vantor/os_routines.h"
 
@@ -341,7 +342,7 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
     if (result == 0) {
         support::call(rdram, ctx, func_80084908, {});
         support::call(rdram, ctx, func_80089A10, {});
-        support::call_address(rdram, ctx, AudioDriver::music_reset, {});
+        support::call(rdram, ctx, func_8007DBF8, {});
         set_byte(rdram, AudioDriver::allocation_block, 0);
         support::call(rdram, ctx, func_80083CD0, {mips::lw(rdram, rate_word)});
         support::call(rdram, ctx, func_800851B0, {});

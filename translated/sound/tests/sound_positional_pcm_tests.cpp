@@ -47,7 +47,6 @@ protected:
                                 table = 0x80609800u;
         std::filesystem::path out = folder_.path() / name;
         audio_pcm_test::PcmHarness harness(rdram, &ctx, 4);
-        translated::testing::bind_quiet_audio_layers();
         translated::testing::plant_positional_sound_data(rdram);
         // The sine as sample 7; the macro selects it and holds note 60.
         sound_test::plant_sine_sample(
