@@ -19,25 +19,25 @@ constexpr std::uint32_t file_at = 0x80400000u, pool_at = 0x80420000u, directory_
 void music_bank_install_and_remove(benchmark::State& state) {
     sound_bench::SoundMachine s;
     mips::sb(s.m.rdram, mips::addr(AudioDriver::initialised), 1);
-    music_test::BankSpec bank;
+    bank_test::BankSpec bank;
     bank.id = 1;
     bank.type = SoundBankChunk::effect_bank;
-    std::vector<music_test::PoolObject> macros;
+    std::vector<bank_test::PoolObject> macros;
     for (std::uint16_t k = 0; k < 1000; ++k) {
         const std::uint16_t id = static_cast<std::uint16_t>((k * 7919u) % 32768u);
         bank.macros.push_back(id);
         macros.push_back({id, {0, 0, 0, 0, 0, 0, 0, 0}});
     }
     for (std::uint16_t k = 0; k < 200; ++k) bank.samples.push_back(static_cast<std::uint16_t>(199 - k));
-    music_test::lay_bank_file(s.m.rdram, file_at, {bank});
-    music_test::lay_pool(s.m.rdram, pool_at, {macros, {}, {}, {}});
-    music_test::Bytes directory;
+    bank_test::lay_bank_file(s.m.rdram, file_at, {bank});
+    bank_test::lay_pool(s.m.rdram, pool_at, {macros, {}, {}, {}});
+    bank_test::Bytes directory;
     for (std::uint32_t k = 0; k < 200; ++k) {
         directory.u16(k), directory.u16(0), directory.u32(0x400 * k);
         for (int w = 0; w < 4; ++w) directory.u32(0);
     }
     directory.u16(SampleDirectoryEntry::end), directory.u16(0);
-    music_test::lay(s.m.rdram, directory_at, directory);
+    bank_test::lay(s.m.rdram, directory_at, directory);
     std::uint32_t installed = 0;
     for (auto _ : state) {
         mips::sw(s.m.rdram, s.m.ctx.r[mips::sp] + 16, mips::addr(pool_at));

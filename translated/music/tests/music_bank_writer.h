@@ -12,7 +12,7 @@
 #include "records/sound.h"
 #include "records/sound_banks.h"
 
-namespace music_test {
+namespace bank_test {
 
 using namespace translated::records;
 
@@ -171,4 +171,4 @@ inline void lay_directory(std::uint8_t* rdram, std::uint32_t at,
     lay(rdram, at, d);
 }
 
-}  // namespace music_test
+}  // namespace bank_test

@@ -9,14 +9,16 @@
 #include <tuple>
 #include <vector>
 
+#include "music/music.h"
 #include "music/music_banks.h"
 #include "music/tests/music_bank_writer.h"
+#include "music/tests/music_sequence_writer.h"
 #include "records/sound_banks.h"
 #include "sound/tests/sound_fixture.h"
 
 using namespace translated::records;
-using music_test::BankSpec;
-using music_test::PoolObject;
+using bank_test::BankSpec;
+using bank_test::PoolObject;
 
 namespace {
 
@@ -33,12 +35,12 @@ protected:
         lay_data();
     }
     void lay_data() {
-        pool = music_test::lay_pool(rdram, pool_at,
+        pool = bank_test::lay_pool(rdram, pool_at,
                                     {{{10, {1, 2, 3, 4}}, {11, {}}, {12, {5, 6, 7, 8, 9, 10, 11, 12}}, {13, {}}},
                                      {{20, {1}}, {21, {2}}},
                                      {{30, {3}}, {31, {4}}},
-                                     {music_test::layer_object(40, 2), music_test::layer_object(41, 3)}});
-        music_test::lay_directory(rdram, directory_at, {{5, 0x100}, {6, 0x2000}, {7, 0x30}});
+                                     {bank_test::layer_object(40, 2), bank_test::layer_object(41, 3)}});
+        bank_test::lay_directory(rdram, directory_at, {{5, 0x100}, {6, 0x2000}, {7, 0x30}});
     }
 
     // Install (a0 file, a1 id, a2 base, a3 directory, sp+16 pool) and removal.
@@ -79,7 +81,7 @@ protected:
     }
 
     static constexpr std::uint32_t scratch = 0x80480000u;
-    music_test::Pool pool;
+    bank_test::Pool pool;
 };
 
 BankSpec effect_bank(std::uint16_t id) {
@@ -98,7 +100,7 @@ BankSpec effect_bank(std::uint16_t id) {
 TEST_F(Banks, InstallEntersWhatThePoolAndDirectoryHoldAndRemoveTakesItOut) {
     run([&] {
         const std::vector<std::uint32_t> chunks =
-            music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {13}}, effect_bank(7)});
+            bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {13}}, effect_bank(7)});
         ASSERT_EQ(install(7), 1u);
         EXPECT_EQ(banks(), 1u);
         EXPECT_EQ(read_u32(SoundBankStack::slot(0)), chunks[1]);
@@ -139,7 +141,7 @@ TEST_F(Banks, InstallEntersWhatThePoolAndDirectoryHoldAndRemoveTakesItOut) {
 TEST_F(Banks, TheStackHoldsOneHundredAndTwentyEightBanks) {
     run([&] {
         const std::vector<std::uint32_t> chunks =
-            music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 2, .macros = {11}}, BankSpec{.id = 3}});
+            bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 2, .macros = {11}}, BankSpec{.id = 3}});
         for (std::uint32_t k = 0; k < SoundBankStack::capacity; ++k) ASSERT_EQ(install(k % 2 ? 3 : 2), 1u) << k;
         const std::vector<std::uint32_t> full = state();
         EXPECT_EQ(banks(), 128u);
@@ -162,7 +164,7 @@ TEST_F(Banks, ARemovalTakesOutOnlyTheMostRecentBanksEntries) {
         BankSpec first = effect_bank(7);
         BankSpec second{.id = 8, .type = SoundBankChunk::effect_bank, .macros = {10, 11}, .samples = {7, 5},
                         .curves = {20}, .key_maps = {31}, .layer_lists = {40}, .effects = {{9, 11, 1, 1, 1, 1, 1}}};
-        music_test::lay_bank_file(rdram, file_at, {first, second});
+        bank_test::lay_bank_file(rdram, file_at, {first, second});
         ASSERT_EQ(install(7), 1u);
         ASSERT_EQ(install(8), 1u);
         EXPECT_NE(effect(9), 0u);
@@ -195,7 +197,7 @@ TEST_F(Banks, TheSampleBaseIsResolvedOnce) {
     vantor::bind_function_address(map_code, map_plus);
     write_u32(AudioDriver::callbacks + AudioCallbackTable::slot(AudioCallbackTable::map_address), map_code);
     run([&] {
-        music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .samples = {5, 6}}});
+        bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .samples = {5, 6}}});
         for (const auto& [base, expected, calls] : std::vector<std::tuple<std::uint32_t, std::uint32_t, int>>{
                  {0x00700000u, 0x80700000u, 1}, {0xB0100000u, 0xB0100000u, 0}, {0x80610000u, 0x80610000u, 0}}) {
             mapped = 0;
@@ -210,9 +212,9 @@ TEST_F(Banks, TheSampleBaseIsResolvedOnce) {
 TEST_F(Banks, TheSingleStepsAddWhatTheirListNames) {
     constexpr std::uint32_t lists = 0x80550000u;
     run([&] {
-        music_test::Bytes ids;
+        bank_test::Bytes ids;
         for (const std::uint32_t id : {21u, 97u, 20u, 0xFFFFu, 31u, 0xFFFFu, 41u, 0xFFFFu, 7u, 6u, 0xFFFFu}) ids.u16(id);
-        music_test::lay(rdram, lists, ids);
+        bank_test::lay(rdram, lists, ids);
         v0_of(func_80084A60, {lists, pool_at});
         v0_of(func_80084B10, {lists + 8, pool_at});
         v0_of(func_80084BC0, {lists + 12, pool_at});
@@ -240,7 +242,7 @@ TEST_F(Banks, TheSingleStepsAddWhatTheirListNames) {
 
 TEST_F(Banks, NothingHappensWhileTheAudioIsNotInitialised) {
     run([&] {
-        music_test::lay_bank_file(rdram, file_at, {effect_bank(7)});
+        bank_test::lay_bank_file(rdram, file_at, {effect_bank(7)});
         ASSERT_EQ(install(7), 1u);
         const std::vector<std::uint32_t> before = state();
         write_u8(AudioDriver::initialised, 0);
@@ -299,7 +301,7 @@ TEST_F(Banks, BadBanksAreRefusedWholeWithAMessage) {
         for (const BadBank& c : cases) {
             SCOPED_TRACE(c.what);
             lay_data();
-            const std::vector<std::uint32_t> chunks = music_test::lay_bank_file(rdram, file_at, {effect_bank(7)});
+            const std::vector<std::uint32_t> chunks = bank_test::lay_bank_file(rdram, file_at, {effect_bank(7)});
             c.spoil(rdram, chunks[0]);
             const std::vector<std::uint32_t> before = state();
             testing::internal::CaptureStderr();
@@ -322,7 +324,7 @@ TEST_F(Banks, BadFilesDirectoriesAndListsAreRefusedWithAMessage) {
     const Case cases[] = {
         {"a chunk of size 0 before the bank",
          [&] {
-             const auto chunks = music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1}, BankSpec{.id = 2}});
+             const auto chunks = bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1}, BankSpec{.id = 2}});
              write_u32(chunks[0], 0);
              return install(2);
          },
@@ -336,14 +338,14 @@ TEST_F(Banks, BadFilesDirectoriesAndListsAreRefusedWithAMessage) {
          "func_80084290: the bank file at 0x9FFFFFF0 leaves RDRAM at 0xA0000030 before its end"},
         {"a pool outside RDRAM",
          [&] {
-             music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {10}}});
+             bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {10}}});
              return install(1, sample_base, file_at, 0x7F000000u);
          },
          "func_80084290: the object pool at 0x7F000000 lies outside RDRAM; the bank is not installed"},
         {"a directory without its end",
          [&] {
              for (std::uint32_t k = 0; k < 24; ++k) write_u8(rdram_end - 24 + k, 1);
-             music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .samples = {5}}});
+             bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .samples = {5}}});
              return v0_of(func_80084290, {file_at, 1, sample_base, rdram_end - 24}, {pool_at});
          },
          "func_80084290: the sample directory at 0x9FFFFFE8 runs out of RDRAM at 0xA0000000 without its end 0xFFFF"},
@@ -363,7 +365,7 @@ TEST_F(Banks, BadFilesDirectoriesAndListsAreRefusedWithAMessage) {
          "func_80084D3C: the effect table at 0x9FFFFFF8 holds 3 entries, more than RDRAM has room for; the effect table is not added"},
         {"a removal of a bank spoilt since its install",
          [&] {
-             const auto chunks = music_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {10}}});
+             const auto chunks = bank_test::lay_bank_file(rdram, file_at, {BankSpec{.id = 1, .macros = {10}}});
              EXPECT_EQ(install(1), 1u);
              write_u16(chunks[0] + SoundBankChunk::bank_type, 9);
              const std::uint32_t removed = remove();
@@ -380,6 +382,115 @@ TEST_F(Banks, BadFilesDirectoriesAndListsAreRefusedWithAMessage) {
             EXPECT_EQ(c.call(), 0u);
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_NE(err.find(std::string("[aesk] ") + c.message), std::string::npos) << err;
+        }
+    });
+}
+
+// A music bank 4 of two melodic instruments and one percussion instrument
+// with program sets 3 and 6, and an effect bank 5.
+class SongStarts : public Banks {
+protected:
+    static constexpr std::uint32_t sequence_at = 0x80570000u;
+
+    void lay_banks() {
+        BankSpec music{.id = 4};
+        music.melodic = {{100, 40, 4, 0, 1}, {101, 41, 5, 0xFF, 2}};
+        music.percussion = {{200, 42, 6, 9, 5}};
+        bank_test::ProgramSetSpec three{.id = 3};
+        three.presets[0] = {2, 90, 20, 5, 6};
+        bank_test::ProgramSetSpec six{.id = 6};
+        six.presets[9] = {5, 70, 30, 0, 0};
+        music.program_sets = {three, six};
+        chunks = bank_test::lay_bank_file(rdram, file_at, {music, effect_bank(5)});
+        music_test::Sequence sequence;
+        sequence.track(0, {music_test::play(0, sequence.pattern({{music_test::rest(0), music_test::end_of_stream()}})),
+                           music_test::end_at(384)});
+        const std::vector<std::uint8_t> bytes = sequence.bytes();
+        for (std::uint32_t k = 0; k < bytes.size(); ++k) write_u8(sequence_at + k, bytes[k]);
+        v0_of(func_8007DBF8, {});
+    }
+    // Where header word `field` of the music bank points.
+    std::uint32_t table(std::uint32_t field) { return chunks[0] + read_u32(chunks[0] + field) + SoundBankChunk::table_skip; }
+    std::uint32_t start(std::uint32_t bank, std::uint32_t set) { return v0_of(func_800847E8, {bank, set, sequence_at, 0}); }
+
+    std::vector<std::uint32_t> chunks;
+};
+
+std::uint32_t packed(std::uint32_t id, std::uint32_t priority, std::uint32_t limit) { return id << 16 | priority << 8 | limit; }
+
+TEST_F(SongStarts, ASongStartsWithTheBanksInstrumentsAndProgramSet) {
+    run([&] {
+        lay_banks();
+        ASSERT_EQ(install(5), 1u);
+        ASSERT_EQ(install(4), 1u);
+        const std::uint32_t handle = start(4, 3);
+        ASSERT_EQ(handle, 0u);
+        const std::uint32_t player = MusicPlayer::at(0);
+        EXPECT_EQ(read_u32(player + MusicPlayer::melodic_table), table(SoundBankChunk::melodic_instruments));
+        EXPECT_EQ(read_u32(player + MusicPlayer::percussion_table), table(SoundBankChunk::percussion_instruments));
+        EXPECT_EQ(read_u32(player + MusicPlayer::sequence), sequence_at);
+        // Program set 3 gives channel 0 program 2; percussion keeps its own.
+        EXPECT_EQ(read_u32(player + MusicPlayer::instrument(0)), packed(101, 41, 5));
+        EXPECT_EQ(read_u32(player + MusicPlayer::instrument(9)), packed(200, 42, 6));
+        EXPECT_EQ(read_u32(AudioDriver::lock_nesting), 0u) << "the lock was given back";
+
+        // The second start takes the lock only when told the caller has none.
+        call(func_80081380);
+        EXPECT_EQ(v0_of(func_80084914, {4, 6, sequence_at, 0}, {1}), 1u);
+        EXPECT_EQ(read_u32(AudioDriver::lock_nesting), 1u);
+        call(func_800813C8);
+        EXPECT_EQ(v0_of(func_80084914, {4, 6, sequence_at, 0}, {0}), 2u);
+        EXPECT_EQ(read_u32(AudioDriver::lock_nesting), 0u);
+    });
+}
+
+TEST_F(SongStarts, ASongStartThatFindsNoMusicBankOrProgramSetAnswersMinusOne) {
+    struct Case {
+        const char* what;
+        std::function<std::uint32_t()> call;
+        const char* message;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"no bank installed", [&] { return start(4, 3); }, nullptr},
+        {"an effect bank", [&] { install(5); return start(5, 3); }, nullptr},
+        {"a bank not installed", [&] { install(5); return start(4, 3); }, nullptr},
+        {"no such program set", [&] { install(4); return start(4, 7); }, nullptr},
+        {"audio not initialised",
+         [&] {
+             install(4);
+             write_u8(AudioDriver::initialised, 0);
+             return start(4, 3);
+         },
+         nullptr},
+        {"a melodic table without its end",
+         [&] {
+             install(4);
+             const std::uint32_t size = read_u32(chunks[0]);
+             write_u32(chunks[0] + SoundBankChunk::melodic_instruments, size - 8 - 8);
+             write_u8(chunks[0] + size - 8 + InstrumentEntry::program, 3);
+             return start(4, 3);
+         },
+         "func_800847E8: the melodic instrument table of bank 4 at 0x"},
+        {"a program-set list past the bank",
+         [&] {
+             install(4);
+             write_u32(chunks[0] + SoundBankChunk::program_sets, 0x7FFF0000u);
+             return start(4, 3);
+         },
+         "func_800847E8: the program-set list offset 0x7FFF0000 of bank 4 lies outside the bank"},
+    };
+    run([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            write_u8(AudioDriver::initialised, 1);
+            while (remove() == 1) {
+            }
+            lay_banks();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(c.call(), none);
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (c.message != nullptr) EXPECT_NE(err.find(std::string("[aesk] ") + c.message), std::string::npos) << err;
+            for (std::uint32_t n = 0; n < MusicPlayer::count; ++n) EXPECT_EQ(read_u8(MusicPlayer::at(n) + MusicPlayer::free), 1u);
         }
     });
 }

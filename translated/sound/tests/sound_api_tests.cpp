@@ -4,6 +4,7 @@
 // the locked pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,7 +12,11 @@
 #include <vector>
 
 #include "common/game_hooks.h"
+#include "music/music.h"
 #include "music/music_banks.h"
+#include "music/tests/music_bank_writer.h"
+#include "music/tests/music_sequence_writer.h"
+#include "records/music.h"
 #include "sound/sound_api.h"
 #include "sound/sound_mix.h"
 #include "sound/sound_positional.h"
@@ -28,6 +33,9 @@ constexpr std::uint32_t none = 0xFFFFFFFFu;
 constexpr std::uint32_t used_begin = 0x80000000u, used_end = 0x80800000u;
 
 class SoundApi : public sound_test::SoundTest {
+public:
+    using SoundCalls::v0_of;
+
 protected:
     std::vector<std::uint8_t> snapshot() {
         std::vector<std::uint8_t> bytes(used_end - used_begin);
@@ -47,6 +55,27 @@ protected:
             write_u8(MixBusRecord::at(b) + MixBusRecord::end_action, 0x55);
         }
     }
+    // A song of one long note started through a music bank: its handle.
+    std::uint32_t start_song() {
+        constexpr std::uint32_t file = 0x80520000u, sequence_at = 0x80570000u, pool = 0x80580000u;
+        bank_test::BankSpec bank{.id = 4, .melodic = {{90, 40, 4, 0, 1}}};
+        bank_test::ProgramSetSpec set{.id = 3};
+        set.presets[0] = {1, 100, 64, 0, 0};
+        bank.program_sets = {set};
+        bank_test::lay_bank_file(rdram, file, {bank});
+        music_test::Sequence sequence;
+        sequence.track(0, {music_test::play(0, sequence.pattern({{music_test::note(0, 60, 100, 5000), music_test::end_of_stream()}})),
+                           music_test::end_at(10000)});
+        const std::vector<std::uint8_t> bytes = sequence.bytes();
+        for (std::uint32_t k = 0; k < bytes.size(); ++k) write_u8(sequence_at + k, bytes[k]);
+        v0_of(func_8007DBF8, {});
+        // The bank names no pool object and no sample.
+        bank_test::lay_pool(rdram, pool, {{}, {}, {}, {}});
+        EXPECT_EQ(v0_of(func_80084290, {file, 4, 0x80600000u, pool}, {pool}), 1u);
+        return v0_of(func_800847E8, {4, 3, sequence_at, 0});
+    }
+    std::uint32_t player_free(std::uint32_t n) { return read_u8(MusicPlayer::at(n) + MusicPlayer::free); }
+
     // An effect 9 of sound 90 whose voice waits until stopped.
     void plant_effect() {
         reset_voices();
@@ -96,7 +125,7 @@ TEST_F(SoundApi, BeforeStartUpEveryLockedEntryAnswersItsDefaultAndTouchesNothing
     write_u8(AudioDriver::initialised, 0);
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
-        set_args(e.args);
+        for (std::size_t a = 0; a < e.args.size(); ++a) ctx.r[mips::a0 + static_cast<int>(a)] = mips::sx32(e.args[a]);
         std::size_t k = 0;
         for (const std::uint32_t w : e.stack) set_stack_arg(k++, w);
         const std::vector<std::uint8_t> before = snapshot();
@@ -223,9 +252,10 @@ TEST_F(SoundApi, FadesSetTargetStepAndCountOfTheBusesTheyName) {
 TEST_F(SoundApi, AFadeOfNoMixBusIsSkippedWithOneMessage) {
     run([&] {
         plant_buses(0x7F0000, {});
+        set_stack_arg(0, 5);
         const std::vector<std::uint8_t> before = snapshot();
         testing::internal::CaptureStderr();
-        v0_of(func_8008376C, {0, 100, 0x20, 1}, {5});
+        v0_of(func_8008376C, {0, 100, 0x20, 1});
         v0_of(func_80083A38, {0, 100, 0xF9});
         v0_of(func_80083A38, {0, 100, 0x40});
         const std::string err = testing::internal::GetCapturedStderr();
@@ -240,7 +270,9 @@ TEST_F(SoundApi, AFadeOfNoMixBusIsSkippedWithOneMessage) {
         std::fill(after.begin() + stack_from, after.begin() + stack_from + 64, 0);
         std::vector<std::uint8_t> expected = before;
         std::fill(expected.begin() + stack_from, expected.begin() + stack_from + 64, 0);
-        EXPECT_TRUE(after == expected);
+        const auto differs = std::mismatch(after.begin(), after.end(), expected.begin());
+        EXPECT_TRUE(differs.first == after.end())
+            << std::hex << "first change at 0x" << used_begin + (differs.first - after.begin());
     });
 }
 
@@ -262,6 +294,43 @@ TEST_F(SoundApi, AFadeRunsOutOnTheTicksAndEndsAtItsTarget) {
     });
 }
 
+TEST_F(SoundApi, AFadeToThePresentLevelStillRunsItsEndAction) {
+    run([&] {
+        plant_effect();
+        const std::uint32_t handle = start_song();
+        ASSERT_EQ(handle, 0u);
+        const std::uint32_t bus = read_u8(MusicPlayer::at(0) + MusicPlayer::own_bus);
+        write_u32(MixBusRecord::at(bus) + MixBusRecord::level_a, 0x400000);
+        v0_of(func_8008376C, {0x40, 10, bus, 1}, {handle});
+        EXPECT_EQ(bus_u32(bus, MixBusRecord::level_a_rate), 0u);
+        write_u32(SoundVoices::frame_step, 5 << 8);
+        call(func_800828A8);
+        EXPECT_EQ(player_free(0), 0u);
+        call(func_800828A8);
+        EXPECT_EQ(player_free(0), 1u) << "the stop ran at the fade's end";
+        EXPECT_EQ(bus_u32(bus, MixBusRecord::level_a), 0x400000u);
+    });
+}
+
+TEST_F(SoundApi, StopAllEndsEveryPlayerEmitterAndVoice) {
+    constexpr std::uint32_t emitter = 0x80490000u;
+    run([&] {
+        plant_effect();
+        const std::uint32_t song = start_song();
+        ASSERT_NE(song, none);
+        const std::uint32_t effect = v0_of(func_8008DB88, {9, 100, 64});
+        ASSERT_NE(effect, none);
+        write_u32(emitter + SoundEmitter::flags, SoundEmitter::flag_registered);
+        write_u32(emitter + SoundEmitter::handle, none);
+        write_u32(PositionalSound::emitters, emitter);
+        v0_of(func_8008DA98, {});
+        EXPECT_EQ(player_free(0), 1u);
+        EXPECT_EQ(read_u32(PositionalSound::emitters), 0u);
+        EXPECT_EQ(v0_of(func_8008DBFC, {effect}), none);
+        EXPECT_EQ(read_u32(AudioDriver::lock_nesting), 0u);
+    });
+}
+
 TEST_F(SoundApi, TheBusOfASoundDefinition) {
     run([&] {
         plant_effect();
@@ -274,15 +343,13 @@ TEST_F(SoundApi, TheBusOfASoundDefinition) {
         EXPECT_EQ(read_u8(entry + EffectEntry::start_argument), 31u);
         EXPECT_EQ(bus_u8(30, MixBusRecord::bus_class), 4u);
         EXPECT_EQ(bus_u8(31, MixBusRecord::bus_class), 4u) << "no class change";
-        const std::vector<std::uint8_t> before = snapshot();
         v0_of(func_8008DE7C, {77, 5});
         EXPECT_EQ(read_u8(entry + EffectEntry::start_argument), 31u) << "an id no table holds changes nothing";
         // The effect's next voice starts on the bus.
         v0_of(func_8008DE7C, {9, 12});
         const std::uint32_t handle = v0_of(func_8008DB88, {9, 100, 64});
         const std::uint32_t slot = v0_of(func_8008AA04, {handle}) & 0xFF;
-        EXPECT_EQ(read_u8(SoundVoiceRecord::at(slot) + SoundVoiceRecord::mix_bus), 12u);
-        (void)before;
+        EXPECT_EQ(read_u8(SoundVoiceRecord::at(slot) + SoundVoiceRecord::start_argument), 12u);
     });
 }
 
