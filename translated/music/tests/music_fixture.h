@@ -122,7 +122,6 @@ protected:
         vantor::bind_function_address(MusicGlobals::bus_fade, fade_stand_in);
         vantor::bind_function_address(MusicGlobals::song_start, song_start_stand_in);
         vantor::bind_function_address(MusicGlobals::song_start_unlocked, song_start_unlocked_stand_in);
-        vantor::bind_function_address(PositionalSound::handle_alive, sound_test::handle_has_voice);
     }
 
     // Voices reset at 32000 Hz with a tick of 192 samples, the registries
