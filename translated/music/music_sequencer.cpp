@@ -23,8 +23,8 @@ namespace {
 // Sequences come from game data and mods; a list whose entries are all due
 // at once would keep one update going for as long as RDRAM lasts. What one
 // track or stream does in an update is bounded, and the rest waits.
-constexpr std::uint32_t entries_per_update = 256;
-constexpr std::uint32_t events_per_update = 1024;
+constexpr std::uint32_t entries_per_update = 32;
+constexpr std::uint32_t events_per_update = 128;
 
 gpr current(std::uint8_t* rdram) { return addr(u32_at(rdram, addr(MusicGlobals::current_player))); }
 std::uint32_t current_index(std::uint8_t* rdram) { return u32_at(rdram, addr(MusicGlobals::current_index)); }

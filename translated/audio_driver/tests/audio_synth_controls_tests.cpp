@@ -337,7 +337,7 @@ TEST_F(SynthControls, AddressesRingsAndMusicStops) {
     for (std::uint32_t k = 0; k < 8; ++k) {
         write_u32(MusicPlayer::at(k) + MusicPlayer::handle, 0x100 + k);
         write_u8(MusicPlayer::at(k) + MusicPlayer::free, k == 5 ? 1 : 0);
-        write_u8(MusicPlayer::at(k) + MusicPlayer::active, k % 2);
+        write_u8(MusicPlayer::at(k) + MusicPlayer::active, k == 5 ? 0 : k % 2);
     }
     call(func_8007E170);
     for (std::uint32_t k = 0; k < 8; ++k) {

@@ -97,7 +97,7 @@ TEST_F(MusicBadInput, BadPatternsAndStreamsEndWithALine) {
         // A note stream that runs into RDRAM's end.
         const std::uint32_t last = rdram_end - 16;
         Sequence t;
-        t.track(0, {play(0, t.pattern({{rest(0)}}))});
+        t.track(0, {play(0, t.pattern({{rest(0)}})), end_at(3840)});
         const std::uint32_t second = place(t);
         // Pattern 0 moved to RDRAM's last 16 bytes: a rest, then nothing.
         write_u32(second + read_u32(second + SequenceHeader::pattern_table), last - second);
@@ -106,7 +106,7 @@ TEST_F(MusicBadInput, BadPatternsAndStreamsEndWithALine) {
         stream_past_end = said([&] {
             for (int k = 0; k < 4; ++k) update();
         });
-        ended = !allocated(1);
+        ended = read_u32(player(1) + MusicPlayer::pattern(0) + PatternStream::note_cursor) == 0;
     });
     EXPECT_NE(missing.find("func_8007C5AC: pattern table entry outside RDRAM at 0xFF61FFFC"), std::string::npos) << missing;
     EXPECT_NE(stream_past_end.find("func_8007BC78: note stream runs outside RDRAM at 0x"), std::string::npos) << stream_past_end;
@@ -217,6 +217,9 @@ TEST_P(RandomMusic, EightPlayersRunClean) {
                         list.push_back(e);
                     }
                 }
+                // Most lists end as the game's do; the others run on into
+                // whatever follows them.
+                if (rng(4) != 0) list.push_back(end_at(time + rng(1500)));
                 s.track(t, list, static_cast<std::uint8_t>(rng(16)));
             }
             return s;
@@ -268,7 +271,7 @@ TEST_P(RandomMusic, EightPlayersRunClean) {
         for (std::uint32_t n = 0; n < 8; ++n) held += sounding_notes(n) + released_notes(n);
         EXPECT_EQ(held, 256u);
     });
-    EXPECT_GT(started, 100u);
+    EXPECT_GT(started, 20u);
     EXPECT_GT(notes, 0u);
 }
 

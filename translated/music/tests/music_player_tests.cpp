@@ -230,7 +230,8 @@ TEST_F(MusicPlayers, NoteKeysAndVelocitiesAreClamped) {
         for (const NoteCase& c : cases) {
             engine({sound});
             Sequence s;
-            s.track(5, {play(0, s.pattern({{note(0, c.b1, c.b2, 384), end_of_stream()}}), c.transpose, c.velocity_offset)}, 2);
+            s.track(5, {play(0, s.pattern({{note(0, c.b1, c.b2, 384), end_of_stream()}}), c.transpose, c.velocity_offset), end_at(3840)},
+                    2);
             start(instruments({{sound, 50, 8, 2, 0}}), none(), 0, place(s));
             update();
             all.push_back(voices_started());
@@ -255,7 +256,7 @@ TEST_F(MusicPlayers, MaskedTracksStartNoNotes) {
     run([&] {
         engine({sound});
         Sequence s;
-        s.track(33, {play(0, s.pattern({{note(0, 60, 100, 384), note(400, 62, 100, 384), end_of_stream()}}))});
+        s.track(33, {play(0, s.pattern({{note(0, 60, 100, 384), note(400, 62, 100, 384), end_of_stream()}})), end_at(3840)});
         const std::uint32_t h = start(melodic(), none(), 0, place(s));
         v0_of(func_8007D024, {h, 0xFFFFFFFF, ~(1u << 1)});
         update();
@@ -271,14 +272,15 @@ TEST_F(MusicPlayers, MaskedTracksStartNoNotes) {
 struct BendCase {
     const char* what;
     std::vector<std::uint8_t> stream;
-    std::uint32_t value, high, low;
+    std::uint32_t value, high, low;  // bend from 0x2000
+    std::uint32_t modulation, modulation_high, modulation_low;  // modulation from 0
 };
 
 TEST_F(MusicPlayers, BendAndModulationStreamsMoveTheirControllers) {
     const BendCase cases[] = {
-        {"one byte 0x7F lowers by 1", {0x00, 0x7F, 0x80, 0x00}, 0x1FFF, 0x3F, 0x7F},
-        {"two bytes 0xC0 0x00 lower by 0x4000", {0x00, 0xC0, 0x00, 0x80, 0x00}, 0xE000, 0x40, 0x00},
-        {"a two-byte delta, then +0x123", {0x81, 0x00, 0x81, 0x23, 0x80, 0x00}, 0x2123, 0x42, 0x23},
+        {"one byte 0x7F lowers by 1", {0x00, 0x7F, 0x80, 0x00}, 0x1FFF, 0x3F, 0x7F, 0xFFFF, 0x7F, 0x7F},
+        {"two bytes 0xC0 0x00 lower by 0x4000", {0x00, 0xC0, 0x00, 0x80, 0x00}, 0xE000, 0x40, 0x00, 0xC000, 0x00, 0x00},
+        {"a two-byte delta, then +0x123", {0x81, 0x00, 0x81, 0x23, 0x80, 0x00}, 0x2123, 0x42, 0x23, 0x123, 0x02, 0x23},
     };
     struct Got {
         std::uint32_t bend = 0, modulation = 0, controllers[4] = {}, bend_cursor = 1;
@@ -291,7 +293,7 @@ TEST_F(MusicPlayers, BendAndModulationStreamsMoveTheirControllers) {
             engine({sound});
             Sequence s;
             PatternData p{{rest(0), rest(1000), end_of_stream()}, c.stream, c.stream};
-            s.track(0, {play(0, s.pattern(p))}, 4);
+            s.track(0, {play(0, s.pattern(p)), end_at(3840)}, 4);
             start(melodic(), none(), 0, place(s));
             for (int k = 0; k < 80; ++k) update();  // 256 ticks and more on
             bend = read_u16(player(0) + MusicPlayer::pattern(0) + PatternStream::bend_value);
@@ -308,12 +310,12 @@ TEST_F(MusicPlayers, BendAndModulationStreamsMoveTheirControllers) {
         const BendCase& c = cases[k];
         const auto& [bend, modulation, controllers, bend_cursor] = all[k];
         EXPECT_EQ(bend, c.value) << c.what;
-        EXPECT_EQ(modulation, c.value & 0xFFFF) << c.what;
+        EXPECT_EQ(modulation, c.modulation) << c.what;
         EXPECT_EQ(bend_cursor, 0u) << c.what << ": the pair 0x80 0x00 ends the stream";
         EXPECT_EQ(controllers[0], c.high) << c.what;
         EXPECT_EQ(controllers[1], c.low) << c.what;
-        EXPECT_EQ(controllers[2], c.high) << c.what;
-        EXPECT_EQ(controllers[3], c.low) << c.what;
+        EXPECT_EQ(controllers[2], c.modulation_high) << c.what;
+        EXPECT_EQ(controllers[3], c.modulation_low) << c.what;
     }
 }
 
@@ -324,7 +326,7 @@ TEST_F(MusicPlayers, ProgramChangesAndControllersOfTheNoteStream) {
         Sequence s;
         Entry e = play(0, s.pattern({{program_change(0, 7), controller(0, 10, 33), {0, 0x80 | 12, 0x01}, end_of_stream()}}));
         e.volume = 77;
-        s.track(0, {e}, 1);
+        s.track(0, {e, end_at(3840)}, 1);
         start(instruments({{sound, 50, 8, 0xFF, 0}, {other_sound, 45, 3, 0xFF, 7}}), none(), 0, place(s));
         update();
         instrument = player_u32(0, MusicPlayer::instrument(1));

@@ -1,8 +1,9 @@
 // The sequencer's time base: notes on every beat at 120 bpm with a change
 // to 90 bpm at bar 3, and the same sequence at speed 0x200, played through
 // the audio driver's frame function at 32000 Hz one block a call. The
-// block in which each note's voice starts, times 192, lies within half an
-// update of the note's time in output samples. Then the edges of "due":
+// block in which each note's voice starts, times 192, lies within the
+// look-ahead before the note's time in output samples or the rest of an
+// update after it. Then the edges of "due":
 // speed 0 freezes the clocks while what is due still plays, and an event
 // exactly at clock plus look-ahead plays while one a tick later waits.
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
         PatternData p;
         for (std::uint32_t k = 0; k < beats; ++k) p.notes.push_back(note(k == 0 ? 0 : 384, 60, 100, 100));
         p.notes.push_back(end_of_stream());
-        s.track(0, {play(0, s.pattern(p))});
+        s.track(0, {play(0, s.pattern(p)), end_at(384 * beats)});
         const std::vector<std::uint8_t> bytes = s.bytes();
         for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
         write_u16(table + InstrumentEntry::sound_id, sound);
@@ -77,7 +78,7 @@ protected:
             call_v0(func_8007B670, {table, table + InstrumentEntry::size, 0, header});
             call_v0(func_800813C8, {});
         }
-        std::uint32_t last_voice = 0;
+        std::uint32_t last_voice = 0xFFFFFFFFu;  // handles start at 0
         for (std::uint32_t b = 0; b < 4000 && blocks.size() < beats; ++b) {
             const std::uint32_t p_now = read_u16(AudioDriver::next_buffer);
             write_u8(AudioDriver::queued_index, (p_now + 2) % audio_pcm_test::ring_buffers);
@@ -92,15 +93,21 @@ protected:
     }
 };
 
-// Output samples at tick t: 120 bpm up to the change, 90 after.
-double samples_at(double tick, double speed) {
-    const double change = change_beat * 384.0;
-    const double per_tick_120 = 60.0 * rate / (120.0 * 384.0), per_tick_90 = 60.0 * rate / (90.0 * 384.0);
-    const double s = tick <= change ? tick * per_tick_120 : change * per_tick_120 + (tick - change) * per_tick_90;
-    return s / speed;
+// The time base keeps an update's length in seconds as a 16.16 value,
+// truncated; the clocks run at T * 384 / 60 ticks a second of that length.
+double ticks_per_update(double tempo, double speed, std::uint32_t spt) {
+    const double q = std::floor(spt * 65536.0 / rate);
+    return tempo * 384.0 / 60.0 * q / 65536.0 * speed;
 }
 
-TEST_F(MusicTiming, NotesStartWithinHalfAnUpdateOfTheirTime) {
+// Output samples at tick t: 120 bpm up to the change, 90 after.
+double samples_at(double tick, double speed, std::uint32_t spt) {
+    const double change = change_beat * 384.0;
+    const double per_tick_120 = spt / ticks_per_update(120, speed, spt), per_tick_90 = spt / ticks_per_update(90, speed, spt);
+    return tick <= change ? tick * per_tick_120 : change * per_tick_120 + (tick - change) * per_tick_90;
+}
+
+TEST_F(MusicTiming, NotesStartWithinTheLookAheadOfTheirTime) {
     std::vector<std::uint32_t> played[2];
     std::uint32_t spts[2] = {};
     run([&] {
@@ -111,18 +118,26 @@ TEST_F(MusicTiming, NotesStartWithinHalfAnUpdateOfTheirTime) {
         const std::vector<std::uint32_t>& blocks = played[speed / 0x200];
         const std::uint32_t spt = spts[speed / 0x200];
         ASSERT_EQ(blocks.size(), beats) << "speed " << speed;
-        ASSERT_GT(spt, 0u);
-        const double half_update = spt / 2.0;
+        ASSERT_EQ(spt, 192u) << "one update a block";
+        const double x = speed / 256.0;
         for (std::uint32_t k = 0; k < beats; ++k) {
-            // After the change, the change itself came up to half an update
-            // early or late on the tempo clock: those ticks ran at the
-            // other tempo.
-            const double ticks_per_update_120 = 120.0 * 384.0 / 60.0 * spt / rate * speed / 256.0;
-            const double shift =
-                k > change_beat ? ticks_per_update_120 / 2.0 * (60.0 * rate / 384.0) * (1.0 / 90 - 1.0 / 120) / (speed / 256.0) : 0.0;
-            const double want = samples_at(384.0 * k, speed / 256.0);
-            EXPECT_NEAR(static_cast<double>(blocks[k]) * 192.0, want, half_update + shift + 1.0)
-                << "speed " << speed << ", beat " << k;
+            // An event is taken in the first update whose clock plus the
+            // look-ahead (half the update's whole ticks, rounded down)
+            // reaches it: up to the look-ahead early, up to the rest of an
+            // update late.
+            const double tempo = k < change_beat ? 120 : 90;
+            const double step = ticks_per_update(tempo, x, spt);
+            const double ahead = std::floor(std::floor(step) / 2);
+            const double per_tick = spt / step;
+            // After the change, the change itself came up to an update
+            // early or late on the tempo clock: those ticks ran at the other
+            // tempo.
+            const double shift = k > change_beat ? ticks_per_update(120, x, spt) * std::abs(spt / ticks_per_update(90, x, spt) -
+                                                                                      spt / ticks_per_update(120, x, spt))
+                                                 : 0.0;
+            const double off = static_cast<double>(blocks[k]) * 192.0 - samples_at(384.0 * k, x, spt);
+            EXPECT_GE(off, -(ahead * per_tick + shift) - 0.5) << "speed " << speed << ", beat " << k;
+            EXPECT_LT(off, (step - ahead) * per_tick + shift + 0.5) << "speed " << speed << ", beat " << k;
         }
     }
 }
@@ -135,7 +150,7 @@ TEST_F(MusicDue, SpeedZeroFreezesTheClocksWhileDueEventsPlay) {
     run([&] {
         engine({sound});
         Sequence s;
-        s.track(0, {play(0, s.pattern({{note(0, 60, 100, 50), note(0, 61, 100, 50), note(10, 62, 100, 50), end_of_stream()}}))});
+        s.track(0, {play(0, s.pattern({{note(0, 60, 100, 50), note(0, 61, 100, 50), note(10, 62, 100, 50), end_of_stream()}})), end_at(3840)});
         write_u32(scratch + PlayerStartParams::flags, PlayerStartParams::flag_speed);
         write_u16(scratch + PlayerStartParams::speed, 0);
         start(instruments({{sound, 50, 8, 0, 0}}), instruments({}), 0, place(s), scratch);
@@ -161,7 +176,7 @@ TEST_F(MusicDue, AnEventAtClockPlusLookAheadIsDueAndOneTickLaterWaits) {
     run([&] {
         engine({sound});
         Sequence s;
-        s.track(0, {play(0, s.pattern({{note(0x7FFF, 60, 100, 5000), note(1, 61, 100, 5000), end_of_stream()}}))});
+        s.track(0, {play(0, s.pattern({{note(0x7FFF, 60, 100, 5000), note(1, 61, 100, 5000), end_of_stream()}})), end_at(38400)});
         const std::uint32_t header = place(s);
         start(instruments({{sound, 50, 8, 0, 0}}), instruments({}), 0, header);
         update();  // the pattern starts; its clock moves on by one update
