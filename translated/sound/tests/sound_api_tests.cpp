@@ -121,6 +121,12 @@ TEST_F(SoundApi, BeforeStartUpEveryLockedEntryAnswersItsDefaultAndTouchesNothing
         {"add a listener", func_80086074, {data, data, data, data}, {data, 0, 0, 0, 0, 127}, true, 0},
         {"update a listener", func_80086234, {data, data, data, data}, {data, 127}, true, 0},
         {"remove a listener", func_800863B8, {data}, {}, true, 0},
+        {"fade a song", func_8007DF44, {0x40, 100, 0, 1}, {}, false, 0},
+        {"stop a song", func_8007DC6C, {0}, {}, false, 0},
+        {"play a song", func_8007DCF4, {0}, {}, false, 0},
+        {"mask a song's tracks", func_8007DD38, {0, 1, 2}, {}, false, 0},
+        {"change the music", func_8007E0F8, {data, data}, {}, false, 0},
+        {"whether a song is allocated", func_8007DED4, {0}, {}, true, 0},
     };
     write_u8(AudioDriver::initialised, 0);
     for (const Entry& e : entries) {
