@@ -42,8 +42,8 @@ struct Preset {
     std::uint8_t program, volume, pan, effect_send, second_send;
 };
 struct ProgramSetSpec {
-    std::uint16_t id;
-    Preset presets[16];
+    std::uint16_t id = 0;
+    Preset presets[16]{};
 };
 struct EffectSpec {
     std::uint16_t effect_id, sound_id;
@@ -53,10 +53,10 @@ struct EffectSpec {
 // One bank's chunk.
 struct BankSpec {
     std::uint16_t id = 0, type = SoundBankChunk::music_bank;
-    std::vector<std::uint16_t> macros, samples, curves, key_maps, layer_lists;
-    std::vector<EffectSpec> effects;                 // effect banks
-    std::vector<Instrument> melodic, percussion;     // music banks
-    std::vector<ProgramSetSpec> program_sets;
+    std::vector<std::uint16_t> macros{}, samples{}, curves{}, key_maps{}, layer_lists{};
+    std::vector<EffectSpec> effects{};                   // effect banks
+    std::vector<Instrument> melodic{}, percussion{};     // music banks
+    std::vector<ProgramSetSpec> program_sets{};
 };
 
 // The chunk's bytes: the header, then each list or table in header order,

@@ -489,7 +489,9 @@ TEST_F(SongStarts, ASongStartThatFindsNoMusicBankOrProgramSetAnswersMinusOne) {
             testing::internal::CaptureStderr();
             EXPECT_EQ(c.call(), none);
             const std::string err = testing::internal::GetCapturedStderr();
-            if (c.message != nullptr) EXPECT_NE(err.find(std::string("[aesk] ") + c.message), std::string::npos) << err;
+            if (c.message != nullptr) {
+                EXPECT_NE(err.find(std::string("[aesk] ") + c.message), std::string::npos) << err;
+            }
             for (std::uint32_t n = 0; n < MusicPlayer::count; ++n) EXPECT_EQ(read_u8(MusicPlayer::at(n) + MusicPlayer::free), 1u);
         }
     });

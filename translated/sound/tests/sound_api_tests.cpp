@@ -138,7 +138,9 @@ TEST_F(SoundApi, BeforeStartUpEveryLockedEntryAnswersItsDefaultAndTouchesNothing
         const mips::gpr sp = ctx.r[mips::sp];
         ctx.r[mips::v0] = 0x1234;
         call(e.fn);
-        if (e.result) EXPECT_EQ(v0(), e.fallback);
+        if (e.result) {
+            EXPECT_EQ(v0(), e.fallback);
+        }
         EXPECT_EQ(ctx.r[mips::sp], sp);
         EXPECT_TRUE(snapshot() == before) << "RDRAM changed";
     }
