@@ -49,8 +49,6 @@ void audio_frame_with_microcode(benchmark::State& state) {
     vantor::bind_function_address(submit, run_task_now);
     for (std::uint32_t k = 0; k < AudioCallbackTable::slots; ++k)
         m.word(AudioDriver::callbacks + AudioCallbackTable::slot(k), k == AudioCallbackTable::submit_task ? submit : quiet);
-    for (const std::uint32_t layer : {AudioDriver::music_tick})
-        vantor::bind_function_address(layer, does_nothing);
     mips::sh(m.rdram, mips::addr(AudioDriver::ring_count), 16);
     mips::sh(m.rdram, mips::addr(AudioDriver::records_per_frame), blocks_per_frame + 1);
     m.word(AudioDriver::record_arrays, arrays);

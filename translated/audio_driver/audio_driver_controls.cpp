@@ -10,6 +10,7 @@
 #include "audio_driver/audio_driver_support.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "music/music.h"
 
 using mips::addr;
 using mips::gpr;
@@ -334,8 +335,8 @@ void func_80081EAC(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_8007E170(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8007E170");
     support::Frame frame(rdram, ctx, 24, 20);
-    for (std::uint32_t k = 0; k < AudioDriver::music_player_count; ++k) {
-        const gpr handle = word_at(rdram, AudioDriver::music_players + AudioDriver::music_player_stride * k);
-        support::call_address(rdram, ctx, AudioDriver::music_stop, {handle});
+    for (std::uint32_t k = 0; k < MusicPlayer::count; ++k) {
+        const gpr handle = word_at(rdram, MusicPlayer::at(k) + MusicPlayer::handle);
+        support::call(rdram, ctx, func_8007CC48, {handle});
     }
 }

@@ -9,6 +9,7 @@
 #include "audio_driver/audio_driver_support.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "music/music.h"
 #include "sdk/sdk_routines.h"
 #include "sound/sound_mix.h"
 #include "sound/sound_positional.h"
@@ -178,7 +179,7 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
                 set_word(rdram, AudioDriver::tick_countdown, mips::sx32(left));
                 if (left == 0) {
                     set_word(rdram, AudioDriver::tick_countdown, word_at(rdram, AudioDriver::blocks_per_tick));
-                    support::call_address(rdram, ctx, AudioDriver::music_tick, {});
+                    support::call(rdram, ctx, func_8007D914, {});
                     support::call(rdram, ctx, func_80084078, {});
                 }
             }

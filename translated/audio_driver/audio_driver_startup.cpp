@@ -6,12 +6,14 @@
 
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
+#include "music/music_banks.h"
 #include "sound/sound.h"
 #include "sound/sound_positional.h"
 #include "sound/sound_streams.h"
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "music/music.h"
 #include "sdk/sdk_routines.h"
 #include "vantor/os_routines.h"
 
@@ -338,9 +340,9 @@ void start_engine(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* 
                                      {rate_word, byte_at(rdram, AudioDriver::engine_voice_count),
                                       mips::lo32(delay_ms) & 0xFFFF, flags});
     if (result == 0) {
-        support::call_address(rdram, ctx, AudioDriver::banks_reset, {});
+        support::call(rdram, ctx, func_80084908, {});
         support::call(rdram, ctx, func_80089A10, {});
-        support::call_address(rdram, ctx, AudioDriver::music_reset, {});
+        support::call(rdram, ctx, func_8007DBF8, {});
         set_byte(rdram, AudioDriver::allocation_block, 0);
         support::call(rdram, ctx, func_80083CD0, {mips::lw(rdram, rate_word)});
         support::call(rdram, ctx, func_800851B0, {});

@@ -3,6 +3,7 @@
 #include "boot/boot.h"
 #include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
+#include "sound/sound_api.h"
 #include "system/system_jobs.h"
 #include "vantor/os_routines.h"
 
@@ -30,7 +31,7 @@ using namespace translated::records;
 
     mips::sb(rdram, addr(audio_running), 0);
     if (const gpr channels = mips::lbu(rdram, rec + BootConfig::audio_channels); channels != 0) {
-        support::call_address(rdram, ctx, audio_settings_routine, {addr(audio_callback_table_source)});
+        support::call(rdram, ctx, func_8008D8B0, {addr(audio_callback_table_source)});
         const gpr sp = ctx->r[mips::sp];
         mips::sw(rdram, sp + 16, mips::lhu(rdram, rec + BootConfig::audio_arg4));
         mips::sw(rdram, sp + 20, mips::lw(rdram, rec + BootConfig::audio_arg5));

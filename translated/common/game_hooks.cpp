@@ -24,6 +24,8 @@ std::atomic<std::uint32_t> registered_overlay{0};
 
 void no_game_hook(std::uint8_t*, RegisterContext*) {}
 
+void audio_scan_needed(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
+
 void yield_in_poll(std::uint8_t* rdram, RegisterContext* ctx) { yield_to_peers_vantor(rdram, ctx); }
 
 void zero_rdp_sample(std::uint8_t* rdram, RegisterContext* ctx) {

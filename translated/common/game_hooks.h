@@ -18,6 +18,10 @@ void no_game_hook(std::uint8_t* rdram, RegisterContext* ctx);
 // would keep the one running game thread for ever.
 void yield_in_poll(std::uint8_t* rdram, RegisterContext* ctx);
 
+// v0 = 0: without a port nothing asks the audio idle test to skip its scan
+// of the voices.
+void audio_scan_needed(std::uint8_t* rdram, RegisterContext* ctx);
+
 // a0 four words: the RDP counters as the runtime models them, which is not
 // at all, so all four read 0.
 void zero_rdp_sample(std::uint8_t* rdram, RegisterContext* ctx);
@@ -54,6 +58,9 @@ struct GameHooks {
     // Where the frame submission samples the RDP's four counters into the
     // words at a0.
     GameHook* rdp_sample = zero_rdp_sample;
+    // At the audio idle test, after its yield: v0 non-zero reports the audio
+    // idle at once, as a diagnostics switch of the port asks.
+    GameHook* audio_idle_switch = audio_scan_needed;
 };
 
 // The one table that translated routines call through.

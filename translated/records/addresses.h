@@ -272,7 +272,6 @@ inline constexpr std::uint32_t overlay_flush_size = 0xAFCB0;
 
 // ---- routines reached by address ------------------------------------------------------------
 
-inline constexpr std::uint32_t audio_settings_routine = 0x8008D8B0;
 inline constexpr std::uint32_t fs_empty_routine = 0x80001E60;  // func_80001E60, v0 = 0
 inline constexpr std::uint32_t fs_loader_entry = 0x80004A90;
 inline constexpr std::uint32_t free_framebuffer_routine = 0x80016C20;
@@ -462,10 +461,6 @@ struct AudioDriver {
     // The driver's frame function, which start-up registers.
     static constexpr std::uint32_t frame_function = 0x80080604;
     static constexpr std::uint32_t thread_entry = 0x8007E280;
-    // The engine's later layers, reached by address until they are written.
-    static constexpr std::uint32_t banks_reset = 0x80084908;
-    static constexpr std::uint32_t music_reset = 0x8007DBF8;
-    static constexpr std::uint32_t music_tick = 0x8007D914;
     // The audio microcode the task names, and what the task record holds.
     static constexpr std::uint32_t microcode = 0x8008DFF0;
     static constexpr std::uint32_t microcode_data = 0x80095EA0;
@@ -477,13 +472,6 @@ struct AudioDriver {
     // The output rate the voice layer's reset stores, which the controls'
     // conversions divide by.
     static constexpr std::uint32_t voice_output_rate = 0x80138F0C;  // u32 Hz
-    // The music players, each stopped through the music layer's stop.
-    static constexpr std::uint32_t music_players = 0x8012D000;
-    static constexpr std::uint32_t music_player_stride = 0xFF8;
-    static constexpr std::uint32_t music_player_count = 8;
-    static constexpr std::uint32_t music_stop = 0x8007CC48;        // a0 = the player's handle
-    static constexpr std::uint32_t music_pause = 0x8007CA48;       // a0 = the player's handle
-    static constexpr std::uint32_t music_mute = 0x8007D024;        // a0 handle, a1 0, a2 0: its tracks muted
 };
 
 // The synthesizer's constants and tables as the image supplies them, by

@@ -527,11 +527,8 @@ struct PositionalSound {
     static constexpr std::uint32_t move_divisor = 0x80035020;
     static constexpr std::uint32_t inverse_numerator = 0x80035030;
     static constexpr std::uint32_t near_frames_to_start = 20;
-    // The sound API's entries this layer calls, reached by address until
-    // that layer is written: an effect started under the lock (a0 id, a1
-    // volume, a2 pan; v0 handle), and whether a handle still sounds (v0 it,
-    // or -1).
-    static constexpr std::uint32_t start_effect = 0x8008DB88;
+    // Whether a handle still sounds (v0 it, or -1), as the music layer
+    // still reaches it by address.
     static constexpr std::uint32_t handle_alive = 0x8008DBFC;
 };
 

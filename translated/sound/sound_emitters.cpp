@@ -5,6 +5,7 @@
 
 #include "audio_driver/audio_driver.h"
 #include "sound/sound.h"
+#include "sound/sound_api.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_positional.h"
 #include "sound/sound_positional_support.h"
@@ -108,7 +109,7 @@ gpr start_locked(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& fram
     const gpr values = frame.slot(24);  // volume, doppler, side, height, front
     support::call(rdram, ctx, func_80085270, {e, values, values + 4, values + 8}, {values + 12, values + 16});
     if (f_at(rdram, values) == 0.0f) return none;
-    const gpr handle = support::call_address(rdram, ctx, PositionalSound::start_effect, {id, 127, 64});
+    const gpr handle = support::call(rdram, ctx, func_8008DB88, {id, 127, 64});
     sound::put32(rdram, e + E::handle, mips::lo32(handle));
     if (handle == none) return none;
     support::call(rdram, ctx, func_80085634,
@@ -357,7 +358,7 @@ void func_80085D48(std::uint8_t* rdram, RegisterContext* ctx) {
         bool entered = false;
         if ((flags & E::flag_start_pending) == 0) {
             const gpr alive =
-                support::call_address(rdram, ctx, PositionalSound::handle_alive, {mips::lw(rdram, e + E::handle)});
+                support::call(rdram, ctx, func_8008DBFC, {mips::lw(rdram, e + E::handle)});
             sound::put32(rdram, e + E::handle, mips::lo32(alive));
             if (alive == none)
                 set_flags(rdram, e, flags | ((flags & E::flag_retry) != 0 ? E::flag_start_pending : E::flag_removal_pending));

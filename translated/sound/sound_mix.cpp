@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "audio_driver/audio_driver.h"
+#include "music/music.h"
 #include "sound/sound.h"
 #include "sound/sound_macros.h"
 #include "sound/sound_mix.h"
@@ -270,9 +271,9 @@ void func_800828A8(std::uint8_t* rdram, RegisterContext* ctx) {
         if (fade(rdram, bus + MixBusRecord::level_a, step)) {
             const gpr handle = mips::lw(rdram, bus + MixBusRecord::end_handle);
             switch (u8_at(rdram, bus + MixBusRecord::end_action)) {
-            case 1: support::call_address(rdram, ctx, AudioDriver::music_stop, {handle}); break;
-            case 2: support::call_address(rdram, ctx, AudioDriver::music_pause, {handle}); break;
-            case 3: support::call_address(rdram, ctx, AudioDriver::music_mute, {handle, 0, 0}); break;
+            case 1: support::call(rdram, ctx, func_8007CC48, {handle}); break;
+            case 2: support::call(rdram, ctx, func_8007CA48, {handle}); break;
+            case 3: support::call(rdram, ctx, func_8007D024, {handle, 0, 0}); break;
             default: break;
             }
         }

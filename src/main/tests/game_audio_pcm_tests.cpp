@@ -80,7 +80,6 @@ protected:
         // The microcode's data: the slot stage's two multipliers, 0x7FFF.
         write_u16(AudioDriver::microcode_data + 0x230, 0x7FFF);
         write_u16(AudioDriver::microcode_data + 0x232, 0x7FFF);
-        translated::testing::bind_quiet_audio_layers();
 
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);

@@ -113,7 +113,15 @@ void install_game_hooks() {
     hooks.poll_pass = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
     hooks.rdp_sample = clear_four_words_hook;
     hooks.terrain_build = log_terrain_object;
+    hooks.audio_idle_switch = report_test_audio_idle;
 }
+
+bool test_audio_idle_enabled() {
+    static const bool enabled = hostos::env_switch("AESK_TEST_AUDIO_IDLE");
+    return enabled;
+}
+
+void report_test_audio_idle(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = test_audio_idle_enabled() ? 1 : 0; }
 
 void log_job_poll(std::uint8_t* rdram, RegisterContext* ctx) {
     diagnostics_rdram_base.exchange(rdram);

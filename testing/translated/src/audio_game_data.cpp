@@ -80,13 +80,6 @@ void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
         vantor::bind_function_address(quiet_callbacks + 0x10 * k, body);
         mips::store_u32(rdram, mips::addr(AudioDriver::callbacks + AudioCallbackTable::slot(k)), quiet_callbacks + 0x10 * k);
     }
-    bind_quiet_audio_layers();
-}
-
-void bind_quiet_audio_layers() {
-    for (const std::uint32_t layer :
-         {AudioDriver::banks_reset, AudioDriver::music_reset, AudioDriver::music_tick})
-        vantor::bind_function_address(layer, does_nothing);
 }
 
 }  // namespace translated::testing

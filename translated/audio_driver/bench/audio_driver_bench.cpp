@@ -62,8 +62,6 @@ void audio_frame_per_block(benchmark::State& state) {
     func_80081458(m.rdram, &m.ctx);
     vantor::bind_function_address(nothing, does_nothing);
     for (std::uint32_t k = 0; k < 8; ++k) m.word(AudioDriver::callbacks + 4 * k, nothing);
-    for (const std::uint32_t layer : {AudioDriver::music_tick})
-        vantor::bind_function_address(layer, does_nothing);
     mips::sh(m.rdram, mips::addr(AudioDriver::ring_count), 16);
     mips::sh(m.rdram, mips::addr(AudioDriver::records_per_frame), blocks);
     m.word(AudioDriver::record_arrays, arrays);

@@ -14,6 +14,7 @@
 #include "audio_driver/tests/audio_driver_fixture.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "records/music.h"
 #include "records/sound.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
@@ -47,24 +48,28 @@ void refill_stand_in(std::uint8_t*, RegisterContext* ctx) {
     ctx->r[mips::v0] = 0;
 }
 void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("release " + std::to_string(arg(ctx, 0) - heap)); }
-template <int Layer>
-void layer_stand_in(std::uint8_t*, RegisterContext*) {
-    static const char* names[] = {"", "music", "voices"};
-    calls.push_back(names[Layer]);
+// The music tick shows itself by asking after a released note's voice;
+// the voices' tick by the stop of a player at the end of a bus fade.
+std::uint8_t* frame_rdram = nullptr;
+void voice_gone_stand_in(std::uint8_t*, RegisterContext* ctx) {
+    const bool stopped = mips::load_u32(frame_rdram, mips::addr(MusicPlayer::at(1) + MusicPlayer::handle)) != 0x77 ||
+                         mips::lbu(frame_rdram, mips::addr(MusicPlayer::at(1) + MusicPlayer::free)) != 0;
+    calls.push_back(stopped ? "music after the voices" : "music");
+    ctx->r[mips::v0] = -1;
 }
 
 class AudioFrame : public veskor::testing::GameThreadTest {
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
+        frame_rdram = rdram;
         calls.clear();
         heap_next = heap;
         GeneratedFunction* const slots[8] = {submit_stand_in, wait_stand_in, nullptr, nullptr,
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
         audio_driver_test::bind_routines({
-            {AudioDriver::music_tick, layer_stand_in<1>},
-            {AudioDriver::music_stop, layer_stand_in<2>},
+            {PositionalSound::handle_alive, voice_gone_stand_in},
             {stream_refill, refill_stand_in}});
         write_u32(AudioDriver::record_arrays, arrays);
         write_u32(AudioDriver::record_arrays + 4, arrays + 0x40000);
@@ -181,7 +186,16 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         calls.clear();
         write_u8(AudioDriver::initialised, 1);
         // The voices' tick shows itself by a bus fade that ends on it and
-        // stops its music.
+        // stops its music, player 1; the music tick by player 0, which
+        // plays nothing but holds a released note.
+        write_u32(MusicPlayer::at(1) + MusicPlayer::handle, 0x77);
+        write_u8(MusicPlayer::at(1) + MusicPlayer::free, 0);
+        write_u32(MixBusRecord::at(0) + MixBusRecord::end_handle, 0x77);
+        write_u8(MusicPlayer::at(0) + MusicPlayer::active, 1);
+        write_u8(MusicPlayer::at(0) + MusicPlayer::free, 0);
+        write_u32(MusicPlayer::at(0) + MusicPlayer::tempo, 120);
+        write_u16(MusicPlayer::at(0) + MusicPlayer::speed, 0x100);
+        write_u32(MusicPlayer::at(0) + MusicPlayer::released, NoteNode::pool);
         write_u32(AudioDriver::samples_per_tick, 192);
         write_u32(AudioDriver::voice_output_rate, 32000);
         write_u32(MixBusRecord::at(0) + MixBusRecord::level_a_remaining, 1);
@@ -198,7 +212,9 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
     EXPECT_EQ(countdown_before, 2u);
     // The first call's three records (half 0) go as the second call's task.
     // Three blocks from a countdown of 2: one tick, after the second.
-    EXPECT_EQ(after, (std::vector<std::string>{"music", "voices", "task 3 at 0", "refill 0+50"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"music", "task 3 at 0", "refill 0+50"}));
+    EXPECT_EQ(read_u8(MusicPlayer::at(1) + MusicPlayer::free), 1u) << "the bus fade's end did not stop its music";
+    EXPECT_EQ(read_u8(MusicPlayer::at(0) + MusicPlayer::free), 1u) << "the music tick did not end the empty player";
     EXPECT_EQ(emitters_before, 0x805F0000u);
     EXPECT_EQ(emitters_after, 0u);
     EXPECT_EQ(half_after, 0u);

@@ -1,6 +1,6 @@
 // Start-up, shutdown and the entry points on real game threads, with the
-// engine's callbacks and later layers as recording stand-ins and the
-// image's sizing constants planted.
+// engine's callbacks as recording stand-ins and the image's sizing constants
+// planted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,9 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
+#include "records/music.h"
 #include "records/sound.h"
+#include "records/sound_banks.h"
 #include "common/game_hooks.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
@@ -50,12 +52,6 @@ void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("re
 void register_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("register " + hex(arg(ctx, 0))); }
 void unregister_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("unregister " + hex(arg(ctx, 0))); }
 void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait task"); }
-template <int Layer>
-void layer_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    static const char* names[] = {"banks", "music"};
-    (void)ctx;
-    calls.push_back(names[Layer]);
-}
 // Each pass of the drain stands for one frame that renders a block.
 int drain_passes = 0;
 void drain_pass(std::uint8_t* rdram, RegisterContext*) {
@@ -83,9 +79,6 @@ protected:
         GeneratedFunction* const slots[8] = {nullptr, wait_stand_in, register_stand_in, unregister_stand_in,
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
-        audio_driver_test::bind_routines({
-            {AudioDriver::banks_reset, layer_stand_in<0>},
-            {AudioDriver::music_reset, layer_stand_in<1>}});
         translated::support::game_hooks().poll_pass = drain_pass;
     }
     void TearDown() override {
@@ -217,6 +210,7 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         // What the registries and the voice table held before: emptied and reset.
         write_u32(SoundRegistries::macro_count, 3);
         write_u32(SoundRegistries::effect_table_count, 2);
+        write_u16(SoundBankStack::count, 7);
         write_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id, 0x00050007u);
         write_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state, 1);
         write_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state, 1);
@@ -231,7 +225,8 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
         lists_left = read_u32(PositionalSound::emitters) | read_u32(PositionalSound::listeners);
         streaming = read_u8(StreamVoiceRecord::at(0) + StreamVoiceRecord::state) +
                     read_u8(StreamVoiceRecord::at(31) + StreamVoiceRecord::state);
-        emptied = read_u32(SoundRegistries::macro_count) + read_u32(SoundRegistries::effect_table_count);
+        emptied = read_u32(SoundRegistries::macro_count) + read_u32(SoundRegistries::effect_table_count) +
+                  read_u16(SoundBankStack::count);
         last_slot = read_u32(SoundVoiceRecord::at(31) + SoundVoiceRecord::voice_id);
         rate = read_u32(AudioDriver::voice_output_rate);
         const auto held = [&](std::uint32_t at) { return "release " + hex(read_u32(at)); };
@@ -275,9 +270,13 @@ TEST_F(AudioStartup, EntryPointsStartTheLayersAndStopsReleaseInOrder) {
     EXPECT_EQ(initialised[0], 1u);
     EXPECT_EQ(read_u8(AudioDriver::engine_voice_count), 8u);
     EXPECT_EQ(read_u8(AudioDriver::music_voice_limit), 1u);
-    ASSERT_GE(after_start.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(after_start.end() - 3, after_start.end()),
-              (std::vector<std::string>{"register 0x80080604", "banks", "music"}));
+    ASSERT_FALSE(after_start.empty());
+    EXPECT_EQ(after_start.back(), "register 0x80080604");
+    // The music reset: every player free, the node pool threaded from its
+    // first node.
+    EXPECT_EQ(read_u32(NoteNode::free_head), NoteNode::pool);
+    EXPECT_EQ(read_u32(NoteNode::at(NoteNode::count - 1) + NoteNode::next), 0u);
+    for (std::uint32_t n = 0; n < MusicPlayer::count; ++n) EXPECT_EQ(read_u8(MusicPlayer::at(n) + MusicPlayer::free), 1u) << n;
     EXPECT_EQ(lists_left, 0u);
     EXPECT_EQ(streaming, 0u) << "the streams were not stopped";
     // The voice layer's reset gave every channel owner entry up.

@@ -15,6 +15,7 @@
 #include "audio_driver/tests/audio_synth_data.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "records/music.h"
 
 using namespace translated::records;
 namespace data = audio_synth_test;
@@ -28,7 +29,6 @@ void map_stand_in(std::uint8_t*, RegisterContext* ctx) {
     seen.push_back(mips::lo32(ctx->r[mips::a0]));
     ctx->r[mips::v0] = mips::sx32(0x80123400u);
 }
-void music_stop_stand_in(std::uint8_t*, RegisterContext* ctx) { seen.push_back(mips::lo32(ctx->r[mips::a0])); }
 
 class SynthControls : public vantor::testing::RdramTest {
 protected:
@@ -332,11 +332,18 @@ TEST_F(SynthControls, AddressesRingsAndMusicStops) {
         call(empty);
     }
 
-    seen.clear();
-    vantor::bind_function_address(AudioDriver::music_stop, music_stop_stand_in);
-    for (std::uint32_t k = 0; k < 8; ++k) write_u32(AudioDriver::music_players + 0xFF8 * k, 0x100 + k);
+    // Every player is stopped by its own handle: the allocated ones are
+    // freed, whatever they were doing.
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        write_u32(MusicPlayer::at(k) + MusicPlayer::handle, 0x100 + k);
+        write_u8(MusicPlayer::at(k) + MusicPlayer::free, k == 5 ? 1 : 0);
+        write_u8(MusicPlayer::at(k) + MusicPlayer::active, k == 5 ? 0 : k % 2);
+    }
     call(func_8007E170);
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}));
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(read_u8(MusicPlayer::at(k) + MusicPlayer::free), 1u) << k;
+        EXPECT_EQ(read_u8(MusicPlayer::at(k) + MusicPlayer::active), 0u) << k;
+    }
 }
 
 TEST_F(SynthControls, AVoiceIndexPastTheVoicesStopsWithTheRoutine) {

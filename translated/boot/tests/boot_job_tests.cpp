@@ -1,7 +1,7 @@
 // The game job on a job thread of its own, through the real font load (no
-// font file in this file system), with the audio settings routine and the
-// game's main routine as stand-ins that note their calls; the audio driver
-// itself starts, on quiet engine callbacks.
+// font file in this file system), with the game's main routine as a
+// stand-in that notes its calls; the sound API installs the image's engine
+// callback table, quiet callbacks here, and the audio driver starts on it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,7 +40,6 @@ std::string hex(std::int64_t v) {
     return text;
 }
 
-void audio_settings(std::uint8_t*, RegisterContext* ctx) { calls.push_back("settings " + hex(ctx->r[mips::a0])); }
 void main_routine(std::uint8_t* rdram, RegisterContext* ctx) {
     calls.push_back("main " + hex(ctx->r[mips::a0]));
     ctx->r[mips::a0] = addr(done_queue);
@@ -64,8 +63,13 @@ protected:
     void SetUp() override {
         SystemTest::SetUp();
         calls.clear();
-        vantor::bind_function_address(audio_settings_routine, audio_settings);
+        // The quiet callbacks as the image's table that the job installs.
         translated::testing::bind_quiet_audio_engine(rdram, audio_arena);
+        for (std::uint32_t k = 0; k < AudioCallbackTable::slots; ++k) {
+            const std::uint32_t slot = AudioCallbackTable::slot(k);
+            write_u32(audio_callback_table_source + slot, read_u32(AudioDriver::callbacks + slot));
+            write_u32(AudioDriver::callbacks + slot, 0);
+        }
         vantor::bind_function_address(game_main, main_routine);
         vantor::bind_function_address(0x80100F80u, main_stand_in);
         write_u32(rec + 0x04, game_main);
@@ -109,10 +113,13 @@ TEST_P(GameJob, StopsMainStartsServicesAndAudioThenRunsTheGame) {
     EXPECT_EQ(read_u16(DebugOverlay::font_slot), 0x1234u);
     EXPECT_EQ(read_u16(DebugOverlay::count), 0u);
 
-    std::vector<std::string> expected;
-    if (GetParam().channels != 0) expected.push_back("settings 8002E590");
-    expected.push_back("main " + hex(job));
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(calls, std::vector<std::string>{"main " + hex(job)});
+    for (std::uint32_t k = 0; k < AudioCallbackTable::slots; ++k) {
+        const std::uint32_t slot = AudioCallbackTable::slot(k);
+        EXPECT_EQ(read_u32(AudioDriver::callbacks + slot),
+                  GetParam().channels != 0 ? read_u32(audio_callback_table_source + slot) : 0u)
+            << "callback " << k;
+    }
     EXPECT_EQ(read_u32(game_job_id), id);
     EXPECT_EQ(read_u8(audio_running), GetParam().running ? 1u : 0u);
     // The driver started with the configuration's values: the rate, the

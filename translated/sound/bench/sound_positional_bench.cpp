@@ -22,18 +22,11 @@ namespace {
 constexpr std::uint32_t listeners = 0x80470000u, emitters = 0x80490000u, vectors = 0x80480000u;
 constexpr std::uint32_t bank = 0x80500000u, effect = 9, sound = 90;
 
-void has_voice(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr handle = ctx->r[mips::a0];
-    func_8008AA04(rdram, ctx);
-    ctx->r[mips::v0] = ctx->r[mips::v0] == -1 ? mips::gpr{-1} : handle;
-}
-
 // The sound machine with the audio running, an effect whose voices last,
 // and the listeners.
 struct PositionalMachine : sound_bench::SoundMachine {
     explicit PositionalMachine(std::uint32_t listener_count) {
         translated::testing::plant_positional_sound_data(m.rdram);
-        vantor::bind_function_address(PositionalSound::handle_alive, has_voice);
         mips::sb(m.rdram, mips::addr(AudioDriver::initialised), 1);
         // A sound whose voice waits as long as nothing ticks it, as effect 9.
         m.word(bank, 0x00000007u), m.word(bank + 4, 0xFFFF0000u), m.word(bank + 8, 0), m.word(bank + 12, 0);

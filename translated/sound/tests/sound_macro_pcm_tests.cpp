@@ -54,7 +54,6 @@ protected:
         std::filesystem::path out = folder_.path() / name;
         {
             audio_pcm_test::PcmHarness harness(rdram, &ctx, 4);
-            translated::testing::bind_quiet_audio_layers();
             sound_test::plant_sine_sample(
                 rdram, [this](GeneratedFunction* fn, std::initializer_list<std::uint32_t> a) { return call_v0(fn, a); }, sine_,
                 sample_id, sample_record, sample_data);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio_driver/tests/audio_synth_data.h"
+#include "records/music.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_macros.h"
 #include "sound/sound_mix.h"
@@ -21,20 +22,10 @@ namespace {
 constexpr std::uint32_t step = 1536;
 using V = SoundVoiceRecord;
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> music_calls;  // (action, handle)
-template <std::uint32_t Action>
-void music_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    music_calls.emplace_back(Action, mips::lo32(ctx->r[mips::a0]));
-}
-
 class SoundMix : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        music_calls.clear();
-        vantor::bind_function_address(AudioDriver::music_stop, music_stand_in<1>);
-        vantor::bind_function_address(AudioDriver::music_pause, music_stand_in<2>);
-        vantor::bind_function_address(AudioDriver::music_mute, music_stand_in<3>);
         audio_synth_test::plant(rdram);
         plant_tables();
     }
@@ -49,6 +40,25 @@ protected:
         for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
     }
     void update() { v0_of(func_80084078, {}); }
+    // A music player that plays nothing, allocated and active under a handle.
+    void music_player(std::uint32_t n, std::uint32_t handle) {
+        const std::uint32_t p = MusicPlayer::at(n);
+        write_u32(p + MusicPlayer::handle, handle);
+        write_u8(p + MusicPlayer::free, 0);
+        write_u8(p + MusicPlayer::active, 1);
+        write_u32(p + MusicPlayer::mask_low, 0xFFFFFFFF);
+        write_u32(p + MusicPlayer::mask_high, 0xFFFFFFFF);
+        write_u32(p + MusicPlayer::sounding, 0);
+        write_u32(p + MusicPlayer::released, 0);
+    }
+    // The end action a player shows: 1 stopped, 2 paused, 3 muted, 0 none.
+    std::uint32_t music_action(std::uint32_t n) {
+        const std::uint32_t p = MusicPlayer::at(n);
+        if (read_u8(p + MusicPlayer::free) != 0) return 1;
+        if (read_u8(p + MusicPlayer::active) == 0) return 2;
+        if ((read_u32(p + MusicPlayer::mask_low) | read_u32(p + MusicPlayer::mask_high)) == 0) return 3;
+        return 0;
+    }
     std::uint32_t synth(std::uint32_t i, std::uint32_t field) { return synth_voices + SynthVoice::size * i + field; }
     std::uint32_t pitch(std::uint32_t i) { return read_u16(synth(i, SynthVoice::pitch)); }
     std::uint32_t flags(std::uint32_t i) { return voice_u32(i, V::flags); }
@@ -227,7 +237,10 @@ TEST_F(SoundMix, BusFadesEndExactlyAtTheirTargetAndActOnThatTick) {
     run([&] {
         for (const Row& r : rows) {
             engine();
-            music_calls.clear();
+            // The fade ends on the player of handle 0x1234; its neighbour's
+            // handle differs by one.
+            music_player(2, 0x1234);
+            music_player(3, 0x1235);
             const std::uint32_t bus = MixBusRecord::at(25);
             const std::int32_t rate = (r.target - r.start) / (r.remaining >> 8 == 0 ? 1 : r.remaining >> 8);
             write_u32(bus + MixBusRecord::level_a, static_cast<std::uint32_t>(r.start));
@@ -244,19 +257,16 @@ TEST_F(SoundMix, BusFadesEndExactlyAtTheirTargetAndActOnThatTick) {
                 update();
                 const std::int32_t level = static_cast<std::int32_t>(read_u32(bus + MixBusRecord::level_a));
                 if (t > r.ticks) {
-                    EXPECT_EQ(music_calls.size(), r.action == 0 ? 0u : 1u) << r.action << " after the end";
+                    EXPECT_EQ(music_action(2), r.action) << r.action << " after the end";
                 } else if (t < r.ticks) {
                     EXPECT_EQ(level, std::max(r.target - (remaining >> 8) * rate, 0)) << r.action << " tick " << t;
-                    EXPECT_TRUE(music_calls.empty()) << r.action << " tick " << t;
+                    EXPECT_EQ(music_action(2), 0u) << r.action << " tick " << t;
                 } else if (t == r.ticks) {
                     EXPECT_EQ(level, r.target) << r.action << " tick " << t;
                     EXPECT_EQ(read_u32(bus + MixBusRecord::level_a_remaining), 0u);
-                    const std::size_t calls = r.action == 0 ? 0 : 1;
-                    ASSERT_EQ(music_calls.size(), calls) << r.action << " tick " << t;
-                    if (calls != 0) {
-                        EXPECT_EQ(music_calls[0], std::make_pair(r.action, 0x1234u));
-                    }
+                    EXPECT_EQ(music_action(2), r.action) << r.action << " tick " << t;
                 }
+                EXPECT_EQ(music_action(3), 0u) << r.action << " tick " << t;
                 remaining -= static_cast<std::int32_t>(step);
             }
         }

@@ -34,24 +34,6 @@ struct EmitterSetup {
     std::uint32_t flags = 0;
 };
 
-// The sound API's two entries the emitters call, standing in until that
-// layer is written: the effect start under the lock, and whether a handle
-// still has a voice.
-inline void start_effect_locked(std::uint8_t* rdram, RegisterContext* ctx) {
-    func_80081380(rdram, ctx);
-    const mips::gpr id = ctx->r[mips::a0], volume = ctx->r[mips::a1], pan = ctx->r[mips::a2];
-    ctx->r[mips::a0] = id, ctx->r[mips::a1] = volume, ctx->r[mips::a2] = pan;
-    func_80083FBC(rdram, ctx);
-    const mips::gpr handle = ctx->r[mips::v0];
-    func_800813C8(rdram, ctx);
-    ctx->r[mips::v0] = handle;
-}
-inline void handle_has_voice(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr handle = ctx->r[mips::a0];
-    func_8008AA04(rdram, ctx);
-    ctx->r[mips::v0] = ctx->r[mips::v0] == -1 ? mips::gpr{-1} : handle;
-}
-
 class PositionalTest : public SoundTest {
 protected:
     static constexpr std::uint32_t scratch = 0x80480000u, vectors = 0x80481000u;
@@ -62,8 +44,6 @@ protected:
         translated::testing::plant_positional_sound_data(rdram);
         write_u32(PositionalSound::emitters, 0);
         write_u32(PositionalSound::listeners, 0);
-        vantor::bind_function_address(PositionalSound::start_effect, start_effect_locked);
-        vantor::bind_function_address(PositionalSound::handle_alive, handle_has_voice);
     }
 
     void vec(std::uint32_t at, Vec v) {

@@ -47,10 +47,7 @@ protected:
                                 table = 0x80609800u;
         std::filesystem::path out = folder_.path() / name;
         audio_pcm_test::PcmHarness harness(rdram, &ctx, 4);
-        translated::testing::bind_quiet_audio_layers();
         translated::testing::plant_positional_sound_data(rdram);
-        vantor::bind_function_address(PositionalSound::start_effect, sound_test::start_effect_locked);
-        vantor::bind_function_address(PositionalSound::handle_alive, sound_test::handle_has_voice);
         // The sine as sample 7; the macro selects it and holds note 60.
         sound_test::plant_sine_sample(
             rdram, [this](GeneratedFunction* fn, std::initializer_list<std::uint32_t> a) { return call_v0(fn, a); }, sine_,

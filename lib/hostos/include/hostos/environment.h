@@ -93,6 +93,8 @@ inline constexpr EnvironmentVariable environment_variables[] = {
      "(without it, when a known pattern appears)"},
     {"AESK_WATCH_WORD", Reading::once, "the hexadecimal RDRAM address `AESK_TRACE_RING` watches"},
     {"AESK_TERRAIN_LOG", Reading::once, "when set, the terrain objects the game draws are logged on stderr"},
+    {"AESK_TEST_AUDIO_IDLE", Reading::once,
+     "when set, the game's audio idle test reports the audio idle at once, without waiting for its voices to end"},
     {"AESK_TILECOPY_LOG", Reading::once, "when set, the renderer logs its tile copies into a 512-wide picture"},
     {"AESK_DIAG_NOZCMP", Reading::once, "when set, the renderer draws with the depth compare of every mode off"},
     {"AESK_DIAG_MAGENTA", Reading::once,

@@ -53,6 +53,11 @@ void wait_stack_message_taken(std::uint8_t* rdram, RegisterContext* ctx, const S
 // lets other game threads run.
 void busy_wait_yield(std::uint8_t* rdram);
 
+// Whether AESK_TEST_AUDIO_IDLE is set (read once); the audio idle test's
+// hook puts it in v0.
+bool test_audio_idle_enabled();
+void report_test_audio_idle(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- widening (each does nothing while widen_ratio is at most 1) ----
 
 // Divides f6 (register 6) or f2 (any other number) by the ratio.

@@ -1,8 +1,8 @@
 #pragma once
 // The audio driver's surroundings as tests that start it plant them: its
 // sizing constants as the game image holds them, and quiet stand-ins of the
-// engine's callbacks and of the engine's layers after the driver, for tests
-// whose routines start or stop the driver on their way.
+// engine's callbacks, for tests whose routines start or stop the driver on
+// their way.
 #include <cstdint>
 
 namespace translated::testing {
@@ -21,13 +21,9 @@ void plant_audio_sizing(std::uint8_t* rdram);
 // divisors of 127, and the inverse's numerator 1.0.
 void plant_positional_sound_data(std::uint8_t* rdram);
 
-// The engine's layers after the driver, each bound as a routine that does
-// nothing: no music, no sounds, no streams.
-void bind_quiet_audio_layers();
-
 // The sizing constants, a callback table whose slots do nothing but hand
 // out blocks from a bump allocator at `arena` (slot 6) and map addresses
-// unchanged (slot 5), and the quiet layers.
+// unchanged (slot 5).
 void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena);
 
 }  // namespace translated::testing
