@@ -64,6 +64,10 @@ void install_mod_file(const std::filesystem::path& path, vantor::mods::ZipModFil
 void install_mods_from_zip(const std::filesystem::path& path, vantor::mods::ZipModFileHandle& archive,
                            ModInstallation& installation, StagingArea& area);
 
+// Paths are bytes; messages are shown as UTF-8, so each invalid byte of
+// `bytes` comes out as U+FFFD.
+std::string display_text(const std::string& bytes);
+
 // True when the path's extension is the host's native-library extension,
 // letter case significant.
 bool has_dll_extension(const std::filesystem::path& path);
