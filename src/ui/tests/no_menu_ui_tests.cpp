@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ class MenuLessUi final : public vantorui::NoMenuUi {
 public:
     using NoMenuUi::NoMenuUi;
     void register_ui_api_exports() override {}
+    void drop_files(const std::vector<std::filesystem::path>&) override {}
 };
 
 MenuLessUi make_ui() {

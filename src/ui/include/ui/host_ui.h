@@ -30,6 +30,8 @@ public:
     void cancel_input_binding_scan() override;
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
     void register_ui_api_exports() override;
+    // The mod installer.
+    void drop_files(const std::vector<std::filesystem::path>& paths) override;
 };
 
 }  // namespace vantorui
