@@ -25,21 +25,11 @@ namespace {
 
 constexpr int mods_tab = 4;
 
-fs::path with_suffix(const fs::path& target, const char* suffix) {
+// Where the previous file waits while its target is swapped.
+fs::path old_path(const fs::path& target) {
     fs::path path = target;
-    path += suffix;
+    path += ".old";
     return path;
-}
-
-// Anything at the path, a dangling link included.
-bool something_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-void remove_quietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 bool rename_quietly(const fs::path& from, const fs::path& to) {
@@ -272,14 +262,14 @@ void confirm_mod_installation(const ModInstallation& installation, std::vector<s
 void cancel_mod_installation(const ModInstallation& installation, std::vector<std::string>& messages) {
     messages.clear();
     for (const PendingModInstall& pending : installation.pending) {
-        remove_quietly(with_suffix(pending.target_path, ".new"));
-        for (const fs::path& extra : pending.extra_targets) remove_quietly(with_suffix(extra, ".new"));
+        remove_quietly(staged_path(pending.target_path));
+        for (const fs::path& extra : pending.extra_targets) remove_quietly(staged_path(extra));
     }
 }
 
 void commit_mod_file(std::vector<std::string>& messages, const fs::path& target) {
-    const fs::path old = with_suffix(target, ".old");
-    const fs::path staged = with_suffix(target, ".new");
+    const fs::path old = old_path(target);
+    const fs::path staged = staged_path(target);
     const std::string failed = "Unable to rename " + display_text(target.filename().string()) + ".";
     if (something_at(target)) {
         // A leftover of an earlier failed swap goes.

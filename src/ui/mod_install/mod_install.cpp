@@ -30,23 +30,6 @@ std::string file_name_text(const fs::path& path) {
     return display_text(path.filename().string());
 }
 
-fs::path staged_path(const fs::path& target) {
-    fs::path staged = target;
-    staged += ".new";
-    return staged;
-}
-
-// Anything at the path, a dangling link included.
-bool something_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-void remove_quietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 // Whether an archive is a mod: its manifest when it has "mod.json", or else a
 // texture pack without one when the target is a ".tqz" that holds
 // "tarq.json". A texture pack without a manifest is named after its file.
@@ -233,6 +216,22 @@ std::string display_text(const std::string& bytes) {
         }
     }
     return out;
+}
+
+fs::path staged_path(const fs::path& target) {
+    fs::path staged = target;
+    staged += ".new";
+    return staged;
+}
+
+bool something_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
 }
 
 bool has_dll_extension(const fs::path& path) {

@@ -230,6 +230,19 @@ protected:
         frame();
     }
 
+    // Enter on the focused element, as a keyboard or controller player
+    // presses a button (a mouse click leaves nothing focused).
+    void press_enter() {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = SDLK_RETURN;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            vantorui::queue_event(e);
+        }
+        frame();
+    }
+
     // The element's markup as the engine holds it.
     std::string inner(vantorui::Element* element) {
         std::lock_guard lock(vantorui::ui_mutex());

@@ -314,16 +314,6 @@ protected:
 
     std::string header() { return inner(vantorui::prompt_parts().header); }
     std::string content() { return inner(vantorui::prompt_parts().content); }
-    void press_focused_button() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_RETURN;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            vantorui::queue_event(e);
-        }
-        frame();
-    }
     int active_tab() {
         uiengine::TabSet* tabs = vantorui::get_config_tabset();
         return tabs != nullptr ? tabs->active_tab() : -100;
@@ -393,7 +383,7 @@ TEST_F(InstallFlow, EveryProblemOfTheRequestIsShownAndNothingOfItInstalled) {
     EXPECT_EQ(inner(vantorui::prompt_parts().cancel_button), "OK");
     EXPECT_TRUE(entries_below(mods).empty()) << "the good mod's staged file went too";
     EXPECT_TRUE(mod_menu.taken().empty()) << "no rescan";
-    press_focused_button();
+    press_enter();
     EXPECT_FALSE(vantorui::is_prompt_open());
     EXPECT_TRUE(settings_shown());
 }
@@ -439,7 +429,7 @@ TEST_F(Overwrite, TheQuestionNamesEveryReplacedModAndCancelLeavesThemAsTheyWere)
     EXPECT_EQ(inner(vantorui::prompt_parts().cancel_button), "Cancel");
     EXPECT_EQ(leftovers(), (std::vector<std::string>{"broken.vtm.new", "mymod.vtm.new", "other.vtm.new"}))
         << "staged while the question waits";
-    press_focused_button();  // Cancel has the focus
+    press_enter();  // Cancel has the focus
     EXPECT_FALSE(vantorui::is_prompt_open());
     EXPECT_TRUE(leftovers().empty());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(same_content(mods / names[i], old_sources[i])) << names[i];

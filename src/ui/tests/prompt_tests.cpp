@@ -44,19 +44,6 @@ protected:
         return vantorui::main_context()->input().focus();
     }
 
-    // Enter on the focused element, as a keyboard or controller player
-    // presses a button (a mouse click leaves nothing focused).
-    void press_enter() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_RETURN;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            vantorui::queue_event(e);
-        }
-        frame();
-    }
-
     int keyword(vantorui::Element* element, P id) {
         std::lock_guard lock(vantorui::ui_mutex());
         std::lock_guard engine_lock(*vantorui::main_context());
