@@ -2,6 +2,7 @@
 
 #include "config_menu.h"
 #include "mod_menu.h"
+#include "mod_installer.h"
 #include "ui/prompt.h"
 
 #include "ui/input_routing.h"
@@ -78,6 +79,10 @@ void HostUi::on_graphics_init(std::uint32_t msaa_support, bool sample_positions_
 
 void HostUi::register_ui_api_exports() {
     vantorui::register_ui_api_exports();
+}
+
+void HostUi::drop_files(const std::vector<std::filesystem::path>& paths) {
+    vantorui::drop_files(paths);
 }
 
 }  // namespace vantorui

@@ -470,11 +470,8 @@ void ModMenu::open_install_dialog() {
             if (!success) return;
             UiServices* receiver = files_receiver.load();
             if (receiver == nullptr) return;
-            std::vector<std::u16string> texts;
-            texts.reserve(paths.size());
-            for (const std::filesystem::path& path : paths) texts.push_back(path.u16string());
             const ContextId remember = try_close_current_context();
-            receiver->drop_files(texts);
+            receiver->drop_files(paths);
             if (!remember.is_none()) remember.open();
         });
     });

@@ -121,8 +121,9 @@ std::string get_mod_thumbnail_name(const vantor::mods::ModDetails& details);
 // argument, never through a shell; started without waiting for it.
 void open_mods_folder();
 
-// Where Install hands the chosen files: the UI's services, which install
-// them. Null (the default) installs nothing.
+// Where Install hands the chosen files: the UI's services, whose drop_files
+// hands them to the installer as a drop would. Null (the default) installs
+// nothing.
 void set_mod_files_receiver(UiServices* services);
 
 }  // namespace vantorui

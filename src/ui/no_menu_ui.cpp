@@ -22,8 +22,6 @@ bool NoMenuUi::is_context_capturing_mouse() {
 
 void NoMenuUi::refresh_input_mode() {}
 
-void NoMenuUi::drop_files(const std::vector<std::u16string>&) {}
-
 void NoMenuUi::open_quit_game_prompt() {
     vantor::request_exit();
 }

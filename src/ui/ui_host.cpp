@@ -13,6 +13,7 @@
 #include "custom_elements.h"
 #include "error_box.h"
 #include "tarq/render_hooks.h"
+#include "mod_installer.h"
 #include "ui/prompt.h"
 #include "ui/settings.h"
 #include "ui/ui_shell.h"
@@ -275,6 +276,8 @@ void init_hook(strov::RenderInterface* render_interface, strov::RenderDevice* de
         if (menu != nullptr) menu->load_document();
     }
     init_prompt_context();
+    // Requests are taken once there are menus and a prompt to show them.
+    start_mod_installer();
 }
 
 void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer* framebuffer) {
@@ -336,6 +339,9 @@ void draw_hook(strov::RenderCommandList* command_list, strov::RenderFramebuffer*
 }
 
 void deinit_hook() {
+    // The installer asks for prompts from its own thread: it ends before the
+    // prompt's context goes.
+    stop_mod_installer();
     destroy_all_contexts();
     UiLock lock;
     UiState* state = current_state;

@@ -1,6 +1,7 @@
 #include "shell/event_pump.h"
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ namespace tollan64 {
 
 namespace {
 
-// Main thread only.
-std::vector<std::u16string> dropped_files;
+// Main thread only. The paths keep the bytes the window system gave: a
+// name that is not UTF-8 is still a name of the file.
+std::vector<std::filesystem::path> dropped_files;
 bool quit_requested = false;
 bool mod_menu_refreshed = false;
 
@@ -36,47 +38,6 @@ bool is_menu_input(int input) {
 
 bool is_dpad_button(int button) {
     return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
-}
-
-// Invalid sequences become U+FFFD rather than dropping the path.
-std::u16string utf8_to_utf16(const char* text) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        char32_t code_point = 0xFFFD;
-        int extra = 0;
-        if (*p < 0x80) {
-            code_point = *p;
-        } else if ((*p & 0xE0) == 0xC0) {
-            code_point = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            code_point = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            code_point = *p & 0x07;
-            extra = 3;
-        }
-        ++p;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                code_point = 0xFFFD;
-                break;
-            }
-            code_point = (code_point << 6) | (*p & 0x3F);
-        }
-        if (code_point > 0x10FFFF) {
-            code_point = 0xFFFD;
-        }
-        if (code_point >= 0x10000) {
-            code_point -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code_point >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code_point);
-        }
-    }
-    return out;
 }
 
 void forward(const SDL_Event& event) {
@@ -206,8 +167,10 @@ int sdl_event_filter(void*, SDL_Event* event) {
         note_window_system_event(*event->syswm.msg);
         break;
     case SDL_DROPFILE:
-        dropped_files.push_back(utf8_to_utf16(event->drop.file));
-        SDL_free(event->drop.file);
+        if (event->drop.file != nullptr) {
+            dropped_files.emplace_back(std::string(event->drop.file));
+            SDL_free(event->drop.file);
+        }
         break;
     case SDL_DROPBEGIN:
         clear_dropped_files();

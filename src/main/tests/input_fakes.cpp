@@ -15,7 +15,7 @@ public:
     bool is_context_capturing_input() override { return fake_ui.capturing; }
     bool is_context_capturing_mouse() override { return fake_ui.capturing; }
     void refresh_input_mode() override { ++fake_ui.input_mode_refreshes; }
-    void drop_files(const std::vector<std::u16string>& paths) override { fake_ui.drops.push_back(paths); }
+    void drop_files(const std::vector<std::filesystem::path>& paths) override { fake_ui.drops.push_back(paths); }
     void open_quit_game_prompt() override { ++fake_ui.quit_prompts; }
     void toggle_fullscreen() override { ++fake_ui.fullscreen_toggles; }
     int get_scanned_input_index() override { return fake_ui.scanned_input; }

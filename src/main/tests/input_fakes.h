@@ -3,7 +3,7 @@
 // what the input layer handed over, and the menu state it reads.
 #include <SDL.h>
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace input_testing {
@@ -18,7 +18,7 @@ struct FakeUi {
     int input_mode_refreshes = 0;
     int pending_box_pumps = 0;
     int mod_menu_refreshes = 0;
-    std::vector<std::vector<std::u16string>> drops;
+    std::vector<std::vector<std::filesystem::path>> drops;
 };
 
 extern FakeUi fake_ui;

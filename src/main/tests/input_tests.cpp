@@ -291,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitEventCase{"WindowClosedInAGame", window_event(SDL_WINDOWEVENT_CLOSE), true, true}),
     [](const testing::TestParamInfo<QuitEventCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
+// A name that is not UTF-8 still names its file: the bytes go through as
+// they came.
+TEST_F(Input, DroppedFilesReachTheUiAsTheirBytes) {
     auto drop = [](Uint32 type, const char* name) {
         SDL_Event event{};
         event.drop.type = type;
@@ -301,11 +303,15 @@ TEST_F(Input, DroppedFilesReachTheUiAsUtf16) {
     drop(SDL_DROPBEGIN, nullptr);
     drop(SDL_DROPFILE, "/tmp/a.vtm");
     drop(SDL_DROPFILE, "/tmp/\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\xAE.vtm");
+    drop(SDL_DROPFILE, "/tmp/caf\xE9 \xFF\xC3.vtm");
     drop(SDL_DROPCOMPLETE, nullptr);
     drop(SDL_DROPBEGIN, nullptr);
     drop(SDL_DROPCOMPLETE, nullptr);
     ASSERT_EQ(fake_ui.drops.size(), 2u);
-    EXPECT_EQ(fake_ui.drops[0], (std::vector<std::u16string>{u"/tmp/a.vtm", u"/tmp/\u00E9t\u00E9 \U0001F3AE.vtm"}));
+    ASSERT_EQ(fake_ui.drops[0].size(), 3u);
+    EXPECT_EQ(fake_ui.drops[0][0].native(), "/tmp/a.vtm");
+    EXPECT_EQ(fake_ui.drops[0][1].native(), "/tmp/\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\xAE.vtm");
+    EXPECT_EQ(fake_ui.drops[0][2].native(), "/tmp/caf\xE9 \xFF\xC3.vtm");
     EXPECT_TRUE(fake_ui.drops[1].empty()) << "a new drop starts empty";
     EXPECT_TRUE(fake_ui.queued.empty());
 }

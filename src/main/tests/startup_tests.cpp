@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -81,6 +82,7 @@ class WatchingUi final : public vantorui::NoMenuUi {
 public:
     WatchingUi() : NoMenuUi({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen}) {}
     void refresh_mod_menu() override {}
+    void drop_files(const std::vector<std::filesystem::path>&) override {}
     void message_box(const char* text) override { seen.messages.emplace_back(text); }
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override {
         ++seen.graphics_inits;

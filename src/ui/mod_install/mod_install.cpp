@@ -26,63 +26,8 @@ constexpr const char* texture_pack_extension = ".tqz";
 // a cut name is not the entry's name, so such an entry is not installed.
 constexpr std::size_t max_entry_name_bytes = 1023;
 
-// Paths are bytes; messages are shown as UTF-8, so each invalid byte is
-// shown as U+FFFD.
-std::string display_text(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        std::uint32_t low = 0;
-        if (lead < 0x80) {
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, low = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, low = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, low = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= bytes.size();
-        std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && code >= low && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            out.append(bytes, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::string file_name_text(const fs::path& path) {
     return display_text(path.filename().string());
-}
-
-fs::path staged_path(const fs::path& target) {
-    fs::path staged = target;
-    staged += ".new";
-    return staged;
-}
-
-// Anything at the path, a dangling link included.
-bool something_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-void remove_quietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 // Whether an archive is a mod: its manifest when it has "mod.json", or else a
@@ -235,6 +180,58 @@ StagingArea::StagingArea(const fs::path& folder) : mods_folder(folder) {
         // Unknown free space: the writes themselves will tell.
         bytes_left = std::numeric_limits<std::uint64_t>::max();
     }
+}
+
+std::string display_text(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        std::uint32_t low = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, low = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, low = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, low = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= bytes.size();
+        std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && code >= low && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (valid) {
+            out.append(bytes, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+fs::path staged_path(const fs::path& target) {
+    fs::path staged = target;
+    staged += ".new";
+    return staged;
+}
+
+bool something_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
 }
 
 bool has_dll_extension(const fs::path& path) {

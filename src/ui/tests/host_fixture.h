@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "aesk_testing/strov/offscreen_frame.h"
+#include "aesk_testing/ui/sdl_events.h"
 #include "strov_validation.h"
 #include "ui/menu_controller.h"
 #include "ui/ui_host.h"
@@ -208,6 +209,45 @@ protected:
     void frame(std::array<float, 4> game = {0.2f, 0.4f, 0.6f, 1.0f}) {
         target->run(game, [](RenderCommandList* list, RenderFramebuffer* framebuffer) { vantorui::draw_hook(list, framebuffer); });
         pixels = target->pixels;
+    }
+
+    // The centre of a widget as last laid out, in frame pixels.
+    std::pair<int, int> centre(vantorui::Element* element) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        uiengine::Context& engine = *vantorui::main_context();
+        std::lock_guard engine_lock(engine);
+        uiengine::Element* base = element->base;
+        return {int(base->absolute_left() + base->client_width() / 2),
+                int(base->absolute_top() + base->client_height() / 2)};
+    }
+
+    // A left click at the widget's centre, delivered by the next frame.
+    void click(vantorui::Element* element) {
+        const auto [x, y] = centre(element);
+        vantorui::queue_event(aesk_testing::motion(x, y));
+        vantorui::queue_event(aesk_testing::mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y));
+        vantorui::queue_event(aesk_testing::mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y));
+        frame();
+    }
+
+    // Enter on the focused element, as a keyboard or controller player
+    // presses a button (a mouse click leaves nothing focused).
+    void press_enter() {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = SDLK_RETURN;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            vantorui::queue_event(e);
+        }
+        frame();
+    }
+
+    // The element's markup as the engine holds it.
+    std::string inner(vantorui::Element* element) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::lock_guard engine_lock(*vantorui::main_context());
+        return element->base->inner_rml();
     }
 
     TestShell shell;

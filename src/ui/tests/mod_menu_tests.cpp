@@ -507,7 +507,7 @@ TEST_F(ModMenuTest, InstallAsksOnTheDialogThreadAndHandsOverTheChosenFiles) {
     start({plain("a")});
     struct Receiver final : vantorui::NoMenuUi {
         Receiver() : NoMenuUi({.stop_input_scan = [] {}, .set_window_fullscreen = [](bool) {}}) {}
-        void drop_files(const std::vector<std::u16string>& paths) override {
+        void drop_files(const std::vector<std::filesystem::path>& paths) override {
             std::lock_guard lock(mutex);
             received = paths;
             ++calls;
@@ -515,7 +515,7 @@ TEST_F(ModMenuTest, InstallAsksOnTheDialogThreadAndHandsOverTheChosenFiles) {
         void refresh_mod_menu() override {}
         void register_ui_api_exports() override {}
         std::mutex mutex;
-        std::vector<std::u16string> received;
+        std::vector<std::filesystem::path> received;
         int calls = 0;
     } receiver;
     vantorui::set_mod_files_receiver(&receiver);
@@ -526,8 +526,7 @@ TEST_F(ModMenuTest, InstallAsksOnTheDialogThreadAndHandsOverTheChosenFiles) {
         return receiver.calls == 1 && !vantorui::file_dialog_open();
     }));
     EXPECT_NE(mod_shell.dialog_thread, std::this_thread::get_id());
-    EXPECT_EQ(receiver.received, (std::vector<std::u16string>{(user / "one mod.vtm").u16string(),
-                                                               (user / "two.zip").u16string()}));
+    EXPECT_EQ(receiver.received, (std::vector<std::filesystem::path>{user / "one mod.vtm", user / "two.zip"}));
     // A cancelled dialog hands over nothing.
     mod_shell.chosen.clear();
     click(*menu()->install_button);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@ public:
     using NoMenuUi::NoMenuUi;
     void register_ui_api_exports() override {}
     void refresh_mod_menu() override {}
+    void drop_files(const std::vector<std::filesystem::path>&) override {}
 };
 
 MenuLessUi make_ui() {

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "aesk_testing/ui/sdl_events.h"
 #include "host_fixture.h"
 #include "ui/prompt.h"
 #include "uiengine/context.h"
@@ -43,43 +42,6 @@ protected:
     uiengine::Element* focused() {
         std::lock_guard lock(vantorui::ui_mutex());
         return vantorui::main_context()->input().focus();
-    }
-
-    // The centre of a widget as last laid out, in frame pixels.
-    std::pair<int, int> centre(vantorui::Element* element) {
-        std::lock_guard lock(vantorui::ui_mutex());
-        uiengine::Context& engine = *vantorui::main_context();
-        std::lock_guard engine_lock(engine);
-        uiengine::Element* base = element->base;
-        return {int(base->absolute_left() + base->client_width() / 2),
-                int(base->absolute_top() + base->client_height() / 2)};
-    }
-
-    void click(vantorui::Element* element) {
-        const auto [x, y] = centre(element);
-        vantorui::queue_event(aesk_testing::motion(x, y));
-        vantorui::queue_event(aesk_testing::mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y));
-        vantorui::queue_event(aesk_testing::mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y));
-        frame();
-    }
-
-    // Enter on the focused element, as a keyboard or controller player
-    // presses a button (a mouse click leaves nothing focused).
-    void press_enter() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_RETURN;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            vantorui::queue_event(e);
-        }
-        frame();
-    }
-
-    std::string inner(vantorui::Element* element) {
-        std::lock_guard lock(vantorui::ui_mutex());
-        std::lock_guard engine_lock(*vantorui::main_context());
-        return element->base->inner_rml();
     }
 
     int keyword(vantorui::Element* element, P id) {

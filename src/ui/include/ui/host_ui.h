@@ -33,6 +33,8 @@ public:
     void refresh_mod_menu() override;
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override;
     void register_ui_api_exports() override;
+    // The mod installer.
+    void drop_files(const std::vector<std::filesystem::path>& paths) override;
 };
 
 }  // namespace vantorui

@@ -5,8 +5,9 @@
 // ask with. The error display is SDL's message box, shown only on a desktop
 // (x11, wayland) and held until dismissed, then its line on standard
 // output; headless, only the line, so nothing waits for a click. There is no
-// launcher to hide and no settings menu to fill. What it offers mods, and
-// the mod menu's refresh, are the UI host's (host_ui.h).
+// launcher to hide and no settings menu to fill. Installing dropped mods is
+// the installer's and the mod list's refresh the mod menu's, both brought by
+// the UI with menus. What it offers mods is the UI host's (host_ui.h).
 #include "ui/ui_services.h"
 
 namespace vantorui {
@@ -28,7 +29,6 @@ public:
     bool is_context_capturing_input() override;
     bool is_context_capturing_mouse() override;
     void refresh_input_mode() override;
-    void drop_files(const std::vector<std::u16string>& paths) override;
     // Ends the program at once.
     void open_quit_game_prompt() override;
     // Without the renderer to follow the configuration, the window is asked

@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace vantorui {
@@ -23,8 +23,9 @@ public:
     // True while a shown menu or prompt takes the mouse.
     virtual bool is_context_capturing_mouse() = 0;
     virtual void refresh_input_mode() = 0;
-    // Installs mods from the files dropped on the window.
-    virtual void drop_files(const std::vector<std::u16string>& paths) = 0;
+    // Installs mods from the files of one drop on the window, their paths
+    // as the window system gave their bytes. Returns at once.
+    virtual void drop_files(const std::vector<std::filesystem::path>& paths) = 0;
 
     // Asked when the window is closed after the game started.
     virtual void open_quit_game_prompt() = 0;

@@ -25,22 +25,7 @@ struct BigZip {
 
     BigZip() {
         fs::create_directories(mods);
-        const std::string script =
-            "python3 -c 'import io, random, sys, zipfile\n"
-            "random.seed(7)\n"
-            "words = [bytes(random.choice(b\"abcdefghijklmnop \") for _ in range(random.randint(2, 9))) for _ in range(4096)]\n"
-            "block = b\" \".join(random.choice(words) for _ in range(200000))[: 1 << 20]\n"
-            "inner = io.BytesIO()\n"
-            "with zipfile.ZipFile(inner, \"w\", zipfile.ZIP_STORED) as z:\n"
-            "    z.writestr(\"mod.json\", sys.argv[2])\n"
-            "    with z.open(\"data.bin\", \"w\", force_zip64=True) as f:\n"
-            "        left = " + std::to_string(payload_bytes) + "\n"
-            "        while left > 0:\n"
-            "            f.write(block[: min(left, len(block))]); left -= len(block)\n"
-            "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
-            "    z.writestr(\"big.vtm\", inner.getvalue())\n"
-            "' " + quoted(zip) + " " + quoted(manifest("big", "Big", "1.0.0"));
-        made = aesk_testing::shell_run(script).exit_code == 0;
+        made = big_mod_zip(zip, payload_bytes, true);
     }
 };
 

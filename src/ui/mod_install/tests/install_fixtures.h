@@ -2,6 +2,7 @@
 // Archives for the installer's tests and benchmark, made by outside tools:
 // Python's zipfile for exact member names and methods, Debian's zip for
 // archives of a folder as a user would pack it.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,28 @@ inline bool info_zip(const fs::path& archive, const fs::path& folder, const std:
 inline std::string manifest(const std::string& id, const std::string& name, const std::string& version) {
     return "{\"game_id\": \"aesk\", \"id\": \"" + id + "\", \"display_name\": \"" + name + "\", \"version\": \"" +
            version + "\", \"authors\": [\"Tester\"], \"minimum_vantor_version\": \"0.0.1\"}";
+}
+
+// A zip holding one packed mod "big.vtm" (id "big", "Big" 1.0.0) whose
+// data member has `payload_bytes` of text-like bytes; the zip deflates its
+// member or stores it. True when Python made it.
+inline bool big_mod_zip(const fs::path& zip, std::uint64_t payload_bytes, bool deflated) {
+    const std::string script =
+        "python3 -c 'import io, random, sys, zipfile\n"
+        "random.seed(7)\n"
+        "words = [bytes(random.choice(b\"abcdefghijklmnop \") for _ in range(random.randint(2, 9))) for _ in range(4096)]\n"
+        "block = b\" \".join(random.choice(words) for _ in range(200000))[: 1 << 20]\n"
+        "inner = io.BytesIO()\n"
+        "with zipfile.ZipFile(inner, \"w\", zipfile.ZIP_STORED) as z:\n"
+        "    z.writestr(\"mod.json\", sys.argv[2])\n"
+        "    with z.open(\"data.bin\", \"w\", force_zip64=True) as f:\n"
+        "        left = " + std::to_string(payload_bytes) + "\n"
+        "        while left > 0:\n"
+        "            f.write(block[: min(left, len(block))]); left -= len(block)\n"
+        "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile." + std::string(deflated ? "ZIP_DEFLATED" : "ZIP_STORED") + ") as z:\n"
+        "    z.writestr(\"big.vtm\", inner.getvalue())\n"
+        "' " + quoted(zip) + " " + quoted(manifest("big", "Big", "1.0.0"));
+    return aesk_testing::shell_run(script).exit_code == 0;
 }
 
 }  // namespace install_fixtures

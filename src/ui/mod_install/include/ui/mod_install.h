@@ -64,6 +64,18 @@ void install_mod_file(const std::filesystem::path& path, vantor::mods::ZipModFil
 void install_mods_from_zip(const std::filesystem::path& path, vantor::mods::ZipModFileHandle& archive,
                            ModInstallation& installation, StagingArea& area);
 
+// A target's staged file: the target's path text plus ".new".
+std::filesystem::path staged_path(const std::filesystem::path& target);
+// Anything at the path, a dangling link included.
+bool something_at(const std::filesystem::path& path);
+// Removes a file or an empty folder; a failure changes nothing and is not
+// reported.
+void remove_quietly(const std::filesystem::path& path);
+
+// Paths are bytes; messages are shown as UTF-8, so each invalid byte of
+// `bytes` comes out as U+FFFD.
+std::string display_text(const std::string& bytes);
+
 // True when the path's extension is the host's native-library extension,
 // letter case significant.
 bool has_dll_extension(const std::filesystem::path& path);
