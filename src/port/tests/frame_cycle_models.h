@@ -123,30 +123,87 @@ inline Bytes draw_texture(const std::string& folder) {
 
 inline std::uint32_t texture_slot = 0;
 
-// The texture into the first free slot, as an asset's load fills one: its
-// texels as the source's 15-bit words (red, green, blue of 5 bits from bit
-// 10 down; the load makes them opaque RGBA 5551), the header and the
-// descriptor.
-inline void load_texture(std::uint8_t* r, RegisterContext* ctx, const Bytes& rgb) {
-    for (std::uint32_t i = 0; i < texture_size * texture_size; ++i) {
+// A picture (8-bit RGB rows, `w` x `h`) into the first free slot, as an
+// asset's load fills one: its texels at `texels` as the source's 15-bit
+// words (red, green, blue of 5 bits from bit 10 down; the load makes them
+// opaque RGBA 5551), its header and descriptor at `records`. The slot.
+inline std::uint32_t load_picture(std::uint8_t* r, RegisterContext* ctx, const Bytes& rgb, std::uint32_t w,
+                                  std::uint32_t h, std::uint32_t texels, std::uint32_t records) {
+    const std::uint32_t header = records, descriptor = records + 0x40, name = records + 0x80;
+    for (std::uint32_t i = 0; i < w * h; ++i) {
         const std::uint8_t* p = &rgb[3 * i];
-        mips::sh(r, addr(texels_at + 2 * i), (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+        mips::sh(r, addr(texels + 2 * i), (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
     }
-    for (std::uint32_t i = 0; i < TextureSourceHeader::size; i += 4) word(r, texture_header_at + i, 0);
-    for (std::uint32_t i = 0; i < TextureDescriptor::size; i += 4) word(r, texture_descriptor_at + i, 0);
-    frame_cycle_overlays::put_string(r, texture_name_at, "cube side");
-    word(r, texture_header_at + TextureSourceHeader::level_data, texels_at);
-    word(r, texture_header_at + TextureSourceHeader::name_address, texture_name_at);
-    mips::sh(r, addr(texture_header_at + TextureSourceHeader::width), texture_size);
-    mips::sh(r, addr(texture_header_at + TextureSourceHeader::height), texture_size);
-    byte(r, texture_header_at + TextureSourceHeader::level_count, 1);
-    mips::sh(r, addr(texture_header_at + TextureSourceHeader::flags), TexelFormat::rgba_16);
-    mips::sh(r, addr(texture_descriptor_at + TextureDescriptor::flags), TextureDescriptor::reset_flags);
-    frame_cycle_overlays::put_string(r, texture_descriptor_at + TextureDescriptor::name, "cube side");
-    texture_slot = mips::lo32(translated::support::call(r, ctx, func_8001D284,
-                                                        {addr(texture_descriptor_at), addr(texture_header_at), 1})) &
-                   0xFFFF;
-    if (texture_slot == TextureSlot::none) std::abort();
+    for (std::uint32_t i = 0; i < TextureSourceHeader::size; i += 4) word(r, header + i, 0);
+    for (std::uint32_t i = 0; i < TextureDescriptor::size; i += 4) word(r, descriptor + i, 0);
+    frame_cycle_overlays::put_string(r, name, "picture " + std::to_string(records & 0xFFFF));
+    word(r, header + TextureSourceHeader::level_data, texels);
+    word(r, header + TextureSourceHeader::name_address, name);
+    mips::sh(r, addr(header + TextureSourceHeader::width), w);
+    mips::sh(r, addr(header + TextureSourceHeader::height), h);
+    byte(r, header + TextureSourceHeader::level_count, 1);
+    mips::sh(r, addr(header + TextureSourceHeader::flags), TexelFormat::rgba_16);
+    mips::sh(r, addr(descriptor + TextureDescriptor::flags), TextureDescriptor::reset_flags);
+    const std::uint32_t slot =
+        mips::lo32(translated::support::call(r, ctx, func_8001D284, {addr(descriptor), addr(header), 1})) & 0xFFFF;
+    if (slot == TextureSlot::none) std::abort();
+    return slot;
+}
+
+// The cube's texture.
+inline void load_texture(std::uint8_t* r, RegisterContext* ctx, const Bytes& rgb) {
+    texture_slot = load_picture(r, ctx, rgb, texture_size, texture_size, texels_at, texture_header_at);
+}
+
+// The screen-sprite grid: 3 x 2 tiles of 32 x 32 cut from one picture, at
+// (grid_x, grid_y) on the screen, 10 pixels of it past the left edge.
+inline constexpr std::uint32_t tile_size = 32, grid_columns = 3, grid_rows = 2;
+inline constexpr int grid_x = -10, grid_y = 150;
+inline constexpr std::uint32_t tiles_at = 0x80684000u, tile_records_at = 0x8068A000u;
+
+inline std::string grid_ppm() { return folder_path + "/grid.ppm"; }
+
+// A plasma of the whole grid, quantised as the texture is.
+inline Bytes draw_grid(const std::string& folder) {
+    folder_path = folder;
+    const std::uint32_t w = tile_size * grid_columns, h = tile_size * grid_rows;
+    Bytes rgb = aesk_testing::checked_shell_bytes(
+        "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -seed 11 plasma: -depth 8 rgb:-", w * h * 3);
+    for (std::uint8_t& c : rgb) c = static_cast<std::uint8_t>((c >> 3) << 3 | (c >> 5));
+    const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::FILE* out = std::fopen(grid_ppm().c_str(), "wb");
+    if (out == nullptr) std::abort();
+    std::fwrite(header.data(), 1, header.size(), out);
+    std::fwrite(rgb.data(), 1, rgb.size(), out);
+    std::fclose(out);
+    return rgb;
+}
+
+// Each tile into a slot of its own, and the object over them, list-drawn
+// (selector 0) with a uniform grid.
+inline std::uint32_t write_grid(std::uint8_t* r, RegisterContext* ctx, const Bytes& grid, models_test::ModelWriter& writer) {
+    const std::uint32_t w = tile_size * grid_columns;
+    models_test::ModelWriter::ScreenObject o;
+    o.columns = grid_columns;
+    o.rows = grid_rows;
+    o.cells.clear();
+    for (std::uint32_t row = 0; row < grid_rows; ++row) {
+        for (std::uint32_t column = 0; column < grid_columns; ++column) {
+            Bytes tile;
+            for (std::uint32_t y = 0; y < tile_size; ++y) {
+                const std::size_t from = 3 * (std::size_t(row * tile_size + y) * w + column * tile_size);
+                tile.insert(tile.end(), grid.begin() + from, grid.begin() + from + 3 * tile_size);
+            }
+            const std::uint32_t n = row * grid_columns + column;
+            o.cells.push_back(static_cast<std::uint16_t>(load_picture(r, ctx, tile, tile_size, tile_size,
+                                                                      tiles_at + n * tile_size * tile_size * 2,
+                                                                      tile_records_at + n * 0x100)));
+        }
+    }
+    o.x = float(grid_x) - float(width / 2);
+    o.y = float(grid_y) - float(height / 2);
+    o.colour = 0xFFFFFFFFu;
+    return writer.write_object(o);
 }
 
 // The game image's tables that the real pictures depend on, over the
@@ -195,9 +252,7 @@ struct Scene {
 };
 inline Scene scene;
 
-inline void write_cube(std::uint8_t* r) {
-    models_test::ModelWriter writer;
-    writer.start_writing(r, model_area);
+inline void write_cube(std::uint8_t* r, models_test::ModelWriter& writer) {
     std::vector<models_test::Vertex> vertices;
     for (std::uint32_t i = 0; i < 8; ++i) {
         const std::array<double, 3> c = corner(i);
@@ -236,7 +291,7 @@ inline void write_cube(std::uint8_t* r) {
 // On the frame thread before the first frame: the set-up, the tables, the
 // texture and the cube under the fixture's view, a red clear, no borders,
 // no overlays.
-inline void set_up_scene(std::uint8_t* r, RegisterContext* ctx, const Bytes& texture) {
+inline void set_up_scene(std::uint8_t* r, RegisterContext* ctx, const Bytes& texture, const Bytes* grid = nullptr) {
     frame_cycle_overlays::set_up_graphics_body(r, ctx, bits);
     translated::testing::plant_trig_game_data(r);
     models_test::plant_model_game_data(r);
@@ -246,8 +301,11 @@ inline void set_up_scene(std::uint8_t* r, RegisterContext* ctx, const Bytes& tex
     translated::support::call(r, ctx, func_80012A50, {0});
     translated::support::call(r, ctx, func_80012A78, {0});
     load_texture(r, ctx, texture);
-    write_cube(r);
+    models_test::ModelWriter writer;
+    writer.start_writing(r, model_area);
+    write_cube(r, writer);
     word(r, view + view_record::root, scene.root);
+    word(r, view + view_record::selector0_objects, grid != nullptr ? write_grid(r, ctx, *grid, writer) : 0);
     put_matrix(r, view + view_record::matrix, view_matrix());
     byte(r, rs(RenderState::clear_colour), 255);
     byte(r, rs(RenderState::border_enable), 0);
