@@ -1,14 +1,15 @@
 #pragma once
 // A model scene over the frame cycle of frame_cycle_fixture.h, for the model
-// pictures and the model frame benchmark: after the common body of the
+// pictures and the model frame benchmarks: after the common body of the
 // graphics set-up (32-bit colour), the game image's tables as a game of
 // this kind holds them (real render modes: opaque and translucent surfaces
 // with depth; a texture combine; a frame set-up list that turns shading
-// on; blend words without dither), a texture drawn by
-// ImageMagick in a slot, and the cube: six quads over eight shared
-// vertices, unlit, five opaque faces (one of them textured) and one
-// translucent face towards the viewer, under a root node of two levels
-// seen through a view matrix at an angle.
+// on; blend words without dither; the microcode's data-memory tables), a
+// texture drawn by ImageMagick in a slot, and the cube: six quads over
+// eight shared vertices, unlit, five opaque faces (one of them textured)
+// and one translucent face towards the viewer, under a root node of two
+// levels seen through a view matrix at an angle. Optionally a screen sprite
+// object of 3 x 2 tiles beside it.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -29,8 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint32_t bits = 32;
 // Free RDRAM above the frame thread's stack.
-inline constexpr std::uint32_t texels_at = 0x80680000u, texture_header_at = 0x80682000u;
-inline constexpr std::uint32_t texture_descriptor_at = 0x80682100u, texture_name_at = 0x80682200u;
+inline constexpr std::uint32_t texels_at = 0x80680000u, texture_records_at = 0x80682000u;
 inline constexpr std::uint32_t model_area = 0x80700000u;
 
 inline constexpr std::uint32_t texture_size = 32;
@@ -152,7 +152,7 @@ inline std::uint32_t load_picture(std::uint8_t* r, RegisterContext* ctx, const B
 
 // The cube's texture.
 inline void load_texture(std::uint8_t* r, RegisterContext* ctx, const Bytes& rgb) {
-    texture_slot = load_picture(r, ctx, rgb, texture_size, texture_size, texels_at, texture_header_at);
+    texture_slot = load_picture(r, ctx, rgb, texture_size, texture_size, texels_at, texture_records_at);
 }
 
 // The screen-sprite grid: 3 x 2 tiles of 32 x 32 cut from one picture, at
