@@ -3,9 +3,12 @@
 // RAM, 320 x 240 on the host's Vulkan device (lavapipe) in a real window,
 // to the display the frame owes; and the same frame with the debug overlays
 // over it (the time bars and 22 characters of text in the font's cached
-// list). Each iteration is one frame; the rate is the frame rate (goal: 60
-// frames a second or more). Needs DISPLAY (Xvfb), a Vulkan device and, for
-// the text, ImageMagick.
+// list); and the model scene (the textured, partly translucent cube under
+// its two-level tree, walked, built, flushed and drawn each frame), alone
+// and with the screen sprite object of 3 x 2 tiles beside it. Each
+// iteration is one frame; the rate is the frame rate (goal: 60 frames a
+// second or more). Needs DISPLAY (Xvfb), a Vulkan device and, for the text
+// and the texture, ImageMagick.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -14,15 +17,19 @@
 
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
+#include "frame_cycle_models.h"
 #include "frame_cycle_overlays.h"
 
 namespace {
 
 using namespace frame_cycle_fixture;
 
-// Frames of the cycle the fixture starts; `overlays` queues the time bars'
-// spans and the text before each.
-void frames_end_to_end(benchmark::State& state, bool overlays) {
+enum class Scene { bordered, text, cube, cube_and_grid };
+
+// Frames of the cycle the fixture starts; with the text the time bars'
+// spans and the text are queued before each.
+void frames_end_to_end(benchmark::State& state, Scene scene) {
+    const bool overlays = scene == Scene::text;
     if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
@@ -44,7 +51,16 @@ void frames_end_to_end(benchmark::State& state, bool overlays) {
         }
         before_frames = frame_cycle_overlays::set_up_graphics;
     }
-    start_frame_cycle(rdram, window, 16);
+    const bool models = scene == Scene::cube || scene == Scene::cube_and_grid;
+    frame_cycle_models::Bytes texture, grid;
+    if (models) {
+        texture = frame_cycle_models::draw_texture(data_home.path());
+        if (scene == Scene::cube_and_grid) grid = frame_cycle_models::draw_grid(data_home.path());
+        before_frames = [&texture, &grid](std::uint8_t* r, RegisterContext* ctx) {
+            frame_cycle_models::set_up_scene(r, ctx, texture, grid.empty() ? nullptr : &grid);
+        };
+    }
+    start_frame_cycle(rdram, window, models ? frame_cycle_models::bits : 16);
     const auto frame = [&] {
         if (overlays) frame_cycle_overlays::queue_overlays(rdram);
         return one_frame();
@@ -70,11 +86,15 @@ void frames_end_to_end(benchmark::State& state, bool overlays) {
     vantor::release_rdram(rdram);
 }
 
-void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, false); }
-void BM_TextFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, true); }
+void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::bordered); }
+void BM_TextFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::text); }
+void BM_CubeFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube); }
+void BM_CubeAndScreenSpritesFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube_and_grid); }
 // One run per process: the service threads start once. Pick one with
 // --benchmark_filter.
 BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_TextFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_CubeFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_CubeAndScreenSpritesFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 }  // namespace

@@ -99,10 +99,9 @@ inline void put_string(std::uint8_t* r, std::uint32_t at, const std::string& s) 
     }
 }
 
-// On the frame thread before the first frame: the common body of the set-up
-// over the fixture's pool and images, the cached-list pool, and the font as
-// the font load makes it from its file (texels at +0x3C, colour key black).
-inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
+// On the frame thread: the common body of the set-up over the fixture's
+// pool and images at `bits` per pixel, and the cached-list pool.
+inline void set_up_graphics_body(std::uint8_t* r, RegisterContext* ctx, std::uint32_t bits) {
     namespace support = translated::support;
     support::Frame frame(r, ctx, 0x80, 0x7C);
     word(r, boot_config_pointer, BootConfig::address);
@@ -122,10 +121,19 @@ inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
     word(r, areas_at + 4, matrix_areas[1]);
     const mips::gpr done = support::call(
         r, ctx, func_80011DB8, {width, height, 0, 0},
-        {16, 0, addr(depth_buffer), addr(pool_first), pool_blocks * DisplayListBlock::size, addr(areas_at),
+        {bits, 0, addr(depth_buffer), addr(pool_first), pool_blocks * DisplayListBlock::size, addr(areas_at),
          addr(texture_first), texture_bytes, addr(output_at), 0x1000, 0, 0, 16, 16});
     if (mips::lo32(done) != 1) std::abort();
     support::call(r, ctx, func_8001D924, {});
+}
+
+// On the frame thread before the first frame: the common body of the set-up
+// at 16 bits per pixel, and the font as the font load makes it from its file
+// (texels at +0x3C, colour key black).
+inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
+    namespace support = translated::support;
+    set_up_graphics_body(r, ctx, 16);
+    support::Frame frame(r, ctx, 0x80, 0x7C);
 
     // The font through the game's file system from the cartridge's archive.
     support::call(r, ctx, func_80007330, {});
