@@ -33,6 +33,7 @@
 #include "halden/games.h"
 #include "host_fixture.h"
 #include "launcher_menu.h"
+#include "rom_images.h"
 #include "shell/config_files.h"
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
@@ -304,20 +305,9 @@ protected:
     std::vector<std::unique_ptr<input_testing::VirtualController>> pads_;
 };
 
-std::string run(const std::string& command) { return aesk_testing::checked_shell_output(command); }
+using ui_rom_images::make_image;
 
-void make_image(const fs::path& path, const std::string& name, int seed) {
-    run(std::string(ROMFIXTURE_TOOL) + " " + path.string() + " --name " + name + " --seed " + std::to_string(seed));
-}
-
-void register_game(const fs::path& image) {
-    vantor::GameRegistration game;
-    game.game_id = game_id;
-    game.internal_name = "aeskyra";
-    const std::string line = run("xxhsum -H3 " + image.string());
-    game.rom_hash = std::stoull(line.substr(line.rfind("= ") + 2), nullptr, 16);
-    vantor::add_game_entry(game);
-}
+void register_game(const fs::path& image) { ui_rom_images::register_game(game_id, image); }
 
 // Each refusal of the store says why on one "[ERROR] " line and in a box,
 // and leaves the launcher without a start button.
