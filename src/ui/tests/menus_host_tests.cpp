@@ -265,6 +265,7 @@ TEST_F(Menus, EveryTabIsDrawnAsTheCpuRasteriserDrawsTheSameState) {
     // The budget: none. Both draw the same triangles from the same glyph
     // atlases, sampled at pixel centres; 2 % absorbs the rounding of blends.
     constexpr long budget = 0;
+    std::vector<uint8_t> previous;
     for (int tab = 0; tab <= 5; ++tab) {
         SCOPED_TRACE(tab);
         vantorui::set_config_menu_tab(tab);
@@ -273,6 +274,14 @@ TEST_F(Menus, EveryTabIsDrawnAsTheCpuRasteriserDrawsTheSameState) {
         const long apart = differing_from(cpu_picture(), folder, "tab" + std::to_string(tab));
         EXPECT_GE(apart, 0);
         EXPECT_LE(apart, budget) << "pictures in " << folder.path();
+        // The menu is drawn over the game, each tab its own page.
+        std::size_t game = 0;
+        for (std::size_t at = 0; at < pixels.size(); at += 4) {
+            game += pixels[at] == 0x33 && pixels[at + 1] == 0x66 && pixels[at + 2] == 0x99 ? 1 : 0;
+        }
+        EXPECT_LT(game, pixels.size() / 4 / 10) << "the backdrop darkens the whole game picture";
+        EXPECT_NE(pixels, previous);
+        previous = pixels;
     }
 }
 
