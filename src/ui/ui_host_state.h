@@ -40,8 +40,10 @@ struct UiState {
     int last_mouse_x = 0;
     int last_mouse_y = 0;
     std::unique_ptr<RmlRenderInterface_Tarq> render_interface;
-    std::unique_ptr<uiengine::Context> context;
+    // Before the context: its elements detach from the listeners the
+    // instancer owns as they go, so the instancer must outlive them.
     UiEventListenerInstancer listener_instancer;
+    std::unique_ptr<uiengine::Context> context;
 
     // The frame size the context was last given.
     int drawn_width = 0;

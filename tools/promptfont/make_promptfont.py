@@ -122,6 +122,21 @@ def arrow_key(pen, direction):
     polygon(pen, shapes[direction])
 
 
+def arrow_keys(pen):
+    """The four arrow keys on one cap: how the keyboard moves through a menu."""
+    frame(pen, 40, -120, 960, 760, 60)
+    cx, cy, s, reach = 500, 320, 110, 230
+    for direction, (x, y) in (('up', (cx, cy + reach)), ('down', (cx, cy - reach)), ('left', (cx - reach, cy)),
+                              ('right', (cx + reach, cy))):
+        shapes = {
+            'left': [(x - s, y), (x + s, y + s), (x + s, y - s)],
+            'right': [(x + s, y), (x - s, y - s), (x - s, y + s)],
+            'up': [(x, y + s), (x + s, y - s), (x - s, y - s)],
+            'down': [(x, y - s), (x - s, y + s), (x + s, y + s)],
+        }
+        polygon(pen, shapes[direction])
+
+
 def face_button(pen, text):
     ring(pen, 500, 320, 460, 60)
     label(pen, text, 500, 320, 380)
@@ -150,7 +165,7 @@ def trigger(pen, text, sign):
     label(pen, text + sign, 500, 220, 200)
 
 
-def dpad(pen, filled):
+def dpad(pen, filled=None):
     arm, length = 150, 430
     cx, cy = 500, 320
     # The cross's outline.
@@ -166,6 +181,8 @@ def dpad(pen, filled):
              (cx - arm + inset, cy - arm + inset), (cx - length + inset, cy - arm + inset),
              (cx - length + inset, cy + arm - inset), (cx - arm + inset, cy + arm - inset)]
     polygon(pen, inner)
+    if filled is None:
+        return
     # The pressed arm, filled.
     arms = {
         'up': (cx - arm, cy + arm, cx + arm, cy + length),
@@ -217,6 +234,9 @@ def glyphs():
         out.append((code_point, lambda pen, t=text: shoulder(pen, t)))
     for code_point, direction in ((0x219F, 'up'), (0x21A1, 'down'), (0x219E, 'left'), (0x21A0, 'right')):
         out.append((code_point, lambda pen, d=direction: dpad(pen, d)))
+    # Moving through a menu: the whole D-pad, and the keyboard's arrow keys.
+    out.append((0x21CE, lambda pen: dpad(pen)))
+    out.append((0x2424, arrow_keys))
     # Left stick X and Y, right stick X and Y: positive, then negative.
     sticks = [(0x21C0, 'L', 'right'), (0x21BC, 'L', 'left'), (0x21C2, 'L', 'down'), (0x21BE, 'L', 'up'),
               (0x21C1, 'R', 'right'), (0x21BD, 'R', 'left'), (0x21C3, 'R', 'down'), (0x21BF, 'R', 'up')]

@@ -15,6 +15,7 @@
 #include "aesk_testing/wait.h"
 #include "config_menu.h"
 #include "launcher_menu.h"
+#include "rom_images.h"
 #include "shell/services.h"
 #include "ui/ui_host.h"
 #include "vantor/game_registry.h"
@@ -39,8 +40,6 @@ std::vector<std::string> shown_boxes() {
     return boxes;
 }
 
-std::string run(const std::string& command) { return aesk_testing::checked_shell_output(command); }
-
 class RomChoice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,17 +52,10 @@ protected:
     }
     void TearDown() override { vantorui::set_message_box_display(nullptr); }
 
-    void register_game() {
-        vantor::GameRegistration game;
-        game.game_id = game_id;
-        game.internal_name = "aeskyra";
-        const std::string line = run("xxhsum -H3 " + image.string());
-        game.rom_hash = std::stoull(line.substr(line.rfind("= ") + 2), nullptr, 16);
-        vantor::add_game_entry(game);
-    }
+    void register_game() { ui_rom_images::register_game(game_id, image); }
 
     static void make_image(const fs::path& path, const std::string& name, int seed) {
-        run(std::string(ROMFIXTURE_TOOL) + " " + path.string() + " --name " + name + " --seed " + std::to_string(seed));
+        ui_rom_images::make_image(path, name, seed);
     }
 
     // Picks `path` in the dialog and waits until the launcher is done with it.

@@ -3,9 +3,20 @@
 // and what the host shows afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aesk_testing/shell_output.h"
+#include "aesk_testing/temp_folder.h"
 #include "config_menu.h"
 #include "host_fixture.h"
 #include "launcher_menu.h"
+#include "rasteriser.h"
+#include "ui_host_state.h"
 #include "ui/program_menus.h"
 #include "ui/settings.h"
 #include "ui/prompt.h"
@@ -55,6 +66,61 @@ protected:
     int active_tab() {
         uiengine::TabSet* tabs = vantorui::get_config_tabset();
         return tabs != nullptr ? tabs->active_tab() : -100;
+    }
+
+    // What the host's own engine context, as it stands, looks like drawn by
+    // the engine's CPU rasteriser over the frame's game colour. The context
+    // keeps the textures it made for the renderer: they are given back
+    // first, and the rasteriser's after, so the next frame makes its own.
+    uiengine_tests::Image cpu_picture() {
+        std::lock_guard lock(vantorui::ui_mutex());
+        vantorui::UiState* state = vantorui::ui_state();
+        uiengine::RenderInterface* device = state->render_interface->get_rml_interface();
+        std::lock_guard engine(*state->context);
+        state->context->release_textures(*device);
+        uiengine_tests::Rasteriser cpu(int(targetWidth), int(targetHeight), 0x336699ffu);
+        state->context->render(cpu);
+        state->context->release_textures(cpu);
+        return cpu.canvas();
+    }
+
+    // Pixels of the last frame more than 2 % away from `expected`, by
+    // ImageMagick; both pictures are left in `folder`, named after `name`.
+    // Uncompressed: a picture of the window's size takes seconds to encode.
+    long differing_from(const uiengine_tests::Image& expected, const aesk_testing::TempFolder& folder, const std::string& name) {
+        const std::string drawn_path = (folder / (name + "-drawn.ppm")).string();
+        const std::string cpu_path = (folder / (name + "-cpu.ppm")).string();
+        write_ppm(drawn_path, {int(targetWidth), int(targetHeight), pixels});
+        write_ppm(cpu_path, expected);
+        const aesk_testing::ShellResult compared =
+            aesk_testing::shell_run("compare -metric AE -fuzz 2% '" + drawn_path + "' '" + cpu_path + "' null: 2>&1");
+        try {
+            return std::stol(compared.output);
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "compare said: " << compared.output;
+            return -1;
+        }
+    }
+
+    static void write_ppm(const std::string& path, const uiengine_tests::Image& image) {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << image.width << " " << image.height << "\n255\n";
+        for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&image.rgba[i]), 3);
+        EXPECT_TRUE(out.good()) << path;
+    }
+
+    // The shown elements of class `name` in the settings document.
+    std::vector<uiengine::Element*> shown_of_class(const char* name) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::vector<uiengine::Element*> found;
+        std::vector<uiengine::Element*> pending{settings().get_document()};
+        while (!pending.empty()) {
+            uiengine::Element* element = pending.back();
+            pending.pop_back();
+            if (element->has_class(name) && element->box().present) found.push_back(element);
+            for (const auto& child : element->children()) pending.push_back(child.get());
+        }
+        return found;
     }
 };
 
@@ -144,6 +210,145 @@ TEST_F(Menus, FullScreenFlipsTheCopyAndAppliesEveryPendingEdit) {
     EXPECT_EQ(live.ds_option, 4);
     vantorui::toggle_fullscreen();
     EXPECT_EQ(veskor::read_graphics_config().wm_option, veskor::renderer::WindowMode::Windowed);
+}
+
+// Built with ThreadSanitizer, any unordered access fails the run: F11 and
+// cancelled scans come from the main thread's pump and the renderer's start
+// from its own thread, while the present thread draws the graphics page,
+// which reads the same copy of the configuration and the same scan state.
+TEST_F(Menus, FullScreenAndScanCancelsFromOtherThreadsRunBesideTheGraphicsPageDrawing) {
+    click(launcher(), "launcher-settings");
+    vantorui::set_config_menu_tab(2);
+    frame();
+    ASSERT_TRUE(visible(settings(), "config__apply"));
+    std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
+    std::thread present([&] {
+        while (!done.load()) {
+            frame();
+            ++frames;
+        }
+    });
+    std::thread graphics_thread([&] {
+        while (!done.load()) {
+            vantorui::on_graphics_init(2, false);
+            std::this_thread::yield();
+        }
+    });
+    // At least a few frames, however fast the main thread is.
+    int presses = 0;
+    while (presses < 60 || frames.load() < 4) {
+        ++presses;
+        vantorui::toggle_fullscreen();
+        vantorui::cancel_input_binding_scan();
+        EXPECT_EQ(vantorui::get_scanned_input_index(), -1);
+        std::this_thread::yield();
+    }
+    done.store(true);
+    present.join();
+    graphics_thread.join();
+    frame();
+    // Each press applied what the one before left: an even count is back.
+    EXPECT_EQ(veskor::read_graphics_config().wm_option,
+              presses % 2 == 0 ? veskor::renderer::WindowMode::Windowed : veskor::renderer::WindowMode::Fullscreen);
+    EXPECT_TRUE(shown_boxes().empty()) << shown_boxes().front();
+}
+
+// Each tab at the program's window size as the renderer draws it and as
+// the engine's CPU rasteriser draws the same context.
+TEST_F(Menus, EveryTabIsDrawnAsTheCpuRasteriserDrawsTheSameState) {
+    AESK_NEEDS_PROGRAM("compare", "imagemagick");
+    makeTarget(1600, 960);
+    click(launcher(), "launcher-settings");
+    frame();
+    aesk_testing::TempFolder folder("menus-tabs");
+    // The budget: none. Both draw the same triangles from the same glyph
+    // atlases, sampled at pixel centres; 2 % absorbs the rounding of blends.
+    constexpr long budget = 0;
+    std::vector<uint8_t> previous;
+    for (int tab = 0; tab <= 5; ++tab) {
+        SCOPED_TRACE(tab);
+        vantorui::set_config_menu_tab(tab);
+        frame();
+        ASSERT_EQ(active_tab(), tab);
+        const long apart = differing_from(cpu_picture(), folder, "tab" + std::to_string(tab));
+        EXPECT_GE(apart, 0);
+        EXPECT_LE(apart, budget) << "pictures in " << folder.path();
+        // The menu is drawn over the game, each tab its own page.
+        std::size_t game = 0;
+        for (std::size_t at = 0; at < pixels.size(); at += 4) {
+            game += pixels[at] == 0x33 && pixels[at + 1] == 0x66 && pixels[at + 2] == 0x99 ? 1 : 0;
+        }
+        EXPECT_LT(game, pixels.size() / 4 / 10) << "the backdrop darkens the whole game picture";
+        EXPECT_NE(pixels, previous);
+        previous = pixels;
+    }
+}
+
+// The help glyphs of the icon font are drawn, and inside the boxes the
+// layout gave them: hiding one glyph changes pixels, and only within its box.
+TEST_F(Menus, TheHelpGlyphsAreDrawnInTheirBoxes) {
+    makeTarget(1600, 960);
+    click(launcher(), "launcher-settings");
+    vantorui::set_config_menu_tab(2);
+    for (const bool controller : {false, true}) {
+        SCOPED_TRACE(controller ? "controller" : "keyboard");
+        // The frame takes the help's mode from the last input: a key, or a
+        // controller button that moves nothing.
+        SDL_Event event{};
+        if (controller) {
+            event.type = SDL_CONTROLLERBUTTONDOWN;
+            event.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSTICK;
+        } else {
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+            event.key.keysym.sym = SDLK_LSHIFT;
+        }
+        vantorui::queue_event(event);
+        frame();
+        frame();
+        const std::vector<uint8_t> base = pixels;
+        const std::vector<uiengine::Element*> glyphs = shown_of_class("prompt-glyph");
+        // Navigate, accept, exit and apply; the test shell's controller has
+        // no bindings, so only navigate shows a glyph then.
+        int with_text = 0;
+        for (uiengine::Element* glyph : glyphs) {
+            uiengine::LayoutBox box;
+            std::string text;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                box = glyph->box();
+                for (const auto& child : glyph->children()) text += child->display_text();
+                glyph->set_property("visibility", "hidden");
+            }
+            frame();
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                glyph->set_property("visibility", "visible");
+            }
+            if (text.find_first_not_of(' ') == std::string::npos) continue;
+            ++with_text;
+            SCOPED_TRACE(text);
+            int changed = 0, outside = 0;
+            for (uint32_t y = 0; y < targetHeight; ++y) {
+                for (uint32_t x = 0; x < targetWidth; ++x) {
+                    const std::size_t at = (std::size_t(y) * targetWidth + x) * 4;
+                    if (std::equal(&pixels[at], &pixels[at + 4], &base[at])) continue;
+                    ++changed;
+                    const bool inside = x + 1 >= box.left && x <= box.left + box.width && y + 1 >= box.top &&
+                                        y <= box.top + box.height;
+                    outside += inside ? 0 : 1;
+                }
+            }
+            // A glyph the font lacks would come from no face and leave
+            // nothing, or a fallback's box.
+            EXPECT_GT(changed, int(box.height * box.width / 10)) << "the glyph was not drawn";
+            EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " " << box.width << "x" << box.height;
+        }
+        EXPECT_EQ(with_text, controller ? 1 : 4);
+        frame();
+        EXPECT_EQ(pixels, base);
+    }
 }
 
 TEST_F(Menus, TheRendererStartTakesItsSupportAndTheLiveConfiguration) {

@@ -1,0 +1,603 @@
+// The program's launcher and settings menu in a real SDL window on a desktop
+// of the test's own (a window manager hands it the focus, as on a player's
+// desktop): xdotool's pointer, clicks and keys and SDL's virtual game
+// controllers go through the shell's event pump, with the shell's bindings,
+// binding scan, file dialog (a stand-in zenity) and configuration writers;
+// the frames are drawn on lavapipe and read back, and the configuration
+// files the menu writes are read with Python's json.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/child_process.h"
+#include "aesk_testing/fake_zenity.h"
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/private_desktop.h"
+#include "aesk_testing/shell_output.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/wait.h"
+#include "config_menu.h"
+#include "halden/games.h"
+#include "host_fixture.h"
+#include "launcher_menu.h"
+#include "rom_images.h"
+#include "shell/config_files.h"
+#include "shell/graphics_host.h"
+#include "shell/input_bindings.h"
+#include "shell/services.h"
+#include "ui/program_menus.h"
+#include "ui/settings.h"
+#include "uiengine/controls.h"
+#include "uiengine/document.h"
+#include "uiengine/tabset.h"
+#include "vantor/game_registry.h"
+#include "vantor/rom.h"
+#include "veskor/graphics_config.h"
+#include "virtual_controller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ui_host_test;
+using tollan64::InputDevice;
+using tollan64::InputType;
+
+// Smaller than the desktop, so that the window manager's frame leaves all
+// of it on the screen.
+constexpr int window_width = 960, window_height = 540;
+const char* const game_id = "menus.window.us.1.0";
+
+// The shell's own services for the UI, with the build's assets in place of
+// the installed ones beside the program.
+class BuildAssetsShell final : public vantorui::UiShellServices {
+public:
+    explicit BuildAssetsShell(vantorui::UiShellServices& shell) : shell_(shell) {}
+    fs::path asset_path(const std::string& name) override { return fs::path(UI_TEST_ASSETS) / name; }
+    SDL_Window* window() override { return shell_.window(); }
+    void set_cursor_visible(bool visible) override { shell_.set_cursor_visible(visible); }
+    vantorui::UiInputBinding controller_binding(unsigned input, unsigned slot) override {
+        return shell_.controller_binding(input, slot);
+    }
+    std::uint32_t controller_button_type() override { return shell_.controller_button_type(); }
+    bool input_scan_running() override { return shell_.input_scan_running(); }
+    std::uint64_t take_scanned_input() override { return shell_.take_scanned_input(); }
+    void open_file_dialog(const FileDialogCallback& callback) override { shell_.open_file_dialog(callback); }
+    void save_config() override { shell_.save_config(); }
+    std::string binding_display_name(vantorui::UiInputBinding binding) override {
+        return shell_.binding_display_name(binding);
+    }
+    void start_input_scan(bool keyboard) override { shell_.start_input_scan(keyboard); }
+    void stop_input_scan() override { shell_.stop_input_scan(); }
+    int input_count() override { return shell_.input_count(); }
+    std::string input_name(int input) override { return shell_.input_name(input); }
+    std::string input_enum_name(int input) override { return shell_.input_enum_name(input); }
+    int input_from_enum_name(const std::string& name) override { return shell_.input_from_enum_name(name); }
+    vantorui::UiInputBinding input_binding(unsigned input, unsigned slot, bool keyboard) override {
+        return shell_.input_binding(input, slot, keyboard);
+    }
+    void set_input_binding(unsigned input, unsigned slot, bool keyboard, vantorui::UiInputBinding binding) override {
+        shell_.set_input_binding(input, slot, keyboard, binding);
+    }
+    void reset_bindings_to_defaults(bool keyboard) override { shell_.reset_bindings_to_defaults(keyboard); }
+    void reset_input_binding_to_default(unsigned input, bool keyboard) override {
+        shell_.reset_input_binding_to_default(input, keyboard);
+    }
+
+private:
+    vantorui::UiShellServices& shell_;
+};
+
+// Events of each type SDL has queued, from any source.
+int queued_buttons_up = 0;
+int queued_keys_up = 0;
+int queued_pad_buttons = 0;
+
+int SDLCALL count_event(void*, SDL_Event* event) {
+    if (event->type == SDL_MOUSEBUTTONUP) ++queued_buttons_up;
+    if (event->type == SDL_KEYUP) ++queued_keys_up;
+    if (event->type == SDL_CONTROLLERBUTTONDOWN || event->type == SDL_CONTROLLERBUTTONUP) ++queued_pad_buttons;
+    return 0;
+}
+
+// What Python's json reads at `path` under the keys of `keys` (each a
+// member name or an index), printed by json.dumps; "" when it fails.
+std::string json_value(const fs::path& path, const std::string& keys) {
+    const std::optional<std::string> out = aesk_testing::program_output(
+        {"python3", "-c",
+         "import json, sys\nvalue = json.load(open(sys.argv[1]))\n"
+         "for key in sys.argv[2].split('/'):\n    value = value[int(key)] if key.isdigit() else value[key]\n"
+         "print(json.dumps(value))",
+         path.string(), keys});
+    if (!out) return {};
+    return out->substr(0, out->find_last_not_of('\n') + 1);
+}
+
+class MenusWindow : public UiHost {
+protected:
+    void SetUp() override {
+        AESK_NEEDS_DISPLAY();
+        AESK_NEEDS_PROGRAM("xdotool", "xdotool");
+        AESK_NEEDS_PROGRAM("python3", "python3");
+        UiHost::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The window and its input belong to the run on the test's own
+        // desktop: on the suite's shared server other tests' windows may
+        // lie over this one and take its clicks.
+        if (!aesk_testing::on_private_desktop()) return;
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        fs::create_directories(data / "user");
+        vantor::set_user_config_folder(data / "user");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        sdl_ = true;
+        SDL_AddEventWatch(count_event, nullptr);
+        window_ = SDL_CreateWindow("menus window test", 0, 0, window_width, window_height, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        const auto found = aesk_testing::program_output({"xdotool", "search", "--sync", "--name", "^menus window test$"});
+        ASSERT_TRUE(found.has_value() && !found->empty()) << "xdotool finds no window";
+        window_id_ = found->substr(0, found->find('\n'));
+        makeTarget(window_width, window_height);
+        // The program's own wiring: the shell's dialog, bindings, scan and
+        // writers behind the UI, and its menus; the four files with their
+        // defaults, as a first start writes them.
+        tollan64::default_shell_services();
+        assets_shell_ = std::make_unique<BuildAssetsShell>(vantorui::ui_shell());
+        vantorui::set_ui_shell_services(assets_shell_.get());
+        tollan64::load_config();
+        vantorui::set_ui_menus(&vantorui::program_menus());
+        init();
+        pump(3);
+        ASSERT_TRUE(aesk_testing::wait_until([&] {
+            xdotool({"windowfocus", "--sync", window_id_});
+            pump(1);
+            return SDL_GetKeyboardFocus() == window_;
+        })) << "the window never had the keyboard";
+    }
+
+    void TearDown() override {
+        pads_.clear();
+        if (sdl_) SDL_DelEventWatch(count_event, nullptr);
+        tollan64::stop_input_scan();
+        UiHost::TearDown();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (sdl_) SDL_Quit();
+    }
+
+    void xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        EXPECT_TRUE(aesk_testing::program_output(arguments).has_value()) << "xdotool " << arguments[1] << " failed";
+    }
+
+    // Frames, each after a turn of the shell's event pump, as the program
+    // runs them while a menu is shown.
+    void pump(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            tollan64::pump_sdl_events_impl();
+            frame();
+        }
+    }
+
+    bool pump_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(6)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pump(1);
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    // Pumps until SDL has queued `count` more of the events `counter`
+    // counts than before `cause`, then draws a frame more.
+    void through_the_pump(int& counter, const std::function<void()>& cause) {
+        const int before = counter;
+        cause();
+        EXPECT_TRUE(pump_until([&] { return counter > before; })) << "SDL saw nothing of it";
+        pump(1);
+    }
+
+    // The window position of an element's centre, as last laid out.
+    std::pair<int, int> centre(uiengine::Element* element) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        const uiengine::LayoutBox& box = element->box();
+        return {int(box.left + box.width / 2), int(box.top + box.height / 2)};
+    }
+
+    // The pointer moves onto the element (the mouse becomes the input mode)
+    // and clicks it. Without xdotool's wait for the move: a pointer already
+    // there never moves, and the wait would last to its limit.
+    void click(uiengine::Element* element) {
+        ASSERT_NE(element, nullptr);
+        const auto [x, y] = centre(element);
+        xdotool({"mousemove", "--window", window_id_, std::to_string(x), std::to_string(y)});
+        pump(1);
+        through_the_pump(queued_buttons_up, [&] { xdotool({"click", "1"}); });
+    }
+    void click(vantorui::ContextId context, const char* id) { click(by_id(context, id)); }
+
+    void key(const char* name) {
+        through_the_pump(queued_keys_up, [&] { xdotool({"key", "--window", window_id_, name}); });
+    }
+
+    // The pointer away from every control.
+    void pointer_aside() {
+        xdotool({"mousemove", "--window", window_id_, "2", "2"});
+        pump(2);
+    }
+
+    uiengine::Element* by_id(vantorui::ContextId context, const char* id) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        return context.get_document()->get_element_by_id(id);
+    }
+
+    // The `index`th shown element (document order) under `root` whose tag is
+    // `tag` or that has the class `tag`.
+    uiengine::Element* nth(uiengine::Element* root, std::string_view tag, int index) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::vector<uiengine::Element*> pending{root};
+        while (!pending.empty()) {
+            uiengine::Element* element = pending.back();
+            pending.pop_back();
+            if ((element->tag() == tag || element->has_class(tag)) && element->box().present && index-- == 0) {
+                return element;
+            }
+            const auto& children = element->children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(child->get());
+        }
+        return nullptr;
+    }
+
+    bool shown(vantorui::ContextId context) { return vantorui::is_context_shown(context); }
+    bool visible(vantorui::ContextId context, const char* id) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        uiengine::Element* element = context.get_document()->get_element_by_id(id);
+        return element != nullptr && element->is_visible() && element->box().present;
+    }
+    int active_tab() {
+        uiengine::TabSet* tabs = vantorui::get_config_tabset();
+        return tabs != nullptr ? tabs->active_tab() : -100;
+    }
+    // The text shown in the element: what it and its displayed descendants
+    // draw.
+    std::string text_of(uiengine::Element* element) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::string text;
+        std::vector<uiengine::Element*> pending{element};
+        while (!pending.empty()) {
+            uiengine::Element* at = pending.back();
+            pending.pop_back();
+            if (!at->box().present) continue;
+            text += at->display_text();
+            const auto& children = at->children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(child->get());
+        }
+        return text;
+    }
+
+    input_testing::VirtualController& connect() {
+        pads_.push_back(std::make_unique<input_testing::VirtualController>());
+        EXPECT_TRUE(pads_.back()->attached()) << SDL_GetError();
+        EXPECT_TRUE(pump_until([&] { return SDL_GameControllerFromInstanceID(pads_.back()->instance_id()) != nullptr; }));
+        return *pads_.back();
+    }
+
+    fs::path config_file(const char* name) const { return data / "AeskyraVantored" / name; }
+
+    vantorui::ContextId launcher() { return vantorui::get_launcher_context_id(); }
+    vantorui::ContextId settings() { return vantorui::get_config_menu_context_id(); }
+
+    aesk_testing::TempFolder data{"menus-window"};
+    std::unique_ptr<BuildAssetsShell> assets_shell_;
+    bool sdl_ = false;
+    SDL_Window* window_ = nullptr;
+    std::string window_id_;
+    std::vector<std::unique_ptr<input_testing::VirtualController>> pads_;
+};
+
+using ui_rom_images::make_image;
+
+void register_game(const fs::path& image) { ui_rom_images::register_game(game_id, image); }
+
+// Each refusal of the store says why on one "[ERROR] " line and in a box,
+// and leaves the launcher without a start button.
+TEST_F(MenusWindow, TheRomIsChosenByClicksAndEachRefusalSaysWhy) {
+    AESK_ON_PRIVATE_DESKTOP();
+    aesk_testing::FakeZenity zenity;
+    const fs::path image = data / "game.z64";
+    make_image(image, "aeskyra", 1);
+    make_image(data / "other_version.z64", "aeskyra", 2);
+    make_image(data / "other_game.z64", "somethingelse", 1);
+    std::ofstream(data / "junk.bin", std::ios::binary) << "not an image at all";
+
+    const auto choose = [&](const std::function<void()>& answer) {
+        answer();
+        click(launcher(), "launcher-select-rom");
+        EXPECT_TRUE(pump_until([] { return !vantorui::rom_dialog_open(); })) << "the dialog never ended";
+        pump(1);
+    };
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool registered;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no game registered", image, false, "An unknown error has occurred."},
+        {"a vanished file", data / "vanished.z64", true, "Failed to open ROM file."},
+        {"no image", data / "junk.bin", true, "This is not a valid ROM file."},
+        {"another game", data / "other_game.z64", true, "This ROM is not the correct game."},
+        {"another version", data / "other_version.z64", true,
+         "This ROM is the correct game, but the wrong version.\n"
+         "This project requires the NTSC-U N64 version of the game."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.registered && vantor::registered_game_ids().empty()) register_game(image);
+        const std::size_t before = shown_boxes().size();
+        testing::internal::CaptureStdout();
+        choose([&] { zenity.choose({c.path.string()}); });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lines_with(printed, "[ERROR] " + c.text + "\n"), 1) << printed;
+        const std::vector<std::string> now = shown_boxes();
+        ASSERT_EQ(now.size(), before + 1);
+        EXPECT_EQ(now.back(), c.text);
+        EXPECT_FALSE(visible(launcher(), "launcher-start"));
+        EXPECT_TRUE(visible(launcher(), "launcher-rom-missing"));
+    }
+}
+
+TEST_F(MenusWindow, ACancelledRomChoiceChangesNothingAndTheRightImageBringsTheStartButton) {
+    AESK_ON_PRIVATE_DESKTOP();
+    aesk_testing::FakeZenity zenity;
+    const fs::path image = data / "game.z64";
+    make_image(image, "aeskyra", 1);
+    register_game(image);
+    const auto choose = [&](const std::function<void()>& answer) {
+        answer();
+        click(launcher(), "launcher-select-rom");
+        EXPECT_TRUE(pump_until([] { return !vantorui::rom_dialog_open(); })) << "the dialog never ended";
+        pump(1);
+    };
+    const std::size_t before = shown_boxes().size();
+    choose([&] { zenity.cancel(); });
+    EXPECT_EQ(shown_boxes().size(), before);
+    EXPECT_FALSE(visible(launcher(), "launcher-start"));
+    EXPECT_FALSE(fs::exists(vantor::stored_rom_path(game_id)));
+
+    choose([&] { zenity.choose({image.string()}); });
+    EXPECT_EQ(shown_boxes().size(), before) << shown_boxes().back();
+    pointer_aside();
+    ASSERT_TRUE(pump_until([&] { return visible(launcher(), "launcher-start"); })) << "no start button";
+    EXPECT_FALSE(visible(launcher(), "launcher-rom-missing"));
+    EXPECT_TRUE(fs::exists(vantor::stored_rom_path(game_id)));
+    // Drawn: the button's own green fills its box but for its label.
+    pump(1);
+    uiengine::LayoutBox box;
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        box = by_id(launcher(), "launcher-start")->box();
+    }
+    int green = 0, total = 0;
+    for (int y = int(box.top) + 2; y < int(box.top + box.height) - 2; ++y) {
+        for (int x = int(box.left) + 6; x < int(box.left + box.width) - 6; ++x) {
+            const uint8_t* p = &pixels[(std::size_t(y) * targetWidth + std::size_t(x)) * 4];
+            ++total;
+            green += (p[0] == 0x2f && p[1] == 0x8f && p[2] == 0x4e) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_GT(green, total * 3 / 4) << green << " of " << total;
+}
+
+// The launcher's buttons: three open the settings menu on their tab, and
+// closing it brings the launcher back while no game runs; start begins the
+// game and hides every menu.
+TEST_F(MenusWindow, TheLaunchersButtonsOpenTheSettingsOnTheirTabsAndStartTheGame) {
+    AESK_ON_PRIVATE_DESKTOP();
+    const struct {
+        const char* button;
+        int tab;
+    } cases[] = {{"launcher-controls", 1}, {"launcher-settings", 0}, {"launcher-mods", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        click(launcher(), c.button);
+        EXPECT_TRUE(pump_until([&] { return shown(settings()); }));
+        EXPECT_FALSE(shown(launcher()));
+        EXPECT_EQ(active_tab(), c.tab);
+        click(settings(), "config__close-menu-button");
+        EXPECT_TRUE(pump_until([&] { return shown(launcher()); })) << "no game started: the launcher comes back";
+        EXPECT_FALSE(shown(settings()));
+    }
+    vantor::GameRegistration game;
+    game.game_id = game_id;
+    game.internal_name = "aeskyra";
+    vantor::add_game_entry(game);
+    // As the launcher hears once an image was taken.
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        uiengine::Event taken("rom_selected");
+        by_id(launcher(), "launcher-selected")->dispatch_event(taken);
+    }
+    ASSERT_TRUE(pump_until([&] { return visible(launcher(), "launcher-start"); }));
+    ASSERT_FALSE(vantor::game_has_started());
+    click(launcher(), "launcher-start");
+    EXPECT_TRUE(pump_until([] { return vantor::game_has_started(); }));
+    EXPECT_EQ(vantor::running_game_id(), game_id);
+    EXPECT_FALSE(shown(launcher()));
+    EXPECT_FALSE(shown(settings()));
+    EXPECT_FALSE(vantor::exit_requested());
+}
+
+TEST_F(MenusWindow, TheLaunchersExitButtonAsksTheProgramToQuit) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_FALSE(vantor::exit_requested());
+    click(launcher(), "launcher-exit");
+    EXPECT_TRUE(pump_until([] { return vantor::exit_requested(); }));
+}
+
+// A click on a binding starts the scan for the shown device; the next key
+// is the binding, shown at once and written on closing. Escape ends a scan
+// with nothing bound.
+TEST_F(MenusWindow, ABindingIsSetByAClickThenAKeyAndEscapeCancels) {
+    AESK_ON_PRIVATE_DESKTOP();
+    click(launcher(), "launcher-controls");
+    ASSERT_TRUE(pump_until([&] { return shown(settings()) && active_tab() == 1; }));
+    click(settings(), "config__toggle-input-device");
+    uiengine::Element* panel = by_id(settings(), "panel_controls");
+    ASSERT_TRUE(pump_until([&] { return text_of(by_id(settings(), "config__toggle-input-device")).find("Keyboard") != std::string::npos; }));
+    const tollan64::InputField before_controller = tollan64::get_input_binding(3, 1, InputDevice::Controller);
+
+    uiengine::Element* row = nth(panel, "input-row", 3);
+    ASSERT_NE(row, nullptr);
+    click(nth(row, "binding", 1));
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == 3; })) << "no scan";
+    EXPECT_TRUE(tollan64::get_input_scan_state());
+    EXPECT_NE(text_of(panel).find("Press a key or button for START"), std::string::npos) << text_of(panel);
+    key("k");
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == -1; })) << "the scan never ended";
+    const tollan64::InputField bound = tollan64::get_input_binding(3, 1, InputDevice::Keyboard);
+    EXPECT_EQ(bound.input_type, std::uint32_t(InputType::KeyboardKey));
+    EXPECT_EQ(bound.input_id, SDL_SCANCODE_K);
+    EXPECT_EQ(tollan64::get_input_binding(3, 1, InputDevice::Controller), before_controller) << "the keyboard's only";
+    pump(1);
+    EXPECT_EQ(text_of(nth(row, "binding", 1)), tollan64::get_binding_display_name(bound)) << "shown at once";
+    EXPECT_EQ(text_of(panel).find("Press a key or button"), std::string::npos);
+
+    // Escape: the scan ends, slot 0 keeps its binding, the menu stays.
+    const tollan64::InputField slot0 = tollan64::get_input_binding(3, 0, InputDevice::Keyboard);
+    click(nth(row, "binding", 0));
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == 3; }));
+    key("Escape");
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == -1; }));
+    EXPECT_FALSE(tollan64::get_input_scan_state());
+    EXPECT_EQ(tollan64::get_input_binding(3, 0, InputDevice::Keyboard), slot0);
+    EXPECT_TRUE(shown(settings()));
+
+    click(settings(), "config__close-menu-button");
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()); }));
+    const std::string start = tollan64::get_input_enum_name(3);
+    EXPECT_EQ(json_value(config_file("controls.json"), "keyboard/" + start + "/1/input_id"),
+              std::to_string(SDL_SCANCODE_K));
+    EXPECT_EQ(json_value(config_file("controls.json"), "keyboard/" + start + "/1/input_type"),
+              std::to_string(int(InputType::KeyboardKey)));
+    EXPECT_EQ(json_value(config_file("controls.json"), "controller/" + start + "/1/input_id"),
+              std::to_string(before_controller.input_id));
+}
+
+// Opening the targeting list and clicking "Hold" chooses it; closing the
+// menu writes it to "general.json".
+TEST_F(MenusWindow, HoldChosenByClicksIsInTheGeneralFileAfterClosing) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_EQ(json_value(config_file("general.json"), "targeting_mode"), "\"Switch\"");
+    click(launcher(), "launcher-settings");
+    ASSERT_TRUE(pump_until([&] { return shown(settings()) && active_tab() == 0; }));
+    auto* select = dynamic_cast<uiengine::SelectControl*>(nth(by_id(settings(), "panel_general"), "select", 0));
+    ASSERT_NE(select, nullptr);
+    click(select);
+    ASSERT_TRUE(pump_until([&] {
+        std::lock_guard lock(vantorui::ui_mutex());
+        return select->is_open() && select->option(1)->box().present;
+    })) << "the list never opened";
+    uiengine::Element* hold = nullptr;
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        hold = select->option(1);
+    }
+    EXPECT_EQ(text_of(hold), "Hold");
+    click(hold);
+    ASSERT_TRUE(pump_until([] { return tollan64::get_targeting_mode() == tollan64::TargetingMode::Hold; }));
+    click(settings(), "config__close-menu-button");
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()); }));
+    EXPECT_EQ(json_value(config_file("general.json"), "targeting_mode"), "\"Hold\"");
+}
+
+// The navigation help follows the device in use: a key shows the
+// keyboard's glyphs, a controller's button its own bindings' names.
+TEST_F(MenusWindow, AControllerPressAndAKeySwitchTheHelpTexts) {
+    AESK_ON_PRIVATE_DESKTOP();
+    click(launcher(), "launcher-settings");
+    ASSERT_TRUE(pump_until([&] { return shown(settings()); }));
+    uiengine::Element* footer = nth(by_id(settings(), "window"), "config-footer", 0);
+    ASSERT_NE(footer, nullptr);
+    key("Down");
+    ASSERT_TRUE(pump_until([&] { return text_of(footer).find("\u242E") != std::string::npos; })) << text_of(footer);
+    EXPECT_NE(text_of(footer).find("\u2424\u242B"), std::string::npos);
+    EXPECT_NE(text_of(footer).find("\u242F"), std::string::npos);
+
+    input_testing::VirtualController& pad = connect();
+    // SDL reads a virtual controller's state when it pumps: the press and
+    // the release each get their own turn.
+    through_the_pump(queued_pad_buttons, [&] { pad.set_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true); });
+    through_the_pump(queued_pad_buttons, [&] { pad.set_button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); });
+    std::string accept;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        accept += tollan64::get_binding_display_name(tollan64::get_input_binding(vantorui::accept_menu_input, slot,
+                                                                                  InputDevice::Controller));
+    }
+    ASSERT_FALSE(accept.empty());
+    ASSERT_TRUE(pump_until([&] { return text_of(footer).find("\u21CE") != std::string::npos; })) << text_of(footer);
+    EXPECT_NE(text_of(footer).find(accept), std::string::npos);
+    EXPECT_EQ(text_of(footer).find("\u242E"), std::string::npos);
+}
+
+// What an X tool prints, "" when it fails.
+std::string x_tool(const std::vector<std::string>& argv) {
+    return aesk_testing::program_output(argv).value_or("");
+}
+
+// F11 in the program's own window: the menu flips its copy of the window
+// mode and applies it, the render context follows the configuration and
+// asks the window to cover the screen, and the mode is what the program
+// writes when it ends.
+TEST(ProgramWindow, F11MakesTheWindowFullScreenThroughTheRenderContextAndTheModeIsKept) {
+    AESK_NEEDS_DISPLAY();
+    AESK_NEEDS_PROGRAM("xprop", "x11-utils");
+    AESK_NEEDS_PROGRAM("python3", "python3");
+    AESK_ON_PRIVATE_DESKTOP();
+    aesk_testing::TempFolder data("menus-program");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
+    ASSERT_GT(pid, 0);
+    std::string window;
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    }, std::chrono::seconds(10))) << "the program showed no window";
+    const auto full_screen = [&] {
+        return x_tool({"xprop", "-id", window, "_NET_WM_STATE"}).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    };
+    bool went_full = false;
+    if (!window.empty()) {
+        EXPECT_FALSE(full_screen());
+        // The key goes to the focused window; the manager may still be
+        // taking the new window on, so it is given again until it acts.
+        went_full = aesk_testing::wait_until([&] {
+            x_tool({"xdotool", "windowactivate", "--sync", window});
+            x_tool({"xdotool", "key", "--window", window, "F11"});
+            return aesk_testing::wait_until(full_screen, std::chrono::seconds(2));
+        }, std::chrono::seconds(12));
+        EXPECT_TRUE(went_full) << "the window never went full screen: " << x_tool({"xprop", "-id", window});
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (went_full) {
+        EXPECT_EQ(json_value(data / "AeskyraVantored" / "graphics.json", "wm_option"), "\"Fullscreen\"");
+    }
+}
+
+}  // namespace
