@@ -8,10 +8,11 @@
 #include "ui/input_routing.h"
 #include "ui/ui_api.h"
 #include "ui/ui_host.h"
+#include "vantor/game_registry.h"
 
 namespace vantorui {
 
-HostUi::HostUi(ShellHooks shell) : NoMenuUi(shell) {
+HostUi::HostUi() {
     set_mod_files_receiver(this);
 }
 
@@ -51,7 +52,7 @@ void HostUi::open_quit_game_prompt() {
     // Without a drawn settings menu there is nothing to ask with; the close
     // stands.
     if (prompt_parts().context.is_none() || get_config_menu_context_id().is_none()) {
-        NoMenuUi::open_quit_game_prompt();
+        vantor::request_exit();
         return;
     }
     vantorui::open_quit_game_prompt();

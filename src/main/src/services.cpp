@@ -114,7 +114,7 @@ private:
 }  // namespace
 
 ShellServices default_shell_services() {
-    static vantorui::HostUi ui({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen});
+    static vantorui::HostUi ui;
     static ShellForUi shell_for_ui;
     vantorui::set_ui_shell_services(&shell_for_ui);
     static GamePort port({.set_render_hooks = set_ui_render_hooks, .message_box = show_ui_message_box});

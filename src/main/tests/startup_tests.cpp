@@ -14,6 +14,7 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
+#include "aesk_testing/ui/quiet_ui_services.h"
 #include "hostos/process.h"
 #include "port/game_port.h"
 #include "process_probes.h"
@@ -26,7 +27,6 @@
 #include "test_files.h"
 #include "boot/boot.h"
 #include "records/addresses.h"
-#include "ui/no_menu_ui.h"
 #include "ui/settings.h"
 #include "vantor/mod_access.h"
 #include "veskor/queues.h"
@@ -77,12 +77,9 @@ std::uint32_t watched_microcode(std::uint8_t*, std::uint32_t) {
     return 0;
 }
 
-// The defaults, watched; everything else behaves as they do.
-class WatchingUi final : public vantorui::NoMenuUi {
+// What the start-up asks of the UI, watched; everything else does nothing.
+class WatchingUi final : public aesk_testing::QuietUiServices {
 public:
-    WatchingUi() : NoMenuUi({.stop_input_scan = stop_input_scan, .set_window_fullscreen = request_window_fullscreen}) {}
-    void refresh_mod_menu() override {}
-    void drop_files(const std::vector<std::filesystem::path>&) override {}
     void message_box(const char* text) override { seen.messages.emplace_back(text); }
     void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported) override {
         ++seen.graphics_inits;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "aesk_testing/fake_xdg_open.h"
+#include "aesk_testing/ui/quiet_ui_services.h"
 #include "aesk_testing/wait.h"
 #include "launcher_menu.h"
 #include "mod_menu_fixture.h"
@@ -454,7 +455,7 @@ TEST_F(ModMenuTest, AfterTheGameStartsInstallAndRefreshAreOffAndCodeModsStayPut)
     code.code = true;
     start({code, plain("data")});
     ASSERT_TRUE(vantor::begin_game("aesk"));
-    vantorui::HostUi ui({.stop_input_scan = [] {}, .set_window_fullscreen = [](bool) {}});
+    vantorui::HostUi ui;
     vantorui::set_mod_files_receiver(nullptr);
     ui.refresh_mod_menu();
     frames(1);
@@ -505,15 +506,12 @@ TEST_F(ModMenuTest, ARescanRunsBesideTheFramesAndRefreshWaitsForIt) {
 
 TEST_F(ModMenuTest, InstallAsksOnTheDialogThreadAndHandsOverTheChosenFiles) {
     start({plain("a")});
-    struct Receiver final : vantorui::NoMenuUi {
-        Receiver() : NoMenuUi({.stop_input_scan = [] {}, .set_window_fullscreen = [](bool) {}}) {}
+    struct Receiver final : aesk_testing::QuietUiServices {
         void drop_files(const std::vector<std::filesystem::path>& paths) override {
             std::lock_guard lock(mutex);
             received = paths;
             ++calls;
         }
-        void refresh_mod_menu() override {}
-        void register_ui_api_exports() override {}
         std::mutex mutex;
         std::vector<std::filesystem::path> received;
         int calls = 0;

@@ -111,7 +111,6 @@ protected:
     bool slot_is_free() const { return byte(SpeechStream::slot_state) == SpeechStream::slot_free; }
 
     void start_audio(audio_pcm_test::PcmHarness&) {
-        translated::testing::bind_quiet_audio_layers();
         start_player();
         write_u8(records::AudioDriver::initialised, 1);
         start_retrace_thread();

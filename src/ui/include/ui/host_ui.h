@@ -4,14 +4,14 @@
 // hooks, the settings menu's for the quit prompt, the window mode, the
 // binding scan and the renderer's start, the mod menu's for its refresh,
 // and the mods' UI functions.
-#include "ui/no_menu_ui.h"
+#include "ui/ui_services.h"
 
 namespace vantorui {
 
-class HostUi final : public NoMenuUi {
+class HostUi final : public UiServices {
 public:
     // The services the mod menu's Install hands its files to.
-    explicit HostUi(ShellHooks shell);
+    HostUi();
 
     void queue_event(const SDL_Event& event) override;
     bool is_context_capturing_input() override;

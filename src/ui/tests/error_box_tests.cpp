@@ -1,9 +1,13 @@
-// The UI without menus: what the shell's calls do while no menu exists.
+// The error display before and beside the menus: SDL's message box on a
+// desktop, held until dismissed, and its line on standard output; headless
+// only the line, so nothing waits for a click.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -13,36 +17,13 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/wait.h"
-
-#include "ui/no_menu_ui.h"
-#include "vantor/game_registry.h"
-#include "veskor/graphics_config.h"
+#include "error_box.h"
 
 namespace {
 
-using veskor::renderer::WindowMode;
-
-int scan_stops = 0;
-std::vector<bool> window_requests;
-
-// The behaviour without menus; the mods' functions are the host's, not
-// these tests'.
-class MenuLessUi final : public vantorui::NoMenuUi {
-public:
-    using NoMenuUi::NoMenuUi;
-    void register_ui_api_exports() override {}
-    void refresh_mod_menu() override {}
-    void drop_files(const std::vector<std::filesystem::path>&) override {}
-};
-
-MenuLessUi make_ui() {
-    return MenuLessUi({.stop_input_scan = [] { ++scan_stops; },
-                               .set_window_fullscreen = [](bool on) { window_requests.push_back(on); }});
-}
-
 // Headless, nobody could close a box: the error is only printed, and the
 // call returns at once, also with an X server there to show one on.
-TEST(NoMenuUi, WithoutADesktopDriverTheErrorIsOnlyPrinted) {
+TEST(ErrorBox, WithoutADesktopDriverTheErrorIsOnlyPrinted) {
     struct Case {
         const char* driver;
         bool initialise_video;
@@ -53,7 +34,7 @@ TEST(NoMenuUi, WithoutADesktopDriverTheErrorIsOnlyPrinted) {
             if (c.initialise_video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
                 std::printf("no video: %s\n", SDL_GetError());
             }
-            make_ui().message_box("Error opening stored ROM! Please restart this program.");
+            vantorui::show_error_box("Error opening stored ROM! Please restart this program.");
             std::fputs("returned\n", stderr);
         });
         EXPECT_EQ(result.exit_code, 0) << c.driver;
@@ -83,7 +64,7 @@ std::string window_titled(const std::string& title) {
 // closes it. It goes up as on a player's desktop, where a window manager
 // frames it and hands it the focus: on a desktop of the test's own, as the
 // suite's shared server has no window manager.
-TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
+TEST(ErrorBox, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
     AESK_NEEDS_PROGRAM("xdotool", "xdotool");
     AESK_ON_PRIVATE_DESKTOP();
@@ -117,43 +98,13 @@ TEST(NoMenuUi, OnADesktopTheErrorBoxHoldsTheCallerUntilItIsClosed) {
     });
     const auto result = aesk_testing::run_in_child([] {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        make_ui().message_box("The save folder is missing.");
+        vantorui::show_error_box("The save folder is missing.");
     });
     closer.join();
     EXPECT_FALSE(box.empty()) << "no box was shown";
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "[ERROR] The save folder is missing.\n");
     EXPECT_EQ(window_titled("Aeskyra - Vantored"), "") << "the box is gone";
-}
-
-TEST(NoMenuUi, FullScreenFlipsTheLiveConfigurationAndAsksTheWindow) {
-    MenuLessUi ui = make_ui();
-    veskor::renderer::GraphicsConfig config;
-    config.wm_option = WindowMode::Windowed;
-    config.rr_manual_value = 75;
-    veskor::apply_graphics_config(config);
-
-    ui.toggle_fullscreen();
-    EXPECT_EQ(veskor::read_graphics_config().wm_option, WindowMode::Fullscreen);
-    ui.toggle_fullscreen();
-    EXPECT_EQ(veskor::read_graphics_config().wm_option, WindowMode::Windowed);
-    EXPECT_EQ(window_requests, (std::vector<bool>{true, false}));
-    EXPECT_EQ(veskor::read_graphics_config().rr_manual_value, 75) << "the other settings stay";
-}
-
-TEST(NoMenuUi, NothingIsScannedOrCapturedAndACancelStopsTheShellsScan) {
-    MenuLessUi ui = make_ui();
-    EXPECT_FALSE(ui.is_context_capturing_input());
-    EXPECT_EQ(ui.get_scanned_input_index(), -1);
-    ui.cancel_input_binding_scan();
-    EXPECT_EQ(scan_stops, 1);
-}
-
-TEST(NoMenuUi, ClosingTheWindowAfterTheStartEndsTheProgram) {
-    MenuLessUi ui = make_ui();
-    ASSERT_FALSE(vantor::exit_requested());
-    ui.open_quit_game_prompt();
-    EXPECT_TRUE(vantor::exit_requested());
 }
 
 }  // namespace
