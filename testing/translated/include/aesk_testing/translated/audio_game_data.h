@@ -21,8 +21,8 @@ void plant_audio_sizing(std::uint8_t* rdram);
 // divisors of 127, and the inverse's numerator 1.0.
 void plant_positional_sound_data(std::uint8_t* rdram);
 
-// The engine's layers after the driver, each bound as a routine that does
-// nothing: no music, no sounds, no streams.
+// The engine's layers after the driver that are still reached by address
+// (the banks' reset), each bound as a routine that does nothing.
 void bind_quiet_audio_layers();
 
 // The sizing constants, a callback table whose slots do nothing but hand
