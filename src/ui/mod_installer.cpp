@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "config_menu.h"
+#include "mod_menu.h"
 #include "hostos/thread.h"
 #include "ui/prompt.h"
 #include "ui/ui_host.h"
@@ -56,7 +57,7 @@ void show_install_errors(const std::vector<std::string>& messages) {
 // closed around the request.
 void refresh_mod_list() {
     const ContextId remember = try_close_current_context();
-    mod_menu_link().request_mod_menu_refresh(true);
+    request_mod_menu_refresh(true);
     if (!remember.is_none()) remember.open();
 }
 

@@ -252,6 +252,7 @@ void ModMenu::refresh_mods(bool rescan) {
 
 void ModMenu::start_rescan() {
     if (rescan_thread.joinable()) return;
+    ++rescans_begun;
     refresh_button->set_enabled(false);
     rescan_done.store(false);
     rescan_thread = std::thread([this] {

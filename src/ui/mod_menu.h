@@ -81,6 +81,9 @@ public:
     std::string game_mod_id;
     bool refresh_pending = false;
     bool rescan_pending = false;
+    // Rescans begun since the menu was made (the Refresh button's and those
+    // asked through `request_mod_menu_refresh`).
+    std::uint32_t rescans_begun = 0;
     ConfigSubMenu* config_sub_menu = nullptr;
 
 private:

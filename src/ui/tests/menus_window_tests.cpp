@@ -323,7 +323,7 @@ TEST_F(MenusWindow, TheRomIsChosenByClicksAndEachRefusalSaysWhy) {
     const auto choose = [&](const std::function<void()>& answer) {
         answer();
         click(launcher(), "launcher-select-rom");
-        EXPECT_TRUE(pump_until([] { return !vantorui::rom_dialog_open(); })) << "the dialog never ended";
+        EXPECT_TRUE(pump_until([] { return !vantorui::file_dialog_open(); })) << "the dialog never ended";
         pump(1);
     };
     struct Case {
@@ -366,7 +366,7 @@ TEST_F(MenusWindow, ACancelledRomChoiceChangesNothingAndTheRightImageBringsTheSt
     const auto choose = [&](const std::function<void()>& answer) {
         answer();
         click(launcher(), "launcher-select-rom");
-        EXPECT_TRUE(pump_until([] { return !vantorui::rom_dialog_open(); })) << "the dialog never ended";
+        EXPECT_TRUE(pump_until([] { return !vantorui::file_dialog_open(); })) << "the dialog never ended";
         pump(1);
     };
     const std::size_t before = shown_boxes().size();

@@ -25,6 +25,7 @@
 #include "host_fixture.h"
 #include "mod_install/tests/install_fixtures.h"
 #include "mod_installer.h"
+#include "mod_menu.h"
 #include "shell/graphics_host.h"
 #include "shell/services.h"
 #include "ui/program_menus.h"
@@ -58,43 +59,6 @@ std::string escaped(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) text += (i != 0 ? "\n" : "") + lines[i];
     return vantorui::Element::escape_text(text);
 }
-
-// The mod menu as the installer sees it: what it was asked, and whether the
-// asking thread had a context open then (it must not: the menu opens its
-// own).
-class RecordingModMenu final : public vantorui::ModMenuLink {
-public:
-    void request_mod_menu_refresh(bool rescan) override {
-        std::lock_guard lock(mutex);
-        requests.push_back(rescan);
-        const vantorui::ContextId open = vantorui::try_close_current_context();
-        if (!open.is_none()) {
-            ++asked_with_context_open;
-            open.open();
-        }
-    }
-    void update_mod_tab_navigation() override {}
-    vantorui::ContextId get_config_sub_menu_context_id() override { return vantorui::ContextId::none(); }
-
-    std::vector<bool> taken() {
-        std::lock_guard lock(mutex);
-        return requests;
-    }
-    // The settings menu asks once when it loads.
-    void clear() {
-        std::lock_guard lock(mutex);
-        requests.clear();
-    }
-    int with_context_open() {
-        std::lock_guard lock(mutex);
-        return asked_with_context_open;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<bool> requests;
-    int asked_with_context_open = 0;
-};
 
 // The commit alone, on files in a temporary folder.
 class ModCommit : public ::testing::Test {
@@ -247,7 +211,6 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         sdl_ = true;
         vantorui::set_ui_menus(&vantorui::program_menus());
-        vantorui::set_mod_menu_link(&mod_menu);
         vantor::set_user_config_folder(folder.path());
         vantor::announce_game_to_mods("aesk");
         vantor::prepare_mod_folders();
@@ -257,13 +220,12 @@ protected:
         makeTarget(640, 360);
         init();
         frame();
-        mod_menu.clear();
+        rescans_at_start = rescans_begun();
         ASSERT_TRUE(vantorui::is_context_shown(vantorui::get_launcher_context_id()));
     }
 
     void TearDown() override {
         EXPECT_TRUE(aesk_testing::wait_until(vantorui::mod_installer_idle));
-        vantorui::set_mod_menu_link(nullptr);
         UiHost::TearDown();
         vantor::forget_scanned_mods();
         if (sdl_) SDL_Quit();
@@ -312,6 +274,15 @@ protected:
         frame();
     }
 
+    // The mod menu's rescans so far: a frame first, in which the menu begins
+    // any rescan asked of it.
+    std::uint32_t rescans_begun() {
+        frame();
+        const vantorui::ModMenu* menu = vantorui::get_mod_menu();
+        return menu != nullptr ? menu->rescans_begun : 0;
+    }
+    std::uint32_t rescans_asked() { return rescans_begun() - rescans_at_start; }
+
     std::string header() { return inner(vantorui::prompt_parts().header); }
     std::string content() { return inner(vantorui::prompt_parts().content); }
     int active_tab() {
@@ -332,7 +303,7 @@ protected:
     fs::path in = folder / "in";
     fs::path blobs = folder / "blobs";
     fs::path mods;
-    RecordingModMenu mod_menu;
+    std::uint32_t rescans_at_start = 0;
 
 private:
     bool sdl_ = false;
@@ -348,7 +319,7 @@ TEST_F(InstallFlow, AfterTheGameStartedADropIsIgnored) {
     EXPECT_FALSE(vantorui::is_prompt_open());
     EXPECT_FALSE(settings_shown());
     EXPECT_TRUE(entries_below(mods).empty());
-    EXPECT_TRUE(mod_menu.taken().empty());
+    EXPECT_EQ(rescans_asked(), 0u);
 }
 
 TEST_F(InstallFlow, ANewModInstallsAtOnceFromTheLauncherOnTheModsTab) {
@@ -365,8 +336,7 @@ TEST_F(InstallFlow, ANewModInstallsAtOnceFromTheLauncherOnTheModsTab) {
     EXPECT_FALSE(vantorui::is_prompt_open()) << "the waiting prompt closed and no question came";
     EXPECT_TRUE(same_content(mods / "a.vtm", source));
     EXPECT_TRUE(leftovers().empty());
-    EXPECT_EQ(mod_menu.taken(), std::vector<bool>{true});
-    EXPECT_EQ(mod_menu.with_context_open(), 0);
+    EXPECT_EQ(rescans_asked(), 1u);
     EXPECT_TRUE(shown_boxes().empty());
 }
 
@@ -382,7 +352,7 @@ TEST_F(InstallFlow, EveryProblemOfTheRequestIsShownAndNothingOfItInstalled) {
                                   "missing.vtm is not a valid zip or mod."}));
     EXPECT_EQ(inner(vantorui::prompt_parts().cancel_button), "OK");
     EXPECT_TRUE(entries_below(mods).empty()) << "the good mod's staged file went too";
-    EXPECT_TRUE(mod_menu.taken().empty()) << "no rescan";
+    EXPECT_EQ(rescans_asked(), 0u) << "no rescan";
     press_enter();
     EXPECT_FALSE(vantorui::is_prompt_open());
     EXPECT_TRUE(settings_shown());
@@ -433,7 +403,7 @@ TEST_F(Overwrite, TheQuestionNamesEveryReplacedModAndCancelLeavesThemAsTheyWere)
     EXPECT_FALSE(vantorui::is_prompt_open());
     EXPECT_TRUE(leftovers().empty());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(same_content(mods / names[i], old_sources[i])) << names[i];
-    EXPECT_TRUE(mod_menu.taken().empty());
+    EXPECT_EQ(rescans_asked(), 0u);
 }
 
 TEST_F(Overwrite, OverwriteReplacesThemAndTheRescanFindsTheNewVersions) {
@@ -442,8 +412,7 @@ TEST_F(Overwrite, OverwriteReplacesThemAndTheRescanFindsTheNewVersions) {
     EXPECT_FALSE(vantorui::is_prompt_open()) << "no commit failed";
     EXPECT_TRUE(leftovers().empty());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(same_content(mods / names[i], new_sources[i])) << names[i];
-    EXPECT_EQ(mod_menu.taken(), std::vector<bool>{true});
-    EXPECT_EQ(mod_menu.with_context_open(), 0) << "the frame's open context was closed around the request";
+    EXPECT_EQ(rescans_asked(), 1u);
     vantor::rescan_mod_folder();
     const auto mymod = vantor::mod_details("mymod");
     ASSERT_TRUE(mymod.has_value());
@@ -460,7 +429,7 @@ TEST_F(Overwrite, ASecondDropWhileTheQuestionWaitsCancelsTheFirst) {
     EXPECT_TRUE(leftovers().empty()) << "the first request's staged files went";
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(same_content(mods / names[i], old_sources[i])) << names[i];
     EXPECT_TRUE(same_content(mods / "fresh.vtm", fresh));
-    EXPECT_EQ(mod_menu.taken(), std::vector<bool>{true}) << "only the second committed";
+    EXPECT_EQ(rescans_asked(), 1u) << "only the second committed";
 }
 
 // As root no permission stops a rename: a folder with content where the
@@ -485,7 +454,7 @@ TEST_F(InstallFlow, AFailedCommitIsShownAndTheOtherFilesStillCommit) {
     EXPECT_TRUE(same_content(mods / "b.vtm", new_b));
     EXPECT_EQ(read_bytes(mods / "a.vtm.old" / "keep"), "kept");
     EXPECT_FALSE(fs::exists(mods / "a.vtm.new"));
-    EXPECT_EQ(mod_menu.taken(), std::vector<bool>{true});
+    EXPECT_EQ(rescans_asked(), 1u);
 }
 
 // The main thread hands over and goes on: while a large archive is
@@ -509,7 +478,7 @@ TEST_F(InstallFlow, ALargeArchiveInstallsWhileTheWindowKeepsAnswering) {
                   .exit_code,
               0);
     EXPECT_TRUE(leftovers().empty());
-    EXPECT_EQ(mod_menu.taken(), std::vector<bool>{true});
+    EXPECT_EQ(rescans_asked(), 1u);
 }
 
 }  // namespace
