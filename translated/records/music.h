@@ -134,7 +134,7 @@ struct MusicPlayer {
     static constexpr std::uint32_t no_instrument = 0xFFFFFFFF;
     static constexpr std::uint32_t normal_speed = 0x100;
     static constexpr std::uint32_t handle_mask = 0x7FFFFFFF;
-    static constexpr std::uint32_t pending_bit = 0x80000000;
+    static constexpr std::uint32_t pending_bit = 1u << 31;
 };
 
 // The music layer's globals.

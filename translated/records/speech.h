@@ -4,6 +4,8 @@
 // globals, and the clip directory and clip header the game image supplies.
 #include <cstdint>
 
+#include "halden/rdram.h"
+
 namespace translated::records {
 
 // The decoder's routines call this record the speech decoder state; it is
@@ -105,7 +107,7 @@ struct SpeechPlayer {
     static constexpr std::uint32_t consumption = 0x8008FD4C;
     static constexpr std::uint32_t chunk_reader = 0x8008FDD8;
     // Directory places in this range are RDRAM addresses; others are file handles.
-    static constexpr std::uint32_t rdram_place_low = 0x80000000u;
+    static constexpr std::uint32_t rdram_place_low = vantor::rdram_window_start;
     static constexpr std::uint32_t rdram_place_high = 0x8FFFFFFFu;
 };
 
