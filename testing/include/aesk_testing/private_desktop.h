@@ -81,9 +81,11 @@ struct DesktopRun {
 };
 
 // Starts a desktop and runs the test `full_name` ("Suite.Name") of this
-// program alone on it, killed after `limit`.
+// program alone on it, killed after `limit`: room for a whole program's
+// start and a few xdotool steps on a loaded two-core machine, still within
+// the time one test may take.
 DesktopRun run_test_on_private_desktop(const std::string& full_name,
-                                       std::chrono::milliseconds limit = std::chrono::seconds(30));
+                                       std::chrono::milliseconds limit = std::chrono::seconds(50));
 
 }  // namespace aesk_testing
 
