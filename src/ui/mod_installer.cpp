@@ -52,21 +52,13 @@ void show_install_errors(const std::vector<std::string>& messages) {
     open_notice_prompt("Error Installing Mods", joined_lines(messages), "OK", nullptr, ButtonStyle::Tertiary);
 }
 
-// The mod menu opens the settings menu's context on the asking thread, and
-// a thread has at most one context open: whatever this thread has open is
-// closed around the request.
-void refresh_mod_list() {
-    const ContextId remember = try_close_current_context();
-    request_mod_menu_refresh(true);
-    if (!remember.is_none()) remember.open();
-}
-
 // A failed commit leaves the request half installed: the player is told
 // which files did not go in, once the list has been asked to rescan.
 void commit_and_refresh(const ModInstallation& installation) {
     std::vector<std::string> messages;
     confirm_mod_installation(installation, messages);
-    refresh_mod_list();
+    // The menu closes whatever this thread has open around its own context.
+    request_mod_menu_refresh(true);
     if (!messages.empty()) show_install_errors(messages);
 }
 
