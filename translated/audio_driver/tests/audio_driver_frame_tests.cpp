@@ -1,6 +1,6 @@
 // The frame cycle, the records and the delay effect on a game thread, with
-// the driver's globals planted as start-up leaves them and the engine's
-// callbacks and later layers as recording stand-ins.
+// the driver's globals planted as start-up leaves them, and the engine's
+// callbacks and a streamed voice's refill as recording stand-ins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
