@@ -5,6 +5,7 @@
 // in its player instead of the player.
 #include "audio_driver/audio_driver.h"
 #include "music/music.h"
+#include "music/music_banks.h"
 #include "music/music_support.h"
 #include "records/sound.h"
 #include "sound/sound.h"
@@ -177,7 +178,7 @@ void func_8007D2FC(std::uint8_t* rdram, RegisterContext* ctx) {
     constexpr const char* routine = "func_8007D2FC";
     const gpr request = ctx->r[mips::a0], result = ctx->r[mips::a1];
     const bool marker = mips::lo32(ctx->r[mips::a2]) != 0;
-    // sp+16, +20 the song start's stack words, sp+24 its PlayerStartParams.
+    // sp+16 the unlocked song start's lock byte, sp+24 its PlayerStartParams.
     support::Frame frame(rdram, ctx, 64, 60);
     if (!data_at(routine, "transition request outside RDRAM at", request, R::size, "nothing changes")) return;
     const gpr old_handle = mips::sx32(u32_at(rdram, request + R::handle));
@@ -216,12 +217,12 @@ void func_8007D2FC(std::uint8_t* rdram, RegisterContext* ctx) {
         put16(rdram, params + S::speed, u16_at(rdram, request + R::speed));
         put16(rdram, params + S::fade_ms, fade_in);
         put8(rdram, params + S::fade_level, level);
-        mips::sw(rdram, frame.slot(16), params);
-        mips::sw(rdram, frame.slot(20), 1);
         const std::initializer_list<gpr> args = {u16_at(rdram, request + R::bank), u16_at(rdram, request + R::program_set),
                                                  mips::sx32(u32_at(rdram, request + R::sequence)), params};
-        const gpr started = support::call_address(
-            rdram, ctx, marker ? MusicGlobals::song_start_unlocked : MusicGlobals::song_start, args);
+        // A marker runs inside the frame, which holds the lock: the start
+        // is told so by its lock byte.
+        const gpr started = marker ? support::call(rdram, ctx, func_80084914, args, {1})
+                                   : support::call(rdram, ctx, func_800847E8, args);
         write_result(rdram, result, mips::lo32(started), routine);
         if (static_cast<std::int32_t>(mips::lo32(started)) != -1 && (flags & R::flag_mute_new) != 0)
             control(func_8007D024, {started, 0, 0});

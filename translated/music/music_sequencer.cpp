@@ -7,6 +7,7 @@
 #include "music/music_support.h"
 #include "records/sound.h"
 #include "sound/sound.h"
+#include "sound/sound_api.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_mix.h"
 
@@ -267,8 +268,7 @@ void recycle(std::uint8_t* rdram, RegisterContext* ctx, gpr p) {
         if (walked >= NoteNode::count) support::stop(routine, "released note list runs in a circle through", next);
         const gpr node = checked_node(routine, addr(next));
         next = u32_at(rdram, node + NoteNode::next);
-        const gpr alive = support::call_address(rdram, ctx, PositionalSound::handle_alive,
-                                                {mips::sx32(u32_at(rdram, node + NoteNode::voice_handle))});
+        const gpr alive = support::call(rdram, ctx, func_8008DBFC, {mips::sx32(u32_at(rdram, node + NoteNode::voice_handle))});
         if (static_cast<std::int32_t>(mips::lo32(alive)) == -1) {
             unlink(rdram, p + P::released, node);
             push(rdram, addr(NoteNode::free_head), node);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/addresses.h"
+#include "sound/sound_api.h"
 
 namespace translated::music {
 
@@ -113,8 +114,7 @@ void free_list(std::uint8_t* rdram, const char* routine, mips::gpr head) {
 void fade_bus(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t level, std::uint32_t ms, std::uint32_t bus,
               std::uint32_t action, mips::gpr handle) {
     support::Frame frame(rdram, ctx, 24, 20);
-    mips::sw(rdram, frame.slot(16), handle);
-    support::call_address(rdram, ctx, records::MusicGlobals::bus_fade, {level, ms, bus, action});
+    support::call(rdram, ctx, func_8008376C, {level, ms, bus, action}, {handle});
 }
 
 bool audio_initialised(std::uint8_t* rdram) {

@@ -53,8 +53,7 @@ void unlink(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
 void push(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
 void free_list(std::uint8_t* rdram, const char* routine, mips::gpr head);
 
-// The level A fade of a bus (level, ms, bus, end action, handle), through
-// the sound API.
+// The level A fade of a bus (level, ms, bus, end action, handle).
 void fade_bus(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t level, std::uint32_t ms, std::uint32_t bus,
               std::uint32_t action, mips::gpr handle);
 

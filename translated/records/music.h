@@ -144,14 +144,6 @@ struct MusicGlobals {
     static constexpr std::uint32_t current_player = 0x80134FC8;      // u32
     static constexpr std::uint32_t next_handle = 0x80134FCC;         // u32, 31 bits
     static constexpr std::uint32_t ticks_per_beat = 384;
-    // The sound API's and the banks' routines this layer calls, reached by
-    // address until those layers are written: the level A fade (a0 level,
-    // a1 ms, a2 bus, a3 end action, sp+16 handle), the song starts through a
-    // bank (a0 bank, a1 program set, a2 sequence, a3 start parameters; the
-    // unlocked one with sp+16 1).
-    static constexpr std::uint32_t bus_fade = 0x8008376C;
-    static constexpr std::uint32_t song_start = 0x800847E8;
-    static constexpr std::uint32_t song_start_unlocked = 0x80084914;
 };
 
 // Sequence data; every offset is from the header.

@@ -527,9 +527,6 @@ struct PositionalSound {
     static constexpr std::uint32_t move_divisor = 0x80035020;
     static constexpr std::uint32_t inverse_numerator = 0x80035030;
     static constexpr std::uint32_t near_frames_to_start = 20;
-    // Whether a handle still sounds (v0 it, or -1), as the music layer
-    // still reaches it by address.
-    static constexpr std::uint32_t handle_alive = 0x8008DBFC;
 };
 
 // A voice slot's stream: a ring of 16-bit samples that the client refills

@@ -1,6 +1,6 @@
 #pragma once
-// What the audio driver's tests share: the engine's callbacks and the later
-// layers bound as stand-ins.
+// What the audio driver's tests share: the engine's callbacks and the
+// routines game data names by address bound as stand-ins.
 #include <cstdint>
 #include <initializer_list>
 #include <utility>

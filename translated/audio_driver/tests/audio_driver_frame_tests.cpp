@@ -1,6 +1,6 @@
 // The frame cycle, the records and the delay effect on a game thread, with
-// the driver's globals planted as start-up leaves them and the engine's
-// callbacks and later layers as recording stand-ins.
+// the driver's globals planted as start-up leaves them, and the engine's
+// callbacks and a streamed voice's refill as recording stand-ins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,29 +48,17 @@ void refill_stand_in(std::uint8_t*, RegisterContext* ctx) {
     ctx->r[mips::v0] = 0;
 }
 void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("release " + std::to_string(arg(ctx, 0) - heap)); }
-// The music tick shows itself by asking after a released note's voice;
-// the voices' tick by the stop of a player at the end of a bus fade.
-std::uint8_t* frame_rdram = nullptr;
-void voice_gone_stand_in(std::uint8_t*, RegisterContext* ctx) {
-    const bool stopped = mips::load_u32(frame_rdram, mips::addr(MusicPlayer::at(1) + MusicPlayer::handle)) != 0x77 ||
-                         mips::lbu(frame_rdram, mips::addr(MusicPlayer::at(1) + MusicPlayer::free)) != 0;
-    calls.push_back(stopped ? "music after the voices" : "music");
-    ctx->r[mips::v0] = -1;
-}
 
 class AudioFrame : public veskor::testing::GameThreadTest {
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
-        frame_rdram = rdram;
         calls.clear();
         heap_next = heap;
         GeneratedFunction* const slots[8] = {submit_stand_in, wait_stand_in, nullptr, nullptr,
                                              nullptr, nullptr, allocate_stand_in, release_stand_in};
         audio_driver_test::bind_callbacks(rdram, slots);
-        audio_driver_test::bind_routines({
-            {PositionalSound::handle_alive, voice_gone_stand_in},
-            {stream_refill, refill_stand_in}});
+        audio_driver_test::bind_routines({{stream_refill, refill_stand_in}});
         write_u32(AudioDriver::record_arrays, arrays);
         write_u32(AudioDriver::record_arrays + 4, arrays + 0x40000);
         write_u32(AudioDriver::state_block, state_block);
@@ -185,21 +173,28 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
         countdown_before = read_u32(AudioDriver::tick_countdown);
         calls.clear();
         write_u8(AudioDriver::initialised, 1);
-        // The voices' tick shows itself by a bus fade that ends on it and
-        // stops its music, player 1; the music tick by player 0, which
-        // plays nothing but holds a released note.
+        // The voices' tick shows itself by a fade of bus 23 downwards that
+        // ends on it and stops its music, player 1; the music tick by player
+        // 0, which plays nothing but holds a released note of a sound long
+        // gone, and which notes whether its own bus 23 still fades: it does
+        // only while the voices' tick has not yet run.
         write_u32(MusicPlayer::at(1) + MusicPlayer::handle, 0x77);
         write_u8(MusicPlayer::at(1) + MusicPlayer::free, 0);
-        write_u32(MixBusRecord::at(0) + MixBusRecord::end_handle, 0x77);
+        const std::uint32_t bus = MixBusRecord::at(23);
+        write_u32(bus + MixBusRecord::level_a, 127u << 16);
+        write_u32(bus + MixBusRecord::level_a_rate, 0xFFFFFFFFu);
+        write_u32(bus + MixBusRecord::level_a_remaining, 1);
+        write_u8(bus + MixBusRecord::end_action, 1);
+        write_u32(bus + MixBusRecord::end_handle, 0x77);
         write_u8(MusicPlayer::at(0) + MusicPlayer::active, 1);
         write_u8(MusicPlayer::at(0) + MusicPlayer::free, 0);
+        write_u8(MusicPlayer::at(0) + MusicPlayer::own_bus, 23);
         write_u32(MusicPlayer::at(0) + MusicPlayer::tempo, 120);
         write_u16(MusicPlayer::at(0) + MusicPlayer::speed, 0x100);
         write_u32(MusicPlayer::at(0) + MusicPlayer::released, NoteNode::pool);
+        write_u32(NoteNode::pool + NoteNode::voice_handle, 0x1234);
         write_u32(AudioDriver::samples_per_tick, 192);
         write_u32(AudioDriver::voice_output_rate, 32000);
-        write_u32(MixBusRecord::at(0) + MixBusRecord::level_a_remaining, 1);
-        write_u8(MixBusRecord::at(0) + MixBusRecord::end_action, 1);
         write_u8(AudioDriver::queued_index, 7);  // three more
         call(func_80080604);
         after = calls;
@@ -212,9 +207,11 @@ TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) 
     EXPECT_EQ(countdown_before, 2u);
     // The first call's three records (half 0) go as the second call's task.
     // Three blocks from a countdown of 2: one tick, after the second.
-    EXPECT_EQ(after, (std::vector<std::string>{"music", "task 3 at 0", "refill 0+50"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"task 3 at 0", "refill 0+50"}));
     EXPECT_EQ(read_u8(MusicPlayer::at(1) + MusicPlayer::free), 1u) << "the bus fade's end did not stop its music";
     EXPECT_EQ(read_u8(MusicPlayer::at(0) + MusicPlayer::free), 1u) << "the music tick did not end the empty player";
+    EXPECT_EQ(read_u32(NoteNode::free_head), NoteNode::pool) << "the music tick did not take back the released note";
+    EXPECT_EQ(read_u8(MusicGlobals::current_bus_fading), 1u) << "the music tick did not run before the voices' tick";
     EXPECT_EQ(emitters_before, 0x805F0000u);
     EXPECT_EQ(emitters_after, 0u);
     EXPECT_EQ(half_after, 0u);

@@ -22,13 +22,8 @@ namespace {
 
 constexpr std::uint32_t sequence = 0x80400000u, table = 0x80500000u, macro = 0x80510000u;
 
-// Voices end as soon as their macro runs, so notes come back to the pool
-// through the released list.
-void voice_gone(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = -1; }
-
 void music_update_8_players_64_tracks(benchmark::State& state) {
     sound_bench::SoundMachine s;
-    vantor::bind_function_address(PositionalSound::handle_alive, voice_gone);
     mips::store_u32(s.m.rdram, mips::addr(AudioDriver::samples_per_tick), 192);
     for (std::uint32_t j = 0; j < 16; ++j) mips::sb(s.m.rdram, mips::addr(macro + j), 0);
     s.call(func_8008918C, {60, macro});
@@ -61,7 +56,8 @@ void music_update_8_players_64_tracks(benchmark::State& state) {
     }
     for (auto _ : state) {
         s.call(func_8007D914, {});
-        // The voices' macros end them: their slots come free for the next notes.
+        // The voices' macros end them: their slots come free for the next
+        // notes, and the released notes' nodes come back to the pool.
         s.call(func_80084078, {});
     }
     state.SetItemsProcessed(state.iterations());

@@ -231,7 +231,9 @@ TEST_P(RandomMusic, EightPlayersRunClean) {
             const std::uint32_t h = handles.empty() ? rng(20) : handles[rng(static_cast<std::uint32_t>(handles.size()))];
             return rng(5) == 0 ? h | 0x80000000u : h;
         };
-        banks()[3] = {melodic, drums, {}};
+        // The same instruments in a music bank, for the transitions' starts.
+        install_music_bank(3, {{sound, 50, 8, 0, 0}, {sound + 1, 40, 4, 1, 1}, {sound, 30, 2, 0xFF, 9}},
+                           {{sound + 1, 60, 2, 9, 0}});
         testing::internal::CaptureStdout();
         for (std::uint32_t u = 0; u < updates; ++u) {
             if (rng(40) == 0) {
@@ -254,6 +256,7 @@ TEST_P(RandomMusic, EightPlayersRunClean) {
                 write_u32(r + TransitionRequest::switch_handle, handle());
                 write_u32(r + TransitionRequest::sequence, songs[rng(16)]);
                 write_u16(r + TransitionRequest::bank, rng(2) == 0 ? 3 : rng(10));
+                write_u16(r + TransitionRequest::program_set, rng(4) == 0 ? rng(65536) : 0);
                 write_u16(r + TransitionRequest::fade_out_ms, rng(300));
                 write_u16(r + TransitionRequest::fade_in_ms, rng(300));
                 v0_of(func_8007E0F8, {r, rng(3) == 0 ? 0 : scratch + 0x200});

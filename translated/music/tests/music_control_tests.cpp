@@ -1,15 +1,18 @@
 // Control of running players: stop and pause with their notes, play, fades
 // whose end acts on the player, the operations on a waiting request, the
-// transitions at once and at a marker, and the entry points' guards.
+// transitions at once and at a marker through a real music bank, and the
+// entry points' guards. Fades are read from the bus records they set.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "music/tests/music_fixture.h"
+#include "vantor/os_routines.h"
 
 using namespace music_test;
 
@@ -41,7 +44,13 @@ protected:
     std::uint32_t table() { return instruments({{sound, 50, 8, 0, 0}}); }
     std::uint32_t empty() { return instruments({}); }
     std::uint32_t begin(std::uint32_t header) { return start(table(), empty(), 0, header); }
-    void bank_of(std::uint32_t id) { banks()[id] = {table(), empty(), {}}; }
+    void music_bank() { install_music_bank(bank, {{sound, 50, 8, 0, 0}}); }
+    // Players 1 to 7 that a song start took.
+    std::uint32_t started_players() {
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 1; k < MusicPlayer::count; ++k) n += allocated(k) ? 1 : 0;
+        return n;
+    }
 
     void write_request(std::uint32_t old_handle, std::uint32_t flags, std::uint32_t sequence, std::uint32_t switch_to = 0) {
         for (std::uint32_t k = 0; k < TransitionRequest::size; k += 4) write_u32(request + k, 0);
@@ -58,6 +67,7 @@ protected:
         write_u8(request + TransitionRequest::flags, flags);
     }
     void transition(std::uint32_t result_at) { v0_of(func_8007E0F8, {request, result_at}); }
+    using Fades = std::map<std::uint32_t, Fade>;  // by bus
     bool finished(std::uint32_t at) { return v0_of(func_8007E150, {at}) == 1; }
     // Sound voices that still hold an id.
     std::size_t voices() { return voices_started().size(); }
@@ -113,7 +123,7 @@ TEST_F(MusicControl, PauseThenPlayResumesInPlaceWithoutRestartingNotes) {
 TEST_F(MusicControl, AFadeStopsAtItsEndAndALaterFadeReplacesTheAction) {
     std::uint32_t ticks_to_stop = 0;
     bool alive_after_replaced = false;
-    std::vector<Fade> first;
+    Fades first;
     run([&] {
         engine({sound});
         Sequence s;
@@ -122,8 +132,9 @@ TEST_F(MusicControl, AFadeStopsAtItsEndAndALaterFadeReplacesTheAction) {
         const std::uint32_t song = place(s);
         std::uint32_t h = begin(song);
         v0_of(func_8007E048, {h, 1, 5});  // track 1 on bus 5
+        const std::vector<std::uint8_t> before = buses();
         v0_of(func_8007DF44, {0x100 | 10, 0x10000 | 60, h, 0x100 | 1});
-        first = fades();
+        first = fades_since(before);
         // 60 ms: ten ticks of 6 ms.
         for (std::uint32_t k = 1; k < 100 && allocated(0); ++k) {
             tick();
@@ -136,7 +147,7 @@ TEST_F(MusicControl, AFadeStopsAtItsEndAndALaterFadeReplacesTheAction) {
         for (int k = 0; k < 30; ++k) tick();
         alive_after_replaced = allocated(0);
     });
-    EXPECT_EQ(first, (std::vector<Fade>{{10, 60, 23, 1, 0}, {10, 60, 5, 0, 0}}));
+    EXPECT_EQ(first, (Fades{{23, {10, 60, 1, 0}}, {5, {10, 60, 0, 0}}}));
     EXPECT_EQ(ticks_to_stop, 10u);
     EXPECT_TRUE(alive_after_replaced);
 }
@@ -144,43 +155,60 @@ TEST_F(MusicControl, AFadeStopsAtItsEndAndALaterFadeReplacesTheAction) {
 TEST_F(MusicControl, ATransitionAtAMarkerThatNeverComesKeepsItsPendingHandle) {
     std::uint32_t pending = 0;
     bool done = true;
-    std::size_t starts = 1;
+    Fades faded;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(looping_without_marker());
         write_request(h, TransitionRequest::flag_at_marker, two_notes());
+        const std::vector<std::uint8_t> before = buses();
         transition(result);
         for (int k = 0; k < 500; ++k) update();
         pending = read_u32(result);
         done = finished(result);
-        starts = song_starts().size();
+        faded = fades_since(before);
     });
     EXPECT_EQ(pending, 0x80000000u);
     EXPECT_FALSE(done);
-    EXPECT_EQ(starts, 0u);
-    EXPECT_TRUE(fades().empty());
+    EXPECT_EQ(started_players(), 0u);
+    EXPECT_TRUE(faded.empty());
     EXPECT_EQ(player_u8(0, MusicPlayer::pending), 1u);
 }
 
 TEST_F(MusicControl, AtTheMarkerTheWaitingTransitionRunsOnce) {
     std::uint32_t new_handle = 0;
     bool done = false;
+    Fades faded;
+    // Outranked by the music's thread, this one runs only while that waits
+    // for the lock; it gives the token back so the scenario can go on.
+    const std::int32_t watcher = make(7, 5, [&] {
+        log("the music waited for the lock");
+        call(func_80081430);
+        end_or_finish();
+    });
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(with_marker());
         write_request(h, TransitionRequest::flag_at_marker | TransitionRequest::flag_mask, two_notes());
         transition(result);
+        const std::vector<std::uint8_t> before = buses();
+        set_args({static_cast<std::uint32_t>(watcher)});
+        call(osStartThread_vantor);
+        // The updates run inside the frame, which holds the lock's token: the
+        // song start at the marker must not take the lock.
+        call(func_80081408);
         for (int k = 0; k < 200; ++k) update();
+        call(func_80081430);
+        faded = fades_since(before);
         new_handle = read_u32(result);
         done = finished(result);
     });
+    EXPECT_TRUE(trace.empty()) << trace.front();
     EXPECT_TRUE(done);
     EXPECT_EQ(new_handle, 1u);
-    EXPECT_EQ(song_starts(), (std::vector<std::uint32_t>{1}));  // from the marker: unlocked
-    // The fade-out at the marker, then the new music's fade-in.
-    EXPECT_EQ(fades(), (std::vector<Fade>{{0, 500, 23, 1, 0}, {100, 250, 24, 0, 0}}));
+    // The fade-out at the marker, and the new music's fade-in.
+    EXPECT_EQ(faded, (Fades{{23, {0, 500, 1, 0}}, {24, {100, 250, 0, 0}}}));
     EXPECT_TRUE(allocated(1));
     EXPECT_EQ(player_u32(1, MusicPlayer::mask_low), 0x0Fu);
     EXPECT_EQ(player_u32(1, MusicPlayer::mask_high), 0xF0u);
@@ -189,53 +217,58 @@ TEST_F(MusicControl, AtTheMarkerTheWaitingTransitionRunsOnce) {
 
 TEST_F(MusicControl, StopOnAPendingHandleCancelsTheNewMusicButNotTheFadeOut) {
     std::uint32_t kept = 0;
+    Fades faded;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(with_marker());
         write_request(h, TransitionRequest::flag_at_marker, two_notes());
+        const std::vector<std::uint8_t> before = buses();
         transition(result);
         v0_of(func_8007DC6C, {read_u32(result)});
         for (int k = 0; k < 200; ++k) update();
         kept = read_u32(result);
+        faded = fades_since(before);
     });
-    EXPECT_TRUE(song_starts().empty());
-    EXPECT_EQ(fades(), (std::vector<Fade>{{0, 500, 23, 1, 0}}));
+    EXPECT_EQ(started_players(), 0u);
+    EXPECT_EQ(faded, (Fades{{23, {0, 500, 1, 0}}}));
     EXPECT_TRUE(allocated(0));  // its own fade ends it
     EXPECT_EQ(kept, 0x80000000u);
 }
 
 TEST_F(MusicControl, ATransitionWithoutResultOnlyFadesOut) {
+    Fades faded;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(two_notes());
         write_request(h, TransitionRequest::flag_pause_old, two_notes());
+        const std::vector<std::uint8_t> before = buses();
         transition(0);
+        faded = fades_since(before);
     });
-    EXPECT_TRUE(song_starts().empty());
-    EXPECT_EQ(fades(), (std::vector<Fade>{{0, 500, 23, 2, 0}}));
-    EXPECT_FALSE(allocated(1));
+    EXPECT_EQ(faded, (Fades{{23, {0, 500, 2, 0}}}));
+    EXPECT_EQ(started_players(), 0u);
 }
 
 TEST_F(MusicControl, ATransitionAtOnceStartsOrSwitchesMusic) {
     std::uint32_t started = 0, switched = 0, missing = 0, failed = 0;
-    std::vector<Fade> switch_fades;
+    Fades switch_fades;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(two_notes());
         write_request(h, TransitionRequest::flag_mute_old | TransitionRequest::flag_mute_new | TransitionRequest::flag_prepared,
                       two_notes());
         transition(result);
         started = read_u32(result);
         // Switch back to the first, resumed at speed 0x180.
-        fades().clear();
         write_request(started, TransitionRequest::flag_switch | TransitionRequest::flag_speed, 0, h);
         v0_of(func_8007CA48, {h});
+        const std::vector<std::uint8_t> before = buses();
         transition(result);
         switched = read_u32(result);
-        switch_fades = fades();
+        switch_fades = fades_since(before);
         write_request(started, TransitionRequest::flag_switch, 0, 0x4444);
         transition(result);
         missing = read_u32(result);
@@ -247,22 +280,24 @@ TEST_F(MusicControl, ATransitionAtOnceStartsOrSwitchesMusic) {
     EXPECT_EQ(started, 1u);
     EXPECT_EQ(player_u32(1, MusicPlayer::mask_low), 0u);
     EXPECT_EQ(player_u32(1, MusicPlayer::mask_high), 0u);
-    EXPECT_EQ(song_starts().front(), 0u);  // from game code: the locked start
+    EXPECT_TRUE(allocated(1));
     EXPECT_EQ(switched, 0u);
     EXPECT_TRUE(active(0));
     EXPECT_EQ(player_u16(0, MusicPlayer::speed), 0x180u);
-    EXPECT_EQ(switch_fades, (std::vector<Fade>{{0, 500, 24, 1, 1}, {100, 250, 23, 0, 0}}));
+    EXPECT_EQ(switch_fades, (Fades{{24, {0, 500, 1, 1}}, {23, {100, 250, 0, 0}}}));
     EXPECT_EQ(missing, 0xFFFFFFFFu);
     EXPECT_EQ(failed, 0xFFFFFFFFu);
 }
 
 TEST_F(MusicControl, OperationsOnAPendingHandleChangeTheWaitingRequest) {
     std::uint32_t flags = 0, masks[2] = {}, speed = 0, level = 0, result_address = 1;
+    Fades faded;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(with_marker());
         write_request(h, TransitionRequest::flag_at_marker, two_notes());
+        const std::vector<std::uint8_t> before = buses();
         transition(result);
         const std::uint32_t pending = read_u32(result);
         const std::uint32_t r = player(0) + MusicPlayer::request;
@@ -278,6 +313,7 @@ TEST_F(MusicControl, OperationsOnAPendingHandleChangeTheWaitingRequest) {
         flags = flags << 8 | read_u8(r + TransitionRequest::flags);
         v0_of(func_8007DF44, {0, 10, pending, 1});       // no new music
         result_address = read_u32(player(0) + MusicPlayer::request_result);
+        faded = fades_since(before);
     });
     EXPECT_EQ(flags, 0xB8u << 8 | 0xB0u);
     EXPECT_EQ(masks[0], 0x12u);
@@ -286,7 +322,7 @@ TEST_F(MusicControl, OperationsOnAPendingHandleChangeTheWaitingRequest) {
     EXPECT_EQ(level, 77u);
     EXPECT_EQ(result_address, 0u);
     EXPECT_TRUE(active(0)) << "the pending handle's pause paused the player";
-    EXPECT_TRUE(fades().empty());
+    EXPECT_TRUE(faded.empty());
 }
 
 TEST_F(MusicControl, QueriesAnswerForPlayersAndNotForPendingHandles) {
@@ -323,9 +359,10 @@ TEST_F(MusicControl, BeforeAudioIsInitialisedTheEntryPointsDoNothing) {
     };
     std::vector<std::string> changed;
     std::vector<std::uint32_t> results;
+    Fades faded;
     run([&] {
         engine({sound});
-        bank_of(bank);
+        music_bank();
         const std::uint32_t h = begin(two_notes());
         write_request(h, 0, two_notes());
         write_u32(result, 0x5555);
@@ -342,6 +379,7 @@ TEST_F(MusicControl, BeforeAudioIsInitialisedTheEntryPointsDoNothing) {
             {"track bus", func_8007E048, {h, 1, 9}},
         };
         write_u8(AudioDriver::initialised, 0);
+        const std::vector<std::uint8_t> buses_before = buses();
         std::vector<std::uint8_t> before(0x20000);
         for (std::uint32_t k = 0; k < before.size(); ++k) before[k] = static_cast<std::uint8_t>(read_u8(MusicPlayer::table + k));
         for (const Call& c : calls) {
@@ -357,6 +395,7 @@ TEST_F(MusicControl, BeforeAudioIsInitialisedTheEntryPointsDoNothing) {
                 }
         }
         results.push_back(v0_of(func_8007E150, {result}));
+        faded = fades_since(buses_before);
         write_u8(AudioDriver::initialised, 1);
     });
     EXPECT_TRUE(changed.empty()) << changed.front();
@@ -364,25 +403,30 @@ TEST_F(MusicControl, BeforeAudioIsInitialisedTheEntryPointsDoNothing) {
     EXPECT_EQ(results[7], 0u);
     EXPECT_EQ(results[8], 0u);
     EXPECT_EQ(results[10], 1u);  // the result query runs regardless
-    EXPECT_TRUE(fades().empty());
-    EXPECT_TRUE(song_starts().empty());
+    EXPECT_TRUE(faded.empty());
+    EXPECT_EQ(started_players(), 0u);
     EXPECT_EQ(read_u32(result), 0x5555u);
 }
 
 TEST_F(MusicControl, UnknownHandlesChangeNothing) {
+    Fades faded;
     run([&] {
         engine({sound});
+        music_bank();
         const std::uint32_t h = begin(two_notes());
+        const std::vector<std::uint8_t> before = buses();
         for (GeneratedFunction* fn : {func_8007CC48, func_8007CA48, func_8007CF60}) v0_of(fn, {h + 5});
         v0_of(func_8007D024, {h + 5, 0, 0});
         v0_of(func_8007D0F0, {0, 10, h + 5, 1});
         write_request(h + 5, 0, two_notes());
         transition(result);
+        faded = fades_since(before);
     });
     EXPECT_TRUE(allocated(0));
     EXPECT_TRUE(active(0));
     EXPECT_EQ(player_u32(0, MusicPlayer::mask_low), 0xFFFFFFFFu);
-    EXPECT_TRUE(fades().empty());
+    EXPECT_TRUE(faded.empty());
+    EXPECT_EQ(started_players(), 0u);
     EXPECT_EQ(read_u32(result), 0u);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // What the music tests share: sequences from the sequence writer,
-// instrument tables and program sets written record by record; and a game thread with the voice layer started on
-// which players are started, advanced and controlled, with the sound API's
-// fade and the banks' song starts standing in until those layers are
-// written.
+// instrument tables and program sets written record by record, music banks
+// from the bank writer installed on the bank stack, the buses' fades as
+// their records hold them; and a game thread with the voice layer started
+// on which players are started, advanced and controlled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -13,6 +14,8 @@
 
 #include "audio_driver/tests/audio_synth_data.h"
 #include "music/music.h"
+#include "music/music_banks.h"
+#include "music/tests/music_bank_writer.h"
 #include "music/tests/music_sequence_writer.h"
 #include "records/music.h"
 #include "sound/sound_mix.h"
@@ -26,83 +29,17 @@ using namespace translated::records;
 
 // ---- instruments -------------------------------------------------------------
 
-struct Instrument {
-    std::uint16_t sound_id;
-    std::uint8_t priority, limit, channel, program;
-};
+using bank_test::Instrument;
 struct Preset {
     std::uint8_t program, volume = 100, pan = 64, send = 0, second_send = 0;
 };
 
-// ---- the stand-ins ---------------------------------------------------------
-
-// The level A fade on a bus number, as the sound API will make it: target,
-// step over the time, the end action and its handle. Class selectors are
-// not needed here. Every call is kept.
+// A level A fade as a bus record holds it: the target level, the time left
+// in milliseconds, the end action and the handle it acts on.
 struct Fade {
-    std::uint32_t level, ms, bus, action, handle;
+    std::uint32_t level, ms, action, handle;
     bool operator==(const Fade&) const = default;
 };
-inline std::vector<Fade>& fades() {
-    static std::vector<Fade> all;
-    return all;
-}
-inline void fade_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    const std::uint32_t level = mips::lo32(ctx->r[mips::a0]) & 0xFF, ms = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
-    const std::uint32_t bus = mips::lo32(ctx->r[mips::a2]) & 0xFF, action = mips::lo32(ctx->r[mips::a3]) & 0xFF;
-    const std::uint32_t handle = mips::load_u32(rdram, ctx->r[mips::sp] + 16);
-    fades().push_back({level, ms, bus, action, handle});
-    if (bus >= MixBusRecord::count) return;
-    const mips::gpr b = mips::addr(MixBusRecord::at(bus));
-    const std::uint32_t time = ms == 0 ? 1 : ms;
-    const auto target = static_cast<std::int32_t>(level << 16);
-    const auto now = static_cast<std::int32_t>(mips::load_u32(rdram, b + MixBusRecord::level_a));
-    mips::store_u32(rdram, b + MixBusRecord::level_a_target, static_cast<std::uint32_t>(target));
-    mips::store_u32(rdram, b + MixBusRecord::level_a_rate, static_cast<std::uint32_t>((target - now) / static_cast<std::int32_t>(time)));
-    mips::sb(rdram, b + MixBusRecord::end_action, action);
-    mips::store_u32(rdram, b + MixBusRecord::level_a_remaining, time << 8);
-    mips::store_u32(rdram, b + MixBusRecord::end_handle, handle);
-}
-
-// The song start through a bank: bank id b names the tables registered
-// here; the locked start takes the audio lock.
-struct Bank {
-    std::uint32_t melodic, percussion;
-    std::map<std::uint32_t, std::uint32_t> program_sets;  // id -> record
-};
-inline std::map<std::uint32_t, Bank>& banks() {
-    static std::map<std::uint32_t, Bank> all;
-    return all;
-}
-inline void start_from_bank(std::uint8_t* rdram, RegisterContext* ctx) {
-    const std::uint32_t id = mips::lo32(ctx->r[mips::a0]) & 0xFFFF, set = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
-    const mips::gpr header = ctx->r[mips::a2], params = ctx->r[mips::a3];
-    const auto bank = banks().find(id);
-    if (bank == banks().end()) {
-        ctx->r[mips::v0] = -1;
-        return;
-    }
-    const auto found = bank->second.program_sets.find(set);
-    const std::uint32_t program_set = found == bank->second.program_sets.end() ? 0 : found->second;
-    translated::support::Frame frame(rdram, ctx, 24, 20);
-    mips::sw(rdram, frame.slot(16), params);
-    translated::support::call(rdram, ctx, func_8007B670,
-                              {mips::addr(bank->second.melodic), mips::addr(bank->second.percussion),
-                               program_set == 0 ? mips::gpr{0} : mips::addr(program_set), header});
-}
-inline std::vector<std::uint32_t>& song_starts() {  // 0 locked, 1 unlocked
-    static std::vector<std::uint32_t> all;
-    return all;
-}
-inline void song_start_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    song_starts().push_back(0);
-    translated::sound::AudioLock lock(rdram, ctx);
-    start_from_bank(rdram, ctx);
-}
-inline void song_start_unlocked_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
-    song_starts().push_back(mips::load_u32(rdram, ctx->r[mips::sp] + 20) == 1 ? 1 : 2);
-    start_from_bank(rdram, ctx);
-}
 
 // ---- the fixture ------------------------------------------------------------
 
@@ -116,12 +53,6 @@ protected:
         SoundTest::SetUp();
         audio_synth_test::plant(rdram);
         plant_tables();
-        fades().clear();
-        banks().clear();
-        song_starts().clear();
-        vantor::bind_function_address(MusicGlobals::bus_fade, fade_stand_in);
-        vantor::bind_function_address(MusicGlobals::song_start, song_start_stand_in);
-        vantor::bind_function_address(MusicGlobals::song_start_unlocked, song_start_unlocked_stand_in);
     }
 
     // Voices reset at 32000 Hz with a tick of 192 samples, the registries
@@ -153,7 +84,7 @@ protected:
         for (const Instrument& i : list) {
             write_u16(e + InstrumentEntry::sound_id, i.sound_id);
             write_u8(e + InstrumentEntry::priority, i.priority);
-            write_u8(e + InstrumentEntry::instance_limit, i.limit);
+            write_u8(e + InstrumentEntry::instance_limit, i.instance_limit);
             write_u8(e + InstrumentEntry::channel, i.channel);
             write_u8(e + InstrumentEntry::program, i.program);
             e += InstrumentEntry::size;
@@ -177,6 +108,45 @@ protected:
         for (; c < MusicPlayer::channels; ++c) write_u8(at + ProgramSet::preset(c) + ChannelPreset::program, 0x7F);
         table_next = (at + ProgramSet::size + 15) & ~15u;
         return at;
+    }
+
+    // A music bank of the instruments with one program set, id 0, whose
+    // channel 0 plays program 0 and whose other channels name no program,
+    // installed on the bank stack (no pool objects, no samples).
+    void install_music_bank(std::uint32_t id, std::initializer_list<Instrument> melodic,
+                            std::initializer_list<Instrument> percussion = {}) {
+        bank_test::ProgramSetSpec set{.id = 0};
+        for (bank_test::Preset& p : set.presets) p = {0x7F, 100, 64, 0, 0};
+        set.presets[0].program = 0;
+        const bank_test::BankSpec spec{.id = static_cast<std::uint16_t>(id), .melodic = melodic, .percussion = percussion,
+                                       .program_sets = {set}};
+        const bank_test::Bytes chunk = bank_test::bank_chunk(spec);
+        const std::uint32_t file = bank_next;
+        bank_test::lay_bank_file(rdram, file, {spec});
+        bank_next += (chunk.size() + 8 + 15) & ~15u;
+        bank_test::lay_pool(rdram, bank_pool, {{}, {}, {}, {}});
+        bank_test::lay_directory(rdram, bank_directory, {});
+        ASSERT_EQ(v0_of(func_80084290, {file, id, sequences, bank_directory}, {bank_pool}), 1u);
+    }
+
+    // The 32 mix bus records' bytes, and the fades of those that changed
+    // since a copy.
+    std::vector<std::uint8_t> buses() {
+        std::vector<std::uint8_t> b(MixBusRecord::count * MixBusRecord::size);
+        for (std::uint32_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(read_u8(MixBusRecord::at(0) + k));
+        return b;
+    }
+    std::map<std::uint32_t, Fade> fades_since(const std::vector<std::uint8_t>& before) {
+        const std::vector<std::uint8_t> now = buses();
+        std::map<std::uint32_t, Fade> out;
+        for (std::uint32_t bus = 0; bus < MixBusRecord::count; ++bus) {
+            const auto at = now.begin() + MixBusRecord::size * bus;
+            if (std::equal(at, at + MixBusRecord::size, before.begin() + MixBusRecord::size * bus)) continue;
+            const std::uint32_t r = MixBusRecord::at(bus);
+            out[bus] = {read_u32(r + MixBusRecord::level_a_target) >> 16, read_u32(r + MixBusRecord::level_a_remaining) >> 8,
+                        read_u8(r + MixBusRecord::end_action), read_u32(r + MixBusRecord::end_handle)};
+        }
+        return out;
     }
 
     // func_8007B670; v0.
@@ -223,7 +193,8 @@ protected:
         return out;
     }
 
-    std::uint32_t seq_next = sequences, table_next = tables;
+    static constexpr std::uint32_t bank_files = 0x80720000u, bank_pool = 0x807E0000u, bank_directory = 0x807F0000u;
+    std::uint32_t seq_next = sequences, table_next = tables, bank_next = bank_files;
 };
 
 }  // namespace music_test
