@@ -1,7 +1,8 @@
 // Costs of the audio driver's hot paths: one lock and unlock of the audio
 // lock; a binary search over 1024 entries through a comparator found by
 // address; and the frame function per 192-sample block rendered with no
-// voice sounding (later layers and callbacks as empty stand-ins).
+// voice sounding (the engine callbacks as empty stand-ins; the music and
+// sound layers are the real ones, with nothing to play).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
