@@ -11,7 +11,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,16 +71,7 @@ protected:
             rectangle("#212121", 161, bar_rows[b], 319, bar_rows[b] + 3);
             rectangle(bar_colours[b], 0, bar_rows[b], bar_widths[b], bar_rows[b] + 3);
         }
-        for (std::uint32_t y : text_rows) {
-            for (std::uint32_t i = 0; text[i] != 0; ++i) {
-                const char* at = std::strchr(glyphs, text[i]);
-                if (at == nullptr) continue;
-                const std::uint32_t p = static_cast<std::uint32_t>(at - glyphs);
-                command += " \\( " + sheet_png() + " -crop 8x7+" + std::to_string(8 * (p % 21)) + "+" +
-                           std::to_string(7 * (p / 21)) + " +repage -transparent black \\) -geometry +" +
-                           std::to_string(40 + 8 * i) + "+" + std::to_string(y) + " -composite";
-            }
-        }
+        command += text_composites({text_rows[0], text_rows[1]});
         command += " -alpha off -depth 8 rgb:-";
         return aesk_testing::checked_shell_bytes(command, std::size_t(width) * height * 3);
     }
