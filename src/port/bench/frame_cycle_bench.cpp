@@ -15,7 +15,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
@@ -32,22 +31,19 @@ enum class Scene { bordered, text, cube, cube_and_grid, whole };
 // spans and the text are queued before each.
 void frames_end_to_end(benchmark::State& state, Scene scene) {
     const bool overlays = scene == Scene::text;
-    if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!aesk_testing::display_missing().empty()) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
     }
     aesk_testing::TempFolder data_home("port_frame_cycle_bench");
-    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    setenv("AESK_DEV_DIR", data_home.path().c_str(), 1);
-    SDL_Window* window = SDL_CreateWindow("frame cycle benchmark", 0, 0, width, height, SDL_WINDOW_SHOWN);
-    std::uint8_t* rdram = vantor::reserve_rdram();
-    if (window == nullptr || rdram == nullptr) {
-        state.SkipWithError("no window or no RDRAM");
+    CycleSession session;
+    const std::string missing = session.open("frame cycle benchmark", width, height, data_home.path());
+    if (!missing.empty()) {
+        state.SkipWithError(missing.c_str());
         return;
     }
     if (overlays) {
-        frame_cycle_overlays::draw_sheet(data_home.path());
-        if (!frame_cycle_overlays::load_font_cartridge(data_home.path())) {
+        if (!frame_cycle_overlays::prepare_font(data_home.path())) {
             state.SkipWithError("the font's cartridge could not be stored");
             return;
         }
@@ -67,7 +63,8 @@ void frames_end_to_end(benchmark::State& state, Scene scene) {
             frame_cycle_models::set_up_scene(r, ctx, pictures, parts);
         };
     }
-    start_frame_cycle(rdram, window, models ? frame_cycle_models::bits : 16);
+    session.start(models ? frame_cycle_models::bits : 16);
+    std::uint8_t* rdram = session.rdram;
     const auto frame = [&] {
         if (overlays) frame_cycle_overlays::queue_overlays(rdram);
         if (models) frame_cycle_models::queue_frame(rdram, parts);
@@ -87,11 +84,7 @@ void frames_end_to_end(benchmark::State& state, Scene scene) {
         }
         state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
-    stop_frame_cycle();
-    before_frames = nullptr;
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    vantor::release_rdram(rdram);
+    session.close();
 }
 
 void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::bordered); }

@@ -268,8 +268,7 @@ inline bool draw_pictures(const std::string& folder, const SceneParts& parts, Pi
     out.texture = draw_texture(folder);
     if (parts.grid) out.grid = draw_grid(folder);
     if (!parts.text) return true;
-    frame_cycle_overlays::draw_sheet(folder);
-    return frame_cycle_overlays::load_font_cartridge(folder);
+    return frame_cycle_overlays::prepare_font(folder);
 }
 
 // The terrain and the sprites hang under a node that undoes the root's turn:

@@ -40,29 +40,19 @@ protected:
         AESK_NEEDS_DISPLAY();
         AESK_NEEDS_VULKAN_DEVICE();
         AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
-        setenv("AESK_DEV_DIR", folder_.path().c_str(), 1);
         ASSERT_TRUE(draw_pictures(folder_.path(), parts_, pictures_)) << "the font's cartridge";
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("model picture test", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        rdram_ = vantor::reserve_rdram();
-        ASSERT_NE(rdram_, nullptr);
+        ASSERT_EQ(session_.open("model picture test", 640, 480, folder_.path()), "");
+        rdram_ = session_.rdram;
         strov::test::startValidation();
         validating_ = true;
         before_frames = [this](std::uint8_t* r, RegisterContext* ctx) {
             set_up_scene(r, ctx, pictures_, parts_);
         };
-        start_frame_cycle(rdram_, window_, bits);
-        running_ = true;
+        session_.start(bits);
     }
 
     void TearDown() override {
-        if (running_) stop_frame_cycle();
-        before_frames = nullptr;
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        if (rdram_ != nullptr) vantor::release_rdram(rdram_);
+        session_.close();
         if (validating_) strov::test::expectNoValidationErrors();
     }
 
@@ -193,12 +183,10 @@ protected:
                 queue_frame(rdram_, parts_);
                 ASSERT_TRUE(one_frame()) << "the frame's task never ended";
             }
-            drawn = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
+            drawn = drawn_framebuffer(rdram_);
         }();
         const std::string said = testing::internal::GetCapturedStderr();
-        for (const char* diagnostic : {"ended early", "Unable to find a matching GBI", "is not rendered"}) {
-            EXPECT_EQ(said.find(diagnostic), std::string::npos) << said;
-        }
+        EXPECT_EQ(renderer_complaint(said), "") << said;
         if (drawn == 0) {
             ADD_FAILURE() << "no framebuffer";
             return {};
@@ -398,10 +386,9 @@ protected:
                                   grid_region = 15;
     SceneParts parts_;
     Pictures pictures_;
-    SDL_Window* window_ = nullptr;
+    CycleSession session_;
     std::uint8_t* rdram_ = nullptr;
     bool validating_ = false;
-    bool running_ = false;
 };
 
 TEST_F(CubePicture, TheCubesFacesMatchTheirProjectedPolygonsTheBlendAndTheDistortedTexture) { check_cube(); }

@@ -94,6 +94,13 @@ inline bool load_font_cartridge(const std::string& folder) {
     return vantor::testing::store_fixture_game(image, game) && vantor::load_stored_rom(game.game_id);
 }
 
+// The sheet drawn into `folder` and the cartridge holding the font made
+// from it; false when the cartridge could not be stored.
+inline bool prepare_font(const std::string& folder) {
+    draw_sheet(folder);
+    return load_font_cartridge(folder);
+}
+
 inline void put_string(std::uint8_t* r, std::uint32_t at, const std::string& s) {
     for (std::size_t i = 0; i <= s.size(); ++i) {
         mips::sb(r, addr(at + static_cast<std::uint32_t>(i)), i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
