@@ -88,10 +88,10 @@ protected:
         return out;
     }
 
-    // The screen-aligned sprite's rectangle on the screen, as pixel edges
-    // (left, top, right, bottom): its vertex projected to quarter pixels,
-    // half sizes of its size (times the list's scale) at the vertex's depth
-    // in the viewport's quarter pixels, whole quarters, toward zero.
+    // The screen-aligned sprite's rectangle on the screen (left, top, right,
+    // bottom): its vertex projected to whole quarter pixels, and half sizes
+    // of its size (times the list's scale) at the vertex's depth in the
+    // viewport's quarter pixels, toward zero.
     std::array<double, 4> sprite_rectangle() const {
         const model_picture::Projection project = projection();
         const std::array<double, 3> p = {double(sprite_at[0]), double(sprite_at[1]), double(sprite_at[2])};
@@ -107,7 +107,7 @@ protected:
 
     // The turned sprite's corners as the CPU places them in view space (its
     // centre through the props' model view, the quad turned about it, each
-    // coordinate cut to a whole unit), projected; `whole` says whether any
+    // coordinate cut to a whole unit), projected; `ambiguous` says whether any
     // coordinate lay too near a whole unit for double precision to cut it
     // as the CPU's single precision does.
     std::array<Point, 4> turned_corners(bool& ambiguous) const {
@@ -218,14 +218,13 @@ protected:
                        model_picture::polygon(projected_terrain());
             opaque.push_back({terrain_region, projected_terrain()});
         }
-        // The sprites: their rectangle and quad, as pixel centres.
+        // The sprites: their rectangle and quad.
         const std::array<double, 4> rectangle = sprite_rectangle();
         bool ambiguous = false;
         const std::array<Point, 4> turned = turned_corners(ambiguous);
         if (parts_.sprites) {
             EXPECT_FALSE(ambiguous) << "the turned sprite's corners lie too near whole units";
-            opaque.push_back({sprite_region, box(rectangle[0] - 0.5, rectangle[1] - 0.5, rectangle[2] - 0.5,
-                                                 rectangle[3] - 0.5)});
+            opaque.push_back({sprite_region, box(rectangle[0], rectangle[1], rectangle[2], rectangle[3])});
             opaque.push_back({turned_region, {turned.begin(), turned.end()}});
         }
         for (bool to_viewer : {false, true}) {
