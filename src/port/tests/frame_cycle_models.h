@@ -286,6 +286,8 @@ inline constexpr std::int16_t terrain_x = 50, terrain_y = 80, terrain_z = -120;
 inline constexpr std::int16_t terrain_step = 10;
 inline constexpr std::int16_t patch_span = 4 * terrain_step, terrain_span = 2 * patch_span;
 inline constexpr std::uint32_t terrain_colour = 0x8060C0FFu;
+// A patch holds its base height shifted right by 4.
+static_assert(terrain_y % 16 == 0);
 
 inline std::array<double, 3> terrain_corner(std::uint32_t i) {
     return {double(terrain_x + ((i == 1 || i == 2) ? terrain_span : 0)), double(terrain_y),
