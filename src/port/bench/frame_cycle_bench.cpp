@@ -4,8 +4,10 @@
 // to the display the frame owes; and the same frame with the debug overlays
 // over it (the time bars and 22 characters of text in the font's cached
 // list); and the model scene (the textured, partly translucent cube under
-// its two-level tree, walked, built, flushed and drawn each frame), alone
-// and with the screen sprite object of 3 x 2 tiles beside it. Each
+// its two-level tree, walked, built, flushed and drawn each frame), alone,
+// with the screen sprite object of 3 x 2 tiles beside it, and as the whole
+// scene (with the flat terrain of 2 x 2 patches, the sprite mesh of a
+// screen-aligned and a turned sprite, and the debug text). Each
 // iteration is one frame; the rate is the frame rate (goal: 60 frames a
 // second or more). Needs DISPLAY (Xvfb), a Vulkan device and, for the text
 // and the texture, ImageMagick.
@@ -13,7 +15,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
@@ -24,45 +25,49 @@ namespace {
 
 using namespace frame_cycle_fixture;
 
-enum class Scene { bordered, text, cube, cube_and_grid };
+enum class Scene { bordered, text, cube, cube_and_grid, whole };
 
 // Frames of the cycle the fixture starts; with the text the time bars'
 // spans and the text are queued before each.
 void frames_end_to_end(benchmark::State& state, Scene scene) {
     const bool overlays = scene == Scene::text;
-    if (!aesk_testing::display_missing().empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!aesk_testing::display_missing().empty()) {
         state.SkipWithError("needs an X server (DISPLAY)");
         return;
     }
     aesk_testing::TempFolder data_home("port_frame_cycle_bench");
-    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    setenv("AESK_DEV_DIR", data_home.path().c_str(), 1);
-    SDL_Window* window = SDL_CreateWindow("frame cycle benchmark", 0, 0, width, height, SDL_WINDOW_SHOWN);
-    std::uint8_t* rdram = vantor::reserve_rdram();
-    if (window == nullptr || rdram == nullptr) {
-        state.SkipWithError("no window or no RDRAM");
+    CycleSession session;
+    const std::string missing = session.open("frame cycle benchmark", width, height, data_home.path());
+    if (!missing.empty()) {
+        state.SkipWithError(missing.c_str());
         return;
     }
     if (overlays) {
-        frame_cycle_overlays::draw_sheet(data_home.path());
-        if (!frame_cycle_overlays::load_font_cartridge(data_home.path())) {
+        if (!frame_cycle_overlays::prepare_font(data_home.path())) {
             state.SkipWithError("the font's cartridge could not be stored");
             return;
         }
         before_frames = frame_cycle_overlays::set_up_graphics;
     }
-    const bool models = scene == Scene::cube || scene == Scene::cube_and_grid;
-    frame_cycle_models::Bytes texture, grid;
+    const bool models = scene == Scene::cube || scene == Scene::cube_and_grid || scene == Scene::whole;
+    frame_cycle_models::SceneParts parts;
+    if (scene == Scene::cube_and_grid) parts.grid = true;
+    if (scene == Scene::whole) parts = frame_cycle_models::whole_scene;
+    frame_cycle_models::Pictures pictures;
     if (models) {
-        texture = frame_cycle_models::draw_texture(data_home.path());
-        if (scene == Scene::cube_and_grid) grid = frame_cycle_models::draw_grid(data_home.path());
-        before_frames = [&texture, &grid](std::uint8_t* r, RegisterContext* ctx) {
-            frame_cycle_models::set_up_scene(r, ctx, texture, grid.empty() ? nullptr : &grid);
+        if (!frame_cycle_models::draw_pictures(data_home.path(), parts, pictures)) {
+            state.SkipWithError("the font's cartridge could not be stored");
+            return;
+        }
+        before_frames = [&pictures, parts](std::uint8_t* r, RegisterContext* ctx) {
+            frame_cycle_models::set_up_scene(r, ctx, pictures, parts);
         };
     }
-    start_frame_cycle(rdram, window, models ? frame_cycle_models::bits : 16);
+    session.start(models ? frame_cycle_models::bits : 16);
+    std::uint8_t* rdram = session.rdram;
     const auto frame = [&] {
         if (overlays) frame_cycle_overlays::queue_overlays(rdram);
+        if (models) frame_cycle_models::queue_frame(rdram, parts);
         return one_frame();
     };
     // The first frames wait for the renderer's pipelines.
@@ -79,22 +84,20 @@ void frames_end_to_end(benchmark::State& state, Scene scene) {
         }
         state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
-    stop_frame_cycle();
-    before_frames = nullptr;
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    vantor::release_rdram(rdram);
+    session.close();
 }
 
 void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::bordered); }
 void BM_TextFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::text); }
 void BM_CubeFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube); }
 void BM_CubeAndScreenSpritesFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube_and_grid); }
+void BM_WholeSceneFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::whole); }
 // One run per process: the service threads start once. Pick one with
 // --benchmark_filter.
 BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_TextFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_CubeFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_CubeAndScreenSpritesFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_WholeSceneFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 }  // namespace

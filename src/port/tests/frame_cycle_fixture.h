@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/view_game_data.h"
@@ -84,6 +86,12 @@ inline moodycamel::LightweightSemaphore frame_go, frame_done;
 inline std::atomic<bool> frames_running{true};
 inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn) { fn(rdram, ctx); }
 
+// The framebuffer the last submission drew into: the one it patched into
+// the frame's colour-image command.
+inline std::uint32_t drawn_framebuffer(std::uint8_t* rdram) {
+    return mips::load_u32(rdram, addr(mips::load_u32(rdram, addr(address_patch_table)) + 4));
+}
+
 // The screen loop: one frame per go, then the wait for the task's end and
 // the display it owes, as the next submission would wait for them.
 inline void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -112,7 +120,7 @@ inline void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
         byte(rdram, rs(RenderState::display_done_pending), 0);
         // What the retrace thread does at the next retraces: the frame just
         // drawn is on screen, the other framebuffer free again.
-        const std::uint32_t drawn = mips::load_u32(rdram, addr(mips::load_u32(rdram, addr(address_patch_table)) + 4));
+        const std::uint32_t drawn = drawn_framebuffer(rdram);
         for (std::uint32_t i = 0; i < 2; ++i) {
             byte(rdram, FramebufferRing::at(FramebufferRing::states) + i,
                  framebuffers[i] == drawn ? slot_on_screen : slot_free);
@@ -229,5 +237,59 @@ inline bool one_frame() {
     frame_go.signal();
     return frame_done.wait(std::int64_t{120} * 1000 * 1000);
 }
+
+// What the renderer's reader says on standard error when a list it walks
+// is cut short or its microcode is unknown; the first of them in `said`,
+// "" when there is none.
+inline std::string renderer_complaint(const std::string& said) {
+    for (const char* c : {"ended early", "Unable to find a matching GBI", "is not rendered"}) {
+        if (said.find(c) != std::string::npos) return c;
+    }
+    return "";
+}
+
+// The window, RDRAM and running cycle of a picture test or a benchmark:
+// opened, started, and closed again in the order they need (also when a
+// set-up stopped half way).
+class CycleSession {
+public:
+    // The renderer's data and the developer files go to `data_folder`.
+    // "" when the window and RDRAM are there, else what is missing.
+    std::string open(const char* title, int window_width, int window_height, const std::string& data_folder) {
+        setenv("XDG_DATA_HOME", data_folder.c_str(), 1);
+        setenv("AESK_DEV_DIR", data_folder.c_str(), 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+        sdl_ = true;
+        window = SDL_CreateWindow(title, 0, 0, window_width, window_height, SDL_WINDOW_SHOWN);
+        if (window == nullptr) return SDL_GetError();
+        rdram = vantor::reserve_rdram();
+        return rdram == nullptr ? "no RDRAM" : "";
+    }
+
+    void start(std::uint32_t bits) {
+        start_frame_cycle(rdram, window, bits);
+        running_ = true;
+    }
+
+    void close() {
+        if (running_) stop_frame_cycle();
+        running_ = false;
+        before_frames = nullptr;
+        if (window != nullptr) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (sdl_) SDL_Quit();
+        sdl_ = false;
+        if (rdram != nullptr) vantor::release_rdram(rdram);
+        rdram = nullptr;
+    }
+
+    ~CycleSession() { close(); }
+
+    SDL_Window* window = nullptr;
+    std::uint8_t* rdram = nullptr;
+
+private:
+    bool sdl_ = false, running_ = false;
+};
 
 }  // namespace frame_cycle_fixture

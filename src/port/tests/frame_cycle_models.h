@@ -8,8 +8,11 @@
 // texture drawn by ImageMagick in a slot, and the cube: six quads over
 // eight shared vertices, unlit, five opaque faces (one of them textured)
 // and one translucent face towards the viewer, under a root node of two
-// levels seen through a view matrix at an angle. Optionally a screen sprite
-// object of 3 x 2 tiles beside it.
+// levels seen through a view matrix at an angle. Optionally, around it, the
+// rest of the whole scene: a screen sprite object of 3 x 2 tiles, a flat
+// terrain of 2 x 2 patches in one colour (one compact, three general), a
+// sprite mesh of a screen-aligned sprite and one turned by 30 degrees, and
+// the debug text.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -246,13 +249,128 @@ inline void plant_microcode_data(std::uint8_t* r) {
     for (const auto& [at, value] : halves) mips::sh(r, addr(0x80000000u | (game_picture::DataAddress + at)), value);
 }
 
-// The cube's model: node addresses for the test.
+// What the scene holds besides the cube.
+struct SceneParts {
+    bool grid = false;     // the screen-sprite grid
+    bool terrain = false;  // the flat terrain
+    bool sprites = false;  // the sprite mesh
+    bool text = false;     // the debug text (needs the font's cartridge)
+};
+inline constexpr SceneParts whole_scene{true, true, true, true};
+
+// The pictures the scene's textures come from, drawn into `folder` before
+// the cycle starts; with the text, the font's sheet and its cartridge too
+// (false when the cartridge could not be stored).
+struct Pictures {
+    Bytes texture, grid;
+};
+inline bool draw_pictures(const std::string& folder, const SceneParts& parts, Pictures& out) {
+    out.texture = draw_texture(folder);
+    if (parts.grid) out.grid = draw_grid(folder);
+    if (!parts.text) return true;
+    return frame_cycle_overlays::prepare_font(folder);
+}
+
+// The terrain and the sprites hang under a node that undoes the root's turn:
+// their model space is view space but for the view's tilt.
+inline Matrix43 props_matrix() { return rotation_y(35.0f); }
+
+// The terrain: 2 x 2 patches of 4 steps of terrain_step each from the
+// corner (terrain_x, terrain_y, terrain_z), all heights 0, every sample of
+// one colour. The first is of the compact shape; the others are general:
+// one of a single cell with a smoothing weight, one of 2 x 2 cells whose
+// neighbours are at its level, one of 4 x 4 cells with coarser neighbours
+// and stitching weights. Flat and of one colour, none of that moves or
+// tints a pixel: each covers its square.
+inline constexpr std::int16_t terrain_x = 50, terrain_y = 80, terrain_z = -120;
+inline constexpr std::int16_t terrain_step = 10;
+inline constexpr std::int16_t patch_span = 4 * terrain_step, terrain_span = 2 * patch_span;
+inline constexpr std::uint32_t terrain_colour = 0x8060C0FFu;
+// A patch holds its base height shifted right by 4.
+static_assert(terrain_y % 16 == 0);
+
+inline std::array<double, 3> terrain_corner(std::uint32_t i) {
+    return {double(terrain_x + ((i == 1 || i == 2) ? terrain_span : 0)), double(terrain_y),
+            double(terrain_z + (i >= 2 ? terrain_span : 0))};
+}
+
+inline std::vector<models_test::ModelWriter::Patch> terrain_patches() {
+    std::vector<models_test::ModelWriter::Patch> out(4);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        models_test::ModelWriter::Patch& p = out[i];
+        p.word8_high = static_cast<std::uint16_t>(terrain_x + (i & 1) * patch_span);
+        p.word8_low = static_cast<std::uint16_t>(terrain_y >> 4);
+        p.word9_high = static_cast<std::uint16_t>(terrain_z + (i >> 1) * patch_span);
+        p.word9_low = terrain_step;
+        if (i == 0) continue;
+        p.grid_size = 5;
+        p.shift = static_cast<std::uint8_t>(3 - i);
+        if (i == 1) p.word5_high = 0x4000;
+        for (std::uint8_t& b : p.word1) b = 1;
+        if (i == 3) {
+            for (std::uint16_t& w : p.low_words) w = 0x8000;
+        }
+    }
+    return out;
+}
+
+inline std::uint32_t write_terrain(std::uint8_t* r, models_test::ModelWriter& writer) {
+    std::vector<std::uint32_t> patches;
+    const std::uint32_t first = writer.write_patches(terrain_patches(), &patches);
+    for (std::uint32_t p : patches) {
+        const std::uint32_t heights = mips::load_u32(r, addr(p + TerrainPatch::heights));
+        const std::uint32_t colours = mips::load_u32(r, addr(p + TerrainPatch::colours));
+        for (std::uint32_t i = 0; i < TerrainPatch::grid_columns * TerrainPatch::height_pitch; ++i) byte(r, heights + i, 0);
+        for (std::uint32_t i = 0; i < TerrainPatch::grid_columns * TerrainPatch::colour_pitch; i += 4) {
+            word(r, colours + i, terrain_colour);
+        }
+    }
+    return writer.write_mesh(ModelMesh::terrain_mesh | ModelMesh::unlit, first, 0);
+}
+
+// The sprites, both with the cube's texture: a screen-aligned one (kind 0,
+// in the material-sorted list) of sprite_size, and one turned by
+// turned_angle about its centre (anchor halfway), turned_size square.
+inline constexpr std::int16_t sprite_at[3] = {-120, -70, 0};
+inline constexpr float sprite_size = 10;
+inline constexpr std::int16_t turned_at[3] = {110, -100, 0};
+inline constexpr float turned_size = 40, turned_angle = 30;
+inline constexpr std::uint16_t turned_anchor = 0x8000;
+
+inline std::uint32_t write_sprites(models_test::ModelWriter& writer) {
+    models_test::ModelWriter::Sprite flat, turned;
+    flat.x = sprite_at[0];
+    flat.y = sprite_at[1];
+    flat.z = sprite_at[2];
+    flat.material = static_cast<std::uint16_t>(texture_slot);
+    flat.width = flat.height = sprite_size;
+    turned.x = turned_at[0];
+    turned.y = turned_at[1];
+    turned.z = turned_at[2];
+    turned.flags = MeshSprite::rotate;
+    turned.material = static_cast<std::uint16_t>(texture_slot);
+    turned.angle = turned_angle;
+    turned.width = turned.height = turned_size;
+    turned.anchor_x = turned.anchor_y = turned_anchor;
+    return writer.write_mesh(ModelMesh::sprite_mesh | ModelMesh::unlit, writer.write_sprites({flat, turned}), 0);
+}
+
+// The matrix the oriented sprites are drawn under, an identity in the
+// console's split 16.16 layout (integer halves, then fractions).
+inline void plant_fixed_matrix(std::uint8_t* r) {
+    for (std::uint32_t e = 0; e < 16; ++e) {
+        mips::sh(r, addr(SpriteData::fixed_matrix + 2 * e), e % 5 == 0 ? 1 : 0);
+        mips::sh(r, addr(SpriteData::fixed_matrix + 32 + 2 * e), 0);
+    }
+}
+
+// The model: node addresses for the test.
 struct Scene {
-    std::uint32_t root = 0, child = 0, mesh = 0;
+    std::uint32_t root = 0, child = 0, mesh = 0, props = 0, terrain = 0, sprites = 0;
 };
 inline Scene scene;
 
-inline void write_cube(std::uint8_t* r, models_test::ModelWriter& writer) {
+inline void write_cube(std::uint8_t* r, models_test::ModelWriter& writer, std::uint32_t next = 0) {
     std::vector<models_test::Vertex> vertices;
     for (std::uint32_t i = 0; i < 8; ++i) {
         const std::array<double, 3> c = corner(i);
@@ -282,30 +400,54 @@ inline void write_cube(std::uint8_t* r, models_test::ModelWriter& writer) {
         faces.push_back(p);
     }
     scene.mesh = writer.write_mesh(ModelMesh::unlit, writer.write_group(faces), writer.write_vertices(vertices));
-    scene.child = writer.write_node(scene.mesh);
+    scene.child = writer.write_node(scene.mesh, 0, next);
     put_matrix(r, scene.child + ModelNode::matrix, child_matrix());
     scene.root = writer.write_node(0, scene.child);
     put_matrix(r, scene.root + ModelNode::matrix, root_matrix());
 }
 
+// The terrain and sprite meshes under their node, which follows the cube's.
+inline std::uint32_t write_props(std::uint8_t* r, models_test::ModelWriter& writer, const SceneParts& parts) {
+    scene.terrain = parts.terrain ? write_terrain(r, writer) : 0;
+    scene.sprites = parts.sprites ? write_sprites(writer) : 0;
+    if (scene.terrain != 0) word(r, scene.terrain + ModelMesh::next, scene.sprites);
+    const std::uint32_t meshes = scene.terrain != 0 ? scene.terrain : scene.sprites;
+    if (meshes == 0) return 0;
+    scene.props = writer.write_node(meshes);
+    put_matrix(r, scene.props + ModelNode::matrix, props_matrix());
+    return scene.props;
+}
+
+// The debug text's rows: one, above the cube.
+inline const std::vector<std::uint32_t> text_rows = {8};
+
+// Before each frame, what the game's code queues: the text of a scene
+// that has it.
+inline void queue_frame(std::uint8_t* r, const SceneParts& parts) {
+    if (parts.text) frame_cycle_overlays::queue_text(r, text_rows);
+}
+
 // On the frame thread before the first frame: the set-up, the tables, the
-// texture and the cube under the fixture's view, a red clear, no borders,
-// no overlays.
-inline void set_up_scene(std::uint8_t* r, RegisterContext* ctx, const Bytes& texture, const Bytes* grid = nullptr) {
+// texture, the cube and the parts asked for under the fixture's view, a red
+// clear, no borders, no time bars.
+inline void set_up_scene(std::uint8_t* r, RegisterContext* ctx, const Pictures& pictures, const SceneParts& parts) {
     frame_cycle_overlays::set_up_graphics_body(r, ctx, bits);
+    if (parts.text) frame_cycle_overlays::load_font(r, ctx);
     translated::testing::plant_trig_game_data(r);
     models_test::plant_model_game_data(r);
     models_test::plant_sprite_game_data(r);
+    plant_fixed_matrix(r);
     plant_drawing_tables(r);
     plant_microcode_data(r);
     translated::support::call(r, ctx, func_80012A50, {0});
     translated::support::call(r, ctx, func_80012A78, {0});
-    load_texture(r, ctx, texture);
+    load_texture(r, ctx, pictures.texture);
     models_test::ModelWriter writer;
     writer.start_writing(r, model_area);
-    write_cube(r, writer);
+    const std::uint32_t props = write_props(r, writer, parts);
+    write_cube(r, writer, props);
     word(r, view + view_record::root, scene.root);
-    word(r, view + view_record::selector0_objects, grid != nullptr ? write_grid(r, ctx, *grid, writer) : 0);
+    word(r, view + view_record::selector0_objects, parts.grid ? write_grid(r, ctx, pictures.grid, writer) : 0);
     put_matrix(r, view + view_record::matrix, view_matrix());
     byte(r, rs(RenderState::clear_colour), 255);
     byte(r, rs(RenderState::border_enable), 0);

@@ -6,6 +6,7 @@
 // debug font in a texture slot, its sheet drawn by ImageMagick), and the
 // time bars' spans and the text queued before each frame.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,13 @@ inline bool load_font_cartridge(const std::string& folder) {
     return vantor::testing::store_fixture_game(image, game) && vantor::load_stored_rom(game.game_id);
 }
 
+// The sheet drawn into `folder` and the cartridge holding the font made
+// from it; false when the cartridge could not be stored.
+inline bool prepare_font(const std::string& folder) {
+    draw_sheet(folder);
+    return load_font_cartridge(folder);
+}
+
 inline void put_string(std::uint8_t* r, std::uint32_t at, const std::string& s) {
     for (std::size_t i = 0; i <= s.size(); ++i) {
         mips::sb(r, addr(at + static_cast<std::uint32_t>(i)), i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
@@ -127,15 +135,11 @@ inline void set_up_graphics_body(std::uint8_t* r, RegisterContext* ctx, std::uin
     support::call(r, ctx, func_8001D924, {});
 }
 
-// On the frame thread before the first frame: the common body of the set-up
-// at 16 bits per pixel, and the font as the font load makes it from its file
-// (texels at +0x3C, colour key black).
-inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
+// On the frame thread, after the set-up's body: the font as the font load
+// makes it from the cartridge's file (texels at +0x3C, colour key black).
+inline void load_font(std::uint8_t* r, RegisterContext* ctx) {
     namespace support = translated::support;
-    set_up_graphics_body(r, ctx, 16);
     support::Frame frame(r, ctx, 0x80, 0x7C);
-
-    // The font through the game's file system from the cartridge's archive.
     support::call(r, ctx, func_80007330, {});
     put_string(r, path_separator_text, "/");
     put_string(r, game_version_text, "f1.0.4");
@@ -151,6 +155,14 @@ inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
     support::call(r, ctx, func_8001E844, {requester});
     word(r, DebugOverlay::character_string, glyph_order);
     put_string(r, glyph_order, glyphs);
+}
+
+// On the frame thread before the first frame: the common body of the set-up
+// at 16 bits per pixel, and the font through the game's file system from
+// the cartridge's archive.
+inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
+    set_up_graphics_body(r, ctx, 16);
+    load_font(r, ctx);
 
     // The picture's own state over the set-up's: a red clear, no borders,
     // the bars on; the chains of parity 0.
@@ -160,19 +172,44 @@ inline void set_up_graphics(std::uint8_t* r, RegisterContext* ctx) {
     func_80008020(r, ctx);
 }
 
-// The text twice and the two spans, as the game's code leaves them before a
-// frame's close.
-inline void queue_overlays(std::uint8_t* r) {
+// The text once in each of `rows`, from x = text_x, as the game's code
+// queues it before a frame's close.
+inline constexpr std::uint32_t text_x = 40, glyph_width = 8, glyph_height = 7;
+inline void queue_text(std::uint8_t* r, const std::vector<std::uint32_t>& rows) {
     std::uint32_t n = 0;
-    for (std::uint32_t y : text_rows) {
+    for (std::uint32_t y : rows) {
         for (std::uint32_t i = 0; text[i] != 0; ++i, ++n) {
             const std::uint32_t rec = DebugOverlay::queue + DebugTextRecord::size * n;
-            mips::sh(r, addr(rec + DebugTextRecord::x), 40 + 8 * i);
+            mips::sh(r, addr(rec + DebugTextRecord::x), text_x + glyph_width * i);
             mips::sh(r, addr(rec + DebugTextRecord::y), y);
             byte(r, rec + DebugTextRecord::character, static_cast<std::uint8_t>(text[i]));
         }
     }
     mips::sh(r, addr(DebugOverlay::count), n);
+}
+
+// ImageMagick's arguments that lay the text of `rows` over a picture: each
+// glyph cell cropped from the sheet, its black transparent, at its place.
+inline std::string text_composites(const std::vector<std::uint32_t>& rows) {
+    std::string out;
+    for (std::uint32_t y : rows) {
+        for (std::uint32_t i = 0; text[i] != 0; ++i) {
+            const char* at = std::strchr(glyphs, text[i]);
+            if (at == nullptr) continue;
+            const std::uint32_t p = static_cast<std::uint32_t>(at - glyphs);
+            out += " \\( " + sheet_png() + " -crop " + std::to_string(glyph_width) + "x" + std::to_string(glyph_height) +
+                   "+" + std::to_string(glyph_width * (p % 21)) + "+" + std::to_string(glyph_height * (p / 21)) +
+                   " +repage -transparent black \\) -geometry +" + std::to_string(text_x + glyph_width * i) + "+" +
+                   std::to_string(y) + " -composite";
+        }
+    }
+    return out;
+}
+
+// The text twice and the two spans, as the game's code leaves them before a
+// frame's close.
+inline void queue_overlays(std::uint8_t* r) {
+    queue_text(r, {text_rows[0], text_rows[1]});
     word(r, callbacks_ticks, span_ticks[0]);
     word(r, audio_duration, span_ticks[1]);
     word(r, elapsed_divisor, 0);

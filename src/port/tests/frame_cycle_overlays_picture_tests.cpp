@@ -11,7 +11,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,26 +31,17 @@ protected:
         AESK_NEEDS_DISPLAY();
         AESK_NEEDS_VULKAN_DEVICE();
         AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        draw_sheet(folder_.path());
-        ASSERT_TRUE(load_font_cartridge(folder_.path()));
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("overlays picture test", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        rdram_ = vantor::reserve_rdram();
-        ASSERT_NE(rdram_, nullptr);
+        ASSERT_TRUE(prepare_font(folder_.path()));
+        ASSERT_EQ(session_.open("overlays picture test", 640, 480, folder_.path()), "");
+        rdram_ = session_.rdram;
         strov::test::startValidation();
         validating_ = true;
         before_frames = set_up_graphics;
-        start_frame_cycle(rdram_, window_, 16);
-        running_ = true;
+        session_.start(16);
     }
 
     void TearDown() override {
-        if (running_) stop_frame_cycle();
-        before_frames = nullptr;
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        if (rdram_ != nullptr) vantor::release_rdram(rdram_);
+        session_.close();
         if (validating_) strov::test::expectNoValidationErrors();
     }
 
@@ -72,16 +62,7 @@ protected:
             rectangle("#212121", 161, bar_rows[b], 319, bar_rows[b] + 3);
             rectangle(bar_colours[b], 0, bar_rows[b], bar_widths[b], bar_rows[b] + 3);
         }
-        for (std::uint32_t y : text_rows) {
-            for (std::uint32_t i = 0; text[i] != 0; ++i) {
-                const char* at = std::strchr(glyphs, text[i]);
-                if (at == nullptr) continue;
-                const std::uint32_t p = static_cast<std::uint32_t>(at - glyphs);
-                command += " \\( " + sheet_png() + " -crop 8x7+" + std::to_string(8 * (p % 21)) + "+" +
-                           std::to_string(7 * (p / 21)) + " +repage -transparent black \\) -geometry +" +
-                           std::to_string(40 + 8 * i) + "+" + std::to_string(y) + " -composite";
-            }
-        }
+        command += text_composites({text_rows[0], text_rows[1]});
         command += " -alpha off -depth 8 rgb:-";
         return aesk_testing::checked_shell_bytes(command, std::size_t(width) * height * 3);
     }
@@ -117,10 +98,9 @@ protected:
     }
 
     aesk_testing::TempFolder folder_{"port_frame_cycle_overlays"};
-    SDL_Window* window_ = nullptr;
+    CycleSession session_;
     std::uint8_t* rdram_ = nullptr;
     bool validating_ = false;
-    bool running_ = false;
 };
 
 TEST_F(FrameCycleOverlays, BarsAndTextReachTheFramebufferAndTheSecondFrameCallsTheCachedFont) {
@@ -135,15 +115,13 @@ TEST_F(FrameCycleOverlays, BarsAndTextReachTheFramebufferAndTheSecondFrameCallsT
             ASSERT_EQ(mips::lbu(rdram_, addr(DebugOverlay::font_loaded)), 1u) << "the font load found its file";
             EXPECT_EQ(mips::lhu(rdram_, addr(DebugOverlay::count)), 0u) << "the queue emptied";
             EXPECT_EQ(mips::lhu(rdram_, addr(rs(RenderState::scissor) + 6)), 239u) << "the bars' rows assumed";
-            const std::uint32_t drawn = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
+            const std::uint32_t drawn = drawn_framebuffer(rdram_);
             EXPECT_EQ(differing_words(drawn, expected), 0u) << "pixels unlike ImageMagick's picture";
             lists[frame] = font_lists();
         }
     }();
     const std::string said = testing::internal::GetCapturedStderr();
-    for (const char* diagnostic : {"ended early", "Unable to find a matching GBI", "is not rendered"}) {
-        EXPECT_EQ(said.find(diagnostic), std::string::npos) << said;
-    }
+    EXPECT_EQ(renderer_complaint(said), "") << said;
     ASSERT_EQ(lists[0].size(), 1u) << "the first frame caches the font's loads";
     EXPECT_EQ(lists[1], lists[0]) << "the second frame binds the same list";
 }

@@ -34,24 +34,15 @@ protected:
         AESK_NEEDS_DISPLAY();
         AESK_NEEDS_VULKAN_DEVICE();
         AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
-        setenv("AESK_DEV_DIR", folder_.path().c_str(), 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("frame cycle picture test", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        rdram_ = vantor::reserve_rdram();
-        ASSERT_NE(rdram_, nullptr);
+        ASSERT_EQ(session_.open("frame cycle picture test", 640, 480, folder_.path()), "");
+        rdram_ = session_.rdram;
         strov::test::startValidation();
         validating_ = true;
-        start_frame_cycle(rdram_, window_, GetParam());
-        running_ = true;
+        session_.start(GetParam());
     }
 
     void TearDown() override {
-        if (running_) stop_frame_cycle();
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        if (rdram_ != nullptr) vantor::release_rdram(rdram_);
+        session_.close();
         if (validating_) strov::test::expectNoValidationErrors();
     }
 
@@ -91,10 +82,9 @@ protected:
     }
 
     aesk_testing::TempFolder folder_{"port_frame_cycle"};
-    SDL_Window* window_ = nullptr;
+    CycleSession session_;
     std::uint8_t* rdram_ = nullptr;
     bool validating_ = false;
-    bool running_ = false;
 };
 
 TEST_P(FrameCyclePicture, TheFramesBordersAndClearReachTheFramebufferTheSubmissionNamed) {
@@ -110,7 +100,7 @@ TEST_P(FrameCyclePicture, TheFramesBordersAndClearReachTheFramebufferTheSubmissi
             const std::uint32_t parity = mips::lbu(rdram_, addr(rs(RenderState::frame_parity)));
             ASSERT_TRUE(one_frame()) << "the frame's task never ended";
             EXPECT_EQ(mips::lbu(rdram_, addr(rs(RenderState::frame_parity))), parity ^ 1);
-            drawn[frame] = mips::load_u32(rdram_, addr(mips::load_u32(rdram_, addr(address_patch_table)) + 4));
+            drawn[frame] = drawn_framebuffer(rdram_);
             EXPECT_EQ(drawn[frame], framebuffers[frame]);
             const std::vector<std::uint8_t> got = colour_image(drawn[frame]);
             std::size_t differing = 0;
@@ -120,9 +110,7 @@ TEST_P(FrameCyclePicture, TheFramesBordersAndClearReachTheFramebufferTheSubmissi
         }
     }();
     const std::string said = testing::internal::GetCapturedStderr();
-    for (const char* diagnostic : {"ended early", "Unable to find a matching GBI", "is not rendered"}) {
-        EXPECT_EQ(said.find(diagnostic), std::string::npos) << said;
-    }
+    EXPECT_EQ(renderer_complaint(said), "") << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourDepth, FrameCyclePicture, testing::Values(16u, 32u),
