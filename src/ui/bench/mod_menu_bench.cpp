@@ -36,13 +36,7 @@ struct Rig {
         if (render_interface == nullptr) return;
         device = render_interface->createDevice("");
         if (device == nullptr) return;
-        vantor::set_user_config_folder(user.path());
-        vantor::GameRegistration game;
-        game.game_id = "aesk";
-        game.mod_game_id = "aesk";
-        vantor::store_game_registration(game);
-        vantor::announce_game_to_mods("aesk");
-        vantor::prepare_mod_folders();
+        mod_menu_test::prepare_mods_of_fixture_game(user.path());
         std::vector<mod_menu_test::FixtureMod> list;
         for (int i = 0; i < mods; ++i) {
             mod_menu_test::FixtureMod m;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
+#include "halden/games.h"
+#include "vantor/game_registry.h"
+#include "vantor/mod_access.h"
 
 namespace mod_menu_test {
 
@@ -110,6 +113,18 @@ inline constexpr std::uint8_t thumb_rgb[3] = {200, 30, 40};
         "' " +
         quoted(ops_file.string());
     return aesk_testing::shell_run(command).exit_code == 0;
+}
+
+// The user folder and the fixture game the mods are for, its mods folder
+// made: where every test and benchmark of the mod menu starts.
+inline void prepare_mods_of_fixture_game(const fs::path& user_folder) {
+    vantor::set_user_config_folder(user_folder);
+    vantor::GameRegistration game;
+    game.game_id = "aesk";
+    game.mod_game_id = "aesk";
+    vantor::store_game_registration(game);
+    vantor::announce_game_to_mods("aesk");
+    vantor::prepare_mod_folders();
 }
 
 }  // namespace mod_menu_test

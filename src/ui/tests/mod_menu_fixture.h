@@ -84,13 +84,7 @@ protected:
         UiHost::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         veskor::apply_graphics_config(veskor::renderer::GraphicsConfig{});
-        vantor::set_user_config_folder(user.path());
-        vantor::GameRegistration game;
-        game.game_id = "aesk";
-        game.mod_game_id = "aesk";
-        vantor::store_game_registration(game);
-        vantor::announce_game_to_mods("aesk");
-        vantor::prepare_mod_folders();
+        mod_menu_test::prepare_mods_of_fixture_game(user.path());
         vantorui::set_ui_shell_services(&mod_shell);
         vantorui::set_ui_menus(&vantorui::program_menus());
     }
