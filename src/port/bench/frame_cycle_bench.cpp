@@ -13,9 +13,6 @@
 // and the texture, ImageMagick.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
 #include "frame_cycle_models.h"
