@@ -5,6 +5,28 @@
 # set for the whole build, not per target, so no helper escapes them.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-strict-aliasing)
 
+# Linking the few hundred test and benchmark programs took most of a cold
+# build with GNU ld; mold (else lld) links the same objects many times faster.
+option(AESK_FAST_LINKER "Link with mold, else lld, when one is installed" ON)
+if(AESK_FAST_LINKER)
+  find_program(AESK_MOLD_PROGRAM mold)
+  find_program(AESK_LLD_PROGRAM ld.lld)
+  if(AESK_MOLD_PROGRAM)
+    add_link_options(-fuse-ld=mold)
+  elseif(AESK_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  else()
+    message(STATUS "Neither mold nor lld is installed: linking with the default linker")
+  endif()
+endif()
+
+# In a tree that builds tests or benchmarks the debug information stays in
+# .dwo files beside the objects, so the programs that link the same libraries
+# do not each carry a copy of it; the program-only tree keeps it inside.
+if(AESK_TESTS OR AESK_BENCH)
+  add_compile_options(-gsplit-dwarf)
+endif()
+
 if(AESK_TSAN AND AESK_ASAN)
   message(FATAL_ERROR "AESK_TSAN and AESK_ASAN cannot be combined: build them in separate trees")
 endif()
