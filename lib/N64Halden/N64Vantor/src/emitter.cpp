@@ -717,6 +717,13 @@ void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {
     a.jnz(asmjit::Label(target.id));
 }
 
+void Emitter::zero_byte_jump(const std::uint8_t* address, Label target) {
+    auto& a = *state_->a;
+    a.mov(x86::r11, reinterpret_cast<std::uint64_t>(address));
+    a.cmp(x86::byte_ptr(x86::r11), 0);
+    a.je(asmjit::Label(target.id));
+}
+
 void Emitter::jump(Label target) { state_->a->jmp(asmjit::Label(target.id)); }
 
 void Emitter::jump_indirect(Reg target) { state_->a->jmp(gp(target)); }

@@ -149,6 +149,8 @@ public:
     void cmp_jump(Cond cond, const Loc& a, const Loc& b, Label target);
     // Jumps when reg AND mask is not zero.
     void test_jump(Reg reg, std::int32_t mask, Label target);
+    // Jumps when the byte at a fixed host address is zero.
+    void zero_byte_jump(const std::uint8_t* address, Label target);
     void jump(Label target);
     void jump_indirect(Reg target);
     // Jumps to table[byte_offset / 4]: the offset of a 4-byte MIPS entry

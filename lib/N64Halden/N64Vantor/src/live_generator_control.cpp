@@ -42,8 +42,19 @@ void LiveGenerator::emit_hook_call(std::uint64_t slot) {
         failed = true;
         return;
     }
+    // Most hooked places have no callbacks: a test of the slot's flag costs
+    // far less than the call that would find that out.
+    const std::uint8_t* flag = inputs.hook_slot_flag != nullptr ? inputs.hook_slot_flag(slot) : nullptr;
+    Label skip;
+    if (flag != nullptr) {
+        skip = compiler->new_label();
+        compiler->zero_byte_jump(flag, skip);
+    }
     compiler->call_host(reinterpret_cast<const void*>(inputs.hook_runner),
                         {rdram_base(), register_context(), Loc::imm(static_cast<std::int64_t>(slot))});
+    if (flag != nullptr) {
+        compiler->bind(skip);
+    }
 }
 
 namespace {

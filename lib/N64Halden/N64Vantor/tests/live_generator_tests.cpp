@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -211,6 +213,42 @@ TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATail
     EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 7", "b", "hook 9"})) << disassembly(out);
     run(1);
     EXPECT_EQ(trace, (Trace{"hook 7", "b"}));
+}
+
+// Flags of hook slots as the runtime keeps them: zero while a slot has no
+// callbacks. Slot 8 has no flag and is always run.
+std::uint8_t slot_flags[8];
+const std::uint8_t* test_slot_flag(std::uint64_t slot) { return slot < std::size(slot_flags) ? &slot_flags[slot] : nullptr; }
+
+TEST_F(LiveGeneratorTest, AHookWhoseSlotFlagIsClearIsSkippedUntilTheFlagIsSet) {
+    inputs.hook_slot_flag = &test_slot_flag;
+    inputs.entry_hook_slots = {{0, 5}};
+    inputs.return_hook_slots = {{0, 6}, {1, 8}};
+    std::fill(std::begin(slot_flags), std::end(slot_flags), std::uint8_t{0});
+    LiveGenerator& g = start(2);
+    g.function_start("hooked", 0);
+    g.call_by_lookup(count_vram);
+    g.function_return(mod, 0);
+    g.function_end();
+    g.function_start("unflagged", 1);
+    g.function_return(mod, 1);
+    g.function_end();
+    finish();
+
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count"})) << disassembly(out);
+    run(1);
+    EXPECT_EQ(trace, (Trace{"hook 8"}));
+    // Callbacks added after the code was generated run from then on.
+    slot_flags[6] = 1;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count", "hook 6"}));
+    slot_flags[5] = 1;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 6"}));
+    slot_flags[5] = slot_flags[6] = 0;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count"}));
 }
 
 TEST_F(LiveGeneratorTest, GotosReachLabelsPlacedEarlierAndLater) {
