@@ -358,7 +358,6 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (!entry.valid()) {
             entry = compiler->new_label();
         }
-        compiler->bind(entry);
         // Only registers the function changes need saving for its caller.
         std::vector<Reg> changed = fc.borrowed_saved;
         if (fc.uses_fpu_condition) {
@@ -378,16 +377,20 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (fc.region_uses_c0) {
             changed.push_back(Reg::C0);
         }
-        compiler->enter_function(changed.data(), changed.size());
-        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        compiler->plan_frame(changed.data(), changed.size());
+        // Calls from outside the block fall straight into the body; those
+        // from inside it take the jump.
         Label body = compiler->new_label();
-        compiler->jump(body);
         Label& shared = fc.shared_entry_labels[function_index];
         if (!shared.valid()) {
             shared = compiler->new_label();
         }
         compiler->bind(shared);
         compiler->enter_function_sharing_base();
+        compiler->jump(body);
+        compiler->bind(entry);
+        compiler->enter_function();
+        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
         compiler->bind(body);
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
