@@ -80,6 +80,104 @@ std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>&
     return k < n && info[k].kind == K::Label && info[k].label == info[i].label ? k : 0;
 }
 
+// Fills unloaded and unstored once the kept registers are chosen. Along
+// straight-line code a kept register need not be loaded when the next thing
+// done with it overwrites it, nor stored when nothing changed it since the
+// context last had it. A call's jump over the dead copy of its delay slot
+// to a label nothing else reaches is straight-line code too.
+void plan_syncs(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    c.unloaded.assign(n, 0);
+    c.unstored.assign(n, 0);
+    if (c.kept.empty()) {
+        return;
+    }
+    std::vector<std::uint32_t> reads(n, 0), writes(n, 0);
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        if (use.reg < 32 && use.at < n) {
+            (use.write ? writes : reads)[use.at] |= std::uint32_t{1} << use.reg;
+        }
+    }
+    std::map<std::string, std::size_t> gotos_to;
+    for (const LiveGeneratorContext::OpInfo& op : info) {
+        if (op.kind == K::Goto) {
+            ++gotos_to[op.label];
+        }
+    }
+    for (const std::string& target : c.switch_targets) {
+        ++gotos_to[target];
+    }
+    // Goto -> its label and back, for the jumps that only skip dead code.
+    std::vector<std::size_t> bridge_to(n, 0), bridge_from(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t label = jump_over_dead_copy(info, i);
+        if (label != 0 && gotos_to[info[i].label] == 1) {
+            bridge_to[i] = label;
+            bridge_from[label] = i;
+        }
+    }
+    auto straight = [&](std::size_t i) { return info[i].kind == K::Data || info[i].kind == K::Instruction; };
+    // The entry (operation 0) loads like the return of a call.
+    auto loads = [&](std::size_t i) { return i == 0 || info[i].sync == Sync::Call; };
+    for (std::size_t at = 0; at < n; ++at) {
+        const bool stores = info[at].sync != Sync::None;
+        if (!loads(at) && !stores) {
+            continue;
+        }
+        for (int reg : c.kept) {
+            const std::uint32_t bit = std::uint32_t{1} << reg;
+            // A store is needed unless the way back reaches the context's
+            // last copy (an entry or a call's load) with no write of reg.
+            if (stores && (reads[at] & bit) == 0) {
+                bool unchanged = false;
+                for (std::size_t back = at; back-- > 0;) {
+                    if (bridge_from[back] != 0) {
+                        back = bridge_from[back];
+                        continue;
+                    }
+                    if ((writes[back] & bit) != 0) {
+                        break;
+                    }
+                    if (loads(back)) {
+                        unchanged = true;
+                        break;
+                    }
+                    if (!straight(back)) {
+                        break;
+                    }
+                }
+                if (unchanged) {
+                    c.unstored[at] |= bit;
+                }
+            }
+            // No load is needed when reg is overwritten before anything
+            // reads it, or reaches the next call or return untouched (that
+            // one then stores nothing of it).
+            if (loads(at)) {
+                for (std::size_t next = at + 1; next < n; ++next) {
+                    if (bridge_to[next] != 0) {
+                        next = bridge_to[next];
+                        continue;
+                    }
+                    if ((reads[next] & bit) != 0) {
+                        break;
+                    }
+                    if ((writes[next] & bit) != 0 || info[next].sync != Sync::None) {
+                        c.unloaded[at] |= bit;
+                        break;
+                    }
+                    if (!straight(next)) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
 struct FusableBranch {
     std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
     std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
@@ -405,6 +503,7 @@ void LiveGenerator::function_end() {
     if (c.recording) {
         choose_kept(c);
         plan_loop_regions(c);
+        plan_syncs(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
@@ -428,6 +527,7 @@ void LiveGenerator::function_end() {
                 c.narrow = 0;
             }
             if (fusable.past == 0) {
+                c.replaying_at = i;
                 operations[i]();
                 continue;
             }
@@ -448,6 +548,7 @@ void LiveGenerator::function_end() {
                     compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
                 }
                 for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                    c.replaying_at = k;
                     operations[k]();
                 }
                 i = fusable.past - 1;  // the skip label is placed as usual
@@ -456,6 +557,7 @@ void LiveGenerator::function_end() {
             // The delay slot runs once, then the branch jumps or falls
             // through past the straight copy of the slot.
             for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
+                c.replaying_at = k;
                 operations[k]();
             }
             if (condition()) {
@@ -506,6 +608,7 @@ void LiveGenerator::function_end() {
 void LiveGenerator::call_by_lookup(std::uint32_t target_vram) {
     if (defer(*context, [this, target_vram] { call_by_lookup(target_vram); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     if (inputs.get_function == nullptr) {
@@ -523,6 +626,7 @@ void LiveGenerator::call_by_register(int reg) {
     if (defer(*context, [this, reg] { call_by_register(reg); })) {
         note_gpr(*context, reg, false);
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     if (inputs.get_function == nullptr) {
@@ -544,6 +648,7 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
             call_reference_symbol(unread_context(), section_index, symbol_index, target_section_offset);
         })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     bool is_import = section_index == SectionImport;
@@ -561,6 +666,7 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
 void LiveGenerator::call_function(const Context&, std::size_t function_index) {
     if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     LiveGeneratorContext& c = *context;
@@ -783,6 +889,7 @@ void LiveGenerator::switch_end() {}
 void LiveGenerator::function_return(const Context&, std::size_t function_index) {
     if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Return;
         return;
     }
     spill(*compiler, *context);

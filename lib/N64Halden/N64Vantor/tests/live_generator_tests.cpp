@@ -530,6 +530,47 @@ TEST_F(LiveGeneratorTest, KeptRegistersMeetTheContextAtEveryExit) {
     }
 }
 
+TEST_F(LiveGeneratorTest, KeptRegistersLeftOutOfACallsLoadsAndStoresStayExact) {
+    // s0 and s1 are used often enough to be kept. Between calls s0 is left
+    // alone, then overwritten before it is read; s1 changes every time.
+    auto add = [](int out, int a, std::uint16_t imm) {
+        BinaryOp op;
+        op.type = BinaryOpType::Add32;
+        op.output = Operand::Rt;
+        op.operand1 = Operand::Rs;
+        op.operand2 = Operand::ImmS16;
+        return std::pair{op, gprs(a, out, imm)};
+    };
+    auto emit = [](LiveGenerator& g, std::pair<BinaryOp, InstructionContext> op, int times) {
+        for (int i = 0; i < times; ++i) {
+            g.comment("");
+            g.binary_op(op.first, op.second);
+        }
+    };
+    LiveGenerator& g = start(1);
+    g.function_start("sparse", 0);
+    emit(g, add(16, 16, 1), 6);
+    emit(g, add(17, 17, 1), 6);
+    g.call_by_lookup(observe_vram);  // s2 += 6, s1 += 1000
+    emit(g, add(17, 17, 1), 6);
+    g.call_by_lookup(observe_vram);  // s2 += 6, s1 += 1000
+    // A call's jump over the dead copy of its delay slot.
+    g.jump_to_label("after_0");
+    emit(g, add(17, 17, 0x100), 1);
+    g.place_label("after_0");
+    emit(g, add(16, 17, 0), 1);  // s0 = s1
+    g.call_by_lookup(observe_vram);  // s2 += s0, s1 += 1000
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    ctx.r[16] = ctx.r[17] = ctx.r[18] = 0;
+    run(0);
+    EXPECT_EQ(ctx.r[16], 2012) << disassembly(out);
+    EXPECT_EQ(ctx.r[17], 3012) << disassembly(out);
+    EXPECT_EQ(ctx.r[18], 6 + 6 + 2012) << disassembly(out);
+}
+
 TEST_F(LiveGeneratorTest, ControlReadsIntoGpr0EmitNothing) {
     std::uint64_t sizes[2];
     for (int with_reads = 0; with_reads < 2; ++with_reads) {
