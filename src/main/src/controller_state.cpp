@@ -39,14 +39,10 @@ constexpr ButtonBit button_bits[] = {
     {GameInput::C_LEFT, 0x0002},   {GameInput::C_RIGHT, 0x0001},
 };
 
-// Both slots of an input, read on every controller read: kept off the heap.
+// Both slots of an input, read on every controller read: one lookup for the
+// pair, kept off the heap.
 std::array<InputField, 2> bindings_of(GameInput input, InputDevice device) {
-    const unsigned index = static_cast<unsigned>(input);
-    return {get_input_binding(index, 0, device), get_input_binding(index, 1, device)};
-}
-
-float stick_axis(InputDevice device, GameInput positive, GameInput negative) {
-    return get_bindings_value(bindings_of(positive, device)) - get_bindings_value(bindings_of(negative, device));
+    return get_input_bindings(static_cast<unsigned>(input), device);
 }
 
 float key_value(int scancode) {
@@ -110,6 +106,47 @@ float deadzoned(float value, float deadzone) {
     return value > 0.0f ? (value - deadzone) / (1.0f - deadzone) : (value + deadzone) / (1.0f - deadzone);
 }
 
+float axis_value(int axis_id) {
+    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(axis_id));
+    if (magnitude < 1 || magnitude > axis_count) {
+        return 0.0f;
+    }
+    const auto& direction = axis_id < 0 ? axis_negative : axis_positive;
+    return direction[static_cast<std::size_t>(magnitude - 1)].load(std::memory_order_relaxed);
+}
+
+float binding_value(InputField binding) {
+    switch (static_cast<InputType>(binding.input_type)) {
+    case InputType::KeyboardKey:
+        return key_value(binding.input_id);
+    case InputType::ControllerButton:
+        return button_value(binding.input_id);
+    case InputType::ControllerAxis:
+        return axis_value(binding.input_id);
+    case InputType::None:
+        break;
+    }
+    return 0.0f;
+}
+
+bool binding_pressed(InputField binding) {
+    const float value = binding_value(binding);
+    return binding.input_type == static_cast<std::uint32_t>(InputType::ControllerAxis) ? value >= 0.5f
+                                                                                       : value != 0.0f;
+}
+
+bool pair_pressed(const std::array<InputField, 2>& bindings) {
+    return binding_pressed(bindings[0]) || binding_pressed(bindings[1]);
+}
+
+float pair_value(const std::array<InputField, 2>& bindings) {
+    return std::clamp(binding_value(bindings[0]) + binding_value(bindings[1]), 0.0f, 1.0f);
+}
+
+float stick_axis(InputDevice device, GameInput positive, GameInput negative) {
+    return pair_value(bindings_of(positive, device)) - pair_value(bindings_of(negative, device));
+}
+
 }  // namespace
 
 void poll_input() {
@@ -126,44 +163,27 @@ bool ui_captures_input() {
 }
 
 float get_binding_value(InputField binding) {
-    switch (static_cast<InputType>(binding.input_type)) {
-    case InputType::KeyboardKey:
-        return key_value(binding.input_id);
-    case InputType::ControllerButton:
-        return button_value(binding.input_id);
-    case InputType::ControllerAxis:
-        return get_controller_axis_value(binding.input_id);
-    case InputType::None:
-        break;
-    }
-    return 0.0f;
+    return binding_value(binding);
 }
 
 bool is_binding_pressed(InputField binding) {
-    const float value = get_binding_value(binding);
-    return binding.input_type == static_cast<std::uint32_t>(InputType::ControllerAxis) ? value >= 0.5f
-                                                                                       : value != 0.0f;
+    return binding_pressed(binding);
 }
 
 bool are_bindings_pressed(std::span<const InputField> bindings) {
-    return std::any_of(bindings.begin(), bindings.end(), is_binding_pressed);
+    return std::any_of(bindings.begin(), bindings.end(), binding_pressed);
 }
 
 float get_bindings_value(std::span<const InputField> bindings) {
     float sum = 0.0f;
     for (InputField binding : bindings) {
-        sum += get_binding_value(binding);
+        sum += binding_value(binding);
     }
     return std::clamp(sum, 0.0f, 1.0f);
 }
 
 float get_controller_axis_value(int axis_id) {
-    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(axis_id));
-    if (magnitude < 1 || magnitude > axis_count) {
-        return 0.0f;
-    }
-    const auto& direction = axis_id < 0 ? axis_negative : axis_positive;
-    return direction[static_cast<std::size_t>(magnitude - 1)].load(std::memory_order_relaxed);
+    return axis_value(axis_id);
 }
 
 void apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {
@@ -183,8 +203,8 @@ bool get_n64_input(int port, std::uint16_t* buttons, float* x, float* y) {
     float stick_y = 0.0f;
     if (!ui_captures_input()) {
         for (const ButtonBit& entry : button_bits) {
-            if (are_bindings_pressed(bindings_of(entry.input, InputDevice::Keyboard)) ||
-                are_bindings_pressed(bindings_of(entry.input, InputDevice::Controller))) {
+            if (pair_pressed(bindings_of(entry.input, InputDevice::Keyboard)) ||
+                pair_pressed(bindings_of(entry.input, InputDevice::Controller))) {
                 word |= entry.bit;
             }
         }

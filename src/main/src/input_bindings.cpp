@@ -185,6 +185,13 @@ InputField get_input_binding(unsigned input, std::size_t slot, InputDevice devic
     return unpack_input_field(binding_slot(input, slot, device).load(std::memory_order_relaxed));
 }
 
+std::array<InputField, 2> get_input_bindings(unsigned input, InputDevice device) {
+    check_input(input);
+    const auto& slots = binding_tables.at(static_cast<std::size_t>(device))[input];
+    return {unpack_input_field(slots[0].load(std::memory_order_relaxed)),
+            unpack_input_field(slots[1].load(std::memory_order_relaxed))};
+}
+
 void set_input_binding(unsigned input, std::size_t slot, InputDevice device, InputField value) {
     check_input(input);
     if (slot >= 2) {

@@ -302,12 +302,7 @@ void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
 
 bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
-void Emitter::enter_function(std::initializer_list<Reg> also_saved) {
-    enter_function(also_saved.begin(), also_saved.size());
-}
-
-void Emitter::enter_function(const Reg* also_saved, std::size_t count) {
-    auto& a = *state_->a;
+void Emitter::plan_frame(const Reg* also_saved, std::size_t count) {
     State& s = *state_;
     s.saved.assign({Reg::S0, Reg::S1});
     for (std::size_t i = 0; i < count; ++i) {
@@ -326,6 +321,10 @@ void Emitter::enter_function(const Reg* also_saved, std::size_t count) {
     // With the return address, an odd count of pushes leaves rsp 16-byte
     // aligned for calls; an even count needs eight bytes more.
     s.padding = s.saved.size() % 2 == 0 ? 8 : 0;
+}
+
+void Emitter::enter_function() {
+    auto& a = *state_->a;
     enter_function_sharing_base();
     a.mov(gp(Reg::S0), x86::rdi);
     a.mov(gp(Reg::S1), x86::rsi);
@@ -715,6 +714,13 @@ void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {
         a.test(gp(reg), mask);
     }
     a.jnz(asmjit::Label(target.id));
+}
+
+void Emitter::zero_byte_jump(const std::uint8_t* address, Label target) {
+    auto& a = *state_->a;
+    a.mov(x86::r11, reinterpret_cast<std::uint64_t>(address));
+    a.cmp(x86::byte_ptr(x86::r11), 0);
+    a.je(asmjit::Label(target.id));
 }
 
 void Emitter::jump(Label target) { state_->a->jmp(asmjit::Label(target.id)); }

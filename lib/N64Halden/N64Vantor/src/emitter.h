@@ -87,15 +87,15 @@ public:
     void bind(Label label);
     bool is_bound(Label label) const;
 
-    // Frame of a generated function: the two arguments (RDRAM base and register
-    // context) arrive in S0 and S1; the stack is 16-byte aligned inside. S0,
+    // Frame of a generated function, set before its entries are emitted: S0,
     // S1 and the callee-saved registers of also_saved (S2-S4, C0) that the
-    // function changes are saved.
-    void enter_function(std::initializer_list<Reg> also_saved);
-    void enter_function(const Reg* also_saved, std::size_t count);
-    // A second entry to the function being emitted, after enter_function:
-    // the same frame, for a caller whose S0 and S1 hold what this function's
-    // would (a generated function of the same block); they are kept as they are.
+    // function changes are saved; the stack is 16-byte aligned inside.
+    void plan_frame(const Reg* also_saved, std::size_t count);
+    // The entry for any caller: the two arguments (RDRAM base and register
+    // context) arrive in S0 and S1.
+    void enter_function();
+    // An entry for a caller whose S0 and S1 hold what this function's would
+    // (a generated function of the same block); they are kept as they are.
     void enter_function_sharing_base();
     void leave_function();  // restores the saved registers and returns
     // A saved register gets back the value it had when the function was entered.
@@ -149,6 +149,8 @@ public:
     void cmp_jump(Cond cond, const Loc& a, const Loc& b, Label target);
     // Jumps when reg AND mask is not zero.
     void test_jump(Reg reg, std::int32_t mask, Label target);
+    // Jumps when the byte at a fixed host address is zero.
+    void zero_byte_jump(const std::uint8_t* address, Label target);
     void jump(Label target);
     void jump_indirect(Reg target);
     // Jumps to table[byte_offset / 4]: the offset of a 4-byte MIPS entry

@@ -77,9 +77,18 @@ struct LiveGeneratorContext {
         std::uint64_t written = 0;  // GPR n is bit n, FPR n bit 32 + n
         std::uint32_t branch = 0;   // BranchBegin: index into branches
         std::string label;          // Goto, Label: the label's name
+        // A call that stores the kept registers, calls and loads them again,
+        // or a return that stores them.
+        enum class Sync : std::uint8_t { None, Call, Return } sync = Sync::None;
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
+    // Per operation, the kept GPRs (bit n for GPR n) that the function's
+    // entry or a call does not load again, and those a call or return does
+    // not store; the operation being replayed indexes them.
+    std::vector<std::uint32_t> unloaded;
+    std::vector<std::uint32_t> unstored;
+    std::size_t replaying_at = 0;
     struct Use {
         std::uint32_t at;  // index of the operation
         std::uint8_t reg;

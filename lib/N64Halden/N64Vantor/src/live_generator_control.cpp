@@ -42,8 +42,19 @@ void LiveGenerator::emit_hook_call(std::uint64_t slot) {
         failed = true;
         return;
     }
+    // Most hooked places have no callbacks: a test of the slot's flag costs
+    // far less than the call that would find that out.
+    const std::uint8_t* flag = inputs.hook_slot_flag != nullptr ? inputs.hook_slot_flag(slot) : nullptr;
+    Label skip;
+    if (flag != nullptr) {
+        skip = compiler->new_label();
+        compiler->zero_byte_jump(flag, skip);
+    }
     compiler->call_host(reinterpret_cast<const void*>(inputs.hook_runner),
                         {rdram_base(), register_context(), Loc::imm(static_cast<std::int64_t>(slot))});
+    if (flag != nullptr) {
+        compiler->bind(skip);
+    }
 }
 
 namespace {
@@ -67,6 +78,104 @@ std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>&
         ++k;
     }
     return k < n && info[k].kind == K::Label && info[k].label == info[i].label ? k : 0;
+}
+
+// Fills unloaded and unstored once the kept registers are chosen. Along
+// straight-line code a kept register need not be loaded when the next thing
+// done with it overwrites it, nor stored when nothing changed it since the
+// context last had it. A call's jump over the dead copy of its delay slot
+// to a label nothing else reaches is straight-line code too.
+void plan_syncs(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    c.unloaded.assign(n, 0);
+    c.unstored.assign(n, 0);
+    if (c.kept.empty()) {
+        return;
+    }
+    std::vector<std::uint32_t> reads(n, 0), writes(n, 0);
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        if (use.reg < 32 && use.at < n) {
+            (use.write ? writes : reads)[use.at] |= std::uint32_t{1} << use.reg;
+        }
+    }
+    std::map<std::string, std::size_t> gotos_to;
+    for (const LiveGeneratorContext::OpInfo& op : info) {
+        if (op.kind == K::Goto) {
+            ++gotos_to[op.label];
+        }
+    }
+    for (const std::string& target : c.switch_targets) {
+        ++gotos_to[target];
+    }
+    // Goto -> its label and back, for the jumps that only skip dead code.
+    std::vector<std::size_t> bridge_to(n, 0), bridge_from(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t label = jump_over_dead_copy(info, i);
+        if (label != 0 && gotos_to[info[i].label] == 1) {
+            bridge_to[i] = label;
+            bridge_from[label] = i;
+        }
+    }
+    auto straight = [&](std::size_t i) { return info[i].kind == K::Data || info[i].kind == K::Instruction; };
+    // The entry (operation 0) loads like the return of a call.
+    auto loads = [&](std::size_t i) { return i == 0 || info[i].sync == Sync::Call; };
+    for (std::size_t at = 0; at < n; ++at) {
+        const bool stores = info[at].sync != Sync::None;
+        if (!loads(at) && !stores) {
+            continue;
+        }
+        for (int reg : c.kept) {
+            const std::uint32_t bit = std::uint32_t{1} << reg;
+            // A store is needed unless the way back reaches the context's
+            // last copy (an entry or a call's load) with no write of reg.
+            if (stores && (reads[at] & bit) == 0) {
+                bool unchanged = false;
+                for (std::size_t back = at; back-- > 0;) {
+                    if (bridge_from[back] != 0) {
+                        back = bridge_from[back];
+                        continue;
+                    }
+                    if ((writes[back] & bit) != 0) {
+                        break;
+                    }
+                    if (loads(back)) {
+                        unchanged = true;
+                        break;
+                    }
+                    if (!straight(back)) {
+                        break;
+                    }
+                }
+                if (unchanged) {
+                    c.unstored[at] |= bit;
+                }
+            }
+            // No load is needed when reg is overwritten before anything
+            // reads it, or reaches the next call or return untouched (that
+            // one then stores nothing of it).
+            if (loads(at)) {
+                for (std::size_t next = at + 1; next < n; ++next) {
+                    if (bridge_to[next] != 0) {
+                        next = bridge_to[next];
+                        continue;
+                    }
+                    if ((reads[next] & bit) != 0) {
+                        break;
+                    }
+                    if ((writes[next] & bit) != 0 || info[next].sync != Sync::None) {
+                        c.unloaded[at] |= bit;
+                        break;
+                    }
+                    if (!straight(next)) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct FusableBranch {
@@ -347,7 +456,6 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (!entry.valid()) {
             entry = compiler->new_label();
         }
-        compiler->bind(entry);
         // Only registers the function changes need saving for its caller.
         std::vector<Reg> changed = fc.borrowed_saved;
         if (fc.uses_fpu_condition) {
@@ -367,16 +475,20 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (fc.region_uses_c0) {
             changed.push_back(Reg::C0);
         }
-        compiler->enter_function(changed.data(), changed.size());
-        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
+        compiler->plan_frame(changed.data(), changed.size());
+        // Calls from outside the block fall straight into the body; those
+        // from inside it take the jump.
         Label body = compiler->new_label();
-        compiler->jump(body);
         Label& shared = fc.shared_entry_labels[function_index];
         if (!shared.valid()) {
             shared = compiler->new_label();
         }
         compiler->bind(shared);
         compiler->enter_function_sharing_base();
+        compiler->jump(body);
+        compiler->bind(entry);
+        compiler->enter_function();
+        compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
         compiler->bind(body);
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
@@ -391,6 +503,7 @@ void LiveGenerator::function_end() {
     if (c.recording) {
         choose_kept(c);
         plan_loop_regions(c);
+        plan_syncs(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
         c.replaying = true;
@@ -414,6 +527,7 @@ void LiveGenerator::function_end() {
                 c.narrow = 0;
             }
             if (fusable.past == 0) {
+                c.replaying_at = i;
                 operations[i]();
                 continue;
             }
@@ -434,6 +548,7 @@ void LiveGenerator::function_end() {
                     compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
                 }
                 for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                    c.replaying_at = k;
                     operations[k]();
                 }
                 i = fusable.past - 1;  // the skip label is placed as usual
@@ -442,6 +557,7 @@ void LiveGenerator::function_end() {
             // The delay slot runs once, then the branch jumps or falls
             // through past the straight copy of the slot.
             for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
+                c.replaying_at = k;
                 operations[k]();
             }
             if (condition()) {
@@ -492,6 +608,7 @@ void LiveGenerator::function_end() {
 void LiveGenerator::call_by_lookup(std::uint32_t target_vram) {
     if (defer(*context, [this, target_vram] { call_by_lookup(target_vram); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     if (inputs.get_function == nullptr) {
@@ -509,6 +626,7 @@ void LiveGenerator::call_by_register(int reg) {
     if (defer(*context, [this, reg] { call_by_register(reg); })) {
         note_gpr(*context, reg, false);
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     if (inputs.get_function == nullptr) {
@@ -530,6 +648,7 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
             call_reference_symbol(unread_context(), section_index, symbol_index, target_section_offset);
         })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     bool is_import = section_index == SectionImport;
@@ -547,6 +666,7 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
 void LiveGenerator::call_function(const Context&, std::size_t function_index) {
     if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
         return;
     }
     LiveGeneratorContext& c = *context;
@@ -769,6 +889,7 @@ void LiveGenerator::switch_end() {}
 void LiveGenerator::function_return(const Context&, std::size_t function_index) {
     if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
         note_exit(*context);
+        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Return;
         return;
     }
     spill(*compiler, *context);

@@ -12,9 +12,20 @@
 
 namespace N64Vantor {
 
+namespace {
+
+std::uint32_t replayed_mask(const LiveGeneratorContext& c, const std::vector<std::uint32_t>& masks) {
+    return c.replaying && c.replaying_at < masks.size() ? masks[c.replaying_at] : 0;
+}
+
+}  // namespace
+
 void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
+    const std::uint32_t unstored = replayed_mask(c, c.unstored);
     for (int reg : c.kept_written) {
-        e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+        if (((unstored >> reg) & 1) == 0) {
+            e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+        }
     }
     for (int reg : c.kept_fprs_written) {
         e.store(fpr_slot(reg), Loc::vector(*c.vector_of[reg]));
@@ -54,8 +65,11 @@ OddWordFence::~OddWordFence() {
 }
 
 void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
+    const std::uint32_t unloaded = replayed_mask(c, c.unloaded);
     for (int reg : c.kept) {
-        e.mov(*c.host_of[reg], gpr_slot(reg));
+        if (((unloaded >> reg) & 1) == 0) {
+            e.mov(*c.host_of[reg], gpr_slot(reg));
+        }
     }
     for (int reg : c.kept_fprs) {
         e.store(Loc::vector(*c.vector_of[reg]), fpr_slot(reg));
@@ -238,6 +252,9 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.recorded.clear();
     c.info.clear();
     c.branches.clear();
+    c.unloaded.clear();
+    c.unstored.clear();
+    c.replaying_at = 0;
     c.uses.clear();
     c.exits.clear();
     c.label_at.clear();

@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -211,6 +213,42 @@ TEST_F(LiveGeneratorTest, HooksRunAtEntryAndBeforeEveryReturnIncludingAfterATail
     EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 7", "b", "hook 9"})) << disassembly(out);
     run(1);
     EXPECT_EQ(trace, (Trace{"hook 7", "b"}));
+}
+
+// Flags of hook slots as the runtime keeps them: zero while a slot has no
+// callbacks. Slot 8 has no flag and is always run.
+std::uint8_t slot_flags[8];
+const std::uint8_t* test_slot_flag(std::uint64_t slot) { return slot < std::size(slot_flags) ? &slot_flags[slot] : nullptr; }
+
+TEST_F(LiveGeneratorTest, AHookWhoseSlotFlagIsClearIsSkippedUntilTheFlagIsSet) {
+    inputs.hook_slot_flag = &test_slot_flag;
+    inputs.entry_hook_slots = {{0, 5}};
+    inputs.return_hook_slots = {{0, 6}, {1, 8}};
+    std::fill(std::begin(slot_flags), std::end(slot_flags), std::uint8_t{0});
+    LiveGenerator& g = start(2);
+    g.function_start("hooked", 0);
+    g.call_by_lookup(count_vram);
+    g.function_return(mod, 0);
+    g.function_end();
+    g.function_start("unflagged", 1);
+    g.function_return(mod, 1);
+    g.function_end();
+    finish();
+
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count"})) << disassembly(out);
+    run(1);
+    EXPECT_EQ(trace, (Trace{"hook 8"}));
+    // Callbacks added after the code was generated run from then on.
+    slot_flags[6] = 1;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count", "hook 6"}));
+    slot_flags[5] = 1;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"hook 5", "count", "hook 6"}));
+    slot_flags[5] = slot_flags[6] = 0;
+    run(0);
+    EXPECT_EQ(trace, (Trace{"count"}));
 }
 
 TEST_F(LiveGeneratorTest, GotosReachLabelsPlacedEarlierAndLater) {
@@ -490,6 +528,47 @@ TEST_F(LiveGeneratorTest, KeptRegistersMeetTheContextAtEveryExit) {
         EXPECT_EQ(ctx.r[17], c.observes ? 3009 : 9) << disassembly(out);
         EXPECT_EQ(ctx.r[18], c.observes ? 1 + 2 + 3 : 0) << disassembly(out);
     }
+}
+
+TEST_F(LiveGeneratorTest, KeptRegistersLeftOutOfACallsLoadsAndStoresStayExact) {
+    // s0 and s1 are used often enough to be kept. Between calls s0 is left
+    // alone, then overwritten before it is read; s1 changes every time.
+    auto add = [](int out, int a, std::uint16_t imm) {
+        BinaryOp op;
+        op.type = BinaryOpType::Add32;
+        op.output = Operand::Rt;
+        op.operand1 = Operand::Rs;
+        op.operand2 = Operand::ImmS16;
+        return std::pair{op, gprs(a, out, imm)};
+    };
+    auto emit = [](LiveGenerator& g, std::pair<BinaryOp, InstructionContext> op, int times) {
+        for (int i = 0; i < times; ++i) {
+            g.comment("");
+            g.binary_op(op.first, op.second);
+        }
+    };
+    LiveGenerator& g = start(1);
+    g.function_start("sparse", 0);
+    emit(g, add(16, 16, 1), 6);
+    emit(g, add(17, 17, 1), 6);
+    g.call_by_lookup(observe_vram);  // s2 += 6, s1 += 1000
+    emit(g, add(17, 17, 1), 6);
+    g.call_by_lookup(observe_vram);  // s2 += 6, s1 += 1000
+    // A call's jump over the dead copy of its delay slot.
+    g.jump_to_label("after_0");
+    emit(g, add(17, 17, 0x100), 1);
+    g.place_label("after_0");
+    emit(g, add(16, 17, 0), 1);  // s0 = s1
+    g.call_by_lookup(observe_vram);  // s2 += s0, s1 += 1000
+    g.function_return(mod, 0);
+    g.function_end();
+    finish();
+
+    ctx.r[16] = ctx.r[17] = ctx.r[18] = 0;
+    run(0);
+    EXPECT_EQ(ctx.r[16], 2012) << disassembly(out);
+    EXPECT_EQ(ctx.r[17], 3012) << disassembly(out);
+    EXPECT_EQ(ctx.r[18], 6 + 6 + 2012) << disassembly(out);
 }
 
 TEST_F(LiveGeneratorTest, ControlReadsIntoGpr0EmitNothing) {

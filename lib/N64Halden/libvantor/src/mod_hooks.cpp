@@ -1,6 +1,7 @@
 #include "vantor/mod_hooks.h"
 
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "mod_callbacks.h"
@@ -17,6 +18,17 @@ struct HookSlot {
 
 std::vector<HookSlot> hook_slot_table;
 
+// One byte per slot ever added, read by generated code at a fixed address: a
+// deque keeps its elements in place as it grows, and it never shrinks.
+std::deque<std::uint8_t> hook_slot_flags;
+
+// Slots past the table send their callers to run_hook, which reports them.
+void refresh_hook_slot_flags() {
+    for (std::size_t slot = 0; slot < hook_slot_flags.size(); ++slot) {
+        hook_slot_flags[slot] = slot >= hook_slot_table.size() || !hook_slot_table[slot].callbacks.empty();
+    }
+}
+
 // The bottom entry, all zero, is never popped: readers outside any hook see it.
 std::vector<RegisterContext>& hook_context_stack() {
     thread_local std::vector<RegisterContext> stack(1, RegisterContext{});
@@ -27,6 +39,10 @@ std::vector<RegisterContext>& hook_context_stack() {
 
 void add_hook_slots(std::uint64_t count) {
     hook_slot_table.resize(count);
+    if (hook_slot_flags.size() < count) {
+        hook_slot_flags.resize(count);
+    }
+    refresh_hook_slot_flags();
 }
 
 void set_hook_slot_kind(std::uint64_t slot, HookKind kind) {
@@ -35,6 +51,7 @@ void set_hook_slot_kind(std::uint64_t slot, HookKind kind) {
 
 void add_hook(std::uint64_t slot, std::uint64_t mod_index, const mods::GenericFunction& function) {
     hook_slot_table[slot].callbacks.push_back({mod_index, mods::native_function(function)});
+    hook_slot_flags[slot] = 1;
 }
 
 void sort_hooks(const mods::ModContext& context) {
@@ -46,6 +63,7 @@ void sort_hooks(const mods::ModContext& context) {
 void reset_hooks() {
     hook_slot_table.clear();
     hook_slot_table.shrink_to_fit();
+    refresh_hook_slot_flags();
 }
 
 std::size_t hook_slot_count() {
@@ -74,6 +92,10 @@ void run_hook(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) {
         *ctx = stack.back();
     }
     stack.pop_back();
+}
+
+const std::uint8_t* hook_slot_flag(std::uint64_t slot) {
+    return slot < hook_slot_table.size() ? &hook_slot_flags[slot] : nullptr;
 }
 
 const RegisterContext& current_hook_context() {

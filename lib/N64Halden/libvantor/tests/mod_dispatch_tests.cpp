@@ -123,6 +123,40 @@ TEST_F(DispatchTest, AnIndexPastTheTablesEndsTheProgram) {
         "Encountered an error with loaded mods: event index out of bounds");
 }
 
+TEST_F(DispatchTest, ASlotsFlagSaysWhetherItsRunnerHasWorkAndStaysWhereItIs) {
+    EXPECT_EQ(vantor::hook_slot_flag(0), nullptr) << "no slot yet";
+    vantor::add_hook_slots(2);
+    const std::uint8_t* first = vantor::hook_slot_flag(0);
+    const std::uint8_t* second = vantor::hook_slot_flag(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(vantor::hook_slot_flag(2), nullptr);
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(*second, 0);
+
+    vantor::add_hook(1, 0, count_call);
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(*second, 1);
+
+    // Growing the table keeps the flags where generated code reads them.
+    vantor::add_hook_slots(5000);
+    EXPECT_EQ(vantor::hook_slot_flag(0), first);
+    EXPECT_EQ(vantor::hook_slot_flag(1), second);
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(*second, 1);
+    EXPECT_EQ(*vantor::hook_slot_flag(4999), 0);
+
+    // A stale slot must still reach run_hook, which reports it.
+    vantor::reset_hooks();
+    EXPECT_EQ(vantor::hook_slot_flag(0), nullptr);
+    EXPECT_EQ(*first, 1);
+    EXPECT_EQ(*second, 1);
+    vantor::add_hook_slots(1);
+    EXPECT_EQ(vantor::hook_slot_flag(0), first);
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(*second, 1);
+}
+
 TEST_F(DispatchTest, AWarmHookOrEventAllocatesNothing) {
     vantor::add_hook_slots(3);
     vantor::add_hook(1, 0, count_call);

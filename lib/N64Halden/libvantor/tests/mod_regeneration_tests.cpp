@@ -22,6 +22,7 @@
 #include "mods/mod_fixtures.h"
 #include "romfixture/romfixture.h"
 #include "vantor/exports.h"
+#include "vantor/mod_hooks.h"
 #include "vantor/mods/code_handle.h"
 #include "vantor/mods/mod_context.h"
 #include "vantor/mods/regeneration.h"
@@ -64,6 +65,7 @@ constexpr std::uint32_t kModStart = 0x81000000;
 
 std::vector<std::uint32_t> hook_log;
 void hook_log_export(std::uint8_t*, RegisterContext* ctx) { hook_log.push_back(mips::lo32(ctx->r[mips::a0])); }
+void log_result(std::uint8_t*, RegisterContext* ctx) { hook_log.push_back(mips::lo32(ctx->r[mips::v0])); }
 
 std::vector<std::uint8_t> first_bytes(GeneratedFunction* f) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(f);
@@ -251,6 +253,28 @@ TEST_F(RegenerationTest, HooksOfTwoModsRunWhicheverWayTheGameReachesTheFunction)
     EXPECT_EQ(first_bytes(func_80080000), leaf_bytes);
     EXPECT_EQ(first_bytes(b_native(0)), b_leaf_bytes);
     run_rows(false);
+}
+
+TEST_F(RegenerationTest, AHookSlotThatGainsACallbackAfterRegenerationRunsIt) {
+    vantor::add_hook_slots(2);
+    ASSERT_EQ(failure_text(mods.regenerate_with_hooks({{kRomA, kLoad, false, 0}, {kRomA, kLoad, true, 1}},
+                                                      image_bytes)),
+              "");
+    const int x = 9;
+    const std::uint32_t leaf = u(host_a::game_leaf(x));
+    hook_log.clear();
+    EXPECT_EQ(call_with(func_80080000, {u(x)}), leaf);
+    EXPECT_EQ(hook_log, std::vector<std::uint32_t>{}) << "no callbacks yet";
+
+    vantor::add_hook(1, 0, log_result);
+    EXPECT_EQ(call_with(func_80080000, {u(x)}), leaf);
+    EXPECT_EQ(hook_log, std::vector<std::uint32_t>{leaf});
+    hook_log.clear();
+    vantor::add_hook(0, 0, hook_log_export);
+    EXPECT_EQ(call_with(func_80080000, {u(x)}), leaf);
+    EXPECT_EQ(hook_log, (std::vector<std::uint32_t>{u(x), leaf}));
+    mods.unload_all_mods();
+    vantor::reset_hooks();
 }
 
 TEST_F(RegenerationTest, TheRegenerationContextKeepsSectionsApartByRomAndNamesFunctionsInOrder) {

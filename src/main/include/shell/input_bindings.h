@@ -1,6 +1,7 @@
 #pragma once
 // The two binding tables (controller and keyboard) of the 21 game inputs, two
 // slots each, their names in the configuration file and the default bindings.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,6 +68,9 @@ int get_input_from_enum_name(const std::string& name);
 // slot of 2 or more reads as empty and is never written.
 InputField get_input_binding(unsigned input, std::size_t slot, InputDevice device);
 void set_input_binding(unsigned input, std::size_t slot, InputDevice device, InputField value);
+// Both slots of an input, each read as get_input_binding reads it: a
+// controller read asks for every input's pair at once.
+std::array<InputField, 2> get_input_bindings(unsigned input, InputDevice device);
 
 // The text the controls menu shows for a binding: code points of the UI's
 // symbol font where a key, button or axis has one, numbers otherwise.

@@ -40,6 +40,11 @@ struct LiveGeneratorInputs {
     std::size_t reference_section_count = 0;
     const std::uint32_t* section_addresses = nullptr;
     void (*hook_runner)(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) = nullptr;
+    // When given: the address of a byte, fixed while the code lives, that is
+    // zero while the slot's runner has nothing to do; the code reads it on
+    // each pass and calls the runner only when it is not. Empty (or a null
+    // address): the runner is called every time.
+    const std::uint8_t* (*hook_slot_flag)(std::uint64_t slot) = nullptr;
     std::unordered_map<std::uint64_t, std::uint64_t> entry_hook_slots;   // function index -> hook slot
     std::unordered_map<std::uint64_t, std::uint64_t> return_hook_slots;  // function index -> hook slot
     // Section index of the translation -> index of its load address; empty: the same.

@@ -30,6 +30,13 @@ std::size_t hook_slot_count();
 // range ends the process.
 void run_hook(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot);
 
+// A byte that is zero while run_hook would do nothing for the slot, so that
+// generated code can test it inline and skip the call. It turns non-zero when
+// the slot gains a callback, and for good when the tables are reset (run_hook
+// then reports the stale slot). Its address holds for the life of the
+// process; none for a slot not added yet.
+const std::uint8_t* hook_slot_flag(std::uint64_t slot);
+
 // The registers the innermost running hook of this thread was entered with;
 // all zero outside any hook. Valid until the next hook call on the thread.
 const RegisterContext& current_hook_context();

@@ -198,6 +198,7 @@ LiveZoveroilerCodeHandle::LiveZoveroilerCodeHandle(const N64Vantor::Context& con
     generator_inputs.reference_section_count = inputs.reference_section_count;
     generator_inputs.section_addresses = regenerated ? inputs.reference_section_addresses : section_addresses.get();
     generator_inputs.hook_runner = &run_hook;
+    generator_inputs.hook_slot_flag = &hook_slot_flag;
     generator_inputs.entry_hook_slots = entry_hooks;
     generator_inputs.return_hook_slots = return_hooks;
     generator_inputs.section_index_map = std::move(section_index_map);
