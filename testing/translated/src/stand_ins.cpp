@@ -62,18 +62,24 @@ constexpr mips::gpr unset_result = mips::sx32(0xBAADF00Du);
 
 }  // namespace
 
-void StandInRegisters::read(Register reg) const {
-    if (contract_ != nullptr && !contract_->reads_register(reg)) {
-        ADD_FAILURE() << "the stand-in " << name_ << " reads " << register_name(reg) << ", which " << contract_->routine
-                      << " does not take: it reads " << contract_->describe_reads();
-    }
+namespace {
+
+std::uint16_t mask(std::span<const RegisterUse> uses) {
+    std::uint16_t m = 0;
+    for (const RegisterUse& u : uses) m |= u.reg;
+    return m;
 }
 
-void StandInRegisters::set(Register reg) const {
-    if (contract_ != nullptr && !contract_->sets_register(reg)) {
-        ADD_FAILURE() << "the stand-in " << name_ << " sets " << register_name(reg) << ", which " << contract_->routine
-                      << " does not return: it sets " << contract_->describe_sets();
-    }
+}  // namespace
+
+void StandInRegisters::unnamed_read(Register reg) const {
+    ADD_FAILURE() << "the stand-in " << name_ << " reads " << register_name(reg) << ", which " << contract_->routine
+                  << " does not take: it reads " << contract_->describe_reads();
+}
+
+void StandInRegisters::unnamed_set(Register reg) const {
+    ADD_FAILURE() << "the stand-in " << name_ << " sets " << register_name(reg) << ", which " << contract_->routine
+                  << " does not return: it sets " << contract_->describe_sets();
 }
 
 mips::gpr StandInRegisters::a(int i) const {
@@ -189,7 +195,9 @@ FunctionEntry StandIns::add(StandInSpec spec, const StandInContract* contract, c
     }
     const Section section = spec.section;
     const std::uint32_t vram = spec.vram;
-    entries_.push_back({std::move(spec), contract != nullptr ? *contract : StandInContract{}, contract != nullptr});
+    const bool checked = contract != nullptr;
+    entries_.push_back({std::move(spec), checked ? *contract : StandInContract{}, checked,
+                        checked ? mask(contract->reads) : std::uint16_t{0xFFFF}, checked ? mask(contract->sets) : std::uint16_t{0xFFFF}});
     return {trampolines[entries_.size() - 1], section, vram, 0};
 }
 
@@ -207,39 +215,53 @@ void StandIns::bind() const {
     }
 }
 
-StandInCall StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry) const {
-    StandInCall call{name, {}, mips::fpr_s(ctx, 12), mips::fpr_s(ctx, 14), {}, {}};
-    for (int i = 0; i < 4; ++i) call.a[i] = mips::lo32(ctx->r[mips::a0 + i]);
-    if (entry == nullptr) return call;
-    if (entry->checked) {
-        const StandInContract& c = entry->contract;
-        for (int i = 0; i < 4; ++i) {
-            if (!c.reads_register(argument_register(i))) call.a[i] = unnamed_register;
-        }
-        if (!c.reads_register(reg_f12)) call.f12 = std::bit_cast<float>(unnamed_register);
-        if (!c.reads_register(reg_f14)) call.f14 = std::bit_cast<float>(unnamed_register);
+void StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry) {
+    if (spare_.empty()) {
+        log_.emplace_back();
+    } else {
+        log_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
     }
+    StandInCall& call = log_.back();
+    call.name = name;
+    call.f12 = mips::fpr_s(ctx, 12);
+    call.f14 = mips::fpr_s(ctx, 14);
+    call.stack.clear();
+    for (int i = 0; i < 4; ++i) call.a[i] = mips::lo32(ctx->r[mips::a0 + i]);
+    if (entry == nullptr) {
+        call.records.clear();
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if ((entry->reads & argument_register(i)) == 0) call.a[i] = unnamed_register;
+    }
+    if ((entry->reads & reg_f12) == 0) call.f12 = std::bit_cast<float>(unnamed_register);
+    if ((entry->reads & reg_f14) == 0) call.f14 = std::bit_cast<float>(unnamed_register);
     const StandInSpec& spec = entry->spec;
     for (std::uint32_t w = 0; w < spec.stack_words; ++w) {
         call.stack.push_back(mips::load_u32(rdram, ctx->r[mips::sp] + 16 + 4 * w));
     }
-    for (const RecordCopy& c : spec.copies) {
-        std::vector<std::uint8_t> bytes;
+    call.records.resize(spec.copies.size());
+    for (std::size_t k = 0; k < spec.copies.size(); ++k) {
+        const RecordCopy& c = spec.copies[k];
+        std::vector<std::uint8_t>& bytes = call.records[k];
+        bytes.clear();
         const mips::gpr base = ctx->r[mips::a0 + c.arg];
         if (!mips::in_rdram(base, c.size)) {
             ADD_FAILURE() << name << " was handed a record outside RDRAM at " << hex(mips::lo32(base));
-        } else {
-            for (std::uint32_t b = 0; b < c.size; ++b) {
-                bytes.push_back(static_cast<std::uint8_t>(mips::lbu(rdram, base + b)));
-            }
+            continue;
         }
-        call.records.push_back(std::move(bytes));
+        for (std::uint32_t b = 0; b < c.size; ++b) bytes.push_back(static_cast<std::uint8_t>(mips::lbu(rdram, base + b)));
     }
-    return call;
+}
+
+void StandIns::clear() {
+    for (StandInCall& c : log_) spare_.push_back(std::move(c));
+    log_.clear();
 }
 
 void StandIns::note(std::string name, std::uint8_t* rdram, RegisterContext* ctx) {
-    log_.push_back(record(name, rdram, ctx, nullptr));
+    record(name, rdram, ctx, nullptr);
 }
 
 void StandIns::run(std::size_t index, std::uint8_t* rdram, RegisterContext* ctx) {
@@ -254,16 +276,14 @@ void StandIns::run(std::size_t index, std::uint8_t* rdram, RegisterContext* ctx)
             ADD_FAILURE() << s.name << " ran while the lookup names another routine at " << hex(s.vram);
         }
     }
-    log_.push_back(record(s.name, rdram, ctx, &e));
+    record(s.name, rdram, ctx, &e);
     const std::size_t n = e.calls++;
-    const bool checked = e.checked;
-    const StandInContract& c = e.contract;
     // The results the routine does not set hold nothing a caller could use.
-    if (checked && !c.sets_register(reg_v0)) ctx->r[mips::v0] = unset_result;
-    if (checked && !c.sets_register(reg_v1)) ctx->r[mips::v1] = unset_result;
-    if (checked && !c.sets_register(reg_f0)) mips::set_fpr_s(ctx, 0, std::numeric_limits<float>::quiet_NaN());
-    StandInRegisters regs(ctx, checked ? &c : nullptr, s.name);
-    if (!checked || c.sets_register(reg_v0)) ctx->r[mips::v0] = s.v0.empty() ? 0 : mips::sx32(s.v0[std::min(n, s.v0.size() - 1)]);
+    if ((e.sets & reg_v0) == 0) ctx->r[mips::v0] = unset_result;
+    if ((e.sets & reg_v1) == 0) ctx->r[mips::v1] = unset_result;
+    if ((e.sets & reg_f0) == 0) mips::set_fpr_s(ctx, 0, std::numeric_limits<float>::quiet_NaN());
+    StandInRegisters regs(ctx, e.checked ? &e.contract : nullptr, s.name, e.reads, e.sets);
+    if ((e.sets & reg_v0) != 0) ctx->r[mips::v0] = s.v0.empty() ? 0 : mips::sx32(s.v0[std::min(n, s.v0.size() - 1)]);
     if (!s.f0.empty()) mips::set_fpr_s(ctx, 0, s.f0[std::min(n, s.f0.size() - 1)]);
     if (s.act) s.act(rdram, regs);
 }
@@ -274,7 +294,7 @@ void StandIns::heard(std::uint32_t vram, support::ResultRegister reg) const {
         // An overlay address names the stand-in of the overlay resident now.
         if (e.spec.section != section_main && vantor::get_function(e.spec.vram) != trampolines[&e - entries_.data()]) continue;
         const Register r = result_register(reg);
-        if (!e.contract.sets_register(r)) {
+        if ((e.sets & r) == 0) {
             ADD_FAILURE() << "a caller of " << e.contract.routine << " (stand-in " << e.spec.name << ") reads "
                           << register_name(r) << ", which it does not set: it sets " << e.contract.describe_sets();
         }

@@ -31,8 +31,11 @@ struct RecordCopy {
 // its contract names, and the results it sets.
 class StandInRegisters {
 public:
-    StandInRegisters(RegisterContext* ctx, const StandInContract* contract, const std::string& name)
-        : ctx_(ctx), contract_(contract), name_(name) {}
+    // reads and sets: the registers the contract names, as Register bits;
+    // with no contract every register may be touched.
+    StandInRegisters(RegisterContext* ctx, const StandInContract* contract, const std::string& name, std::uint16_t reads,
+                     std::uint16_t sets)
+        : ctx_(ctx), contract_(contract), name_(name), reads_(reads), sets_(sets) {}
 
     mips::gpr a(int i) const;        // a0 + i
     float a_float(int i) const;      // a0 + i holding a float's bits
@@ -46,11 +49,18 @@ public:
     void set_f0(float value);
 
 private:
-    void read(Register reg) const;
-    void set(Register reg) const;
+    void read(Register reg) const {
+        if ((reads_ & reg) == 0) unnamed_read(reg);
+    }
+    void set(Register reg) const {
+        if ((sets_ & reg) == 0) unnamed_set(reg);
+    }
+    [[gnu::noinline]] void unnamed_read(Register reg) const;
+    [[gnu::noinline]] void unnamed_set(Register reg) const;
     RegisterContext* ctx_;
     const StandInContract* contract_;  // none: a landed routine stood in for, unchecked
     const std::string& name_;
+    std::uint16_t reads_, sets_;  // the registers the contract names, as Register bits
 };
 
 using StandInAct = std::function<void(std::uint8_t* rdram, StandInRegisters& regs)>;
@@ -110,7 +120,7 @@ public:
     const std::vector<StandInCall>& log() const { return log_; }
     // "name(a0, a1, ...)" with as many arguments as given, for traces.
     std::vector<std::string> trace(int args = 3) const;
-    void clear() { log_.clear(); }
+    void clear();
 
     static constexpr std::size_t capacity = 64;
 
@@ -124,13 +134,17 @@ private:
         StandInSpec spec;
         StandInContract contract;
         bool checked;  // false: a landed routine stood in for, with its reason
+        std::uint16_t reads, sets;  // the contract's registers as Register bits, all when unchecked
         std::size_t calls = 0;
     };
     FunctionEntry add(StandInSpec spec, const StandInContract* contract, const std::string& landed_reason);
-    StandInCall record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry) const;
+    void record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry);
 
     std::vector<Entry> entries_;
     std::vector<StandInCall> log_;
+    // Calls cleared from the log, kept so that a test calling stand-ins in a
+    // loop logs into storage it already has.
+    std::vector<StandInCall> spare_;
 };
 
 // Binds a test's own routine at the address of a routine that has landed,
