@@ -245,13 +245,27 @@ void StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterCont
     for (std::size_t k = 0; k < spec.copies.size(); ++k) {
         const RecordCopy& c = spec.copies[k];
         std::vector<std::uint8_t>& bytes = call.records[k];
-        bytes.clear();
         const mips::gpr base = ctx->r[mips::a0 + c.arg];
         if (!mips::in_rdram(base, c.size)) {
+            bytes.clear();
             ADD_FAILURE() << name << " was handed a record outside RDRAM at " << hex(mips::lo32(base));
             continue;
         }
-        for (std::uint32_t b = 0; b < c.size; ++b) bytes.push_back(static_cast<std::uint8_t>(mips::lbu(rdram, base + b)));
+        bytes.resize(c.size);
+        if ((base & 3) == 0) {
+            // Whole words, each in the console's byte order.
+            std::uint32_t b = 0;
+            for (; b + 4 <= c.size; b += 4) {
+                const std::uint32_t w = mips::load_u32(rdram, base + b);
+                bytes[b] = static_cast<std::uint8_t>(w >> 24);
+                bytes[b + 1] = static_cast<std::uint8_t>(w >> 16);
+                bytes[b + 2] = static_cast<std::uint8_t>(w >> 8);
+                bytes[b + 3] = static_cast<std::uint8_t>(w);
+            }
+            for (; b < c.size; ++b) bytes[b] = static_cast<std::uint8_t>(mips::lbu(rdram, base + b));
+        } else {
+            for (std::uint32_t b = 0; b < c.size; ++b) bytes[b] = static_cast<std::uint8_t>(mips::lbu(rdram, base + b));
+        }
     }
 }
 
