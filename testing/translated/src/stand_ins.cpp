@@ -270,7 +270,11 @@ void StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterCont
 }
 
 void StandIns::clear() {
-    for (StandInCall& c : log_) spare_.push_back(std::move(c));
+    if (spare_.empty()) {
+        spare_.swap(log_);
+    } else {
+        for (StandInCall& c : log_) spare_.push_back(std::move(c));
+    }
     log_.clear();
 }
 
