@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -58,11 +57,7 @@ Register result_register(support::ResultRegister reg) {
 
 // Left in the results the routine does not set, so that a caller reading
 // one sees no plausible value.
-constexpr mips::gpr unset_result = mips::sx32(0xBAADF00Du);
-
-}  // namespace
-
-namespace {
+constexpr mips::gpr unset_result = mips::sx32(unnamed_register);
 
 std::uint16_t mask(std::span<const RegisterUse> uses) {
     std::uint16_t m = 0;
