@@ -56,9 +56,9 @@ constexpr RegisterUse rotation_reads[] = {{reg_a0, "the 4x3 matrix"},
                                           {reg_a1, "angle 0, as float bits"},
                                           {reg_a2, "angle 1, as float bits"},
                                           {reg_a3, "angle 2, as float bits"}};
-constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the cockpit state byte"}};
+constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
-constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the cockpit is in state 4 with its flag set, else 0"}};
+constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
