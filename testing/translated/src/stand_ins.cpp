@@ -291,6 +291,7 @@ void StandIns::run(std::size_t index, std::uint8_t* rdram, RegisterContext* ctx)
     }
     record(s.name, rdram, ctx, &e);
     const std::size_t n = e.calls++;
+    e.last_run = ++runs_;
     // The results the routine does not set hold nothing a caller could use.
     if ((e.sets & reg_v0) == 0) ctx->r[mips::v0] = unset_result;
     if ((e.sets & reg_v1) == 0) ctx->r[mips::v1] = unset_result;
@@ -302,16 +303,17 @@ void StandIns::run(std::size_t index, std::uint8_t* rdram, RegisterContext* ctx)
 }
 
 void StandIns::heard(std::uint32_t vram, support::ResultRegister reg) const {
+    // Stand-ins of several overlays may share an address: the caller reads
+    // the results of the one that ran last there.
+    const Entry* called = nullptr;
     for (const Entry& e : entries_) {
-        if (!e.checked || e.spec.vram != vram) continue;
-        // An overlay address names the stand-in of the overlay resident now.
-        if (e.spec.section != section_main && vantor::get_function(e.spec.vram) != trampolines[&e - entries_.data()]) continue;
-        const Register r = result_register(reg);
-        if ((e.sets & r) == 0) {
-            ADD_FAILURE() << "a caller of " << e.contract.routine << " (stand-in " << e.spec.name << ") reads "
-                          << register_name(r) << ", which it does not set: it sets " << e.contract.describe_sets();
-        }
-        return;
+        if (e.spec.vram == vram && e.last_run != 0 && (called == nullptr || e.last_run > called->last_run)) called = &e;
+    }
+    if (called == nullptr || !called->checked) return;
+    const Register r = result_register(reg);
+    if ((called->sets & r) == 0) {
+        ADD_FAILURE() << "a caller of " << called->contract.routine << " (stand-in " << called->spec.name << ") reads "
+                      << register_name(r) << ", which it does not set: it sets " << called->contract.describe_sets();
     }
 }
 

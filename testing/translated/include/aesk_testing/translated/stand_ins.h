@@ -136,6 +136,7 @@ private:
         bool checked;  // false: a landed routine stood in for, with its reason
         std::uint16_t reads, sets;  // the contract's registers as Register bits, all when unchecked
         std::size_t calls = 0;
+        std::uint64_t last_run = 0;  // the count of stand-in runs at its latest, 0 before
     };
     FunctionEntry add(StandInSpec spec, const StandInContract* contract, const std::string& landed_reason);
     void record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry);
@@ -145,6 +146,7 @@ private:
     // Calls cleared from the log, kept so that a test calling stand-ins in a
     // loop logs into storage it already has.
     std::vector<StandInCall> spare_;
+    std::uint64_t runs_ = 0;
 };
 
 // Binds a test's own routine at the address of a routine that has landed,
