@@ -188,7 +188,7 @@ void aim_blend(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame& 
     const gpr ends = frame.slot(watched_slot);
     matrix_to_angles(rdram, ctx, a + CameraRecord::matrix, ends, ends + 12);
     matrix_to_angles(rdram, ctx, b + CameraRecord::matrix, ends + 24, ends + 36);
-    support::call_address(rdram, ctx, angle_blend_entry, {c + CameraRecord::angles, ends + 12, ends + 36, support::float_gpr(f)});
+    support::call_address(rdram, ctx, angle_blend_entry, {ends + 12, ends + 36, support::float_gpr(f), c + CameraRecord::angles});
     rebuild_rotation(rdram, ctx, c);
 }
 
@@ -319,7 +319,7 @@ float toward_zero(float value, float from_above, float from_below) {
             if (!hold || y == 0.0f) pitch = toward_zero(pitch, rate(2), rate(3));
         }
         if (set == 1 && cockpit && support::call_address(rdram, ctx, cockpit_query_entry, {}) != 0) {
-            if (static_cast<std::int32_t>(mips::lo32(support::call_address(rdram, ctx, cockpit_count_entry, {}))) > 0 ||
+            if (support::call_address_float(rdram, ctx, view_model_countdown_entry, {}) > 0.0f ||
                 support::call_address(rdram, ctx, cockpit_second_query_entry, {}) != 0) {
                 pitch = image(rdram, CameraData::forced_pitch);
             }

@@ -102,9 +102,9 @@ void push_out_corners(std::uint8_t* rdram, RegisterContext* ctx, const support::
     set_f14(ctx, t.z);
     ctx->r[mips::a2] = addr(CameraGlobals::terrain_query);
     ctx->r[mips::a3] = record;
-    mips::call_by_address(rdram, ctx, addr(ground_height_routine));
+    const float ground = support::call_address_float(rdram, ctx, ground_height_routine, {});
     const float clearance = f32(rdram, c + CameraRecord::ground_clearance);
-    if (f0(ctx) - t.y < clearance) {
+    if (ground - t.y < clearance) {
         const float y = f32(rdram, record + 4) - clearance;
         set_f32(rdram, c + CameraRecord::translation + 4, y);
         set_f32(rdram, c + CameraRecord::position + 4, y);

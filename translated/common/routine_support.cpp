@@ -37,11 +37,23 @@ mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
     return call(rdram, ctx, fn, args);
 }
 
-mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
-                       std::initializer_list<mips::gpr> args) {
+std::atomic<ResultListener> result_listener{nullptr};
+
+void set_result_listener(ResultListener listener) { result_listener.store(listener); }
+
+CallResult call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                        std::initializer_list<mips::gpr> args) {
     set_args(ctx, args);
     mips::call_by_address(rdram, ctx, mips::addr(vram));
-    return ctx->r[mips::v0];
+    return {vram, ctx->r[mips::v0], ctx->r[mips::v1]};
+}
+
+float call_address_float(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                         std::initializer_list<mips::gpr> args) {
+    set_args(ctx, args);
+    mips::call_by_address(rdram, ctx, mips::addr(vram));
+    if (ResultListener l = result_listener.load(std::memory_order_relaxed)) l(vram, ResultRegister::f0);
+    return mips::fpr_s(ctx, 0);
 }
 
 void take_lock(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr queue) {

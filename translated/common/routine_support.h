@@ -3,6 +3,7 @@
 // arguments in a0..a3 and at sp+16 up, the game's one-token locks, words of
 // the game's fixed records by literal address, and the stop on a record the
 // game never makes.
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
@@ -83,10 +84,47 @@ mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
 mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
                std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words);
 
+// The result registers a caller can read after a call by address.
+enum class ResultRegister : std::uint8_t { v0, v1, f0 };
+
+// Told of every result a caller reads after a call by address, with the
+// routine's address; none by default. Test support sets one to hold callers
+// to what the routine they call is known to return.
+using ResultListener = void (*)(std::uint32_t vram, ResultRegister reg);
+void set_result_listener(ResultListener listener);
+extern std::atomic<ResultListener> result_listener;
+
+// What a call by address left in v0 and v1, read the way a caller reads it:
+// as v0 when taken as a register value, or by name.
+class CallResult {
+public:
+    CallResult(std::uint32_t vram, mips::gpr v0, mips::gpr v1) : vram_(vram), v0_(v0), v1_(v1) {}
+    operator mips::gpr() const { return v0(); }
+    mips::gpr v0() const {
+        heard(ResultRegister::v0);
+        return v0_;
+    }
+    mips::gpr v1() const {
+        heard(ResultRegister::v1);
+        return v1_;
+    }
+
+private:
+    void heard(ResultRegister reg) const {
+        if (ResultListener l = result_listener.load(std::memory_order_relaxed)) l(vram_, reg);
+    }
+    std::uint32_t vram_;
+    mips::gpr v0_, v1_;
+};
+
 // The same through the function lookup, for a routine known only by its
 // emulated address.
-mips::gpr call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
-                       std::initializer_list<mips::gpr> args);
+CallResult call_address(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                        std::initializer_list<mips::gpr> args);
+
+// The same for a routine whose result is a float in f0.
+float call_address_float(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram,
+                         std::initializer_list<mips::gpr> args);
 
 // Calls fn with x in f12 and returns f0, as the float routines take one float.
 inline float call_float(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, float x) {

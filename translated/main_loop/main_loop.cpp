@@ -89,7 +89,7 @@ private:
     void cutscene(std::uint32_t number, std::uint32_t part) {
         support::call_address(rdram_, ctx_, play_cutscene_entry, {number, part, 0});
     }
-    gpr engine(std::uint32_t routine, std::initializer_list<gpr> args = {}) {
+    support::CallResult engine(std::uint32_t routine, std::initializer_list<gpr> args = {}) {
         return support::call_address(rdram_, ctx_, routine, args);
     }
 

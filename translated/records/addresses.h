@@ -566,10 +566,10 @@ inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_
 // The cameras' callees not written yet: engine part B's publisher of the
 // current camera's position, ground and segment queries and screen size,
 // and the camera aim.
-inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0
-inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a2 query, a3 record): f0
-inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 query, a3 hit): v0
-inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 instance, a1 point, a2 vector, a3 hit): v0
+inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
+inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
+inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 passed on, a3 hit or 0): v0
+inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 object, a1 point, a2 vector, a3 hit or 0): v0, v1
 inline constexpr std::uint32_t screen_width_routine = 0x8005FE50;     // func_8005FE50: v0
 inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_8005FE60: v0
 inline constexpr std::uint32_t scripted_camera_end_routine = 0x8004A23C;  // func_8004A23C(a0 view index, a1 name)
@@ -580,10 +580,10 @@ inline constexpr std::uint32_t rotation_from_angles_entry = 0x8009B84C;  // ovl0
 inline constexpr std::uint32_t normalise_entry = 0x8009B62C;           // ovl0_func_8009B62C(a0 vector)
 inline constexpr std::uint32_t point_along_entry = 0x8009B6BC;         // ovl0_func_8009B6BC(a0 out, a1 point, a2 scale, a3 direction)
 inline constexpr std::uint32_t rotation_keeping_translation_entry = 0x8009B700;  // ovl0_func_8009B700(a0 matrix, a1..a3 angle bits)
-inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_8009B26C(a0 out, a1 from, a2 to, a3 fraction bits)
+inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_8009B26C(a0 source, a1 goal, a2 fraction bits, a3 out)
 // The missions overlay's state queries of the forced cockpit pitch.
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
-inline constexpr std::uint32_t cockpit_count_entry = 0x800B8AF4;       // ovl0_func_800B8AF4: v0 signed
+inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;

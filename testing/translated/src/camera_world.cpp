@@ -61,9 +61,6 @@ V angles_of(std::uint8_t* rdram, gpr m) {
     return {std::atan2(e(2), e(8)), pitch, std::atan2(e(3), e(4))};
 }
 
-void set_f0(RegisterContext* ctx, float v) { mips::set_fpr_s(ctx, 0, v); }
-float arg_float(RegisterContext* ctx, int reg) { return std::bit_cast<float>(mips::lo32(ctx->r[reg])); }
-
 }  // namespace
 
 void plant_camera_game_data(std::uint8_t* rdram) {
@@ -165,35 +162,35 @@ void plant_camera_game_data(std::uint8_t* rdram) {
 
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
-    const auto main = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act,
-                          std::vector<RecordCopy> copies = {}) {
+    const auto main = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)});
     };
-    const auto overlay = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act,
-                             std::vector<RecordCopy> copies = {}) {
+    const auto overlay = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)});
     };
-    main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, RegisterContext*) {
+    main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr c = mips::lw(rdram, addr(CameraViewRecord::at(0) + CameraViewRecord::current_camera));
         const V t = vec(rdram, c + CameraRecord::translation);
         put(rdram, addr(CameraGlobals::camera_position_copies), t);
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
+        r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    main("ground", ground_height_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const float x = mips::fpr_s(ctx, 12), z = mips::fpr_s(ctx, 14);
+    main("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const float x = r.f12(), z = r.f14();
         const CameraWorld& w = *active;
         const float h = w.height(x, z);
-        const gpr record = ctx->r[mips::a3];
+        r.set_f0(h);
+        const gpr record = r.a(3);
+        if (record == 0) return;
         const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
         put(rdram, record, {x, h, z});
         put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-        set_f0(ctx, h);
     });
     // The first place along the segment where it goes under the ground
     // (y growing past the height) or crosses the wall.
-    main("terrain", terrain_segment_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
+    main("terrain", terrain_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const CameraWorld& w = *active;
-        const V p = vec(rdram, ctx->r[mips::a0]), d = vec(rdram, ctx->r[mips::a1]);
+        const V p = vec(rdram, r.a(0)), d = vec(rdram, r.a(1));
         const auto below = [&](double t) { return p.y + t * d.y - w.height(float(p.x + t * d.x), float(p.z + t * d.z)); };
         double hit = 2.0;
         const double f0 = below(0), f1 = below(1);
@@ -202,19 +199,24 @@ void CameraWorld::add_stand_ins(StandIns& s) {
             const double t = (w.ground.wall_x - p.x) / d.x;
             if (t >= 0 && t <= 1 && t < hit) hit = t;
         }
-        ctx->r[mips::v0] = hit <= 1.0 ? 1 : 0;
-        const gpr record = ctx->r[mips::a3];
+        r.set_v0(hit <= 1.0 ? 1 : 0);
+        const gpr record = r.a(3);
         if (hit > 1.0 || record == 0) return;
+        // The ground sample of the contact: on the ground, or on the wall's
+        // face where the segment meets it.
         const V at{p.x + hit * d.x, p.y + hit * d.y, p.z + hit * d.z};
+        const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
         put(rdram, record, at);
+        put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
         set_f32(rdram, record + 0x18, static_cast<float>(hit));
         set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
     }, {{0, 12}, {1, 12}});
-    main("model", model_segment_routine, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        ctx->r[mips::v0] = 0;
-        const V p = vec(rdram, ctx->r[mips::a1]), d = vec(rdram, ctx->r[mips::a2]);
+    main("model", model_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+        r.set_v0(0);
+        const gpr object = r.a(0), record = r.a(3);
+        const V p = vec(rdram, r.a(1)), d = vec(rdram, r.a(2));
         for (const Sphere& b : active->spheres) {
-            if (b.instance != mips::lo32(ctx->r[mips::a0])) continue;
+            if (b.instance != mips::lo32(object)) continue;
             const V q{p.x - b.x, p.y - b.y, p.z - b.z};
             const double a = d.x * d.x + d.y * d.y + d.z * d.z, h = q.x * d.x + q.y * d.y + q.z * d.z;
             const double c = q.x * q.x + q.y * q.y + q.z * q.z - double(b.radius) * b.radius;
@@ -222,48 +224,63 @@ void CameraWorld::add_stand_ins(StandIns& s) {
             if (a == 0 || disc < 0) continue;
             const double t = (-h - std::sqrt(disc)) / a;
             if (t < 0 || t > 1) continue;
-            ctx->r[mips::v0] = 1;
-            set_f32(rdram, ctx->r[mips::a3] + 0x18, static_cast<float>(t));
+            r.set_v0(1);
+            if (record == 0) continue;
+            // The contact point, the direction out of the sphere there, the
+            // parameter, the distance and the sphere's radius as its size.
+            const V at{p.x + t * d.x, p.y + t * d.y, p.z + t * d.z};
+            put(rdram, record, at);
+            put(rdram, record + 12, {(at.x - b.x) / b.radius, (at.y - b.y) / b.radius, (at.z - b.z) / b.radius});
+            set_f32(rdram, record + 0x18, static_cast<float>(t));
+            set_f32(rdram, record + 0x1C, static_cast<float>(t * std::sqrt(a)));
+            set_f32(rdram, record + 0x20, b.radius);
+            mips::store_u32(rdram, record + 0x24, 0);
         }
     });
-    main("width", screen_width_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_width; });
-    main("height", screen_height_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->screen_height; });
+    main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
+    main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
     // Logs only: the call and its arguments are what the cameras decide.
-    main("end_scripted", scripted_camera_end_routine, [](std::uint8_t*, RegisterContext*) {});
-    overlay("cockpit_query", cockpit_query_entry, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->cockpit_query; });
-    overlay("cockpit_count", cockpit_count_entry, [](std::uint8_t*, RegisterContext* ctx) {
-        ctx->r[mips::v0] = mips::sx32(static_cast<std::uint32_t>(active->cockpit_count));
-    });
+    main("end_scripted", scripted_camera_end_routine, [](std::uint8_t*, StandInRegisters&) {});
+    overlay("cockpit_query", cockpit_query_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_query); });
+    overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
     overlay("cockpit_second", cockpit_second_query_entry,
-            [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->cockpit_second_query; });
-    overlay("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        put_rotation(rdram, ctx->r[mips::a0], arg_float(ctx, mips::a1), arg_float(ctx, mips::a2), arg_float(ctx, mips::a3));
+            [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_second_query); });
+    overlay("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr m = r.record(0, 48);
+        if (m != 0) put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
     });
-    // Each angle moves by the fraction of its difference taken within one turn.
-    overlay("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const V a = vec(rdram, ctx->r[mips::a1]), b = vec(rdram, ctx->r[mips::a2]);
-        const double f = arg_float(ctx, mips::a3);
+    // Each angle moves from the source toward the goal by the fraction of
+    // their difference taken within one turn.
+    overlay("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr from = r.record(0, 12), to = r.record(1, 12), out = r.record(3, 12);
+        if (from == 0 || to == 0 || out == 0) return;
+        const V a = vec(rdram, from), b = vec(rdram, to);
+        const double f = r.a_float(2);
         const auto blend = [f](double x, double y) { return x + f * std::remainder(y - x, 2 * M_PI); };
-        put(rdram, ctx->r[mips::a0], {blend(a.x, b.x), blend(a.y, b.y), blend(a.z, b.z)});
-    }, {{1, 12}, {2, 12}});
-    overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const gpr m = ctx->r[mips::a0];
-        put(rdram, ctx->r[mips::a1], vec(rdram, m + 36));
-        put(rdram, ctx->r[mips::a2], angles_of(rdram, m));
+        put(rdram, out, {blend(a.x, b.x), blend(a.y, b.y), blend(a.z, b.z)});
+    }, {{0, 12}, {1, 12}});
+    overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
+        if (m == 0 || position == 0 || angles == 0) return;
+        put(rdram, position, vec(rdram, m + 36));
+        put(rdram, angles, angles_of(rdram, m));
     });
-    overlay("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const gpr m = ctx->r[mips::a0];
-        const V a = vec(rdram, ctx->r[mips::a2]);
-        put(rdram, m + 36, vec(rdram, ctx->r[mips::a1]));
+    overlay("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
+        if (m == 0 || position == 0 || angles == 0) return;
+        const V a = vec(rdram, angles);
+        put(rdram, m + 36, vec(rdram, position));
         put_rotation(rdram, m, a.x, a.y, a.z);
     });
-    overlay("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const gpr m = ctx->r[mips::a0];
-        put_rotation(rdram, m, arg_float(ctx, mips::a1), arg_float(ctx, mips::a2), arg_float(ctx, mips::a3));
+    overlay("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr m = r.record(0, 48);
+        if (m == 0) return;
+        put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
         put(rdram, m + 36, {0, 0, 0});
     });
-    overlay("normalise", normalise_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const gpr a = ctx->r[mips::a0];
+    overlay("normalise", normalise_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr a = r.record(0, 12);
+        if (a == 0) return;
         const float x = f32(rdram, a), y = f32(rdram, a + 4), z = f32(rdram, a + 8);
         const float l = std::sqrt(x * x + y * y + z * z);
         if (!(l >= active->shortest)) return;
@@ -271,11 +288,12 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         set_f32(rdram, a + 4, y / l);
         set_f32(rdram, a + 8, z / l);
     }, {{0, 12}});
-    overlay("point_along", point_along_entry, [](std::uint8_t* rdram, RegisterContext* ctx) {
-        const float s = arg_float(ctx, mips::a2);
-        const gpr p = ctx->r[mips::a1], d = ctx->r[mips::a3], out = ctx->r[mips::a0];
-        const float x = f32(rdram, p) + s * f32(rdram, d), y = f32(rdram, p + 4) + s * f32(rdram, d + 4);
-        const float z = f32(rdram, p + 8) + s * f32(rdram, d + 8);
+    overlay("point_along", point_along_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const float k = r.a_float(2);
+        const gpr p = r.record(1, 12), d = r.record(3, 12), out = r.record(0, 12);
+        if (p == 0 || d == 0 || out == 0) return;
+        const float x = f32(rdram, p) + k * f32(rdram, d), y = f32(rdram, p + 4) + k * f32(rdram, d + 4);
+        const float z = f32(rdram, p + 8) + k * f32(rdram, d + 8);
         set_f32(rdram, out, x);
         set_f32(rdram, out + 4, y);
         set_f32(rdram, out + 8, z);

@@ -6,6 +6,7 @@
 
 #include "video/video.h"
 #include "video/tests/video_service_fixture.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/wait.h"
 #include "boot/boot.h"
 #include "records/frame_cycle.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         VideoServiceTest::SetUp();
         jobs_entered.clear();
-        vantor::bind_function_address(game_job_entry, game_job);
+        translated::testing::bind_in_place_of_landed(game_job_entry, game_job, "the main thread's start-up is tested up to the game job it starts");
         write_record(16);
     }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "boot/boot.h"
 #include "halden/sections.h"
@@ -95,7 +96,7 @@ protected:
 };
 
 TEST_F(BootTest, EntryClearsTheZeroDataAndStartsTheIdleThread) {
-    vantor::bind_function_address(idle_thread_entry, next_thread);
+    translated::testing::bind_in_place_of_landed(idle_thread_entry, next_thread, "the boot is tested up to the idle thread it starts");
     write_u32(zero_data, 0x11111111u);
     write_u8(reset_pending, 1);                 // the reset-pending byte
     write_u32(0x80145D8Cu, 0x22222222u);      // last zero-data word
@@ -114,7 +115,7 @@ TEST_F(BootTest, EntryClearsTheZeroDataAndStartsTheIdleThread) {
 
 TEST_F(BootTest, IdleThreadBlacksTheScreenStartsMainAndDropsToZero) {
     vantor::bind_function_address(idle_thread_entry, idle_thread);
-    vantor::bind_function_address(main_thread_entry, next_thread);
+    translated::testing::bind_in_place_of_landed(main_thread_entry, next_thread, "the idle thread is tested up to the main thread it starts");
     enter();
     EXPECT_EQ(seen.own_priority, 9);
     EXPECT_EQ(seen.idle_priority, 0) << "main runs only once the idle thread has dropped";

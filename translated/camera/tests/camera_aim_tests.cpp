@@ -224,7 +224,9 @@ TEST_F(Blend, BetweenDifferentEndsTheAnglesAreInterpolatedByTheFraction) {
     aim(c);
     ASSERT_EQ(count("angle_blend"), 1u);
     for (const auto& call : stand_ins.log()) {
-        if (call.name == "angle_blend") EXPECT_EQ(call.a[3], bits(0.25f));
+        if (call.name != "angle_blend") continue;
+        EXPECT_EQ(call.a[2], bits(0.25f)) << "a2 is the fraction";
+        EXPECT_EQ(call.a[3], c + CameraRecord::angles) << "a3 is the angle triple to fill";
     }
     const glm::dvec3 got = vec(c + CameraRecord::angles);
     EXPECT_NEAR(got.x, 0.5 + 0.25 * (-1.0), 1e-5);
@@ -515,23 +517,24 @@ TEST_F(Look, TheMatrixTurnsByTheYawOrIsRebuiltFromTheAnchorInCockpitMode) {
 }
 
 TEST_F(Look, CameraSetOneInCockpitTakesTheForcedPitchWhenTheOverlaySaysSo) {
+    // The countdown is a float in f0: a fraction of a second still counts.
     struct Case {
         std::uint32_t set, query, second;
-        std::int32_t count;
+        float countdown;
         bool forced;
     };
-    const Case cases[] = {{1, 1, 0, 1, true}, {1, 1, 1, 0, true}, {1, 1, 0, 0, false}, {1, 0, 1, 1, false},
-                          {2, 1, 1, 1, false}, {1, 1, 0, -1, false}};
+    const Case cases[] = {{1, 1, 0, 1.0f, true},  {1, 1, 0, 0.25f, true}, {1, 1, 1, 0.0f, true}, {1, 1, 0, 0.0f, false},
+                          {1, 0, 1, 1.0f, false}, {2, 1, 1, 1.0f, false}, {1, 1, 0, -0.5f, false}};
     for (const Case& k : cases) {
         set_kind(c, 0, 3);
         write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, static_cast<std::uint16_t>(k.set));
         world.cockpit_query = k.query;
         world.cockpit_second_query = k.second;
-        world.cockpit_count = k.count;
+        world.view_model_countdown = k.countdown;
         set_option(0);
         offsets(0.0f, 0.25f);
         look(c, 0.1f);
-        EXPECT_EQ(field(c, CameraRecord::pitch), k.forced ? D::forced_pitch : 0.25f) << k.set << k.query << k.second << k.count;
+        EXPECT_EQ(field(c, CameraRecord::pitch), k.forced ? D::forced_pitch : 0.25f) << k.set << k.query << k.second << k.countdown;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "camera/tests/camera_fixture.h"
 
 #include <cmath>
+#include <vector>
 
+#include "common/routine_support.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -54,6 +56,34 @@ protected:
         return c;
     }
 };
+
+// The world's queries answer as the routines they stand for do: a record
+// of 0 is none and nothing is written through it.
+TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
+    const std::vector<std::uint8_t> low(0x40, 0x5A);
+    write_bytes(0x80000000u, low);
+    world.spheres = {{0x80610000u, 0, 1000, 100, 10}};
+    const std::uint32_t point = 0x80620000u, vector = 0x80620010u;
+    set_vec(point, {0, 1000, 0});
+    set_vec(vector, {0, 0, 200});
+    mips::set_fpr_s(&ctx, 12, 3.0f);
+    mips::set_fpr_s(&ctx, 14, 4.0f);
+    ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
+    EXPECT_EQ(translated::support::call_address_float(rdram, &ctx, ground_height_routine, {}), world.height(3, 4));
+    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, model_segment_routine, {0x80610000u, mips::addr(point), mips::addr(vector), 0})), 1u);
+    set_vec(point, {0, 900, 0});  // above the ground, which y grows into
+    set_vec(vector, {0, 200, 0});
+    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, terrain_segment_routine,
+                                                           {mips::addr(point), mips::addr(vector), mips::addr(CameraGlobals::terrain_query), 0})),
+              1u);
+    EXPECT_EQ(read_bytes(0x80000000u, 0x40), low);
+}
+
+TEST_F(Obstruction, TheListenerResetGivesTheViewersZ) {
+    set_vec(current() + CameraRecord::translation, {1, 2, 3.5});
+    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, camera_position_publish_routine, {})), bits(3.5f));
+    EXPECT_EQ(vec(CameraGlobals::camera_position_copies), glm::dvec3(1, 2, 3.5));
+}
 
 TEST_F(Obstruction, ACameraThatIsNotCurrentGetsOnlyGroundClearance) {
     const std::uint32_t c = preset(1);

@@ -6,6 +6,9 @@
 
 #include "heap/tests/heap_test_support.h"
 #include "heap/heap.h"
+#include "records/framebuffer_ring.h"
+#include "records/render_state.h"
+#include "retrace/retrace.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
@@ -258,12 +261,18 @@ TEST_F(GameHeapTest, ThirdArenaIsRefusedByTheBootFlag) {
 constexpr std::uint32_t framebuffer = 0x80380000u;
 constexpr std::uint32_t framebuffer_size = 0x2000u;
 
-void free_framebuffer_stand_in(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = mips::addr(framebuffer); }
-void framebuffer_size_stand_in(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = framebuffer_size; }
-
 TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
-    vantor::bind_function_address(free_framebuffer_routine, free_framebuffer_stand_in);
-    vantor::bind_function_address(framebuffer_size_routine, framebuffer_size_stand_in);
+    // The frame code's own routines answer: the ring's first free slot holds
+    // the framebuffer, and a 64 x 32 screen at 32 bits is its size.
+    vantor::bind_function_address(free_framebuffer_routine, func_80016C20);
+    vantor::bind_function_address(framebuffer_size_routine, func_80016BD8);
+    write_u8(FramebufferRing::at(FramebufferRing::slot_count), 3);
+    write_u32(FramebufferRing::at(FramebufferRing::framebuffers), framebuffer);
+    for (std::uint32_t slot = 0; slot < FramebufferRing::slots; ++slot) write_u8(FramebufferRing::at(FramebufferRing::states) + slot, slot_free);
+    write_u32(RenderState::address + RenderState::width, 64);
+    write_u32(RenderState::address + RenderState::height, 32);
+    write_u16(RenderState::address + RenderState::bits_per_pixel, 32);
+    static_assert(64 * 32 * 4 == framebuffer_size);
     init();
     write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_depth_buffer);
     std::uint32_t body = alloc(64, option_third_arena);

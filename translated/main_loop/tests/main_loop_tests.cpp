@@ -166,39 +166,39 @@ private:
         using translated::section_overlay0;
         using translated::section_overlay1;
         using translated::section_overlay2;
-        const auto main = [&](const char* name, std::uint32_t vram, std::function<void(std::uint8_t*, RegisterContext*)> act = {},
+        const auto main = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act = {},
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
         main("ELEMENTS", element_table_reset_routine);
-        main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, RegisterContext*) {
+        main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
-        main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->saved_data_ready; });
-        main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = active->unlock_5_set; });
+        main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->saved_data_ready); });
+        main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->unlock_5_set); });
         main("UNLOCK", unlock_routine);
-        main("TRIES3", tries_reset_routine, [](std::uint8_t*, RegisterContext*) { active->write_u8(tries, 3); });
-        main("REREAD", progress_restore_routine, [](std::uint8_t*, RegisterContext*) {
+        main("TRIES3", tries_reset_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) { active->write_u8(tries, 3); });
+        main("REREAD", progress_restore_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_restore) active->on_restore(*active);
         });
         main("STEP", progress_step_routine);
         main("MISSION_START", mission_setup_routine);
-        stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
+        stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.front_end_calls_++;
                             if (i + 1 >= t.front_end_limit) t.finish();
                             if (i < t.front_end.size() && t.front_end[i]) t.front_end[i](t);
                         }});
-        stand_ins_.add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext* ctx) {
+        stand_ins_.add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
                             MainLoopTest& t = *active;
                             t.variants_seen.push_back(t.read_u8(variant));
-                            if (t.on_cutscene) t.on_cutscene(t, mips::lo32(ctx->r[mips::a0]), mips::lo32(ctx->r[mips::a1]));
+                            if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
                         }});
         stand_ins_.add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
         stand_ins_.add({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}});
         stand_ins_.add({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}});
         stand_ins_.add({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, RegisterContext*) {
+        stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.missions_++;
                             if (i >= t.results.size()) {

@@ -1,8 +1,11 @@
 // The engine's test support itself: the code binder, the recording
 // stand-ins and the heap-use probe, which every later engine test leans on.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/code_binder.h"
@@ -17,7 +20,6 @@
 #include "halden/sections.h"
 
 using namespace translated::records;
-using translated::testing::StandInSpec;
 
 namespace {
 
@@ -26,12 +28,46 @@ using EngineSupport = vantor::testing::RdramTest;
 constexpr std::uint32_t front_end_vram = 0x800BC620u;
 constexpr std::uint32_t cutscene_vram = 0x80096D50u;
 
+using translated::testing::reg_a0;
+using translated::testing::reg_a1;
+using translated::testing::reg_a2;
+using translated::testing::reg_a3;
+using translated::testing::reg_f0;
+using translated::testing::reg_f12;
+using translated::testing::reg_f14;
+using translated::testing::reg_v0;
+using translated::testing::RegisterUse;
+using translated::testing::StandInContract;
+using translated::testing::StandInRegisters;
+
+// Two routines of the test's own, at addresses where nothing has landed.
+constexpr std::uint32_t first_vram = 0x80062380u, second_vram = 0x80063504u;
+constexpr RegisterUse first_reads[] = {{reg_a0, "a count"}, {reg_a1, "a record"}, {reg_a3, "a flag"}, {reg_f12, "x"}, {reg_f14, "z"}};
+constexpr RegisterUse first_sets[] = {{reg_v0, "a count"}, {reg_f0, "a height"}};
+constexpr RegisterUse second_reads[] = {{reg_a0, "a record"}, {reg_a2, "a record"}};
+constexpr RegisterUse float_sets[] = {{reg_f0, "a height"}};
+const StandInContract first_contract{first_vram, "func_80062380", translated::section_main, first_reads, 2, first_sets};
+const StandInContract second_contract{second_vram, "func_80063504", translated::section_main, second_reads, 0, float_sets};
+
+// The failures that a piece of a test raises, caught instead of counted.
+std::vector<std::string> failures_of(const std::function<void()>& body) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                             &results);
+        body();
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < results.size(); ++i) out.push_back(results.GetTestPartResult(i).message());
+    return out;
+}
+
 TEST_F(EngineSupport, StandInsLogArgumentsStackWordsAndRecordsOfEveryCallInOrder) {
     translated::testing::StandIns stand_ins;
-    stand_ins.add({"first", 0x80062380u, translated::section_main, 2, {{1, 6}}, {7, 8}, {1.5f}, {}});
-    stand_ins.add({"second", 0x80063504u, translated::section_main, 0, {{0, 2}, {2, 3}}, {}, {}, [](std::uint8_t* rdram, RegisterContext*) {
+    stand_ins.add({"first", first_vram, translated::section_main, 2, {{1, 6}}, {7, 8}, {1.5f}, {}}, first_contract);
+    stand_ins.add({"second", second_vram, translated::section_main, 0, {{0, 2}, {2, 3}}, {}, {}, [](std::uint8_t* rdram, StandInRegisters&) {
                        mips::sb(rdram, mips::addr(0x80200000u), 0x5A);
-                   }});
+                   }}, second_contract);
     stand_ins.bind();
     write_bytes(0x80300000u, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7});
     write_bytes(0x80300100u, std::vector<std::uint8_t>{9, 8, 7});
@@ -41,18 +77,19 @@ TEST_F(EngineSupport, StandInsLogArgumentsStackWordsAndRecordsOfEveryCallInOrder
     mips::set_fpr_s(&ctx, 12, 2.5f);
     mips::set_fpr_s(&ctx, 14, -4.0f);
     std::vector<std::uint32_t> v0;
-    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, 0x80062380u, {0xA0, mips::addr(0x80300000u), 0xA2, 0xA3})));
+    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, first_vram, {0xA0, mips::addr(0x80300000u), 0xA2, 0xA3})));
     EXPECT_EQ(mips::fpr_s(&ctx, 0), 1.5f);
-    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, 0x80063504u, {mips::addr(0x80300100u), 0, mips::addr(0x80300000u), 0})));
-    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, 0x80062380u, {1, mips::addr(0x80300001u), 3, 4})));
-    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, 0x80062380u, {1, mips::addr(0x80300002u), 3, 4})));
-    EXPECT_EQ(v0, (std::vector<std::uint32_t>{7, 0, 8, 8})) << "scripted results in turn, the last one repeating";
+    translated::support::call_address(rdram, &ctx, second_vram, {mips::addr(0x80300100u), 0, mips::addr(0x80300000u), 0});
+    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, first_vram, {1, mips::addr(0x80300001u), 3, 4})));
+    v0.push_back(mips::lo32(translated::support::call_address(rdram, &ctx, first_vram, {1, mips::addr(0x80300002u), 3, 4})));
+    EXPECT_EQ(v0, (std::vector<std::uint32_t>{7, 8, 8})) << "scripted results in turn, the last one repeating";
     EXPECT_EQ(read_u8(0x80200000u), 0x5Au) << "what the stand-in does to RDRAM";
     const auto& log = stand_ins.log();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].name, "first");
     EXPECT_EQ(log[1].name, "second");
     EXPECT_EQ(log[0].a[0], 0xA0u);
+    EXPECT_EQ(log[0].a[2], translated::testing::unnamed_register) << "a register the contract does not name";
     EXPECT_EQ(log[0].a[3], 0xA3u);
     EXPECT_EQ(log[0].f12, 2.5f);
     EXPECT_EQ(log[0].f14, -4.0f);
@@ -61,16 +98,101 @@ TEST_F(EngineSupport, StandInsLogArgumentsStackWordsAndRecordsOfEveryCallInOrder
     EXPECT_EQ(log[1].records, (std::vector<std::vector<std::uint8_t>>{{9, 8}, {1, 2, 3}}));
     EXPECT_TRUE(log[1].stack.empty());
     EXPECT_EQ(log[2].records, (std::vector<std::vector<std::uint8_t>>{{2, 3, 4, 5, 6, 7}})) << "a copy at the time of the call";
-    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"first(0xA0, 0x80300000)", "second(0x80300100, 0x0)",
+    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"first(0xA0, 0x80300000)", "second(0x80300100, 0xBAADF00D)",
                                                             "first(0x1, 0x80300001)", "first(0x1, 0x80300002)"}));
+}
+
+TEST_F(EngineSupport, AStandInReadingOrSettingARegisterItsContractDoesNotNameFailsNamingBoth) {
+    translated::testing::StandIns stand_ins;
+    stand_ins.add({"second", second_vram, translated::section_main, 0, {}, {}, {}, [](std::uint8_t*, StandInRegisters& r) {
+                       r.set_f0(static_cast<float>(r.a(0) + r.a(1)));
+                       r.set_v0(1);
+                   }}, second_contract);
+    stand_ins.bind();
+    const auto failures = failures_of([&] { translated::support::call_address(rdram, &ctx, second_vram, {1, 2, 3, 4}); });
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("second reads a1, which func_80063504 does not take: it reads a0 (a record), a2 (a record)"),
+              std::string::npos) << failures[0];
+    EXPECT_NE(failures[1].find("second sets v0, which func_80063504 does not return: it sets f0 (a height)"), std::string::npos)
+        << failures[1];
+}
+
+TEST_F(EngineSupport, ACallerReadingAResultTheContractDoesNotSetFailsNamingBoth) {
+    translated::testing::StandIns stand_ins;
+    stand_ins.add({"second", second_vram, translated::section_main, 0, {}, {}, {2.5f}, {}}, second_contract);
+    stand_ins.bind();
+    EXPECT_EQ(translated::support::call_address_float(rdram, &ctx, second_vram, {0, 0, 0}), 2.5f);
+    mips::gpr v0 = 0;
+    const auto failures = failures_of([&] { v0 = translated::support::call_address(rdram, &ctx, second_vram, {0, 0, 0}); });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("a caller of func_80063504 (stand-in second) reads v0, which it does not set: it sets f0"),
+              std::string::npos) << failures[0];
+    EXPECT_EQ(mips::lo32(v0), translated::testing::unnamed_register) << "nothing a caller could take for a result";
+    EXPECT_TRUE(failures_of([&] { translated::support::call_address(rdram, &ctx, second_vram, {0, 0, 0}); }).empty())
+        << "a result nobody reads is no fault";
+}
+
+TEST_F(EngineSupport, AStandInScriptingAResultOrCopyingARecordItsContractLacksFails) {
+    translated::testing::StandIns stand_ins;
+    const auto failures = failures_of([&] {
+        stand_ins.add({"second", second_vram, translated::section_main, 1, {{1, 4}}, {3}, {}, {}}, second_contract);
+    });
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_NE(failures[0].find("copies the record at a1"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[1].find("logs 1 stack words; func_80063504 reads 0"), std::string::npos) << failures[1];
+    EXPECT_NE(failures[2].find("scripts v0, which func_80063504 does not return"), std::string::npos) << failures[2];
+}
+
+TEST_F(EngineSupport, AStandInWithNoEntryInTheContractTableFails) {
+    translated::testing::StandIns stand_ins;
+    const auto failures = failures_of([&] { stand_ins.add({"nowhere", 0x80070000u, translated::section_main, 0, {}, {}, {}, {}}); });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("has no entry in the stand-in contract table"), std::string::npos) << failures[0];
+}
+
+TEST_F(EngineSupport, AStandInAtALandedRoutineFailsUnlessTheTestSaysWhy) {
+    translated::testing::StandIns stand_ins;
+    const auto failures = failures_of([&] { stand_ins.add({"alloc", 0x800020C0u, translated::section_main, 0, {}, {}, {}, {}}); });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("stands in for a routine that has landed"), std::string::npos) << failures[0];
+    ::testing::internal::CaptureStdout();
+    const auto excused = failures_of([&] {
+        stand_ins.add_in_place_of_landed({"alloc", 0x800020C0u, translated::section_main, 0, {}, {}, {}, {}}, "the heap's answers are scripted");
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(excused.empty());
+    EXPECT_EQ(out, "[stand-in] alloc at 0x800020C0 stands in for the landed routine: the heap's answers are scripted\n");
+    const auto misplaced = failures_of([&] {
+        stand_ins.add_in_place_of_landed({"first", first_vram, translated::section_main, 0, {}, {}, {}, {}}, "no reason needed");
+    });
+    ASSERT_EQ(misplaced.size(), 1u);
+    EXPECT_NE(misplaced[0].find("but no routine has landed at 0x80062380"), std::string::npos) << misplaced[0];
+}
+
+// When a routine is written, its entry leaves the table in the same change.
+TEST(StandInContracts, NoStandInTableEntryNamesALandedRoutine) {
+    for (const StandInContract& c : translated::testing::stand_in_contracts()) {
+        EXPECT_FALSE(translated::testing::routine_has_landed(c.vram, c.section))
+            << c.routine << " has landed: its stand-in entry goes, and its callers' tests run on it";
+    }
+}
+
+TEST(StandInContracts, OneEntryPerAddressAndSection) {
+    const auto all = translated::testing::stand_in_contracts();
+    EXPECT_GE(all.size(), 30u);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(translated::testing::stand_in_contract(all[i].vram, all[i].section), &all[i]) << all[i].routine;
+        for (const RegisterUse& u : all[i].reads) EXPECT_LT(u.reg, reg_v0) << all[i].routine << " reads a result register";
+        for (const RegisterUse& u : all[i].sets) EXPECT_GE(u.reg, reg_v0) << all[i].routine << " sets an argument register";
+    }
 }
 
 class Binder : public EngineSupport {
 protected:
     void SetUp() override {
         EngineSupport::SetUp();
-        stand_ins_.add({"front end", front_end_vram, translated::section_overlay1, 0, {}, {1}, {}, {}});
-        stand_ins_.add({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {2}, {}, {}});
+        stand_ins_.add({"front end", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}});
+        stand_ins_.add({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {}, {}, {}});
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
     }

@@ -11,6 +11,7 @@
 
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/audio_game_data.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "audio_driver/tests/audio_pcm_harness.h"
 #include "common/game_hooks.h"
 #include "common/routine_support.h"
@@ -74,7 +75,8 @@ protected:
     void SetUp() override {
         SpeechPlayerTest::SetUp();
         heard.clear();
-        vantor::bind_function_address(SpeechPlayer::consumption, listening_consumer);
+        translated::testing::bind_in_place_of_landed(SpeechPlayer::consumption, listening_consumer,
+                                                     "playback hears each sample block the consumer is handed");
     }
     void TearDown() override {
         vantor::bind_function_address(SpeechPlayer::consumption, func_8008FD4C);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/stand_ins.h"
 #include "heap/heap.h"
 #include "halden/sections.h"
 #include "speech/tests/speech_player_fixture.h"
@@ -146,7 +147,8 @@ TEST_F(Player, ChunksAreWholeUntilTheLastAndTheFirstComesBeforeTheHeader) {
     run([&] {
         start_player();
         load_rdram_directory();
-        vantor::bind_function_address(SpeechPlayer::chunk_reader, logging_reader);
+        translated::testing::bind_in_place_of_landed(SpeechPlayer::chunk_reader, logging_reader,
+                                                     "the player's chunk requests are logged before they are read");
         for (const std::uint32_t clip : {small, narrow}) {
             requests.clear();
             Seen c{};

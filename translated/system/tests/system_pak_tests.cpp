@@ -7,8 +7,10 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "aesk_testing/translated/stand_ins.h"
 #include "system/tests/system_saves_support.h"
 #include "halden/sections.h"
 
@@ -38,12 +40,14 @@ protected:
 
     // Binds the tests' pak in place of the runtime's.
     void use_test_pak() {
-        vantor::bind_function_address(pak_init, pak_init_stand_in);
-        vantor::bind_function_address(pak_repair, pak_repair_stand_in);
-        vantor::bind_function_address(pak_allocate_file, pak_allocate_stand_in);
-        vantor::bind_function_address(pak_find_file, pak_find_stand_in);
-        vantor::bind_function_address(pak_delete_file, pak_delete_stand_in);
-        vantor::bind_function_address(pak_read_write_file, pak_read_write_stand_in);
+        const std::pair<std::uint32_t, GeneratedFunction*> routines[] = {
+            {pak_init, pak_init_stand_in},          {pak_repair, pak_repair_stand_in},
+            {pak_allocate_file, pak_allocate_stand_in}, {pak_find_file, pak_find_stand_in},
+            {pak_delete_file, pak_delete_stand_in}, {pak_read_write_file, pak_read_write_stand_in},
+        };
+        for (const auto& [vram, routine] : routines) {
+            translated::testing::bind_in_place_of_landed(vram, routine, "the saves are tested against a pak whose answers the test scripts");
+        }
     }
 
     // Ready for the pak medium with three slots of 104 bytes.

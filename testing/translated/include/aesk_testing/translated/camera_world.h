@@ -78,7 +78,7 @@ public:
     float shortest = 1e-6f;
     // What the missions overlay's state queries answer.
     std::uint32_t cockpit_query = 0, cockpit_second_query = 0;
-    std::int32_t cockpit_count = 0;
+    float view_model_countdown = 0.0f;
 
     float height(float x, float z) const { return ground.base + ground.slope_x * x + ground.slope_z * z; }
 

@@ -1,0 +1,156 @@
+#include "aesk_testing/translated/stand_in_contracts.h"
+
+#include <algorithm>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "records/addresses.h"
+
+namespace translated::testing {
+
+namespace {
+
+using namespace translated::records;
+
+constexpr std::span<const RegisterUse> nothing{};
+
+// The routines of the main segment.
+constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
+constexpr RegisterUse ground_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a3, "a ground sample to fill, or 0"}};
+constexpr RegisterUse ground_sets[] = {{reg_f0, "the ground height under (x, z)"}};
+constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
+                                         {reg_a1, "the segment vector"},
+                                         {reg_a2, "passed on to the ground query, which ignores it"},
+                                         {reg_a3, "a ground hit to fill, or 0"}};
+constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
+constexpr RegisterUse model_reads[] = {{reg_a0, "the object"},
+                                       {reg_a1, "the start point"},
+                                       {reg_a2, "the segment vector"},
+                                       {reg_a3, "a collision hit to fill, or 0"}};
+constexpr RegisterUse model_sets[] = {{reg_v0, "1 on contact, else 0"},
+                                      {reg_v1, "the collision parts' raw result, when the model has parts"}};
+constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
+constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
+constexpr RegisterUse scripted_end_reads[] = {{reg_a0, "the view index"}, {reg_a1, "the address of a name, or 0"}};
+constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
+constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
+constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
+
+// The front end's and the cutscenes' entries.
+constexpr RegisterUse front_end_reads[] = {{reg_a0, "the game progress record"}, {reg_a1, "the screen number"}, {reg_a2, "the sub-mode"}};
+constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
+constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
+
+// The missions overlay's vector routines and queries.
+constexpr RegisterUse to_angles_reads[] = {{reg_a0, "the 4x3 matrix"}, {reg_a1, "the position to fill"}, {reg_a2, "the angle triple to fill"}};
+constexpr RegisterUse from_angles_reads[] = {{reg_a0, "the 4x3 matrix to fill"}, {reg_a1, "the position"}, {reg_a2, "the angle triple"}};
+constexpr RegisterUse blend_reads[] = {{reg_a0, "the source angle triple"},
+                                       {reg_a1, "the goal angle triple"},
+                                       {reg_a2, "the fraction, as float bits"},
+                                       {reg_a3, "the angle triple to fill"}};
+constexpr RegisterUse normalise_reads[] = {{reg_a0, "the vector, normalised in place"}};
+constexpr RegisterUse point_along_reads[] = {{reg_a0, "the point to fill"},
+                                             {reg_a1, "the base point"},
+                                             {reg_a2, "the scale, as float bits"},
+                                             {reg_a3, "the direction"}};
+constexpr RegisterUse rotation_reads[] = {{reg_a0, "the 4x3 matrix"},
+                                          {reg_a1, "angle 0, as float bits"},
+                                          {reg_a2, "angle 1, as float bits"},
+                                          {reg_a3, "angle 2, as float bits"}};
+constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
+constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
+constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
+
+constexpr StandInContract contracts[] = {
+    // The main segment.
+    {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
+    {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
+    {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
+    {model_segment_routine, "func_8005F388", section_main, model_reads, 0, model_sets},
+    {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
+    {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
+    {scripted_camera_end_routine, "func_8004A23C", section_main, scripted_end_reads, 0, nothing},
+    {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
+    {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
+    {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
+    {unlock_bit_routine, "func_8006385C", section_main, bit_reads, 0, bit_sets},
+    {unlock_routine, "func_80062DEC", section_main, bit_reads, 0, nothing},
+    {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
+    {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
+    {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
+    {mission_setup_routine, "func_8005FA80", section_main, nothing, 0, nothing},
+    // The front end and the cutscenes.
+    {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
+    {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
+    {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
+    // The missions overlay.
+    {run_mission_entry, "ovl0_run_mission_guess", section_overlay0, nothing, 0, nothing},
+    {mission_restore_entry, "ovl0_entry_800b0a4c", section_overlay0, nothing, 0, nothing},
+    {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
+    {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
+    {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
+    {matrix_to_angles_entry, "ovl0_func_8009AE20", section_overlay0, to_angles_reads, 0, nothing},
+    {matrix_from_angles_entry, "ovl0_func_8009B110", section_overlay0, from_angles_reads, 0, nothing},
+    {angle_blend_entry, "ovl0_func_8009B26C", section_overlay0, blend_reads, 0, nothing},
+    {normalise_entry, "ovl0_func_8009B62C", section_overlay0, normalise_reads, 0, nothing},
+    {point_along_entry, "ovl0_func_8009B6BC", section_overlay0, point_along_reads, 0, nothing},
+    {rotation_keeping_translation_entry, "ovl0_func_8009B700", section_overlay0, rotation_reads, 0, nothing},
+    {rotation_from_angles_entry, "ovl0_func_8009B84C", section_overlay0, rotation_reads, 0, nothing},
+    {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
+    {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
+    {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
+};
+
+std::string describe(std::span<const RegisterUse> uses) {
+    if (uses.empty()) return "no register";
+    std::string out;
+    for (const RegisterUse& u : uses) {
+        if (!out.empty()) out += ", ";
+        out += std::string(register_name(u.reg)) + " (" + u.holds + ")";
+    }
+    return out;
+}
+
+bool names(std::span<const RegisterUse> uses, Register reg) {
+    return std::any_of(uses.begin(), uses.end(), [&](const RegisterUse& u) { return u.reg == reg; });
+}
+
+}  // namespace
+
+const char* register_name(Register reg) {
+    switch (reg) {
+    case reg_a0: return "a0";
+    case reg_a1: return "a1";
+    case reg_a2: return "a2";
+    case reg_a3: return "a3";
+    case reg_f12: return "f12";
+    case reg_f14: return "f14";
+    case reg_v0: return "v0";
+    case reg_v1: return "v1";
+    case reg_f0: return "f0";
+    }
+    return "?";
+}
+
+bool StandInContract::reads_register(Register reg) const { return names(reads, reg); }
+bool StandInContract::sets_register(Register reg) const { return names(sets, reg); }
+std::string StandInContract::describe_reads() const { return describe(reads); }
+std::string StandInContract::describe_sets() const { return describe(sets); }
+
+std::span<const StandInContract> stand_in_contracts() { return contracts; }
+
+const StandInContract* stand_in_contract(std::uint32_t vram, Section section) {
+    for (const StandInContract& c : contracts) {
+        if (c.vram == vram && c.section == section) return &c;
+    }
+    return nullptr;
+}
+
+bool routine_has_landed(std::uint32_t vram, Section section) {
+    const std::uint32_t offset = vram - section_infos[section].vram;
+    for (const auto& f : game_section_table().functions(section)) {
+        if (f.offset == offset) return true;
+    }
+    return false;
+}
+
+}  // namespace translated::testing
