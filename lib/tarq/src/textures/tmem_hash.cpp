@@ -17,6 +17,8 @@ const uint8_t *defaultSecret() {
 }
 
 const Xxh3::Accumulate accumulate = Xxh3::accumulator();
+const Xxh3::AccumulateRows accumulateTwoRows = Xxh3::rowAccumulator<2>();
+const Xxh3::AccumulateRows accumulateFourRows = Xxh3::rowAccumulator<4>();
 
 } // namespace
 
@@ -60,6 +62,23 @@ inline void fold(TMEMHashContext &c, const uint8_t *input, uint32_t count) {
         accumulate(c.acc.data(), input, c.secret + 8 * c.blockStripes, take);
         c.blockStripes += take;
         input += size_t(take) * Xxh3::StripeLength;
+        count -= take;
+        if (c.blockStripes == Xxh3::StripesPerBlock) {
+            Xxh3::scramble(c.acc.data(), c.secret + Xxh3::SecretSize - Xxh3::StripeLength);
+            c.blockStripes = 0;
+        }
+    }
+}
+
+// `count` stripes of `rows` rows each (2 or 4), `stride` apart from
+// `first`, folded where they lie; the block scrambles as in `fold`.
+inline void foldRows(TMEMHashContext &c, const uint8_t *first, uint32_t stride, uint32_t rows, uint32_t count) {
+    const Xxh3::AccumulateRows accumulateRows = rows == 2 ? accumulateTwoRows : accumulateFourRows;
+    while (count != 0) {
+        const uint32_t take = std::min(count, Xxh3::StripesPerBlock - c.blockStripes);
+        accumulateRows(c.acc.data(), first, stride, c.secret + 8 * c.blockStripes, take);
+        c.blockStripes += take;
+        first += size_t(take) * rows * stride;
         count -= take;
         if (c.blockStripes == Xxh3::StripesPerBlock) {
             Xxh3::scramble(c.acc.data(), c.secret + Xxh3::SecretSize - Xxh3::StripeLength);
@@ -166,18 +185,35 @@ uint64_t digest(TMEMHashContext &c) {
 }
 
 // Flags the palette entries the texel bytes sample. The stores do not
-// depend on each other, so unrolled the loop runs at the store rate.
+// depend on each other; the texel bytes are read a word at a time, which
+// leaves the loop bound by the stores alone.
 void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
     uint8_t *used = c.paletteUsed;
+    uint32_t i = 0;
     if ((c.tile->siz & 3) == 0) {
+        for (; i + 8 <= length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
 #pragma GCC unroll 8
-        for (uint32_t i = 0; i < length; i++) {
+            for (uint32_t k = 0; k < 64; k += 8) {
+                used[(word >> k) & 15] = 1;
+                used[(word >> (k + 4)) & 15] = 1;
+            }
+        }
+        for (; i < length; i++) {
             used[bytes[i] & 15] = 1;
             used[bytes[i] >> 4] = 1;
         }
     } else {
+        for (; i + 8 <= length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
 #pragma GCC unroll 8
-        for (uint32_t i = 0; i < length; i++) {
+            for (uint32_t k = 0; k < 64; k += 8) {
+                used[(word >> k) & 255] = 1;
+            }
+        }
+        for (; i < length; i++) {
             used[bytes[i]] = 1;
         }
     }
@@ -216,23 +252,65 @@ void hashUsedPalette(TMEMHashContext &c, uint32_t start, uint32_t count) {
     }
 }
 
-// Rows of whole 16-byte pieces that fit the buffer, copied into it with the
-// buffer's fill kept in a register; a row that wraps takes the general path.
+// Rows of whole 16-byte pieces that fit the buffer. Where a stripe starts
+// at a row and is two or four whole rows (rows of 32 or 16 bytes), those
+// rows fold where they lie; other rows are copied into the buffer with its
+// fill kept in a register. A row that wraps takes the general path.
 template <bool Marking>
 void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t s, uint32_t stride,
               uint32_t rowBytes, uint32_t height) {
     const uint32_t mask = c.wrapSize - 1, last = c.wrapSize - rowBytes;
     uint8_t *const buffer = c.buffer;
     uint32_t buffered = c.buffered, copied = 0;
-    for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
+    // Folding is only right once the input is known to be long: short
+    // inputs are hashed whole from the buffer at the end.
+    const uint32_t rowsPerStripe = Xxh3::StripeLength / rowBytes;
+    const bool inPlace = (rowBytes == 16 || rowBytes == 32) && uint64_t(rowBytes) * height > Xxh3::MidSizeMax;
+    // The last stripe folded in place, not yet kept in `c.folded`.
+    const uint8_t *pendingFolded = nullptr;
+    auto keepFolded = [&] {
+        if (pendingFolded != nullptr) {
+            // In 16-byte moves: a copy call of a length known only now
+            // costs more than the stripe's whole fold.
+            const uint32_t rowShift = rowBytes == 16 ? 4 : 5;
+            for (uint32_t k = 0; k < Xxh3::StripeLength; k += 16) {
+                const uint8_t *from = pendingFolded + size_t(k >> rowShift) * stride + (k & (rowBytes - 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(c.folded + k), _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+            }
+            pendingFolded = nullptr;
+        }
+    };
+    for (uint32_t r = 0; r < height;) {
         const uint8_t *row = half + s;
+        if (inPlace && buffered == 0 && s <= last) {
+            // Rows from here on up to the wrap, in whole stripes.
+            const uint32_t before = std::min((last - s) / stride + 1, height - r);
+            const uint32_t stripes = before / rowsPerStripe;
+            if (stripes != 0) {
+                const uint32_t rows = stripes * rowsPerStripe;
+                foldRows(c, row, stride, rowsPerStripe, stripes);
+                if constexpr (Marking) {
+                    for (uint32_t k = 0; k < rows; k++) {
+                        markPalette(c, row + size_t(k) * stride, rowBytes);
+                    }
+                }
+                pendingFolded = row + size_t(rows - rowsPerStripe) * stride;
+                copied += rows;
+                r += rows;
+                s = (s + rows * stride) & mask;
+                continue;
+            }
+        }
         if (s > last) {
+            keepFolded();
             c.buffered = buffered;
             TextureCache::hashTMEMRange(c, s, offset, rowBytes, (r & 1) != 0);
             buffered = c.buffered;
+            r++, s = (s + stride) & mask;
             continue;
         }
         if (buffered + rowBytes > TMEMHashContext::BufferFill) {
+            keepFolded();
             c.buffered = buffered;
             flushBuffer(c);
             buffered = c.buffered;
@@ -249,7 +327,9 @@ void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t
         if constexpr (Marking) {
             markPalette(c, row, rowBytes);
         }
+        r++, s = (s + stride) & mask;
     }
+    keepFolded();
     c.buffered = buffered;
     c.total += uint64_t(copied) * rowBytes;
 }

@@ -17,6 +17,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq/texture_cache.h"
+#include "tarq/xxh3_stripes.h"
 #include "tarq_tile_fixture.h"
 #include "tarq_hash_reference.h"
 
@@ -350,6 +351,35 @@ TEST(TmemHash, EveryTileShapeStaysInsideTMEM) {
         }
     }
     EXPECT_GT(hashes.size(), 100u);
+}
+
+// Rows folded where they lie, in both vector widths, against the same rows
+// gathered first and folded as one input by the plain stripe fold.
+template <std::uint32_t Rows>
+void expectRowStripesFoldLikeGatheredRows() {
+    namespace X = Tarq::Xxh3;
+    const Tmem tmem = randomTmem(29);
+    constexpr std::uint32_t rowBytes = X::StripeLength / Rows, stride = rowBytes + 24, count = 20;
+    std::vector<std::uint8_t> gathered;
+    for (std::uint32_t r = 0; r < Rows * count; r++) {
+        gathered.insert(gathered.end(), tmem.begin() + r * stride, tmem.begin() + r * stride + rowBytes);
+    }
+    const auto secret = X::defaultSecret();
+    X::Accumulators expected = X::initialAccumulators();
+    X::accumulator(false)(expected.data(), gathered.data(), secret.data(), 16);
+    X::accumulator(false)(expected.data(), gathered.data() + 16 * X::StripeLength, secret.data(), count - 16);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
+        X::Accumulators acc = X::initialAccumulators();
+        X::rowAccumulator<Rows>(wide)(acc.data(), tmem.data(), stride, secret.data(), 16);
+        X::rowAccumulator<Rows>(wide)(acc.data(), tmem.data() + 16 * Rows * stride, stride, secret.data(), count - 16);
+        EXPECT_EQ(acc, expected);
+    }
+}
+
+TEST(TmemHash, RowStripesFoldLikeTheirRowsGathered) {
+    expectRowStripesFoldLikeGatheredRows<2>();
+    expectRowStripesFoldLikeGatheredRows<4>();
 }
 
 } // namespace
