@@ -39,6 +39,10 @@ public:
         seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // For a body that times its iterations itself (CPU time, say): the
+    // total over all of them.
+    void record(double total_seconds) { seconds_ = total_seconds; }
+
     void skip(const std::string& why) { error_ = why; }
 
     // What `time` took; negative before it or when it failed.
