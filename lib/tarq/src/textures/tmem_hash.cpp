@@ -1,6 +1,7 @@
 #include "tarq/texture_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -284,7 +285,10 @@ void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t
         const uint8_t *row = half + s;
         if (inPlace && buffered == 0 && s <= last) {
             // Rows from here on up to the wrap, in whole stripes.
-            const uint32_t before = std::min((last - s) / stride + 1, height - r);
+            // Most tiles do not wrap at all: no division for them.
+            const uint32_t left = height - r;
+            const uint32_t before =
+                uint64_t(s) + uint64_t(left - 1) * stride <= last ? left : std::min((last - s) / stride + 1, left);
             const uint32_t stripes = before / rowsPerStripe;
             if (stripes != 0) {
                 const uint32_t rows = stripes * rowsPerStripe;
@@ -431,15 +435,26 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
             hashUsedPalette(c, paletteStart, siz == 0 ? 16 : 256);
         }
     }
+    // Width, height, tlut, line, siz and fmt, little-endian. Put together in
+    // registers: written field by field, the trailer's read back as one
+    // word waits for the stores to drain.
     uint8_t trailer[12];
-    const uint16_t line = tile.line;
-    __builtin_memcpy(trailer, &width, 2);
-    __builtin_memcpy(trailer + 2, &height, 2);
-    __builtin_memcpy(trailer + 4, &tlut, 4);
-    __builtin_memcpy(trailer + 8, &line, 2);
-    trailer[10] = tile.siz;
-    trailer[11] = tile.fmt;
-    feed(c, trailer, sizeof(trailer));
+    const uint64_t front = uint64_t(width) | uint64_t(height) << 16 | uint64_t(tlut) << 32;
+    const uint32_t back = uint32_t(uint16_t(tile.line)) | uint32_t(uint8_t(tile.siz)) << 16 | uint32_t(uint8_t(tile.fmt)) << 24;
+    static_assert(std::endian::native == std::endian::little);
+    if (c.buffered + sizeof(trailer) <= TMEMHashContext::BufferFill) {
+        // Straight into the buffer: copied from a stack copy, the copy's
+        // overlapping word reads would wait on these very stores.
+        std::memcpy(c.buffer + c.buffered, &front, 8);
+        std::memcpy(c.buffer + c.buffered + 8, &back, 4);
+        c.buffered += sizeof(trailer);
+        c.total += sizeof(trailer);
+    } else {
+        std::memcpy(trailer, &front, 8);
+        std::memcpy(trailer + 8, &back, 4);
+        c.total += sizeof(trailer);
+        feedLong(c, trailer, sizeof(trailer));
+    }
     return digest(c);
 }
 

@@ -106,6 +106,14 @@ inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t
 }
 
 #if defined(__x86_64__)
+// Four accumulators in 128-bit halves: they were most likely just written
+// 128 bits at a time (set up, scrambled), and a 256-bit load of two such
+// stores waits for both to reach the cache instead of taking them from the
+// store queue.
+__attribute__((target("avx2"))) inline __m256i loadAccumulatorsAVX2(const uint64_t *acc) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(acc + 2), reinterpret_cast<const __m128i *>(acc));
+}
+
 // The same stripes in two 256-bit lanes: the swap of each 64-bit pair stays
 // inside its 128-bit half, as in the 128-bit form.
 __attribute__((target("avx2"))) inline void foldStripeAVX2(__m256i (&a)[2], const uint8_t *input,
@@ -122,7 +130,7 @@ __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc,
                                                                   const uint8_t *secret, uint32_t count,
                                                                   Accumulators *after) {
     __m256i *lanes = reinterpret_cast<__m256i *>(acc);
-    __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
+    __m256i a[2] = {loadAccumulatorsAVX2(acc), loadAccumulatorsAVX2(acc + 4)};
     for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
         foldStripeAVX2(a, input, secret);
         if (after != nullptr) {
@@ -187,7 +195,7 @@ template <uint32_t Rows>
 __attribute__((target("avx2"))) inline void accumulateRowStripesAVX2(uint64_t *acc, const uint8_t *first, size_t stride,
                                                                      const uint8_t *secret, uint32_t count) {
     __m256i *lanes = reinterpret_cast<__m256i *>(acc);
-    __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
+    __m256i a[2] = {loadAccumulatorsAVX2(acc), loadAccumulatorsAVX2(acc + 4)};
     for (uint32_t n = 0; n < count; n++, first += Rows * stride, secret += 8) {
         for (uint32_t i = 0; i < 2; i++) {
             __m256i data;
