@@ -1,14 +1,14 @@
 // Recording 10,000 draws with state changes between them, each frame once
 // through the command list and once more as the same Vulkan calls made
 // straight on the list's command buffer, in turn: the command list's time
-// per draw, the raw calls' time per draw and their ratio come from one run.
+// per draw, the raw calls' time per draw and their ratio come from one run
+// (an iteration times both).
 // Also heap calls (malloc, calloc, realloc, free, the driver's included) per
 // draw once warm (expected 0) and render passes begun per frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "aesk_testing/allocation_count.h"
+#include "aesk_testing/bench/same_run.h"
 #include "strov_bench_support.h"
 
 using namespace strov;
@@ -109,36 +109,27 @@ static void RecordDraws(benchmark::State &state) {
 
     record(); // warm the per-thread scratch lists
     recordRaw();
-    using Clock = std::chrono::steady_clock;
     uint64_t allocations = 0;
     uint64_t passes = 0;
-    double listSeconds = 0, rawSeconds = 0;
-    for (auto _ : state) {
-        const uint64_t before = aesk::testing::allocation_calls();
-        const Clock::time_point start = Clock::now();
-        record();
-        const Clock::time_point recorded = Clock::now();
-        allocations += aesk::testing::allocation_calls() - before;
-        passes += vulkanList->renderPassesBegun;
-        recordRaw();
-        const Clock::time_point recordedRaw = Clock::now();
-        const double seconds = std::chrono::duration<double>(recorded - start).count();
-        listSeconds += seconds;
-        rawSeconds += std::chrono::duration<double>(recordedRaw - recorded).count();
-        state.SetIterationTime(seconds);
-    }
+    aesk_bench::compare_with_reference(
+        state, "draws_per_s", drawCount,
+        [&] {
+            const uint64_t before = aesk::testing::allocation_calls();
+            record();
+            allocations += aesk::testing::allocation_calls() - before;
+            passes += vulkanList->renderPassesBegun;
+        },
+        recordRaw);
     const double draws = double(state.iterations()) * drawCount;
-    state.SetItemsProcessed(int64_t(draws));
     // Plain numbers: a benchmark counter would print nanoseconds as seconds.
-    state.counters["ns_per_draw"] = listSeconds * 1e9 / draws;
-    state.counters["raw_vulkan_ns_per_draw"] = rawSeconds * 1e9 / draws;
-    state.counters["ratio_to_raw_vulkan"] = listSeconds / rawSeconds;
+    state.counters["ns_per_draw"] = 1e9 / state.counters["draws_per_s"];
+    state.counters["raw_vulkan_ns_per_draw"] = 1e9 / state.counters["draws_per_s_reference"];
+    // The goal's form: the list's time over the raw calls' (1.3 at most).
+    state.counters["time_over_raw_vulkan"] = 1.0 / state.counters["ratio"];
     state.counters["heap_calls_per_draw"] = double(allocations) / draws;
     if (!aesk::testing::allocation_calls_counted()) {
         state.SetLabel("heap calls not counted in this build");
     }
     state.counters["render_passes_per_frame"] = double(passes) / double(state.iterations());
 }
-// The timed loop is the command list's frames alone; the raw frames between
-// them are timed apart.
-BENCHMARK(RecordDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordDraws)->Unit(benchmark::kMillisecond);

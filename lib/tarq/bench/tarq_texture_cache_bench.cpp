@@ -8,13 +8,13 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "aesk_testing/allocation_count.h"
+#include "aesk_testing/bench/same_run.h"
 #include "dlasm/dlasm.h"
 #include "strov/render_interface.h"
 #include "tarq/render_worker.h"
@@ -91,36 +91,26 @@ void raw_xxh3_same_bytes(benchmark::State &state) {
 BENCHMARK(raw_xxh3_same_bytes)->Arg(0)->Arg(1)->Arg(2);
 
 // Both in turn, batch after batch in one run, so the ratio does not depend
-// on what else the machine did between two cases: the timed loop is the
-// hashes; `speed_vs_xxh3` is XXH3's time over the hash's (1 = as fast).
+// on what else the machine did between two cases: `ratio` is the hash's
+// rate over XXH3's (1 = as fast).
 void hash_tmem_against_xxh3(benchmark::State &state) {
     const auto tmem = randomTmem();
     const HashCase c = hashCase(int(state.range(0)));
     constexpr int batch = 64;
-    using Clock = std::chrono::steady_clock;
-    double hashSeconds = 0, xxh3Seconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < batch; i++) {
-            benchmark::DoNotOptimize(TextureCache::hashTMEM(tmem.data(), c.tile, c.width, c.height, c.tlut, 5));
-        }
-        const Clock::time_point hashed = Clock::now();
-        for (int i = 0; i < batch; i++) {
-            benchmark::DoNotOptimize(XXH3_64bits(tmem.data(), c.bytes + 12));
-        }
-        const Clock::time_point referenced = Clock::now();
-        const double seconds = std::chrono::duration<double>(hashed - start).count();
-        hashSeconds += seconds;
-        xxh3Seconds += std::chrono::duration<double>(referenced - hashed).count();
-        state.SetIterationTime(seconds);
-    }
-    const double calls = double(state.iterations()) * batch;
-    state.counters["hash_ns"] = hashSeconds * 1e9 / calls;
-    state.counters["xxh3_ns"] = xxh3Seconds * 1e9 / calls;
-    state.counters["speed_vs_xxh3"] = xxh3Seconds / hashSeconds;
-    state.SetBytesProcessed(int64_t(calls * double(c.bytes)));
+    aesk_bench::compare_with_reference(
+        state, "hashes_per_s", batch,
+        [&] {
+            for (int i = 0; i < batch; i++) {
+                benchmark::DoNotOptimize(TextureCache::hashTMEM(tmem.data(), c.tile, c.width, c.height, c.tlut, 5));
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch; i++) {
+                benchmark::DoNotOptimize(XXH3_64bits(tmem.data(), c.bytes + 12));
+            }
+        });
 }
-BENCHMARK(hash_tmem_against_xxh3)->Arg(0)->Arg(1)->Arg(2)->UseManualTime();
+BENCHMARK(hash_tmem_against_xxh3)->Arg(0)->Arg(1)->Arg(2);
 
 struct Device {
     std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);
