@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "tarq/xxh3_stripes.h"
 
@@ -185,13 +188,99 @@ uint64_t digest(TMEMHashContext &c) {
     return Xxh3::finish(c.acc, last, c.total, c.secret, accumulate);
 }
 
-// Flags the palette entries the texel bytes sample. The stores do not
-// depend on each other; the texel bytes are read a word at a time, which
-// leaves the loop bound by the stores alone.
+// Flags the entries of 8-bit texel bytes one store each. The stores do not
+// depend on each other; the bytes are read a word at a time, which leaves
+// the loop bound by the stores alone.
+void markEightBitEntries(uint8_t *used, const uint8_t *bytes, uint32_t length) {
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 64; k += 8) {
+            used[(word >> k) & 255] = 1;
+        }
+    }
+    for (; i < length; i++) {
+        used[bytes[i]] = 1;
+    }
+}
+
+#if defined(__x86_64__)
+// The same for a long run of bytes, in 256-bit vectors, at most 2048 bytes
+// a call: one pass finds which high nibbles occur and keeps each byte's low
+// nibble as a bit; then a pass per high nibble that occurs gathers the low
+// nibbles seen with it. Returns false, flagging nothing, when so many high
+// nibbles occur that the stores would be quicker.
+constexpr uint32_t WideMarkRun = 2048;
+
+// The bits of 32 lanes folded into one byte.
+__attribute__((target("avx2"))) inline uint32_t foldLanes(__m256i lanes) {
+    __m128i x = _mm_or_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 8));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 4));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 2));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 1));
+    return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
+}
+
+__attribute__((target("avx2"))) bool markEightBitEntriesAVX2(uint8_t *used, const uint8_t *bytes, uint32_t length) {
+    constexpr uint32_t maxPasses = 12;
+    const uint32_t vectors = length / 32;
+    const __m256i nibble = _mm256_set1_epi8(15), eight = _mm256_set1_epi8(8);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    // High nibble, and the low nibble's bit among entries 0-7 or 8-15 of its row.
+    __m256i high[WideMarkRun / 32], lowBits[WideMarkRun / 32], highBits[WideMarkRun / 32];
+    __m256i rowsLow = _mm256_setzero_si256(), rowsHigh = _mm256_setzero_si256();
+    for (uint32_t v = 0; v < vectors; v++) {
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32 * v));
+        const __m256i lo = _mm256_and_si256(texels, nibble);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(texels, 4), nibble);
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, lo);
+        const __m256i firstHalf = _mm256_cmpgt_epi8(eight, lo);
+        high[v] = hi;
+        lowBits[v] = _mm256_and_si256(firstHalf, bit);
+        highBits[v] = _mm256_andnot_si256(firstHalf, bit);
+        const __m256i rowBit = _mm256_shuffle_epi8(bitOf, hi);
+        const __m256i firstRows = _mm256_cmpgt_epi8(eight, hi);
+        rowsLow = _mm256_or_si256(rowsLow, _mm256_and_si256(firstRows, rowBit));
+        rowsHigh = _mm256_or_si256(rowsHigh, _mm256_andnot_si256(firstRows, rowBit));
+    }
+    uint32_t rows = foldLanes(rowsLow) | foldLanes(rowsHigh) << 8;
+    if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
+        return false;
+    }
+    const __m128i entryBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i one = _mm_set1_epi8(1);
+    for (; rows != 0; rows &= rows - 1) {
+        const uint32_t row = uint32_t(__builtin_ctz(rows));
+        const __m256i wanted = _mm256_set1_epi8(char(row));
+        __m256i seenLow = _mm256_setzero_si256(), seenHigh = _mm256_setzero_si256();
+        for (uint32_t v = 0; v < vectors; v++) {
+            const __m256i inRow = _mm256_cmpeq_epi8(high[v], wanted);
+            seenLow = _mm256_or_si256(seenLow, _mm256_and_si256(inRow, lowBits[v]));
+            seenHigh = _mm256_or_si256(seenHigh, _mm256_and_si256(inRow, highBits[v]));
+        }
+        // The row's 16 flags as bytes of 0 or 1, added to what is flagged.
+        const __m128i seen = _mm_unpacklo_epi64(_mm_set1_epi8(char(foldLanes(seenLow))),
+                                                _mm_set1_epi8(char(foldLanes(seenHigh))));
+        const __m128i flags = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(seen, entryBit), entryBit), one);
+        __m128i *at = reinterpret_cast<__m128i *>(used + 16 * row);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), flags));
+    }
+    markEightBitEntries(used, bytes + 32 * vectors, length - 32 * vectors);
+    return true;
+}
+
+const bool wideMarking = Xxh3::wideVectorsAvailable();
+#endif
+
+// Flags the palette entries the texel bytes sample.
 void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
     uint8_t *used = c.paletteUsed;
-    uint32_t i = 0;
     if ((c.tile->siz & 3) == 0) {
+        uint32_t i = 0;
         for (; i + 8 <= length; i += 8) {
             uint64_t word;
             std::memcpy(&word, bytes + i, 8);
@@ -205,19 +294,22 @@ void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
             used[bytes[i] & 15] = 1;
             used[bytes[i] >> 4] = 1;
         }
-    } else {
-        for (; i + 8 <= length; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-#pragma GCC unroll 8
-            for (uint32_t k = 0; k < 64; k += 8) {
-                used[(word >> k) & 255] = 1;
-            }
-        }
-        for (; i < length; i++) {
-            used[bytes[i]] = 1;
-        }
+        return;
     }
+#if defined(__x86_64__)
+    // Short runs (rows) cost the vector form more than they save.
+    if (wideMarking && length >= 512) {
+        for (uint32_t done = 0; done < length;) {
+            const uint32_t run = std::min(length - done, WideMarkRun);
+            if (!markEightBitEntriesAVX2(used, bytes + done, run)) {
+                markEightBitEntries(used, bytes + done, run);
+            }
+            done += run;
+        }
+        return;
+    }
+#endif
+    markEightBitEntries(used, bytes, length);
 }
 
 void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
