@@ -76,15 +76,25 @@ function(aesk_add_test name)
   endif()
 endfunction()
 
-# aesk_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built
-# but not run by CI. Benchmarks build their fixtures with the tests' support.
+# aesk_add_bench(name SOURCES ... LIBS ... [RUN_ARGS ...]): a Google Benchmark
+# program. Benchmarks build their fixtures with the tests' support. CI runs
+# each once, every case for a moment (`<name>.runs`, label `benchmark`), so
+# that every program keeps running to its end; its figures are not checked.
+# RUN_ARGS are added to that run only. SIGTERM ends every one, SDL or not.
 function(aesk_add_bench name)
   if(NOT AESK_BENCH)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;RUN_ARGS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main
+    aesk_testing_bench_signals)
+  if(AESK_TESTS)
+    add_test(NAME ${name}.runs COMMAND ${name} --benchmark_min_time=0.001 ${B_RUN_ARGS})
+    # A case that fails says so but leaves the exit status at 0.
+    set_tests_properties(${name}.runs PROPERTIES LABELS benchmark TIMEOUT 60
+      FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
+  endif()
 endfunction()
 
 # Fuzz targets. Each is one LLVMFuzzerTestOneInput entry point. In an ordinary

@@ -161,4 +161,28 @@ bool wait_until_process_ended(pid_t pid, int seconds) {
     return false;
 }
 
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return -1.0;
+    }
+    // The name in parentheses may hold spaces: fields count from its end.
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(line.substr(name_end + 1));
+    // After the name: state, then fields 4 to 13, then utime and stime.
+    std::string skipped;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skipped;
+    }
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system)) {
+        return -1.0;
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace aesk_testing

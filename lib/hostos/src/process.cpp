@@ -75,6 +75,7 @@ ChildResult run_in_child(const std::function<void()>& body) {
         return result;
     }
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(pipe_ends[0]);
@@ -83,6 +84,13 @@ ChildResult run_in_child(const std::function<void()>& body) {
         return result;
     }
     if (child == 0) {
+        // A parent ended by a signal (a benchmark stopped with SIGTERM, a
+        // test run that timed out) takes its child along: nothing is left
+        // running what it was told to.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(1);
+        }
         close(pipe_ends[0]);
         dup2(pipe_ends[1], STDOUT_FILENO);
         dup2(pipe_ends[1], STDERR_FILENO);

@@ -154,6 +154,37 @@ TEST(HostProcess, ForkedChildrenEndWithTheThreadThatForkedThemOnlyUnderTheGuard)
     kill(unguarded, SIGKILL);
 }
 
+// A run_in_child child whose parent is killed while it runs (a benchmark
+// stopped with SIGTERM): the child goes too, not left sleeping on.
+TEST(HostProcess, AChildEndsWhenItsParentIsKilled) {
+    int pid_pipe[2];
+    ASSERT_EQ(pipe(pid_pipe), 0);
+    hostos::run_in_child([&] {
+        int inner[2];
+        if (pipe(inner) != 0) _exit(2);
+        std::thread waiting([&] {
+            hostos::run_in_child([&] {
+                const pid_t self = getpid();
+                (void)!write(inner[1], &self, sizeof(self));
+                sleep(60);
+            });
+        });
+        pid_t child = 0;
+        if (read(inner[0], &child, sizeof(child)) != static_cast<ssize_t>(sizeof(child))) _exit(3);
+        (void)!write(pid_pipe[1], &child, sizeof(child));
+        // Killed in the middle of its wait, as a signal would end it.
+        raise(SIGKILL);
+    });
+    pid_t child = 0;
+    ASSERT_EQ(read(pid_pipe[0], &child, sizeof(child)), static_cast<ssize_t>(sizeof(child)));
+    close(pid_pipe[0]);
+    close(pid_pipe[1]);
+    ASSERT_GT(child, 0);
+    const bool ended = aesk_testing::wait_until_process_ended(child, 10);
+    EXPECT_TRUE(ended) << "the child of a killed parent lives on";
+    if (!ended) kill(child, SIGKILL);
+}
+
 TEST(HostProcess, StackCaptureSeesTheCallerInsideTheExecutable) {
     std::uintptr_t frames[12];
     std::size_t n = hostos::capture_stack(frames, 12, 0);

@@ -12,6 +12,7 @@
 
 #include <xxhash.h>
 
+#include "aesk_testing/bench/same_run.h"
 #include "tarq/gbi.h"
 #include "tarq/gbi_database.h"
 
@@ -85,3 +86,29 @@ static void BM_OneShotHashes(benchmark::State &bench) {
     bench.SetBytesProcessed(std::int64_t(bench.iterations()) * (TextSize + DataSize));
 }
 BENCHMARK(BM_OneShotHashes);
+
+// The scan and the one-shot hashes of the same bytes in turn, rounds of 20
+// each: `ratio` is the scan's rate over the hashes' from the same run.
+static void BM_DetectionScanAgainstOneShotHashes(benchmark::State &bench) {
+    Segments s(bench.range(0) != 0, bench.range(0) != 2);
+    if (s.manager.findGBI(s.rdram.data(), std::uint32_t(s.rdram.size()), Text, Data) == nullptr) {
+        bench.SkipWithError("the bench rows did not match");
+        return;
+    }
+    constexpr int rounds = 20;
+    aesk_bench::compare_with_reference(
+        bench, "MB_per_s", rounds * double(TextSize + DataSize) / 1e6,
+        [&] {
+            for (int i = 0; i < rounds; i++) {
+                benchmark::DoNotOptimize(s.manager.findGBI(s.rdram.data(), std::uint32_t(s.rdram.size()), Text, Data));
+            }
+        },
+        [&] {
+            for (int i = 0; i < rounds; i++) {
+                std::uint64_t h = XXH3_64bits(s.rdram.data() + Text, TextSize);
+                h ^= XXH3_64bits(s.rdram.data() + Data, DataSize);
+                benchmark::DoNotOptimize(h);
+            }
+        });
+}
+BENCHMARK(BM_DetectionScanAgainstOneShotHashes)->Arg(0)->Arg(1)->Arg(2);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/allocation_count.h"
+#include "aesk_testing/bench/same_run.h"
 #include "dlasm/dlasm.h"
 #include "strov/render_interface.h"
 #include "tarq/render_worker.h"
@@ -88,6 +89,28 @@ void raw_xxh3_same_bytes(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes));
 }
 BENCHMARK(raw_xxh3_same_bytes)->Arg(0)->Arg(1)->Arg(2);
+
+// Both in turn, batch after batch in one run, so the ratio does not depend
+// on what else the machine did between two cases: `ratio` is the hash's
+// rate over XXH3's (1 = as fast).
+void hash_tmem_against_xxh3(benchmark::State &state) {
+    const auto tmem = randomTmem();
+    const HashCase c = hashCase(int(state.range(0)));
+    constexpr int batch = 64;
+    aesk_bench::compare_with_reference(
+        state, "hashes_per_s", batch,
+        [&] {
+            for (int i = 0; i < batch; i++) {
+                benchmark::DoNotOptimize(TextureCache::hashTMEM(tmem.data(), c.tile, c.width, c.height, c.tlut, 5));
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch; i++) {
+                benchmark::DoNotOptimize(XXH3_64bits(tmem.data(), c.bytes + 12));
+            }
+        });
+}
+BENCHMARK(hash_tmem_against_xxh3)->Arg(0)->Arg(1)->Arg(2);
 
 struct Device {
     std::unique_ptr<strov::RenderInterface> renderInterface = strov::createInterface(strov::Api::Vulkan);

@@ -1,11 +1,13 @@
 // TMEM bookkeeping per frame: recording loads and textured calls during the
 // walk, then replaying and hashing them at full sync; the texture-region
-// hash against raw XXH3 over the same bytes; heap calls of a warm frame.
+// hash against raw XXH3 over the same bytes, apart and in turn within one
+// case; heap calls of a warm frame.
 #include <benchmark/benchmark.h>
 
 #include <xxhash.h>
 
 #include "aesk_testing/allocation_count.h"
+#include "aesk_testing/bench/same_run.h"
 #include "blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
@@ -108,3 +110,28 @@ static void BM_RawXXH3SameBytes(benchmark::State &bench) {
     bench.SetBytesProcessed(std::int64_t(bench.iterations()) * 256 * 512);
 }
 BENCHMARK(BM_RawXXH3SameBytes);
+
+// The region hash and XXH3 of its bytes in turn, rounds of 16 each: `ratio`
+// is the region hash's rate over XXH3's from the same run.
+static void BM_HashTextureRegionAgainstXXH3(benchmark::State &bench) {
+    Renderer r;
+    r.state.rdp->setTextureImage(0, 2, 256, TextureBase);
+    r.state.rdp->setTile(0, 0, 2, 64, 0, 0, 0, 0, 0, 0, 0, 0);
+    const std::uint8_t *bytes = r.rdram.data() + TextureBase;
+    constexpr int rounds = 16;
+    std::uint64_t hash = 0;
+    aesk_bench::compare_with_reference(
+        bench, "MB_per_s", rounds * 256.0 * 512.0 / 1e6,
+        [&] {
+            for (int i = 0; i < rounds; i++) {
+                r.state.rdp->hashTextureRegion(0, 0, 0, 255 << 2, 255 << 2, 1, 2, 3, 4, hash);
+                benchmark::DoNotOptimize(hash);
+            }
+        },
+        [&] {
+            for (int i = 0; i < rounds; i++) {
+                benchmark::DoNotOptimize(XXH3_64bits(bytes, 256 * 512));
+            }
+        });
+}
+BENCHMARK(BM_HashTextureRegionAgainstXXH3);

@@ -10,9 +10,11 @@
 // screen-aligned and a turned sprite, and the debug text). Each
 // iteration is one frame; the rate is the frame rate (goal: 60 frames a
 // second or more). Needs DISPLAY (Xvfb), a Vulkan device and, for the text
-// and the texture, ImageMagick.
+// and the texture, ImageMagick. The cycle's service threads start once per
+// process, so every run of a case is a child process of its own.
 #include <benchmark/benchmark.h>
 
+#include "aesk_testing/bench/in_child.h"
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
 #include "frame_cycle_models.h"
@@ -26,22 +28,22 @@ enum class Scene { bordered, text, cube, cube_and_grid, whole };
 
 // Frames of the cycle the fixture starts; with the text the time bars'
 // spans and the text are queued before each.
-void frames_end_to_end(benchmark::State& state, Scene scene) {
+void frames_end_to_end(aesk_bench::ChildCase& state, Scene scene) {
     const bool overlays = scene == Scene::text;
     if (!aesk_testing::display_missing().empty()) {
-        state.SkipWithError("needs an X server (DISPLAY)");
+        state.skip("needs an X server (DISPLAY)");
         return;
     }
     aesk_testing::TempFolder data_home("port_frame_cycle_bench");
     CycleSession session;
     const std::string missing = session.open("frame cycle benchmark", width, height, data_home.path());
     if (!missing.empty()) {
-        state.SkipWithError(missing.c_str());
+        state.skip(missing.c_str());
         return;
     }
     if (overlays) {
         if (!frame_cycle_overlays::prepare_font(data_home.path())) {
-            state.SkipWithError("the font's cartridge could not be stored");
+            state.skip("the font's cartridge could not be stored");
             return;
         }
         before_frames = frame_cycle_overlays::set_up_graphics;
@@ -53,7 +55,7 @@ void frames_end_to_end(benchmark::State& state, Scene scene) {
     frame_cycle_models::Pictures pictures;
     if (models) {
         if (!frame_cycle_models::draw_pictures(data_home.path(), parts, pictures)) {
-            state.SkipWithError("the font's cartridge could not be stored");
+            state.skip("the font's cartridge could not be stored");
             return;
         }
         before_frames = [&pictures, parts](std::uint8_t* r, RegisterContext* ctx) {
@@ -71,30 +73,27 @@ void frames_end_to_end(benchmark::State& state, Scene scene) {
     bool warm = true;
     for (int i = 0; i < 30 && warm; ++i) warm = frame();
     if (!warm) {
-        state.SkipWithError("a frame never ended (no Vulkan device?)");
+        state.skip("a frame never ended (no Vulkan device?)");
     } else {
-        for (auto _ : state) {
-            if (!frame()) {
-                state.SkipWithError("a frame never ended");
-                break;
-            }
-        }
-        state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.time(frame, "a frame never ended");
+        if (state.seconds() > 0) state.counters["frames_per_s"] = double(state.iterations()) / state.seconds();
     }
     session.close();
 }
 
-void BM_BorderedFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::bordered); }
-void BM_TextFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::text); }
-void BM_CubeFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube); }
-void BM_CubeAndScreenSpritesFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::cube_and_grid); }
-void BM_WholeSceneFrameEndToEnd(benchmark::State& state) { frames_end_to_end(state, Scene::whole); }
-// One run per process: the service threads start once. Pick one with
-// --benchmark_filter.
-BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
-BENCHMARK(BM_TextFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
-BENCHMARK(BM_CubeFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
-BENCHMARK(BM_CubeAndScreenSpritesFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
-BENCHMARK(BM_WholeSceneFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+void in_child(benchmark::State& state, Scene scene) {
+    aesk_bench::run_case_in_child(state, [scene](aesk_bench::ChildCase& child) { frames_end_to_end(child, scene); });
+}
+
+void BM_BorderedFrameEndToEnd(benchmark::State& state) { in_child(state, Scene::bordered); }
+void BM_TextFrameEndToEnd(benchmark::State& state) { in_child(state, Scene::text); }
+void BM_CubeFrameEndToEnd(benchmark::State& state) { in_child(state, Scene::cube); }
+void BM_CubeAndScreenSpritesFrameEndToEnd(benchmark::State& state) { in_child(state, Scene::cube_and_grid); }
+void BM_WholeSceneFrameEndToEnd(benchmark::State& state) { in_child(state, Scene::whole); }
+BENCHMARK(BM_BorderedFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TextFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CubeFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CubeAndScreenSpritesFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WholeSceneFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -3,7 +3,9 @@
 // 500 rows (and what it allocates), the list rebuilt for 200 mods with
 // their thumbnails queued, the draw hook's CPU time with 200 rows at 1080p
 // (recorded, not submitted, so the GPU is left out) and one frame of the
-// spacers' animation.
+// spacers' animation. A rig (device, UI, mods) is built once per shape and
+// kept while the cases that share it run: libbenchmark calls a case several
+// times, and building one costs seconds on lavapipe.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -84,11 +86,26 @@ struct Rig {
     std::unique_ptr<RenderInterface> render_interface;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<aesk_testing::OffscreenFrame> target;
+    int mods = 0;
+    bool thumbnails = false;
 };
+
+// The rig of `mods` mods, the one kept when it has that shape; the UI is
+// one per process, so a rig of another shape goes first.
+Rig& rig_of(int mods, bool thumbnails) {
+    static std::unique_ptr<Rig> kept;
+    if (kept == nullptr || kept->mods != mods || kept->thumbnails != thumbnails) {
+        kept.reset();
+        kept = std::make_unique<Rig>(mods, thumbnails);
+        kept->mods = mods;
+        kept->thumbnails = thumbnails;
+    }
+    return *kept;
+}
 
 // Goal: at most 1 µs and no allocation per move.
 void BM_DragMoveOver500Rows(benchmark::State& state) {
-    Rig rig(500, false);
+    Rig& rig = rig_of(500, false);
     if (!rig.ready()) {
         state.SkipWithError("no Vulkan device or no mods");
         return;
@@ -116,7 +133,7 @@ BENCHMARK(BM_DragMoveOver500Rows);
 
 // The list taken down and built again for 200 mods, thumbnails queued.
 void BM_ListRebuildWith200Mods(benchmark::State& state) {
-    Rig rig(200, true);
+    Rig& rig = rig_of(200, true);
     if (!rig.ready()) {
         state.SkipWithError("no Vulkan device or no mods");
         return;
@@ -127,7 +144,7 @@ BENCHMARK(BM_ListRebuildWith200Mods)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 2 ms per frame at 1080p.
 void BM_DrawWith200Rows(benchmark::State& state) {
-    Rig rig(200, true);
+    Rig& rig = rig_of(200, true);
     if (!rig.ready()) {
         state.SkipWithError("no Vulkan device or no mods");
         return;
@@ -138,7 +155,7 @@ BENCHMARK(BM_DrawWith200Rows)->Unit(benchmark::kMillisecond);
 
 // One animation step of a spacer, as each frame runs it while it moves.
 void BM_SpacerUpdate(benchmark::State& state) {
-    Rig rig(4, false);
+    Rig& rig = rig_of(200, true);
     if (!rig.ready()) {
         state.SkipWithError("no Vulkan device or no mods");
         return;

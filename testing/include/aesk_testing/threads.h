@@ -46,4 +46,8 @@ std::vector<pid_t> child_processes(pid_t parent);
 // zombie nobody has reaped yet.
 bool wait_until_process_ended(pid_t pid, int seconds);
 
+// The CPU seconds (user and system, every thread's) that process `pid` has
+// used so far, in the kernel's clock ticks; negative once it is gone.
+double process_cpu_seconds(pid_t pid);
+
 }  // namespace aesk_testing

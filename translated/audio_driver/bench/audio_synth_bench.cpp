@@ -5,6 +5,8 @@
 // through the translated microcode, as a share of one core.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -129,14 +131,15 @@ void frame(aesk_testing::RdramMachine& m) {
     func_80080604(m.rdram, &m.ctx);
 }
 
-void report(benchmark::State& state, std::uint64_t frames) {
+// `seconds`: the timed loop's wall time.
+void report(benchmark::State& state, std::uint64_t frames, double seconds) {
     const double blocks = static_cast<double>(state.iterations() * blocks_per_call);
     state.SetItemsProcessed(static_cast<std::int64_t>(blocks));
-    // Shown with a seconds suffix: the value is microseconds.
-    state.counters["us_per_block"] = benchmark::Counter(blocks * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // The share of the block's own length: 192 samples at the rate.
-    state.counters["core_share"] =
-        benchmark::Counter(blocks * 192.0 / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // A time per block, printed with its unit (us, ms).
+    state.counters["block_time"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The share of the block's own length (192 samples at the rate) that
+    // making it takes: a plain fraction, 0.02 for 2 %.
+    state.counters["core_share"] = blocks > 0 ? seconds / (blocks * 192.0 / rate) : 0.0;
     // Each cached voice looks its data up once a block, and a lookup that
     // misses asks for one request (two when it runs over two blocks): the
     // share of lookups that needed none, at least.
@@ -152,11 +155,12 @@ void audio_synth_frame_per_block(benchmark::State& state) {
     start_driver(m);
     requests = request_bytes = 0;
     std::uint64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         frame(m);
         ++frames;
     }
-    report(state, frames);
+    report(state, frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(audio_synth_frame_per_block)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "aesk_testing/bench/in_child.h"
 #include "aesk_testing/bench/rdram_machine.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
@@ -119,7 +120,7 @@ void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
     }
 }
 
-void BM_FrameCycle(benchmark::State& state) {
+void frame_cycle(aesk_bench::ChildCase& state) {
     Machine m;
     machine = &m;
     m.plant_frame();
@@ -144,14 +145,15 @@ void BM_FrameCycle(benchmark::State& state) {
     veskor::start_thread_reaper();
     veskor::make_thread(m.rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x805F0000u, 10);
     veskor::launch_thread(m.rdram, static_cast<std::int32_t>(frame_record));
-    double wall = 0;
-    for (auto _ : state) {
+    double cpu = 0, wall = 0;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         go.signal();
         done.wait();
-        state.SetIterationTime(static_cast<double>(run_cpu) * 1e-9 / frames_per_run);
+        cpu += static_cast<double>(run_cpu) * 1e-9 / frames_per_run;
         wall += static_cast<double>(run_wall) * 1e-9 / frames_per_run;
     }
-    state.counters["wall_s"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
+    state.record(cpu);
+    state.counters["wall_us"] = wall * 1e6 / static_cast<double>(state.iterations());
     // Every frame submitted, each with its view counted.
     state.counters["frames"] = m.word(RenderState::at(RenderState::frame_number));
     state.counters["views"] = m.word(RenderState::at(RenderState::view_stamp));
@@ -161,6 +163,9 @@ void BM_FrameCycle(benchmark::State& state) {
     veskor::stop_game_threads(std::chrono::seconds(10));
     veskor::join_thread_reaper();
 }
+// The game threads start once per process: every run of the case is a
+// child process of its own.
+void BM_FrameCycle(benchmark::State& state) { aesk_bench::run_case_in_child(state, frame_cycle); }
 BENCHMARK(BM_FrameCycle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 // Four views of 500 mesh entries each (every one with a matrix), 256 depth

@@ -1,6 +1,6 @@
 // Inflate throughput of a 4 MiB level-6 zlib stream: the translated decoder,
 // fed in 4096-byte steps as the game's file reader feeds it, against zlib's
-// inflate fed the same way.
+// inflate fed the same way, apart and in turn within one case.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/bench/same_run.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "inflate/inflate.h"
 #include "halden/rdram.h"
@@ -129,31 +130,50 @@ void BM_TranslatedInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslatedInflate)->Unit(benchmark::kMillisecond);
 
-void BM_ZlibInflate(benchmark::State& state) {
+// zlib's inflate fed as the game's reader feeds the translated decoder.
+int zlib_inflate_all(std::vector<std::uint8_t>& out) {
     const auto& z = compressed();
+    z_stream zs{};
+    inflateInit(&zs);
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int r = Z_OK;
+    for (std::size_t fed = 0; r == Z_OK;) {
+        if (zs.avail_in == 0) {
+            const std::size_t n = std::min(step, z.size() - fed);
+            zs.next_in = const_cast<Bytef*>(z.data() + fed);
+            zs.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        r = inflate(&zs, Z_NO_FLUSH);
+    }
+    inflateEnd(&zs);
+    benchmark::DoNotOptimize(out.data());
+    return r;
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
     std::vector<std::uint8_t> out(data_size);
     for (auto _ : state) {
-        z_stream zs{};
-        inflateInit(&zs);
-        zs.next_out = out.data();
-        zs.avail_out = static_cast<uInt>(out.size());
-        int r = Z_OK;
-        for (std::size_t fed = 0; r == Z_OK;) {
-            if (zs.avail_in == 0) {
-                const std::size_t n = std::min(step, z.size() - fed);
-                zs.next_in = const_cast<Bytef*>(z.data() + fed);
-                zs.avail_in = static_cast<uInt>(n);
-                fed += n;
-            }
-            r = inflate(&zs, Z_NO_FLUSH);
-        }
-        inflateEnd(&zs);
-        benchmark::DoNotOptimize(out.data());
-        if (r != Z_STREAM_END) state.SkipWithError("zlib failed");
+        if (zlib_inflate_all(out) != Z_STREAM_END) state.SkipWithError("zlib failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data_size));
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+// Both in turn in every iteration: `ratio` is the translated decoder's rate
+// over zlib's from the same run.
+void BM_TranslatedInflateAgainstZlib(benchmark::State& state) {
+    Machine m;
+    std::vector<std::uint8_t> out(data_size);
+    bool decoded = true;
+    aesk_bench::compare_with_reference(
+        state, "MB_per_s", double(data_size) / 1e6,
+        [&] { decoded = decoded && m.inflate_all() == stream_end && m.word(stream + InflateStream::total_out) == data_size; },
+        [&] { decoded = decoded && zlib_inflate_all(out) == Z_STREAM_END; });
+    if (!decoded) state.SkipWithError("a decode failed");
+}
+BENCHMARK(BM_TranslatedInflateAgainstZlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

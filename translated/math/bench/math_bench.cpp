@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/bench/same_run.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "math/math.h"
 #include "halden/rdram.h"
@@ -86,6 +87,30 @@ void BM_MatrixProductPlainReference(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MatrixProductPlainReference);
+
+// Rounds of 1000 products of each in turn: `ratio` is the translated
+// product's rate over the plain one's from the same run.
+void BM_MatrixProductAgainstPlain(benchmark::State& state) {
+    Machine m;
+    m.two_matrices();
+    constexpr int calls = 1000;
+    aesk_bench::compare_with_reference(
+        state, "products_per_s", calls,
+        [&] {
+            for (int i = 0; i < calls; ++i) {
+                m.args({0x80200000u, 0x80200040u, 0x80200080u});
+                func_80013C14(m.rdram, &m.ctx);
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i) {
+                plain_product(m.rdram, addr(0x80200000u), addr(0x80200040u), addr(0x80200080u));
+                benchmark::ClobberMemory();
+            }
+        });
+}
+BENCHMARK(BM_MatrixProductAgainstPlain);
 
 void BM_VisibilitySphere(benchmark::State& state) {
     Machine m;

@@ -3,6 +3,8 @@
 // its scheduler message to the render context's send_dl. The process's CPU
 // time over that span is reported as the iteration time (all threads count,
 // since the work hops between them); the wall time is a counter beside it.
+// The service threads start once per process: every run of the case is a
+// child process of its own.
 #include <benchmark/benchmark.h>
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <memory>
 
+#include "aesk_testing/bench/in_child.h"
 #include "aesk_testing/veskor/service_fakes.h"
 #include "scheduler/scheduler.h"
 #include "vantor/game_registry.h"
@@ -96,7 +99,7 @@ void idle_stub(std::uint8_t* rdram, RegisterContext*) {
     veskor::park_forever(rdram);
 }
 
-void BM_GraphicsSubmission(benchmark::State& state) {
+void graphics_submission(aesk_bench::ChildCase& state) {
     std::uint8_t* rdram = vantor::reserve_rdram();
     vantor::GameRegistration game;
     game.game_id = "aesk.bench";
@@ -118,14 +121,15 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     veskor::make_thread(rdram, static_cast<std::int32_t>(idle_record), 2, idle_entry, 0, 0x805F0000u, 1);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(idle_record));
 
-    double wall_total = 0;
-    for (auto _ : state) {
+    double cpu_total = 0, wall_total = 0;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         go.signal();
         drawn.wait();
-        state.SetIterationTime(static_cast<double>(drawn_cpu - sent_cpu) * 1e-9);
+        cpu_total += static_cast<double>(drawn_cpu - sent_cpu) * 1e-9;
         wall_total += static_cast<double>(drawn_wall - sent_wall) * 1e-9;
     }
-    state.counters["wall_s"] = benchmark::Counter(wall_total, benchmark::Counter::kAvgIterations);
+    state.record(cpu_total);
+    state.counters["wall_us"] = wall_total * 1e6 / static_cast<double>(state.iterations());
 
     running = false;
     go.signal();
@@ -137,7 +141,7 @@ void BM_GraphicsSubmission(benchmark::State& state) {
     veskor::join_thread_reaper();
     vantor::release_rdram(rdram);
 }
-// One run per process: the service threads start once.
+void BM_GraphicsSubmission(benchmark::State& state) { aesk_bench::run_case_in_child(state, graphics_submission); }
 BENCHMARK(BM_GraphicsSubmission)->UseManualTime()->Iterations(2000);
 
 }  // namespace

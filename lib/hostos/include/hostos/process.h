@@ -40,7 +40,8 @@ struct ChildResult {
 // Runs `body` in a forked child whose standard output and error go to a pipe
 // the parent reads until the child ends; the child exits with 0 when `body`
 // returns. Only the calling thread lives on in the child, so `body` must not
-// wait for what another thread holds (a lock, a queue).
+// wait for what another thread holds (a lock, a queue). The child is killed
+// when the parent ends first.
 ChildResult run_in_child(const std::function<void()>& body);
 
 // Fills `out` with up to `max` return addresses of the calling thread, the

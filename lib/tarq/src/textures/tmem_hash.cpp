@@ -1,9 +1,13 @@
 #include "tarq/texture_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "tarq/xxh3_stripes.h"
 
@@ -17,6 +21,8 @@ const uint8_t *defaultSecret() {
 }
 
 const Xxh3::Accumulate accumulate = Xxh3::accumulator();
+const Xxh3::AccumulateRows accumulateTwoRows = Xxh3::rowAccumulator<2>();
+const Xxh3::AccumulateRows accumulateFourRows = Xxh3::rowAccumulator<4>();
 
 } // namespace
 
@@ -60,6 +66,23 @@ inline void fold(TMEMHashContext &c, const uint8_t *input, uint32_t count) {
         accumulate(c.acc.data(), input, c.secret + 8 * c.blockStripes, take);
         c.blockStripes += take;
         input += size_t(take) * Xxh3::StripeLength;
+        count -= take;
+        if (c.blockStripes == Xxh3::StripesPerBlock) {
+            Xxh3::scramble(c.acc.data(), c.secret + Xxh3::SecretSize - Xxh3::StripeLength);
+            c.blockStripes = 0;
+        }
+    }
+}
+
+// `count` stripes of `rows` rows each (2 or 4), `stride` apart from
+// `first`, folded where they lie; the block scrambles as in `fold`.
+inline void foldRows(TMEMHashContext &c, const uint8_t *first, uint32_t stride, uint32_t rows, uint32_t count) {
+    const Xxh3::AccumulateRows accumulateRows = rows == 2 ? accumulateTwoRows : accumulateFourRows;
+    while (count != 0) {
+        const uint32_t take = std::min(count, Xxh3::StripesPerBlock - c.blockStripes);
+        accumulateRows(c.acc.data(), first, stride, c.secret + 8 * c.blockStripes, take);
+        c.blockStripes += take;
+        first += size_t(take) * rows * stride;
         count -= take;
         if (c.blockStripes == Xxh3::StripesPerBlock) {
             Xxh3::scramble(c.acc.data(), c.secret + Xxh3::SecretSize - Xxh3::StripeLength);
@@ -165,22 +188,128 @@ uint64_t digest(TMEMHashContext &c) {
     return Xxh3::finish(c.acc, last, c.total, c.secret, accumulate);
 }
 
-// Flags the palette entries the texel bytes sample. The stores do not
-// depend on each other, so unrolled the loop runs at the store rate.
+// Flags the entries of 8-bit texel bytes one store each. The stores do not
+// depend on each other; the bytes are read a word at a time, which leaves
+// the loop bound by the stores alone.
+void markEightBitEntries(uint8_t *used, const uint8_t *bytes, uint32_t length) {
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 64; k += 8) {
+            used[(word >> k) & 255] = 1;
+        }
+    }
+    for (; i < length; i++) {
+        used[bytes[i]] = 1;
+    }
+}
+
+#if defined(__x86_64__)
+// The same for a long run of bytes, in 256-bit vectors, at most 2048 bytes
+// a call: one pass finds which high nibbles occur and keeps each byte's low
+// nibble as a bit; then a pass per high nibble that occurs gathers the low
+// nibbles seen with it. Returns false, flagging nothing, when so many high
+// nibbles occur that the stores would be quicker.
+constexpr uint32_t WideMarkRun = 2048;
+
+// The bits of 32 lanes folded into one byte.
+__attribute__((target("avx2"))) inline uint32_t foldLanes(__m256i lanes) {
+    __m128i x = _mm_or_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 8));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 4));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 2));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 1));
+    return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
+}
+
+__attribute__((target("avx2"))) bool markEightBitEntriesAVX2(uint8_t *used, const uint8_t *bytes, uint32_t length) {
+    constexpr uint32_t maxPasses = 12;
+    const uint32_t vectors = length / 32;
+    const __m256i nibble = _mm256_set1_epi8(15), eight = _mm256_set1_epi8(8);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    // High nibble, and the low nibble's bit among entries 0-7 or 8-15 of its row.
+    __m256i high[WideMarkRun / 32], lowBits[WideMarkRun / 32], highBits[WideMarkRun / 32];
+    __m256i rowsLow = _mm256_setzero_si256(), rowsHigh = _mm256_setzero_si256();
+    for (uint32_t v = 0; v < vectors; v++) {
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32 * v));
+        const __m256i lo = _mm256_and_si256(texels, nibble);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(texels, 4), nibble);
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, lo);
+        const __m256i firstHalf = _mm256_cmpgt_epi8(eight, lo);
+        high[v] = hi;
+        lowBits[v] = _mm256_and_si256(firstHalf, bit);
+        highBits[v] = _mm256_andnot_si256(firstHalf, bit);
+        const __m256i rowBit = _mm256_shuffle_epi8(bitOf, hi);
+        const __m256i firstRows = _mm256_cmpgt_epi8(eight, hi);
+        rowsLow = _mm256_or_si256(rowsLow, _mm256_and_si256(firstRows, rowBit));
+        rowsHigh = _mm256_or_si256(rowsHigh, _mm256_andnot_si256(firstRows, rowBit));
+    }
+    uint32_t rows = foldLanes(rowsLow) | foldLanes(rowsHigh) << 8;
+    if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
+        return false;
+    }
+    const __m128i entryBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i one = _mm_set1_epi8(1);
+    for (; rows != 0; rows &= rows - 1) {
+        const uint32_t row = uint32_t(__builtin_ctz(rows));
+        const __m256i wanted = _mm256_set1_epi8(char(row));
+        __m256i seenLow = _mm256_setzero_si256(), seenHigh = _mm256_setzero_si256();
+        for (uint32_t v = 0; v < vectors; v++) {
+            const __m256i inRow = _mm256_cmpeq_epi8(high[v], wanted);
+            seenLow = _mm256_or_si256(seenLow, _mm256_and_si256(inRow, lowBits[v]));
+            seenHigh = _mm256_or_si256(seenHigh, _mm256_and_si256(inRow, highBits[v]));
+        }
+        // The row's 16 flags as bytes of 0 or 1, added to what is flagged.
+        const __m128i seen = _mm_unpacklo_epi64(_mm_set1_epi8(char(foldLanes(seenLow))),
+                                                _mm_set1_epi8(char(foldLanes(seenHigh))));
+        const __m128i flags = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(seen, entryBit), entryBit), one);
+        __m128i *at = reinterpret_cast<__m128i *>(used + 16 * row);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), flags));
+    }
+    markEightBitEntries(used, bytes + 32 * vectors, length - 32 * vectors);
+    return true;
+}
+
+const bool wideMarking = Xxh3::wideVectorsAvailable();
+#endif
+
+// Flags the palette entries the texel bytes sample.
 void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
     uint8_t *used = c.paletteUsed;
     if ((c.tile->siz & 3) == 0) {
+        uint32_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
 #pragma GCC unroll 8
-        for (uint32_t i = 0; i < length; i++) {
+            for (uint32_t k = 0; k < 64; k += 8) {
+                used[(word >> k) & 15] = 1;
+                used[(word >> (k + 4)) & 15] = 1;
+            }
+        }
+        for (; i < length; i++) {
             used[bytes[i] & 15] = 1;
             used[bytes[i] >> 4] = 1;
         }
-    } else {
-#pragma GCC unroll 8
-        for (uint32_t i = 0; i < length; i++) {
-            used[bytes[i]] = 1;
-        }
+        return;
     }
+#if defined(__x86_64__)
+    // Short runs (rows) cost the vector form more than they save.
+    if (wideMarking && length >= 512) {
+        for (uint32_t done = 0; done < length;) {
+            const uint32_t run = std::min(length - done, WideMarkRun);
+            if (!markEightBitEntriesAVX2(used, bytes + done, run)) {
+                markEightBitEntries(used, bytes + done, run);
+            }
+            done += run;
+        }
+        return;
+    }
+#endif
+    markEightBitEntries(used, bytes, length);
 }
 
 void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
@@ -216,23 +345,68 @@ void hashUsedPalette(TMEMHashContext &c, uint32_t start, uint32_t count) {
     }
 }
 
-// Rows of whole 16-byte pieces that fit the buffer, copied into it with the
-// buffer's fill kept in a register; a row that wraps takes the general path.
+// Rows of whole 16-byte pieces that fit the buffer. Where a stripe starts
+// at a row and is two or four whole rows (rows of 32 or 16 bytes), those
+// rows fold where they lie; other rows are copied into the buffer with its
+// fill kept in a register. A row that wraps takes the general path.
 template <bool Marking>
 void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t s, uint32_t stride,
               uint32_t rowBytes, uint32_t height) {
     const uint32_t mask = c.wrapSize - 1, last = c.wrapSize - rowBytes;
     uint8_t *const buffer = c.buffer;
     uint32_t buffered = c.buffered, copied = 0;
-    for (uint32_t r = 0; r < height; r++, s = (s + stride) & mask) {
+    // Folding is only right once the input is known to be long: short
+    // inputs are hashed whole from the buffer at the end.
+    const uint32_t rowsPerStripe = Xxh3::StripeLength / rowBytes;
+    const bool inPlace = (rowBytes == 16 || rowBytes == 32) && uint64_t(rowBytes) * height > Xxh3::MidSizeMax;
+    // The last stripe folded in place, not yet kept in `c.folded`.
+    const uint8_t *pendingFolded = nullptr;
+    auto keepFolded = [&] {
+        if (pendingFolded != nullptr) {
+            // In 16-byte moves: a copy call of a length known only now
+            // costs more than the stripe's whole fold.
+            const uint32_t rowShift = rowBytes == 16 ? 4 : 5;
+            for (uint32_t k = 0; k < Xxh3::StripeLength; k += 16) {
+                const uint8_t *from = pendingFolded + size_t(k >> rowShift) * stride + (k & (rowBytes - 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(c.folded + k), _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+            }
+            pendingFolded = nullptr;
+        }
+    };
+    for (uint32_t r = 0; r < height;) {
         const uint8_t *row = half + s;
+        if (inPlace && buffered == 0 && s <= last) {
+            // Rows from here on up to the wrap, in whole stripes.
+            // Most tiles do not wrap at all: no division for them.
+            const uint32_t left = height - r;
+            const uint32_t before =
+                uint64_t(s) + uint64_t(left - 1) * stride <= last ? left : std::min((last - s) / stride + 1, left);
+            const uint32_t stripes = before / rowsPerStripe;
+            if (stripes != 0) {
+                const uint32_t rows = stripes * rowsPerStripe;
+                foldRows(c, row, stride, rowsPerStripe, stripes);
+                if constexpr (Marking) {
+                    for (uint32_t k = 0; k < rows; k++) {
+                        markPalette(c, row + size_t(k) * stride, rowBytes);
+                    }
+                }
+                pendingFolded = row + size_t(rows - rowsPerStripe) * stride;
+                copied += rows;
+                r += rows;
+                s = (s + rows * stride) & mask;
+                continue;
+            }
+        }
         if (s > last) {
+            keepFolded();
             c.buffered = buffered;
             TextureCache::hashTMEMRange(c, s, offset, rowBytes, (r & 1) != 0);
             buffered = c.buffered;
+            r++, s = (s + stride) & mask;
             continue;
         }
         if (buffered + rowBytes > TMEMHashContext::BufferFill) {
+            keepFolded();
             c.buffered = buffered;
             flushBuffer(c);
             buffered = c.buffered;
@@ -249,7 +423,9 @@ void hashRows(TMEMHashContext &c, const uint8_t *half, uint32_t offset, uint32_t
         if constexpr (Marking) {
             markPalette(c, row, rowBytes);
         }
+        r++, s = (s + stride) & mask;
     }
+    keepFolded();
     c.buffered = buffered;
     c.total += uint64_t(copied) * rowBytes;
 }
@@ -351,15 +527,26 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
             hashUsedPalette(c, paletteStart, siz == 0 ? 16 : 256);
         }
     }
+    // Width, height, tlut, line, siz and fmt, little-endian. Put together in
+    // registers: written field by field, the trailer's read back as one
+    // word waits for the stores to drain.
     uint8_t trailer[12];
-    const uint16_t line = tile.line;
-    __builtin_memcpy(trailer, &width, 2);
-    __builtin_memcpy(trailer + 2, &height, 2);
-    __builtin_memcpy(trailer + 4, &tlut, 4);
-    __builtin_memcpy(trailer + 8, &line, 2);
-    trailer[10] = tile.siz;
-    trailer[11] = tile.fmt;
-    feed(c, trailer, sizeof(trailer));
+    const uint64_t front = uint64_t(width) | uint64_t(height) << 16 | uint64_t(tlut) << 32;
+    const uint32_t back = uint32_t(uint16_t(tile.line)) | uint32_t(uint8_t(tile.siz)) << 16 | uint32_t(uint8_t(tile.fmt)) << 24;
+    static_assert(std::endian::native == std::endian::little);
+    if (c.buffered + sizeof(trailer) <= TMEMHashContext::BufferFill) {
+        // Straight into the buffer: copied from a stack copy, the copy's
+        // overlapping word reads would wait on these very stores.
+        std::memcpy(c.buffer + c.buffered, &front, 8);
+        std::memcpy(c.buffer + c.buffered + 8, &back, 4);
+        c.buffered += sizeof(trailer);
+        c.total += sizeof(trailer);
+    } else {
+        std::memcpy(trailer, &front, 8);
+        std::memcpy(trailer + 8, &back, 4);
+        c.total += sizeof(trailer);
+        feedLong(c, trailer, sizeof(trailer));
+    }
     return digest(c);
 }
 

@@ -17,6 +17,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq/texture_cache.h"
+#include "tarq/xxh3_stripes.h"
 #include "tarq_tile_fixture.h"
 #include "tarq_hash_reference.h"
 
@@ -350,6 +351,56 @@ TEST(TmemHash, EveryTileShapeStaysInsideTMEM) {
         }
     }
     EXPECT_GT(hashes.size(), 100u);
+}
+
+// Palette entries that only the first, the middle or the last bytes of a
+// long run of 8-bit texels sample (the run ends short of a whole vector),
+// with a few or with most of the 256 entries in use elsewhere.
+TEST(TmemHash, EveryEntryALongRunSamplesCountsWhereverItLies) {
+    const TileDescriptor tile = tileOf(2, 1, 1, 0);
+    const std::uint32_t width = 8, height = 65, run = width * height;
+    for (const bool most : {false, true}) {
+        for (const std::uint32_t where : {0u, run / 2, run - 3}) {
+            SCOPED_TRACE(std::string(most ? "most entries, " : "few entries, ") + "lone entry at " + std::to_string(where));
+            Tmem tmem = randomTmem(31);
+            for (std::uint32_t a = 0; a < run; a++) {
+                tmem[a] = most ? std::uint8_t(tmem[a] % 0xF0) : std::uint8_t(0x10 + (tmem[a] & 0x13));
+            }
+            tmem[where] = 0xF7;
+            const Sampled expected = oracle(tmem, tile, width, height, 0x8000, 5);
+            EXPECT_EQ(TextureCache::hashTMEM(tmem.data(), tile, width, height, 0x8000, 5),
+                      XXH3_64bits(expected.bytes.data(), expected.bytes.size()));
+        }
+    }
+}
+
+// Rows folded where they lie, in both vector widths, against the same rows
+// gathered first and folded as one input by the plain stripe fold.
+template <std::uint32_t Rows>
+void expectRowStripesFoldLikeGatheredRows() {
+    namespace X = Tarq::Xxh3;
+    const Tmem tmem = randomTmem(29);
+    constexpr std::uint32_t rowBytes = X::StripeLength / Rows, stride = rowBytes + 24, count = 20;
+    std::vector<std::uint8_t> gathered;
+    for (std::uint32_t r = 0; r < Rows * count; r++) {
+        gathered.insert(gathered.end(), tmem.begin() + r * stride, tmem.begin() + r * stride + rowBytes);
+    }
+    const auto secret = X::defaultSecret();
+    X::Accumulators expected = X::initialAccumulators();
+    X::accumulator(false)(expected.data(), gathered.data(), secret.data(), 16);
+    X::accumulator(false)(expected.data(), gathered.data() + 16 * X::StripeLength, secret.data(), count - 16);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
+        X::Accumulators acc = X::initialAccumulators();
+        X::rowAccumulator<Rows>(wide)(acc.data(), tmem.data(), stride, secret.data(), 16);
+        X::rowAccumulator<Rows>(wide)(acc.data(), tmem.data() + 16 * Rows * stride, stride, secret.data(), count - 16);
+        EXPECT_EQ(acc, expected);
+    }
+}
+
+TEST(TmemHash, RowStripesFoldLikeTheirRowsGathered) {
+    expectRowStripesFoldLikeGatheredRows<2>();
+    expectRowStripesFoldLikeGatheredRows<4>();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // up to 240 bytes take XXH3's short paths, which the library's one-shot
 // call covers.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -105,6 +106,14 @@ inline void accumulateStripes(uint64_t *acc, const uint8_t *input, const uint8_t
 }
 
 #if defined(__x86_64__)
+// Four accumulators in 128-bit halves: they were most likely just written
+// 128 bits at a time (set up, scrambled), and a 256-bit load of two such
+// stores waits for both to reach the cache instead of taking them from the
+// store queue.
+__attribute__((target("avx2"))) inline __m256i loadAccumulatorsAVX2(const uint64_t *acc) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(acc + 2), reinterpret_cast<const __m128i *>(acc));
+}
+
 // The same stripes in two 256-bit lanes: the swap of each 64-bit pair stays
 // inside its 128-bit half, as in the 128-bit form.
 __attribute__((target("avx2"))) inline void foldStripeAVX2(__m256i (&a)[2], const uint8_t *input,
@@ -121,7 +130,7 @@ __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc,
                                                                   const uint8_t *secret, uint32_t count,
                                                                   Accumulators *after) {
     __m256i *lanes = reinterpret_cast<__m256i *>(acc);
-    __m256i a[2] = {_mm256_loadu_si256(lanes), _mm256_loadu_si256(lanes + 1)};
+    __m256i a[2] = {loadAccumulatorsAVX2(acc), loadAccumulatorsAVX2(acc + 4)};
     for (uint32_t n = 0; n < count; n++, input += 64, secret += 8) {
         foldStripeAVX2(a, input, secret);
         if (after != nullptr) {
@@ -137,6 +146,72 @@ __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc,
 __attribute__((target("avx2"))) inline void accumulateStripesAVX2(uint64_t *acc, const uint8_t *input,
                                                                   const uint8_t *secret, uint32_t count) {
     accumulateStripesAVX2(acc, input, secret, count, nullptr);
+}
+#endif
+
+// Stripes made of `Rows` rows of 64 / Rows bytes each, `stride` bytes
+// apart (rows with gaps between them), read where they lie: the same
+// accumulators as gathering each stripe's rows first and folding that.
+using AccumulateRows = void (*)(uint64_t *acc, const uint8_t *first, size_t stride, const uint8_t *secret,
+                                uint32_t count);
+
+template <uint32_t Rows>
+inline const uint8_t *rowPiece(const uint8_t *stripe, size_t stride, uint32_t at) {
+    constexpr uint32_t rowBytes = StripeLength / Rows;
+    return stripe + (at / rowBytes) * stride + at % rowBytes;
+}
+
+template <uint32_t Rows>
+inline void accumulateRowStripes(uint64_t *acc, const uint8_t *first, size_t stride, const uint8_t *secret,
+                                 uint32_t count) {
+#if defined(__SSE2__)
+    __m128i *lanes = reinterpret_cast<__m128i *>(acc);
+    __m128i a[4] = {_mm_loadu_si128(lanes), _mm_loadu_si128(lanes + 1), _mm_loadu_si128(lanes + 2),
+                    _mm_loadu_si128(lanes + 3)};
+    for (uint32_t n = 0; n < count; n++, first += Rows * stride, secret += 8) {
+        for (uint32_t i = 0; i < 4; i++) {
+            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rowPiece<Rows>(first, stride, 16 * i)));
+            const __m128i key = _mm_xor_si128(data, _mm_loadu_si128(reinterpret_cast<const __m128i *>(secret) + i));
+            const __m128i product = _mm_mul_epu32(key, _mm_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm_add_epi64(_mm_add_epi64(a[i], _mm_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+        }
+    }
+    for (int i = 0; i < 4; i++) {
+        _mm_storeu_si128(lanes + i, a[i]);
+    }
+#else
+    for (uint32_t n = 0; n < count; n++, first += Rows * stride, secret += 8) {
+        for (uint32_t i = 0; i < 8; i++) {
+            const uint64_t data = read64(rowPiece<Rows>(first, stride, 8 * i)), key = data ^ read64(secret + 8 * i);
+            acc[i ^ 1] += data;
+            acc[i] += (key & 0xFFFFFFFFu) * (key >> 32);
+        }
+    }
+#endif
+}
+
+#if defined(__x86_64__)
+template <uint32_t Rows>
+__attribute__((target("avx2"))) inline void accumulateRowStripesAVX2(uint64_t *acc, const uint8_t *first, size_t stride,
+                                                                     const uint8_t *secret, uint32_t count) {
+    __m256i *lanes = reinterpret_cast<__m256i *>(acc);
+    __m256i a[2] = {loadAccumulatorsAVX2(acc), loadAccumulatorsAVX2(acc + 4)};
+    for (uint32_t n = 0; n < count; n++, first += Rows * stride, secret += 8) {
+        for (uint32_t i = 0; i < 2; i++) {
+            __m256i data;
+            if constexpr (Rows > 2) {
+                data = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(rowPiece<Rows>(first, stride, 32 * i + 16)),
+                                           reinterpret_cast<const __m128i *>(rowPiece<Rows>(first, stride, 32 * i)));
+            } else {
+                data = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rowPiece<Rows>(first, stride, 32 * i)));
+            }
+            const __m256i key = _mm256_xor_si256(data, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(secret) + i));
+            const __m256i product = _mm256_mul_epu32(key, _mm256_shuffle_epi32(key, _MM_SHUFFLE(0, 3, 0, 1)));
+            a[i] = _mm256_add_epi64(_mm256_add_epi64(a[i], _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2))), product);
+        }
+    }
+    _mm256_storeu_si256(lanes, a[0]);
+    _mm256_storeu_si256(lanes + 1, a[1]);
 }
 #endif
 
@@ -162,6 +237,18 @@ inline Accumulate accumulator(bool wideVectors = true) {
 #endif
     (void)wideVectors;
     return accumulateStripes;
+}
+
+// The row form of `accumulator` for `Rows` rows a stripe (2 or 4).
+template <uint32_t Rows>
+inline AccumulateRows rowAccumulator(bool wideVectors = true) {
+#if defined(__x86_64__)
+    if (wideVectors && wideVectorsAvailable()) {
+        return accumulateRowStripesAVX2<Rows>;
+    }
+#endif
+    (void)wideVectors;
+    return accumulateRowStripes<Rows>;
 }
 
 inline void scramble(uint64_t *acc, const uint8_t *secret) {
