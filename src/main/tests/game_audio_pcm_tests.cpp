@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -223,40 +224,28 @@ std::vector<float> left_channel(const std::filesystem::path& file) {
 
 class GameAudioSound : public GameAudioPcm, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
-    std::uint32_t chosen_device_rate() const override { return GetParam(); }
-};
+    static constexpr std::uint32_t sample_id = 7, sound_id = 40;
+    static constexpr std::uint32_t sample_data = 0x80600000u, sample_record = 0x80620000u, macro_at = 0x80621000u,
+                                   table_at = 0x80622000u;
 
-// Effect 9 plays sound 40, whose macro selects sample 7, a sampled 1 kHz
-// sine rooted at note 60 at 32000 Hz, and sounds note 72 (2 kHz) until the
-// sound's release, which lets its synthesizer voice go; started by the sound API on the game thread while the
-// audio thread, the scheduler and the DP thread run and the device plays,
-// then stopped through its handle.
-TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevice) {
-    AESK_NEEDS_PROGRAM("sox", "sox");
-    const std::uint32_t rate = GetParam();
-    constexpr std::uint32_t sample_id = 7, sound_id = 40, effect_id = 9, note = 72;
-    constexpr std::uint32_t sample_data = 0x80600000u, sample_record = 0x80620000u, macro_at = 0x80621000u,
-                            table_at = 0x80622000u;
-    constexpr double note_frequency = 2000.0;
-    const std::filesystem::path sine_file = folder / "sine.raw";
-    aesk_testing::checked_shell_output("sox -n -r 32000 -b 16 -e signed -c 1 -t raw '" + sine_file.string() +
-                                       "' synth 1 sine 1000");
-    std::vector<std::int16_t> sine(32000);
-    {
-        std::ifstream in(sine_file, std::ios::binary);
+    std::uint32_t chosen_device_rate() const override { return GetParam(); }
+
+    void SetUp() override {
+        GameAudioPcm::SetUp();
+        const std::filesystem::path file = folder / "sine.raw";
+        aesk_testing::checked_shell_output("sox -n -r 32000 -b 16 -e signed -c 1 -t raw '" + file.string() +
+                                           "' synth 1 sine 1000");
+        std::ifstream in(file, std::ios::binary);
         in.read(reinterpret_cast<char*>(sine.data()), 2 * sine.size());
         ASSERT_TRUE(in);
     }
-    double sine_rms = 0;
-    for (const std::int16_t v : sine) sine_rms += static_cast<double>(v) * v;
-    sine_rms = std::sqrt(sine_rms / sine.size());
 
-    enum Step { idle, start_sound, stop_sound };
-    std::atomic<int> step{idle};
-    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
-    std::atomic<std::int32_t> left_gain{0};
-    moodycamel::LightweightSemaphore started, acted;
-    start(make(1, 10, [&] {
+    // On the game thread: the game's threads and its audio started at the
+    // device's rate, then, under the audio lock as a bank's load makes it,
+    // the sine as sample 7 (rooted at note 60 at 32000 Hz, looped whole),
+    // sound 40 with the given macro, and every bus and volume category at
+    // full level.
+    void start_game_audio(std::initializer_list<std::array<std::uint8_t, 8>> macro) {
         set_args({0, 0, arena_start, arena_end});
         call(func_80002550);
         veskor::make_thread(rdram, scheduler_thread, 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
@@ -267,14 +256,11 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
         // layer's sine and semitone tables.
         audio_synth_test::plant(rdram);
         sound_test::plant_sound_tables(rdram);
-        set_args({rate, 16, 8, 8});
+        set_args({device_rate, 16, 8, 8});
         set_stack_arg(0, 0);
         set_stack_arg(1, 0);
         call(func_80087100);
         EXPECT_EQ(v0(), 0u);
-        // The game's data, under the audio lock as a bank's load makes it:
-        // the sample, the sound's macro, the effect table, every bus and
-        // volume category at full level.
         call(func_80081380);
         for (std::uint32_t k = 0; k < sine.size(); ++k) write_u16(sample_data + 2 * k, static_cast<std::uint16_t>(sine[k]));
         write_u32(sample_record + 0, (60u << 24) | 32000);
@@ -283,19 +269,61 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
         write_u32(sample_record + 12, static_cast<std::uint32_t>(sine.size()));
         set_args({sample_id, sample_record, sample_data});
         call(func_80088EB0);
-        // The sample; the note; a wait that only the sound's release ends;
-        // the synthesizer voice let go; the end.
-        const std::uint8_t macro[][8] = {
-            {0, 0, sample_id, 16, 0, 0, 0, 0},
-            {0, 0, note, 25, 0, 0, 1, 0},
-            {0, 0, 1, 7, SoundMacros::wait_forever >> 8, SoundMacros::wait_forever & 0xFF, 0, 0},
-            {0, 0, 0, 17, 0, 0, 0, 0},
-            {0, 0, 0, 0, 0, 0, 0, 0},
-        };
-        for (std::uint32_t k = 0; k < std::size(macro); ++k)
-            for (std::uint32_t j = 0; j < 8; ++j) write_u8(macro_at + 8 * k + j, macro[k][j]);
+        std::uint32_t at = macro_at;
+        for (const auto& command : macro)
+            for (const std::uint8_t byte : command) write_u8(at++, byte);
         set_args({sound_id, macro_at});
         call(func_8008918C);
+        for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
+        for (std::uint32_t c = 0; c < 64; ++c) write_u8(SoundVoices::category_volumes + c, 0x7F);
+        call(func_800813C8);
+    }
+
+    // The device is slower than the clock and paces the game: times are
+    // taken in what it has played.
+    std::uintmax_t played() const {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(device_file, error);
+        return error ? std::uintmax_t{0} : bytes / 8;
+    }
+    bool play_for(double seconds) const {
+        const std::uintmax_t until = played() + static_cast<std::uintmax_t>(seconds * device_rate);
+        return aesk_testing::wait_until([&] { return played() >= until; }, std::chrono::seconds(20));
+    }
+
+    std::vector<std::int16_t> sine = std::vector<std::int16_t>(32000);
+};
+
+// The macro's commands, by byte.
+using Command = std::array<std::uint8_t, 8>;
+constexpr Command sample_command{0, 0, 7, 16, 0, 0, 0, 0};
+// A wait that only the sound's release ends; the synthesizer voice let go;
+// the end.
+constexpr Command wait_for_release{0, 0, 1, 7, SoundMacros::wait_forever >> 8, SoundMacros::wait_forever & 0xFF, 0, 0};
+constexpr Command let_go{0, 0, 0, 17, 0, 0, 0, 0};
+constexpr Command end_command{0, 0, 0, 0, 0, 0, 0, 0};
+
+// Effect 9 plays sound 40, whose macro selects the sine and sounds note 71
+// (1888 Hz) until the sound's release, which lets its synthesizer voice
+// go; started by the sound API on the game thread while the audio thread,
+// the scheduler and the DP thread run and the device plays, then stopped
+// through its handle.
+TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevice) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
+    constexpr std::uint32_t effect_id = 9, note = 71;
+    const double note_frequency = 1000.0 * std::exp2(11.0 / 12);
+    double sine_rms = 0;
+    for (const std::int16_t v : sine) sine_rms += static_cast<double>(v) * v;
+    sine_rms = std::sqrt(sine_rms / sine.size());
+
+    enum Step { idle, start_sound, stop_sound };
+    std::atomic<int> step{idle};
+    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
+    std::atomic<std::int32_t> left_gain{0};
+    moodycamel::LightweightSemaphore started, acted;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, Command{0, 0, note, 25, 0, 0, 1, 0}, wait_for_release, let_go, end_command});
+        call(func_80081380);
         write_u16(table_at + EffectEntry::effect_id, effect_id);
         write_u16(table_at + EffectEntry::sound_id, sound_id);
         write_u8(table_at + EffectEntry::instance_limit, 4);
@@ -306,8 +334,6 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
         write_u8(table_at + EffectEntry::start_argument, 22);
         set_args({1, table_at, 1});
         call(func_80089594);
-        for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
-        for (std::uint32_t c = 0; c < 64; ++c) write_u8(SoundVoices::category_volumes + c, 0x7F);
         call(func_800813C8);
         started.signal();
         int done = idle;
@@ -341,17 +367,6 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
     ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
     ASSERT_TRUE(aesk_testing::wait_until([&] { return tollan64::queued_output_bytes() >= device_rate * 8 / 40; }));
     SDL_PauseAudioDevice(tollan64::audio_device_id(), 0);
-    // The device is slower than the clock and paces the game: times are
-    // taken in what it has played.
-    const auto played = [&] {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(device_file, error);
-        return error ? std::uintmax_t{0} : bytes / 8;
-    };
-    const auto play_for = [&](double seconds) {
-        const std::uintmax_t until = played() + static_cast<std::uintmax_t>(seconds * device_rate);
-        return aesk_testing::wait_until([&] { return played() >= until; }, std::chrono::seconds(20));
-    };
     ASSERT_TRUE(play_for(0.3));
     step = start_sound;
     ASSERT_TRUE(acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count()));
