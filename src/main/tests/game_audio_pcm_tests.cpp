@@ -34,7 +34,10 @@
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/tests/audio_synth_data.h"
 #include "halden/games.h"
+#include "music/music.h"
+#include "music/tests/music_sequence_writer.h"
 #include "port/audio_tasks.h"
+#include "records/music.h"
 #include "records/sound.h"
 #include "shell/audio_output.h"
 #include "sound/sound.h"
@@ -425,6 +428,139 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
     const double expected_rms = sine_rms * left_gain.load() / 32768.0 * device_unit;
     ASSERT_GT(expected_rms, 0.0);
     EXPECT_NEAR(20 * std::log10(value_of("RMS     amplitude") / expected_rms), 0.0, 0.5) << stat;
+}
+
+// The first sample of each sounding run of a device file's channel, a run
+// ending after `gap` samples at -60 dBFS or below.
+std::vector<std::size_t> onsets(const std::vector<float>& channel, std::size_t gap) {
+    std::vector<std::size_t> out;
+    std::size_t quiet = gap;
+    for (std::size_t k = 0; k < channel.size(); ++k) {
+        if (std::abs(channel[k]) > 0.001f) {
+            if (quiet >= gap) out.push_back(k);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return out;
+}
+
+// A song of a note every beat at 120 bpm, each held for half a beat by an
+// instrument that plays the sine until the note's release: started, sped up
+// by half through the music control, then faded out to its stop.
+TEST_P(GameAudioSound, ASongStartedSpedUpAndFadedIsHeardInTimeAtTheDevice) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
+    constexpr std::uint32_t header = 0x80630000u, beats = 32, speed = 0x180;
+    enum Step { idle, start_song, speed_up, fade_out };
+    std::atomic<int> step{idle};
+    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
+    moodycamel::LightweightSemaphore started, acted;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, wait_for_release, let_go, end_command});
+        music_test::Sequence song;
+        song.tempo = 120;
+        music_test::PatternData notes;
+        for (std::uint32_t k = 0; k < beats; ++k) notes.notes.push_back(music_test::note(k == 0 ? 0 : 384, 60, 100, 192));
+        notes.notes.push_back(music_test::end_of_stream());
+        song.track(0, {music_test::play(0, song.pattern(notes)), music_test::end_at(384 * beats)});
+        const std::vector<std::uint8_t> bytes = song.bytes();
+        call(func_80081380);
+        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
+        write_u16(table_at + InstrumentEntry::sound_id, sound_id);
+        write_u8(table_at + InstrumentEntry::priority, 50);
+        write_u8(table_at + InstrumentEntry::instance_limit, 8);
+        write_u8(table_at + InstrumentEntry::channel, 0);
+        write_u8(table_at + InstrumentEntry::program, 0);
+        write_u8(table_at + InstrumentEntry::size + InstrumentEntry::program, InstrumentEntry::end);
+        call(func_800813C8);
+        started.signal();
+        int done = idle;
+        while (running) {
+            const int now = step.load();
+            if (now != done) {
+                if (now == start_song) {
+                    // As a bank's song start makes it: under the audio lock.
+                    call(func_80081380);
+                    set_args({table_at, table_at + InstrumentEntry::size, 0, header});
+                    set_stack_arg(0, 0);
+                    call(func_8007B670);
+                    handle = static_cast<std::uint32_t>(v0());
+                    call(func_800813C8);
+                } else if (now == speed_up) {
+                    set_args({handle.load(), speed});
+                    call(func_8007CE60);
+                } else if (now == fade_out) {
+                    set_args({0, 1000, handle.load(), 1});  // to silence in 1 s, then stop
+                    call(func_8007DF44);
+                }
+                done = now;
+                acted.signal();
+            }
+            call(yield_to_peers_vantor);
+        }
+        finish();
+    }));
+    ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
+    ASSERT_TRUE(aesk_testing::wait_until([this] { return tollan64::queued_output_bytes() >= device_rate * 8 / 40; }));
+    SDL_PauseAudioDevice(tollan64::audio_device_id(), 0);
+    const auto act = [&](Step s) {
+        step = s;
+        return acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count());
+    };
+    ASSERT_TRUE(play_for(0.3));
+    ASSERT_TRUE(act(start_song));
+    ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the song did not start";
+    ASSERT_TRUE(play_for(2.2));
+    ASSERT_TRUE(act(speed_up));
+    ASSERT_TRUE(play_for(2.0));
+    ASSERT_TRUE(act(fade_out));
+    ASSERT_TRUE(play_for(1.8));
+    SDL_CloseAudioDevice(tollan64::audio_device_id());
+
+    const std::vector<float> left = left_channel(device_file);
+    const std::vector<std::size_t> heard = onsets(left, device_rate / 50);
+    ASSERT_GE(heard.size(), 10u);
+    // Each beat's onset within one audio frame (a sixtieth of a second) of
+    // the beat's time: half a second apart at first, a third once sped up,
+    // with the one beat that the change fell in between. A machine too busy
+    // to keep the device fed breaks a note in two with the device's
+    // silence, and what follows comes that much later: the two intervals
+    // around such a break are left out, once at most.
+    const double frame = 1.0 / 60, slow = 0.5, fast = slow * 0x100 / speed;
+    std::size_t at_slow = 0, changing = 0, at_fast = 0, breaks = 0;
+    for (std::size_t k = 1; k < heard.size(); ++k) {
+        const double interval = static_cast<double>(heard[k] - heard[k - 1]) / device_rate;
+        SCOPED_TRACE("beat " + std::to_string(k) + ", " + std::to_string(interval) + " s after the one before");
+        if (interval < fast - frame) {
+            ++breaks;
+            ++k;
+            continue;
+        }
+        if (std::abs(interval - slow) <= frame) {
+            EXPECT_EQ(changing + at_fast, 0u) << "slow again after the change";
+            ++at_slow;
+        } else if (std::abs(interval - fast) <= frame) {
+            ++at_fast;
+        } else {
+            EXPECT_TRUE(interval > fast && interval < slow && at_fast == 0 && changing == 0) << "off the beat";
+            ++changing;
+        }
+    }
+    EXPECT_LE(breaks, 1u) << "the device's sound was broken more than once";
+    EXPECT_GE(at_slow, 3u);
+    EXPECT_GE(at_fast, 3u);
+    // The fade: the notes' levels fall, and the song ends in the device's
+    // silence.
+    std::vector<double> peaks;
+    for (std::size_t k = 0; k < heard.size(); ++k) {
+        float peak = 0;
+        for (std::size_t j = heard[k]; j < std::min(left.size(), heard[k] + device_rate / 10); ++j) peak = std::max(peak, std::abs(left[j]));
+        peaks.push_back(peak);
+    }
+    EXPECT_LT(peaks.back(), peaks.front() * 0.9) << "the last note was not faded";
+    const std::size_t last = heard.back();
+    EXPECT_LT(last + device_rate / 2, left.size()) << "the song did not end in the fade";
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSound, ::testing::Values(32000u, 44100u, 48000u),
