@@ -253,18 +253,13 @@ void func_8007F094(std::uint8_t* rdram, RegisterContext* ctx) {
             return;
         }
     }
+    // The node is chosen first and changed only once its request is queued:
+    // a dropped request leaves it holding the header it has, under its own
+    // key, and the next frame asks for the new one again.
     gpr node = 0;
     const gpr free = word_at(rdram, AudioDriver::header_free);
     if (free != 0) {
         node = header_node("func_8007F094", free);
-        const gpr after = mips::lw(rdram, node + SampleHeaderNode::next);
-        set_word(rdram, AudioDriver::header_free, after);
-        if (after != 0) mips::sw(rdram, header_node("func_8007F094", after) + SampleHeaderNode::previous, 0);
-        const gpr head = word_at(rdram, AudioDriver::header_used);
-        if (head != 0) mips::sw(rdram, header_node("func_8007F094", head) + SampleHeaderNode::previous, node);
-        mips::sw(rdram, node + SampleHeaderNode::next, head);
-        mips::sw(rdram, node + SampleHeaderNode::previous, 0);
-        set_word(rdram, AudioDriver::header_used, node);
     } else {
         // The first node unused for two frames, else (no such node: the
         // cache is too small for the frame) the one used longest ago.
@@ -290,9 +285,22 @@ void func_8007F094(std::uint8_t* rdram, RegisterContext* ctx) {
             node = oldest;
         }
     }
+    const gpr buffer = mips::lw(rdram, node + SampleHeaderNode::buffer);
+    if (!append_request(rdram, ctx, "func_8007F094", SampleHeaderNode::buffer_size, key, buffer)) {
+        ctx->r[mips::v0] = buffer;
+        return;
+    }
+    if (free != 0) {
+        const gpr after = mips::lw(rdram, node + SampleHeaderNode::next);
+        set_word(rdram, AudioDriver::header_free, after);
+        if (after != 0) mips::sw(rdram, header_node("func_8007F094", after) + SampleHeaderNode::previous, 0);
+        const gpr head = word_at(rdram, AudioDriver::header_used);
+        if (head != 0) mips::sw(rdram, header_node("func_8007F094", head) + SampleHeaderNode::previous, node);
+        mips::sw(rdram, node + SampleHeaderNode::next, head);
+        mips::sw(rdram, node + SampleHeaderNode::previous, 0);
+        set_word(rdram, AudioDriver::header_used, node);
+    }
     mips::sh(rdram, node + SampleHeaderNode::age, 2);
     mips::store_u32(rdram, node + SampleHeaderNode::key, key);
-    const gpr buffer = mips::lw(rdram, node + SampleHeaderNode::buffer);
-    append_request(rdram, ctx, "func_8007F094", SampleHeaderNode::buffer_size, key, buffer);
     ctx->r[mips::v0] = buffer;
 }

@@ -135,7 +135,25 @@ void bind_missing_callbacks(std::uint8_t* rdram) {
         run_dma_list,  map_address,   allocate_block,          release_block};
     for (std::uint32_t k = 0; k < AudioCallbackTable::slots; ++k) {
         const std::uint32_t word = mips::lo32(word_at(rdram, AudioDriver::callbacks + AudioCallbackTable::slot(k)));
-        if (vantor::function_bound(word)) continue;
+        // A binding at address 0 would answer every call through a null
+        // word in the program, and a word another slot's routine was bound
+        // at would run that routine for this slot: both are refused.
+        if (word == 0) {
+            std::printf("[aesk] audio callback slot %u names 0x00000000, where no routine may be bound: the slot is refused\n", k);
+            std::fflush(stdout);
+            continue;
+        }
+        if (vantor::function_bound(word)) {
+            GeneratedFunction* const bound = vantor::get_function(word);
+            for (std::uint32_t other = 0; other < AudioCallbackTable::slots; ++other) {
+                if (other == k || bound != bodies[other]) continue;
+                std::printf("[aesk] audio callback slot %u names 0x%08X, where slot %u's routine is bound: the slot is refused\n",
+                            k, word, other);
+                std::fflush(stdout);
+                break;
+            }
+            continue;
+        }
         std::printf("[aesk] audio callback slot %u names 0x%08X, where no routine lies: the driver's own is bound there\n",
                     k, word);
         std::fflush(stdout);

@@ -171,7 +171,13 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
     open_record(rdram, support::checked("func_80080604", array, AudioVoiceRecord::size));
     if (c != p) {
         support::call(rdram, ctx, func_8008057C, {});
-        const std::uint32_t r = half_at(rdram, AudioDriver::records_per_frame);
+        // The image's sizing gives R for the console's rates; at the device
+        // rates of this port (44.1 and 48 kHz with the large ring) it comes
+        // to 10 and 11, and the microcode walks at most 8 records of a task.
+        // A frame renders no more than one task carries: the blocks left
+        // due are the next frame's first.
+        const std::uint32_t r =
+            std::min<std::uint32_t>(half_at(rdram, AudioDriver::records_per_frame), AudioVoiceRecord::max_records);
         std::uint32_t s = 0, m = 0;
         const auto render = [&](std::uint32_t i) {
             if (initialised) {

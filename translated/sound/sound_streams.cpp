@@ -181,11 +181,11 @@ gpr start_locked(std::uint8_t* rdram, RegisterContext* ctx, gpr descriptor, std:
             const gpr tail = mips::sx32(buffer + 2 * q);
             if (q < p) {
                 const gpr written = support::call(rdram, ctx, vantor::get_function(refill), {tail, p - q, 0, 0}, {client});
-                if ((written & 0xFF) != 0) support::call(rdram, ctx, func_800818EC, {tail, p - q});
+                if (mips::lo32(written) != 0) support::call(rdram, ctx, func_800818EC, {tail, p - q});
             } else {
                 const gpr written = support::call(rdram, ctx, vantor::get_function(refill),
                                                   {tail, length - q, mips::sx32(buffer), p}, {client});
-                if ((written & 0xFF) != 0) {
+                if (mips::lo32(written) != 0) {
                     support::call(rdram, ctx, func_800818EC, {tail, length - q});
                     support::call(rdram, ctx, func_800818EC, {mips::sx32(buffer), p});
                 }

@@ -112,6 +112,48 @@ TEST_F(AudioCallbacks, TableWordsThatNameNoRoutineGetTheDriversOwn) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST_F(AudioCallbacks, ASlotNamingZeroOrAnotherSlotsWordIsRefusedWithOneLine) {
+    struct Case {
+        const char* what;
+        std::uint32_t slot, word;  // the one slot whose word is bad
+        const char* line;
+    };
+    const Case cases[] = {
+        {"two slots name one word", 6, 0x80970020u,
+         "[aesk] audio callback slot 6 names 0x80970020, where slot 2's routine is bound: the slot is refused\n"},
+        {"a slot names address 0", 4, 0,
+         "[aesk] audio callback slot 4 names 0x00000000, where no routine may be bound: the slot is refused\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vantor::reset_section_tables();
+        // Every other slot names a routine of the game's; in the first case
+        // slot 2 names the same unbound word as the bad slot.
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const std::uint32_t game_routine = 0x80980000u + 0x10 * k;
+            const bool shares = c.word != 0 && k == 2;
+            write_u32(AudioDriver::callbacks + 4 * k, k == c.slot || shares ? c.word : game_routine);
+            if (k != c.slot && !shares) vantor::bind_function_address(game_routine, bound_stand_in);
+        }
+        testing::internal::CaptureStdout();
+        ad::bind_missing_callbacks(rdram);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string bound_line =
+            c.word == 0 ? "" : "[aesk] audio callback slot 2 names 0x80970020, where no routine lies: the driver's own is bound there\n";
+        EXPECT_EQ(printed, bound_line + c.line);
+        if (c.word == 0) {
+            EXPECT_FALSE(vantor::function_bound(0)) << "a routine was bound at address 0";
+        } else {
+            // The word keeps the first slot's routine: slot 2 registers.
+            EXPECT_EQ(vantor::get_function(c.word), ad::register_frame_function);
+        }
+        // A second start refuses the slot again, and binds nothing.
+        testing::internal::CaptureStdout();
+        ad::bind_missing_callbacks(rdram);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    }
+}
+
 std::atomic<int> frame_calls{0};
 void counting_frame(std::uint8_t*, RegisterContext*) { ++frame_calls; }
 

@@ -8,6 +8,7 @@
 // are appended, in record order, to the PCM: interleaved stereo, signed
 // 16-bit. Runs on a game thread of a fixture whose heap is set up; data
 // outside RDRAM needs the fixture cartridge and its DMA service running.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +91,8 @@ public:
         }
     }
     std::uint32_t tasks() const { return tasks_; }
+    // The most records one task carried.
+    std::uint32_t largest_task() const { return largest_task_; }
 
 private:
     static constexpr std::uint32_t rate_word = 0x807E0000u, ring_base = 0x807C0000u;
@@ -112,6 +115,7 @@ private:
         std::memcpy(dmem + 0xFF4, &count, 4);
         tollan64::rsp::aspKv(rdram, 0);
         ++h.tasks_;
+        h.largest_task_ = std::max(h.largest_task_, count);
         for (std::uint32_t r = 0; r < count; ++r) {
             const std::uint32_t record = data + AudioVoiceRecord::size * r;
             const std::uint32_t n = mips::load_u16(rdram, mips::addr(record));
@@ -131,7 +135,7 @@ private:
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     std::vector<std::int16_t> pcm_;
-    std::uint32_t tasks_ = 0;
+    std::uint32_t tasks_ = 0, largest_task_ = 0;
 };
 
 }  // namespace audio_pcm_test

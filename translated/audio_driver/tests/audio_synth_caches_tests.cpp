@@ -47,7 +47,11 @@ protected:
         GeneratedFunction* const slots[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, allocate_stand_in, nullptr};
         audio_driver_test::bind_callbacks(rdram, slots);
         write_u32(AudioDriver::dma_list, list);
-        write_u32(AudioDriver::current_records, 0x80720000u);
+        // The driver's warnings are once a frame, and a frame is known by
+        // its record array: each test starts in one that no earlier test
+        // (nor an earlier repeat of itself) has warned in.
+        static std::uint32_t runs = 0;
+        write_u32(AudioDriver::current_records, 0x80000000u | ((++runs << 17) & 0x7FFE0000u));
         write_u32(AudioDriver::current_count, AudioDriver::record_counts);
         new_frame();
     }
@@ -244,6 +248,68 @@ TEST_F(SampleCaches, RequestsPastTheListAndThirdPiecesAreLeftOutWithOneWarningAF
               "[aesk] func_8007F380: a sample run needs more than two cache blocks and is cut to two; bytes left "
               "out 228\n");
     EXPECT_EQ(requests(), (std::vector<Request>{{1536, fourth, block_buffer(4)}, {1536, fourth + 1536, block_buffer(5)}}));
+}
+
+TEST_F(SampleCaches, ADroppedHeaderRequestLeavesTheNodeWithTheHeaderItHolds) {
+    // Below the cartridge's window: the list's callback could never copy it.
+    constexpr std::uint32_t outside = 0x04000000u;
+    struct Case {
+        const char* what;
+        bool fill_list;
+        std::uint32_t new_key;
+        const char* warning;
+        bool asked_again;  // the next frame queues the new header
+    };
+    const Case cases[] = {
+        {"the frame's list is full", true, third_key,
+         "[aesk] func_8007F094: the frame's DMA list is full; a request is dropped and its block plays stale data: "
+         "requests 3\n",
+         true},
+        {"the header lies outside the cartridge", false, outside,
+         "[aesk] func_8007F094: a sample fetch lies outside the cartridge and is refused: source 0x04000000\n", false},
+    };
+    // Each warning is once a frame: every lookup that must warn runs in a
+    // frame of its own record array, below the one this test started in.
+    const std::uint32_t first_array = read_u32(AudioDriver::current_records) & ~0x10000u;
+    std::uint32_t frames = 0;
+    const auto own_frame = [&] { write_u32(AudioDriver::current_records, first_array + 0x1000u * ++frames); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heap_next = heap;
+        new_frame();
+        build(8, 1);  // one header node and a list of two requests
+        const std::uint32_t a = header(key);
+        new_frame();
+        new_frame();  // the key's node unused for two frames
+        if (c.fill_list) {
+            fetch(0xB0500000u, 8, 0xB0500000u);
+            fetch(0xB0600000u, 8, 0xB0600000u);
+        }
+        const std::vector<Request> before = requests();
+        own_frame();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(header(c.new_key), a);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warning);
+        EXPECT_EQ(requests(), before) << "the dropped request was queued";
+        // The node still holds the old header, and only for its own key.
+        EXPECT_EQ(read_u32(read_u32(AudioDriver::header_nodes) + SampleHeaderNode::key), key);
+        new_frame();
+        EXPECT_EQ(header(key), a);
+        EXPECT_TRUE(requests().empty()) << "the old header, still there, was fetched again";
+        new_frame();
+        new_frame();
+        own_frame();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(header(c.new_key), a);
+        const std::string again = testing::internal::GetCapturedStdout();
+        if (c.asked_again) {
+            EXPECT_EQ(requests(), (std::vector<Request>{{256, c.new_key, a}}));
+            EXPECT_EQ(again, "");
+        } else {
+            EXPECT_TRUE(requests().empty());
+            EXPECT_EQ(again, c.warning) << "a later frame's lookup found the refused header in the cache";
+        }
+    }
 }
 
 }  // namespace

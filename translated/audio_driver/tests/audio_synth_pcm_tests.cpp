@@ -254,6 +254,62 @@ TEST_F(SynthPcm, AOneShotFallsSilentInTheBlockAfterItsEnd) {
     for (std::size_t b = 6; b < 12; ++b) EXPECT_FALSE(block_sounds(b)) << b;
 }
 
+// The audio thread fell 15 buffers behind: more blocks are due than one
+// task carries at the device rates above the console's, and each one of
+// them is still rendered, over as many frames as it takes.
+TEST_F(SynthPcm, AFrameFarBehindRendersEveryDueBlockAtEachDeviceRate) {
+    struct Rate {
+        std::uint32_t rate, records_per_frame;
+    };
+    constexpr std::uint32_t mark = 0x7FFF8001u, due = 15;
+    session([&] {
+        for (const Rate r : {Rate{32000, 7}, Rate{44100, 10}, Rate{48000, 11}}) {
+            SCOPED_TRACE(r.rate);
+            write_u8(AudioDriver::large_ring, 1);  // the larger records-per-frame sizing
+            audio_pcm_test::PcmHarness harness(rdram, &ctx, 1, r.rate);
+            EXPECT_EQ(read_u16(AudioDriver::records_per_frame), r.records_per_frame);
+            write_u32(descriptor + SampleDescriptor::base, rdram_sample);
+            write_u32(descriptor + SampleDescriptor::start, 0);
+            write_u32(descriptor + SampleDescriptor::length, sine_samples);
+            write_u32(descriptor + SampleDescriptor::loop_start, 0);
+            write_u32(descriptor + SampleDescriptor::loop_length, 0);
+            write_u8(descriptor + SampleDescriptor::format, 0);
+            call_v0(func_800811F4, {0, descriptor, 1});
+            call_v0(func_800816C4, {0, 0x1000});
+            set_stack_arg(0, 0);
+            call_v0(func_80081724, {0, 0x7F0000, 0x400000, 0});
+            call_v0(func_80081640, {0});
+            // A mark that no rendered block holds throughout, in every buffer.
+            for (std::uint32_t b = 0; b < audio_pcm_test::ring_buffers; ++b)
+                for (std::uint32_t k = 0; k < 768; k += 4) write_u32(read_u32(AudioDriver::ring + 4 * b) + k, mark);
+            const std::size_t from = harness.pcm().size();
+            // From the ring's start, so that the range does not wrap (a
+            // wrapped range that meets the limit skips its rest by design).
+            ASSERT_EQ(read_u16(AudioDriver::next_buffer), 0u);
+            const std::uint32_t c = due;
+            write_u8(AudioDriver::queued_index, c + 1);
+            for (int frame = 0; frame < 8 && read_u16(AudioDriver::next_buffer) != c; ++frame) call_v0(func_80080604, {});
+            EXPECT_EQ(read_u16(AudioDriver::next_buffer), c) << "the due blocks were never all rendered";
+            call_v0(func_80080604, {});  // hands on the last frame's records
+            EXPECT_LE(harness.largest_task(), AudioVoiceRecord::max_records);
+            const std::vector<std::int16_t>& pcm = harness.pcm();
+            const std::size_t blocks = (pcm.size() - from) / (2 * audio_pcm_test::buffer_frames);
+            EXPECT_EQ(blocks, due);
+            std::size_t unrendered = 0;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                bool marked = true;
+                for (std::size_t k = 0; k < 2 * audio_pcm_test::buffer_frames && marked; k += 2) {
+                    const std::size_t at = from + 2 * audio_pcm_test::buffer_frames * b + k;
+                    marked = static_cast<std::uint16_t>(pcm[at]) == (mark >> 16) &&
+                             static_cast<std::uint16_t>(pcm[at + 1]) == (mark & 0xFFFF);
+                }
+                unrendered += marked;
+            }
+            EXPECT_EQ(unrendered, 0u) << "of " << blocks << " blocks handed on";
+        }
+    });
+}
+
 struct BadVoice {
     const char* what;
     SynthPcm::Voice voice;

@@ -6,6 +6,8 @@
 // update after it. Then the edges of "due":
 // speed 0 freezes the clocks while what is due still plays, and an event
 // exactly at clock plus look-ahead plays while one a tick later waits.
+// And a song heard: two notes of an instrument that plays a sampled sine,
+// their pitch and onsets measured in the PCM the microcode made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/audio_game_data.h"
 #include "aesk_testing/translated/game_thread_runner.h"
 #include "audio_driver/tests/audio_pcm_harness.h"
@@ -21,6 +25,7 @@
 #include "music/tests/music_sequence_writer.h"
 #include "sound/sound.h"
 #include "sound/tests/sound_fixture.h"
+#include "sound/tests/sound_pcm_sine.h"
 #include "sound/tests/sound_positional_fixture.h"
 
 using namespace translated::records;
@@ -139,6 +144,97 @@ TEST_F(MusicTiming, NotesStartWithinTheLookAheadOfTheirTime) {
             EXPECT_GE(off, -(ahead * per_tick + shift) - 0.5) << "speed " << speed << ", beat " << k;
             EXPECT_LT(off, (step - ahead) * per_tick + shift + 0.5) << "speed " << speed << ", beat " << k;
         }
+    }
+}
+
+class MusicHeard : public MusicTiming {
+protected:
+    std::vector<std::int16_t> sine_;
+    aesk_testing::TempFolder folder_{"music_heard"};
+};
+
+// Two notes of a song, the second a fifth above the first and a second
+// later, played by an instrument whose sound selects a sampled 1 kHz sine
+// rooted at note 60 and holds it until the note's release.
+TEST_F(MusicHeard, TwoNotesOfASongSoundAtTheirPitchAndTime) {
+    AESK_NEEDS_PROGRAM("sox", "sox");
+    struct Heard {
+        std::uint8_t key;
+        std::uint32_t tick;
+        double frequency;
+    };
+    const Heard notes[] = {{60, 0, 1000.0}, {67, 768, 1000.0 * std::exp2(7.0 / 12)}};
+    constexpr std::uint32_t duration = 192, sample_id = 7;
+    constexpr std::uint32_t sample_record = 0x80620000u, sample_data = 0x80630000u;
+    sine_ = sound_test::sox_sine(folder_.path());
+    const std::filesystem::path raw = folder_.path() / "song.raw";
+    std::vector<std::int16_t> pcm;
+    std::uint32_t spt = 0;
+    run([&] {
+        audio_pcm_test::PcmHarness harness(rdram, &ctx, 4, rate);
+        sound_test::plant_sine_sample(
+            rdram, [this](GeneratedFunction* fn, std::initializer_list<std::uint32_t> a) { return call_v0(fn, a); }, sine_,
+            sample_id, sample_record, sample_data);
+        // The sample, then a wait that only the note's release ends, then
+        // the synthesizer voice's release and the end: the voice falls
+        // silent when its note is let go.
+        const sound_test::Cmd macro[] = {sound_test::Cmd(16).h12(sample_id), sound_test::wait_ms(0xFFFF).at(2, 1),
+                                         sound_test::Cmd(17), sound_test::end_macro()};
+        for (std::uint32_t k = 0; k < std::size(macro); ++k)
+            for (std::uint32_t j = 0; j < 8; ++j) write_u8(macro_at + 8 * k + j, macro[k].b[j]);
+        call_v0(func_8008918C, {sound, macro_at});
+        call_v0(func_8007DBF8, {});
+        Sequence s;
+        s.tempo = 120;
+        PatternData p;
+        std::uint32_t last = 0;
+        for (const Heard& n : notes) {
+            p.notes.push_back(note(static_cast<std::uint16_t>(n.tick - last), n.key, 100, duration));
+            last = n.tick;
+        }
+        p.notes.push_back(end_of_stream());
+        s.track(0, {play(0, s.pattern(p)), end_at(384 * 3)});
+        const std::vector<std::uint8_t> bytes = s.bytes();
+        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
+        write_u16(table + InstrumentEntry::sound_id, sound);
+        write_u8(table + InstrumentEntry::priority, 50);
+        write_u8(table + InstrumentEntry::instance_limit, 8);
+        write_u8(table + InstrumentEntry::channel, 0);
+        write_u8(table + InstrumentEntry::program, 0);
+        write_u8(table + InstrumentEntry::size + InstrumentEntry::program, 0xFF);
+        write_u8(AudioDriver::initialised, 1);
+        spt = read_u32(AudioDriver::samples_per_tick);
+        set_stack_arg(0, 0);
+        call_v0(func_80081380, {});
+        call_v0(func_8007B670, {table, table + InstrumentEntry::size, 0, header});
+        call_v0(func_800813C8, {});
+        harness.render(250);  // 1.5 s
+        harness.write(raw);
+        pcm = harness.pcm();
+        write_u8(AudioDriver::initialised, 0);
+    });
+    ASSERT_EQ(spt, 192u);
+    // Onsets: the first sample of each sounding run after silence.
+    std::vector<std::size_t> onsets;
+    bool sounding = false;
+    std::size_t quiet = 0;
+    for (std::size_t k = 0; k < pcm.size() / 2; ++k) {
+        const bool loud = std::abs(pcm[2 * k]) > 64;
+        if (loud && !sounding) onsets.push_back(k);
+        quiet = loud ? 0 : quiet + 1;
+        sounding = loud || (sounding && quiet < 64);
+    }
+    ASSERT_EQ(onsets.size(), std::size(notes));
+    const double step = ticks_per_update(120, 1.0, spt), ahead = std::floor(std::floor(step) / 2), per_tick = spt / step;
+    for (std::size_t k = 0; k < std::size(notes); ++k) {
+        SCOPED_TRACE("note " + std::to_string(notes[k].key));
+        // Taken up to the look-ahead early or the rest of an update late,
+        // and heard from the block that follows its update at the latest.
+        const double off = static_cast<double>(onsets[k]) - samples_at(notes[k].tick, 1.0, spt);
+        EXPECT_GE(off, -ahead * per_tick - 0.5);
+        EXPECT_LT(off, (step - ahead) * per_tick + 192 + 0.5);
+        const sound_test::Stat stat = sound_test::measure(raw, 1, onsets[k] + 400, 4000);
+        EXPECT_NEAR(stat.frequency, notes[k].frequency, notes[k].frequency * 0.005);
     }
 }
 

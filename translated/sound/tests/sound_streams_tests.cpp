@@ -3,8 +3,10 @@
 // stop, and the per-frame refills and guard copies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ void refill_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     offers.push_back({a(0) == 0 ? 0 : (a(0) - ring) / 2, a(1), a(2) == 0 ? 0xFFFFFFFFu : (a(2) - ring) / 2, a(3),
                       mips::load_u32(rdram, ctx->r[mips::sp] + 16)});
     ctx->r[mips::v0] = mips::sx32(refill_answer);
+}
+
+// The write-back of a refilled range costs nothing here; its calls show
+// through the call trace.
+std::atomic<int> write_backs{0};
+void count_write_backs(const char* name) {
+    if (std::strcmp(name, "func_800818EC") == 0) ++write_backs;
 }
 
 class Streams : public SoundTest {
@@ -129,17 +138,23 @@ TEST_F(Streams, RefillsOfferWhatThePositionMovedOverTailFirstOnAWrap) {
         const char* what;
         std::uint32_t from, to, answer;
         std::vector<Offer> expected;
+        int write_backs;  // of the refilled pieces
     };
     const Case cases[] = {
-        {"no movement", 500, 500, 1, {}},
-        {"one piece", 500, 660, 1, {{500, 160, 0xFFFFFFFFu, 0, client}}},
-        {"a wrap: the tail, then the start", 2000, 100, 1, {{2000, 240, 0, 100, client}}},
-        {"a wrap to 0", 2000, 0, 1, {{2000, 240, 0, 0, client}}},
-        {"nothing written: the piece is not offered again", 500, 660, 0, {{500, 160, 0xFFFFFFFFu, 0, client}}},
-        {"garbage above the low byte counts as nothing", 500, 660, 0x7700, {{500, 160, 0xFFFFFFFFu, 0, client}}},
+        {"no movement", 500, 500, 1, {}, 0},
+        {"one piece", 500, 660, 1, {{500, 160, 0xFFFFFFFFu, 0, client}}, 1},
+        {"a wrap: the tail, then the start", 2000, 100, 1, {{2000, 240, 0, 100, client}}, 2},
+        {"a wrap to 0", 2000, 0, 1, {{2000, 240, 0, 0, client}}, 2},
+        {"nothing written: the piece is not offered again", 500, 660, 0, {{500, 160, 0xFFFFFFFFu, 0, client}}, 0},
+        {"written, with the low byte 0: the whole word counts", 500, 660, 0x7700,
+         {{500, 160, 0xFFFFFFFFu, 0, client}}, 1},
+        {"written, only the top bit set", 2000, 100, 0x80000000u, {{2000, 240, 0, 100, client}}, 2},
     };
     std::vector<std::vector<Offer>> got, again;
     std::vector<std::uint32_t> stored;
+    std::vector<int> written;
+    vantor::install_function_trace_hook(count_write_backs);
+    vantor::function_trace_mode = 1;
     run([&] {
         reset_voices(4);
         const std::uint32_t slot = start_stream(2240, 8000);
@@ -148,7 +163,9 @@ TEST_F(Streams, RefillsOfferWhatThePositionMovedOverTailFirstOnAWrap) {
             played_to(slot, c.to);
             refill_answer = c.answer;
             offers.clear();
+            write_backs = 0;
             call(func_80084D80);
+            written.push_back(write_backs);
             got.push_back(offers);
             stored.push_back(stream(slot, StreamVoiceRecord::position));
             offers.clear();
@@ -156,8 +173,10 @@ TEST_F(Streams, RefillsOfferWhatThePositionMovedOverTailFirstOnAWrap) {
             again.push_back(offers);
         }
     });
+    vantor::function_trace_mode = 0;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         EXPECT_EQ(got[k], cases[k].expected) << cases[k].what;
+        EXPECT_EQ(written[k], cases[k].write_backs) << cases[k].what;
         EXPECT_EQ(stored[k], cases[k].to) << cases[k].what;
         EXPECT_TRUE(again[k].empty()) << cases[k].what;
     }
