@@ -111,8 +111,11 @@ private:
         }
         const std::string fd = std::to_string(ends[1]);
         const std::string display = ":" + std::to_string(number_wanted);
-        const char* argv[] = {"Xvfb",      display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                              "640x480x24", "-nolisten",    "tcp",        nullptr};
+        // Without -noreset the server starts over whenever its last client
+        // leaves (the probe above, a test's SDL between two tests), and a
+        // client that connects meanwhile is refused.
+        const char* argv[] = {"Xvfb",     display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                              "-nolisten", "tcp",           "-noreset",   nullptr};
         if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
             pid_ = 0;
         }

@@ -71,6 +71,11 @@ protected:
         static shell_testing::PrivateXServer server;
         ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server.name().c_str(), 1);
+        // The pointer where a new server has it, off the window: one left
+        // inside by the test before would enter the new window at once and
+        // count as mouse input, and a move with --sync to where the pointer
+        // already is never ends.
+        tool({"xdotool", "mousemove", "320", "240"});
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         sdl_ = true;
         window_ = SDL_CreateWindow("ui input", 0, 0, window_size, window_size, SDL_WINDOW_SHOWN);

@@ -123,6 +123,21 @@ protected:
         xdotool({"mousemove", "--window", window_id_, std::to_string(x), std::to_string(y), "click", "1"});
     }
 
+    // Focuses an element as a player does with the mouse. The UI starts in
+    // keyboard mode, where a click only switches to mouse mode and leaves
+    // nothing focused; only a click in mouse mode focuses. Whether the
+    // window system reports where the pointer rests when the window appears
+    // under it (far enough from the window's corner to switch modes by
+    // itself) differs from one desktop to the next, so the first click is
+    // made and seen to switch (the UI shows the cursor) before the click
+    // that focuses.
+    void click_to_focus(Element* element) {
+        click(element);
+        ASSERT_TRUE(pump_until([&] { return shell.cursor_visible; })) << "the click did not switch to mouse mode";
+        click(element);
+        ASSERT_TRUE(pump_until([&] { return focused() == element->base; })) << "the click never focused the element";
+    }
+
     // The drawn box of an element: its pixels, RGB.
     std::vector<uint8_t> box_pixels(Element* element, int width) {
         float left = 0, top = 0, height = 0;
@@ -180,12 +195,7 @@ TEST_F(WidgetWindow, TypedTextReachesTheInputsCallbacksOncePerChange) {
         input->set_height(40, Unit::Px);
         input->add_text_changed_callback([&](const std::string& text) { changes.push_back(text); });
     });
-    // The first click makes the mouse the input mode, which leaves nothing
-    // focused; the second focuses the field.
-    click(input);
-    pump(3);
-    click(input);
-    ASSERT_TRUE(pump_until([&] { return focused() == input->base; })) << "the click never focused the field";
+    ASSERT_NO_FATAL_FAILURE(click_to_focus(input));
     type_while_pumping({"type", "--delay", "150", "a\xC3\xA9\xE2\x82\xAC"});
     xdotool({"key", "Return"});
     ASSERT_TRUE(pump_until([&] { return !changes.empty(); })) << "no change reached the callbacks";
@@ -228,8 +238,7 @@ TEST_F(WidgetWindow, AFocusedOptionPulsesBetweenTheTwoColoursWithoutNewLayout) {
         radio = get_current_context().add(std::make_unique<Radio>(panel));
         for (const char* name : {"Off", "Low", "High"}) radio->add_option(name);
     });
-    click(radio->options[0]);
-    pump(3);
+    ASSERT_NO_FATAL_FAILURE(click_to_focus(radio->options[0]));
     xdotool({"key", "Right"});
     ASSERT_TRUE(pump_until([&] { return focused() == radio->options[1]->base; })) << "Right did not move the focus";
     pump(2);
