@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vantor/os_routines.h"
+#include "halden/console_rdram.h"
 #include "halden/fatal.h"
 
 namespace translated::support {
@@ -68,7 +69,7 @@ void require_block(const char* routine, const char* what, mips::gpr block, std::
 }
 
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
-    if (!mips::in_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
+    if (!vantor::in_console_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
     return address;
 }
 
