@@ -64,10 +64,6 @@ void stop(const char* routine, const char* what, std::uint32_t value) {
     vantor::fatal_end(1);
 }
 
-void require_block(const char* routine, const char* what, mips::gpr block, std::uint32_t size) {
-    if (size != 0 && block == 0) stop(routine, what, size);
-}
-
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
     if (!vantor::in_console_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
     return address;
