@@ -4,6 +4,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tools/setup.sh"
 install_missing_packages
+# In this run a test that needs an X server, a Vulkan device or a reference
+# program fails when it finds none, instead of skipping, and the
+# configuration stops when a tool that a test is built with is missing: a
+# suite that lost any of them cannot pass.
+export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1 AESK_REQUIRE_TOOLS=1
 configure_and_build
 
 # Tests that open a window need an X server; start a private one when there is none.
@@ -24,10 +29,6 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
   trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 fi
 export SDL_AUDIODRIVER=dummy
-# In this run a test that needs an X server, a Vulkan device or a reference
-# program fails when it finds none, instead of skipping: a suite that lost
-# any of them cannot pass.
-export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1 AESK_REQUIRE_TOOLS=1
 
 cd "$build_dir"
 ctest --output-on-failure -j "${AESK_JOBS:-$(nproc 2>/dev/null || echo 2)}" "$@"

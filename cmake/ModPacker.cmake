@@ -16,7 +16,7 @@ set(AESK_MOD_CFLAGS -O2 -march=vr4300 -mabi=32 -mfp32 -mfix4300 -mno-abicalls -f
 function(aesk_add_test_mod name)
   cmake_parse_arguments(M "ELF_ONLY" "SIDE" "SOURCES" ${ARGN})
   if(NOT AESK_MIPS_GCC OR NOT AESK_MIPS_LD)
-    message(WARNING "mips-linux-gnu-gcc or -ld missing: the test mod ${name} is not built")
+    aesk_tools_missing("mips-linux-gnu-gcc or -ld missing: the test mod ${name} is not built")
     return()
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})

@@ -1,13 +1,12 @@
 #include "launcher_menu.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "config_menu.h"
 #include "halden/games.h"
+#include "hostos/thread.h"
 #include "menu_models.h"
 #include "ui/ui_host.h"
 #include "ui/ui_shell.h"
@@ -128,7 +127,7 @@ bool run_on_dialog_thread(std::function<void()> body) {
     if (!dialog_open.compare_exchange_strong(expected, true)) return false;
     // Detached: a dialog left open at exit must not hold the program.
     std::thread([body = std::move(body)] {
-        pthread_setname_np(pthread_self(), "UI File Dialog");
+        hostos::set_current_thread_name("UI File Dialog");
         body();
         dialog_open.store(false);
     }).detach();

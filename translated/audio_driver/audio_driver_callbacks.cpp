@@ -14,6 +14,7 @@
 #include "halden/sections.h"
 #include "halden/translated.h"
 #include "heap/heap.h"
+#include "records/audio.h"
 #include "scheduler/scheduler.h"
 #include "system/system_dma.h"
 #include "system/system_jobs.h"
@@ -27,17 +28,6 @@ namespace support = translated::support;
 
 namespace {
 
-// The frame thread's block from the heap: its thread record, timer, queue
-// and the routine it calls, then its stack.
-struct FrameThreadBlock {
-    static constexpr std::uint32_t thread = 0x000;
-    static constexpr std::uint32_t timer = 0x1B0;
-    static constexpr std::uint32_t queue = 0x1D0;
-    static constexpr std::uint32_t queue_buffer = 0x1E8;
-    static constexpr std::uint32_t routine = 0x1F0;
-    static constexpr std::uint32_t stack_bottom = 0x200;
-    static constexpr std::uint32_t size = 0x1200;
-};
 constexpr std::uint32_t frame_thread_priority = 120;
 // Every 8 ms: 1.3 blocks at 32 kHz, far inside the 70 ms of the shortest ring.
 constexpr std::uint32_t frame_interval_ms = 8;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vantor/os_routines.h"
+#include "halden/console_rdram.h"
 #include "halden/fatal.h"
 
 namespace translated::support {
@@ -75,12 +76,8 @@ void stop(const char* routine, const char* what, std::uint32_t value) {
     vantor::fatal_end(1);
 }
 
-void require_block(const char* routine, const char* what, mips::gpr block, std::uint32_t size) {
-    if (size != 0 && block == 0) stop(routine, what, size);
-}
-
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
-    if (!mips::in_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
+    if (!vantor::in_console_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
     return address;
 }
 

@@ -146,11 +146,9 @@ mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx);
 // crash there, so the port stops with the place.
 [[noreturn]] void stop(const char* routine, const char* what, std::uint32_t value);
 
-// A block the caller cannot do without: a heap answer of 0 for a size
-// above 0 stops, naming the routine and what the block was for.
-void require_block(const char* routine, const char* what, mips::gpr block, std::uint32_t size);
-
-// Stops unless the size bytes at address lie in RDRAM.
+// Stops unless the size bytes at address lie in the console's RDRAM (the
+// 8 MiB the runtime gives the game): a bad record stops there, never reading
+// the host memory that the window holds above it.
 mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
 
 // A game allocation's result: true when the heap served it. A block of 0

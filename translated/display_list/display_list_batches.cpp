@@ -1,6 +1,9 @@
 // The vertex and colour batches: closing one and opening the next in the
 // middle of the command stream, the slot assignment of one primitive's
 // vertices, and the re-pointing of a cached mesh's loads at its current copy.
+#include <atomic>
+#include <cstdio>
+
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_blocks.h"
@@ -95,6 +98,22 @@ std::uint32_t slot_in_batch(std::uint8_t* rdram, std::uint32_t v, std::uint32_t 
     return s;
 }
 
+// A primitive has at most 4 vertices, and the caller's dest and slot arrays
+// hold 4. More (a mod may pass any count) would run the slots past the
+// batch's vertex block and alias its entries: the first 4 are taken, and the
+// first such call says so.
+std::uint32_t vertex_count_taken(std::uint32_t n) {
+    constexpr std::uint32_t most = 4;
+    if (n <= most) return n;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        std::printf("[aesk] func_80008AF4: %u vertices for one primitive, more than %u: the first %u taken\n", n, most,
+                    most);
+        std::fflush(stdout);
+    }
+    return most;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void func_80008AF4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -103,7 +122,7 @@ std::uint32_t slot_in_batch(std::uint8_t* rdram, std::uint32_t v, std::uint32_t 
     gpr wp = ctx->r[mips::a0];
     const gpr dest = ctx->r[mips::a1];
     const gpr slots = ctx->r[mips::a2];
-    const std::uint32_t n = mips::lo32(ctx->r[mips::a3]) & 0xFF;
+    const std::uint32_t n = vertex_count_taken(mips::lo32(ctx->r[mips::a3]) & 0xFF);
     const gpr indices = stack_arg(rdram, ctx, 0);
     const gpr flags = stack_arg(rdram, ctx, 1);
     translated::support::Frame frame(rdram, ctx, 0x30, 0x2C);

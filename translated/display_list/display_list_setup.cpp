@@ -31,13 +31,16 @@ std::uint32_t arg(std::uint8_t* rdram, RegisterContext* ctx, int index) {
     return lo32(stack_arg(rdram, ctx, index));
 }
 
-// A table the set-up cannot do without: at address 0 every later texture or
-// material call would write over low memory.
-gpr required_block(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const char* what,
-                   std::uint32_t bytes, std::uint32_t flags = 0) {
+// A table of the set-up from the game heap, its address stored in `word`.
+// False when the heap has none (said once, naming the routine and the
+// size): the set-up then makes nothing more and answers 0, where tables at
+// address 0 would have every later texture or material call write over low
+// memory.
+bool take_table(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t word,
+                std::uint32_t bytes, std::uint32_t flags = 0) {
     const gpr block = translated::support::call(rdram, ctx, func_800020C0, {bytes, flags});
-    translated::support::require_block(routine, what, block, bytes);
-    return block;
+    mips::sw(rdram, addr(word), block);
+    return bytes == 0 || translated::support::allocated(routine, block, bytes);
 }
 
 void zero_bytes(std::uint8_t* rdram, const char* routine, gpr at, std::uint32_t bytes) {
@@ -121,19 +124,22 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     mips::sw(rdram, rs(RenderState::aspect_scale), mips::lw(rdram, addr(RenderStateData::aspect_scale)));
 
     // 2. and 3. The slot table and its copies, every slot free.
-    mips::sw(rdram, addr(texture_slots),
-             required_block(rdram, ctx, routine, "the game heap has no block for the texture slots, bytes",
-                            GraphicsSetup::slot_table_bytes_per_slot * slots));
-    mips::sw(rdram, addr(slot_descriptor_copies),
-             (flags & GraphicsSetupFlags::no_descriptor_copies) != 0
-                 ? 0
-                 : required_block(rdram, ctx, routine, "the game heap has no block for the slot descriptor copies, bytes",
-                                  GraphicsSetup::copy_bytes_per_slot * slots));
-    mips::sw(rdram, addr(slot_names),
-             (flags & GraphicsSetupFlags::no_slot_names) != 0
-                 ? 0
-                 : required_block(rdram, ctx, routine, "the game heap has no block for the slot names, bytes",
-                                  GraphicsSetup::copy_bytes_per_slot * slots));
+    if (!take_table(rdram, ctx, routine, texture_slots, GraphicsSetup::slot_table_bytes_per_slot * slots)) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
+    const std::pair<std::uint32_t, std::uint32_t> copies[] = {
+        {slot_descriptor_copies, GraphicsSetupFlags::no_descriptor_copies},
+        {slot_names, GraphicsSetupFlags::no_slot_names},
+    };
+    for (const auto& [word, off] : copies) {
+        if ((flags & off) != 0) {
+            mips::sw(rdram, addr(word), 0);
+        } else if (!take_table(rdram, ctx, routine, word, GraphicsSetup::copy_bytes_per_slot * slots)) {
+            ctx->r[mips::v0] = 0;
+            return;
+        }
+    }
     const gpr table = mips::lw(rdram, addr(texture_slots));
     if (slots != 0) translated::support::checked(routine, table, TextureSlot::size * slots);
     for (std::uint32_t i = 0; i < slots; ++i) mips::sh(rdram, table + TextureSlot::size * i + TextureSlot::flags, 0);
@@ -155,11 +161,11 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     const std::uint32_t keys = 2 * slots + 2;
     mips::sw(rdram, rs(RenderState::material_keys), keys);
     mips::sw(rdram, rs(RenderState::material_sweep), keys / GraphicsSetup::sweep_divisor + 2);
-    mips::sw(rdram, addr(GraphicsSetup::material_buckets),
-             required_block(rdram, ctx, routine, "the game heap has no block for the material buckets, bytes",
-                            8 * slots + 8));
-    mips::sw(rdram, addr(GraphicsSetup::material_stamps),
-             required_block(rdram, ctx, routine, "the game heap has no block for the material stamps, bytes", keys));
+    if (!take_table(rdram, ctx, routine, GraphicsSetup::material_buckets, 8 * slots + 8) ||
+        !take_table(rdram, ctx, routine, GraphicsSetup::material_stamps, keys)) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
 
     // 6. Render state defaults.
     mips::sb(rdram, rs(RenderState::frame_parity), 0);
@@ -256,9 +262,11 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
         return;
     }
     func_8001D924(rdram, ctx);
-    const gpr yield = required_block(rdram, ctx, "func_80012310", "the game heap has no block for the yield buffer, bytes",
-                                     GraphicsSetup::yield_buffer_bytes, GraphicsSetup::kept_block_flags);
-    mips::sw(rdram, addr(gfx_task + TaskRecord::yield_data), yield);
+    if (!take_table(rdram, ctx, "func_80012310", gfx_task + TaskRecord::yield_data, GraphicsSetup::yield_buffer_bytes,
+                    GraphicsSetup::kept_block_flags)) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
     mips::sw(rdram, addr(gfx_task + TaskRecord::yield_data_size), GraphicsSetup::yield_data_size);
     ctx->r[mips::v0] = 1;
 }

@@ -109,6 +109,9 @@ inline constexpr std::uint32_t selector_patch_count = 0x800FF18C;  // u16
 inline constexpr std::uint32_t selector_patch_table = 0x800FFB40;  // u32 addresses
 
 inline constexpr std::uint32_t free_blocks = 0x80107FA0;  // u32: head of the free display-list blocks
+// Four words in the game's screen memory that the developer diagnostics
+// watch: the framebuffer dumps end when a known picture shows there.
+inline constexpr std::uint32_t watched_word = 0x80642E10;
 
 inline constexpr std::uint32_t retrace_time = 0x8011AAD8;         // u32
 inline constexpr std::uint32_t callbacks_ticks = 0x8011AADC;      // u32

@@ -138,6 +138,19 @@ struct AudioCallbackTable {
     static constexpr std::uint32_t slot(std::uint32_t k) { return 4 * k; }
 };
 
+// The heap block of the game thread that runs the frame function registered
+// through callback slot 2: its thread record, timer, queue and the routine
+// it calls, then its stack.
+struct FrameThreadBlock {
+    static constexpr std::uint32_t thread = 0x000;
+    static constexpr std::uint32_t timer = 0x1B0;
+    static constexpr std::uint32_t queue = 0x1D0;
+    static constexpr std::uint32_t queue_buffer = 0x1E8;
+    static constexpr std::uint32_t routine = 0x1F0;
+    static constexpr std::uint32_t stack_bottom = 0x200;
+    static constexpr std::uint32_t size = 0x1200;
+};
+
 // A node of the sample-block cache: node k owns buffer k of 1536 bytes.
 struct SampleBlockNode {
     static constexpr std::uint32_t size = 24;

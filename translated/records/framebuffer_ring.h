@@ -23,6 +23,13 @@ struct FramebufferRing {
     static constexpr std::uint32_t gfx_times = 0x34;       // 3 x u32
 };
 
+// Where the game's two framebuffers lie in the screen mode it plays in, and
+// their size (640 x 280 at 16 bits).
+struct GameFramebuffers {
+    static constexpr std::uint32_t addresses[] = {0x80651000, 0x806A8800};
+    static constexpr std::uint32_t bytes = 358400;
+};
+
 enum SlotState : std::uint8_t {
     slot_free = 0,
     slot_acquired = 1,

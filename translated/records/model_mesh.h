@@ -75,6 +75,8 @@ struct ModelMesh {
     static constexpr std::uint32_t variant_shift = 28, variant_mask = 3;
     static constexpr std::uint32_t sprite_mesh = 0x40000000;
     static constexpr std::uint32_t terrain_mesh = 1u << 31;
+    // The whole flags word of the far terrain mesh, without the mission's bits.
+    static constexpr std::uint32_t far_terrain_flags = 0x80040000;
     // Bits of state.
     static constexpr std::uint32_t queued_this_walk = 0x20000000;
     static constexpr std::uint32_t record_mode = 0x40000000;

@@ -15,14 +15,6 @@ using namespace translated::textures;
 
 namespace {
 
-// A block the set-up cannot do without: arrays at address 0 would make every
-// later texture call write over low memory.
-gpr set_up_block(std::uint8_t* rdram, RegisterContext* ctx, const char* what, std::uint32_t bytes) {
-    const gpr block = translated::support::call(rdram, ctx, func_800020C0, {bytes, 0});
-    translated::support::require_block("func_80018A80", what, block, bytes);
-    return block;
-}
-
 // Moves words [from, from + bytes) to `to` with to below from, lowest first.
 void move_down(std::uint8_t* rdram, const char* routine, gpr to, gpr from, std::uint32_t bytes) {
     translated::support::checked(routine, to, bytes + lo32(from) - lo32(to));
@@ -60,15 +52,26 @@ bool another_in_use(std::uint8_t* rdram, const char* routine, std::uint32_t exce
     const std::uint32_t palettes = lo32(ctx->r[mips::a1]) & 0xFFFF;
     mips::sh(rdram, addr(texture_image_count), records);
     mips::sh(rdram, addr(palette_slot_count), palettes);
-    mips::sw(rdram, addr(texture_image_records),
-             set_up_block(rdram, ctx, "the game heap has no block for the texture image records, bytes",
-                          TextureImageRecord::size * records));
-    mips::sw(rdram, addr(palette_slots),
-             set_up_block(rdram, ctx, "the game heap has no block for the palette slots, bytes",
-                          PaletteSlots::entry_size * palettes));
-    mips::sw(rdram, addr(load_cache_heads),
-             set_up_block(rdram, ctx, "the game heap has no block for the texture-load list heads, bytes",
-                          4 * records));
+    // Without any of its arrays the set-up makes nothing: the blocks it got
+    // go back and both counts stay 0, so every later texture call finds no
+    // record, where arrays at address 0 would have it write over low memory.
+    const std::uint32_t sizes[] = {TextureImageRecord::size * records, PaletteSlots::entry_size * palettes,
+                                   4 * records};
+    gpr blocks[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        blocks[i] = translated::support::call(rdram, ctx, func_800020C0, {sizes[i], 0});
+        if (sizes[i] == 0 || translated::support::allocated("func_80018A80", blocks[i], sizes[i])) continue;
+        for (std::size_t k = 0; k < i; ++k) {
+            if (blocks[k] != 0) translated::support::call(rdram, ctx, func_8000227C, {blocks[k]});
+        }
+        mips::sh(rdram, addr(texture_image_count), 0);
+        mips::sh(rdram, addr(palette_slot_count), 0);
+        for (std::uint32_t word : {texture_image_records, palette_slots, load_cache_heads}) mips::sw(rdram, addr(word), 0);
+        return;
+    }
+    mips::sw(rdram, addr(texture_image_records), blocks[0]);
+    mips::sw(rdram, addr(palette_slots), blocks[1]);
+    mips::sw(rdram, addr(load_cache_heads), blocks[2]);
     for (std::uint32_t i = 0; i < records; ++i) {
         mips::sh(rdram, *record_at(rdram, "func_80018A80", i) + TextureImageRecord::flags, 0);
     }

@@ -20,17 +20,18 @@
 #include "port/port_state.h"
 #include "port/trace.h"
 #include "port/write_guard.h"
+#include "records/addresses.h"
+#include "records/framebuffer_ring.h"
+#include "halden/console_rdram.h"
 #include "halden/translated.h"
 
 namespace tollan64 {
 
 namespace {
 
-// The game's two framebuffers.
-constexpr std::uint32_t framebuffer_addresses[] = {0x80651000, 0x806A8800};
-constexpr std::size_t framebuffer_bytes = 358400;
+using translated::records::GameFramebuffers;
+
 constexpr int framebuffer_dumps_per_second = 20;
-constexpr std::size_t ram_dump_bytes = 8 * 1024 * 1024;
 
 // Leading digits count; what is not a number reads as 0.
 long env_number(hostos::VariableName name, long fallback) {
@@ -44,13 +45,14 @@ void sleep_seconds(long seconds) {
     }
 }
 
-// Without AESK_WATCH_WORD the ring ends when these four words show up here.
-constexpr std::uint32_t watch_pattern_address = 0x80642E10;
+// Without AESK_WATCH_WORD the ring ends when these four words show up at
+// the game's watched word.
+using translated::records::watched_word;
 constexpr std::uint32_t watch_pattern[] = {0x624B62CD, 0x7B538BD7, 0x9417A49D, 0xBD21AC9D};
 
 bool holds_watch_pattern(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (mips::load_u32(rdram, mips::addr(watch_pattern_address + 4 * i)) != watch_pattern[i]) {
+        if (mips::load_u32(rdram, mips::addr(watched_word + 4 * i)) != watch_pattern[i]) {
             return false;
         }
     }
@@ -106,8 +108,8 @@ void fbdump_thread() {
         char name[24];
         std::snprintf(name, sizeof(name), "%04ld.raw", i);
         if (std::FILE* file = hostos::create_private_file(folder / name)) {
-            for (std::uint32_t address : framebuffer_addresses) {
-                write_all(file, mips::host_address(rdram, mips::addr(address)), framebuffer_bytes);
+            for (std::uint32_t address : GameFramebuffers::addresses) {
+                write_all(file, mips::host_address(rdram, mips::addr(address)), GameFramebuffers::bytes);
             }
             std::fclose(file);
         }
@@ -134,7 +136,7 @@ void ramdump_thread() {
         return;
     }
     if (std::FILE* file = hostos::create_private_file(folder / "aesk-ram.bin")) {
-        write_all(file, rdram, ram_dump_bytes);
+        write_all(file, rdram, vantor::console_rdram_size);
         std::fclose(file);
         std::fputs("[aesk] RAM dumped (timed)\n", stderr);
     }
@@ -147,7 +149,7 @@ void trace_ring_thread() {
     function_trace_mode.store(2);
     const auto watch = hostos::environment_value("AESK_WATCH_WORD");
     const std::uint32_t address =
-        watch ? static_cast<std::uint32_t>(std::strtoul(watch->c_str(), nullptr, 16)) : watch_pattern_address;
+        watch ? static_cast<std::uint32_t>(std::strtoul(watch->c_str(), nullptr, 16)) : watched_word;
     for (;;) {
         hostos::sleep_ms(200);
         std::uint8_t* rdram = diagnostics_rdram_base.load();

@@ -11,6 +11,7 @@
 #include "port/task_diagnostics.h"
 #include "port/trace.h"
 #include "records/addresses.h"
+#include "records/frontend.h"
 #include "records/game_job.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
@@ -24,6 +25,7 @@ namespace tollan64 {
 namespace {
 
 using mips::gpr;
+using translated::records::FrontendSlot;
 using translated::records::GameJob;
 using translated::records::ModelMesh;
 using translated::records::TerrainPatch;
@@ -35,9 +37,6 @@ constexpr std::int64_t log_interval_ns = 500'000'000;
 constexpr std::uint32_t job_list_limit = 4096;
 constexpr std::uint32_t terrain_log_limit = 3000;
 constexpr std::uint32_t terrain_patch_limit = 2000;
-constexpr std::uint32_t terrain_guard_flags = 0x80040000;
-constexpr std::uint32_t frontend_slots = 0x800C0988;
-constexpr std::uint32_t frontend_slot_size = 72;
 constexpr std::int64_t stack_message_patience_ns = 2'000'000'000;
 
 std::int64_t monotonic_ns() { return static_cast<std::int64_t>(hostos::perf_counter()); }
@@ -149,14 +148,15 @@ void log_frontend_slots(std::uint8_t* rdram, RegisterContext* ctx) {
         if (!due(last_frontend_slots)) return;
         used = std::snprintf(line, sizeof line, "[aesk] fe slots: msg no");
     }
-    for (int slot = 0; slot < 3 && used >= 0 && static_cast<std::size_t>(used) < sizeof line; ++slot) {
-        const gpr at = mips::addr(frontend_slots + frontend_slot_size * static_cast<std::uint32_t>(slot));
-        std::uint32_t bits = mips::load_u32(rdram, at);
+    for (std::uint32_t slot = 0; slot < FrontendSlot::count && used >= 0 && static_cast<std::size_t>(used) < sizeof line;
+         ++slot) {
+        const gpr at = mips::addr(FrontendSlot::at(slot));
+        std::uint32_t bits = mips::load_u32(rdram, at + FrontendSlot::time);
         float t;
         std::memcpy(&t, &bits, 4);
-        used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used), " | %d: state %u id %u t %.2f",
-                              slot, static_cast<unsigned>(mips::lbu(rdram, at + 0x29)),
-                              static_cast<unsigned>(mips::lbu(rdram, at + 0x08)), static_cast<double>(t));
+        used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used), " | %u: state %u id %u t %.2f",
+                              slot, static_cast<unsigned>(mips::lbu(rdram, at + FrontendSlot::state)),
+                              static_cast<unsigned>(mips::lbu(rdram, at + FrontendSlot::id)), static_cast<double>(t));
     }
     std::fprintf(stderr, "%s\n", line);
 }
@@ -167,7 +167,7 @@ void log_terrain_object(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr object = ctx->r[mips::a2];
     if (!readable(object, ModelMesh::size)) return;
     const std::uint32_t flags = mips::load_u32(rdram, object + ModelMesh::flags);
-    const bool guarded = flags == terrain_guard_flags;
+    const bool guarded = flags == ModelMesh::far_terrain_flags;
     if (terrain_logged >= terrain_log_limit) {
         if (guarded) terrain_guard_object.store(mips::lo32(object));
         return;

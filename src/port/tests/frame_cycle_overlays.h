@@ -143,9 +143,7 @@ inline void load_font(std::uint8_t* r, RegisterContext* ctx) {
     support::call(r, ctx, func_80007330, {});
     put_string(r, path_separator_text, "/");
     put_string(r, game_version_text, "f1.0.4");
-    for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
-        for (std::size_t i = 0; i < t.words.size(); ++i) word(r, t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-    }
+    translated::testing::plant_inflate_game_tables(r);
     if (mips::lo32(support::call(r, ctx, fs_init_guess, {0})) != 1) std::abort();
     const mips::gpr requester = support::call(r, ctx, func_80007358, {8, 512, 10, addr(answer_job_entry)});
     put_string(r, FontNames::file, "debug");

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <bit>
 #include <initializer_list>
+#include <vector>
 
 #include "halden/sections.h"
 #include "halden/translated.h"
@@ -32,43 +33,47 @@ void bump_allocate(std::uint8_t*, RegisterContext* ctx) {
 
 }  // namespace
 
-void plant_audio_sizing(std::uint8_t* rdram) {
-    const auto floats = [&](std::uint32_t at, std::initializer_list<float> values) {
-        for (const float v : values) {
-            mips::store_u32(rdram, mips::addr(at), std::bit_cast<std::uint32_t>(v));
-            at += 4;
-        }
-    };
-    // 2^32: the correction of each unsigned conversion's result.
-    for (const std::uint32_t at : {0x80034DA0u, 0x80034DB8u, 0x80034DD0u, 0x80034DE8u, 0x80034EA0u})
-        mips::store_u64(rdram, mips::addr(at), std::bit_cast<std::uint64_t>(4294967296.0));
-    floats(0x80034DA8, {192.0f, 60.0f, 1.5f, 2147483648.0f});
-    floats(0x80034DC0, {192.0f, 60.0f, 2.5f, 2147483648.0f});
-    floats(0x80034DD8, {192.0f, 4.0f, 60.0f, 2147483648.0f});
-    floats(0x80034DF0, {192.0f, 6.0f, 60.0f, 2147483648.0f});
-    floats(0x80034EA8, {192.0f, 240.0f, 0.5f, 2147483648.0f});
+std::vector<GameDatum> audio_sizing_data() {
+    std::vector<GameDatum> data;
+    for (const std::uint32_t at : {0x80034DA0u, 0x80034DB8u, 0x80034DD0u, 0x80034DE8u, 0x80034EA0u}) {
+        data.push_back(double_datum(at, 4294967296.0, "2^32: the correction of an unsigned conversion's result"));
+    }
+    constexpr float bound = 2147483648.0f;
+    add_floats(data, 0x80034DA8, {192.0f, 60.0f, 1.5f, bound},
+               "records of 192 samples, 60 frames a second, 1.5 frames; 2^31 the conversion's threshold");
+    add_floats(data, 0x80034DC0, {192.0f, 60.0f, 2.5f, bound}, "the same with the large ring: 2.5 frames");
+    add_floats(data, 0x80034DD8, {192.0f, 4.0f, 60.0f, bound}, "header nodes: four blocks ahead of 192 samples");
+    add_floats(data, 0x80034DF0, {192.0f, 6.0f, 60.0f, bound}, "header nodes with the large ring: six blocks ahead");
+    add_floats(data, 0x80034EA8, {192.0f, 240.0f, 0.5f, bound}, "240 ticks a second, rounded");
     const std::uint16_t modes[5] = {4, 8, 2, 1, 3};
-    for (std::uint32_t k = 0; k < 5; ++k) mips::sh(rdram, mips::addr(AudioDriver::cache_modes + 2 * k), modes[k]);
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        data.push_back({AudioDriver::cache_modes + 2 * k, modes[k], 2, "the block-cache sizes of the five modes"});
+    }
+    return data;
 }
 
-void plant_positional_sound_data(std::uint8_t* rdram) {
+std::vector<GameDatum> positional_sound_data() {
     constexpr float bound = 2147483648.0f;
-    const float values[] = {
-        1.0f,   0.5f,  1.0f,  -1.0f,          // unit, look-ahead, front and back limits
-        127.0f, bound, 127.0f, bound,         // volume while fading, plain volume
-        1.0f,   63.5f, bound,                 // pan
-        1.0f,   63.5f, bound,                 // front/back
-        8192.0f, bound,                       // pitch
-        0.05f,  0.25f, 0.25f, 1.0f,           // margins, fade step and end
-        127.0f, 127.0f, 127.0f, 127.0f, 127.0f,  // volume byte divisors
-        0.0f,   0.0f,  0.0f,  1.0f,           // three unused, the inverse's numerator
-    };
+    std::vector<GameDatum> data;
     std::uint32_t at = 0x80034FC0;
-    for (const float v : values) {
-        mips::store_u32(rdram, mips::addr(at), std::bit_cast<std::uint32_t>(v));
-        at += 4;
-    }
+    const auto add = [&](std::initializer_list<float> values, const char* why) {
+        add_floats(data, at, values, why);
+        at += 4 * static_cast<std::uint32_t>(values.size());
+    };
+    add({1.0f, 0.5f, 1.0f, -1.0f}, "the gain curve's unit, a look-ahead of 0.5 s, front +1 and back -1");
+    add({127.0f, bound, 127.0f, bound}, "volume scales while fading and plain, each with the conversion's bound 2^31");
+    add({1.0f, 63.5f, bound}, "pan: about 1 scaled to 64");
+    add({1.0f, 63.5f, bound}, "front and back: about 1 scaled to 64");
+    add({8192.0f, bound}, "the pitch pair's scale");
+    add({0.05f, 0.25f, 0.25f, 1.0f}, "volume margins, the fade step and its end");
+    add({127.0f, 127.0f, 127.0f, 127.0f, 127.0f}, "the volume bytes' divisors");
+    add({0.0f, 0.0f, 0.0f, 1.0f}, "three unused words, the inverse's numerator");
+    return data;
 }
+
+void plant_audio_sizing(std::uint8_t* rdram) { plant(rdram, audio_sizing_data()); }
+
+void plant_positional_sound_data(std::uint8_t* rdram) { plant(rdram, positional_sound_data()); }
 
 void bind_quiet_audio_engine(std::uint8_t* rdram, std::uint32_t arena) {
     plant_audio_sizing(rdram);

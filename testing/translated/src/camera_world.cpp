@@ -26,13 +26,6 @@ using D = CameraGameData;
 
 float f32(std::uint8_t* rdram, gpr a) { return std::bit_cast<float>(mips::load_u32(rdram, a)); }
 void set_f32(std::uint8_t* rdram, gpr a, float v) { mips::store_u32(rdram, a, std::bit_cast<std::uint32_t>(v)); }
-void floats(std::uint8_t* rdram, std::uint32_t a, std::initializer_list<float> values) {
-    for (float v : values) {
-        set_f32(rdram, addr(a), v);
-        a += 4;
-    }
-}
-void twice(std::uint8_t* rdram, std::uint32_t a, double v) { mips::store_u64(rdram, addr(a), std::bit_cast<std::uint64_t>(v)); }
 
 struct V {
     double x, y, z;
@@ -63,11 +56,17 @@ V angles_of(std::uint8_t* rdram, gpr m) {
 
 }  // namespace
 
-void plant_camera_game_data(std::uint8_t* rdram) {
-    const auto f = [&](std::uint32_t a, float v) { set_f32(rdram, addr(a), v); };
+std::vector<GameDatum> camera_game_data() {
+    std::vector<GameDatum> data;
+    const char* why = "the camera routines' constants";
+    const auto f = [&](std::uint32_t a, float v) { data.push_back(float_datum(a, v, why)); };
+    const auto d = [&](std::uint32_t a, double v) { data.push_back(double_datum(a, v, why)); };
+    const auto fs = [&](std::uint32_t a, std::initializer_list<float> v) { add_floats(data, a, v, why); };
+    const auto h = [&](std::uint32_t a, std::uint16_t v) { data.push_back({a, v, 2, why}); };
+    const auto w = [&](std::uint32_t a, std::uint32_t v) { data.push_back({a, v, 4, why}); };
     // The camera routines' constants.
-    twice(rdram, CameraData::corner_scale, D::corner_scale);  // half the width over the height
-    twice(rdram, CameraData::corner_height, D::corner_height);
+    d(CameraData::corner_scale, D::corner_scale);  // half the width over the height
+    d(CameraData::corner_height, D::corner_height);
     f(CameraData::angle_base, D::angle_base);  // the half field of view in radians from degrees
     f(CameraData::angle_scale_a, D::angle_scale_a);
     f(CameraData::angle_scale_b, D::angle_scale_b);
@@ -78,87 +77,96 @@ void plant_camera_game_data(std::uint8_t* rdram) {
     f(CameraData::orbit_wrap_period, D::orbit_wrap_period);
     f(CameraData::chase_smallest, D::chase_smallest);
     f(CameraData::chase_largest_error, D::chase_largest_error);
-    twice(rdram, CameraData::blend_limit, D::blend_limit);
+    d(CameraData::blend_limit, D::blend_limit);
     f(CameraData::blend_cap, D::blend_cap);
     f(CameraData::leash_radius, D::leash_radius);
     f(CameraData::snap_distance, D::snap_distance);
     f(CameraData::terrain_blocked_limit, D::terrain_blocked_limit);
     f(CameraData::object_blocked_limit, D::object_blocked_limit);
     // Dead zones and rates that differ, so that a swapped one shows.
-    twice(rdram, CameraData::free_look_dead_zone, D::free_look_dead_zone);
-    twice(rdram, CameraData::free_roll_dead_zone, D::free_roll_dead_zone);
-    twice(rdram, CameraData::free_move_dead_zone, D::free_move_dead_zone);
+    why = "dead zones and rates that differ, so that a swapped one shows";
+    d(CameraData::free_look_dead_zone, D::free_look_dead_zone);
+    d(CameraData::free_roll_dead_zone, D::free_roll_dead_zone);
+    d(CameraData::free_move_dead_zone, D::free_move_dead_zone);
     f(CameraData::free_look_yaw_rate, D::free_look_yaw_rate);
     f(CameraData::free_look_pitch_rate, D::free_look_pitch_rate);
     f(CameraData::free_roll_rate, D::free_roll_rate);
-    twice(rdram, CameraData::free_move_scale, D::free_move_scale);
+    d(CameraData::free_move_scale, D::free_move_scale);
     f(CameraData::free_move_yaw_rate, D::free_move_yaw_rate);
     f(CameraData::free_fast_multiplier, D::free_fast_multiplier);
     f(CameraData::free_slow_divisor, D::free_slow_divisor);
     f(CameraData::preset_switch_step, D::preset_switch_step);
     f(CameraData::special_switch_step, D::special_switch_step);
-    floats(rdram, CameraData::view_parameters, {D::field_of_view, D::near_distance, D::far_distance});
+    fs(CameraData::view_parameters, {D::field_of_view, D::near_distance, D::far_distance});
     for (int i = 0; i < 8; ++i) {
         f(CameraConstantSet::preset + 4 * i, D::preset_set[i]);
         f(CameraConstantSet::special + 4 * i, D::special_set[i]);
     }
     f(CameraData::aux_default, D::aux_default);
-    twice(rdram, CameraData::aim_blend_limit, D::aim_blend_limit);
+    d(CameraData::aim_blend_limit, D::aim_blend_limit);
     f(CameraData::aim_blend_cap, D::aim_blend_cap);
     f(CameraData::switch_period, D::switch_period);
     f(CameraData::arcsine_scale, 1.0f);  // the angle routines work in radians
     f(CameraData::right_angle, static_cast<float>(M_PI / 2));
-    twice(rdram, CameraData::smallest_turn, D::smallest_turn);
-    twice(rdram, CameraData::smallest_roll, D::smallest_roll);
-    floats(rdram, CameraData::point_look, {D::point_look[0], D::point_look[1], D::point_look[2]});
+    d(CameraData::smallest_turn, D::smallest_turn);
+    d(CameraData::smallest_roll, D::smallest_roll);
+    fs(CameraData::point_look, {D::point_look[0], D::point_look[1], D::point_look[2]});
     f(CameraData::blend_end, D::blend_end);
-    floats(rdram, CameraData::matrix_look, {D::matrix_look[0], D::matrix_look[1], D::matrix_look[2]});
-    floats(rdram, CameraData::default_limits, {D::default_limits[0], D::default_limits[1], D::default_limits[2]});
+    fs(CameraData::matrix_look, {D::matrix_look[0], D::matrix_look[1], D::matrix_look[2]});
+    fs(CameraData::default_limits, {D::default_limits[0], D::default_limits[1], D::default_limits[2]});
     f(CameraData::yaw_rate, D::yaw_rate);
     f(CameraData::pitch_rate, D::pitch_rate);
-    floats(rdram, CameraData::return_rates, {D::return_rates[0], D::return_rates[1], D::return_rates[2], D::return_rates[3]});
+    fs(CameraData::return_rates, {D::return_rates[0], D::return_rates[1], D::return_rates[2], D::return_rates[3]});
     f(CameraData::forced_pitch, D::forced_pitch);
     f(CameraData::mode2_distance_divisor, D::mode2_distance_divisor);
     f(CameraData::ramp_cap, D::ramp_cap);
     f(CameraData::set8_distance_scale, D::set8_distance_scale);
-    floats(rdram, CameraData::matrix_direction, {D::matrix_direction[0], D::matrix_direction[1], D::matrix_direction[2]});
-    floats(rdram, CameraData::point_direction, {D::point_direction[0], D::point_direction[1], D::point_direction[2]});
+    fs(CameraData::matrix_direction, {D::matrix_direction[0], D::matrix_direction[1], D::matrix_direction[2]});
+    fs(CameraData::point_direction, {D::point_direction[0], D::point_direction[1], D::point_direction[2]});
     for (std::uint32_t k = 0; k < LookAroundLimitTable::count; ++k) {
-        floats(rdram, LookAroundLimitTable::address + LookAroundLimitTable::entry * k,
+        fs(LookAroundLimitTable::address + LookAroundLimitTable::entry * k,
                {D::cockpit_limits[0] + 0.125f * k, D::cockpit_limits[1] - 0.0625f * k, D::cockpit_limits[2] + 0.0625f * k});
     }
     for (std::uint32_t field : {CameraGlobals::distance_mask_a, CameraGlobals::distance_mask_b}) {
-        mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + field), field == CameraGlobals::distance_mask_a ? D::distance_mask_a : D::distance_mask_b);
+        h(CameraGlobals::camera_button_bindings + field, field == CameraGlobals::distance_mask_a ? D::distance_mask_a : D::distance_mask_b);
     }
-    for (std::uint32_t i = 0; i < 4; ++i) mips::store_u32(rdram, addr(CameraData::viewport_table + 4 * i), D::viewport[i]);
-    mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::look_around_mask), D::look_around_mask);
-    mips::sh(rdram, addr(CameraGlobals::camera_button_bindings + CameraGlobals::alternate_mask), D::alternate_mask);
+    for (std::uint32_t i = 0; i < 4; ++i) w(CameraData::viewport_table + 4 * i, D::viewport[i]);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::look_around_mask, D::look_around_mask);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::alternate_mask, D::alternate_mask);
     // A default target with an identity rotation at the origin.
+    why = "a default target with an identity rotation at the origin";
     for (int k : {0, 4, 8}) f(CameraGlobals::default_camera_target + 4 * k, 1.0f);
     // Player 0: no task of its own, at the origin, unturned.
+    why = "player 0: no task of its own, at the origin, unturned";
     const std::uint32_t player = ObjectStateRecord::at(0);
-    mips::sh(rdram, addr(player + ObjectStateRecord::own_task), no_task);
+    h(player + ObjectStateRecord::own_task, no_task);
     for (int k : {0, 4, 8}) f(player + ObjectStateRecord::matrix + 4 * k, 1.0f);
 
     // The math routines': sine and cosine, ones of the identity and the
     // inverse, half angles in radians and the unit axes.
-    plant_trig_game_data(rdram);
+    why = "the math routines' ones, half angles in radians and unit axes";
+    const std::vector<GameDatum> trig = trig_game_data();
+    data.insert(data.end(), trig.begin(), trig.end());
     f(identity43_one, 1.0f);
     f(inverse_numerator, 1.0f);
     f(coded_axis_half_angle, 0.5f);
-    floats(rdram, coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
+    fs(coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
     f(set_quaternion_constants.numerator, 2.0f);
     f(set_quaternion_constants.diagonal_one, 1.0f);
     f(normalised_axis_half_angle, 0.5f);
     f(identity_quaternion_w, 1.0f);
     // The arcsine's bounds, reflection and series, and the two-argument
     // angle's branch bases.
+    why = "the arcsine's bounds, reflection and series, the two-argument angle's branch bases";
     const float half_pi = static_cast<float>(M_PI / 2), pi = static_cast<float>(M_PI);
-    floats(rdram, asin_constants::upper_bound,
+    fs(asin_constants::upper_bound,
            {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096, -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336,
             105.0f / 3456, -half_pi, half_pi});
-    floats(rdram, angle_constants::sine_larger_sin_negative, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
+    fs(angle_constants::sine_larger_sin_negative, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
+    return data;
 }
+
+void plant_camera_game_data(std::uint8_t* rdram) { plant(rdram, camera_game_data()); }
 
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;

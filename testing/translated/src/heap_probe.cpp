@@ -9,24 +9,47 @@
 
 namespace translated::testing {
 
-HeapUse heap_use(std::uint8_t* rdram) {
+namespace {
+
+// Adds the blocks in use of the list from b; false when it leaves RDRAM or
+// does not end.
+bool add_list(std::uint8_t* rdram, mips::gpr b, HeapUse& use) {
     using records::HeapBlock;
-    HeapUse use;
-    mips::gpr b = mips::lw(rdram, mips::addr(records::heap_main_head));
-    for (int steps = 0;; ++steps) {
-        if (!mips::in_rdram(b, HeapBlock::header_size) || steps > 1000000) {
-            ADD_FAILURE() << "the heap's main list leaves RDRAM or does not end";
-            return use;
-        }
+    for (int steps = 0; steps <= 1000000; ++steps) {
+        if (!mips::in_rdram(b, HeapBlock::header_size)) return false;
         const std::uint32_t flags = mips::load_u16(rdram, b + HeapBlock::flags);
         const std::uint32_t size = mips::load_u32(rdram, b + HeapBlock::size);
-        if ((flags & heap::flag_end) != 0) return use;
+        if ((flags & heap::flag_end) != 0) return true;
         if ((flags & heap::flag_used) != 0) {
             ++use.blocks;
             use.bytes += size;
         }
         b = mips::addu(b, HeapBlock::header_size + size);
     }
+    return false;
+}
+
+}  // namespace
+
+HeapUse heap_use(std::uint8_t* rdram) {
+    struct List {
+        std::uint32_t head_word;
+        const char* name;
+    };
+    const List lists[] = {{records::heap_main_head, "main list"},
+                          {records::heap_second_head, "second arena"},
+                          {records::heap_third_head, "third arena"}};
+    HeapUse use;
+    for (const List& list : lists) {
+        const mips::gpr head = mips::lw(rdram, mips::addr(list.head_word));
+        // Only the main list is always there.
+        if (head == 0 && list.head_word != records::heap_main_head) continue;
+        if (!add_list(rdram, head, use)) {
+            ADD_FAILURE() << "the heap's " << list.name << " leaves RDRAM or does not end";
+            return use;
+        }
+    }
+    return use;
 }
 
 }  // namespace translated::testing

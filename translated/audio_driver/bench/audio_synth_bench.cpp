@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/audio_game_data.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
 #include "audio_driver/tests/audio_synth_data.h"
@@ -85,7 +86,7 @@ void start_driver(aesk_testing::RdramMachine& m) {
     heap_next = heap;
     veskor::mark_game_side_thread();
     audio_synth_test::plant(m.rdram);
-    audio_synth_test::plant_sizing(m.rdram);
+    translated::testing::plant_audio_sizing(m.rdram);
     GeneratedFunction* const slots[8] = {submit, nothing, nothing, nothing, dma_list,
                                          translated::audio_driver::map_address, allocate, nothing};
     for (std::uint32_t k = 0; k < 8; ++k) {

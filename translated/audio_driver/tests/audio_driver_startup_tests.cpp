@@ -21,6 +21,8 @@
 #include "common/game_hooks.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "halden/console_rdram.h"
+#include "halden/rdram.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
 
@@ -41,12 +43,20 @@ std::string hex(std::uint32_t v) {
 }
 std::uint32_t arg(RegisterContext* ctx, int n) { return mips::lo32(ctx->r[mips::a0 + n]); }
 
+// The engine's allocator: blocks from `heap` up, 0 for one that the
+// console's RDRAM cannot hold.
 void allocate_stand_in(std::uint8_t*, RegisterContext* ctx) {
     const std::uint32_t align = arg(ctx, 1) == 0 ? 16 : arg(ctx, 1);
     heap_next = (heap_next + align - 1) / align * align;
+    const std::uint64_t end = std::uint64_t{heap_next} + (std::uint64_t{arg(ctx, 0)} + 15) / 16 * 16;
+    if (end > vantor::rdram_window_start + std::uint64_t{vantor::console_rdram_size}) {
+        calls.push_back("allocate " + std::to_string(arg(ctx, 0)) + " " + std::to_string(arg(ctx, 1)) + " -> 0");
+        ctx->r[mips::v0] = 0;
+        return;
+    }
     calls.push_back("allocate " + std::to_string(arg(ctx, 0)) + " " + std::to_string(arg(ctx, 1)) + " -> " + hex(heap_next));
     ctx->r[mips::v0] = mips::addr(heap_next);
-    heap_next += (arg(ctx, 0) + 15) / 16 * 16;
+    heap_next = static_cast<std::uint32_t>(end);
 }
 void release_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("release " + hex(arg(ctx, 0))); }
 void register_stand_in(std::uint8_t*, RegisterContext* ctx) { calls.push_back("register " + hex(arg(ctx, 0))); }
@@ -316,8 +326,8 @@ TEST_F(AudioStartup, AnyCountsRatesDelaysAndFlagsStartWithoutAFault) {
     struct Row {
         std::uint32_t rate, voices, delay_ms, flags;
     };
-    const Row rows[] = {{0, 255, 0xFFFF, 0xFFFFFFFF}, {44100, 0xFFFFFFFF, 0xFFFF, 0}, {1, 0, 0, 0x100000},
-                        {0x7FFFFFFF, 1, 0, 0x40000}, {22050, 33, 1, 0x80000}};
+    const Row rows[] = {{0, 255, 0xFFFF, 0xFFFFFFFF}, {44100, 0xFFFFFFFF, 2000, 0}, {1, 0, 0, 0x100000},
+                        {22050, 33, 1, 0x80000}};
     std::vector<std::uint32_t> records, voices;
     run([&] {
         for (const Row& row : rows) {
@@ -329,8 +339,36 @@ TEST_F(AudioStartup, AnyCountsRatesDelaysAndFlagsStartWithoutAFault) {
             voices.push_back(read_u16(AudioDriver::voice_count));
         }
     });
-    EXPECT_EQ(voices, (std::vector<std::uint32_t>{32, 32, 0, 1, 32}));
+    EXPECT_EQ(voices, (std::vector<std::uint32_t>{32, 32, 0, 32}));
     EXPECT_EQ(records[0], 1u);  // rate 0: one record a frame
+}
+
+// A rate or a delay whose blocks no console's RDRAM holds (0x7FFFFFFF Hz,
+// 0xFFFF ms at 44100 Hz: 5.8 MB) gets 0 from the engine's allocator and
+// stops with the routine and the size, never running past the memory.
+TEST_F(AudioStartup, AStartNeedingMoreThanTheConsolesMemoryStopsAtTheAllocator) {
+    struct Row {
+        std::uint32_t rate, voices, delay_ms, flags;
+        const char* message;
+    };
+    const Row rows[] = {
+        {0x7FFFFFFF, 1, 0, 0x40000, "func_8007E670: the engine's allocator has no block of the size 0x"},
+        {44100, 32, 0xFFFF, 0, "func_80080AE4: the engine's allocator has no block of the size 0x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rate);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                run([&] {
+                    heap_next = heap;
+                    write_u32(rate_word, row.rate);
+                    set_args({rate_word, row.voices, row.delay_ms, row.flags});
+                    call(func_800814A0);
+                });
+            },
+            ::testing::ExitedWithCode(1), row.message);
+    }
 }
 
 // Records, lists and modes outside their tables stop with the place.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <vector>
 
+#include "aesk_testing/translated/audio_game_data.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
@@ -40,7 +41,7 @@ public:
         : rdram_(rdram), ctx_(ctx) {
         current() = this;
         audio_synth_test::plant(rdram);
-        audio_synth_test::plant_sizing(rdram);
+        translated::testing::plant_audio_sizing(rdram);
         namespace ad = translated::audio_driver;
         GeneratedFunction* const slots[8] = {submit, nothing, nothing, nothing,
                                              ad::run_dma_list, ad::map_address, ad::allocate_block, ad::release_block};

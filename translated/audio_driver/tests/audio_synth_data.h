@@ -86,23 +86,4 @@ inline void plant(std::uint8_t* rdram) {
     for (std::uint32_t j = 0; j < D::pan_points; ++j) put_float(rdram, D::pan_curve + 4 * j, pan_points[j]);
 }
 
-// The start-up's sizing constants: records per frame (1.5 frames' worth of
-// blocks at 60 frames a second), header nodes (four blocks ahead), ticks
-// (240 a second) and the block-cache sizes of the five modes.
-inline void plant_sizing(std::uint8_t* rdram) {
-    for (const std::uint32_t at : {0x80034DA0u, 0x80034DB8u, 0x80034DD0u, 0x80034DE8u, 0x80034EA0u})
-        put_double(rdram, at, two_32);
-    const auto floats = [&](std::uint32_t at, std::initializer_list<float> values) {
-        for (float v : values) put_float(rdram, at, v), at += 4;
-    };
-    const float threshold = static_cast<float>(two_31);
-    floats(0x80034DA8, {192.0f, 60.0f, 1.5f, threshold});
-    floats(0x80034DC0, {192.0f, 60.0f, 2.5f, threshold});
-    floats(0x80034DD8, {192.0f, 4.0f, 60.0f, threshold});
-    floats(0x80034DF0, {192.0f, 6.0f, 60.0f, threshold});
-    floats(0x80034EA8, {192.0f, 240.0f, 0.5f, threshold});
-    const std::uint16_t modes[5] = {4, 8, 2, 1, 3};
-    for (std::uint32_t k = 0; k < 5; ++k) mips::sh(rdram, mips::addr(AudioDriver::cache_modes + 2 * k), modes[k]);
-}
-
 }  // namespace audio_synth_test

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"look_camera_outside", nullptr, func_80046670, {0x00000040u, dt_bits},
                  "func_80046670: record outside RDRAM at 0x00000040\n$"},
         StopCase{"tuned_player_past_the_views", nullptr, func_80047084, {0x00100000u, 0, 0, 0},
-                 "func_80047084: record outside RDRAM at 0xAA128988\n$"},
+                 "func_80047084: record outside RDRAM at 0x945298E8\n$"},
         StopCase{"placed_camera_outside", nullptr, func_8004A778, {0x00000200u, cam, cam},
                  "func_8004A778: record outside RDRAM at 0x00000200\n$"},
         StopCase{"placing_angles_outside", nullptr, func_8004A778, {cam, cam, 0x7FFFFFFCu},

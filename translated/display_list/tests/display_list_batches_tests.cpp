@@ -2,6 +2,8 @@
 // re-pointing of a cached mesh's loads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -157,6 +159,34 @@ TEST_F(BatchesTest, VertexIndexPastTheMapAlwaysTakesANewSlot) {
     EXPECT_EQ(read_u16(BatchState::vertex_load_counter), counter) << "the counter is not the map";
     EXPECT_EQ(assign({4096, 4095}), wp);
     EXPECT_EQ(result_slots, slot_list({3, 2})) << "4096 loaded once more, 4095 found";
+}
+
+// A primitive names at most 4 vertices and the caller's arrays hold 4: a
+// larger count (from a mod) takes the first 4, leaves what lies after the
+// arrays alone and says so once. The line is said once per process, so each
+// case runs in a child whose status says whether the slots were right.
+TEST_F(BatchesTest, MoreThanFourVerticesTakeTheFirstFour) {
+    for (const std::uint32_t n : {5u, 40u, 255u}) {
+        SCOPED_TRACE(n);
+        const std::string message = "^\\[aesk\\] func_80008AF4: " + std::to_string(n) +
+                                    " vertices for one primitive, more than 4: the first 4 taken\n$";
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                constexpr std::uint32_t after = 0x80171000u;
+                for (std::uint32_t i = 0; i < n; ++i) write_u16(after + 2 * i, static_cast<std::uint16_t>(200 + i));
+                for (std::uint32_t i = 0; i < 4 * n; i += 4) write_u32(after + 0x400 + i, 0xEEEEEEEEu);
+                set_args({wp, after + 0x400, after + 0x800, n});
+                set_stack_arg(0, after);
+                set_stack_arg(1, 0);
+                call(func_80008AF4);
+                bool right = v0() == wp && read_u8(BatchState::vertex_count) == 4;
+                for (std::uint32_t i = 0; i < 4; ++i) right = right && read_u8(after + 0x800 + i) == i;
+                for (std::uint32_t i = 4; i < n; ++i) right = right && read_u32(after + 0x400 + 4 * i) == 0xEEEEEEEEu;
+                std::exit(right ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), message);
+    }
 }
 
 // ---- re-pointing a cached mesh -----------------------------------------------------------------

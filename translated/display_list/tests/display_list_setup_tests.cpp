@@ -3,6 +3,7 @@
 // texture slots, and the small queries of texture memory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "display_list/display_list.h"
@@ -88,6 +89,38 @@ TEST_F(CommonSetUp, APoolWithoutAWholeBlockStops) {
             set_up(263);
         },
         ::testing::ExitedWithCode(1), "func_80011DB8: the display-list pool holds no whole block, bytes 0x00000107");
+}
+
+// A heap without room for one of the tables makes the set-up answer 0 with
+// one line naming the routine and the size; nothing after that table is set
+// up (the pool stays unthreaded). The line is said once per routine and
+// process, so each case runs in a child whose status says whether the answer
+// and the pool were right.
+TEST_F(CommonSetUp, AHeapWithoutRoomForATableAnswers0AndSaysSo) {
+    struct Case {
+        std::uint32_t heap_bytes;
+        std::uint32_t flags;
+        const char* message;
+    };
+    constexpr std::uint32_t no_copies = GraphicsSetupFlags::no_slot_names | GraphicsSetupFlags::no_descriptor_copies;
+    const Case cases[] = {
+        {0x10, 0, "^\\[aesk\\] func_80011DB8: the game heap has no block of 32 bytes\n$"},
+        {0x80, 0, "^\\[aesk\\] func_80011DB8: the game heap has no block of 128 bytes\n$"},
+        {0x60, no_copies, "^\\[aesk\\] func_80011DB8: the game heap has no block of 72 bytes\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heap_bytes);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({0, 0, heap_first, heap_first + c.heap_bytes});
+                call(func_80002550);
+                write_u32(free_blocks, 0x12345678);
+                const bool answered_0 = set_up(2640, c.flags) == 0;
+                std::exit(answered_0 && read_u32(free_blocks) == 0x12345678u ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), c.message);
+    }
 }
 
 TEST_F(CommonSetUp, TheSizeQueriesAnswerARecordsWidthAndHeightAndZeroPastTheCount) {

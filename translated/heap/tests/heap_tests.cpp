@@ -10,6 +10,7 @@
 #include "records/render_state.h"
 #include "retrace/retrace.h"
 #include "halden/sections.h"
+#include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
 using namespace translated::records;
@@ -293,6 +294,32 @@ TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
     Block fixed = block(framebuffer + framebuffer_size - 16);
     EXPECT_EQ(fixed.flags, flag_used | flag_fixed);
     expect_tiles(framebuffer, framebuffer + 2 * framebuffer_size + 0x1000);
+}
+
+// The test programs' heap probe counts what every list serves, so that a
+// routine whose blocks come from the second or the third arena is seen to
+// give them back too.
+TEST_F(GameHeapTest, TheHeapProbeCountsTheBlocksOfEveryList) {
+    vantor::bind_function_address(free_framebuffer_routine, free_framebuffer_stand_in);
+    vantor::bind_function_address(framebuffer_size_routine, framebuffer_size_stand_in);
+    init(arena_start, arena_start + 0x100);
+    write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_depth_buffer);
+    constexpr std::uint32_t second = 0x80300000u;
+    set_args({second, 0x200});
+    call(func_80002AC8);
+    using translated::testing::HeapUse;
+    EXPECT_EQ(translated::testing::heap_use(rdram), (HeapUse{0, 0}));
+    const std::uint32_t from_second = alloc(16, option_second_first);
+    ASSERT_GE(from_second, second);
+    EXPECT_EQ(translated::testing::heap_use(rdram), (HeapUse{1, 16}));
+    const std::uint32_t from_third = alloc(32, option_third_arena);
+    ASSERT_EQ(from_third, framebuffer + 16);
+    EXPECT_EQ(translated::testing::heap_use(rdram), (HeapUse{2, 48}));
+    const std::uint32_t from_main = alloc(48);
+    ASSERT_LT(from_main, arena_start + 0x100);
+    EXPECT_EQ(translated::testing::heap_use(rdram), (HeapUse{3, 96}));
+    for (std::uint32_t body : {from_second, from_third, from_main}) release(body);
+    EXPECT_EQ(translated::testing::heap_use(rdram), (HeapUse{0, 0}));
 }
 
 TEST_F(GameHeapTest, LargestFreeBlockAndMemorySize) {

@@ -79,9 +79,7 @@ struct Machine : aesk_testing::RdramMachine {
         for (const auto& e : translated::inflate_functions()) vantor::bind_function_address(e.vram, e.function);
         vantor::bind_function_address(bump_alloc, bump_alloc_routine);
         vantor::bind_function_address(bump_release, bump_release_routine);
-        for (const auto& t : inflate_test::game_tables()) {
-            for (std::size_t i = 0; i < t.words.size(); ++i) word(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-        }
+        translated::testing::plant_inflate_game_tables(rdram);
         mips::sb(rdram, addr(version), 'f');
         const auto& z = compressed();
         for (std::size_t i = 0; i < z.size(); ++i) mips::sb(rdram, addr(input) + static_cast<mips::gpr>(i), z[i]);

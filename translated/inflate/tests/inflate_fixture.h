@@ -124,9 +124,7 @@ protected:
     }
 
     void plant_tables() {
-        for (const GameTable& t : game_tables()) {
-            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-        }
+        translated::testing::plant_inflate_game_tables(rdram);
     }
 
     std::uint32_t field(std::uint32_t offset) const { return read_u32(stream + offset); }

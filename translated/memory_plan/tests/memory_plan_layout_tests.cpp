@@ -241,8 +241,9 @@ protected:
         heap_test::use_game_side_queues();
         prepare_graphics();
         // The audio driver stops (doing nothing, as it never started here)
-        // and starts again on quiet engine callbacks.
-        translated::testing::bind_quiet_audio_engine(rdram, 0x80C00000u);
+        // and starts again on quiet engine callbacks, its blocks in the
+        // console's RDRAM above the switch's frames.
+        translated::testing::bind_quiet_audio_engine(rdram, 0x80300000u);
         write_u8(audio_running, 1);
         // The configuration as start-up left it; the switch records over it.
         write_bytes(boot_config + BootConfig::display_mode, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x03, 0x00});

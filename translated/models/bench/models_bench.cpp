@@ -31,9 +31,10 @@ using mips::addr;
 
 namespace {
 
-// Far above the fixed records: 200 meshes of 500 quads take some 21,000 blocks.
-constexpr std::uint32_t pool_first = 0x81000000u;
-constexpr std::uint32_t pool_blocks = 30000;
+// Above the fixed records and below the models, all in the console's 8 MiB:
+// 50 meshes of 500 quads take some 5,300 blocks.
+constexpr std::uint32_t pool_first = 0x80180000u;
+constexpr std::uint32_t pool_blocks = 6000;
 constexpr std::uint32_t models = 0x80600000u;
 
 struct Machine : aesk_testing::RdramMachine {
@@ -151,12 +152,12 @@ struct Machine : aesk_testing::RdramMachine {
     }
 };
 
-// 200 plain meshes of 500 quads, each built and queued as the walk builds it.
+// 50 plain meshes of 500 quads, each built and queued as the walk builds it.
 void BM_PlainMeshesPerFrame(benchmark::State& state) {
     Machine m;
     m.plant();
     std::vector<std::uint32_t> meshes;
-    for (int i = 0; i < 200; ++i) meshes.push_back(m.mesh(500, 0));
+    for (int i = 0; i < 50; ++i) meshes.push_back(m.mesh(500, 0));
     const std::uint32_t F = m.matrix(100);
     std::uint32_t loads = 0;
     for (auto _ : state) {
@@ -166,9 +167,9 @@ void BM_PlainMeshesPerFrame(benchmark::State& state) {
         m.end_frame();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * 200 * 500);
+    state.SetItemsProcessed(state.iterations() * 50 * 500);
     state.counters["ns_per_primitive"] =
-        benchmark::Counter(200.0 * 500, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(50.0 * 500, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["vertex_loads_per_mesh"] = loads;
     state.counters["unique_vertices_per_mesh"] = 1002;
 }

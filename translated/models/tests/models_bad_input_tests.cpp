@@ -81,26 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"vertex_past_rdram",
                  [](BadModels& t) {
                      const std::uint32_t mesh = t.plain_mesh({triangle(0, 1, 60000)});
-                     t.write_u32(mesh + ModelMesh::vertices, 0x9FFFFFF8u);
+                     t.write_u32(mesh + ModelMesh::vertices, 0x807FFFF8u);
                      t.build(mesh);
                  },
-                 "^\\[aesk\\] func_8000AAE8: record outside RDRAM at 0xA0000000\n$"},
+                 "^\\[aesk\\] func_8000AAE8: record outside RDRAM at 0x80800000\n$"},
         StopCase{"translucent_vertex_past_rdram",
                  [](BadModels& t) {
                      const std::uint32_t mesh = t.plain_mesh({triangle(65535, 1, 2, MeshPrimitive::translucent)});
-                     t.write_u32(mesh + ModelMesh::vertices, 0x9FFFFFF8u);
+                     t.write_u32(mesh + ModelMesh::vertices, 0x807FFFF8u);
                      t.build(mesh);
                  },
-                 "^\\[aesk\\] func_8000BED0: record outside RDRAM at 0xA007FFF0\n$"},
+                 "^\\[aesk\\] func_8000BED0: record outside RDRAM at 0x8087FFF0\n$"},
         StopCase{"lit_normals_past_rdram",
                  [](BadModels& t) {
                      Prim p = triangle(0, 1, 2, MeshPrimitive::lit);
                      p.normals = {1000};
                      const std::uint32_t mesh = t.plain_mesh({p});
-                     t.write_u32(mesh + ModelMesh::normals, 0x9FFFF000u);
+                     t.write_u32(mesh + ModelMesh::normals, 0x807FF000u);
                      t.build(mesh);
                  },
-                 "^\\[aesk\\] func_8000AAE8: record outside RDRAM at 0xA0000F40\n$"},
+                 "^\\[aesk\\] func_8000AAE8: record outside RDRAM at 0x80800F40\n$"},
         StopCase{"group_outside_rdram",
                  [](BadModels& t) { t.build(t.write_mesh(0, 0x12345678u, 0)); },
                  "^\\[aesk\\] func_8000BED0: record outside RDRAM at 0x12345678\n$"},

@@ -64,9 +64,7 @@ protected:
     std::uint32_t start_file_system() {
         write_cstring(path_separator_text, "/");
         write_cstring(game_version_text, "f1.0.4");
-        for (const inflate_test::GameTable& t : inflate_test::game_tables()) {
-            for (std::size_t i = 0; i < t.words.size(); ++i) write_u32(t.address + 4 * static_cast<std::uint32_t>(i), t.words[i]);
-        }
+        translated::testing::plant_inflate_game_tables(rdram);
         return call_v0(fs_init_guess, {0});
     }
 

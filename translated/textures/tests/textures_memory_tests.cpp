@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,25 +39,39 @@ TEST_F(TextureMemory, SetUpTakesThreeHeapBlocksAndFreesEveryEntry) {
     EXPECT_EQ(translated::testing::heap_use(rdram).blocks, 3u);
 }
 
-TEST_F(TextureMemory, SetUpWithoutHeapRoomStopsNamingTheBlock) {
+// A heap that cannot hold an array makes no texture memory: what the set-up
+// got goes back, both counts are 0 so that a load finds no free record, and
+// one line names the routine and the size it asked for.
+TEST_F(TextureMemory, SetUpWithoutHeapRoomMakesNothingAndSaysSo) {
     struct Case {
         std::uint32_t heap_bytes;
         const char* message;
     };
     // The first block fits a heap of 0x400 bytes, the second does not.
     const Case cases[] = {
-        {0x40, "func_80018A80: the game heap has no block for the texture image records, bytes 0x00000120\n$"},
-        {0x400, "func_80018A80: the game heap has no block for the palette slots, bytes 0x00000800\n$"},
+        {0x40, "^\\[aesk\\] func_80018A80: the game heap has no block of 288 bytes\n$"},
+        {0x400, "^\\[aesk\\] func_80018A80: the game heap has no block of 2048 bytes\n$"},
     };
+    // The line is said once per routine and process, so each case runs in a
+    // child of its own; the child's status says whether what it found was right.
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.heap_bytes);
         EXPECT_EXIT(
             {
                 vantor::testing::send_stdout_to_stderr();
                 set_args({0, 0, heap_first, heap_first + c.heap_bytes});
                 call(func_80002550);
-                set_up_memory(8, 512);
+                set_args({8, 512});
+                call(func_80018A80);
+                bool made_nothing = read_u16(texture_image_count) == 0 && read_u16(palette_slot_count) == 0;
+                for (std::uint32_t word : {texture_image_records, palette_slots, load_cache_heads}) {
+                    made_nothing = made_nothing && read_u32(word) == 0;
+                }
+                const bool given_back = translated::testing::heap_use(rdram).blocks == 0;
+                const bool no_record = load_plain("a", 1, 0) == 0xFFFFu;
+                std::exit(made_nothing && given_back && no_record ? 0 : 2);
             },
-            ::testing::ExitedWithCode(1), c.message);
+            ::testing::ExitedWithCode(0), c.message);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "hostos/process.h"
+#include "halden/console_rdram.h"
 #include "halden/fixed_addresses.h"
 #include "vantor/heap.h"
 #include "halden/idle_after_quit.h"
@@ -55,7 +56,7 @@ Set or_empty(const Set* set) {
 void set_boot_words(std::uint8_t* rdram) {
     mips::store_u32(rdram, mips::addr(fixed::tv_standard), 1);
     mips::store_u64(rdram, mips::addr(fixed::cartridge_base), 0xB000000000000000ull);
-    mips::store_u32(rdram, mips::addr(fixed::memory_size_word), 0x00800000u);  // 8 MiB
+    mips::store_u32(rdram, mips::addr(fixed::memory_size_word), console_rdram_size);
 }
 
 // A start that cannot go on; the thread waits for the next choice. A quit

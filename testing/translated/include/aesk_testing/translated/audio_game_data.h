@@ -4,6 +4,9 @@
 // engine's callbacks, for tests whose routines start or stop the driver on
 // their way.
 #include <cstdint>
+#include <vector>
+
+#include "aesk_testing/translated/game_data.h"
 
 namespace translated::testing {
 
@@ -11,6 +14,7 @@ namespace translated::testing {
 // ring) frames of records; header nodes for a block's source over 192
 // samples at most four (six) blocks ahead; 240 ticks a second, rounded;
 // the five block-cache modes.
+std::vector<GameDatum> audio_sizing_data();
 void plant_audio_sizing(std::uint8_t* rdram);
 
 // What positional sound reads of the image: the unit of the gain curve
@@ -19,6 +23,7 @@ void plant_audio_sizing(std::uint8_t* rdram);
 // 1 for pan and depth, 8192 for the pitch pair, the conversions' bound 2^31,
 // volume margins 0.05 and 0.25, fade steps of 0.25 up to 1, volume byte
 // divisors of 127, and the inverse's numerator 1.0.
+std::vector<GameDatum> positional_sound_data();
 void plant_positional_sound_data(std::uint8_t* rdram);
 
 // The sizing constants, a callback table whose slots do nothing but hand

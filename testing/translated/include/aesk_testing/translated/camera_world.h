@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
 
 namespace translated::testing {
@@ -55,8 +56,9 @@ struct CameraGameData {
     static constexpr float point_direction[3] = {0.25f, 1.0f, 57.29578f};
 };
 
-// Plants every value above, the math routines' constants, and player 0 at
-// the origin with an identity matrix.
+// Every value above, the math routines' constants, and player 0 at the
+// origin with an identity matrix; the planter plants them.
+std::vector<GameDatum> camera_game_data();
 void plant_camera_game_data(std::uint8_t* rdram);
 
 class CameraWorld {

@@ -1,6 +1,7 @@
 #pragma once
-// What the game heap's main list holds in use, so that a test can check a
-// routine gives back all it took.
+// What the game heap holds in use over its three lists (the main list, the
+// second arena and the spare framebuffer's), so that a test can check a
+// routine gives back all it took, whichever list served it.
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,9 @@ struct HeapUse {
     bool operator==(const HeapUse&) const = default;
 };
 
-// Walks the main list from its head word to its end marker; a list that
-// leaves RDRAM or does not end fails the test and answers what was seen.
+// Walks the main list, then the second and the third when their head words
+// name one, each from its head to its end marker; a list that leaves RDRAM
+// or does not end fails the test and answers what was seen.
 HeapUse heap_use(std::uint8_t* rdram);
 
 }  // namespace translated::testing
