@@ -31,6 +31,9 @@ struct Block {
     std::uint32_t size;
 };
 
+constexpr std::uint32_t framebuffer = 0x80380000u;
+constexpr std::uint32_t framebuffer_size = 0x2000u;
+
 class GameHeapTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
@@ -85,6 +88,22 @@ protected:
         ASSERT_FALSE(blocks.empty());
         EXPECT_EQ(blocks.back().header, end - 16);
         EXPECT_EQ(blocks.back().size, 0u);
+    }
+
+    // The frame code's own routines answer: the ring's first free slot holds
+    // the framebuffer, and a 64 x 32 screen at 32 bits is its size.
+    void use_frame_codes_framebuffer() {
+        vantor::bind_function_address(free_framebuffer_routine, func_80016C20);
+        vantor::bind_function_address(framebuffer_size_routine, func_80016BD8);
+        write_u8(FramebufferRing::at(FramebufferRing::slot_count), 3);
+        write_u32(FramebufferRing::at(FramebufferRing::framebuffers), framebuffer);
+        for (std::uint32_t slot = 0; slot < FramebufferRing::slots; ++slot) {
+            write_u8(FramebufferRing::at(FramebufferRing::states) + slot, slot_free);
+        }
+        write_u32(RenderState::address + RenderState::width, 64);
+        write_u32(RenderState::address + RenderState::height, 32);
+        write_u16(RenderState::address + RenderState::bits_per_pixel, 32);
+        static_assert(64 * 32 * 4 == framebuffer_size);
     }
 };
 
@@ -259,21 +278,8 @@ TEST_F(GameHeapTest, ThirdArenaIsRefusedByTheBootFlag) {
     EXPECT_EQ(read_u32(heap_third_head), 0u);
 }
 
-constexpr std::uint32_t framebuffer = 0x80380000u;
-constexpr std::uint32_t framebuffer_size = 0x2000u;
-
 TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
-    // The frame code's own routines answer: the ring's first free slot holds
-    // the framebuffer, and a 64 x 32 screen at 32 bits is its size.
-    vantor::bind_function_address(free_framebuffer_routine, func_80016C20);
-    vantor::bind_function_address(framebuffer_size_routine, func_80016BD8);
-    write_u8(FramebufferRing::at(FramebufferRing::slot_count), 3);
-    write_u32(FramebufferRing::at(FramebufferRing::framebuffers), framebuffer);
-    for (std::uint32_t slot = 0; slot < FramebufferRing::slots; ++slot) write_u8(FramebufferRing::at(FramebufferRing::states) + slot, slot_free);
-    write_u32(RenderState::address + RenderState::width, 64);
-    write_u32(RenderState::address + RenderState::height, 32);
-    write_u16(RenderState::address + RenderState::bits_per_pixel, 32);
-    static_assert(64 * 32 * 4 == framebuffer_size);
+    use_frame_codes_framebuffer();
     init();
     write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_depth_buffer);
     std::uint32_t body = alloc(64, option_third_arena);
@@ -300,8 +306,7 @@ TEST_F(GameHeapTest, ThirdArenaIsAFramebufferMadeOnDemand) {
 // routine whose blocks come from the second or the third arena is seen to
 // give them back too.
 TEST_F(GameHeapTest, TheHeapProbeCountsTheBlocksOfEveryList) {
-    vantor::bind_function_address(free_framebuffer_routine, free_framebuffer_stand_in);
-    vantor::bind_function_address(framebuffer_size_routine, framebuffer_size_stand_in);
+    use_frame_codes_framebuffer();
     init(arena_start, arena_start + 0x100);
     write_u32(boot_config + BootConfig::flags, BootConfig::flag_no_depth_buffer);
     constexpr std::uint32_t second = 0x80300000u;
