@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "halden/rdram.h"
+#include "halden/reported_once.h"
 
 // Calls function(rdram, ctx) with the host's callee-saved registers set to
 // a pattern, and returns the mask of those that did not come back: the
@@ -58,6 +59,8 @@ void send_stdout_to_stderr() {
 }
 
 void RdramTest::SetUp() {
+    // Each test is a run of its own: what an earlier one said once is said again.
+    forget_reported();
     rdram = reserve_rdram();
     ASSERT_NE(rdram, nullptr) << "RDRAM reservation failed";
     init_context(&ctx);
