@@ -233,6 +233,7 @@ inline void stop_frame_cycle() {
     veskor::join_thread_reaper();
     // As the runtime ends a quit: a later cycle in this process starts anew.
     veskor::allow_game_threads_again();
+    veskor::reset_vi_state();
     vantor::return_to_idle_after_quit();
     while (frame_go.tryWait() || frame_done.tryWait()) {
     }
