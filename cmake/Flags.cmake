@@ -43,14 +43,17 @@ if(AESK_UBSAN)
   add_link_options(-fsanitize=undefined)
 endif()
 
-# aesk_add_test(name SOURCES ... LIBS ...): one GoogleTest program, each test
-# discovered as its own CTest entry so process-wide state never leaks between
-# tests. Every test program has the shared test support (testing/).
+# aesk_add_test(name [WHOLE] SOURCES ... LIBS ...): one GoogleTest program, each
+# test discovered as its own CTest entry so process-wide state never leaks
+# between tests. Every test program has the shared test support (testing/).
+# WHOLE adds the entry <name>.whole: the program run once with all its tests,
+# shuffled, twice over, as a developer runs it, so that no test depends on
+# running alone or on the order.
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
   # The software device (lavapipe) keeps its own optimisation setting: the
@@ -73,6 +76,19 @@ function(aesk_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+  if(T_WHOLE)
+    # The whole run of a program stays under a minute; twice that is a hang,
+    # unless a sanitizer slows every step.
+    set(whole_timeout 120)
+    if(AESK_ASAN OR AESK_TSAN OR AESK_UBSAN)
+      set(whole_timeout 900)
+    endif()
+    add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle --gtest_repeat=2)
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
+    if(environment)
+      set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "${environment}")
+    endif()
   endif()
 endfunction()
 

@@ -32,7 +32,9 @@ constexpr std::uint32_t frame_thread_priority = 120;
 // Every 8 ms: 1.3 blocks at 32 kHz, far inside the 70 ms of the shortest ring.
 constexpr std::uint32_t frame_interval_ms = 8;
 
-// One driver a program: the block lives as long as the program.
+// One driver a game start: the block lives as long as the function lookup
+// finds its thread's function at the block's address, which a new start's
+// tables no longer do.
 gpr frame_thread_block = 0;
 
 void frame_thread_entry(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -45,13 +47,20 @@ void frame_thread_entry(std::uint8_t* rdram, RegisterContext* ctx) {
     }
 }
 
+// The block of this start's frame thread, 0 before it is made.
+gpr started_frame_thread() {
+    const std::uint32_t known = mips::lo32(frame_thread_block);
+    if (known == 0 || !vantor::function_bound(known) || vantor::get_function(known) != frame_thread_entry) return 0;
+    return frame_thread_block;
+}
+
 }  // namespace
 
 namespace translated::audio_driver {
 
 void register_frame_function(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr routine = ctx->r[mips::a0];
-    if (frame_thread_block != 0) {
+    if (started_frame_thread() != 0) {
         mips::sw(rdram, frame_thread_block + FrameThreadBlock::routine, routine);
         return;
     }
@@ -76,7 +85,7 @@ void register_frame_function(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void unregister_frame_function(std::uint8_t* rdram, RegisterContext* ctx) {
-    if (frame_thread_block == 0) return;
+    if (started_frame_thread() == 0) return;
     if (mips::lw(rdram, frame_thread_block + FrameThreadBlock::routine) == ctx->r[mips::a0])
         mips::sw(rdram, frame_thread_block + FrameThreadBlock::routine, 0);
 }

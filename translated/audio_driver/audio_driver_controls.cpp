@@ -31,11 +31,10 @@ void FrameWarning::note(std::uint8_t* rdram, const char* routine, std::uint32_t 
     const gpr count_at = word_at(rdram, AudioDriver::current_count);
     const std::uint32_t record =
         mips::in_rdram(count_at, 2) ? static_cast<std::uint32_t>(mips::lhu(rdram, count_at)) : 0;
-    if (array != array_ || record < record_) warned_ = false;
+    if (array != array_ || record < record_) said_.clear();
     array_ = array;
     record_ = record;
-    if (warned_) return;
-    warned_ = true;
+    if (!said_.first(text_)) return;
     std::printf(address_ ? "[aesk] %s: %s 0x%08X\n" : "[aesk] %s: %s %u\n", routine, text_, value);
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "halden/context.h"
+#include "halden/reported_once.h"
 #include "halden/translated.h"
 #include "records/addresses.h"
 
@@ -59,7 +60,7 @@ private:
     const char* text_;
     bool address_;
     std::uint32_t array_ = 0, record_ = 0;
-    bool warned_ = false;
+    vantor::ReportedOnce said_;
 };
 
 // Where the image's sizing constants lie: three floats, the truncation

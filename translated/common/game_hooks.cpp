@@ -46,6 +46,8 @@ void keep_lookup_in_step_with_overlay(std::uint8_t*, RegisterContext* ctx) {
 
 void forget_registered_overlay() { registered_overlay.store(overlay_count); }
 
+void reset_registered_overlay() { registered_overlay.store(0); }
+
 GameHooks& game_hooks() {
     static GameHooks hooks;
     return hooks;

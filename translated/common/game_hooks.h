@@ -36,6 +36,10 @@ void keep_lookup_in_step_with_overlay(std::uint8_t* rdram, RegisterContext* ctx)
 // table), the next load registers whichever overlay it names.
 void forget_registered_overlay();
 
+// The lookup's tables come from the game's own table, whose shared overlay
+// area holds the missions overlay (0), as at the game's start.
+void reset_registered_overlay();
+
 struct GameHooks {
     // At the entry of load_overlay, a0 the overlay index.
     GameHook* overlay_load = keep_lookup_in_step_with_overlay;

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <set>
-#include <string>
 
 #include "vantor/os_routines.h"
 #include "halden/console_rdram.h"
 #include "halden/fatal.h"
+#include "halden/reported_once.h"
 
 namespace translated::support {
 
@@ -83,10 +81,8 @@ mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
 
 bool allocated(const char* routine, mips::gpr block, std::uint32_t size) {
     if (block != 0) return true;
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (reported.insert(routine).second) {
+    static vantor::ReportedOnce reported;
+    if (reported.first(routine)) {
         std::printf("[aesk] %s: the game heap has no block of %u bytes\n", routine, size);
         std::fflush(stdout);
     }

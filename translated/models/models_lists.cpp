@@ -2,13 +2,13 @@
 // material buckets (opaque) and depth buckets (translucent) whose validity
 // is a pass stamp, then one list of each, with the render mode, the vertex
 // and colour loads, a material set-up per texture and the primitives.
-#include <mutex>
-#include <set>
+#include <string>
 
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_blocks.h"
 #include "display_list/display_list_writer.h"
+#include "halden/reported_once.h"
 #include "models/models.h"
 #include "models/models_support.h"
 #include "records/display_list.h"
@@ -43,10 +43,8 @@ bool smooth(std::uint32_t flags) {
 // Once per mesh: a mesh of more primitives than the slots hold draws the
 // first ones.
 void warn_slots(const char* routine, gpr mesh) {
-    static std::mutex mutex;
-    static std::set<std::uint32_t> said;
-    std::lock_guard lock(mutex);
-    if (!said.insert(mips::lo32(mesh)).second) return;
+    static vantor::ReportedOnce said;
+    if (!said.first(std::to_string(mips::lo32(mesh)))) return;
     std::printf("[aesk] %s: mesh 0x%08X has more than %u primitives; those past them are not drawn\n", routine,
                 mips::lo32(mesh), MeshBuckets::slot_capacity);
     std::fflush(stdout);

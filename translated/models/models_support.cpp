@@ -1,12 +1,11 @@
 #include "models/models_support.h"
 
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "common/routine_support.h"
 #include "display_list/display_list_blocks.h"
+#include "halden/reported_once.h"
 #include "math/math.h"
 #include "models/models.h"
 #include "records/display_list.h"
@@ -170,16 +169,8 @@ std::uint32_t frame_number(std::uint8_t* rdram) {
 
 // One line per frame and queue.
 void warn_full(std::uint8_t* rdram, const char* routine, const char* queue, std::uint32_t capacity) {
-    static std::mutex mutex;
-    static std::uint32_t last_frame[5] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    static const char* queues[5] = {"the mesh deferred-list table", "the depth-bin nodes", "the shared-mesh list",
-                                    "the object-list entries", "the layer-bin nodes"};
-    std::lock_guard lock(mutex);
-    for (int i = 0; i < 5; ++i) {
-        if (std::string(queues[i]) != queue) continue;
-        if (last_frame[i] == frame_number(rdram)) return;
-        last_frame[i] = frame_number(rdram);
-    }
+    static vantor::ReportedOnce said;
+    if (!said.first_on(queue, frame_number(rdram))) return;
     std::printf("[aesk] %s: %s is full (%u entries); what comes past it is not drawn this frame\n", routine, queue,
                 capacity);
     std::fflush(stdout);
@@ -325,10 +316,8 @@ void queue_bin(std::uint8_t* rdram, std::uint32_t bin, gpr list, gpr mesh, std::
 }
 
 void warn_once(const char* routine, const char* what, std::uint32_t value) {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
-    if (!said.insert(std::string(routine) + what).second) return;
+    static vantor::ReportedOnce said;
+    if (!said.first(std::string(routine) + what)) return;
     std::printf("[aesk] %s: %s 0x%08X\n", routine, what, value);
     std::fflush(stdout);
 }

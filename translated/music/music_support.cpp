@@ -1,11 +1,9 @@
 #include "music/music_support.h"
 
 #include <cstdio>
-#include <mutex>
-#include <set>
-#include <string>
 
 #include "records/addresses.h"
+#include "halden/reported_once.h"
 #include "sound/sound_api.h"
 
 namespace translated::music {
@@ -30,12 +28,10 @@ void say(const char* routine, const char* what, std::uint32_t value, const char*
     // Random or broken data can fail on every tick: each line is said once,
     // and a run says at most this many.
     constexpr std::size_t most = 32;
-    static std::mutex mutex;
-    static std::set<std::string> said;
+    static vantor::ReportedOnce said;
     char line[256];
     std::snprintf(line, sizeof line, "[aesk] %s: %s 0x%08X; %s\n", routine, what, value, consequence);
-    std::lock_guard lock(mutex);
-    if (said.size() > most || !said.insert(line).second) return;
+    if (!said.first(line, most + 1)) return;
     std::fputs(line, stdout);
     if (said.size() > most) std::fputs("[aesk] music: further lines on bad music data are not shown\n", stdout);
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/game_hooks.h"
 #include "sections/groups.h"
 
 namespace translated {
@@ -78,6 +79,7 @@ std::span<const vantor::CodeSectionRecord> game_code_sections() {
 
 void register_game_code_sections() {
     vantor::set_code_sections({table().records().data(), 4, 4}, {overlay_indices, 1});
+    support::reset_registered_overlay();
 }
 
 }  // namespace translated

@@ -3,11 +3,11 @@
 // answers its default without touching RDRAM, not even its own frame.
 #include "sound/sound_api.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "audio_driver/audio_driver.h"
 #include "common/game_hooks.h"
+#include "halden/reported_once.h"
 #include "sound/sound.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_mix.h"
@@ -90,8 +90,8 @@ void fade(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::u
     if (selector < first_selector || selector > last_selector) {
         // Music control and game data name the bus; past the 32 the game
         // would write into whatever follows the table.
-        static std::atomic<bool> warned{false};
-        if (!warned.exchange(true))
+        static vantor::ReportedOnce warned;
+        if (warned.first("no mix bus"))
             std::fprintf(stderr, "[aesk] %s: bus %u is no mix bus (0-31 or 0xFA-0xFF); the fade is skipped\n", routine,
                          selector);
         return;

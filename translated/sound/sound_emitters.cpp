@@ -218,8 +218,7 @@ void func_80086A24(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 32, 28);
     // Each stop takes the head off the list, so the walk is bounded by the
     // list's length as the update's walk is.
-    static bool cycle_said = false;
-    for (std::uint32_t walked = 0; audio_running(rdram) && sound::walk_goes_on("func_80086A24", walked, cycle_said);
+    for (std::uint32_t walked = 0; audio_running(rdram) && sound::walk_goes_on("func_80086A24", walked);
          ++walked) {
         const gpr e = mips::lw(rdram, addr(PositionalSound::emitters));
         if (e == 0) break;
@@ -334,8 +333,7 @@ void func_80085D48(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr values = frame.slot(32);  // volume, doppler, side, height, front
     for (int k = 0; k < 5; ++k) put_f(rdram, values + 4 * k, 0.0f);
     gpr e = mips::lw(rdram, addr(PositionalSound::emitters));
-    static bool cycle_said = false;
-    for (std::uint32_t walked = 0; e != 0 && sound::walk_goes_on("func_80085D48", walked, cycle_said); ++walked) {
+    for (std::uint32_t walked = 0; e != 0 && sound::walk_goes_on("func_80085D48", walked); ++walked) {
         support::checked("func_80085D48", e, E::size);
         const gpr next = mips::lw(rdram, e + E::next);
         std::uint32_t flags = flags_of(rdram, e);

@@ -228,8 +228,7 @@ void func_80085270(std::uint8_t* rdram, RegisterContext* ctx) {
                 quiet = f_at(rdram, e + E::quiet_level), roll = f_at(rdram, e + E::roll_off);
     const gpr p = frame.slot(24);
     gpr l = mips::lw(rdram, addr(PositionalSound::listeners));
-    static bool cycle_said = false;
-    for (std::uint32_t walked = 0; l != 0 && sound::walk_goes_on("func_80085270", walked, cycle_said); ++walked) {
+    for (std::uint32_t walked = 0; l != 0 && sound::walk_goes_on("func_80085270", walked); ++walked) {
         support::checked("func_80085270", l, L::size);
         const gpr next = mips::lw(rdram, l + L::next);
         const float lx = f_at(rdram, l + L::position), ly = f_at(rdram, l + L::position + 4),

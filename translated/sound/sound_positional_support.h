@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/routine_support.h"
+#include "halden/reported_once.h"
 #include "halden/translated.h"
 #include "records/addresses.h"
 
@@ -20,13 +21,13 @@ inline float image_f(std::uint8_t* rdram, std::uint32_t at) { return support::im
 
 // The game walks its listener and emitter lists until a link of 0. No game
 // keeps anywhere near this many; a list that runs on beyond it has a cycle
-// in its links, and the walk ends there (said once for each routine, whose
-// own flag `said` is) rather than forever.
+// in its links, and the walk ends there (said once for each routine) rather
+// than forever.
 inline constexpr std::uint32_t list_walk_limit = 4096;
-inline bool walk_goes_on(const char* routine, std::uint32_t walked, bool& said) {
+inline bool walk_goes_on(const char* routine, std::uint32_t walked) {
     if (walked < list_walk_limit) return true;
-    if (!said) {
-        said = true;
+    static vantor::ReportedOnce said;
+    if (said.first(routine)) {
         std::fprintf(stderr, "[aesk] %s: list of more than %u records, its links form a cycle; walk ended\n", routine,
                      list_walk_limit);
     }

@@ -3,10 +3,10 @@
 // function runs while it holds the lock.
 #include "sound/sound_streams.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "audio_driver/audio_driver.h"
+#include "halden/reported_once.h"
 #include "sound/sound.h"
 #include "sound/sound_support.h"
 #include "halden/sections.h"
@@ -45,8 +45,8 @@ bool ring_usable(gpr buffer, std::uint32_t length) {
 // middle of the audio frame: its stream is offered nothing, said once.
 bool refill_known(std::uint32_t refill) {
     if (vantor::function_bound(refill)) return true;
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) {
+    static vantor::ReportedOnce said;
+    if (said.first("unknown refill")) {
         std::fprintf(stderr, "[aesk] func_80084D80: stream refill routine 0x%08X is no known function; not called\n", refill);
     }
     return false;

@@ -2,9 +2,9 @@
 #include "tasks/tasks.h"
 
 #include <cstdio>
-#include <mutex>
-#include <set>
+#include <string>
 
+#include "halden/reported_once.h"
 #include "tasks/tasks_internal.h"
 
 using mips::addr;
@@ -47,10 +47,8 @@ void push_record(std::uint8_t* rdram, const char* routine, gpr r) {
 // The game would go on with stack[-1] or handle 0xFFFF; one line per handler
 // says why no task was made.
 void report_no_task(std::uint32_t handler) {
-    static std::mutex mutex;
-    static std::set<std::uint32_t> reported;
-    std::lock_guard lock(mutex);
-    if (!reported.insert(handler).second) return;
+    static vantor::ReportedOnce reported;
+    if (!reported.first(std::to_string(handler))) return;
     std::printf("[aesk] func_800373BC: no task record or slot is free for the handler at 0x%08X\n", handler);
     std::fflush(stdout);
 }

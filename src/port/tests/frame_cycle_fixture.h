@@ -33,6 +33,7 @@
 #include "scheduler/scheduler.h"
 #include "vantor/os_routines.h"
 #include "halden/games.h"
+#include "halden/idle_after_quit.h"
 #include "halden/rdram.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
@@ -40,6 +41,7 @@
 #include "veskor/events.h"
 #include "veskor/graphics_config.h"
 #include "veskor/scheduling.h"
+#include "veskor/thread_shutdown.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 #include "veskor/vi.h"
@@ -229,6 +231,13 @@ inline void stop_frame_cycle() {
     veskor::stop_timer_thread();
     veskor::stop_game_threads(std::chrono::seconds(10));
     veskor::join_thread_reaper();
+    // As the runtime ends a quit: a later cycle in this process starts anew.
+    veskor::allow_game_threads_again();
+    veskor::reset_vi_state();
+    vantor::return_to_idle_after_quit();
+    while (frame_go.tryWait() || frame_done.tryWait()) {
+    }
+    frames_running = true;
 }
 
 // One frame of the screen loop, to the display it owes; false when it did

@@ -268,6 +268,8 @@ TEST_F(GameHooks, TerrainLogStopsAt3000ObjectsButKeepsGuarding) {
 }
 
 TEST(DebugRequests, WarpWordsAndOutOfTableRequests) {
+    // The process's table: only its built-in first area, whatever an earlier run added.
+    tollan64::debug_warp_table().resize(1);
     tollan64::post_debug_warp_request(0, 0, 17);
     EXPECT_EQ(tollan64::debug_warp_word(), 0x10);
     tollan64::debug_warp_table().push_back({"Harbour", {{0x2A, "Docks", {"North", "South"}}}});

@@ -31,6 +31,9 @@ TEST_F(OverlayHook, RegistersEachSwitchOnceAndStartsSegmentsAtMissions) {
     vantor::load_sections(0x1000, 0x80000400, 0x95CE0);
     vantor::load_sections(0x96CE0, translated::records::overlay_area, 0x671E0);
     const std::size_t loaded = vantor::loaded_section_count();
+    // The process's input hook counts on from what earlier tests loaded:
+    // the first missions load here starts the segment after its current one.
+    const std::int32_t first_segment = tollan64::input_hook().segment() + 1;
 
     struct Step {
         std::uint32_t index;
@@ -52,14 +55,14 @@ TEST_F(OverlayHook, RegistersEachSwitchOnceAndStartsSegmentsAtMissions) {
     for (const Step& step : steps) {
         EXPECT_EQ(load(step.index), step.printed) << step.index;
         EXPECT_EQ(tollan64::frontend_overlay_active.load(), step.frontend) << step.index;
-        EXPECT_EQ(tollan64::input_hook().segment(), step.segment) << step.index;
+        EXPECT_EQ(tollan64::input_hook().segment() - first_segment, step.segment) << step.index;
         EXPECT_EQ(vantor::loaded_section_count(), loaded);
     }
     // Index 3 and above: nothing at all, not even the front-end flag.
     for (std::uint32_t index : {3u, 0x80000000u}) {
         EXPECT_EQ(load(index), "");
         EXPECT_FALSE(tollan64::frontend_overlay_active.load());
-        EXPECT_EQ(tollan64::input_hook().segment(), 2);
+        EXPECT_EQ(tollan64::input_hook().segment() - first_segment, 2);
     }
     // The missions image ends where the area's end lies; nothing is found there.
     vantor::testing::send_stdout_to_stderr();

@@ -30,6 +30,7 @@
 #include "port/tarq_context.h"
 #include "strov_validation.h"
 #include "halden/games.h"
+#include "halden/idle_after_quit.h"
 #include "halden/rdram.h"
 #include "veskor/callbacks.h"
 #include "veskor/events.h"
@@ -122,6 +123,9 @@ protected:
             vantor::request_exit();
             veskor::signal_runtime_exit();
             veskor::join_service_threads();
+            // As the runtime ends a quit: a later test in this process starts anew.
+            veskor::reset_vi_state();
+            vantor::return_to_idle_after_quit();
         }
         if (window_ != nullptr) {
             SDL_DestroyWindow(window_);

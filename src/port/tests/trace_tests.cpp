@@ -13,17 +13,20 @@ namespace {
 TEST(Trace, CountingModeCountsPerName) {
     static const char first[] = "func_80025000";
     static const char second[] = "_Printf";
+    // The counts are the process's: an earlier run may have counted already.
+    auto before = tollan64::trace_call_counts();
     tollan64::function_trace_mode = 1;
     for (int i = 0; i < 3; ++i) tollan64::trace_function_call(first);
     tollan64::trace_function_call(second);
     auto counts = tollan64::trace_call_counts();
-    EXPECT_EQ(counts[first], 3u);
-    EXPECT_EQ(counts[second], 1u);
+    EXPECT_EQ(counts[first] - before[first], 3u);
+    EXPECT_EQ(counts[second] - before[second], 1u);
 }
 
 TEST(Trace, RingModeKeepsTheNewest65536CallsFromAllThreads) {
     static const char old_name[] = "old";
     static const char new_name[] = "new";
+    const auto counted = tollan64::trace_call_counts();
     tollan64::function_trace_mode = 2;
     for (int i = 0; i < 100; ++i) tollan64::trace_function_call(old_name);
     std::vector<std::thread> threads;
@@ -38,7 +41,7 @@ TEST(Trace, RingModeKeepsTheNewest65536CallsFromAllThreads) {
     for (const char* entry : ring) {
         ASSERT_EQ(entry, new_name) << "older calls are overwritten once the ring wraps";
     }
-    EXPECT_TRUE(tollan64::trace_call_counts().empty()) << "ring mode counts nothing";
+    EXPECT_EQ(tollan64::trace_call_counts(), counted) << "ring mode counts nothing";
 }
 
 TEST(Trace, RingDumpStartsAFullRingBackAndFoldsRuns) {

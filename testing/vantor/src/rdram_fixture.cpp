@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "halden/rdram.h"
+#include "halden/reported_once.h"
+#include "halden/sections.h"
 
 // Calls function(rdram, ctx) with the host's callee-saved registers set to
 // a pattern, and returns the mask of those that did not come back: the
@@ -58,6 +60,8 @@ void send_stdout_to_stderr() {
 }
 
 void RdramTest::SetUp() {
+    // Each test is a run of its own: what an earlier one said once is said again.
+    forget_reported();
     rdram = reserve_rdram();
     ASSERT_NE(rdram, nullptr) << "RDRAM reservation failed";
     init_context(&ctx);
@@ -67,6 +71,9 @@ void RdramTest::SetUp() {
 void RdramTest::TearDown() {
     release_rdram(rdram);
     rdram = nullptr;
+    // What the test bound at game addresses is gone with its run; the next
+    // test finds only what it binds itself.
+    reset_section_tables();
 }
 
 std::uint32_t RdramTest::read_u32(std::uint32_t address) const { return mips::load_u32(rdram, addr(address)); }

@@ -2,7 +2,10 @@
 
 #include "aesk_testing/wait.h"
 #include "halden/games.h"
+#include "halden/idle_after_quit.h"
 #include "halden/sections.h"
+#include "veskor/thread_shutdown.h"
+#include "veskor/vi.h"
 
 namespace veskor::testing {
 
@@ -36,6 +39,11 @@ void GameThreadTest::TearDown() {
     stop_timer_thread();
     EXPECT_TRUE(stop_game_threads(std::chrono::seconds(10))) << "a game thread did not stop";
     join_thread_reaper();
+    // The next test in this process starts game threads of its own, and a
+    // quit the test asked for is over, as the runtime ends one.
+    EXPECT_TRUE(allow_game_threads_again()) << "a game thread outlived the test";
+    reset_vi_state();
+    vantor::return_to_idle_after_quit();
     RdramTest::TearDown();
 }
 

@@ -78,6 +78,11 @@ protected:
 
     void SetUp() override {
         GameThreadTest::SetUp();
+        // Gates opened at the end of an earlier test stay open no longer.
+        while (screen_gate.tryWait() || screen_held.tryWait() || audio_gate.tryWait()) {
+        }
+        hold_next_screen = false;
+        RecordedContext::forget();
         veskor::RendererCallbacks renderer;
         renderer.create_render_context = GatedContext::create;
         veskor::store_renderer_callbacks(renderer);

@@ -34,9 +34,10 @@ protected:
         build(builder);
         image = builder.bytes();
         vantor::GameRegistration game;
-        game.game_id = "system.cart";
+        // Each test's image is a game of its own to the registry.
+        game.game_id = vantor::testing::fixture_game_id(builder, "system.cart");
         ASSERT_TRUE(vantor::testing::store_fixture_game(builder, game));
-        ASSERT_TRUE(vantor::load_stored_rom("system.cart"));
+        ASSERT_TRUE(vantor::load_stored_rom(game.game_id));
     }
 
     std::vector<std::uint8_t> image_bytes(std::size_t offset, std::size_t size) const {

@@ -25,6 +25,7 @@
 #include "veskor/thread_shutdown.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
+#include "veskor/vi.h"
 
 namespace vantor {
 
@@ -167,6 +168,7 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     // Everything of this game has ended: a later start in this process runs
     // its threads, starts its own save writer and finds the state idle.
     veskor::allow_game_threads_again();
+    veskor::reset_vi_state();
     return_to_idle_after_quit();
 }
 

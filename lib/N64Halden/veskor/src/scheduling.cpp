@@ -47,6 +47,8 @@ void requeue_current_and_switch(std::uint8_t* rdram, std::int32_t thread) {
 
 }  // namespace
 
+void clear_run_queue() { run_queue_head = 0; }
+
 void thread_list_insert(std::uint8_t* rdram, std::int32_t list, std::int32_t thread) {
     std::int32_t rank = priority(rdram, thread);
     std::int32_t prev = 0;

@@ -455,6 +455,9 @@ bool allow_game_threads_again() {
     if (!live.contexts.empty()) {
         return false;
     }
+    // Threads that were ready when the last game stopped are gone; a record
+    // of the next game at the same address must not be taken for one.
+    clear_run_queue();
     stopping.store(false);
     return true;
 }

@@ -83,6 +83,16 @@ void compute_registers(const PendingViState& s) {
 
 }  // namespace
 
+void reset_vi_state() {
+    std::lock_guard lock(events_mutex());
+    states[0] = PendingViState{};
+    states[1] = PendingViState{};
+    current_index = 0;
+    computed = ViRegisters{};
+    published = ViRegisters{};
+    retrace_countdown = 1;
+}
+
 void set_vi_event(std::int32_t queue, std::uint32_t message, std::uint32_t retrace_count) {
     std::lock_guard lock(events_mutex());
     pending().event_queue = queue;

@@ -10,6 +10,7 @@
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "hostos/thread.h"
 #include "veskor/callbacks.h"
+#include "veskor/thread_shutdown.h"
 
 namespace veskor::testing {
 namespace {
@@ -299,6 +300,24 @@ TEST_F(GameThreads, StopUnwindsABusyThreadAtItsNextYieldAndWakesTheWaiting) {
     ASSERT_TRUE(wait_finished());
     EXPECT_TRUE(stop_game_threads(std::chrono::seconds(10)));
     EXPECT_TRUE(wait_slot_cleared(2));
+}
+
+// A thread still ready when its game stopped is gone with it: the next game
+// in the process, whose records may lie at the same addresses, must not run it.
+TEST_F(GameThreads, TheNextGameStartsWithAnEmptyRunQueue) {
+    std::int32_t ready = make(2, 5, [] {});
+    std::int32_t first = make(1, 10, [this, ready] {
+        launch_thread(rdram, ready);
+        finish();
+    });
+    start(first);
+    ASSERT_TRUE(wait_finished());
+    ASSERT_EQ(thread_list_head(rdram, run_queue), ready);
+    ASSERT_TRUE(stop_game_threads(std::chrono::seconds(10)));
+    join_thread_reaper();
+    ASSERT_TRUE(allow_game_threads_again());
+    EXPECT_TRUE(thread_list_is_empty(rdram, run_queue));
+    start_thread_reaper();
 }
 
 TEST(HostThreadPriority, LevelsAboveFourAreRefused) {

@@ -54,6 +54,23 @@ TEST_F(DeviceServices, ViRegistersComeFromTheModeOnTheTickAfterTheChange) {
     EXPECT_EQ(computed_vi_registers().h_start, 0u) << "black shows as h_start 0";
 }
 
+// The next game must not find the last one's mode, which lay in its RDRAM.
+TEST_F(DeviceServices, AResetLeavesTheStateAsBeforeAnyGame) {
+    vantor::begin_game("any");
+    plant_mode(*this, 0x0000311E);
+    set_vi_mode(rdram, static_cast<std::int32_t>(mode_record));
+    set_vi_framebuffer(0x80100000u);
+    set_vi_event(0x80300000, 7, 2);
+    vi_tick(rdram);
+    reset_vi_state();
+    const PendingViState s = pending_vi_state();
+    EXPECT_EQ(s.mode, nullptr);
+    EXPECT_EQ(s.framebuffer, 0u);
+    EXPECT_EQ(s.event_queue, 0);
+    EXPECT_EQ(s.retrace_count, 1u);
+    EXPECT_EQ(computed_vi_registers().width, 0u);
+}
+
 TEST_F(DeviceServices, SpecialFeaturesEditTheControlWord) {
     struct Case { std::uint32_t features, mode_control, start, expected; };
     const Case cases[] = {

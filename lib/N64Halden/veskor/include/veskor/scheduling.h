@@ -20,6 +20,10 @@ std::int32_t thread_list_pop(std::uint8_t* rdram, std::int32_t list);
 bool thread_list_remove(std::uint8_t* rdram, std::int32_t list, std::int32_t thread);
 
 bool thread_list_is_empty(std::uint8_t* rdram, std::int32_t list);
+
+// Empties the run queue without touching any record: for the next game,
+// once every thread of the last has ended (its records may be gone).
+void clear_run_queue();
 std::int32_t thread_list_head(std::uint8_t* rdram, std::int32_t list);
 
 // The calls below run on the running game thread's host thread.

@@ -11,8 +11,8 @@ namespace veskor {
 std::vector<std::string> live_game_thread_names();
 
 // For the next game start in this process: threads made from now on run
-// again (game_threads_stopping() is false). Refused (false) while any game
-// host thread from before still lives.
+// again (game_threads_stopping() is false) and the run queue is empty.
+// Refused (false) while any game host thread from before still lives.
 bool allow_game_threads_again();
 
 }  // namespace veskor

@@ -44,6 +44,11 @@ void set_vi_mode(std::uint8_t* rdram, std::int32_t mode);
 void set_vi_special_features(std::uint32_t features);
 void set_vi_black(bool on);
 
+// The state as before any game: no mode, framebuffer or event set, nothing
+// computed. For the next game once the VI Thread and every game thread of
+// the last have ended: the mode it set lies in that game's RDRAM.
+void reset_vi_state();
+
 // The registers the render context reads (published by the Gfx Thread).
 ViRegisters* current_vi_registers();
 

@@ -63,7 +63,17 @@ struct RecordedContext : renderer::RendererContext {
     static void create(std::unique_ptr<renderer::RendererContext>& out, std::uint8_t*, HostWindowRef, std::uint8_t) {
         out = std::make_unique<RecordedContext>();
     }
+    // The log empty and every answer the default, as for a test of its own.
+    static void forget() {
+        std::lock_guard lock(mutex);
+        log.clear();
+        is_valid = true;
+        result = 0;
+        api = 2;
+        update_answers.clear();
+    }
     static void install() {
+        forget();
         RendererCallbacks callbacks;
         callbacks.create_render_context = create;
         store_renderer_callbacks(callbacks);
