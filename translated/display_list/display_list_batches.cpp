@@ -1,13 +1,13 @@
 // The vertex and colour batches: closing one and opening the next in the
 // middle of the command stream, the slot assignment of one primitive's
 // vertices, and the re-pointing of a cached mesh's loads at its current copy.
-#include <atomic>
 #include <cstdio>
 
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
 #include "display_list/display_list_blocks.h"
 #include "display_list/display_list_writer.h"
+#include "halden/reported_once.h"
 
 using mips::addr;
 using mips::gpr;
@@ -105,8 +105,8 @@ std::uint32_t slot_in_batch(std::uint8_t* rdram, std::uint32_t v, std::uint32_t 
 std::uint32_t vertex_count_taken(std::uint32_t n) {
     constexpr std::uint32_t most = 4;
     if (n <= most) return n;
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) {
+    static vantor::ReportedOnce said;
+    if (said.first("vertex count")) {
         std::printf("[aesk] func_80008AF4: %u vertices for one primitive, more than %u: the first %u taken\n", n, most,
                     most);
         std::fflush(stdout);
