@@ -54,9 +54,12 @@ struct Tables {
     std::unordered_map<std::uint32_t, GeneratedFunction*> functions;
 };
 
+// Never destroyed: a fixture or a game thread that ends during the static
+// destructors (a benchmark's session kept for the whole process) still finds
+// the tables it clears or reads.
 Tables& tables() {
-    static Tables t;
-    return t;
+    static Tables* t = new Tables;
+    return *t;
 }
 
 void publish(std::uint32_t address, GeneratedFunction* function) {
