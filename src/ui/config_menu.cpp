@@ -1,5 +1,6 @@
 #include "config_menu.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -28,7 +29,10 @@ using veskor::renderer::WindowMode;
 
 constexpr int mods_tab = 4;
 
-ContextId config_context = ContextId::none();
+// Read by other threads (the shell's pump, the installer) while the render
+// thread builds the menu: stored only once the document, with the mod menu
+// inside it, is loaded.
+std::atomic<ContextId> config_context{ContextId::none()};
 ConfigMenuState& state = config_state();
 
 // Runs `body` with the settings document's context open on this thread,
@@ -42,11 +46,13 @@ auto with_config_document(F body) {
             if (!id.is_none()) id.open();
         }
     } restore{reopen};
-    config_context.open();
+    const ContextId settings = config_context.load();
+    settings.open();
     struct Close {
-        ~Close() { config_context.close(); }
-    } close;
-    return body(config_context.get_document());
+        ContextId id;
+        ~Close() { id.close(); }
+    } close{settings};
+    return body(settings.get_document());
 }
 
 uiengine::Element* find_child_by_tag(uiengine::Element& parent, std::string_view tag) {
@@ -61,7 +67,7 @@ void hide_config_menu() {
     if (!sub_menu.is_none() && is_context_shown(sub_menu)) {
         hide_context(sub_menu);
     } else {
-        hide_context(config_context);
+        hide_context(config_context.load());
     }
     if (!vantor::game_has_started()) show_context(get_launcher_context_id());
 }
@@ -123,12 +129,12 @@ ConfigMenu::~ConfigMenu() {
                             MenuModel::sound, MenuModel::debug}) {
         set_menu_model(model, nullptr);
     }
-    config_context = ContextId::none();
+    config_context.store(ContextId::none());
 }
 
 void ConfigMenu::load_document() {
     install_mod_menu_elements();
-    config_context = create_context_from_file(ui_shell().asset_path("ui/config_menu.rml"));
+    config_context.store(create_context_from_file(ui_shell().asset_path("ui/config_menu.rml")));
     request_mod_menu_refresh(false);
     with_config_document([this](uiengine::ElementDocument* document) {
         if (uiengine::Element* tabset = document->get_element_by_id("config_tabset")) {
@@ -195,7 +201,7 @@ void ConfigMenu::make_bindings(uiengine::Context& context) {
 }
 
 ContextId get_config_menu_context_id() {
-    return config_context;
+    return config_context.load();
 }
 
 int config_tab_to_index(int tab) {
@@ -203,7 +209,7 @@ int config_tab_to_index(int tab) {
 }
 
 void set_config_menu_tab(int tab) {
-    if (config_context.is_none()) return;
+    if (config_context.load().is_none()) return;
     with_config_document([tab](uiengine::ElementDocument* document) {
         auto* tabset = dynamic_cast<uiengine::TabSet*>(document->get_element_by_id("config_tabset"));
         if (tabset != nullptr) tabset->set_active_tab(config_tab_to_index(tab));
@@ -212,7 +218,7 @@ void set_config_menu_tab(int tab) {
 }
 
 uiengine::TabSet* get_config_tabset() {
-    if (config_context.is_none()) return nullptr;
+    if (config_context.load().is_none()) return nullptr;
     return with_config_document([](uiengine::ElementDocument* document) {
         return dynamic_cast<uiengine::TabSet*>(document->get_element_by_id("config_tabset"));
     });

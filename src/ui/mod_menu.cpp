@@ -525,20 +525,31 @@ void install_mod_menu_elements() {
 
 ModMenu* get_mod_menu() { return the_menu.load(); }
 
+// The mod menu is built while the settings document loads, before that
+// document's context is known: until then there is no context to queue the
+// update in, and the settings menu asks for one itself once it has loaded.
+// The context is read first, so that a menu read after it is the one built
+// in it.
 void request_mod_menu_refresh(bool rescan) {
+    const ContextId settings = get_config_menu_context_id();
+    if (settings.is_none()) return;
     ModMenu* menu = the_menu.load();
     if (menu == nullptr) return;
-    with_context_open(get_config_menu_context_id(), [&] {
+    with_context_open(settings, [&] {
         menu->refresh_pending = true;
         menu->rescan_pending = rescan;
         menu->queue_update();
     });
 }
 
+// As above: a game started (or a quit asked for) while the settings menu
+// still loads needs nothing here, as its first update reads the game state.
 void refresh_mod_menu() {
+    const ContextId settings = get_config_menu_context_id();
+    if (settings.is_none()) return;
     ModMenu* menu = the_menu.load();
     if (menu == nullptr) return;
-    with_context_open(get_config_menu_context_id(), [&] { menu->queue_update(); });
+    with_context_open(settings, [&] { menu->queue_update(); });
 }
 
 ContextId get_config_sub_menu_context_id() { return sub_menu_context.load(); }

@@ -450,6 +450,34 @@ TEST(Program, ArgumentsItDoesNotTakeEndWithStatusTwoAndHelpWithZero) {
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing was set up";
 }
 
+// A test that points the programs it starts at a server and a data folder of
+// its own puts the suite's back when it ends: the tests after it in the same
+// process start theirs on the suite's server.
+class KeptVariables {
+public:
+    KeptVariables() {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            values_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~KeptVariables() {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (values_[i]) {
+                setenv(names[i], values_[i]->c_str(), 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+    }
+    KeptVariables(const KeptVariables&) = delete;
+    KeptVariables& operator=(const KeptVariables&) = delete;
+
+private:
+    static constexpr const char* names[] = {"DISPLAY", "XDG_DATA_HOME"};
+    std::vector<std::optional<std::string>> values_;
+};
+
 // The requirement is 2 s. A quit that waited for the compiler took from a few
 // seconds up to minutes; this leaves room for a loaded two-core machine,
 // where the threads left compiling share the processors with the quit.
@@ -479,6 +507,7 @@ TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) 
     AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
     AESK_NEEDS_VULKAN_DEVICE();
     const QuitCase& c = GetParam();
+    const KeptVariables kept;
     shell_testing::PrivateXServer server;
     ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
     TempFolder folder;
@@ -547,6 +576,57 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"ServerGone", true, end_server, exit_status_display_lost,
                  "[aesk] The display is gone: the connection to the X server"}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// A quit at any moment of the UI's set-up, which runs on the render thread
+// from the moment the device is named: the menus are still being built while
+// the pump sees the quit and tells the mod menu that the game state changed.
+// One quit rarely lands in the narrow moments; many runs at spread delays
+// after the device's name do.
+TEST(Program, QuitAtAnyMomentOfTheUiSetUpEndsWithItsStatusAndTheSettingsWritten) {
+    AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
+    AESK_NEEDS_VULKAN_DEVICE();
+    const KeptVariables kept;
+    shell_testing::PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    int run = 0;
+    for (const int delay_ms : {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 5, 5, 8, 8, 12, 12, 20, 20, 35, 50}) {
+        const int signal_number = run++ % 2 == 0 ? SIGTERM : SIGINT;
+        TempFolder folder;
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, folder / "out.txt", folder / "err.txt");
+        ASSERT_GT(pid, 0);
+        const bool named = aesk_testing::wait_until([&] {
+            return shell_testing::read_file(folder / "out.txt").find("Device Name: ") != std::string::npos;
+        });
+        if (!named) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << "no device\n" << shell_testing::read_file(folder / "out.txt")
+                   << shell_testing::read_file(folder / "err.txt");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        kill(pid, signal_number);
+        int wait_status = 0;
+        const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+        }
+        const std::string out = shell_testing::read_file(folder / "out.txt");
+        const std::string errors = shell_testing::read_file(folder / "err.txt");
+        SCOPED_TRACE(std::string(signal_number == SIGTERM ? "SIGTERM " : "SIGINT ") + std::to_string(delay_ms) +
+                     " ms after the device's name\n" + out + errors);
+        ASSERT_TRUE(ended) << "the program did not quit";
+        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
+        EXPECT_EQ(out.find("[ERROR]"), std::string::npos);
+        for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
+            EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
+        }
+        if (testing::Test::HasFailure()) return;
+    }
+}
 
 // The resident memory of a process, in KiB (0 when it is gone).
 long resident_kib(pid_t pid) {
