@@ -163,6 +163,15 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
         const std::uint32_t age = static_cast<std::uint32_t>(mips::lhu(rdram, node + SampleHeaderNode::age));
         if (age != 0) mips::sh(rdram, node + SampleHeaderNode::age, age - 1);
     }
+    // The half written below is the one the previous call submitted. The
+    // game waited for that task only once this call had rendered, counting
+    // on every task ending within a frame interval; a late task then read
+    // records half rewritten. It is waited for before they are touched.
+    if (byte_at(rdram, AudioDriver::task_pending) != 0) {
+        call_engine(rdram, ctx, AudioCallbackTable::wait_task, {});
+        support::call(rdram, ctx, yield_to_peers_vantor, {});
+        set_byte(rdram, AudioDriver::task_pending, 0);
+    }
     const std::uint32_t h = byte_at(rdram, AudioDriver::record_half) & 1;
     const gpr array = word_at(rdram, AudioDriver::record_arrays + 4 * h);
     set_word(rdram, AudioDriver::current_count, addr(AudioDriver::record_counts + 2 * h));
@@ -218,11 +227,6 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_800851E8, {});
     set_word(rdram, AudioDriver::current_count, addr(AudioDriver::record_counts + 2 * (h ^ 1)));
     set_word(rdram, AudioDriver::current_records, word_at(rdram, AudioDriver::record_arrays + 4 * (h ^ 1)));
-    if (byte_at(rdram, AudioDriver::task_pending) != 0) {
-        call_engine(rdram, ctx, AudioCallbackTable::wait_task, {});
-        support::call(rdram, ctx, yield_to_peers_vantor, {});
-        set_byte(rdram, AudioDriver::task_pending, 0);
-    }
     support::call(rdram, ctx, build_audio_task, {});
     set_byte(rdram, AudioDriver::record_half, h ^ 1);
     if (initialised) support::call(rdram, ctx, func_80084D80, {});

@@ -124,11 +124,24 @@ protected:
         veskor::launch_timer_thread(rdram);
     }
 
-    void TearDown() override {
+    // Ends the game and its service threads, then closes the device, which
+    // writes out the device file: the audio interface's thread asks the
+    // device for its queue until it ends, and a device closed under it
+    // frees the lock that SDL takes there.
+    void close_device() {
+        stop_game();
+        SDL_CloseAudioDevice(tollan64::audio_device_id());
+    }
+
+    void stop_game() {
         running = false;
         vantor::request_exit();
         veskor::signal_runtime_exit();
         veskor::join_service_threads();
+    }
+
+    void TearDown() override {
+        stop_game();
         GameThreadRunner::TearDown();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -177,7 +190,7 @@ TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
     const double fed_seconds = static_cast<double>(samples_fed.load() / 2) / game_rate;
     // What was queued plays out; the driver then writes silence.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SDL_CloseAudioDevice(tollan64::audio_device_id());
+    close_device();
 
     const tollan64::AudioTaskRunner& runner = tollan64::audio_task_runner();
     EXPECT_GT(runner.audio_task_count.load(), 50u);
@@ -380,7 +393,7 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
     ASSERT_TRUE(acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count()));
     const double sounding = static_cast<double>(played() - started_at) / device_rate;
     ASSERT_TRUE(play_for(1.0));
-    SDL_CloseAudioDevice(tollan64::audio_device_id());
+    close_device();
 
     const std::vector<float> left = left_channel(device_file);
     // The sounding run: from the first sample above -60 dBFS to the last.
@@ -516,7 +529,7 @@ TEST_P(GameAudioSound, ASongStartedSpedUpAndFadedIsHeardInTimeAtTheDevice) {
     ASSERT_TRUE(play_for(2.0));
     ASSERT_TRUE(act(fade_out));
     ASSERT_TRUE(play_for(1.8));
-    SDL_CloseAudioDevice(tollan64::audio_device_id());
+    close_device();
 
     const std::vector<float> left = left_channel(device_file);
     const std::vector<std::size_t> heard = onsets(left, device_rate / 50);

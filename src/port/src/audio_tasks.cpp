@@ -1,5 +1,6 @@
 #include "port/audio_tasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -117,10 +118,18 @@ std::uint32_t AudioTaskRunner::run_audio_task(std::uint8_t* rdram, std::uint32_t
             }
         }
     }
+    {
+        // The audio interface hands the ring's buffers out on its own clock,
+        // so a buffer may come due while this task writes it: it is marked
+        // so that the output waits for the whole buffer, never reads half.
+        std::lock_guard lock(audio_buffer_mutex_);
+        rdram_base_ = rdram;
+        writing_.assign(buffers, buffers + buffer_count);
+    }
     const std::uint32_t reason = microcode_(rdram, ucode_address);
     {
         std::lock_guard lock(audio_buffer_mutex_);
-        rdram_base_ = rdram;
+        writing_.clear();
         last_task_end_ = clock_.now_ns();
         for (std::uint32_t b = 0; b < buffer_count; ++b) {
             produced_at_[buffers[b]] = last_task_end_;
@@ -171,6 +180,12 @@ void AudioTaskRunner::wait_for_audio_buffer(const void* samples) {
     }
     const auto offset = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(samples) - rdram_base_);
     const auto key = static_cast<std::uint32_t>(offset + 0x80000000u);
+    // Whatever the bookkeeping below decides (no task for a while, a buffer
+    // given up, a task slower than the short wait), a buffer that the running
+    // task writes is read only once it is whole: a task always ends.
+    while (std::find(writing_.begin(), writing_.end(), key) != writing_.end()) {
+        clock_.wait(audio_buffer_produced_, lock, longest_wait_ms);
+    }
     const std::int64_t now = clock_.now_ns();
     if (now - last_task_end_ <= recent_task_ns) {
         bool& given_up = given_up_[key];

@@ -2,11 +2,15 @@
 // over records in a real RDRAM window and the runtime's DMEM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <semaphore>
+#include <thread>
+#include <vector>
 
 #include "aesk_testing/temp_folder.h"
 #include "port/audio_tasks.h"
@@ -31,11 +35,12 @@ public:
     int waits = 0;
     std::int64_t waited = 0;
     std::function<void()> meanwhile;
+    int time_outs_first = 0;  // waits that run out before `meanwhile` acts
 
     std::int64_t now_ns() override { return now; }
     void wait(std::condition_variable&, std::unique_lock<std::mutex>& lock, std::int64_t timeout_ms) override {
         ++waits;
-        if (meanwhile) {
+        if (meanwhile && time_outs_first-- <= 0) {
             auto act = std::move(meanwhile);
             meanwhile = nullptr;
             lock.unlock();
@@ -150,6 +155,62 @@ TEST_F(AudioTasks, DoNotWaitForBuffersQueuedLongAgoOrWhileNoTaskRuns) {
     runner.wait_for_audio_buffer(host(buffer_a));  // no task in the last 50 ms
     EXPECT_EQ(clock.waits, 0);
     EXPECT_EQ(runner.late_buffer_waits.load(), 0u);
+}
+
+// A microcode that writes its output buffer in two halves and lets the
+// test act in between, as a task caught in the middle by the audio
+// interface's clock.
+constexpr std::uint32_t torn_buffer = 0x80300000, torn_bytes = 768;
+std::uint8_t* torn_rdram = nullptr;
+std::binary_semaphore half_written{0}, finish_writing{0};
+void fill(std::uint32_t from, std::uint32_t to, std::uint8_t value) {
+    std::memset(torn_rdram + (torn_buffer - 0x80000000u) + from, value, to - from);
+}
+std::uint32_t halting_microcode(std::uint8_t*, std::uint32_t) {
+    fill(0, torn_bytes / 2, 0x22);
+    half_written.release();
+    finish_writing.acquire();
+    fill(torn_bytes / 2, torn_bytes, 0x22);
+    return 7;
+}
+
+// The output reads a buffer that a task is writing only once the task
+// ended, whatever made its short wait for a stale buffer not apply.
+TEST_F(AudioTasks, ABufferBeingWrittenIsReadOnlyWhole) {
+    enum Why { after_a_stall, given_up, task_slower_than_the_wait };
+    for (const Why why : {after_a_stall, given_up, task_slower_than_the_wait}) {
+        SCOPED_TRACE(why);
+        AudioTaskRunner halting{clock, halting_microcode, folder / "dump.raw"};
+        torn_rdram = rdram;
+        fill(0, torn_bytes, 0x11);
+        write_record(0, 1, torn_buffer);
+        set_dmem_task(records_address, 1);
+        finish_writing.release();  // the first run goes through
+        halting.run_audio_task(rdram, 0);
+        half_written.acquire();
+        fill(0, torn_bytes, 0x11);
+        halting.wait_for_audio_buffer(host(torn_buffer));  // played once: queued
+        clock.now += 20 * ms;
+        if (why == after_a_stall) clock.now += 40 * ms;  // no task ended for 60 ms
+        if (why == given_up) halting.wait_for_audio_buffer(host(torn_buffer));  // times out
+        ASSERT_EQ(halting.late_buffer_timeouts.load(), why == given_up ? 1u : 0u);
+        clock.time_outs_first = why == task_slower_than_the_wait ? 1 : 0;
+
+        std::thread task([&] { halting.run_audio_task(rdram, 0); });
+        half_written.acquire();
+        bool finished = false;
+        clock.meanwhile = [&] {
+            finish_writing.release();
+            task.join();
+            finished = true;
+        };
+        halting.wait_for_audio_buffer(host(torn_buffer));
+        std::vector<std::uint8_t> read(torn_bytes);
+        std::memcpy(read.data(), host(torn_buffer), torn_bytes);
+        if (!finished) clock.meanwhile();
+        clock.meanwhile = nullptr;
+        EXPECT_EQ(std::count(read.begin(), read.end(), 0x22), torn_bytes) << "read half-written";
+    }
 }
 
 TEST_F(AudioTasks, RecordCountsOutOfRangeRunTheMicrocodeAndMarkNothing) {

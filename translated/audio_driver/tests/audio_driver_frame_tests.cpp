@@ -35,7 +35,14 @@ void submit_stand_in(std::uint8_t* rdram, RegisterContext* ctx) {
     calls.push_back("task " + std::to_string(mips::load_u32(rdram, ctx->r[mips::a0] + 0x34)) + " at " +
                     std::to_string(mips::load_u32(rdram, ctx->r[mips::a0] + 0x30) - arrays));
 }
-void wait_stand_in(std::uint8_t*, RegisterContext*) { calls.push_back("wait"); }
+// What the task still running reads when the frame waits for it: the
+// count and the first record's entry count of half 0.
+std::uint32_t count_at_wait = 0, entries_at_wait = 0;
+void wait_stand_in(std::uint8_t* rdram, RegisterContext*) {
+    calls.push_back("wait");
+    count_at_wait = mips::load_u16(rdram, mips::addr(AudioDriver::record_counts));
+    entries_at_wait = mips::load_u16(rdram, mips::addr(arrays));
+}
 void allocate_stand_in(std::uint8_t*, RegisterContext* ctx) {
     calls.push_back("allocate " + std::to_string(arg(ctx, 0)));
     ctx->r[mips::v0] = mips::addr(heap_next);
@@ -138,6 +145,33 @@ TEST_F(AudioFrame, EachCallRendersTheBuffersDueAndSubmitsThePreviousHalf) {
         EXPECT_EQ(got_p[k], cycles[k].next_p) << cycles[k].what;
         EXPECT_EQ(got_tasks[k], cycles[k].task) << cycles[k].what;
     }
+}
+
+// The half a frame writes is the one the previous frame's task reads: a
+// task not yet answered is waited for before its records are touched.
+TEST_F(AudioFrame, ATaskNotYetAnsweredIsWaitedForBeforeItsRecordsAreWritten) {
+    std::vector<std::string> got;
+    std::uint32_t count_after = 0;
+    run([&] {
+        write_u16(AudioDriver::ring_count, 16);
+        write_u16(AudioDriver::records_per_frame, 8);
+        write_u16(AudioDriver::next_buffer, 2);
+        write_u8(AudioDriver::queued_index, 6);  // C = 5: three blocks into half 0
+        write_u8(AudioDriver::record_half, 0);
+        write_u16(AudioDriver::record_counts, 4);  // what the running task carries
+        write_u16(arrays, 7);
+        write_u16(AudioDriver::record_counts + 2, 2);
+        write_u8(AudioDriver::task_pending, 1);
+        count_at_wait = entries_at_wait = 0;
+        call(func_80080604);
+        got = calls;
+        count_after = read_u16(AudioDriver::record_counts);
+    });
+    EXPECT_EQ(std::count(got.begin(), got.end(), "wait"), 1);
+    EXPECT_EQ(count_at_wait, 4u) << "the running task's record count was rewritten";
+    EXPECT_EQ(entries_at_wait, 7u) << "the running task's first record was rewritten";
+    EXPECT_EQ(count_after, 3u);
+    EXPECT_NE(std::find(got.begin(), got.end(), "task 2 at 262144"), got.end());
 }
 
 TEST_F(AudioFrame, TicksRunOnlyOnceTheEngineIsInitialisedAndTheHalvesAlternate) {

@@ -73,6 +73,8 @@ private:
     std::unordered_map<std::uint32_t, std::int64_t> queued_at_;
     std::unordered_map<std::uint32_t, std::int64_t> produced_at_;
     std::unordered_map<std::uint32_t, bool> given_up_;
+    // The output buffers of the task now running; never more than a task's records.
+    std::vector<std::uint32_t> writing_;
 
     // Touched only by the thread that runs the tasks.
     bool dump_decided_ = false;
