@@ -43,17 +43,19 @@ if(AESK_UBSAN)
   add_link_options(-fsanitize=undefined)
 endif()
 
-# aesk_add_test(name [WHOLE] SOURCES ... LIBS ...): one GoogleTest program, each
+# aesk_add_test(name [WHOLE] [SERIAL] SOURCES ... LIBS ...): one GoogleTest program, each
 # test discovered as its own CTest entry so process-wide state never leaks
 # between tests. Every test program has the shared test support (testing/).
 # WHOLE adds the entry <name>.whole: the program run once with all its tests,
 # shuffled, twice over, as a developer runs it, so that no test depends on
-# running alone or on the order.
+# running alone or on the order. SERIAL runs the program's tests with no other
+# test beside them: tests that time sound at a device that plays in real time
+# need the machine's cores, not a share of a loaded run.
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "WHOLE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
   # The software device (lavapipe) keeps its own optimisation setting: the
@@ -72,11 +74,14 @@ function(aesk_add_test name)
     list(APPEND environment
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
   endif()
-  if(environment)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(T_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
+  if(environment)
+    list(APPEND properties ENVIRONMENT "${environment}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   if(T_WHOLE)
     # The whole run of a program stays under a minute; twice that is a hang,
     # unless a sanitizer slows every step.
