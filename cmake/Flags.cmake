@@ -43,6 +43,8 @@ if(AESK_UBSAN)
   add_link_options(-fsanitize=undefined)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
+
 # aesk_add_test(name SOURCES ... LIBS ...): one GoogleTest program, each test
 # discovered as its own CTest entry so process-wide state never leaks between
 # tests. Every test program has the shared test support (testing/).
@@ -53,6 +55,7 @@ function(aesk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
+  aesk_test_program_build(${name} TEST)
   # The software device (lavapipe) keeps its own optimisation setting: the
   # tests see the programs as the device runs them for the game.
   set(environment)
@@ -85,6 +88,7 @@ function(aesk_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main)
+  aesk_test_program_build(${name} BENCH)
 endfunction()
 
 # Fuzz targets. Each is one LLVMFuzzerTestOneInput entry point. In an ordinary
