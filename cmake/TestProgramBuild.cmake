@@ -51,6 +51,9 @@ function(aesk_test_program_build target kind)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
+  # ccache can only cache a compilation that uses a precompiled header when
+  # the preprocessed text names the header instead of holding its contents.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fpch-preprocess>)
   set_property(GLOBAL APPEND PROPERTY AESK_SHARED_HEADER_USERS "${target}:${kind}")
 endfunction()
 
