@@ -1,10 +1,14 @@
 # How the test and benchmark programs are compiled. There are a few hundred of
 # them and they outweigh the product in a build: each one parsed GoogleTest,
-# nlohmann-json, fmt and much of the standard library again.
+# nlohmann-json, fmt and much of the standard library again, and carried full
+# debug information that nobody reads in a passing run.
 #
 # aesk_test_program_build(<target> TEST|BENCH) is called once for every test
-# and benchmark program. It makes the program use a precompiled header of the
-# shared test headers.
+# and benchmark program. It
+# - gives the program reduced debug information (-g1: functions and lines,
+#   enough for a backtrace) in RelWithDebInfo; the program and its libraries
+#   keep full debug information, and a Debug tree keeps it everywhere;
+# - makes the program use a precompiled header of the shared test headers.
 #
 # A precompiled header is only taken by a compilation with the same
 # code-generation options and the same definitions of the macros it mentions;
@@ -48,6 +52,7 @@ set(AESK_TEST_SHARED_HEADERS
 set(AESK_BENCH_SHARED_HEADERS <benchmark/benchmark.h> ${AESK_TEST_SHARED_HEADERS})
 
 function(aesk_test_program_build target kind)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
