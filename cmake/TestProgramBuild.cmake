@@ -62,6 +62,24 @@ function(aesk_test_program_build target kind)
   set_property(GLOBAL APPEND PROPERTY AESK_SHARED_HEADER_USERS "${target}:${kind}")
 endfunction()
 
+# aesk_test_program_unity(<target>...): the programs' sources are compiled as
+# one translation unit, which parses their project headers once. Only for
+# programs whose sources share no file-local name (anonymous namespace or
+# static), macro or using-directive: in one unit two such helpers with the
+# same name would clash, or worse, overload each other silently. A program
+# that is not built in this tree is skipped; -DCMAKE_UNITY_BUILD=OFF skips
+# them all.
+function(aesk_test_program_unity)
+  if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
+    endif()
+  endforeach()
+endfunction()
+
 # The targets whose usage requirements reach the compilations of `target`:
 # the ones it links and, through their interfaces, the ones those pass on,
 # imported ones included. A $<LINK_ONLY:...> item only links, so it and what
