@@ -1,7 +1,7 @@
 # How the test and benchmark programs are compiled. There are a few hundred of
-# them and they outweigh the product in a build: each one parsed GoogleTest,
-# nlohmann-json, fmt and much of the standard library again, and carried full
-# debug information that nobody reads in a passing run.
+# them and they outweigh the product in a build: each one parsed GoogleTest and
+# much of the standard library again, and carried full debug information that
+# nobody reads in a passing run.
 #
 # aesk_test_program_build(<target> TEST|BENCH) is called once for every test
 # and benchmark program. It
@@ -21,11 +21,12 @@
 #
 # CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns the precompiled headers off.
 
-set(AESK_TEST_SHARED_HEADERS
-  <gtest/gtest.h>
-  <gmock/gmock.h>
-  <nlohmann/json.hpp>
-  <fmt/format.h>
+# GoogleTest and Google Benchmark, and the standard headers most sources use.
+# gmock, nlohmann-json and fmt are left out: no test source includes gmock,
+# and the few that use the other two do not make up for the time every other
+# program would spend loading them (measured: with all three in it, the
+# header made the typical test source slower to compile than without them).
+set(AESK_STANDARD_SHARED_HEADERS
   <algorithm>
   <array>
   <atomic>
@@ -48,8 +49,8 @@ set(AESK_TEST_SHARED_HEADERS
   <thread>
   <vector>
 )
-# Benchmarks build their fixtures with GoogleTest too.
-set(AESK_BENCH_SHARED_HEADERS <benchmark/benchmark.h> ${AESK_TEST_SHARED_HEADERS})
+set(AESK_TEST_SHARED_HEADERS <gtest/gtest.h> ${AESK_STANDARD_SHARED_HEADERS})
+set(AESK_BENCH_SHARED_HEADERS <benchmark/benchmark.h> ${AESK_STANDARD_SHARED_HEADERS})
 
 function(aesk_test_program_build target kind)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
