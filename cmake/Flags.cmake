@@ -13,8 +13,10 @@ if(AESK_FAST_LINKER)
   find_program(AESK_LLD_PROGRAM ld.lld)
   if(AESK_MOLD_PROGRAM)
     add_link_options(-fuse-ld=mold)
+    set(AESK_LINKER_WRITES_GDB_INDEX ON)
   elseif(AESK_LLD_PROGRAM)
     add_link_options(-fuse-ld=lld)
+    set(AESK_LINKER_WRITES_GDB_INDEX ON)
   else()
     message(STATUS "Neither mold nor lld is installed: linking with the default linker")
   endif()
@@ -25,6 +27,14 @@ endif()
 # do not each carry a copy of it; the program-only tree keeps it inside.
 if(AESK_TESTS OR AESK_BENCH)
   add_compile_options(-gsplit-dwarf)
+  # With split debug information every object also carries name tables for
+  # the debugger (.debug_gnu_pubnames and pubtypes), and a linker that only
+  # joins them made them three quarters of each test program. mold and lld
+  # turn them into one .gdb_index per program instead, a third of their
+  # size, which the debugger starts from quicker too.
+  if(AESK_LINKER_WRITES_GDB_INDEX)
+    add_link_options(-Wl,--gdb-index)
+  endif()
 endif()
 
 if(AESK_TSAN AND AESK_ASAN)
