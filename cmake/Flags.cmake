@@ -13,8 +13,10 @@ if(AESK_FAST_LINKER)
   find_program(AESK_LLD_PROGRAM ld.lld)
   if(AESK_MOLD_PROGRAM)
     add_link_options(-fuse-ld=mold)
+    set(AESK_LINKER_WRITES_GDB_INDEX ON)
   elseif(AESK_LLD_PROGRAM)
     add_link_options(-fuse-ld=lld)
+    set(AESK_LINKER_WRITES_GDB_INDEX ON)
   else()
     message(STATUS "Neither mold nor lld is installed: linking with the default linker")
   endif()
@@ -25,6 +27,14 @@ endif()
 # do not each carry a copy of it; the program-only tree keeps it inside.
 if(AESK_TESTS OR AESK_BENCH)
   add_compile_options(-gsplit-dwarf)
+  # With split debug information every object also carries name tables for
+  # the debugger (.debug_gnu_pubnames and pubtypes), and a linker that only
+  # joins them made them three quarters of each test program. mold and lld
+  # turn them into one .gdb_index per program instead, a third of their
+  # size, which the debugger starts from quicker too.
+  if(AESK_LINKER_WRITES_GDB_INDEX)
+    add_link_options(-Wl,--gdb-index)
+  endif()
 endif()
 
 if(AESK_TSAN AND AESK_ASAN)
@@ -43,6 +53,8 @@ if(AESK_UBSAN)
   add_link_options(-fsanitize=undefined)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
+
 # aesk_add_test(name [WHOLE] [SERIAL] SOURCES ... LIBS ...): one GoogleTest program, each
 # test discovered as its own CTest entry so process-wide state never leaks
 # between tests. Every test program has the shared test support (testing/).
@@ -58,6 +70,7 @@ function(aesk_add_test name)
   cmake_parse_arguments(T "WHOLE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
+  aesk_test_program_build(${name} TEST)
   # The software device (lavapipe) keeps its own optimisation setting: the
   # tests see the programs as the device runs them for the game.
   set(environment)
@@ -110,6 +123,7 @@ function(aesk_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} aesk_testing benchmark::benchmark benchmark::benchmark_main
     aesk_testing_bench_signals)
+  aesk_test_program_build(${name} BENCH)
   if(AESK_TESTS)
     add_test(NAME ${name}.runs COMMAND ${name} --benchmark_min_time=0.001 ${B_RUN_ARGS})
     # A case that fails says so but leaves the exit status at 0.

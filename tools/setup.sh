@@ -11,6 +11,14 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 # Debug builds would otherwise hash the build folder too; the price is that a
 # cached object's debug information names the folder it was first built in.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The test programs compile against precompiled headers, which ccache caches
+# only when it may skip checking for __TIME__-style macros and for #defines
+# made before the header (the build defines none there). Sloppiness already
+# asked for in the environment is kept.
+case ",${CCACHE_SLOPPINESS:-}," in
+  *,pch_defines,*time_macros,* | *,time_macros,*pch_defines,*) ;;
+  *) export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros ;;
+esac
 
 # Installs the missing packages of a list (default tools/packages.txt). One
 # query asks for every package at once: a start with nothing missing stays

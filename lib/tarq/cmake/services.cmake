@@ -141,8 +141,10 @@ if(AESK_TESTS)
   # and the programs' pixels against it on the real device.
   aesk_add_test(tarq_raster_reference_tests SOURCES tests/shaders/tarq_raster_reference_tests.cpp
     tests/support/tarq_raster_reference.cpp LIBS tarq_shaders tarq_core)
+  aesk_test_program_unity(tarq_raster_reference_tests)
   aesk_add_test(tarq_raster_programs_tests SOURCES tests/shaders/tarq_raster_programs_tests.cpp
     tests/support/tarq_raster_reference.cpp tests/support/tarq_raster_harness.cpp LIBS tarq_shaders tarq_core)
+  aesk_test_program_unity(tarq_raster_programs_tests)
   target_include_directories(tarq_raster_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
   target_compile_definitions(tarq_raster_programs_tests PRIVATE VK_NO_PROTOTYPES)
