@@ -40,6 +40,19 @@ class MusicTiming : public translated::testing::GameThreadRunner {
 protected:
     static constexpr std::uint32_t header = 0x80600000u, table = 0x80610000u, params = 0x80618000u, macro_at = 0x80619000u;
 
+    // The sequence at `header`, and an instrument table of one entry that
+    // plays `sound` on channel 0.
+    void plant_song(const Sequence& s) {
+        const std::vector<std::uint8_t> bytes = s.bytes();
+        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
+        write_u16(table + InstrumentEntry::sound_id, sound);
+        write_u8(table + InstrumentEntry::priority, 50);
+        write_u8(table + InstrumentEntry::instance_limit, 8);
+        write_u8(table + InstrumentEntry::channel, 0);
+        write_u8(table + InstrumentEntry::program, 0);
+        write_u8(table + InstrumentEntry::size + InstrumentEntry::program, 0xFF);
+    }
+
     // The blocks in which the player's notes started, one frame call a block.
     std::vector<std::uint32_t> start_blocks(std::uint32_t speed, std::uint32_t& samples_per_tick) {
         std::vector<std::uint32_t> blocks;
@@ -63,14 +76,7 @@ protected:
         for (std::uint32_t k = 0; k < beats; ++k) p.notes.push_back(note(k == 0 ? 0 : 384, 60, 100, 100));
         p.notes.push_back(end_of_stream());
         s.track(0, {play(0, s.pattern(p)), end_at(384 * beats)});
-        const std::vector<std::uint8_t> bytes = s.bytes();
-        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
-        write_u16(table + InstrumentEntry::sound_id, sound);
-        write_u8(table + InstrumentEntry::priority, 50);
-        write_u8(table + InstrumentEntry::instance_limit, 8);
-        write_u8(table + InstrumentEntry::channel, 0);
-        write_u8(table + InstrumentEntry::program, 0);
-        write_u8(table + InstrumentEntry::size + InstrumentEntry::program, 0xFF);
+        plant_song(s);
         write_u32(params + PlayerStartParams::flags, PlayerStartParams::flag_speed);
         write_u16(params + PlayerStartParams::speed, speed);
         write_u8(AudioDriver::initialised, 1);
@@ -194,14 +200,7 @@ TEST_F(MusicHeard, TwoNotesOfASongSoundAtTheirPitchAndTime) {
         }
         p.notes.push_back(end_of_stream());
         s.track(0, {play(0, s.pattern(p)), end_at(384 * 3)});
-        const std::vector<std::uint8_t> bytes = s.bytes();
-        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
-        write_u16(table + InstrumentEntry::sound_id, sound);
-        write_u8(table + InstrumentEntry::priority, 50);
-        write_u8(table + InstrumentEntry::instance_limit, 8);
-        write_u8(table + InstrumentEntry::channel, 0);
-        write_u8(table + InstrumentEntry::program, 0);
-        write_u8(table + InstrumentEntry::size + InstrumentEntry::program, 0xFF);
+        plant_song(s);
         write_u8(AudioDriver::initialised, 1);
         spt = read_u32(AudioDriver::samples_per_tick);
         set_stack_arg(0, 0);
