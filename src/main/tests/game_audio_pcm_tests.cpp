@@ -391,6 +391,81 @@ TEST_P(GameAudioSound, ASongsFadeFollowsItsLawWithinOneDecibel) {
     EXPECT_LT(*std::max_element(rms.begin() + static_cast<std::ptrdiff_t>(over), rms.end()), floor_level);
 }
 
+// A sine effect sounds while the test's game thread takes 50 ms over one of
+// its turns, during which no other game thread runs, the audio thread
+// included. What the game had queued ahead (the audio interface's buffers
+// and the device's queue, about 100 ms) covers the stall: the device plays
+// on without a break, and with any silence taken out every sample heard
+// lies on one sine, so no buffer was played twice, in part or out of its
+// turn, and none was lost when the game came back.
+TEST_P(GameAudioSound, AFiftyMillisecondStallIsCoveredAndTheSineGoesOnInTime) {
+    constexpr std::uint32_t effect_id = 9, note = 71;
+    enum Step { start_sound = 1, stall };
+    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
+    moodycamel::LightweightSemaphore started;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, play_note(note), wait_for_release, let_go, end_command});
+        plant_effect(effect_id, note);
+        started.signal();
+        serve([&](int step) {
+            if (step == start_sound) handle = start_effect(effect_id);
+            if (step == stall) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+        finish();
+    }));
+    ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
+    ASSERT_TRUE(begin_playing());
+    ASSERT_TRUE(play_for(0.3));
+    ASSERT_TRUE(ask(start_sound));
+    ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the effect did not start";
+    ASSERT_TRUE(play_for(0.5));
+    ASSERT_TRUE(ask(stall));
+    ASSERT_TRUE(play_for(0.5));
+    close_device();
+
+    const std::vector<float> left = left_channel(device_file);
+    const auto loud = [](float v) { return std::abs(v) > floor_level; };
+    const auto first = std::find_if(left.begin(), left.end(), loud);
+    ASSERT_NE(first, left.end()) << "nothing was heard";
+    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+    // What was heard with the silent runs (three samples or more at -60 dBFS
+    // or below: the sine is never that small for so long) taken out.
+    std::vector<double> heard;
+    std::vector<std::size_t> gaps;
+    for (auto at = first; at != last;) {
+        const auto quiet_end = std::find_if(at, last, loud);
+        if (quiet_end - at >= 3) {
+            gaps.push_back(static_cast<std::size_t>(quiet_end - at));
+        } else {
+            for (auto k = at; k != quiet_end; ++k) heard.push_back(*k);
+        }
+        const auto loud_end = std::find_if_not(quiet_end, last, loud);
+        for (auto k = quiet_end; k != loud_end; ++k) heard.push_back(*k);
+        at = loud_end;
+    }
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " silences, the first " << (gaps.empty() ? 0 : gaps[0]) << " samples";
+    // One sine: each sample from the two before it, y[n] = c y[n-1] - y[n-2]
+    // with c = 2 cos w fitted to the whole, leaves only the resampler's and
+    // the mixer's rounding (under 3 % of the amplitude); a sample repeated,
+    // lost or torn leaves a step of the order of the amplitude.
+    ASSERT_GT(heard.size(), device_rate / 2u);
+    double num = 0, den = 0, energy = 0;
+    for (std::size_t n = 2; n < heard.size(); ++n) {
+        num += (heard[n] + heard[n - 2]) * heard[n - 1];
+        den += heard[n - 1] * heard[n - 1];
+    }
+    for (const double v : heard) energy += v * v;
+    const double c = num / den, amplitude = std::sqrt(2 * energy / static_cast<double>(heard.size()));
+    double worst = 0;
+    std::size_t worst_at = 0;
+    for (std::size_t n = 2; n < heard.size(); ++n) {
+        const double residual = std::abs(heard[n] - c * heard[n - 1] + heard[n - 2]);
+        if (residual > worst) worst = residual, worst_at = n;
+    }
+    EXPECT_LT(worst, 0.1 * amplitude) << "a break of " << worst / amplitude << " of the amplitude at sample " << worst_at
+                                      << " of what was heard";
+}
+
 // ---- a speech clip heard at the device ----------------------------------------
 
 // A line spoken by espeak-ng, GSM-coded by sox and packed in the game's clip
