@@ -136,12 +136,11 @@ class GameAudioRig : public system_test::CartTest {
 protected:
     // The sine as sample 7, rooted at note 60 at 32000 Hz; the sound that
     // plays it; where the bank's pieces, the effect and instrument tables
-    // and a song lie; the idle wait's timer and queue.
+    // and a song lie.
     static constexpr std::uint32_t sample_id = 7, sound_id = 40;
     static constexpr std::uint32_t sample_data = 0x80600000u, sample_record = 0x80620000u, macro_at = 0x80621000u,
                                    effect_table_at = 0x80622000u, instrument_table_at = 0x80623000u,
-                                   song_at = 0x80630000u, idle_timer = 0x80640000u, idle_queue = 0x80640040u,
-                                   idle_buffer = 0x80640060u;
+                                   song_at = 0x80630000u;
     // The retrace thread's stack, clear of the bank.
     static constexpr std::uint32_t retrace_stack_top = 0x807A0000u;
 
@@ -355,11 +354,10 @@ protected:
     }
 
     // Until the run ends: each action the test's thread asks for, done in
-    // turn by `act`, between yields to the game's other threads, or, when
-    // `idle` is set, between 2 ms waits on a console timer, so that the
-    // serving thread takes no core of its own while the game runs.
-    void serve(const std::function<void(int)>& act, bool idle = false) {
-        if (idle) call_v0(osCreateMesgQueue_vantor, {idle_queue, idle_buffer, 1});
+    // turn by `act`, between yields to the game's other threads. The
+    // serving thread is always ready to run: the runtime, like the console,
+    // needs one thread that never waits.
+    void serve(const std::function<void(int)>& act) {
         std::uint32_t done = 0;
         while (running) {
             if (asked_.load() != done) {
@@ -367,18 +365,7 @@ protected:
                 ++done;
                 acted_.signal();
             }
-            if (!idle) {
-                call(yield_to_peers_vantor);
-                continue;
-            }
-            // 2 ms at the console's 46.875 MHz clock, once.
-            set_args({idle_timer, 0, 0, 93750});
-            set_stack_arg(0, 0);
-            set_stack_arg(1, 0);
-            set_stack_arg(2, idle_queue);
-            set_stack_arg(3, 0);
-            call(osSetTimer_vantor);
-            call_v0(osRecvMesg_vantor, {idle_queue, 0, 1});
+            call(yield_to_peers_vantor);
         }
     }
 
