@@ -9,8 +9,9 @@
 // console's standard audio microcode: the table stage is its ADPCM decoder
 // (codebook predictor, groups of 8 samples, each 64-sample frame starting
 // from the history it carries), the voice stages its resampler (four-tap
-// filter at the entry's 4.12 pitch from its 0.16 fraction, reading across a
-// loop wrap by the entry's window fields) and mixer (four channel gains,
+// filter at the entry's 4.12 pitch from its 0.16 fraction, reading forward
+// from the position's sample and across a loop wrap by the entry's window
+// fields) and mixer (four channel gains,
 // each ramped per sample by its increment), the effect stage its
 // delay-line taps with a one-pole filter. The game's microcode may differ
 // there; each stage is one function, so a correction touches only it.
@@ -323,8 +324,9 @@ void table_stage(AspKvMachine& m) {
 }
 
 void resampling_taps(std::uint32_t fraction, std::int32_t taps[4]) {
-    // Catmull-Rom weights of the samples before, at, after and two after the
-    // position, in Q15, for the fraction in Q16.
+    // Catmull-Rom weights of four consecutive samples from the position's
+    // own, interpolating between the second and the third, in Q15, for the
+    // fraction in Q16.
     const std::int64_t t = fraction & 0xFFFF;
     const std::int64_t t2 = (t * t) >> 16;
     const std::int64_t t3 = (t2 * t) >> 16;
@@ -380,9 +382,15 @@ void voice_mix_stage(AspKvMachine& m) {
             const auto whole = static_cast<std::int64_t>(position >> 16);
             std::int32_t taps[4];
             resampling_taps(static_cast<std::uint32_t>(position), taps);
+            // The taps read forward from the position's sample, never the one
+            // before it: the driver's run starts at the position's unit, so a
+            // position on a unit's first sample has nothing fetched before
+            // it, and the streamed voice copies the samples behind its ring's
+            // end that such taps reach across the wrap. The filter's centre
+            // lies one sample on, a constant delay of one source sample.
             std::int64_t acc = 0;
             for (unsigned k = 0; k < 4; ++k) {
-                acc += std::int64_t{taps[k]} * m.lh(sample_address(window, whole + k - 1, start, second));
+                acc += std::int64_t{taps[k]} * m.lh(sample_address(window, whole + k, start, second));
             }
             samples[lane] = clamp16(acc >> 15);
             for (unsigned c = 0; c < Entry::channels; ++c) gains[c][lane] = gain(c, i);

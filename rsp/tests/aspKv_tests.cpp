@@ -412,16 +412,18 @@ TEST_F(VoiceStage, EachChannelMixesIntoItsOwnBufferAndItsLastValueIsTheResult) {
     voice_mix_stage(m);
     for (unsigned c = 0; c < 4; ++c) {
         for (std::uint32_t i = 0; i < 192; ++i) {
-            const std::int32_t sent = vmulf(static_cast<std::int32_t>(100 * (i + 1)), gains[c]);
+            const std::int32_t sent = vmulf(static_cast<std::int32_t>(100 * (i + 2)), gains[c]);
             const std::int32_t expected = i == 10 ? std::clamp(0x7F00 + sent, -32768, 32767) : sent;
             ASSERT_EQ(m.lh(buffers[c] + 2 * i), expected) << "channel " << c << " sample " << i;
         }
     }
     const std::uint32_t last[4] = {m.r[28], m.r[29], m.r[30], m.r[3]};
-    for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(static_cast<std::int16_t>(last[c]), vmulf(100 * 192, gains[c])) << c;
+    for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(static_cast<std::int16_t>(last[c]), vmulf(100 * 193, gains[c])) << c;
 }
 
-// At pitch 1 from fraction 0 output sample i is source sample 1 + i. Past
+// At pitch 1 from fraction 0 output sample i is source sample 2 + i: the
+// taps read forward from the position's sample (1 + i, after the lead-in
+// one) and the filter's centre lies one sample on. Past
 // the span the read goes on in segment 2 (at 0x600 on the 16-bit path) or
 // back at the loop point, which at a one-shot's end is 32 samples back.
 TEST_F(VoiceStage, PastTheSpanTheReadGoesOnInSegmentTwoOrBackAtTheLoopPoint) {
@@ -444,10 +446,28 @@ TEST_F(VoiceStage, PastTheSpanTheReadGoesOnInSegmentTwoOrBackAtTheLoopPoint) {
         for (std::uint32_t n = 0; n < 200; ++n) m.sh(0x600 + 2 * n, 5000 + 10 * n);
         voice_mix_stage(m);
         for (int i = 0; i < 192; ++i) {
-            const int at = row.source(1 + i);
+            const int at = row.source(2 + i);
             const std::int32_t value = at >= 0 ? 10 * at + 1 : 5000 + 10 * (-at - 1);
             ASSERT_EQ(m.lh(0x300 + 2 * i), vmulf(value, 0x7FFF)) << row.what << ", sample " << i;
         }
+    }
+}
+
+// A position on a unit's first sample (sub-offset 0): the driver's run
+// starts there, with nothing fetched before it. Whatever lies in DMEM before
+// the run never reaches the output, at any fraction.
+TEST_F(VoiceStage, NoTapReadsBeforeTheRunWhenThePositionStartsIt) {
+    for (const std::uint32_t fraction : {0x0000u, 0x4000u, 0x8000u, 0xC000u}) {
+        std::vector<std::int16_t> outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            prepare(0x0C00, fraction, 0x7FFF, 0x7FFF);
+            m.sb(0x260 + Entry::sample_offset, 0);
+            for (std::uint32_t n = 0; n < 260; ++n) m.sh(0x800 + 2 * n, 3000 + 7 * n);
+            m.sh(0x7FE, k == 0 ? 0x7FFF : 0x8000);  // the two bytes before the run
+            voice_mix_stage(m);
+            for (std::uint32_t i = 0; i < 192; ++i) outputs[k].push_back(m.lh(0x300 + 2 * i));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << "fraction " << fraction;
     }
 }
 
@@ -825,9 +845,10 @@ TEST_F(CodedStream, ALoopWrapPlaysTheLoopStartFromItsOwnFrame) {
 
         const std::vector<std::int16_t> plain_block = play(false, p1, 1.0, 1, 92, loop_start);
         EXPECT_EQ(coded_block, plain_block) << loop_start;
-        // Output frame 92 is the loop start's sample.
-        EXPECT_EQ(plain_block[2 * 92], vmulf(decoded[loop_start], 0x7FFF)) << loop_start;
-        EXPECT_EQ(plain_block[2 * 91], vmulf(decoded[loop_end - 1], 0x7FFF)) << loop_start;
+        // Output frame 91 is the loop start's sample: the filter's centre
+        // lies one sample on from the position.
+        EXPECT_EQ(plain_block[2 * 91], vmulf(decoded[loop_start], 0x7FFF)) << loop_start;
+        EXPECT_EQ(plain_block[2 * 90], vmulf(decoded[loop_end - 1], 0x7FFF)) << loop_start;
     }
 }
 

@@ -265,6 +265,12 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t loop_length = mips::load_u32(rdram, voice + SynthVoice::loop_length);
     const std::uint32_t loop_end = loop_start + loop_length;
     Segment first, second;
+    // Segment 2 is present whenever the window runs past the loop's end in
+    // it. Its count alone cannot say so: when the block's samples end on
+    // the loop's end its count is 0 while the resampler's taps still need
+    // the window's extra samples from the loop's start; without them the
+    // read past the end would go back to the block's own first sample.
+    bool has_second = false;
     Kind kind = Kind::plain;
     std::uint32_t loop_point = 0, skip = 0;
     if (loops(rdram, voice) && pos <= loop_end) {
@@ -280,6 +286,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
             if (after <= loop_length && after < pos - loop_start) {
                 first = {pos, before};
                 second = {loop_start, after - window_extra};
+                has_second = true;
             } else {
                 first = {loop_start, loop_length};
                 skip = pos - loop_start;
@@ -293,7 +300,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sb(rdram, next_state, SynthVoice::silent);
     }
 
-    if (second.count != 0) {
+    if (has_second) {
         segment_data(rdram, ctx, voice, entry, true, second);
     } else {
         no_second_segment(rdram, voice, entry);
@@ -311,7 +318,7 @@ void func_8007F914(std::uint8_t* rdram, RegisterContext* ctx) {
     } else {
         mips::sh(rdram, entry + AudioVoiceEntry::window_span, first.count + s1);
         mips::sh(rdram, entry + AudioVoiceEntry::loop_point,
-                 second.count != 0 ? (loop_point + s2) | AudioVoiceEntry::loop_in_second : loop_point + s1);
+                 has_second ? (loop_point + s2) | AudioVoiceEntry::loop_in_second : loop_point + s1);
     }
     mips::sb(rdram, voice + SynthVoice::slot, slot);
 

@@ -25,6 +25,24 @@ void sleep_ms(std::uint32_t milliseconds) {
     sleep_ns(static_cast<std::uint64_t>(milliseconds) * 1000000ull);
 }
 
+namespace {
+
+double cpu_seconds(clockid_t clock) {
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+double process_cpu_seconds() {
+    return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double thread_cpu_seconds() {
+    return cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
 void raise_timer_resolution() {}
 
 }  // namespace hostos

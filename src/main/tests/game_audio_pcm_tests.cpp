@@ -1,175 +1,46 @@
-// The game's audio from its start-up entry point to the sound device: the
-// driver started at 32000 Hz with the engine's own callbacks, its tasks
-// handed to the game's scheduler and run by the translated microcode, its
-// buffers fed by the audio interface to the shell's output on SDL's disk
-// driver. sox reads what the device played: the mixer's offsets with no
-// voice sounding, and a sine effect started and stopped through the sound
-// API at each device rate.
+// The game's audio from its start-up entry point to the sound device, on the
+// shared rig (real audio thread, scheduler and DP threads, the runtime's
+// task runner, SDL's disk driver). sox and the tests read what the device
+// played: the mixer's offsets with no voice sounding, and at each device
+// rate a sine effect started and stopped through the sound API and a song
+// started, sped up and faded through the music control.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/shell/game_audio_rig.h"
 #include "aesk_testing/shell_output.h"
-#include "aesk_testing/temp_folder.h"
-#include "aesk_testing/translated/audio_game_data.h"
-#include "aesk_testing/translated/game_thread_runner.h"
-#include "aesk_testing/veskor/service_fakes.h"
 #include "aesk_testing/wait.h"
-#include "audio_driver/audio_driver.h"
-#include "audio_driver/tests/audio_synth_data.h"
-#include "halden/games.h"
-#include "music/music.h"
-#include "music/tests/music_sequence_writer.h"
-#include "port/audio_tasks.h"
-#include "records/music.h"
-#include "records/sound.h"
-#include "shell/audio_output.h"
-#include "sound/sound.h"
-#include "sound/sound_api.h"
-#include "sound/tests/sound_fixture.h"
-#include "ui/settings.h"
-#include "vantor/rsp.h"
-#include "veskor/audio.h"
-#include "veskor/callbacks.h"
-#include "veskor/events.h"
-#include "veskor/threads.h"
-#include "veskor/timers.h"
 
 using namespace translated::records;
+using namespace aesk_testing::game_audio;
 
 namespace {
 
 constexpr std::uint32_t game_rate = 32000;
 constexpr std::int32_t left_offset = 1000, right_offset = -1000;
-// The device's float for a game sample of 1.
-constexpr double device_unit = 1.0 / 65536.0;
 
-std::atomic<bool> feeding{true};
-std::atomic<std::uint64_t> samples_fed{0};
-
-// The shell's output as the runtime calls it, counting what the game fed it
-// until the test stops the feed, from the first buffer that carries sound
-// on: the ring's buffers start silent.
-void push_samples(const std::int16_t* samples, std::size_t count) {
-    if (!feeding.load()) return;
-    if (samples_fed != 0 || std::any_of(samples, samples + count, [](std::int16_t v) { return v != 0; })) {
-        samples_fed += count;
-    }
-    tollan64::queue_audio_samples(samples, count);
-}
-
-struct IdleContextMaker {
-    static void create(std::unique_ptr<veskor::renderer::RendererContext>& out, std::uint8_t*, veskor::HostWindowRef,
-                       std::uint8_t) {
-        out = std::make_unique<veskor::testing::IdleContext>();
-    }
-};
-
-class GameAudioPcm : public translated::testing::GameThreadRunner {
-protected:
-    void SetUp() override {
-        GameThreadRunner::SetUp();
-        translated::testing::plant_audio_sizing(rdram);
-        // The callback table as the boot leaves it: the scheduler's submission
-        // and the wait for the audio task, then words that name no routine,
-        // which start-up binds to the driver's own bodies.
-        write_u32(AudioDriver::callbacks + AudioCallbackTable::slot(0), 0x80016BA0u);
-        write_u32(AudioDriver::callbacks + AudioCallbackTable::slot(1), 0x80001E68u);
-        for (std::uint32_t k = 2; k < AudioCallbackTable::slots; ++k)
-            write_u32(AudioDriver::callbacks + AudioCallbackTable::slot(k), 0x8002E5A0u + 4 * k);
-        // The microcode's data: the slot stage's two multipliers, 0x7FFF.
-        write_u16(AudioDriver::microcode_data + 0x230, 0x7FFF);
-        write_u16(AudioDriver::microcode_data + 0x232, 0x7FFF);
-
-        device_rate = chosen_device_rate();
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
-        // The device plays a 512-frame chunk (10.7 ms) every 16 ms: slower
-        // than the clock, so that a busy machine never lets the game fall
-        // behind it, and the audio interface, which feeds the device as it
-        // drains, paces the game to it.
-        setenv("SDL_DISKAUDIODELAY", "16", 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        tollan64::set_main_volume(100);
-        tollan64::open_audio_device(device_rate);
-        ASSERT_NE(tollan64::audio_device_id(), 0u);
-        // Held until the game's first buffers wait, so that the device does
-        // not run dry while the driver's first frames come.
-        SDL_PauseAudioDevice(tollan64::audio_device_id(), 1);
-
-        veskor::store_renderer_callbacks({.create_render_context = IdleContextMaker::create});
-        veskor::store_rsp_routines(vantor::rsp_routine_set());
-        vantor::store_microcode_lookup({.get_rsp_microcode = tollan64::get_rsp_microcode});
-        veskor::store_audio_callbacks({.push_samples = push_samples,
-                                       .host_frames_queued = tollan64::get_audio_frames_remaining,
-                                       .change_sample_rate = tollan64::set_audio_frequency});
-        veskor::mark_game_side_thread();
-        veskor::start_event_threads(rdram, {});
-        veskor::launch_timer_thread(rdram);
-    }
-
-    // Ends the game and its service threads, then closes the device, which
-    // writes out the device file: the audio interface's thread asks the
-    // device for its queue until it ends, and a device closed under it
-    // frees the lock that SDL takes there.
-    void close_device() {
-        stop_game();
-        SDL_CloseAudioDevice(tollan64::audio_device_id());
-    }
-
-    void stop_game() {
-        running = false;
-        vantor::request_exit();
-        veskor::signal_runtime_exit();
-        veskor::join_service_threads();
-    }
-
-    void TearDown() override {
-        stop_game();
-        GameThreadRunner::TearDown();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-    // The rate the device is opened at; a fixture over rates chooses its own.
-    virtual std::uint32_t chosen_device_rate() const { return 48000; }
-
-    std::uint32_t device_rate = 0;
-    aesk_testing::TempFolder folder{"game-audio"};
-    const std::filesystem::path device_file = folder / "device.raw";
-    std::atomic<bool> running{true};
-};
+using GameAudioPcm = GameAudioRig;
 
 TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
     AESK_NEEDS_PROGRAM("sox", "sox");
     moodycamel::LightweightSemaphore started;
     start(make(1, 10, [&] {
-        set_args({0, 0, arena_start, arena_end});
-        call(func_80002550);
-        veskor::make_thread(rdram, scheduler_thread, 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, scheduler_thread);
-        veskor::make_thread(rdram, dp_thread, 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, dp_thread);
-        set_args({game_rate, 16, 8, 8});
-        set_stack_arg(0, 0);  // no delay effect
-        set_stack_arg(1, 0);
-        call(func_80087100);
-        EXPECT_EQ(v0(), 0u);
+        start_game_threads();
+        EXPECT_EQ(start_driver(game_rate), 0u);
         // No voice sounds: what the final stage adds to the empty mix is
         // what the device plays. The first task reads them in the second
         // frame at the earliest, after this thread waits again.
@@ -183,8 +54,7 @@ TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
         finish();
     }));
     ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
-    ASSERT_TRUE(aesk_testing::wait_until([this] { return tollan64::queued_output_bytes() >= device_rate * 8 / 40; }));
-    SDL_PauseAudioDevice(tollan64::audio_device_id(), 0);
+    ASSERT_TRUE(begin_playing());
     std::this_thread::sleep_for(std::chrono::seconds(2));
     feeding = false;
     const double fed_seconds = static_cast<double>(samples_fed.load() / 2) / game_rate;
@@ -229,95 +99,10 @@ TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
 
 // ---- a sound effect heard at the device -------------------------------------
 
-// A device file's left channel, as floats.
-std::vector<float> left_channel(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> out;
-    float frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) out.push_back(frame[0]);
-    return out;
-}
-
-class GameAudioSound : public GameAudioPcm, public ::testing::WithParamInterface<std::uint32_t> {
+class GameAudioSound : public GameAudioRig, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
-    static constexpr std::uint32_t sample_id = 7, sound_id = 40;
-    static constexpr std::uint32_t sample_data = 0x80600000u, sample_record = 0x80620000u, macro_at = 0x80621000u,
-                                   table_at = 0x80622000u;
-
     std::uint32_t chosen_device_rate() const override { return GetParam(); }
-
-    void SetUp() override {
-        GameAudioPcm::SetUp();
-        const std::filesystem::path file = folder / "sine.raw";
-        aesk_testing::checked_shell_output("sox -n -r 32000 -b 16 -e signed -c 1 -t raw '" + file.string() +
-                                           "' synth 1 sine 1000");
-        std::ifstream in(file, std::ios::binary);
-        in.read(reinterpret_cast<char*>(sine.data()), 2 * sine.size());
-        ASSERT_TRUE(in);
-    }
-
-    // On the game thread: the game's threads and its audio started at the
-    // device's rate, then, under the audio lock as a bank's load makes it,
-    // the sine as sample 7 (rooted at note 60 at 32000 Hz, looped whole),
-    // sound 40 with the given macro, and every bus and volume category at
-    // full level.
-    void start_game_audio(std::initializer_list<std::array<std::uint8_t, 8>> macro) {
-        set_args({0, 0, arena_start, arena_end});
-        call(func_80002550);
-        veskor::make_thread(rdram, scheduler_thread, 0, scheduler_thread_entry, 0, scheduler_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, scheduler_thread);
-        veskor::make_thread(rdram, dp_thread, 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, dp_thread);
-        // The image's synthesizer constants and curves, and the voice
-        // layer's sine and semitone tables.
-        audio_synth_test::plant(rdram);
-        sound_test::plant_sound_tables(rdram);
-        set_args({device_rate, 16, 8, 8});
-        set_stack_arg(0, 0);
-        set_stack_arg(1, 0);
-        call(func_80087100);
-        EXPECT_EQ(v0(), 0u);
-        call(func_80081380);
-        for (std::uint32_t k = 0; k < sine.size(); ++k) write_u16(sample_data + 2 * k, static_cast<std::uint16_t>(sine[k]));
-        write_u32(sample_record + 0, (60u << 24) | 32000);
-        write_u32(sample_record + 4, static_cast<std::uint32_t>(sine.size()));
-        write_u32(sample_record + 8, 0);
-        write_u32(sample_record + 12, static_cast<std::uint32_t>(sine.size()));
-        set_args({sample_id, sample_record, sample_data});
-        call(func_80088EB0);
-        std::uint32_t at = macro_at;
-        for (const auto& command : macro)
-            for (const std::uint8_t byte : command) write_u8(at++, byte);
-        set_args({sound_id, macro_at});
-        call(func_8008918C);
-        for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) write_u32(MixBusRecord::at(b) + MixBusRecord::level_a, 127u << 16);
-        for (std::uint32_t c = 0; c < 64; ++c) write_u8(SoundVoices::category_volumes + c, 0x7F);
-        call(func_800813C8);
-    }
-
-    // The device is slower than the clock and paces the game: times are
-    // taken in what it has played.
-    std::uintmax_t played() const {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(device_file, error);
-        return error ? std::uintmax_t{0} : bytes / 8;
-    }
-    bool play_for(double seconds) const {
-        const std::uintmax_t until = played() + static_cast<std::uintmax_t>(seconds * device_rate);
-        return aesk_testing::wait_until([&] { return played() >= until; }, std::chrono::seconds(20));
-    }
-
-    std::vector<std::int16_t> sine = std::vector<std::int16_t>(32000);
 };
-
-// The macro's commands, by byte.
-using Command = std::array<std::uint8_t, 8>;
-constexpr Command sample_command{0, 0, 7, 16, 0, 0, 0, 0};
-// A wait that only the sound's release ends; the synthesizer voice let go;
-// the end.
-constexpr Command wait_for_release{0, 0, 1, 7, SoundMacros::wait_forever >> 8, SoundMacros::wait_forever & 0xFF, 0, 0};
-constexpr Command let_go{0, 0, 0, 17, 0, 0, 0, 0};
-constexpr Command end_command{0, 0, 0, 0, 0, 0, 0, 0};
 
 // Effect 9 plays sound 40, whose macro selects the sine and sounds note 71
 // (1888 Hz) until the sound's release, which lets its synthesizer voice
@@ -332,72 +117,42 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
     for (const std::int16_t v : sine) sine_rms += static_cast<double>(v) * v;
     sine_rms = std::sqrt(sine_rms / sine.size());
 
-    enum Step { idle, start_sound, stop_sound };
-    std::atomic<int> step{idle};
+    enum Step { start_sound = 1, stop_sound };
     std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
     std::atomic<std::int32_t> left_gain{0};
-    moodycamel::LightweightSemaphore started, acted;
+    moodycamel::LightweightSemaphore started;
     start(make(1, 10, [&] {
-        start_game_audio({sample_command, Command{0, 0, note, 25, 0, 0, 1, 0}, wait_for_release, let_go, end_command});
-        call(func_80081380);
-        write_u16(table_at + EffectEntry::effect_id, effect_id);
-        write_u16(table_at + EffectEntry::sound_id, sound_id);
-        write_u8(table_at + EffectEntry::instance_limit, 4);
-        write_u8(table_at + EffectEntry::priority, 50);
-        write_u8(table_at + EffectEntry::volume, 127);
-        write_u8(table_at + EffectEntry::pan, 64);
-        write_u8(table_at + EffectEntry::note, note);
-        write_u8(table_at + EffectEntry::start_argument, 22);
-        set_args({1, table_at, 1});
-        call(func_80089594);
-        call(func_800813C8);
+        start_game_audio({sample_command, play_note(note), wait_for_release, let_go, end_command});
+        plant_effect(effect_id, note);
         started.signal();
-        int done = idle;
-        while (running) {
-            const int now = step.load();
-            if (now != done) {
-                if (now == start_sound) {
-                    set_args({effect_id, 0xFF, 0xFF});
-                    call(func_8008DB88);
-                    handle = static_cast<std::uint32_t>(v0());
-                } else if (now == stop_sound) {
-                    // The voice's left gain, as its entries give it to the
-                    // microcode, before it is let go.
-                    for (std::uint32_t v = 0; v < read_u16(AudioDriver::voice_count); ++v) {
-                        const std::uint32_t voice = read_u32(AudioDriver::voices) + SynthVoice::size * v;
-                        if (read_u8(voice + SynthVoice::state) == 0) continue;
-                        left_gain = static_cast<std::int16_t>(read_u16(voice + SynthVoice::target_gains));
-                        break;
-                    }
-                    set_args({handle.load()});
-                    call(func_8008DC34);
-                    EXPECT_EQ(v0(), 0u) << "the stop found no voice";
-                }
-                done = now;
-                acted.signal();
+        serve([&](int step) {
+            if (step == start_sound) {
+                handle = start_effect(effect_id);
+            } else if (step == stop_sound) {
+                // The voice's left gain, as its entries give it to the
+                // microcode, before it is let go.
+                left_gain = sounding_voice_left_gain();
+                set_args({handle.load()});
+                call(func_8008DC34);
+                EXPECT_EQ(v0(), 0u) << "the stop found no voice";
             }
-            call(yield_to_peers_vantor);
-        }
+        });
         finish();
     }));
     ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
-    ASSERT_TRUE(aesk_testing::wait_until([&] { return tollan64::queued_output_bytes() >= device_rate * 8 / 40; }));
-    SDL_PauseAudioDevice(tollan64::audio_device_id(), 0);
+    ASSERT_TRUE(begin_playing());
     ASSERT_TRUE(play_for(0.3));
-    step = start_sound;
-    ASSERT_TRUE(acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count()));
+    ASSERT_TRUE(ask(start_sound));
     ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the effect did not start";
     const std::uintmax_t started_at = played();
     ASSERT_TRUE(play_for(1.0));
-    step = stop_sound;
-    ASSERT_TRUE(acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count()));
+    ASSERT_TRUE(ask(stop_sound));
     const double sounding = static_cast<double>(played() - started_at) / device_rate;
     ASSERT_TRUE(play_for(1.0));
     close_device();
 
     const std::vector<float> left = left_channel(device_file);
     // The sounding run: from the first sample above -60 dBFS to the last.
-    constexpr float floor_level = 0.001f;  // -60 dBFS
     const auto first = std::find_if(left.begin(), left.end(), [](float v) { return std::abs(v) > floor_level; });
     ASSERT_NE(first, left.end()) << "nothing was heard";
     const auto last = std::find_if(left.rbegin(), left.rend(), [](float v) { return std::abs(v) > floor_level; }).base();
@@ -443,32 +198,15 @@ TEST_P(GameAudioSound, ASineEffectStartedAndStoppedByTheSoundApiIsHeardAtTheDevi
     EXPECT_NEAR(20 * std::log10(value_of("RMS     amplitude") / expected_rms), 0.0, 0.5) << stat;
 }
 
-// The first sample of each sounding run of a device file's channel, a run
-// ending after `gap` samples at -60 dBFS or below.
-std::vector<std::size_t> onsets(const std::vector<float>& channel, std::size_t gap) {
-    std::vector<std::size_t> out;
-    std::size_t quiet = gap;
-    for (std::size_t k = 0; k < channel.size(); ++k) {
-        if (std::abs(channel[k]) > 0.001f) {
-            if (quiet >= gap) out.push_back(k);
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
-    return out;
-}
-
 // A song of a note every beat at 120 bpm, each held for half a beat by an
 // instrument that plays the sine until the note's release: started, sped up
 // by half through the music control, then faded out to its stop.
 TEST_P(GameAudioSound, ASongStartedSpedUpAndFadedIsHeardInTimeAtTheDevice) {
     AESK_NEEDS_PROGRAM("sox", "sox");
-    constexpr std::uint32_t header = 0x80630000u, beats = 32, speed = 0x180;
-    enum Step { idle, start_song, speed_up, fade_out };
-    std::atomic<int> step{idle};
+    constexpr std::uint32_t beats = 32, speed = 0x180;
+    enum Step { start_playing = 1, speed_up, fade_out };
     std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
-    moodycamel::LightweightSemaphore started, acted;
+    moodycamel::LightweightSemaphore started;
     start(make(1, 10, [&] {
         start_game_audio({sample_command, wait_for_release, let_go, end_command});
         music_test::Sequence song;
@@ -477,57 +215,30 @@ TEST_P(GameAudioSound, ASongStartedSpedUpAndFadedIsHeardInTimeAtTheDevice) {
         for (std::uint32_t k = 0; k < beats; ++k) notes.notes.push_back(music_test::note(k == 0 ? 0 : 384, 60, 100, 192));
         notes.notes.push_back(music_test::end_of_stream());
         song.track(0, {music_test::play(0, song.pattern(notes)), music_test::end_at(384 * beats)});
-        const std::vector<std::uint8_t> bytes = song.bytes();
-        call(func_80081380);
-        for (std::size_t k = 0; k < bytes.size(); ++k) write_u8(header + static_cast<std::uint32_t>(k), bytes[k]);
-        write_u16(table_at + InstrumentEntry::sound_id, sound_id);
-        write_u8(table_at + InstrumentEntry::priority, 50);
-        write_u8(table_at + InstrumentEntry::instance_limit, 8);
-        write_u8(table_at + InstrumentEntry::channel, 0);
-        write_u8(table_at + InstrumentEntry::program, 0);
-        write_u8(table_at + InstrumentEntry::size + InstrumentEntry::program, InstrumentEntry::end);
-        call(func_800813C8);
+        plant_song(song);
         started.signal();
-        int done = idle;
-        while (running) {
-            const int now = step.load();
-            if (now != done) {
-                if (now == start_song) {
-                    // As a bank's song start makes it: under the audio lock.
-                    call(func_80081380);
-                    set_args({table_at, table_at + InstrumentEntry::size, 0, header});
-                    set_stack_arg(0, 0);
-                    call(func_8007B670);
-                    handle = static_cast<std::uint32_t>(v0());
-                    call(func_800813C8);
-                } else if (now == speed_up) {
-                    set_args({handle.load(), speed});
-                    call(func_8007CE60);
-                } else if (now == fade_out) {
-                    set_args({0, 1000, handle.load(), 1});  // to silence in 1 s, then stop
-                    call(func_8007DF44);
-                }
-                done = now;
-                acted.signal();
+        serve([&](int step) {
+            if (step == start_playing) {
+                handle = start_song();
+            } else if (step == speed_up) {
+                set_args({handle.load(), speed});
+                call(func_8007CE60);
+            } else if (step == fade_out) {
+                set_args({0, 1000, handle.load(), 1});  // to silence in 1 s, then stop
+                call(func_8007DF44);
             }
-            call(yield_to_peers_vantor);
-        }
+        });
         finish();
     }));
     ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
-    ASSERT_TRUE(aesk_testing::wait_until([this] { return tollan64::queued_output_bytes() >= device_rate * 8 / 40; }));
-    SDL_PauseAudioDevice(tollan64::audio_device_id(), 0);
-    const auto act = [&](Step s) {
-        step = s;
-        return acted.wait(std::chrono::microseconds(std::chrono::seconds(5)).count());
-    };
+    ASSERT_TRUE(begin_playing());
     ASSERT_TRUE(play_for(0.3));
-    ASSERT_TRUE(act(start_song));
+    ASSERT_TRUE(ask(start_playing));
     ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the song did not start";
     ASSERT_TRUE(play_for(2.2));
-    ASSERT_TRUE(act(speed_up));
+    ASSERT_TRUE(ask(speed_up));
     ASSERT_TRUE(play_for(2.0));
-    ASSERT_TRUE(act(fade_out));
+    ASSERT_TRUE(ask(fade_out));
     ASSERT_TRUE(play_for(1.8));
     close_device();
 
@@ -576,7 +287,302 @@ TEST_P(GameAudioSound, ASongStartedSpedUpAndFadedIsHeardInTimeAtTheDevice) {
     EXPECT_LT(last + device_rate / 2, left.size()) << "the song did not end in the fade";
 }
 
-INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSound, ::testing::Values(32000u, 44100u, 48000u),
-                         [](const ::testing::TestParamInfo<std::uint32_t>& info) { return std::to_string(info.param) + "Hz"; });
+// A song of one note held for eight beats, faded to silence over a second
+// through the music control, then stopped. The fade moves the song's bus
+// level in a straight line from full to nothing over its time; the voices'
+// volumes follow that level, and the synthesizer makes a volume its gain
+// through the image's level curve (the planted one: the square of the
+// volume, interpolated between its 128 points). So the amplitude in 10 ms
+// windows (ten whole periods of the sine) keeps to that curve of the line
+// within 1 dB down to -20 dB, where one frame's step of the line is no
+// longer small beside it, and the song ends in the device's silence.
+TEST_P(GameAudioSound, ASongsFadeFollowsItsLawWithinOneDecibel) {
+    constexpr double fade_seconds = 1.0;
+    enum Step { start_playing = 1, fade_out };
+    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
+    moodycamel::LightweightSemaphore started;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, wait_for_release, let_go, end_command});
+        music_test::Sequence song;
+        song.tempo = 120;
+        music_test::PatternData notes;
+        notes.notes.push_back(music_test::note(0, 60, 100, 384 * 8));
+        notes.notes.push_back(music_test::end_of_stream());
+        song.track(0, {music_test::play(0, song.pattern(notes)), music_test::end_at(384 * 8)});
+        plant_song(song);
+        started.signal();
+        serve([&](int step) {
+            if (step == start_playing) {
+                handle = start_song();
+            } else if (step == fade_out) {
+                set_args({0, static_cast<std::uint32_t>(fade_seconds * 1000), handle.load(), 1});
+                call(func_8007DF44);
+            }
+        });
+        finish();
+    }));
+    ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
+    ASSERT_TRUE(begin_playing());
+    ASSERT_TRUE(play_for(0.3));
+    ASSERT_TRUE(ask(start_playing));
+    ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the song did not start";
+    ASSERT_TRUE(play_for(1.0));
+    const std::uintmax_t asked_at = played();
+    ASSERT_TRUE(ask(fade_out));
+    ASSERT_TRUE(play_for(fade_seconds + 0.6));
+    close_device();
+
+    const std::vector<float> left = left_channel(device_file);
+    const std::size_t window = device_rate / 100;
+    std::vector<double> rms(left.size() / window);
+    for (std::size_t w = 0; w < rms.size(); ++w) {
+        double sum = 0;
+        for (std::size_t k = w * window; k < (w + 1) * window; ++k) sum += static_cast<double>(left[k]) * left[k];
+        rms[w] = std::sqrt(sum / static_cast<double>(window));
+    }
+    const auto onset = std::find_if(rms.begin(), rms.end(), [](double v) { return v > floor_level; });
+    ASSERT_NE(onset, rms.end()) << "nothing was heard";
+    const std::size_t first = static_cast<std::size_t>(onset - rms.begin()) + 20, asked = asked_at / window;
+    ASSERT_LT(first + 10, asked) << "too little was heard before the fade";
+    // The song's level before the fade, from its windows' median.
+    std::vector<double> before(rms.begin() + static_cast<std::ptrdiff_t>(first), rms.begin() + static_cast<std::ptrdiff_t>(asked));
+    std::nth_element(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(before.size() / 2), before.end());
+    const double full = before[before.size() / 2];
+    ASSERT_GT(full, 0.01);
+    // The fade starts when its call reaches the voices, after the device had
+    // played to the call by what the game had queued ahead of it: its start
+    // is the best fit, searched over the 0.3 s after the call.
+    const double fade_samples = fade_seconds * device_rate;
+    const auto curve = [](double level) {
+        const double at = std::clamp(level, 0.0, 1.0) * 127;
+        const auto i = static_cast<std::uint32_t>(at);
+        const double t = at - i;
+        return (1 - t) * audio_synth_test::level_point(i) + t * audio_synth_test::level_point(i + 1);
+    };
+    const auto gain_at = [&](double sample, double start) { return curve(1.0 - (sample - start) / fade_samples); };
+    const auto error_db = [&](std::size_t w, double start) {
+        return 20 * std::log10(std::max(rms[w], 1e-9) / (full * gain_at((w + 0.5) * window, start)));
+    };
+    const auto fitted = [&](double start) {
+        std::vector<std::size_t> out;
+        for (std::size_t w = 0; w < rms.size(); ++w) {
+            const double centre = (w + 0.5) * window;
+            if (centre >= start - 0.1 * device_rate && gain_at(centre, start) >= 0.1) out.push_back(w);
+        }
+        return out;
+    };
+    double start = 0, best = INFINITY;
+    for (double candidate = static_cast<double>(asked_at); candidate < asked_at + 0.3 * device_rate; candidate += device_rate / 1000.0) {
+        double cost = 0;
+        for (const std::size_t w : fitted(candidate)) cost += std::pow(error_db(w, candidate), 2);
+        if (cost < best) best = cost, start = candidate;
+    }
+    double worst = 0;
+    std::size_t worst_window = 0;
+    for (const std::size_t w : fitted(start)) {
+        if (std::abs(error_db(w, start)) > std::abs(worst)) worst = error_db(w, start), worst_window = w;
+    }
+    EXPECT_LE(std::abs(worst), 1.0) << "at " << (worst_window * window - start) / device_rate << " s into the fade, "
+                                    << rms[worst_window] / full << " of the level before it where the law gives "
+                                    << gain_at((worst_window + 0.5) * window, start);
+    // Once the fade is over the song is stopped: the device's silence.
+    const std::size_t over = static_cast<std::size_t>(start + fade_samples) / window + 3;
+    ASSERT_LT(over + 10, rms.size()) << "too little was played after the fade";
+    EXPECT_LT(*std::max_element(rms.begin() + static_cast<std::ptrdiff_t>(over), rms.end()), floor_level);
+}
+
+// A sine effect sounds while the test's game thread takes 50 ms over one of
+// its turns, during which no other game thread runs, the audio thread
+// included. What the game had queued ahead (the audio interface's buffers
+// and the device's queue, about 100 ms) covers the stall: the device plays
+// on without a break, and with any silence taken out every sample heard
+// lies on one sine, so no buffer was played twice, in part or out of its
+// turn, and none was lost when the game came back.
+TEST_P(GameAudioSound, AFiftyMillisecondStallIsCoveredAndTheSineGoesOnInTime) {
+    constexpr std::uint32_t effect_id = 9, note = 71;
+    enum Step { start_sound = 1, stall };
+    std::atomic<std::uint32_t> handle{0xFFFFFFFFu};
+    moodycamel::LightweightSemaphore started;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, play_note(note), wait_for_release, let_go, end_command});
+        plant_effect(effect_id, note);
+        started.signal();
+        serve([&](int step) {
+            if (step == start_sound) handle = start_effect(effect_id);
+            if (step == stall) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+        finish();
+    }));
+    ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
+    ASSERT_TRUE(begin_playing());
+    ASSERT_TRUE(play_for(0.3));
+    ASSERT_TRUE(ask(start_sound));
+    ASSERT_NE(handle.load(), 0xFFFFFFFFu) << "the effect did not start";
+    ASSERT_TRUE(play_for(0.5));
+    ASSERT_TRUE(ask(stall));
+    ASSERT_TRUE(play_for(0.5));
+    close_device();
+
+    const std::vector<float> left = left_channel(device_file);
+    const auto loud = [](float v) { return std::abs(v) > floor_level; };
+    const auto first = std::find_if(left.begin(), left.end(), loud);
+    ASSERT_NE(first, left.end()) << "nothing was heard";
+    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+    // What was heard with the silent runs (three samples or more at -60 dBFS
+    // or below: the sine is never that small for so long) taken out.
+    std::vector<double> heard;
+    std::vector<std::size_t> gaps;
+    for (auto at = first; at != last;) {
+        const auto quiet_end = std::find_if(at, last, loud);
+        if (quiet_end - at >= 3) {
+            gaps.push_back(static_cast<std::size_t>(quiet_end - at));
+        } else {
+            for (auto k = at; k != quiet_end; ++k) heard.push_back(*k);
+        }
+        const auto loud_end = std::find_if_not(quiet_end, last, loud);
+        for (auto k = quiet_end; k != loud_end; ++k) heard.push_back(*k);
+        at = loud_end;
+    }
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " silences, the first " << (gaps.empty() ? 0 : gaps[0]) << " samples";
+    // One sine: each sample from the two before it, y[n] = c y[n-1] - y[n-2]
+    // with c = 2 cos w fitted to the whole, leaves only the resampler's and
+    // the mixer's rounding (under 3 % of the amplitude); a sample repeated,
+    // lost or torn leaves a step of the order of the amplitude.
+    ASSERT_GT(heard.size(), device_rate / 2u);
+    double num = 0, den = 0, energy = 0;
+    for (std::size_t n = 2; n < heard.size(); ++n) {
+        num += (heard[n] + heard[n - 2]) * heard[n - 1];
+        den += heard[n - 1] * heard[n - 1];
+    }
+    for (const double v : heard) energy += v * v;
+    const double c = num / den, amplitude = std::sqrt(2 * energy / static_cast<double>(heard.size()));
+    double worst = 0;
+    std::size_t worst_at = 0;
+    for (std::size_t n = 2; n < heard.size(); ++n) {
+        const double residual = std::abs(heard[n] - c * heard[n - 1] + heard[n - 2]);
+        if (residual > worst) worst = residual, worst_at = n;
+    }
+    EXPECT_LT(worst, 0.1 * amplitude) << "a break of " << worst / amplitude << " of the amplitude at sample " << worst_at
+                                      << " of what was heard";
+}
+
+// ---- a speech clip heard at the device ----------------------------------------
+
+// A line spoken by espeak-ng, GSM-coded by sox and packed in the game's clip
+// format, with a run of silent frames in its middle, as clip 0 of the
+// cartridge's speech set.
+class GameAudioSpeech : public GameAudioSound {
+protected:
+    static const std::vector<gsm_frame>& spoken() {
+        static const std::vector<gsm_frame> frames = speech_test::spoken_frames("Speak, friend, and enter.");
+        return frames;
+    }
+    static std::vector<speech_test::Run> runs() {
+        const std::size_t n = spoken().size();
+        return {{0, n / 2}, {0, 0, 8}, {n / 2, n - n / 2}};
+    }
+    void build(romfixture::ImageBuilder& image) override {
+        place_speech(image, {{speech_test::packed_clip(speech_test::exploded(spoken()), runs())}});
+    }
+};
+
+// The four-tap (Catmull-Rom) interpolation of a clip's samples at source
+// position x, between samples floor(x) and floor(x) + 1: the resampler's law
+// in exact arithmetic. The resampler's taps read forward from a voice's
+// position, so a voice at position x sounds the clip at x + 1.
+double interpolated(const speech_test::Samples& clip, double x) {
+    const auto at = [&](std::ptrdiff_t k) {
+        return k < 0 || k >= static_cast<std::ptrdiff_t>(clip.size()) ? 0.0 : static_cast<double>(clip[static_cast<std::size_t>(k)]);
+    };
+    const auto whole = static_cast<std::ptrdiff_t>(std::floor(x));
+    const double t = x - static_cast<double>(whole), t2 = t * t, t3 = t2 * t;
+    return 0.5 * ((-t3 + 2 * t2 - t) * at(whole - 1) + (3 * t3 - 5 * t2 + 2) * at(whole) +
+                  (-3 * t3 + 4 * t2 + t) * at(whole + 1) + (t3 - t2) * at(whole + 2));
+}
+
+// The clip started through the speech player on the game thread, streamed
+// from its file by the player's service on the retrace thread into the PCM
+// ring, which the stream's voice plays through the driver. What the device
+// played is libgsm's decode of the clip, silent frames as zeros, resampled
+// from 8000 Hz at the voice's pitch and scaled by its gain, within the
+// rounding of the resampler's Q15 taps and of the mixer (2 in the game's
+// 16-bit unit): sample for sample over the whole clip, across every wrap of
+// the ring. At 32 kHz a block's samples end exactly on the ring's end at
+// every third wrap, where the window's extra samples must come from the
+// ring's start.
+TEST_P(GameAudioSpeech, ASpeechClipFromTheCartridgeIsLibgsmsDecodeResampledAtTheDevice) {
+    AESK_NEEDS_PROGRAM("espeak-ng", "espeak-ng");
+    using translated::records::SpeechStream;
+    using translated::records::SynthVoice;
+    const speech_test::Samples clip = speech_test::expected_pcm(speech_test::reference_samples(spoken()), runs());
+    enum Step { start_clip = 1, look };
+    std::atomic<std::uint32_t> id{0xFFFFFFFFu}, pitch{0}, ring{0};
+    std::atomic<std::int32_t> gain{0};
+    moodycamel::LightweightSemaphore started;
+    start(make(1, 10, [&] {
+        start_game_audio({sample_command, wait_for_release, let_go, end_command});
+        start_speech();
+        started.signal();
+        serve([&](int step) {
+            if (step == start_clip) id = start_speech_clip(0);
+            if (step == look) {
+                const std::uint32_t voice = sounding_voice();
+                if (voice == 0) return;
+                pitch = read_u16(voice + SynthVoice::pitch);
+                gain = static_cast<std::int16_t>(read_u16(voice + SynthVoice::target_gains));
+                ring = read_u32(SpeechStream::base + SpeechStream::pcm_ring_samples);
+            }
+        });
+        finish();
+    }));
+    ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));
+    ASSERT_TRUE(begin_playing());
+    ASSERT_TRUE(play_for(0.3));
+    ASSERT_TRUE(ask(start_clip));
+    ASSERT_NE(id.load(), 0xFFFFFFFFu) << "the clip did not start";
+    ASSERT_TRUE(play_for(0.4));
+    ASSERT_TRUE(ask(look));
+    ASSERT_NE(pitch.load(), 0u) << "no voice sounded";
+    const double clip_seconds = static_cast<double>(clip.size()) / 8000;
+    ASSERT_TRUE(play_for(clip_seconds + 0.2));
+    close_device();
+
+    // The voice's step through the clip, and its scale in device units.
+    const double step = pitch.load() / 4096.0, scale = gain.load() / 32768.0 * device_unit;
+    EXPECT_NEAR(step, 8000.0 / device_rate, 1.0 / 4096) << "the voice's pitch";
+    ASSERT_GT(ring.load(), 0u);
+    ASSERT_GT(clip.size(), 2 * ring.load()) << "the clip does not wrap the ring twice";
+    const std::vector<float> left = left_channel(device_file);
+    const auto first = std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(first, left.end()) << "nothing was heard";
+    // Where the voice's first sample fell: the device's sound starts with it
+    // (its gain ramps up over the first frame), within a frame either side.
+    const std::size_t frame = device_rate / 60, onset = static_cast<std::size_t>(first - left.begin());
+    const auto count = static_cast<std::size_t>((static_cast<double>(clip.size()) - 3) / step);
+    ASSERT_GT(left.size(), onset + frame + count) << "the device did not play the whole clip";
+    const auto error_at = [&](std::size_t start, std::size_t n) {
+        return std::abs(left[start + n] / device_unit - interpolated(clip, n * step + 1) * scale / device_unit);
+    };
+    std::size_t start = 0;
+    double best = INFINITY;
+    for (std::size_t candidate = onset > 2 * frame ? onset - 2 * frame : 0; candidate <= onset + frame; ++candidate) {
+        double worst = 0;
+        for (std::size_t n = frame; n < frame + 2000 && worst < best; ++n) worst = std::max(worst, error_at(candidate, n));
+        if (worst < best) best = worst, start = candidate;
+    }
+    // After the voice's first frame (its gain's ramp) to the clip's end.
+    double worst = 0;
+    std::size_t worst_n = 0;
+    for (std::size_t n = frame; n < count; ++n) {
+        if (error_at(start, n) > worst) worst = error_at(start, n), worst_n = n;
+    }
+    EXPECT_LE(worst, 2.0) << "off by " << worst << " at output sample " << worst_n << ", clip sample "
+                          << worst_n * step << " (ring position " << std::fmod(worst_n * step, ring.load()) << " of "
+                          << ring.load() << ")";
+}
+
+std::string rate_name(const ::testing::TestParamInfo<std::uint32_t>& info) { return std::to_string(info.param) + "Hz"; }
+INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSound, ::testing::Values(32000u, 44100u, 48000u), rate_name);
+INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSpeech, ::testing::Values(32000u, 44100u, 48000u), rate_name);
 
 }  // namespace

@@ -116,8 +116,10 @@ TEST_F(SoundMacroPcm, AVibratoKeepsTheMeanPitch) {
         }
         EXPECT_GT(high, 1000 * std::exp2(12.5 / 1200.0));
         EXPECT_LT(low, 1000 * std::exp2(-12.5 / 1200.0));
-        EXPECT_LT(high, 1000 * std::exp2(60 / 1200.0));
-        EXPECT_GT(low, 1000 * std::exp2(-60 / 1200.0));
+        // sox gives the frequency in whole hertz: the bounds allow its
+        // rounding.
+        EXPECT_LT(high, 1000 * std::exp2(60 / 1200.0) + 1);
+        EXPECT_GT(low, 1000 * std::exp2(-60 / 1200.0) - 1);
     });
 }
 

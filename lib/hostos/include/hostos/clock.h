@@ -1,5 +1,6 @@
 #pragma once
-// The host's monotonic performance counter and sleeping.
+// The host's monotonic performance counter, sleeping, and the CPU time
+// spent by the process and by the calling thread.
 #include <cstdint>
 
 namespace hostos {
@@ -12,6 +13,10 @@ std::uint64_t perf_frequency();
 
 void sleep_ms(std::uint32_t milliseconds);
 void sleep_ns(std::uint64_t nanoseconds);
+
+// CPU seconds used so far by the whole process, and by the calling thread.
+double process_cpu_seconds();
+double thread_cpu_seconds();
 
 // Asks for 1 ms timer resolution; the host's sleeps are already that fine.
 void raise_timer_resolution();
