@@ -211,11 +211,11 @@ void markEightBitEntries(uint8_t *used, const uint8_t *bytes, uint32_t length) {
 
 #if defined(__x86_64__)
 // The same for a long run, in 256-bit vectors. A texture's bytes sample the
-// same entries over and over: once the first bytes are flagged one store
-// each, nearly every later vector samples only flagged entries, which a
-// table lookup per byte confirms; the rare bytes of entries not flagged yet
-// set their bits in `seen` (entry e: bit e % 64 of word e / 64).
-constexpr uint32_t StoredLead = 512;
+// same entries over and over: once the first bytes (the lead) are flagged,
+// nearly every later vector samples only flagged entries, which a table
+// lookup per byte confirms; the rare bytes of entries not flagged yet set
+// their bits in `seen` (entry e: bit e % 64 of word e / 64).
+constexpr uint32_t Lead = 512;
 
 __attribute__((target("avx2"), always_inline)) inline __m256i unflagged(__m256i texels, __m256i below, __m256i above) {
     const __m256i lowFour = _mm256_set1_epi8(15), lowThree = _mm256_set1_epi8(7);
@@ -256,7 +256,63 @@ __attribute__((target("avx2"))) void joinFlags(uint64_t *seen, const uint8_t *us
     }
 }
 
-// The first `StoredLead` bytes are flagged in `used` already.
+// The bits of 32 lanes folded into one byte.
+__attribute__((target("avx2"), always_inline)) inline uint32_t foldLanes(__m256i lanes) {
+    __m128i x = _mm_or_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 8));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 4));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 2));
+    x = _mm_or_si128(x, _mm_srli_si128(x, 1));
+    return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
+}
+
+// The entries of the lead's `Lead` bytes into `seen`, with no store per
+// byte: one pass finds which high nibbles occur and keeps each byte's low
+// nibble as a bit; then a pass per high nibble that occurs gathers the low
+// nibbles seen with it. False, flagging nothing, when so many high nibbles
+// occur that stores would be quicker.
+__attribute__((target("avx2"))) bool flagLead(uint64_t *seen, const uint8_t *bytes) {
+    constexpr uint32_t maxPasses = 12, vectors = Lead / 32;
+    const __m256i nibble = _mm256_set1_epi8(15), eight = _mm256_set1_epi8(8);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    // High nibble, and the low nibble's bit among entries 0-7 or 8-15 of its row.
+    __m256i high[vectors], lowBits[vectors], highBits[vectors];
+    __m256i rowsLow = _mm256_setzero_si256(), rowsHigh = _mm256_setzero_si256();
+    for (uint32_t v = 0; v < vectors; v++) {
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32 * v));
+        const __m256i lo = _mm256_and_si256(texels, nibble);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(texels, 4), nibble);
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, lo);
+        const __m256i firstHalf = _mm256_cmpgt_epi8(eight, lo);
+        high[v] = hi;
+        lowBits[v] = _mm256_and_si256(firstHalf, bit);
+        highBits[v] = _mm256_andnot_si256(firstHalf, bit);
+        const __m256i rowBit = _mm256_shuffle_epi8(bitOf, hi);
+        const __m256i firstRows = _mm256_cmpgt_epi8(eight, hi);
+        rowsLow = _mm256_or_si256(rowsLow, _mm256_and_si256(firstRows, rowBit));
+        rowsHigh = _mm256_or_si256(rowsHigh, _mm256_andnot_si256(firstRows, rowBit));
+    }
+    uint32_t rows = foldLanes(rowsLow) | foldLanes(rowsHigh) << 8;
+    if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
+        return false;
+    }
+    for (; rows != 0; rows &= rows - 1) {
+        const uint32_t row = uint32_t(__builtin_ctz(rows));
+        const __m256i wanted = _mm256_set1_epi8(char(row));
+        __m256i seenLow = _mm256_setzero_si256(), seenHigh = _mm256_setzero_si256();
+        for (uint32_t v = 0; v < vectors; v++) {
+            const __m256i inRow = _mm256_cmpeq_epi8(high[v], wanted);
+            seenLow = _mm256_or_si256(seenLow, _mm256_and_si256(inRow, lowBits[v]));
+            seenHigh = _mm256_or_si256(seenHigh, _mm256_and_si256(inRow, highBits[v]));
+        }
+        const uint64_t flags = foldLanes(seenLow) | foldLanes(seenHigh) << 8;
+        seen[row / 4] |= flags << (16 * (row % 4));
+    }
+    return true;
+}
+
+// The first `Lead` bytes are flagged already, in `seen` or in `used`.
 __attribute__((target("avx2"))) void markEightBitEntriesAVX2(uint64_t *seen, uint8_t *used, const uint8_t *bytes,
                                                              uint32_t length) {
     joinFlags(seen, used);
@@ -265,7 +321,7 @@ __attribute__((target("avx2"))) void markEightBitEntriesAVX2(uint64_t *seen, uin
     // Bytes of new entries cost a bit each; past this many the stores are
     // quicker for what is left.
     uint32_t budget = 48;
-    uint32_t i = StoredLead;
+    uint32_t i = Lead;
     for (; i + 64 <= length; i += 64) {
         const __m256i first = unflagged(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i)), below, above);
         const __m256i second =
@@ -318,8 +374,10 @@ void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
         return;
     }
 #if defined(__x86_64__)
-    if (wideMarking && length > StoredLead) {
-        markEightBitEntries(used, bytes, StoredLead);
+    if (wideMarking && length > Lead) {
+        if (!flagLead(c.paletteSeen, bytes)) {
+            markEightBitEntries(used, bytes, Lead);
+        }
         markEightBitEntriesAVX2(c.paletteSeen, used, bytes, length);
         return;
     }
@@ -333,10 +391,12 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     }
     const uint8_t *bytes = c.tmem + address;
 #if defined(__x86_64__)
-    if (c.marking && wideMarking && (c.tile->siz & 3) != 0 && length > StoredLead) {
-        // The lead's stores drain while the bytes are hashed, before the
-        // lookups read them back.
-        markEightBitEntries(c.paletteUsed, bytes, StoredLead);
+    if (c.marking && wideMarking && (c.tile->siz & 3) != 0 && length > Lead) {
+        // Stores the lead falls back to drain while the bytes are hashed,
+        // before the lookups read them back.
+        if (!flagLead(c.paletteSeen, bytes)) {
+            markEightBitEntries(c.paletteUsed, bytes, Lead);
+        }
         feed(c, bytes, length);
         markEightBitEntriesAVX2(c.paletteSeen, c.paletteUsed, bytes, length);
         return;
