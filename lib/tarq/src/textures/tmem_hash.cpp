@@ -266,6 +266,17 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t foldLanes(__m256i
     return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
 }
 
+// The bits of the lanes of `low` in bits 0-7, of `high` in bits 8-15.
+__attribute__((target("avx2"), always_inline)) inline uint32_t foldTwo(__m256i low, __m256i high) {
+    const __m128i a = _mm_or_si128(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    const __m128i b = _mm_or_si128(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    __m128i x = _mm_or_si128(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 32));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 16));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 8));
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(x, _mm_cvtsi32_si128(0x0800)))) & 0xFFFF;
+}
+
 // The entries of the lead's `Lead` bytes into `seen`, with no store per
 // byte: one pass finds which high nibbles occur and keeps each byte's low
 // nibble as a bit; then a pass per high nibble that occurs gathers the low
@@ -301,12 +312,13 @@ __attribute__((target("avx2"))) bool flagLead(uint64_t *seen, const uint8_t *byt
         const uint32_t row = uint32_t(__builtin_ctz(rows));
         const __m256i wanted = _mm256_set1_epi8(char(row));
         __m256i seenLow = _mm256_setzero_si256(), seenHigh = _mm256_setzero_si256();
+#pragma GCC unroll 16
         for (uint32_t v = 0; v < vectors; v++) {
             const __m256i inRow = _mm256_cmpeq_epi8(high[v], wanted);
             seenLow = _mm256_or_si256(seenLow, _mm256_and_si256(inRow, lowBits[v]));
             seenHigh = _mm256_or_si256(seenHigh, _mm256_and_si256(inRow, highBits[v]));
         }
-        const uint64_t flags = foldLanes(seenLow) | foldLanes(seenHigh) << 8;
+        const uint64_t flags = foldTwo(seenLow, seenHigh);
         seen[row / 4] |= flags << (16 * (row % 4));
     }
     return true;
