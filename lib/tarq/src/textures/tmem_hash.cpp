@@ -256,16 +256,6 @@ __attribute__((target("avx2"))) void joinFlags(uint64_t *seen, const uint8_t *us
     }
 }
 
-// The bits of 32 lanes folded into one byte.
-__attribute__((target("avx2"), always_inline)) inline uint32_t foldLanes(__m256i lanes) {
-    __m128i x = _mm_or_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 8));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 4));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 2));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 1));
-    return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
-}
-
 // The bits of the lanes of `low` in bits 0-7, of `high` in bits 8-15.
 __attribute__((target("avx2"), always_inline)) inline uint32_t foldTwo(__m256i low, __m256i high) {
     const __m128i a = _mm_or_si128(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
@@ -304,7 +294,7 @@ __attribute__((target("avx2"))) bool flagLead(uint64_t *seen, const uint8_t *byt
         rowsLow = _mm256_or_si256(rowsLow, _mm256_and_si256(firstRows, rowBit));
         rowsHigh = _mm256_or_si256(rowsHigh, _mm256_andnot_si256(firstRows, rowBit));
     }
-    uint32_t rows = foldLanes(rowsLow) | foldLanes(rowsHigh) << 8;
+    uint32_t rows = foldTwo(rowsLow, rowsHigh);
     if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
         return false;
     }
@@ -385,15 +375,6 @@ void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
         }
         return;
     }
-#if defined(__x86_64__)
-    if (wideMarking && length > Lead) {
-        if (!flagLead(c.paletteSeen, bytes)) {
-            markEightBitEntries(used, bytes, Lead);
-        }
-        markEightBitEntriesAVX2(c.paletteSeen, used, bytes, length);
-        return;
-    }
-#endif
     markEightBitEntries(used, bytes, length);
 }
 
@@ -403,6 +384,7 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     }
     const uint8_t *bytes = c.tmem + address;
 #if defined(__x86_64__)
+    // Long runs of 8-bit texels (rows take the stores in markPalette).
     if (c.marking && wideMarking && (c.tile->siz & 3) != 0 && length > Lead) {
         // Stores the lead falls back to drain while the bytes are hashed,
         // before the lookups read them back.
