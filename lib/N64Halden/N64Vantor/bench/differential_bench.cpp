@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "N64Vantor/live_generator.h"
+#include "aesk_testing/bench/same_run.h"
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
@@ -115,6 +116,42 @@ void BM_Native(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 BENCHMARK(BM_Native)->DenseRange(0, 5);
+
+// Both in turn, round after round in one run, so the ratio does not depend
+// on what else the machine did between two cases: `ratio` is the
+// translated kernel's rate over the native one's (1 = as fast).
+void BM_TranslatedAgainstNative(benchmark::State& state) {
+    Translated& t = translated();
+    if (t.entry == nullptr) {
+        state.SkipWithError("the kernels could not be translated");
+        return;
+    }
+    const int kernel = static_cast<int>(state.range(0));
+    // About 50 us a round for each.
+    const int runs = kernel == 5 ? 4 : kernel == 0 ? 16 : 64;
+    RegisterContext ctx;
+    vantor::init_context(&ctx);
+    std::vector<std::uint8_t> out(512);
+    aesk_bench::compare_with_reference(
+        state, "runs_per_s", runs,
+        [&] {
+            for (int i = 0; i < runs; ++i) {
+                ctx.r[29] = mips::addr(0x807FF000);
+                ctx.r[4] = kernel;
+                ctx.r[5] = mips::addr(kOut);
+                t.entry(t.rdram, &ctx);
+                benchmark::DoNotOptimize(ctx.r[2]);
+            }
+        },
+        [&] {
+            for (int i = 0; i < runs; ++i) {
+                benchmark::DoNotOptimize(host::run_case(static_cast<host::u32>(kernel), out.data()));
+                benchmark::ClobberMemory();
+            }
+        });
+    state.SetLabel(kNames[kernel]);
+}
+BENCHMARK(BM_TranslatedAgainstNative)->DenseRange(0, 5);
 
 // One qemu process per measurement, its start-up subtracted by a run of no
 // kernels.

@@ -304,7 +304,9 @@ bool Emitter::is_bound(Label label) const { return label.valid() && state_->code
 
 void Emitter::plan_frame(const Reg* also_saved, std::size_t count) {
     State& s = *state_;
-    s.saved.assign({Reg::S0, Reg::S1});
+    // S0 and S1 are saved by the outer entry alone: calls inside the block
+    // leave them as they are.
+    s.saved.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const Reg r = also_saved[i];
         bool callee_saved = r == Reg::S2 || r == Reg::S3 || r == Reg::S4 || r == Reg::C0;
@@ -325,9 +327,20 @@ void Emitter::plan_frame(const Reg* also_saved, std::size_t count) {
 
 void Emitter::enter_function() {
     auto& a = *state_->a;
-    enter_function_sharing_base();
+    a.push(gp(Reg::S0));
+    a.push(gp(Reg::S1));
+    a.sub(x86::rsp, 8);
     a.mov(gp(Reg::S0), x86::rdi);
     a.mov(gp(Reg::S1), x86::rsi);
+}
+
+void Emitter::call_and_leave_outer(Label body) {
+    auto& a = *state_->a;
+    a.call(asmjit::Label(body.id));
+    a.add(x86::rsp, 8);
+    a.pop(gp(Reg::S1));
+    a.pop(gp(Reg::S0));
+    a.ret();
 }
 
 void Emitter::enter_function_sharing_base() {

@@ -87,15 +87,18 @@ public:
     void bind(Label label);
     bool is_bound(Label label) const;
 
-    // Frame of a generated function, set before its entries are emitted: S0,
-    // S1 and the callee-saved registers of also_saved (S2-S4, C0) that the
-    // function changes are saved; the stack is 16-byte aligned inside.
+    // Frame of a generated function, set before its entries are emitted: the
+    // callee-saved registers of also_saved (S2-S4, C0) that the function
+    // changes are saved; the stack is 16-byte aligned inside.
     void plan_frame(const Reg* also_saved, std::size_t count);
-    // The entry for any caller: the two arguments (RDRAM base and register
-    // context) arrive in S0 and S1.
+    // The entry for any caller: saves S0 and S1, and the two arguments (RDRAM
+    // base and register context) arrive in them. call_and_leave_outer then
+    // runs the function's body and returns to that caller.
     void enter_function();
-    // An entry for a caller whose S0 and S1 hold what this function's would
-    // (a generated function of the same block); they are kept as they are.
+    void call_and_leave_outer(Label body);
+    // The body's entry, for a caller whose S0 and S1 hold what this
+    // function's would (the outer entry, or a generated function of the same
+    // block); they are kept as they are.
     void enter_function_sharing_base();
     void leave_function();  // restores the saved registers and returns
     // A saved register gets back the value it had when the function was entered.

@@ -476,20 +476,18 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
             changed.push_back(Reg::C0);
         }
         compiler->plan_frame(changed.data(), changed.size());
-        // Calls from outside the block fall straight into the body; those
-        // from inside it take the jump.
-        Label body = compiler->new_label();
+        // Calls from outside the block save S0 and S1 and call the body as
+        // calls from inside it do, which then save nothing of the two.
         Label& shared = fc.shared_entry_labels[function_index];
         if (!shared.valid()) {
             shared = compiler->new_label();
         }
-        compiler->bind(shared);
-        compiler->enter_function_sharing_base();
-        compiler->jump(body);
         compiler->bind(entry);
         compiler->enter_function();
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
-        compiler->bind(body);
+        compiler->call_and_leave_outer(shared);
+        compiler->bind(shared);
+        compiler->enter_function_sharing_base();
         auto hook = inputs.entry_hook_slots.find(function_index);
         if (hook != inputs.entry_hook_slots.end()) {
             emit_hook_call(hook->second);

@@ -39,6 +39,9 @@ struct TMEMHashContext {
     // Entry e is sampled by a hashed texel byte: one byte each, so marking
     // is a plain store per texel byte; folded into a mask at the end.
     uint8_t paletteUsed[256];
+    // The same flags as bits (entry e: bit e % 64 of word e / 64), from
+    // the vector form; the two sets are joined at the end.
+    uint64_t paletteSeen[4];
     const uint8_t *secret = defaultSecret();
     Xxh3::Accumulators acc = Xxh3::initialAccumulators();
     uint64_t total = 0;
@@ -207,31 +210,75 @@ void markEightBitEntries(uint8_t *used, const uint8_t *bytes, uint32_t length) {
 }
 
 #if defined(__x86_64__)
-// The same for a long run of bytes, in 256-bit vectors, at most 2048 bytes
-// a call: one pass finds which high nibbles occur and keeps each byte's low
-// nibble as a bit; then a pass per high nibble that occurs gathers the low
-// nibbles seen with it. Returns false, flagging nothing, when so many high
-// nibbles occur that the stores would be quicker.
-constexpr uint32_t WideMarkRun = 2048;
+// The same for a long run, in 256-bit vectors. A texture's bytes sample the
+// same entries over and over: once the first bytes (the lead) are flagged,
+// nearly every later vector samples only flagged entries, which a table
+// lookup per byte confirms; the rare bytes of entries not flagged yet set
+// their bits in `seen` (entry e: bit e % 64 of word e / 64).
+constexpr uint32_t Lead = 512;
 
-// The bits of 32 lanes folded into one byte.
-__attribute__((target("avx2"))) inline uint32_t foldLanes(__m256i lanes) {
-    __m128i x = _mm_or_si128(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 8));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 4));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 2));
-    x = _mm_or_si128(x, _mm_srli_si128(x, 1));
-    return uint32_t(_mm_cvtsi128_si32(x) & 0xFF);
+__attribute__((target("avx2"), always_inline)) inline __m256i unflagged(__m256i texels, __m256i below, __m256i above) {
+    const __m256i lowFour = _mm256_set1_epi8(15), lowThree = _mm256_set1_epi8(7);
+    const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    // The byte of the flags that holds the entry's own, from the table of
+    // entries 0-127 or of 128-255 as the top bit says.
+    const __m256i at = _mm256_and_si256(_mm256_srli_epi16(texels, 3), lowFour);
+    const __m256i flags = _mm256_blendv_epi8(_mm256_shuffle_epi8(below, at), _mm256_shuffle_epi8(above, at), texels);
+    const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(texels, lowThree));
+    return _mm256_andnot_si256(flags, bit);
 }
 
-__attribute__((target("avx2"))) bool markEightBitEntriesAVX2(uint8_t *used, const uint8_t *bytes, uint32_t length) {
-    constexpr uint32_t maxPasses = 12;
-    const uint32_t vectors = length / 32;
+// Lanes flagged in `missing`; returns how many.
+__attribute__((target("avx2"), always_inline)) inline uint32_t flagNew(uint64_t *seen, const uint8_t *bytes, __m256i missing) {
+    uint32_t lanes = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(missing, _mm256_setzero_si256())));
+    const uint32_t count = uint32_t(__builtin_popcount(lanes));
+    for (; lanes != 0; lanes &= lanes - 1) {
+        const uint32_t b = bytes[__builtin_ctz(lanes)];
+        seen[b >> 6] |= uint64_t(1) << (b & 63);
+    }
+    return count;
+}
+
+// The 256 flags, 16 bytes a half, in both 128-bit lanes of the lookups.
+__attribute__((target("avx2"), always_inline)) inline void flagTables(const uint64_t *seen, __m256i &below, __m256i &above) {
+    below = _mm256_set_epi64x(int64_t(seen[1]), int64_t(seen[0]), int64_t(seen[1]), int64_t(seen[0]));
+    above = _mm256_set_epi64x(int64_t(seen[3]), int64_t(seen[2]), int64_t(seen[3]), int64_t(seen[2]));
+}
+
+// Bytes flagged one each in `used` join `seen`.
+__attribute__((target("avx2"))) void joinFlags(uint64_t *seen, const uint8_t *used) {
+    for (uint32_t w = 0; w < 4; w++) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(used + 64 * w));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(used + 64 * w + 32));
+        seen[w] |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(low, 7)))) |
+                   uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(high, 7)))) << 32;
+    }
+}
+
+// The bits of the lanes of `low` in bits 0-7, of `high` in bits 8-15.
+__attribute__((target("avx2"), always_inline)) inline uint32_t foldTwo(__m256i low, __m256i high) {
+    const __m128i a = _mm_or_si128(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    const __m128i b = _mm_or_si128(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    __m128i x = _mm_or_si128(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 32));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 16));
+    x = _mm_or_si128(x, _mm_srli_epi64(x, 8));
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(x, _mm_cvtsi32_si128(0x0800)))) & 0xFFFF;
+}
+
+// The entries of the lead's `Lead` bytes into `seen`, with no store per
+// byte: one pass finds which high nibbles occur and keeps each byte's low
+// nibble as a bit; then a pass per high nibble that occurs gathers the low
+// nibbles seen with it. False, flagging nothing, when so many high nibbles
+// occur that stores would be quicker.
+__attribute__((target("avx2"))) bool flagLead(uint64_t *seen, const uint8_t *bytes) {
+    constexpr uint32_t maxPasses = 12, vectors = Lead / 32;
     const __m256i nibble = _mm256_set1_epi8(15), eight = _mm256_set1_epi8(8);
     const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                                            32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     // High nibble, and the low nibble's bit among entries 0-7 or 8-15 of its row.
-    __m256i high[WideMarkRun / 32], lowBits[WideMarkRun / 32], highBits[WideMarkRun / 32];
+    __m256i high[vectors], lowBits[vectors], highBits[vectors];
     __m256i rowsLow = _mm256_setzero_si256(), rowsHigh = _mm256_setzero_si256();
     for (uint32_t v = 0; v < vectors; v++) {
         const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32 * v));
@@ -247,30 +294,62 @@ __attribute__((target("avx2"))) bool markEightBitEntriesAVX2(uint8_t *used, cons
         rowsLow = _mm256_or_si256(rowsLow, _mm256_and_si256(firstRows, rowBit));
         rowsHigh = _mm256_or_si256(rowsHigh, _mm256_andnot_si256(firstRows, rowBit));
     }
-    uint32_t rows = foldLanes(rowsLow) | foldLanes(rowsHigh) << 8;
+    uint32_t rows = foldTwo(rowsLow, rowsHigh);
     if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
         return false;
     }
-    const __m128i entryBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    const __m128i one = _mm_set1_epi8(1);
     for (; rows != 0; rows &= rows - 1) {
         const uint32_t row = uint32_t(__builtin_ctz(rows));
         const __m256i wanted = _mm256_set1_epi8(char(row));
         __m256i seenLow = _mm256_setzero_si256(), seenHigh = _mm256_setzero_si256();
+#pragma GCC unroll 16
         for (uint32_t v = 0; v < vectors; v++) {
             const __m256i inRow = _mm256_cmpeq_epi8(high[v], wanted);
             seenLow = _mm256_or_si256(seenLow, _mm256_and_si256(inRow, lowBits[v]));
             seenHigh = _mm256_or_si256(seenHigh, _mm256_and_si256(inRow, highBits[v]));
         }
-        // The row's 16 flags as bytes of 0 or 1, added to what is flagged.
-        const __m128i seen = _mm_unpacklo_epi64(_mm_set1_epi8(char(foldLanes(seenLow))),
-                                                _mm_set1_epi8(char(foldLanes(seenHigh))));
-        const __m128i flags = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(seen, entryBit), entryBit), one);
-        __m128i *at = reinterpret_cast<__m128i *>(used + 16 * row);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), flags));
+        const uint64_t flags = foldTwo(seenLow, seenHigh);
+        seen[row / 4] |= flags << (16 * (row % 4));
     }
-    markEightBitEntries(used, bytes + 32 * vectors, length - 32 * vectors);
     return true;
+}
+
+// The first `Lead` bytes are flagged already, in `seen` or in `used`.
+__attribute__((target("avx2"))) void markEightBitEntriesAVX2(uint64_t *seen, uint8_t *used, const uint8_t *bytes,
+                                                             uint32_t length) {
+    joinFlags(seen, used);
+    __m256i below, above;
+    flagTables(seen, below, above);
+    // Bytes of new entries cost a bit each; past this many the stores are
+    // quicker for what is left.
+    uint32_t budget = 48;
+    uint32_t i = Lead;
+    for (; i + 64 <= length; i += 64) {
+        const __m256i first = unflagged(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i)), below, above);
+        const __m256i second =
+            unflagged(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i + 32)), below, above);
+        const __m256i either = _mm256_or_si256(first, second);
+        if (__builtin_expect(!_mm256_testz_si256(either, either), 0)) {
+            const uint32_t flagged = flagNew(seen, bytes + i, first) + flagNew(seen, bytes + i + 32, second);
+            if (flagged >= budget) {
+                markEightBitEntries(used, bytes + i + 64, length - i - 64);
+                return;
+            }
+            budget -= flagged;
+            flagTables(seen, below, above);
+        }
+    }
+    // What is left, as the vectors that end the run: bytes checked twice
+    // flag nothing twice.
+    for (uint32_t tail = length - i; tail != 0;) {
+        const uint32_t k = tail > 32 ? length - tail + 32 : length;
+        const __m256i missing = unflagged(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + k - 32)), below, above);
+        if (!_mm256_testz_si256(missing, missing)) {
+            flagNew(seen, bytes + k - 32, missing);
+            flagTables(seen, below, above);
+        }
+        tail = length - k;
+    }
 }
 
 const bool wideMarking = Xxh3::wideVectorsAvailable();
@@ -296,19 +375,6 @@ void markPalette(TMEMHashContext &c, const uint8_t *bytes, uint32_t length) {
         }
         return;
     }
-#if defined(__x86_64__)
-    // Short runs (rows) cost the vector form more than they save.
-    if (wideMarking && length >= 512) {
-        for (uint32_t done = 0; done < length;) {
-            const uint32_t run = std::min(length - done, WideMarkRun);
-            if (!markEightBitEntriesAVX2(used, bytes + done, run)) {
-                markEightBitEntries(used, bytes + done, run);
-            }
-            done += run;
-        }
-        return;
-    }
-#endif
     markEightBitEntries(used, bytes, length);
 }
 
@@ -317,6 +383,19 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
         return;
     }
     const uint8_t *bytes = c.tmem + address;
+#if defined(__x86_64__)
+    // Long runs of 8-bit texels (rows take the stores in markPalette).
+    if (c.marking && wideMarking && (c.tile->siz & 3) != 0 && length > Lead) {
+        // Stores the lead falls back to drain while the bytes are hashed,
+        // before the lookups read them back.
+        if (!flagLead(c.paletteSeen, bytes)) {
+            markEightBitEntries(c.paletteUsed, bytes, Lead);
+        }
+        feed(c, bytes, length);
+        markEightBitEntriesAVX2(c.paletteSeen, c.paletteUsed, bytes, length);
+        return;
+    }
+#endif
     feed(c, bytes, length);
     if (c.marking) {
         markPalette(c, bytes, length);
@@ -332,6 +411,11 @@ void hashUsedPalette(TMEMHashContext &c, uint32_t start, uint32_t count) {
         const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.paletteUsed + chunk * 16));
         const uint64_t bits = uint32_t(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
         words[chunk / 4] |= bits << (16 * (chunk % 4));
+    }
+    if (count == 256) {
+        for (uint32_t w = 0; w < 4; w++) {
+            words[w] |= c.paletteSeen[w];
+        }
     }
     for (uint32_t w = 0; w < (count + 63) / 64; w++) {
         uint64_t m = words[w];
@@ -472,7 +556,13 @@ uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile,
     c.tlut = tlut != 0;
     c.marking = c.tlut && version >= 5;
     if (c.marking) {
-        std::memset(c.paletteUsed, 0, sizeof(c.paletteUsed));
+        // In 16-byte stores: the string store a memset becomes here costs
+        // more to start than the stores themselves.
+        for (uint32_t k = 0; k < sizeof(c.paletteUsed); k += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(c.paletteUsed + k), _mm_setzero_si128());
+            __asm__ volatile("");
+        }
+        std::memset(c.paletteSeen, 0, sizeof(c.paletteSeen));
     }
     const uint32_t siz = tile.siz & 3;
     const bool rgba32 = tile.fmt == 0 && siz == 3;

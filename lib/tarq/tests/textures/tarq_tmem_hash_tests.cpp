@@ -354,22 +354,40 @@ TEST(TmemHash, EveryTileShapeStaysInsideTMEM) {
 }
 
 // Palette entries that only the first, the middle or the last bytes of a
-// long run of 8-bit texels sample (the run ends short of a whole vector),
-// with a few or with most of the 256 entries in use elsewhere.
+// long run of 8-bit texels sample (runs that end short of a whole vector or
+// of two), with a few or with most of the 256 entries in use elsewhere, or
+// with a few in the first bytes and any after them: a lone entry below 128
+// or above, or two lone entries, one in each half of the entries, close
+// together.
 TEST(TmemHash, EveryEntryALongRunSamplesCountsWhereverItLies) {
+    enum class Use { Few, Most, FewThenAny };
     const TileDescriptor tile = tileOf(2, 1, 1, 0);
-    const std::uint32_t width = 8, height = 65, run = width * height;
-    for (const bool most : {false, true}) {
-        for (const std::uint32_t where : {0u, run / 2, run - 3}) {
-            SCOPED_TRACE(std::string(most ? "most entries, " : "few entries, ") + "lone entry at " + std::to_string(where));
-            Tmem tmem = randomTmem(31);
-            for (std::uint32_t a = 0; a < run; a++) {
-                tmem[a] = most ? std::uint8_t(tmem[a] % 0xF0) : std::uint8_t(0x10 + (tmem[a] & 0x13));
+    const std::uint32_t width = 8;
+    for (const std::uint32_t height : {4u, 7u, 65u, 256u}) {
+        const std::uint32_t run = width * height;
+        for (const Use use : {Use::Few, Use::Most, Use::FewThenAny}) {
+            for (const std::uint32_t where : {0u, run / 2, run - 3}) {
+                for (const std::uint8_t lone : {0x07, 0x7F, 0x80, 0xF7}) {
+                    SCOPED_TRACE("entries in use " + std::to_string(int(use)) + ", lone entry " + std::to_string(lone) +
+                                 " at " + std::to_string(where) + " of " + std::to_string(run));
+                    Tmem tmem = randomTmem(31);
+                    for (std::uint32_t a = 0; a < run; a++) {
+                        const bool few = use == Use::Few || (use == Use::FewThenAny && a < run / 4);
+                        if (few) {
+                            tmem[a] = std::uint8_t(0x10 + (tmem[a] & 0x13));
+                        } else if (use == Use::Most) {
+                            tmem[a] = std::uint8_t(0x08 + tmem[a] % 0xE8);
+                        }
+                    }
+                    tmem[where] = lone;
+                    if (lone == 0x07) {
+                        tmem[where + 2] = 0xF8;
+                    }
+                    const Sampled expected = oracle(tmem, tile, width, height, 0x8000, 5);
+                    EXPECT_EQ(TextureCache::hashTMEM(tmem.data(), tile, width, height, 0x8000, 5),
+                              XXH3_64bits(expected.bytes.data(), expected.bytes.size()));
+                }
             }
-            tmem[where] = 0xF7;
-            const Sampled expected = oracle(tmem, tile, width, height, 0x8000, 5);
-            EXPECT_EQ(TextureCache::hashTMEM(tmem.data(), tile, width, height, 0x8000, 5),
-                      XXH3_64bits(expected.bytes.data(), expected.bytes.size()));
         }
     }
 }
