@@ -32,8 +32,12 @@ if(AESK_TESTS OR AESK_BENCH)
   # joins them made them three quarters of each test program. mold and lld
   # turn them into one .gdb_index per program instead, a third of their
   # size, which the debugger starts from quicker too.
+  # The line tables and address lists that stay in the programs, a copy of
+  # the libraries' in each of the few hundred, are most of what is left of
+  # the tree; compressed (the debugger and addr2line read them so) they take
+  # a quarter of the room for no time a link notices.
   if(AESK_LINKER_WRITES_GDB_INDEX)
-    add_link_options(-Wl,--gdb-index)
+    add_link_options(-Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
   endif()
 endif()
 
@@ -130,6 +134,42 @@ function(aesk_add_bench name)
     set_tests_properties(${name}.runs PROPERTIES LABELS benchmark TIMEOUT 60
       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
   endif()
+endfunction()
+
+# aesk_program_folder_path(out target path): `path` relative to the folder
+# that `target`'s program is built into. `path` may be a generator expression
+# ($<TARGET_FILE:...>); then so is the result.
+function(aesk_program_folder_path out target path)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${target} BINARY_DIR)
+  endif()
+  if(path MATCHES "\\$<")
+    set(${out} "$<PATH:RELATIVE_PATH,${path},${folder}>" PARENT_SCOPE)
+  else()
+    file(RELATIVE_PATH relative "${folder}" "${path}")
+    set(${out} "${relative}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# aesk_path_definitions(target NAME path [NAME path ...]): each NAME, in the
+# program's sources, is the absolute path of `path` as a std::string
+# (aesk_testing/program_folder.h must be included where it is used). The
+# compile line holds the path relative to the program's folder, the same in
+# every checkout, so a clone at another path reuses the compiler cache.
+function(aesk_path_definitions target)
+  set(definitions)
+  while(ARGN)
+    unset(path)
+    list(POP_FRONT ARGN name path)
+    if(NOT DEFINED path)
+      message(FATAL_ERROR "aesk_path_definitions(${target}): ${name} has no path")
+    endif()
+    aesk_program_folder_path(relative ${target} "${path}")
+    list(APPEND definitions "${name}=aesk_testing::from_program_folder(\"${relative}\")")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_link_libraries(${target} PRIVATE aesk_testing)
 endfunction()
 
 # Fuzz targets. Each is one LLVMFuzzerTestOneInput entry point. In an ordinary

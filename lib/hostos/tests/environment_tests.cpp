@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/child_process.h"
+#include "aesk_testing/program_folder.h"
 #include "hostos/environment.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"
 #include "vulkan/vulkan_objects.h"

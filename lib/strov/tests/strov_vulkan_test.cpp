@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "strov/descriptor_builders.h"
 #include "strov_solid_pipeline.h"

@@ -31,8 +31,8 @@ if(AESK_TESTS)
   # Decoded and uploaded on lavapipe, read back against ImageMagick.
   aesk_add_test(tarq_replacement_image_tests SOURCES tests/textures/tarq_replacement_image_tests.cpp LIBS tarq_images)
   target_include_directories(tarq_replacement_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
-  target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES
-    TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
+  target_compile_definitions(tarq_replacement_image_tests PRIVATE VK_NO_PROTOTYPES)
+  aesk_path_definitions(tarq_replacement_image_tests TARQ_TEST_SHADER_DIR "${TARQ_TEST_SHADER_DIR}")
   # Block-compressed levels are read back through a probe that samples them.
   add_dependencies(tarq_replacement_image_tests tarq_test_shaders)
 endif()

@@ -17,8 +17,8 @@ target_link_libraries(tarq_packs PUBLIC hostos nlohmann_json::nlohmann_json PRIV
 aesk_add_test(tarq_file_system_directory_tests SOURCES tests/packs/tarq_file_system_directory_tests.cpp LIBS tarq_packs)
 aesk_add_test(tarq_file_system_zip_tests SOURCES tests/packs/tarq_file_system_zip_tests.cpp LIBS tarq_packs)
 if(TARGET tarq_file_system_zip_tests)
-  target_compile_definitions(tarq_file_system_zip_tests PRIVATE
-    AESK_ZIP_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/make_zip_fixtures.py")
+  aesk_path_definitions(tarq_file_system_zip_tests
+    AESK_ZIP_FIXTURES "${CMAKE_CURRENT_SOURCE_DIR}/tests/packs/make_zip_fixtures.py")
 endif()
 
 aesk_add_fuzz_target(tarq_zip_fuzz SOURCES tests/packs/zip_fuzz.cpp LIBS tarq_packs

@@ -73,7 +73,7 @@ if(TARGET tarq_raster_shader_tests)
   target_include_directories(tarq_raster_shader_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/tests
     ${CMAKE_CURRENT_SOURCE_DIR}/spirv/tests)
   # The SPIR-V tests' module reader, which names their fixture folder.
-  target_compile_definitions(tarq_raster_shader_tests PRIVATE SPIRV_FIXTURE_DIR="${SPIRV_FIXTURE_DIR}")
+  aesk_path_definitions(tarq_raster_shader_tests SPIRV_FIXTURE_DIR "${SPIRV_FIXTURE_DIR}")
 endif()
 
 if(AESK_TESTS)
@@ -128,7 +128,7 @@ if(AESK_TESTS)
   add_executable(tarq_pack_save_child tests/textures/tarq_pack_save_child.cpp)
   target_link_libraries(tarq_pack_save_child PRIVATE tarq_textures)
   aesk_add_test(tarq_replacement_save_tests SOURCES tests/textures/tarq_replacement_save_tests.cpp LIBS tarq_packs)
-  target_compile_definitions(tarq_replacement_save_tests PRIVATE AESK_SAVE_CHILD="$<TARGET_FILE:tarq_pack_save_child>")
+  aesk_path_definitions(tarq_replacement_save_tests AESK_SAVE_CHILD "$<TARGET_FILE:tarq_pack_save_child>")
   add_dependencies(tarq_replacement_save_tests tarq_pack_save_child)
 
   aesk_add_test(tarq_shader_library_tests SOURCES tests/shaders/tarq_shader_library_tests.cpp LIBS tarq_shaders)
@@ -170,7 +170,8 @@ if(AESK_TESTS)
 
   aesk_add_test(tarq_shader_programs_tests SOURCES tests/shaders/tarq_shader_programs_tests.cpp LIBS tarq_shaders tarq_core)
   target_include_directories(tarq_shader_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src ${PROJECT_SOURCE_DIR}/lib/strov/tests)
-  target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES TARQ_TEST_SHADER_DIR="${TARQ_TEST_SHADER_DIR}")
+  target_compile_definitions(tarq_shader_programs_tests PRIVATE VK_NO_PROTOTYPES)
+  aesk_path_definitions(tarq_shader_programs_tests TARQ_TEST_SHADER_DIR "${TARQ_TEST_SHADER_DIR}")
   add_dependencies(tarq_shader_programs_tests tarq_test_shaders)
 
   # Framebuffer transfers between a test RDRAM and the device, with pictures
@@ -215,8 +216,8 @@ aesk_add_test(tarq_game_microcode_tests SOURCES tests/interpreter/tarq_game_micr
   LIBS tarq_interpreter dlasm aesk_testing hostos)
 if(TARGET tarq_game_microcode_tests)
   target_include_directories(tarq_game_microcode_tests PRIVATE src/interpreter)
-  target_compile_definitions(tarq_game_microcode_tests PRIVATE
-    TARQ_GAME_TRANSFORM_MODEL="${CMAKE_CURRENT_SOURCE_DIR}/tests/game_microcode/transform_model.py")
+  aesk_path_definitions(tarq_game_microcode_tests
+    TARQ_GAME_TRANSFORM_MODEL "${CMAKE_CURRENT_SOURCE_DIR}/tests/game_microcode/transform_model.py")
 endif()
 aesk_add_test(tarq_walk_tests SOURCES tests/interpreter/tarq_walk_tests.cpp LIBS tarq_interpreter dlasm aesk_testing_allocations)
 # The full sync: shader keys, tile checks, materials and lights, hand-over.

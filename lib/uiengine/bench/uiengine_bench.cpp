@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "aesk_testing/program_folder.h"
 #include "font_engine.h"
 #include "uiengine/context.h"
 #include "uiengine/render_interface.h"
@@ -59,7 +60,7 @@ struct Menu {
         // shaping would be measured.
         if (!context.load_font_face(std::string(UIENGINE_ASSETS) + "/LatoLatin-Regular.ttf") ||
             !context.load_font_face(std::string(UIENGINE_ASSETS) + "/DejaVuSans.ttf", true)) {
-            throw std::runtime_error("the menu's font faces did not load from " UIENGINE_ASSETS);
+            throw std::runtime_error("the menu's font faces did not load from " + UIENGINE_ASSETS);
         }
         document = context.load_document_from_memory(menu_document(rows), "menu.rml");
         document->add_style_sheet(StyleSheet::parse(sheet, "menu.rcss"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "chromium_page.h"
 #include "log_capture.h"
 #include "uiengine/context.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/render_interface.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "font_engine.h"
 #include "log_capture.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "aesk_testing/program_folder.h"
 #include "uiengine/context.h"
 #include "uiengine/render_interface.h"
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "aesk_testing/child_process.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "hostos/environment.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "aesk_testing/program_folder.h"
 #include "shell/input_bindings.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(BindingGlyphs, EveryCodePointOfABindingNameHasAnIconGlyph) {
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, UI_PROMPT_FONT, 0, &face), 0) << UI_PROMPT_FONT;
+    ASSERT_EQ(FT_New_Face(library, UI_PROMPT_FONT.c_str(), 0, &face), 0) << UI_PROMPT_FONT;
 
     std::set<char32_t> used;
     auto add = [&](InputType type, std::int32_t id) {

@@ -24,6 +24,7 @@
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
@@ -345,7 +346,7 @@ TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaxim
 
 TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
     const int lines = 2;
-    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB), lines) << SDL_GetError();
+    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB.c_str()), lines) << SDL_GetError();
 }
 
 TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {

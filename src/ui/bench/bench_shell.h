@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "aesk_testing/program_folder.h"
 #include "ui/ui_shell.h"
 
 namespace ui_bench {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/strov/offscreen_frame.h"
 #include "aesk_testing/ui/sdl_events.h"
 #include "strov_validation.h"

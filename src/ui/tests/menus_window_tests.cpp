@@ -26,6 +26,7 @@
 #include "aesk_testing/fake_zenity.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"

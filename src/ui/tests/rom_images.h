@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "vantor/game_registry.h"
 

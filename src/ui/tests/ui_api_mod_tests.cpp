@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/ui/fake_ui_host.h"
 #include "aesk_testing/ui/widget_fixture.h"

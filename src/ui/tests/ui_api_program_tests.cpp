@@ -23,6 +23,7 @@
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/vantor/stored_game.h"

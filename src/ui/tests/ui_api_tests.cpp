@@ -15,6 +15,7 @@
 
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/ui/fake_ui_host.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"

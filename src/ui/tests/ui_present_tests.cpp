@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "game_picture_support.h"

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "dlasm/dlasm.h"
 
 namespace dlasm_test {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "N64Vantor/mod_symbols.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "modpacker/modpacker.h"
 #include "vantor/mods/file_handle.h"
@@ -100,7 +101,7 @@ struct Readelf {
 struct Sample : ::testing::Test {
     void SetUp() override {
         vantor::mods::ModOpenError error{};
-        vantor::mods::ZipModFileHandle zip(std::filesystem::path(SAMPLE ".vtm"), error);
+        vantor::mods::ZipModFileHandle zip(std::filesystem::path(SAMPLE + ".vtm"), error);
         ASSERT_EQ(error, vantor::mods::ModOpenError::Good);
         symbols = member(zip, "mod_syms.bin");
         binary = member(zip, "mod_binary.bin");
@@ -121,7 +122,7 @@ std::size_t function_at(const N64Vantor::Context& c, std::uint32_t vram) {
 
 TEST_F(Sample, ParsedTablesEqualReadelf) {
     ASSERT_EQ(result, N64Vantor::ModSymbolsError::Good) << lines;
-    const Readelf elf(SAMPLE ".readelf");
+    const Readelf elf(SAMPLE + ".readelf");
 
     // .text, .rodata and .data are one section, .bss its zero tail.
     ASSERT_EQ(context.sections.size(), 1u);
@@ -133,7 +134,7 @@ TEST_F(Sample, ParsedTablesEqualReadelf) {
     EXPECT_EQ(section.size, data.addr + data.size - text.addr);
     EXPECT_EQ(section.ram_addr + section.size + section.bss_size, bss.addr + bss.size);
     EXPECT_GT(section.bss_size, 0u);
-    const std::vector<std::uint8_t> raw = file_bytes(SAMPLE ".raw");
+    const std::vector<std::uint8_t> raw = file_bytes(SAMPLE + ".raw");
     ASSERT_EQ(raw.size(), section.size);
     EXPECT_TRUE(std::equal(raw.begin(), raw.end(), binary.begin() + section.rom_addr));
 
@@ -228,13 +229,13 @@ TEST_F(Sample, PackerParserPackerGivesTheSameBytes) {
     // Packing in the process gives what the command line zipped, and the
     // folder form holds the same files.
     modpacker::PackedMod mod;
-    ASSERT_TRUE(modpacker::pack_mod(file_bytes(SAMPLE ".elf"), side_file(), mod, error)) << error;
+    ASSERT_TRUE(modpacker::pack_mod(file_bytes(SAMPLE + ".elf"), side_file(), mod, error)) << error;
     EXPECT_EQ(mod.symbols, symbols);
     EXPECT_EQ(mod.binary, binary);
     aesk_testing::TempFolder folder("modpack");
     ASSERT_TRUE(modpacker::write_mod(mod, folder / "sample", error)) << error;
     ASSERT_TRUE(modpacker::write_mod(mod, folder / "sample.vtm", error)) << error;
-    EXPECT_EQ(file_bytes((folder / "sample.vtm").string()), file_bytes(SAMPLE ".vtm"));
+    EXPECT_EQ(file_bytes((folder / "sample.vtm").string()), file_bytes(SAMPLE + ".vtm"));
     vantor::mods::ModOpenError open_error{};
     vantor::mods::LooseModFileHandle loose(folder / "sample", open_error);
     ASSERT_EQ(open_error, vantor::mods::ModOpenError::Good);
@@ -245,7 +246,7 @@ TEST_F(Sample, PackerParserPackerGivesTheSameBytes) {
 
 struct RefusalRow {
     const char* what;
-    const char* elf;
+    std::string elf;
     std::function<void(json&)> change;
     std::string message;
 };
@@ -259,15 +260,15 @@ TEST(ModPacker, RefusesWhatNoLoaderCanLink) {
              s["events"].push_back("draw_hud");
          },
          "takes the address of event draw_hud"},
-        {"unknown absolute symbol", SAMPLE ".elf", [](json& s) { s["game_sections"][0]["symbols"].erase("game_counter"); },
+        {"unknown absolute symbol", SAMPLE + ".elf", [](json& s) { s["game_sections"][0]["symbols"].erase("game_counter"); },
          "refers to the absolute symbol game_counter, which is no import, event or game symbol"},
-        {"exported twice", SAMPLE ".elf", [](json& s) { s["exports"].push_back("sample_init"); },
+        {"exported twice", SAMPLE + ".elf", [](json& s) { s["exports"].push_back("sample_init"); },
          "is exported twice (sample_init and sample_init)"},
-        {"export of a missing function", SAMPLE ".elf", [](json& s) { s["exports"].push_back("nothing"); },
+        {"export of a missing function", SAMPLE + ".elf", [](json& s) { s["exports"].push_back("nothing"); },
          "names the function \"nothing\", which the ELF file does not define"},
-        {"hook on a missing game function", SAMPLE ".elf", [](json& s) { s["hooks"][0]["target"] = "nowhere"; },
+        {"hook on a missing game function", SAMPLE + ".elf", [](json& s) { s["hooks"][0]["target"] = "nowhere"; },
          "targets \"nowhere\", which is no game symbol"},
-        {"no manifest", SAMPLE ".elf", [](json& s) { s.erase("manifest"); }, "no \"manifest\""},
+        {"no manifest", SAMPLE + ".elf", [](json& s) { s.erase("manifest"); }, "no \"manifest\""},
         {"not an ELF file", SAMPLE_SIDE, [](json&) {}, "not an ELF file"},
     };
     for (const RefusalRow& row : rows) {

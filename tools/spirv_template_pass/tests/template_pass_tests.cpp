@@ -1,5 +1,6 @@
 // The template pass on glslang's own output: what it lowers, what it marks,
 // and what it refuses, by name. spirv-dis and spirv-val are the references.
+#include "aesk_testing/program_folder.h"
 #include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"

@@ -1,6 +1,7 @@
 // The chase step and the near volume's corner direction against their C
 // transcriptions built for the console's processor and run under qemu: the
 // same inputs must give the same bits.
+#include "aesk_testing/program_folder.h"
 #include "camera/tests/camera_fixture.h"
 
 #include <map>

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "N64Vantor/live_translator.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "sdk/sdk_routines.h"
 #include "sections/code_sections.h"

@@ -20,6 +20,7 @@
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
+#include "aesk_testing/program_folder.h"
 #include "halden/context.h"
 #include "halden/rdram.h"
 #include "halden/translated.h"
@@ -52,7 +53,7 @@ struct Translated {
 
     Translated() {
         live_translator_init();
-        const std::string dir = DIFFERENTIAL_DIR "/plain";
+        const std::string dir = DIFFERENTIAL_DIR + "/plain";
         const std::vector<std::uint8_t> symbols = read_file(dir + "/mod_syms.bin");
         const std::vector<std::uint8_t> binary = read_file(dir + "/mod_binary.bin");
         rdram = vantor::reserve_rdram();
@@ -159,7 +160,7 @@ void BM_Qemu(benchmark::State& state) {
     // Enough runs that qemu's start-up and code translation fade.
     const int kRuns = state.range(0) == 5 ? 2000 : 20000;
     auto run = [&](int count) {
-        const std::string command = std::string(QEMU_MIPS) + " " + DIFFERENTIAL_DIR "/bench.qemu.elf " +
+        const std::string command = std::string(QEMU_MIPS) + " " + DIFFERENTIAL_DIR + "/bench.qemu.elf " +
                                     std::to_string(state.range(0)) + " " + std::to_string(count);
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());

@@ -12,6 +12,7 @@
 
 #include "N64Vantor/analysis.h"
 #include "N64Vantor/live_translator.h"
+#include "aesk_testing/program_folder.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::string> lines(const std::string& path) {
 }
 
 TEST(AnalysisOnGcc, TablesEqualTheRelocatedRodataWords) {
-    std::ifstream bin(SWITCHES ".bin", std::ios::binary);
+    std::ifstream bin(SWITCHES + ".bin", std::ios::binary);
     ASSERT_TRUE(bin);
     N64Vantor::Context context;
     context.rom.assign(std::istreambuf_iterator<char>(bin), {});
@@ -34,7 +35,7 @@ TEST(AnalysisOnGcc, TablesEqualTheRelocatedRodataWords) {
     // readelf -sW: "Num: Value Size Type Bind Vis Ndx Name"
     std::set<std::uint32_t> found;
     std::size_t functions = 0;
-    for (const std::string& line : lines(SWITCHES ".syms")) {
+    for (const std::string& line : lines(SWITCHES + ".syms")) {
         std::istringstream fields(line);
         std::string num, value, size, type;
         fields >> num >> value >> size >> type;
@@ -59,7 +60,7 @@ TEST(AnalysisOnGcc, TablesEqualTheRelocatedRodataWords) {
 
     std::set<std::uint32_t> relocated;
     bool in_rodata = false;
-    for (const std::string& line : lines(SWITCHES ".relocs")) {
+    for (const std::string& line : lines(SWITCHES + ".relocs")) {
         if (line.rfind("Relocation section", 0) == 0) in_rodata = line.find("'.rel.rodata'") != std::string::npos;
         else if (in_rodata && line.find("R_MIPS_32") != std::string::npos)
             relocated.insert(std::stoul(line.substr(0, line.find(' ')), nullptr, 16));

@@ -11,6 +11,7 @@
 
 #include "N64Vantor/decoder.h"
 #include "N64Vantor/live_translator.h"
+#include "aesk_testing/program_folder.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "N64Vantor/live_translator.h"
 #include "N64Vantor/mod_symbols.h"
 #include "N64Vantor/translator.h"
+#include "aesk_testing/program_folder.h"
 #include "halden/context.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "N64Vantor/live_generator.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "halden/context.h"
 #include "aesk_testing/vantor/rdram_fixture.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/translated.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace mips;
 
-std::map<std::string, std::uint32_t> run_program(const char* elf) { return aesk_testing::mips_program_results(QEMU_MIPS, elf); }
+std::map<std::string, std::uint32_t> run_program(const std::string& elf) { return aesk_testing::mips_program_results(QEMU_MIPS, elf); }
 
 std::map<std::string, std::uint32_t> run_reference() { return run_program(MIPS_REFERENCE_ELF); }
 

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "mods/mod_fixtures.h"
 #include "vantor/exports.h"

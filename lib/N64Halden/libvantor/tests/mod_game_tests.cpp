@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "mods/hooked_game.h"

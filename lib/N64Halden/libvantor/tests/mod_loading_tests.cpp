@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "N64Vantor/live_translator.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "modpacker/modpacker.h"
 #include "mods/load_helpers.h"

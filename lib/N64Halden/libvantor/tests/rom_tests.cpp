@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "vantor/game_registry.h"

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "hostos/thread.h"
@@ -637,7 +638,8 @@ fs::path built_mod(const std::string& name) {
     const std::string list = CODE_MODS;
     const std::size_t at = list.find(name + "=");
     const std::size_t end = list.find(',', at);
-    return list.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
+    return aesk_testing::from_program_folder(
+        list.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1));
 }
 
 TEST_F(GameStartStep, EnabledCodeModsArePlacedBeforeTheHeapOrStopTheStart) {

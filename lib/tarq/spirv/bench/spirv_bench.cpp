@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/allocation_count.h"
+#include "aesk_testing/program_folder.h"
 #include "tarq/spirv_template.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // must give the very pixels that the driver's own specialisation of the
 // template gives for the same values. So must glslang's module before the
 // template pass, and spirv-opt's freezing and dead-branch removal.
+#include "aesk_testing/program_folder.h"
 #include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"

@@ -2,6 +2,7 @@
 // a bounded run of random mutations of every fixture and template. Built
 // with the sanitizers (AESK_TSAN, AESK_ASAN) these catch races and reads
 // outside the module; in any build, a crash or hang fails them.
+#include "aesk_testing/program_folder.h"
 #include "tarq/spirv_template.h"
 
 #include "spirv_module_view.h"

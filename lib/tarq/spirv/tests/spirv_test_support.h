@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 
 namespace spirv_test {

@@ -16,6 +16,7 @@
 #include <xxhash.h>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "families/game_microcode.h"
 #include "tarq/graphics_snapshot.h"
@@ -542,7 +543,7 @@ TEST_F(GameMicrocode, TransformMatchesTheExactModel) {
         }
     }
     input.close();
-    const std::string command = python + " " TARQ_GAME_TRANSFORM_MODEL " " + in + " " + out;
+    const std::string command = python + " " + TARQ_GAME_TRANSFORM_MODEL + " " + in + " " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream expected(out);
     static const char *names[10] = {"X", "Y", "Z", "W", "clip", "1/W", "screen x", "screen y", "screen z", "z frac"};

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq/file_system.h"
 
@@ -90,7 +91,7 @@ protected:
                runs(cd + "zip -q -r -9 ../deflate.tqz pack packed other top.png") &&
                runs("zstd -q -19 " + (*folder / "payload.bin").string() + " -o " +
                     (*folder / "payload.zst").string()) &&
-               runs("python3 " AESK_ZIP_FIXTURES " " + folder->path().string() + " " +
+               runs("python3 " + AESK_ZIP_FIXTURES + " " + folder->path().string() + " " +
                     (*folder / "payload.zst").string() + " " + (*folder / "payload.bin").string() + " 2>/dev/null");
     }
     static void TearDownTestSuite() { delete folder; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "strov/descriptor_builders.h"
 #include "strov_validation.h"

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/program_folder.h"
 #include "tarq/replacement_database.h"
 
 namespace fs = std::filesystem;

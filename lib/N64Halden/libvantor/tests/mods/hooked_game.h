@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "halden/context.h"
 
 inline constexpr std::uint32_t kHookedGameLoad = 0x80080000;

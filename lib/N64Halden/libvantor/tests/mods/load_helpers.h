@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "aesk_testing/program_folder.h"
 #include "vantor/mods/errors.h"
 #include "vantor/mods/mod_context.h"
 
@@ -21,7 +22,7 @@ inline std::map<std::string, std::filesystem::path> built_mods(const std::string
     std::string entry;
     while (std::getline(entries, entry, ',')) {
         const auto eq = entry.find('=');
-        mods[entry.substr(0, eq)] = entry.substr(eq + 1);
+        mods[entry.substr(0, eq)] = aesk_testing::from_program_folder(entry.substr(eq + 1));
     }
     return mods;
 }

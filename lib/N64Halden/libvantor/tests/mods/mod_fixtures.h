@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "aesk_testing/program_folder.h"
 
 namespace mod_fixtures {
 
