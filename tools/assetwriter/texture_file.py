@@ -21,7 +21,7 @@ def write(descriptors, images):
     for i, d in enumerate(descriptors):
         at = 8 + DESCRIPTOR_SIZE * i
         image = d.get("image")
-        f.u16(at + 0, USES_IMAGE if image is not None else 0)
+        f.u16(at + 0, d.get("flags", 0) | (USES_IMAGE if image is not None else 0))
         f.u16(at + 2, image if image is not None else 0)
         f.floats(at + 4, [d.get("a", 1.0), d.get("b", 1.0)])
         f.u32(at + 0x0C, d.get("c", 0))
@@ -52,7 +52,7 @@ def write(descriptors, images):
             f.u8(h + 0x2D, 0)
             f.u16(h + 0x2E, img["format"])
             f.u32(h + 0x30, 0)
-            manifest["images"].append({"at": h, "name": img["name"], "texels": texels})
+            manifest["images"].append({"at": h, "name": img["name"], "name_at": name, "texels": texels})
     manifest["size"] = f.here()
     manifest["relocated"] = f.relocated
     return f.bytes(), manifest

@@ -35,7 +35,7 @@ def abc_pair():
     resident part; "cab" sums to the same bucket and has one part."""
     descriptors = [
         {"name": "hull", "image": 0, "a": 1.5, "b": 2.5, "c": 0x11223344, "d": 9},
-        {"name": "plain", "image": None},
+        {"name": "plain", "image": None, "flags": 0x0100},
         {"name": "wing", "image": 1},
     ]
     images = [
@@ -105,11 +105,28 @@ def small_pair():
     return descriptors, [], [one], meshes
 
 
+def many_pair():
+    """96 one-part models "m00".."m95", and "twelve": a chain of twelve parts."""
+    meshes = {"m%02d" % i: {"resident": True, "blocks": [polygons(i % 3, i)[:1]]} for i in range(96)}
+    models = [{"name": "m%02d" % i, "index": "one", "nodes": [{"parent": None, "flags": 0x8, "translation": [i, 0, 0],
+                                                              "meshes": ["m%02d" % i]}],
+               "levels": [[["m%02d" % i]]], "mesh_names": []} for i in range(95)]
+    for i in range(12):
+        meshes["t%02d" % i] = {"resident": True, "blocks": [polygons(0, i)[:1]]}
+    models.append({"name": "twelve", "index": "tree",
+                   "nodes": [{"parent": None if i == 0 else i - 1, "flags": 0xF, "pivot": [1, 1, 1], "scale": [1, 2, 3],
+                              "rotation": [1, 0, 0, 0], "translation": [0, i, 0], "meshes": ["t%02d" % i]}
+                             for i in range(12)],
+                   "levels": [[["t%02d" % i] for i in range(12)]], "mesh_names": []})
+    return [{"name": "dot", "image": None}, {"name": "dot2", "image": None}, {"name": "dot3", "image": None}], [], models, meshes
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     manifest = {}
-    for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair())):
+    for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
+                                                               ("many", many_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:
