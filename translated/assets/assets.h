@@ -33,6 +33,27 @@
 // that the list does not name.
 [[gnu::noinline]] void func_800512E4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- instances --------------------------------------------------------------------------
+
+// a0 model name: v0 = a new instance, 0 when none is made.
+[[gnu::noinline]] void func_8004E714(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model record, a1 180 bytes for the instance or 0: v0 = the instance.
+[[gnu::noinline]] void func_80050AF8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model name: v0 = a new instance with a private copy of the first mesh, or 0.
+[[gnu::noinline]] void func_8004EB9C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 private-copy instance, a1 four multiplier bytes: tints the copy.
+[[gnu::noinline]] void func_8004EDAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance: releases it.
+[[gnu::noinline]] void func_8004F000(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance: gives its borrowed slot back unless it keeps it.
+[[gnu::noinline]] void func_800511D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance: the release sweep on its model; 0: on every model not resident.
+[[gnu::noinline]] void func_8004F1DC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance: func_80050E9C on its model's tree.
+[[gnu::noinline]] void func_80050E78(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 tree node: hands back the cached lists of every mesh of the tree.
+[[gnu::noinline]] void func_80050E9C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- walkers ------------------------------------------------------------------------------
 
 // a0 first mesh of a chain, a1 bits to set, a2 bits to clear.

@@ -120,4 +120,23 @@ TEST_F(Walkers, FlagBitsAreClearedThenSet) {
     EXPECT_EQ(got, (std::vector<std::uint32_t>{0xF1, 0x1F, 0x101, 0x10F}));
 }
 
+TEST_F(Walkers, AnInstanceReachesEveryMeshOfItsModelsTree) {
+    std::vector<std::uint32_t> tree_flags, level_flags;
+    run([&] {
+        start();
+        load("ships/abc");
+        const std::uint32_t instance = name_call(func_8004E714, "abc");
+        set_args({instance, 0, 0x200, 0});
+        call(func_80050DC0);
+        const std::uint32_t block = block_of("abc");
+        for (const Json& m : manifest()["abc"]["model"]["meshes"]) {
+            const std::uint32_t flags = read_u32(block + m["at"].get<std::uint32_t>() + ModelMesh::flags);
+            (m["level"].get<int>() == 0 ? tree_flags : level_flags).push_back(flags & 0x200);
+        }
+    });
+    // abc's tree holds four meshes.
+    EXPECT_EQ(std::count(tree_flags.begin(), tree_flags.end(), 0x200u), 4);
+    for (std::uint32_t f : level_flags) EXPECT_EQ(f, 0u) << "levels 1-3 are not in the tree";
+}
+
 }  // namespace
