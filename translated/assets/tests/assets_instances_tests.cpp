@@ -157,6 +157,45 @@ TEST_F(Instances, ReleasingTheLastInstanceSweepsTheCachedLists) {
     }
 }
 
+// The sweeps on demand: by instance whatever its count, over every model
+// that is not resident, and over an instance's tree only (no levels 1-3).
+TEST_F(Instances, SweepsOnDemandHandBackTheirMeshesLists) {
+    std::vector<std::uint32_t> by_instance, everything, tree_only;
+    run([&] {
+        start();
+        load("ships/abc");
+        load("ships/small");
+        const std::uint32_t abc = record_of("abc"), one = record_of("one");
+        const std::uint32_t abc_root_mesh = read_u32(read_u32(abc + ModelRecord::root) + ModelNode::meshes);
+        const std::uint32_t abc_level1 = read_u32(read_u32(abc + ModelRecord::level(1)) + LodBlock::groups);
+        const std::uint32_t one_mesh = read_u32(read_u32(one + ModelRecord::root) + ModelNode::meshes);
+        const std::vector<std::uint32_t> meshes = {abc_root_mesh, abc_level1, one_mesh};
+        const auto mark = [&] {
+            for (std::uint32_t m : meshes) write_u32(m + ModelMesh::flags, (read_u32(m + ModelMesh::flags) & ~0x18u) | ModelMesh::kept_lists);
+        };
+        const auto flags = [&](std::vector<std::uint32_t>& out) {
+            for (std::uint32_t m : meshes) out.push_back(read_u32(m + ModelMesh::flags) & 0x18);
+        };
+        const std::uint32_t a = name_call(func_8004E714, "abc");
+        name_call(func_8004E714, "abc");
+        mark();
+        call_v0(func_8004F1DC, {a});
+        flags(by_instance);
+        mark();
+        // "one" is made resident for this sweep to pass it by.
+        write_u16(one + ModelRecord::flags, read_u16(one + ModelRecord::flags) | ModelRecord::resident);
+        call_v0(func_8004F1DC, {0});
+        flags(everything);
+        mark();
+        call_v0(func_80050E78, {a});
+        flags(tree_only);
+    });
+    const std::uint32_t kept = ModelMesh::kept_lists, rebuild = ModelMesh::keep_lists;
+    EXPECT_EQ(by_instance, (std::vector<std::uint32_t>{rebuild, rebuild, kept}));
+    EXPECT_EQ(everything, (std::vector<std::uint32_t>{rebuild, rebuild, kept}));
+    EXPECT_EQ(tree_only, (std::vector<std::uint32_t>{rebuild, kept, kept}));
+}
+
 TEST_F(Instances, CallerMemoryIsNeverFreedAndPrivateCopiesAreNotCounted) {
     translated::testing::HeapUse before, after_one_part, after_copy, with_copy;
     std::uint32_t count_one_part = 0, count_copy = 9, count_after = 9, flags = 0, copy = 0;
