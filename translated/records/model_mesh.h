@@ -16,6 +16,8 @@ namespace translated::records {
 // A node of a model tree: a local matrix and a list of meshes.
 struct ModelNode {
     static constexpr std::uint32_t next = 0x00;         // next sibling
+    static constexpr std::uint32_t previous = 0x04;     // previous sibling; of a root, its draw list's
+    static constexpr std::uint32_t parent = 0x08;       // 0 for the root
     static constexpr std::uint32_t first_child = 0x0C;  // u32, 0 = none
     static constexpr std::uint32_t meshes = 0x10;       // first ModelMesh, linked through ModelMesh::next
     static constexpr std::uint32_t matrix = 0x1C;       // 4x3 float matrix, local
@@ -26,6 +28,7 @@ struct ModelNode {
 // lists.
 struct ModelMesh {
     static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;  // of an instance's mesh entry; 0 = first
     // The mesh whose lists this one draws (a shared mesh), also queued for a
     // user whose lists another user built in this view.
     static constexpr std::uint32_t shared = 0x08;

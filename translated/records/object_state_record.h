@@ -21,6 +21,7 @@ struct ObjectStateRecord {
     static constexpr std::uint32_t matrix = 0x254;        // 4x3 floats
     static constexpr std::uint32_t translation = 0x278;   // the matrix's translation row: the object's position
     static constexpr std::uint32_t angles = 0x284;        // 3 floats
+    static constexpr std::uint32_t set_up_words = 0x298;  // two u32, cleared at mission set-up
 
     // Bits of camera_flags.
     static constexpr std::uint32_t camera_buttons_allowed = 0x1;

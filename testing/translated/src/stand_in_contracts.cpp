@@ -34,6 +34,7 @@ constexpr RegisterUse scripted_end_reads[] = {{reg_a0, "the view index"}, {reg_a
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
+constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
 
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse front_end_reads[] = {{reg_a0, "the game progress record"}, {reg_a1, "the screen number"}, {reg_a2, "the sub-mode"}};
@@ -78,6 +79,7 @@ constexpr StandInContract contracts[] = {
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
     {mission_setup_routine, "func_8005FA80", section_main, nothing, 0, nothing},
+    {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
     // The front end and the cutscenes.
     {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},

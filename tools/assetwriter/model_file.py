@@ -1,0 +1,231 @@
+"""The model file of an asset: model records, then for each model its part
+tree, node index block, levels of detail, mesh-name list and tables, then the
+mesh records (each after the word that holds the offset of its data's end)
+and their polygon data. Everything up to the end of the mesh records and the
+data of the meshes kept resident forms the file's resident part."""
+from layout import FileImage
+
+RECORD_SIZE = 116
+NODE_SIZE = 0x84
+MESH_SIZE = 92
+BLOCK_SIZE = 16
+ONE_PART_ONE_MESH = 0x00010001
+
+
+def _polygon_words(p):
+    """A polygon: flags, layout word, texture word, colour groups, indices."""
+    flags = p["flags"]
+    groups = (4 if flags & 0x08 else 3) if flags & 0x10 else 1
+    index_words = 2 if flags & 0x08 else 1
+    words = 3 + groups + index_words
+    return words, groups
+
+
+def write(models, meshes):
+    """models: dicts {name, nodes, index (None, "one" or "tree"), levels,
+    mesh_names, part_names, named_points, extra}; nodes in pre-order, each
+    {parent, flags, pivot, scale, rotation, translation, meshes, words};
+    levels[l] a list of groups, each a list of mesh ids; meshes: id ->
+    {resident, blocks: [[polygon {flags, texture, colours}]]}.
+    Returns (bytes, manifest)."""
+    f = FileImage()
+    f.reserve(8 + RECORD_SIZE * len(models))
+    f.u16(0, len(models))
+    f.u16(2, 0xA5A5)  # not read
+    mesh_at = {}
+    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": []}
+    pending_mesh_fields = []  # (word offset, mesh id) stored once the meshes are placed
+    level_meshes = {}
+    named = set()
+    for m in models:
+        for mid, _ in m.get("mesh_names", []):
+            named.add(mid)
+        for l, groups in enumerate(m.get("levels", [])):
+            for g in groups or []:
+                for mid in g:
+                    level_meshes[mid] = l
+
+    for k, m in enumerate(models):
+        r = 8 + RECORD_SIZE * k
+        f.name(r, m["name"], 16)
+        if len(m["name"]) > 16:  # a name of 16 bytes and more runs into the root word
+            pass
+        f.u16(r + 0x38, 0x7777)
+        f.u16(r + 0x3A, 0x7777)
+        f.floats(r + 0x44, [m.get("radius_scale", 1.0)])
+        rec = {"name": m["name"], "at": r, "index": m.get("index"), "parts": len(m["nodes"])}
+        # Part tree.
+        node_at = []
+        for n in m["nodes"]:
+            f.align(4)
+            node_at.append(f.reserve(NODE_SIZE))
+        children = {i: [j for j, n in enumerate(m["nodes"]) if n.get("parent") == i] for i in range(len(m["nodes"]))}
+        roots = [j for j, n in enumerate(m["nodes"]) if n.get("parent") is None]
+        siblings = {}
+        for group in [roots] + [children[i] for i in children]:
+            for s, j in enumerate(group):
+                siblings[j] = (group[s + 1] if s + 1 < len(group) else None, group[s - 1] if s > 0 else None)
+        for j, n in enumerate(m["nodes"]):
+            a = node_at[j]
+            nxt, prev = siblings[j]
+            f.offset(a + 0x00, node_at[nxt] if nxt is not None else 0)
+            f.offset(a + 0x04, node_at[prev] if prev is not None else 0)
+            f.offset(a + 0x08, node_at[n["parent"]] if n.get("parent") is not None else 0)
+            f.offset(a + 0x0C, node_at[children[j][0]] if children[j] else 0)
+            if n["meshes"]:
+                pending_mesh_fields.append((a + 0x10, n["meshes"][0], "node"))
+            w = n.get("words", [0, 0])
+            f.u32(a + 0x14, w[0])
+            f.u32(a + 0x18, w[1])
+            f.floats(a + 0x1C, [99.0] * 12)  # built at load
+            f.u32(a + 0x4C, n["flags"])
+            f.floats(a + 0x50, n.get("pivot", [0, 0, 0]))
+            f.floats(a + 0x5C, n.get("scale", [1, 1, 1]))
+            f.floats(a + 0x68, n.get("rotation", [0, 0, 0, 1]))
+            f.floats(a + 0x78, n.get("translation", [0, 0, 0]))
+            for s, mid in enumerate(n["meshes"]):
+                nxt_mesh = n["meshes"][s + 1] if s + 1 < len(n["meshes"]) else None
+                prev_mesh = n["meshes"][s - 1] if s > 0 else None
+                pending_mesh_fields.append(("next", mid, nxt_mesh))
+                pending_mesh_fields.append(("previous", mid, prev_mesh))
+            man["nodes"].append({"at": a, "flags": n["flags"], "pivot": n.get("pivot", [0, 0, 0]),
+                                 "scale": n.get("scale", [1, 1, 1]), "rotation": n.get("rotation", [0, 0, 0, 1]),
+                                 "translation": n.get("translation", [0, 0, 0]), "model": m["name"]})
+        f.offset(r + 0x10, node_at[roots[0]] if roots else 0)
+        rec["nodes"] = node_at
+        # Node index block.
+        index = m.get("index")
+        if index is not None:
+            f.align(4)
+            n_parts = len(m["nodes"])
+            p_meshes = m.get("mesh_entries", sum(len(g) for g in m["levels"][0]))
+            x = f.reserve(4 + 8 * n_parts)
+            f.u16(x, n_parts if index != "one" else 1)
+            f.u16(x + 2, p_meshes if index != "one" else 1)
+            for j in range(n_parts):
+                nxt, prev = siblings[j]
+                parent = m["nodes"][j].get("parent")
+                child = children[j][0] if children[j] else None
+                one = lambda v: 0 if v is None else v + 1
+                f.u32(x + 4 + 8 * j, one(nxt) << 24 | one(prev) << 18 | one(parent) << 12 | one(child) << 6)
+                f.offset(x + 8 + 8 * j, node_at[j], when="always")
+            f.offset(r + 0x14, x)
+            rec["node_index"] = x
+        else:
+            f.offset(r + 0x14, 0)
+        # Levels of detail.
+        rec["levels"] = []
+        for l in range(4):
+            groups = m["levels"][l] if l < len(m["levels"]) else None
+            if groups is None:
+                f.offset(r + 0x18 + 4 * l, 0)
+                rec["levels"].append(0)
+                continue
+            f.align(4)
+            size = 4 + sum(4 * (len(g) + 1) for g in groups)
+            b = f.reserve(size)
+            f.u16(b, len(groups))
+            f.u16(b + 2, sum(len(g) for g in groups))
+            at = b + 4
+            for g in groups:
+                for s, mid in enumerate(g):
+                    pending_mesh_fields.append((at, mid, "group"))
+                    if l > 0:
+                        # Chained in the file; the loader makes each stand alone.
+                        pending_mesh_fields.append(("chain", mid, g[s + 1] if s + 1 < len(g) else None))
+                    at += 4
+                f.u32(at, 0)
+                at += 4
+            f.offset(r + 0x18 + 4 * l, b)
+            rec["levels"].append(b)
+        # Mesh names, part names, named points and the table at +0x58.
+        f.align(4)
+        names = m.get("mesh_names", [])
+        nl = f.reserve(12 * (len(names) + 1))
+        for s, (mid, text) in enumerate(names):
+            pending_mesh_fields.append((nl + 12 * s, mid, "always"))
+            f.name(nl + 12 * s + 4, text, 8)
+        f.offset(r + 0x2C, nl, when="always")
+        for field, key in ((0x28, "part_names"), (0x30, "named_points"), (0x58, "extra")):
+            blob = m.get(key, b"\0\0\0\0")
+            f.align(4)
+            t = f.reserve(len(blob))
+            f.raw(t, blob)
+            f.offset(r + field, t, when="always")
+        man["records"].append(rec)
+
+    # Mesh records, each after its end word.
+    order = sorted(meshes)
+    for mid in order:
+        f.align(4)
+        f.reserve(4)
+        mesh_at[mid] = f.reserve(MESH_SIZE)
+        if meshes[mid]["resident"]:
+            _mesh_data(f, mid, meshes[mid], mesh_at, named, man)
+    resident = f.here()
+    for mid in order:
+        if not meshes[mid]["resident"]:
+            _mesh_data(f, mid, meshes[mid], mesh_at, named, man)
+    f.u32(4, resident - 4)
+
+    for item in pending_mesh_fields:
+        if item[0] == "next":
+            _, mid, other = item
+            if level_meshes.get(mid, 0) == 0:
+                f.offset(mesh_at[mid] + 0x00, mesh_at[other] if other is not None else 0)
+        elif item[0] == "previous":
+            _, mid, other = item
+            f.offset(mesh_at[mid] + 0x04, mesh_at[other] if other is not None else 0)
+        elif item[0] == "chain":
+            _, mid, other = item
+            f.u32(mesh_at[mid] + 0x00, mesh_at[other] if other is not None else 0)
+            man["standalone"].append(mesh_at[mid])
+        else:
+            at, mid, when = item
+            f.offset(at, mesh_at[mid], when="always" if when == "always" else "nonzero")
+    for mid in order:
+        man["meshes"].append({"id": mid, "at": mesh_at[mid], "end": meshes[mid]["end"], "level": level_meshes.get(mid, 0),
+                              "named": mid in named, "resident": meshes[mid]["resident"]})
+    man["size"] = f.here()
+    man["resident_size"] = resident
+    man["relocated"] = f.relocated
+    return f.bytes(), man
+
+
+def _mesh_data(f, mid, mesh, mesh_at, named, man):
+    base = "new" if mid in named else "old"
+    at = mesh_at[mid]
+    f.u32(at + 0x0C, mesh.get("flags", 0x00000001 if mesh.get("float_positions") else 0))
+    blocks = mesh["blocks"]
+    block_at = []
+    for blk in blocks:
+        f.align(4)
+        block_at.append(f.reserve(BLOCK_SIZE))
+    f.offset(at + 0x20, block_at[0] if block_at else 0, base=base)
+    for s, blk in enumerate(blocks):
+        b = block_at[s]
+        f.offset(b + 0x00, block_at[s + 1] if s + 1 < len(blocks) else 0, base=base)
+        first = 0
+        for p in blk:
+            words, groups = _polygon_words(p)
+            pa = f.reserve(4 * words)
+            if first == 0:
+                first = pa
+            f.u32(pa, p["flags"])
+            f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
+            f.u32(pa + 8, p["texture"] << 16 | 0x1234)
+            man["textures"].append({"at": pa + 8, "descriptor": p["texture"], "mesh": mid})
+            colours = p["colours"]
+            for g in range(groups):
+                c = colours[g % len(colours)]
+                f.raw(pa + 12 + 4 * g, bytes(c))
+                man["colours"].append({"at": pa + 12 + 4 * g, "rgba": list(c)})
+        f.offset(b + 0x04, 0)
+        f.offset(b + 0x08, first if blk else 0, base=base)
+        f.u32(b + 0x0C, len(blk))
+    verts = f.reserve(8 * 4)
+    normals = f.reserve(3 * 4)
+    f.offset(at + 0x24, verts, base=base)
+    f.offset(at + 0x28, normals, base=base)
+    mesh["end"] = f.here()
+    f.u32(at - 4, mesh["end"])

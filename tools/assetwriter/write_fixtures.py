@@ -1,0 +1,146 @@
+"""Writes the asset files the loader's tests read, and manifest.json with
+every offset stored in them.
+
+Usage: write_fixtures.py OUTPUT_FOLDER
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import model_file  # noqa: E402
+import texture_file  # noqa: E402
+
+FLAT, VERTEX_COLOURS, QUAD = 0x00, 0x10, 0x18
+
+
+def texels(width, height, seed):
+    return bytes((seed + i) & 0xFF for i in range(2 * width * height))
+
+
+def polygons(texture, seed):
+    return [
+        {"flags": FLAT, "texture": texture, "colours": [(seed, 100, 200, 7)]},
+        {"flags": VERTEX_COLOURS, "texture": (texture + 1) % 3,
+         "colours": [(10, 20, 30, 1), (255, 128, 0, 2), (1, 2, 3, 3)]},
+        {"flags": QUAD, "texture": (texture + 2) % 3,
+         "colours": [(40, 50, 60, 4), (70, 80, 90, 5), (100, 110, 120, 6), (130, 140, 150, 8)]},
+    ]
+
+
+def abc_pair():
+    """Model "abc": a root, its child and grandchild, every transform flag,
+    levels 0-2, a named mesh kept resident and one whose data lies behind the
+    resident part; "cab" sums to the same bucket and has one part."""
+    descriptors = [
+        {"name": "hull", "image": 0, "a": 1.5, "b": 2.5, "c": 0x11223344, "d": 9},
+        {"name": "plain", "image": None, "flags": 0x0100},
+        {"name": "wing", "image": 1},
+    ]
+    images = [
+        {"name": "hull_img", "width": 8, "height": 4, "format": 2, "texels": texels(8, 4, 1)},
+        {"name": "wing_img", "width": 4, "height": 4, "format": 2, "texels": texels(4, 4, 50)},
+    ]
+    meshes = {
+        "a_hull": {"resident": True, "blocks": [polygons(0, 11), polygons(1, 12)[:1]]},
+        "a_tail": {"resident": False, "blocks": [polygons(2, 13)]},
+        "b_body": {"resident": True, "blocks": [polygons(1, 14)]},
+        "c_tip": {"resident": False, "blocks": [polygons(0, 15)[:2]]},
+        "l1_a": {"resident": False, "blocks": [polygons(0, 21)]},
+        "l1_b": {"resident": False, "blocks": [polygons(1, 22)]},
+        "l1_c": {"resident": False, "blocks": [polygons(2, 23)]},
+        "l2_a": {"resident": False, "blocks": [polygons(0, 31)]},
+        "solo": {"resident": True, "blocks": [polygons(2, 41)]},
+        "g_mesh": {"resident": True, "blocks": [polygons(1, 51)[:1]]},
+    }
+    abc = {
+        "name": "abc",
+        "index": "tree",
+        "mesh_entries": 5,
+        "nodes": [
+            {"parent": None, "flags": 0xF, "pivot": [1, 2, 3], "scale": [2, 3, 4],
+             "rotation": [0.1, 0.2, 0.3, 0.9], "translation": [5, -6, 7], "meshes": ["a_hull", "a_tail"],
+             "words": [0x01010101, 0x02020202]},
+            {"parent": 0, "flags": 0x9, "pivot": [0.5, 0.25, -1], "translation": [0, 10, 0], "meshes": ["b_body"],
+             "words": [0x03030303, 0x04040404]},
+            {"parent": 1, "flags": 0x6, "scale": [0.5, 0.5, 0.5], "rotation": [0, 0.7, 0, 0.7],
+             "meshes": ["c_tip"], "words": [0x05050505, 0x06060606]},
+        ],
+        "levels": [
+            [["a_hull", "a_tail"], ["b_body"], ["c_tip"]],
+            [["l1_a", "l1_b"], [], ["l1_c"]],
+            [["l2_a"]],
+        ],
+        "mesh_names": [("a_hull", "hull"), ("b_body", "body")],
+        "part_names": b"root\0\0\0\0body\0\0\0\0tip\0\0\0\0\0",
+        "named_points": b"gun0\0\0\0\0\0\0\0\0tip2\0\0\0\0\0\0\0\0",
+        "extra": b"\0\0\0\x01",
+    }
+    cab = {
+        "name": "cab",
+        "index": "one",
+        "nodes": [{"parent": None, "flags": 0x8, "translation": [1, 1, 1], "meshes": ["solo"],
+                   "words": [0x07070707, 0x08080808]}],
+        "levels": [[["solo"]]],
+        "mesh_names": [],
+    }
+    gap = {
+        "name": "gap",
+        "index": "tree",
+        "nodes": [{"parent": None, "flags": 0, "meshes": ["g_mesh"]}, {"parent": 0, "flags": 0, "meshes": []}],
+        "levels": [[["g_mesh"], []]],
+        "mesh_names": [],
+    }
+    return descriptors, images, [abc, cab, gap], meshes
+
+
+def small_pair():
+    """One model "one" without a node index block: it stays single-part."""
+    descriptors = [{"name": "dot", "image": None}]
+    meshes = {"dot": {"resident": True, "blocks": [polygons(0, 61)[:1]]}}
+    one = {"name": "one", "index": None,
+           "nodes": [{"parent": None, "flags": 0, "meshes": ["dot"]}],
+           "levels": [[["dot"]]], "mesh_names": []}
+    return descriptors, [], [one], meshes
+
+
+def many_pair():
+    """96 one-part models "m00".."m95", and "twelve": a chain of twelve parts."""
+    meshes = {"m%02d" % i: {"resident": True, "blocks": [polygons(i % 3, i)[:1]]} for i in range(96)}
+    models = [{"name": "m%02d" % i, "index": "one", "nodes": [{"parent": None, "flags": 0x8, "translation": [i, 0, 0],
+                                                              "meshes": ["m%02d" % i]}],
+               "levels": [[["m%02d" % i]]], "mesh_names": []} for i in range(95)]
+    for i in range(12):
+        meshes["t%02d" % i] = {"resident": True, "blocks": [polygons(0, i)[:1]]}
+    models.append({"name": "twelve", "index": "tree",
+                   "nodes": [{"parent": None if i == 0 else i - 1, "flags": 0xF, "pivot": [1, 1, 1], "scale": [1, 2, 3],
+                              "rotation": [1, 0, 0, 0], "translation": [0, i, 0], "meshes": ["t%02d" % i]}
+                             for i in range(12)],
+                   "levels": [[["t%02d" % i] for i in range(12)]], "mesh_names": []})
+    return [{"name": "dot", "image": None}, {"name": "dot2", "image": None}, {"name": "dot3", "image": None}], [], models, meshes
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    manifest = {}
+    for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
+                                                               ("many", many_pair())):
+        tex, tex_manifest = texture_file.write(descriptors, images)
+        mdl, mdl_manifest = model_file.write(models, meshes)
+        with open(os.path.join(out, name + ".txf"), "wb") as fh:
+            fh.write(tex)
+        with open(os.path.join(out, name + ".mdf"), "wb") as fh:
+            fh.write(mdl)
+        manifest[name] = {"texture": tex_manifest, "model": mdl_manifest}
+    empty, empty_manifest = texture_file.write([], [])
+    with open(os.path.join(out, "empty.txf"), "wb") as fh:
+        fh.write(empty)
+    manifest["empty"] = {"texture": empty_manifest}
+    with open(os.path.join(out, "manifest.json"), "w") as fh:
+        json.dump(manifest, fh, indent=1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,40 @@
+#include "assets/assets.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_8004CDF0, section_main, 0x8004CDF0, 0xDF0},
+    {func_8004DBE0, section_main, 0x8004DBE0, 0x10C},
+    {func_8004DCEC, section_main, 0x8004DCEC, 0x91C},
+    {func_8004E608, section_main, 0x8004E608, 0x10C},
+    {func_8004E714, section_main, 0x8004E714, 0x488},
+    {func_8004EB9C, section_main, 0x8004EB9C, 0x210},
+    {func_8004EDAC, section_main, 0x8004EDAC, 0x254},
+    {func_8004F000, section_main, 0x8004F000, 0x1DC},
+    {func_8004F1DC, section_main, 0x8004F1DC, 0x1D4},
+    {func_8004F3B0, section_main, 0x8004F3B0, 0x51C},
+    {func_80050054, section_main, 0x80050054, 0x158},
+    {func_800501AC, section_main, 0x800501AC, 0x1F8},
+    {func_800503A4, section_main, 0x800503A4, 0x694},
+    {func_80050A38, section_main, 0x80050A38, 0xC0},
+    {func_80050AF8, section_main, 0x80050AF8, 0x2C8},
+    {func_80050DC0, section_main, 0x80050DC0, 0xB8},
+    {func_80050E78, section_main, 0x80050E78, 0x24},
+    {func_80050E9C, section_main, 0x80050E9C, 0x8C},
+    {func_80050F28, section_main, 0x80050F28, 0x2AC},
+    {func_800511D4, section_main, 0x800511D4, 0x50},
+    {func_80051224, section_main, 0x80051224, 0x2C},
+    {func_80051250, section_main, 0x80051250, 0x94},
+    {func_800512E4, section_main, 0x800512E4, 0x100},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> assets_functions() {
+    return functions;
+}
+
+}  // namespace translated

@@ -1,0 +1,368 @@
+// Asset loading against the writer's manifest: every offset it stored is an
+// address in the loaded block, polygons hold registered texture indexes,
+// meshes their lengths and load flags; the variant files of the high
+// resolution setting; the registry's names, buckets and free list.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/tests/assets_fixture.h"
+
+using namespace assets_test;
+
+namespace {
+
+struct LoadCase {
+    const char* name;
+    bool compressed;
+};
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public AssetTest, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = AssetTest::files();
+        for (auto& file : f) file.compressed = GetParam().compressed;
+        return f;
+    }
+};
+
+TEST_P(RoundTrip, EveryStoredOffsetBecomesAnAddressInItsBlock) {
+    const Json& model = manifest()["abc"]["model"];
+    std::uint32_t block = 0;
+    std::vector<std::uint32_t> slot_of_descriptor;
+    run([&] {
+        start();
+        load("ships/abc");
+        block = block_of("abc");
+        // Registration fills the free slots in the descriptors' order.
+        for (std::uint32_t i = 0; i < 3; ++i) slot_of_descriptor.push_back(i);
+    });
+    ASSERT_NE(block, 0u);
+    for (const Json& r : model["relocated"]) {
+        const std::uint32_t at = r["at"], target = r["target"];
+        EXPECT_EQ(read_u32(block + at), block + target) << "word at +" << at;
+    }
+    for (const Json& t : model["textures"]) {
+        const std::uint32_t at = t["at"], d = t["descriptor"];
+        EXPECT_EQ(read_u32(block + at), slot_of_descriptor[d] << 16) << "polygon texture word at +" << at;
+    }
+    for (const Json& m : model["meshes"]) {
+        const std::uint32_t at = m["at"], end = m["end"];
+        EXPECT_EQ(read_u32(block + at - 4), end - at) << "length before the mesh at +" << at;
+        EXPECT_EQ(read_u32(block + at + ModelMesh::flags) & loaded_mesh_flags, loaded_mesh_flags) << "mesh at +" << at;
+    }
+    for (const Json& s : model["standalone"]) {
+        EXPECT_EQ(read_u32(block + s.get<std::uint32_t>() + ModelMesh::next), 0u);
+    }
+    // The first record of the file keeps its block; the others none.
+    EXPECT_EQ(read_u32(ModelRegistry::entry(entry_of("abc")) + ModelRegistry::file_block), block);
+    EXPECT_EQ(read_u32(ModelRegistry::entry(entry_of("cab")) + ModelRegistry::file_block), 0u);
+    const std::uint32_t abc = record_of("abc");
+    EXPECT_EQ(read_u16(abc + ModelRecord::flags), 0u) << "a tree of three parts is not single-part";
+    EXPECT_EQ(read_u16(record_of("cab") + ModelRecord::flags), ModelRecord::single_part);
+    EXPECT_EQ(read_u16(abc + ModelRecord::instance_count), 0u);
+    // A model with level 1 sets the level flag on every mesh of its tree.
+    const std::uint32_t root_mesh = read_u32(read_u32(abc + ModelRecord::root) + ModelNode::meshes);
+    EXPECT_NE(read_u32(root_mesh + ModelMesh::flags) & lod_mesh_flag, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::Values(LoadCase{"raw", false}, LoadCase{"compressed", true}));
+
+class ResidentRoundTrip : public RoundTrip {};
+
+// A resident load keeps only the file's resident part, in a block of its
+// own: words relocated by it point into it, polygon data of meshes the
+// mesh-name list does not name stays relocated by the block the file was
+// read into, which is freed. The mesh bits mark every mesh as one the
+// builder leaves alone, so that no display list is made here.
+TEST_P(ResidentRoundTrip, TheResidentPartIsRelocatedInItsOwnBlock) {
+    const Json& model = manifest()["abc"]["model"];
+    std::uint32_t block = 0, count = 0, flags = 0, kept = 0;
+    translated::testing::HeapUse before, after;
+    run([&] {
+        start();
+        before = translated::testing::heap_use(rdram);
+        load("ships/abc", 0x1, 0, ModelMesh::sprite_mesh);
+        after = translated::testing::heap_use(rdram);
+        block = block_of("abc");
+        count = read_u16(record_of("abc") + ModelRecord::instance_count);
+        flags = read_u16(record_of("abc") + ModelRecord::flags);
+        kept = read_u32(ModelRegistry::entry(entry_of("abc")) + ModelRegistry::file_block);
+    });
+    const std::uint32_t resident = model["resident_size"];
+    EXPECT_EQ(after.blocks, before.blocks + 1) << "only the resident copy stays";
+    EXPECT_EQ(kept, block);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(flags, ModelRecord::resident);
+    const auto in_mesh_record = [&](std::uint32_t at) {
+        for (const Json& m : model["meshes"]) {
+            const std::uint32_t mesh = m["at"];
+            if (at >= mesh && at < mesh + ModelMesh::size) return true;
+        }
+        return false;
+    };
+    std::uint32_t old = 0;
+    std::size_t checked_words = 0;
+    for (const Json& r : model["relocated"]) {
+        const std::uint32_t at = r["at"], target = r["target"];
+        if (at >= resident) continue;
+        ++checked_words;
+        if (r["base"] == "new") {
+            EXPECT_EQ(read_u32(block + at), block + target) << "word at +" << at;
+        } else if (in_mesh_record(at)) {
+            if (old == 0) old = read_u32(block + at) - target;
+            EXPECT_EQ(read_u32(block + at), old + target) << "word at +" << at << " by the first block";
+        } else {
+            // Polygon data of an unnamed mesh is relocated where the first
+            // block holds it; the copy keeps the file's offset.
+            EXPECT_EQ(read_u32(block + at), target) << "word at +" << at;
+        }
+    }
+    EXPECT_GT(checked_words, 40u);
+    EXPECT_NE(old, block);
+    std::set<std::string> named;
+    for (const Json& m : model["meshes"]) {
+        if (m["named"].get<bool>()) named.insert(m["id"].get<std::string>());
+    }
+    std::size_t textures = 0;
+    for (const Json& t : model["textures"]) {
+        if (named.count(t["mesh"].get<std::string>()) == 0) continue;
+        ++textures;
+        EXPECT_EQ(read_u32(block + t["at"].get<std::uint32_t>()), t["descriptor"].get<std::uint32_t>() << 16);
+    }
+    EXPECT_GT(textures, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ResidentRoundTrip, ::testing::Values(LoadCase{"raw", false}, LoadCase{"compressed", true}));
+
+class Loading : public AssetTest {};
+
+TEST_F(Loading, DescriptorsAreRegisteredWithTheirImages) {
+    const Json& texture = manifest()["abc"]["texture"];
+    std::vector<std::uint32_t> flags;
+    run([&] {
+        start();
+        load("ships/abc");
+    });
+    // Slots 0..2 filled in order; descriptor 1 has no image.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_NE(read_u16(slot_table + 4 * i + TextureSlot::flags), 0u) << "slot " << i;
+    }
+    EXPECT_EQ(read_u16(slot_table + 4 * 3 + TextureSlot::flags), 0u);
+    EXPECT_EQ(texture["descriptors"].size(), 3u);
+}
+
+class ImageStep : public AssetTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ImageStep, RunsOncePerImageOrTwiceWithOption4) {
+    const std::uint32_t options = GetParam();
+    translated::testing::StandIns stand_ins;
+    stand_ins.add({"func_8006EDB0", image_step_routine, translated::section_main, 0, {{0, TextureSourceHeader::size}}, {}, {}, {}});
+    stand_ins.bind();
+    const Json& images = manifest()["abc"]["texture"]["images"];
+    run([&] {
+        start();
+        load("ships/abc", options);
+    });
+    const std::size_t per_image = options == 0x2 ? 1 : options == 0x6 ? 2 : 0;
+    ASSERT_EQ(stand_ins.log().size(), images.size() * per_image);
+    for (std::size_t k = 0; k < stand_ins.log().size(); ++k) {
+        // Each call has its image, with the image's words already addresses
+        // in the file's block.
+        const Json& image = images[k / per_image];
+        const std::vector<std::uint8_t>& h = stand_ins.log()[k].records[0];
+        const auto word = [&](std::uint32_t at) {
+            return std::uint32_t{h[at]} << 24 | std::uint32_t{h[at + 1]} << 16 | std::uint32_t{h[at + 2]} << 8 | h[at + 3];
+        };
+        const std::uint32_t block = stand_ins.log()[k].a[0] - image["at"].get<std::uint32_t>();
+        EXPECT_EQ(word(TextureSourceHeader::level_data), block + image["texels"].get<std::uint32_t>()) << "call " << k;
+        EXPECT_EQ(word(TextureSourceHeader::name_address), block + image["name_at"].get<std::uint32_t>()) << "call " << k;
+        EXPECT_EQ(word(TextureSourceHeader::palette_source), 0u) << "a zero word stays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ImageStep, ::testing::Values(0x2u, 0x6u, 0x4u));
+
+TEST_F(Loading, AnEmptyTextureFileEndsTheLoadAndIsFreed) {
+    translated::testing::HeapUse before, after;
+    bool registered = true;
+    run([&] {
+        start();
+        before = translated::testing::heap_use(rdram);
+        load("ships/empty");
+        after = translated::testing::heap_use(rdram);
+        registered = name_call(func_8004E608, "one") != 0;
+    });
+    EXPECT_FALSE(registered) << "the model file is not read";
+    EXPECT_EQ(after, before);
+}
+
+// The high resolution setting reads the variant files when the texture
+// variant is a file of the archive.
+struct VariantCase {
+    const char* name;
+    std::uint16_t hires;
+    std::vector<system_test::FixtureFile> extra;
+    const char* found;  // the model that the load registers
+};
+void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
+
+class Variants : public AssetTest, public ::testing::WithParamInterface<VariantCase> {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = AssetTest::files();
+        f.insert(f.end(), GetParam().extra.begin(), GetParam().extra.end());
+        return f;
+    }
+};
+
+TEST_P(Variants, TheVariantCharacterFollowsTheLastSlash) {
+    std::uint32_t abc = 0, one = 0;
+    run([&] {
+        start();
+        write_u16(hires_copy_b, GetParam().hires);
+        load("ships/abc");
+        abc = name_call(func_8004E608, "abc");
+        one = name_call(func_8004E608, "one");
+    });
+    EXPECT_EQ(abc, std::string(GetParam().found) == "abc" ? 1u : 0u);
+    EXPECT_EQ(one, std::string(GetParam().found) == "one" ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Variants,
+    ::testing::Values(
+        VariantCase{"off", 0, {{"ships/1bc.txf", fixture_file("small.txf")}, {"ships/1bc.mdf", fixture_file("small.mdf")}}, "abc"},
+        VariantCase{"variant_present", 1,
+                    {{"ships/1bc.txf", fixture_file("small.txf")}, {"ships/1bc.mdf", fixture_file("small.mdf")}}, "one"},
+        VariantCase{"variant_absent", 1, {}, "abc"},
+        VariantCase{"variant_a_directory", 1, {{"ships/1bc.txf/inside", fixture_file("small.txf")}}, "abc"}));
+
+// The registry: names of up to 15 characters, 16 bytes without a NUL, two
+// models in one bucket, the single-part flag, the free list.
+class Registry : public AssetTest {
+protected:
+    // A record at `at` named by the given 17 bytes, entered as the loader
+    // enters it.
+    void enter(std::uint32_t record, const std::vector<std::uint8_t>& name) {
+        write_bytes(record, name);
+        const std::uint32_t head = read_u16(ModelRegistry::free_head);
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < 16 && name[i] != 0; ++i) sum += name[i];
+        write_u16(ModelRegistry::free_head, read_u16(ModelRegistry::entry(head)));
+        write_u16(ModelRegistry::entry(head), read_u16(ModelRegistry::bucket(sum % 25)));
+        write_u16(ModelRegistry::bucket(sum % 25), static_cast<std::uint16_t>(head));
+        write_u32(ModelRegistry::entry(head) + ModelRegistry::record, record);
+        write_u16(record + ModelRecord::flags, ModelRecord::single_part);
+    }
+};
+
+std::vector<std::uint8_t> bytes_of(const std::string& s, std::size_t size = 17) {
+    std::vector<std::uint8_t> out(s.begin(), s.end());
+    out.resize(size, 0);
+    return out;
+}
+
+TEST_F(Registry, NamesMatchUpToTheirNulAndAtMostSeventeenBytes) {
+    std::vector<std::uint32_t> got;
+    run([&] {
+        start();
+        enter(0x80540000u, bytes_of("fifteen_letters"));
+        std::vector<std::uint8_t> sixteen = bytes_of("sixteen_letters_");
+        // The first byte of the record's root word; 'K' (75) and 'd' (100)
+        // add nothing to the bucket, which sums 16 bytes when registering.
+        sixteen[16] = 'K';
+        enter(0x80540100u, sixteen);
+        got = {name_call(func_8004E608, "fifteen_letters"), name_call(func_8004E608, "fifteen_letter"),
+               name_call(func_8004E608, "sixteen_letters_"), name_call(func_8004E608, "sixteen_letters_K"),
+               name_call(func_8004E608, "sixteen_letters_d"), name_call(func_8004F3B0, "fifteen_letters")};
+    });
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{1, 0, 0, 1, 0, 0x80540000u}));
+}
+
+TEST_F(Registry, TheLaterOfTwoModelsInOneBucketIsFoundFirst) {
+    std::uint32_t found = 0;
+    run([&] {
+        start();
+        // Both names compare equal as far as the looked-up name goes.
+        enter(0x80540000u, bytes_of("ab"));
+        enter(0x80540100u, bytes_of("ab"));
+        found = name_call(func_8004F3B0, "ab");
+    });
+    EXPECT_EQ(found, 0x80540100u);
+}
+
+TEST_F(Registry, TheSameBucketHoldsTheFilesTwoModelsOfOneSum) {
+    std::uint32_t abc = 0, cab = 0, bucket_head = 0;
+    run([&] {
+        start();
+        load("ships/abc");
+        abc = entry_of("abc");
+        cab = entry_of("cab");
+        bucket_head = read_u16(ModelRegistry::bucket((97 + 98 + 99) % 25));
+    });
+    EXPECT_EQ(abc, 0u);
+    EXPECT_EQ(cab, 1u);
+    EXPECT_EQ(bucket_head, 1u) << "cab was registered later";
+    EXPECT_EQ(read_u16(ModelRegistry::entry(1)), 0u);
+}
+
+TEST_F(Registry, ANodeBlockOfOnePartAndOneMeshKeepsTheSinglePartFlag) {
+    std::vector<std::uint32_t> got;
+    run([&] {
+        start();
+        load("ships/abc");
+        load("ships/small");
+        got = {name_call(func_8004F3B0, "abc") != 0, name_call(func_8004F3B0, "cab") != 0, name_call(func_8004F3B0, "gap") != 0,
+               name_call(func_8004F3B0, "one") != 0};
+    });
+    // abc and gap have blocks of several parts; cab 0x00010001; one none.
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 1, 0, 1}));
+}
+
+TEST_F(Registry, EmptyingFreesTheFileBlocksAndTheFreeListGoesOn) {
+    translated::testing::HeapUse loaded, emptied, before;
+    std::uint32_t next_entry = 0;
+    run([&] {
+        start();
+        before = translated::testing::heap_use(rdram);
+        load("ships/abc");
+        loaded = translated::testing::heap_use(rdram);
+        call_v0(func_80050A38, {});
+        emptied = translated::testing::heap_use(rdram);
+        load("ships/small");
+        next_entry = entry_of("one");
+    });
+    EXPECT_EQ(loaded.blocks, before.blocks + 1) << "the model file's block stays";
+    EXPECT_EQ(emptied, before);
+    EXPECT_EQ(next_entry, 3u) << "entries 0-2 went to abc's models";
+}
+
+TEST_F(Registry, AFullRegistryLeavesTheModelOutWithOneLine) {
+    std::uint32_t one = 1, abc = 0;
+    testing::internal::CaptureStdout();
+    run([&] {
+        start();
+        load("ships/abc");
+        // Only two entries are left.
+        write_u16(ModelRegistry::entry(4), ModelRegistry::none);
+        load("ships/small");
+        load("ships/abc");
+        one = name_call(func_8004E608, "one");
+        abc = name_call(func_8004E608, "abc");
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(abc, 1u);
+    for (const char* model : {"cab", "gap"}) {
+        const std::string line = std::string("[aesk] func_8004DCEC: the model registry is full: model \"") + model +
+                                 "\" of asset \"ships/abc\" is not registered\n";
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+    EXPECT_EQ(read_u16(ModelRegistry::free_head), ModelRegistry::none);
+}
+
+}  // namespace
