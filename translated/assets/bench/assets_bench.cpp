@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/bench/rdram_machine.h"
 #include "assets/assets.h"
 #include "assets/assets_support.h"

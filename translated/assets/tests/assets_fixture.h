@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/stand_ins.h"
