@@ -251,7 +251,13 @@ void ModMenu::refresh_mods(bool rescan) {
 }
 
 void ModMenu::start_rescan() {
-    if (rescan_thread.joinable()) return;
+    if (rescan_thread.joinable()) {
+        // The folder may have changed after the running scan read it: one
+        // more scan follows it.
+        refresh_pending = true;
+        rescan_pending = true;
+        return;
+    }
     ++rescans_begun;
     refresh_button->set_enabled(false);
     rescan_done.store(false);
@@ -488,7 +494,9 @@ void ModMenu::process_event(const Event& event) {
             queue_update();
         }
     }
-    if (refresh_pending) {
+    // A rescan asked for while one runs waits for it; a plain rebuild needs
+    // no wait.
+    if (refresh_pending && !(rescan_pending && rescan_thread.joinable())) {
         const bool rescan = rescan_pending;
         refresh_pending = false;
         rescan_pending = false;
@@ -537,7 +545,8 @@ void request_mod_menu_refresh(bool rescan) {
     if (menu == nullptr) return;
     with_context_open(settings, [&] {
         menu->refresh_pending = true;
-        menu->rescan_pending = rescan;
+        // A rebuild asked for after a rescan does not cancel it.
+        menu->rescan_pending = menu->rescan_pending || rescan;
         menu->queue_update();
     });
 }

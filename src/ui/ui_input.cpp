@@ -53,8 +53,19 @@ bool bound_to(unsigned input, int button) {
     return false;
 }
 
+// A controller has no space bar: its accept button ticks a checkbox or
+// picks a radio as Space does, where Return (as in a browser) does not.
+SDL_Keycode controller_key_for_focus(uiengine::Context& context, SDL_Keycode key) {
+    if (key != SDLK_RETURN) return key;
+    uiengine::Element* focus = context.input().focus();
+    if (focus == nullptr || focus->tag() != "input") return key;
+    const std::string* type = focus->get_attribute("type");
+    return type != nullptr && (*type == "checkbox" || *type == "radio") ? SDLK_SPACE : key;
+}
+
 void press_nav_key(uiengine::Context& context, SDL_Keycode key) {
-    context.input().process_key_down(uiengine::sdl::key_from_sdl(key), 0);
+    // The key held (for the release and the repeat) stays the button's own.
+    context.input().process_key_down(uiengine::sdl::key_from_sdl(controller_key_for_focus(context, key)), 0);
     held_nav_key = key;
     nav_repeat_deadline = now() + first_repeat;
 }

@@ -1,6 +1,7 @@
 #include "aesk_testing/fake_zenity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,23 @@ FakeZenity::FakeZenity() {
 FakeZenity::~FakeZenity() {
     hostos::set_environment("PATH", saved_path_);
     hostos::set_environment("FAKE_ZENITY_DIR", std::nullopt);
+}
+
+void FakeZenity::absent(const std::vector<std::string>& kept) {
+    std::filesystem::remove(folder_ / "zenity");
+    for (const std::string& program : kept) {
+        std::string rest = saved_path_;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find(':');
+            const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, end)) / program;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                std::filesystem::create_symlink(candidate, folder_ / program);
+                break;
+            }
+            rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+        }
+    }
+    hostos::set_environment("PATH", folder_.path().string());
 }
 
 void FakeZenity::choose(const std::vector<std::string>& paths) {

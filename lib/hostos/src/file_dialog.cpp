@@ -77,6 +77,10 @@ FileDialogResult run_file_dialog(FileDialogKind kind, const std::vector<FileDial
 
     const ProgramResult run = run_program(argv);
     FileDialogResult result;
+    if (!run.started) {
+        result.outcome = FileDialogOutcome::Unavailable;
+        return result;
+    }
     if (run.exit_status == cancelled_status) {
         result.outcome = FileDialogOutcome::Cancelled;
         return result;

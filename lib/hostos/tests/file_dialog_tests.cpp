@@ -79,13 +79,15 @@ TEST(FileDialog, CancelFailureAndEmptyAnswersGiveNoPaths) {
     }
 }
 
-TEST(FileDialog, NoZenityFails) {
+// Told apart from a dialog that ran and failed: the program can say what
+// is missing.
+TEST(FileDialog, NoZenityIsUnavailable) {
     const char* saved = std::getenv("PATH");
     const std::string path = saved != nullptr ? saved : "";
     setenv("PATH", "/nonexistent", 1);
     const hostos::FileDialogResult result = hostos::run_file_dialog(FileDialogKind::OpenFile);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(result.outcome, FileDialogOutcome::Failed);
+    EXPECT_EQ(result.outcome, FileDialogOutcome::Unavailable);
     EXPECT_TRUE(result.paths.empty());
 }
 

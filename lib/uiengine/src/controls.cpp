@@ -402,6 +402,11 @@ protected:
         (void)child;
         notify();
     }
+    // A chosen option whose text a binding fills in later is shown anew.
+    bool on_text_changed_below() override {
+        notify();
+        return true;
+    }
     void on_attribute_changed(std::string_view name) override {
         if (name == "value" || name == "disabled") notify();
         if (name == "disabled") set_pseudo_class(PseudoClass::Disabled, has_attribute("disabled"));
@@ -511,7 +516,21 @@ void SelectControl::on_child_added(Element& child) {
     option_changed(*moved);
 }
 
+namespace {
+
+// Keys step over options that are hidden (by a sheet or a data-if, as the
+// choices a device lacks are) or disabled.
+bool offered(Element& option) {
+    return option.property(PropertyId::Display).as_keyword() != keyword::DisplayNone &&
+           !option.has_pseudo_class(PseudoClass::Disabled);
+}
+
+}  // namespace
+
 void SelectControl::option_changed(Element& option) {
+    // A data-for's template passes through the list, its markup unfilled,
+    // before the binder takes it out: it is never a choice.
+    if (option.has_attribute("data-for")) return;
     const std::string* wanted = get_attribute("value");
     Element* chosen = chosen_.get();
     if (chosen == nullptr || chosen->parent() != option_box_ || (option.has_attribute("selected") && &option != chosen) ||
@@ -562,14 +581,14 @@ void SelectControl::step_selection(int direction, bool to_end) {
     if (to_end) {
         for (int i = 0; i < count; ++i) {
             const int k = direction > 0 ? count - 1 - i : i;
-            if (!option(k)->has_pseudo_class(PseudoClass::Disabled)) {
+            if (offered(*option(k))) {
                 found = k;
                 break;
             }
         }
     } else {
         for (int k = at + direction; k >= 0 && k < count; k += direction) {
-            if (!option(k)->has_pseudo_class(PseudoClass::Disabled)) {
+            if (offered(*option(k))) {
                 found = k;
                 break;
             }

@@ -145,6 +145,9 @@ Element* Element::append_new(std::string_view tag) {
 void Element::set_text(std::string text) {
     text_ = std::move(text);
     mark_layout_dirty();
+    for (Element* e = parent_; e != nullptr; e = e->parent_) {
+        if (e->on_text_changed_below()) break;
+    }
 }
 
 void Element::set_attribute(std::string_view name, std::string_view value) {

@@ -339,10 +339,25 @@ void Input::scroll_into_view(Element& element) {
     }
 }
 
+namespace {
+
+// Focus left behind in a document since hidden neither keeps the keys nor
+// is where navigation starts.
+Element* shown_focus(Element* focus) {
+    if (focus == nullptr) return nullptr;
+    ElementDocument* doc = focus->owner_document();
+    return doc == nullptr || doc->is_visible() ? focus : nullptr;
+}
+
+}  // namespace
+
 Element* Input::document_under_focus_or_pointer() const {
-    if (Element* f = focus_.get()) return f;
+    if (Element* f = shown_focus(focus_.get())) return f;
+    // With nothing focused, keys go to the topmost document on screen: a
+    // hidden one must not hear them.
     for (std::size_t d = context_.document_count(); d-- > 0;) {
-        if (ElementDocument* doc = context_.document(d)) return doc;
+        ElementDocument* doc = context_.document(d);
+        if (doc != nullptr && doc->is_visible()) return doc;
     }
     return nullptr;
 }
@@ -399,7 +414,7 @@ bool Input::process_text_input(std::string_view text) {
 }
 
 bool Input::navigate(Key key, int modifiers) {
-    Element* current = focus_.get();
+    Element* current = shown_focus(focus_.get());
     if (key == Key::Tab) {
         Element* from = current;
         if (from == nullptr) from = document_under_focus_or_pointer();
@@ -441,16 +456,24 @@ bool Input::navigate(Key key, int modifiers) {
         if (test != 0 || e == current) continue;
         const LayoutBox& b = e->box();
         if (!b.present) continue;
-        const float ex = b.left + b.width / 2, ey = b.top + b.height / 2;
+        // Across the way, the gap between the two boxes' sides (none when
+        // they overlap): a wide control straight above counts as straight
+        // above, however far its centre lies to one side.
+        const auto gap = [](float a0, float a1, float b0, float b1) { return std::max(0.0f, std::max(b0 - a1, a0 - b1)); };
+        const float across_x = gap(from.left, from.left + from.width, b.left, b.left + b.width);
+        const float across_y = gap(from.top, from.top + from.height, b.top, b.top + b.height);
         float along = 0, across = 0;
         switch (nav) {
-            case PropertyId::NavDown: along = b.top - (from.top + from.height); across = ex - cx; break;
-            case PropertyId::NavUp: along = from.top - (b.top + b.height); across = ex - cx; break;
-            case PropertyId::NavRight: along = b.left - (from.left + from.width); across = ey - cy; break;
-            default: along = from.left - (b.left + b.width); across = ey - cy; break;
+            case PropertyId::NavDown: along = b.top - (from.top + from.height); across = across_x; break;
+            case PropertyId::NavUp: along = from.top - (b.top + b.height); across = across_x; break;
+            case PropertyId::NavRight: along = b.left - (from.left + from.width); across = across_y; break;
+            default: along = from.left - (b.left + b.width); across = across_y; break;
         }
         if (along < -0.5f) continue;
-        const float score = along + 2.0f * std::abs(across);
+        // Of boxes as near, the one whose middle lies nearest the way on.
+        const float off_centre = nav == PropertyId::NavDown || nav == PropertyId::NavUp ? std::abs(b.left + b.width / 2 - cx)
+                                                                                      : std::abs(b.top + b.height / 2 - cy);
+        const float score = along + 2.0f * across + 0.01f * off_centre;
         if (score < best_score) {
             best_score = score;
             best = e;

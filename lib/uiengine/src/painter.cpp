@@ -312,8 +312,15 @@ private:
         font.size = text.computed(P::FontSize).as_float() * (text.computed(P::FontSize).unit == Unit::Dp ? context_.dp_ratio() : 1.0f);
         font.face = fonts.select(text.computed(P::FontFamily).as_string(), text.computed(P::FontWeight).as_keyword(),
                                  text.computed(P::FontStyle).as_keyword() == keyword::FontItalic);
+        // As layout reads it, or the glyphs run past the box laid out for them.
         const Property& ls = text.computed(P::LetterSpacing);
-        font.letter_spacing = ls.unit == Unit::Keyword ? 0.0f : ls.as_float();
+        switch (ls.unit) {
+            case Unit::Px:
+            case Unit::Number: font.letter_spacing = ls.as_float(); break;
+            case Unit::Dp: font.letter_spacing = ls.as_float() * context_.dp_ratio(); break;
+            case Unit::Em: font.letter_spacing = ls.as_float() * font.size; break;
+            default: font.letter_spacing = 0.0f; break;
+        }
         const Colour colour = text.computed(P::Color).as_colour();
         // One batch per atlas (the fallback face has its own).
         struct Batch {

@@ -286,6 +286,55 @@ TEST(DataBinding, DocumentSnippetsShowTheModel) {
     }
 }
 
+// A list whose options come from an array, as the debug page's warp lists
+// are made: the select shows and steps through the made rows only, never
+// the row template with its unfilled "{{ label }}", and keeps the value it
+// is bound to.
+TEST(DataBinding, ASelectOfArrayRowsShowsOnlyTheRows) {
+    Context context("main", 640, 480);
+    Values values;
+    ASSERT_NE(build_model(context, values), nullptr);
+    ElementDocument* doc = context.load_document_from_memory(
+        bound_document("<select id=\"list\" data-value=\"count\"><option data-for=\"label, i : labels\" data-attr-value=\"i\">"
+                       "{{ label | upper }}</option></select>"),
+        "select.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    auto* select = dynamic_cast<SelectControl*>(doc->get_element_by_id("list"));
+    ASSERT_NE(select, nullptr);
+    // count is 3, no row's value: nothing of the model is chosen, and what
+    // the select shows is a row, not the template.
+    const auto shown = [&] { return children_of(*select->value_box()); };
+    EXPECT_EQ(shown().find("{{"), std::string::npos) << shown() << " of " << children_of(*select->option_box());
+    values.count = 1;
+    context.data_model("settings")->dirty_variable("count");
+    context.update();
+    EXPECT_EQ(shown(), "B");
+    ASSERT_TRUE(context.input().focus_element(select));
+    for (const auto& [key, expected] : std::vector<std::pair<Key, std::string>>{
+             {Key::Up, "A"}, {Key::Up, "A"}, {Key::Down, "B"}, {Key::Down, "C"}, {Key::Down, "C"}, {Key::Home, "A"}}) {
+        context.input().process_key_down(key);
+        context.update();
+        EXPECT_EQ(shown(), expected);
+    }
+    EXPECT_EQ(values.count, 0) << "the chosen row's value is written back";
+
+    // Keys step over a choice a data-if hides.
+    ElementDocument* hiding = context.load_document_from_memory(
+        bound_document("<select id=\"list\"><option value=\"a\">A</option><option value=\"b\" data-if=\"!enabled\">B</option>"
+                       "<option value=\"c\">C</option></select>"),
+        "hiding.rml");
+    ASSERT_NE(hiding, nullptr);
+    context.update();
+    auto* short_list = dynamic_cast<SelectControl*>(hiding->get_element_by_id("list"));
+    ASSERT_NE(short_list, nullptr);
+    ASSERT_TRUE(context.input().focus_element(short_list));
+    context.input().process_key_down(Key::Down);
+    EXPECT_EQ(short_list->value(), "c");
+    context.input().process_key_down(Key::Up);
+    EXPECT_EQ(short_list->value(), "a");
+}
+
 // Marking a variable changed refreshes what reads it and nothing else; a
 // list follows its array's size; a value that did not change lays nothing
 // out again.

@@ -271,6 +271,63 @@ TEST(Navigation, TabNavAndEnterMoveAndClickTheFocus) {
     EXPECT_EQ(c->property(PropertyId::Color).as_colour(), (Colour{0, 0, 0, 255}));
 }
 
+// Up from a button in a footer: the wide slider just above it, whose middle
+// lies far to the right, is nearer than the small tab straight above it at
+// the top of the page. Among boxes as near, the one more in line wins.
+TEST(Navigation, SpatialNavigationMeasuresTheGapBetweenTheBoxes) {
+    Context context("spatial", 800, 600);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
+  div { position: absolute; tab-index: auto; nav-up: auto; nav-down: auto; }
+</style></head><body>
+  <div id="tab" style="left: 10px; top: 10px; width: 60px; height: 30px;"/>
+  <div id="slider" style="left: 100px; top: 400px; width: 500px; height: 20px;"/>
+  <div id="left" style="left: 0px; top: 460px; width: 90px; height: 20px;"/>
+  <div id="right" style="left: 110px; top: 460px; width: 90px; height: 20px;"/>
+  <div id="close" style="left: 20px; top: 500px; width: 100px; height: 30px;"/>
+</body></rml>)",
+                                                             "spatial.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    ASSERT_TRUE(context.input().focus_element(doc->get_element_by_id("close")));
+    context.input().process_key_down(Key::Up);
+    ASSERT_NE(context.input().focus(), nullptr);
+    // Both boxes above overlap the footer button's sides; "left" is more in
+    // line with it.
+    EXPECT_EQ(context.input().focus()->id(), "left");
+    context.input().process_key_down(Key::Up);
+    EXPECT_EQ(context.input().focus()->id(), "slider");
+    context.input().process_key_down(Key::Up);
+    EXPECT_EQ(context.input().focus()->id(), "tab");
+}
+
+// With nothing focused a key goes to the topmost document on screen; one
+// made later but hidden hears nothing, and Tab starts in the shown one.
+TEST(Navigation, WithNothingFocusedKeysGoToTheTopmostShownDocument) {
+    Context context("keys", 800, 600);
+    ElementDocument* shown = context.load_document_from_memory(nav_rml, "shown.rml");
+    ElementDocument* hidden = context.load_document_from_memory(nav_rml, "hidden.rml");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    hidden->set_property(PropertyId::Display, Property::key(keyword::DisplayNone));
+    int shown_keys = 0, hidden_keys = 0;
+    shown->add_event_listener("keydown", [&](Event&) { ++shown_keys; });
+    hidden->add_event_listener("keydown", [&](Event&) { ++hidden_keys; });
+    context.update();
+    context.input().process_key_down(Key::F);
+    EXPECT_EQ(shown_keys, 1);
+    EXPECT_EQ(hidden_keys, 0);
+    context.input().process_key_down(Key::Tab);
+    ASSERT_NE(context.input().focus(), nullptr);
+    EXPECT_EQ(context.input().focus()->owner_document(), shown);
+    EXPECT_EQ(context.input().focus()->id(), "a");
+    // Shown again, the later document is on top.
+    context.input().focus_element(nullptr);
+    hidden->remove_property(PropertyId::Display);
+    context.input().process_key_down(Key::F);
+    EXPECT_EQ(hidden_keys, 1);
+    EXPECT_EQ(shown_keys, 2) << "F and Tab";
+}
+
 TEST(Drag, PastTheThresholdDragsBelowItClicks) {
     struct DragCase {
         int distance;

@@ -187,6 +187,43 @@ TEST(Paint, TextUsesTheAtlasAndStopsUploadingOnceWarm) {
     EXPECT_EQ(recoloured.released, 2);
 }
 
+// Letter spacing given in dp or em is drawn at the width layout gave it: on
+// a window 720 pixels high 3dp is 2px, and 0.1em of 20px text 2px, so each
+// label draws its glyphs where the same label spaced by 2px does, inside
+// the box laid out for it.
+TEST(Paint, LetterSpacingIsDrawnInTheUnitsLayoutReadIt) {
+    const char* const spacings[] = {"3dp", "0.1em"};
+    for (const char* spacing : spacings) {
+        SCOPED_TRACE(spacing);
+        Context context("main", 1280, 720);
+        ASSERT_TRUE(context.load_font_face(assets + "/LatoLatin-Regular.ttf"));
+        ElementDocument* doc = context.create_document();
+        Element* labels[2] = {};
+        const std::string values[2] = {spacing, "2px"};
+        for (int i = 0; i < 2; ++i) {
+            labels[i] = doc->append_new("div");
+            labels[i]->set_property("font-size", "20px");
+            labels[i]->set_property("display", "inline-block");
+            labels[i]->set_property("letter-spacing", values[i]);
+            labels[i]->append_child(doc->create_text("Install Mods"));
+        }
+        Recorder recorder;
+        context.render(recorder);
+        ASSERT_EQ(recorder.draws.size(), 2u);
+        const Draw& spaced = recorder.draws[0];
+        const Draw& reference = recorder.draws[1];
+        EXPECT_NEAR(labels[0]->box().width, labels[1]->box().width, 0.01f);
+        ASSERT_EQ(spaced.vertices.size(), reference.vertices.size());
+        // Glyphs snap to whole pixels from where their label starts: a pixel
+        // apart at most, where a wrong spacing adds up glyph by glyph.
+        for (std::size_t v = 0; v < spaced.vertices.size(); ++v) {
+            EXPECT_NEAR(spaced.vertices[v].x - spaced.vertices[0].x, reference.vertices[v].x - reference.vertices[0].x, 1.01f)
+                << v;
+        }
+        EXPECT_LE(spaced.max_x(), labels[0]->box().left + labels[0]->box().width + 1.0f);
+    }
+}
+
 // What a draw shows, with its texture named by what it holds, so that the
 // draws of two contexts compare. Glyphs sit where their atlas packed them,
 // which differs between contexts: they compare by the coverage each quad

@@ -191,6 +191,39 @@ void carry_out_requests() {
     pumped_host.carry_out();
 }
 
+// Main thread only: whether the window was fitted to the usable area with
+// the window manager's frame around it (or never needs to be).
+bool frame_fitted = true;
+
+// The frame's size is known once the manager has framed the window, some
+// pumps after it was made: then, once, the window with its frame is made
+// to fit the usable area and centred in it, so that its title bar is on
+// the screen.
+void fit_to_frame() {
+    if (frame_fitted || main_window == nullptr) {
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right <= 0) {
+        return;
+    }
+    frame_fitted = true;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 ||
+        (SDL_GetWindowFlags(main_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    const WindowSize room{usable.w - left - right, usable.h - top - bottom};
+    const WindowSize framed = fit_window_size({default_window_width, default_window_height}, room);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(main_window, &width, &height);
+    if (framed.width != width || framed.height != height) {
+        SDL_SetWindowSize(main_window, framed.width, framed.height);
+    }
+    SDL_SetWindowPosition(main_window, usable.x + left + (room.width - framed.width) / 2,
+                          usable.y + top + (room.height - framed.height) / 2);
+}
+
 void publish_window_state() {
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(main_window, &x, &y);
@@ -240,12 +273,34 @@ veskor::GraphicsHostHandle create_gfx() {
     return nullptr;
 }
 
+WindowSize fit_window_size(WindowSize wanted, WindowSize room) {
+    if (wanted.width <= 0 || wanted.height <= 0 || room.width <= 0 || room.height <= 0) {
+        return wanted;
+    }
+    if (wanted.width <= room.width && wanted.height <= room.height) {
+        return wanted;
+    }
+    // The narrower of the two fits decides; the other side follows it.
+    if (static_cast<long long>(room.width) * wanted.height <= static_cast<long long>(room.height) * wanted.width) {
+        return {room.width, static_cast<int>(static_cast<long long>(room.width) * wanted.height / wanted.width)};
+    }
+    return {static_cast<int>(static_cast<long long>(room.height) * wanted.width / wanted.height), room.height};
+}
+
 veskor::HostWindowRef create_window(veskor::GraphicsHostHandle) {
-    main_window = SDL_CreateWindow("Aeskyra - Vantored", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1600, 960,
-                                   SDL_WINDOW_RESIZABLE);
+    constexpr WindowSize wanted{default_window_width, default_window_height};
+    // A window larger than the screen has its title bar and edges out of
+    // reach: it is made no larger than the display's usable area.
+    SDL_Rect usable{};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const WindowSize size = known ? fit_window_size(wanted, {usable.w, usable.h}) : wanted;
+    main_window = SDL_CreateWindow("Aeskyra - Vantored", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                   size.height, SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) {
         exit_error("Failed to create window: %s\n", SDL_GetError());
     }
+    frame_fitted = !known;
+    fit_to_frame();
     // Declares the SDL headers this program was built with, so SDL fills the
     // record in the layout the program expects; the window is still usable
     // through SDL when the system details are not available.
@@ -273,6 +328,7 @@ void pump_sdl_events(veskor::GraphicsHostHandle) {
             SDL_WaitEventTimeout(nullptr, idle_wait_ms);
         }
         carry_out_requests();
+        fit_to_frame();
     }
     pump_sdl_events_impl();
     if (main_window != nullptr) {

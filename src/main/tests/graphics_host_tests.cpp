@@ -67,6 +67,13 @@ std::string find_window(pid_t pid) {
     return report;
 }
 
+// The number after `label` in xwininfo's report; -1 when it is not there.
+int xwininfo_number(const std::string& report, const std::string& label) {
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::atoi(report.c_str() + at + label.size());
+}
+
 TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
     AESK_NEEDS_DISPLAY();
     testing::internal::CaptureStdout();
@@ -84,8 +91,43 @@ TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
 
     const std::string info = find_window(getpid());
     EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
-    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("Height: 960\n"), std::string::npos) << info;
+    // 1600 by 960, or on a smaller screen (the suite's is 1280 by 720) the
+    // largest of that shape that fits on it, centred; as the X server says.
+    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
+    const int screen_width = xwininfo_number(root, "Width:"), screen_height = xwininfo_number(root, "Height:");
+    const int width = xwininfo_number(info, "Width:"), height = xwininfo_number(info, "Height:");
+    const int x = xwininfo_number(info, "Absolute upper-left X:"), y = xwininfo_number(info, "Absolute upper-left Y:");
+    ASSERT_GT(screen_width, 0) << root;
+    ASSERT_GT(width, 0) << info;
+    if (screen_width >= 1600 && screen_height >= 960) {
+        EXPECT_EQ(width, 1600) << info;
+        EXPECT_EQ(height, 960) << info;
+    } else {
+        EXPECT_TRUE(width == screen_width || height == screen_height) << info << root;
+        EXPECT_LE(std::abs(width * 960 - height * 1600), 1600) << "the shape is kept: " << info;
+    }
+    EXPECT_GE(x, 0) << info;
+    EXPECT_GE(y, 0) << info;
+    EXPECT_LE(x + width, screen_width) << info;
+    EXPECT_LE(y + height, screen_height) << info;
+    EXPECT_LE(std::abs((screen_width - width) - 2 * x), 1) << "centred: " << info;
+    EXPECT_LE(std::abs((screen_height - height) - 2 * y), 1) << "centred: " << info;
+}
+
+TEST(GraphicsHost, TheWindowSizeKeepsItsShapeAndFitsTheRoom) {
+    const struct {
+        WindowSize room;
+        WindowSize expected;
+    } cases[] = {
+        {{1920, 1080}, {1600, 960}}, {{1600, 960}, {1600, 960}}, {{1280, 720}, {1200, 720}},
+        {{1280, 1024}, {1280, 768}}, {{1024, 600}, {1000, 600}}, {{800, 1200}, {800, 480}},
+        {{1599, 960}, {1599, 959}},  {{0, 0}, {1600, 960}},      {{-5, 700}, {1600, 960}},
+    };
+    for (const auto& c : cases) {
+        const WindowSize got = fit_window_size({1600, 960}, c.room);
+        EXPECT_EQ(got.width, c.expected.width) << c.room.width << "x" << c.room.height;
+        EXPECT_EQ(got.height, c.expected.height) << c.room.width << "x" << c.room.height;
+    }
 }
 
 TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
@@ -94,8 +136,10 @@ TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
     create_window(nullptr);
     pump_sdl_events(nullptr);
     WindowState state = published_window_state();
-    EXPECT_EQ(state.width, 1600);
-    EXPECT_EQ(state.height, 960);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(main_window, &width, &height);
+    EXPECT_EQ(state.width, width);
+    EXPECT_EQ(state.height, height);
     EXPECT_FALSE(state.fullscreen);
 
     std::thread renderer([] { request_window_fullscreen(true); });
@@ -344,6 +388,39 @@ TEST(GraphicsHost, UnderAWindowManagerFullScreenAndBackRestoresThePlacementMaxim
     }
 }
 
+// On a desktop with a window manager the frame, title bar included, lies on
+// the screen: nothing of the window is out of reach.
+TEST(GraphicsHost, UnderAWindowManagerTheFramedWindowFitsOnTheScreen) {
+    AESK_ON_PRIVATE_DESKTOP();
+    create_gfx();
+    create_window(nullptr);
+    for (int i = 0; i < 20; ++i) {
+        pump_sdl_events(nullptr);
+    }
+    ASSERT_TRUE(window_manager_caught_up());
+    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
+    const int screen_width = xwininfo_number(root, "Width:"), screen_height = xwininfo_number(root, "Height:");
+    std::string window;
+    ASSERT_TRUE(aesk_testing::wait_until([&] {
+        pump_sdl_events(nullptr);
+        const std::string found = hostos::run_program({"xdotool", "search", "--name", window_title}).standard_output;
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    }));
+    // The window's own area, as the server has it, and the manager's frame
+    // around it, as the manager announced it to SDL.
+    const std::string framed = hostos::run_program({"xwininfo", "-id", window}).standard_output;
+    const int x = xwininfo_number(framed, "Absolute upper-left X:"), y = xwininfo_number(framed, "Absolute upper-left Y:");
+    const int width = xwininfo_number(framed, "Width:"), height = xwininfo_number(framed, "Height:");
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right);
+    EXPECT_GT(top, 0) << "no frame";
+    EXPECT_GE(x - left, 0) << framed;
+    EXPECT_GE(y - top, 0) << framed;
+    EXPECT_LE(x + width + right, screen_width) << framed;
+    EXPECT_LE(y + height + bottom, screen_height) << framed;
+}
+
 TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
     const int lines = 2;
     EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB.c_str()), lines) << SDL_GetError();
@@ -384,7 +461,13 @@ TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int status = -1;
     const std::string info = run_until_window(AESK_PROGRAM, data_home / "stderr.txt", status);
-    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
+    // The program's own size, or that shape fitted to a smaller screen.
+    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
+    const WindowSize fitted =
+        fit_window_size({default_window_width, default_window_height},
+                        {xwininfo_number(root, "Width:"), xwininfo_number(root, "Height:")});
+    EXPECT_EQ(xwininfo_number(info, "Width:"), fitted.width) << info;
+    EXPECT_EQ(xwininfo_number(info, "Height:"), fitted.height) << info;
     for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
         EXPECT_TRUE(std::filesystem::exists(data_home / "AeskyraVantored" / name)) << name;
     }

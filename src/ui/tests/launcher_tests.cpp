@@ -3,8 +3,10 @@
 // told. The images come from the fixture tool, their hash from xxhsum.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,8 +51,17 @@ protected:
         fs::create_directories(dir / "user");
         vantor::set_user_config_folder(dir / "user");
         make_image(image, "aeskyra", 1);
+        // Every test is a fresh start of the launcher: the ROM-valid flag is
+        // the start-up test of this test's own (empty) folder, and no box of
+        // an earlier test is counted.
+        launcher_ = vantorui::LauncherMenu::create();
+        std::lock_guard lock(boxes_mutex);
+        boxes.clear();
     }
-    void TearDown() override { vantorui::set_message_box_display(nullptr); }
+    void TearDown() override {
+        launcher_.reset();
+        vantorui::set_message_box_display(nullptr);
+    }
 
     void register_game() { ui_rom_images::register_game(game_id, image); }
 
@@ -69,6 +80,7 @@ protected:
     const fs::path dir = folder.path();
     const fs::path image = dir / "game.z64";
     aesk_testing::FakeZenity zenity;
+    std::unique_ptr<vantorui::MenuController> launcher_;
 };
 
 TEST(RomChoiceMessages, EachStoreResultHasItsText) {
@@ -144,9 +156,19 @@ TEST_F(RomChoice, AMatchingImageThatCannotBeStoredSaysSo) {
     EXPECT_FALSE(vantorui::launcher_rom_valid());
 }
 
+// A game once registered stays for the life of the process, so the choice
+// is made in a fresh run of this program, where no test registered one.
 TEST_F(RomChoice, WithoutARegisteredGameTheErrorIsUnknown) {
-    choose(image);
-    EXPECT_EQ(shown_boxes(), std::vector<std::string>{"An unknown error has occurred."});
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!vantor::registered_game_ids().empty()) std::_Exit(2);
+            zenity.choose({image.string()});
+            if (!vantorui::select_rom()) std::_Exit(3);
+            if (!aesk_testing::wait_until([] { return !vantorui::file_dialog_open(); })) std::_Exit(4);
+            std::_Exit(shown_boxes() == std::vector<std::string>{"An unknown error has occurred."} ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RomChoice, ACancelledDialogChangesNothing) {

@@ -17,6 +17,7 @@
 #include "launcher_menu.h"
 #include "rasteriser.h"
 #include "ui_host_state.h"
+#include "ui/input_routing.h"
 #include "ui/program_menus.h"
 #include "ui/settings.h"
 #include "ui/prompt.h"
@@ -285,6 +286,90 @@ TEST_F(Menus, EveryTabIsDrawnAsTheCpuRasteriserDrawsTheSameState) {
         EXPECT_LT(game, pixels.size() / 4 / 10) << "the backdrop darkens the whole game picture";
         EXPECT_NE(pixels, previous);
         previous = pixels;
+    }
+}
+
+// What a player sees of each page, at two window sizes, as laid out: every
+// control shown has a size, no two controls side by side overlap, no text
+// shows template markup, and nothing of a page shows under the footer (the
+// page clips and scrolls what does not fit above it).
+TEST_F(Menus, EveryPageShowsItsControlsWithoutOverlapTemplatesOrTheFooter) {
+    for (const auto [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        makeTarget(width, height);
+        frame();
+        struct Page {
+            vantorui::ContextId context;
+            int tab;
+        };
+        std::vector<Page> pages = {{launcher(), -1}};
+        for (int tab = 0; tab <= 5; ++tab) pages.push_back({settings(), tab});
+        bool settings_open = false;
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.tab);
+            if (page.tab >= 0 && !settings_open) {
+                click(launcher(), "launcher-settings");
+                settings_open = true;
+            }
+            if (page.tab >= 0) vantorui::set_config_menu_tab(page.tab);
+            frame();
+            frame();
+            std::lock_guard lock(vantorui::ui_mutex());
+            uiengine::ElementDocument* document = page.context.get_document();
+            uiengine::Element* footer = nullptr;
+            uiengine::Element* panels = nullptr;
+            std::vector<uiengine::Element*> pending{document};
+            std::vector<uiengine::Element*> shown;
+            while (!pending.empty()) {
+                uiengine::Element* element = pending.back();
+                pending.pop_back();
+                if (!element->is_visible() || !element->box().present) continue;
+                shown.push_back(element);
+                if (element->has_class("config-footer")) footer = element;
+                if (element->tag() == "panels") panels = element;
+                for (const auto& child : element->children()) pending.push_back(child.get());
+            }
+            const auto control = [](uiengine::Element* e) {
+                const std::string& tag = e->tag();
+                return tag == "button" || tag == "input" || tag == "select" || tag == "tab";
+            };
+            for (uiengine::Element* element : shown) {
+                if (element->is_text()) {
+                    EXPECT_EQ(element->display_text().find("{{"), std::string::npos) << element->display_text();
+                    continue;
+                }
+                if (!control(element)) continue;
+                EXPECT_TRUE(vantorui::is_tabbable(element)) << "keys cannot reach " << element->tag() << " " << element->id();
+                const uiengine::LayoutBox& box = element->box();
+                EXPECT_GT(box.width, 0.0f) << element->tag() << " " << element->id();
+                EXPECT_GT(box.height, 0.0f) << element->tag() << " " << element->id();
+            }
+            // Controls under one parent, side by side or one above another.
+            for (uiengine::Element* a : shown) {
+                if (!control(a)) continue;
+                for (uiengine::Element* b : shown) {
+                    if (b <= a || !control(b) || b->parent() != a->parent()) continue;
+                    const uiengine::LayoutBox &p = a->box(), &q = b->box();
+                    const bool apart = p.left + p.width <= q.left + 0.5f || q.left + q.width <= p.left + 0.5f ||
+                                       p.top + p.height <= q.top + 0.5f || q.top + q.height <= p.top + 0.5f;
+                    EXPECT_TRUE(apart) << a->tag() << " " << a->id() << " and " << b->tag() << " " << b->id();
+                }
+            }
+            if (footer == nullptr || panels == nullptr) continue;
+            // The page's own area ends above the footer, and a control that
+            // runs past it is clipped by it.
+            const uiengine::LayoutBox& area = panels->box();
+            EXPECT_LE(area.top + area.height, footer->box().top + 0.5f);
+            for (uiengine::Element* element : shown) {
+                bool in_page = false;
+                for (uiengine::Element* up = element; up != nullptr; up = up->parent()) in_page = in_page || up == panels;
+                const uiengine::LayoutBox& box = element->box();
+                if (!in_page || !control(element) || box.top + box.height <= area.top + area.height + 0.5f) continue;
+                // Below the page's area: clipped there, never drawn over the footer.
+                EXPECT_NE(panels->property(uiengine::PropertyId::OverflowY).as_keyword(), 0)
+                    << element->tag() << " " << element->id() << " runs past the page unclipped";
+            }
+        }
     }
 }
 

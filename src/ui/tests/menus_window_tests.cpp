@@ -39,7 +39,9 @@
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
 #include "shell/services.h"
+#include "ui/input_routing.h"
 #include "ui/program_menus.h"
+#include "ui/prompt.h"
 #include "ui/settings.h"
 #include "uiengine/controls.h"
 #include "uiengine/document.h"
@@ -551,6 +553,323 @@ TEST_F(MenusWindow, AControllerPressAndAKeySwitchTheHelpTexts) {
     EXPECT_NE(text_of(footer).find(accept), std::string::npos);
     EXPECT_EQ(text_of(footer).find("\u242E"), std::string::npos);
 }
+
+// --- The menus as a player drives them: keys alone, or a controller alone ---
+
+enum class Nav { Up, Down, Left, Right, Accept, Back };
+
+// The same walks, once with the keyboard (arrows, Enter, Escape) and once
+// with a game controller (the D-pad, and the buttons bound to the menu's
+// accept and toggle inputs); no step uses the pointer, which rests aside.
+class MenusByPlayer : public MenusWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    bool controller() const { return GetParam(); }
+
+    void SetUp() override {
+        MenusWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !aesk_testing::on_private_desktop()) return;
+        pointer_aside();
+        if (controller()) pad_ = &connect();
+    }
+
+    void press(Nav nav) {
+        if (pad_ == nullptr) {
+            static const char* const keys[] = {"Up", "Down", "Left", "Right", "Return", "Escape"};
+            key(keys[int(nav)]);
+            return;
+        }
+        int button = 0;
+        switch (nav) {
+            case Nav::Up: button = SDL_CONTROLLER_BUTTON_DPAD_UP; break;
+            case Nav::Down: button = SDL_CONTROLLER_BUTTON_DPAD_DOWN; break;
+            case Nav::Left: button = SDL_CONTROLLER_BUTTON_DPAD_LEFT; break;
+            case Nav::Right: button = SDL_CONTROLLER_BUTTON_DPAD_RIGHT; break;
+            case Nav::Accept:
+                button = tollan64::get_input_binding(vantorui::accept_menu_input, 0, InputDevice::Controller).input_id;
+                break;
+            case Nav::Back:
+                button = tollan64::get_input_binding(vantorui::toggle_menu_input, 0, InputDevice::Controller).input_id;
+                break;
+        }
+        through_the_pump(queued_pad_buttons, [&] { pad_->set_button(button, true); });
+        through_the_pump(queued_pad_buttons, [&] { pad_->set_button(button, false); });
+    }
+
+    // `count` presses at once: the keys in one xdotool run, seen through
+    // the pump together (a long list walks faster so).
+    void press_many(Nav nav, int count) {
+        if (pad_ != nullptr) {
+            for (int i = 0; i < count; ++i) press(nav);
+            return;
+        }
+        static const char* const keys[] = {"Up", "Down", "Left", "Right", "Return", "Escape"};
+        std::vector<std::string> arguments = {"key", "--window", window_id_, "--delay", "30"};
+        for (int i = 0; i < count; ++i) arguments.push_back(keys[int(nav)]);
+        const int before = queued_keys_up;
+        xdotool(arguments);
+        EXPECT_TRUE(pump_until([&] { return queued_keys_up >= before + count; })) << "SDL saw fewer keys";
+        pump(1);
+    }
+
+    uiengine::Element* focused() {
+        std::lock_guard lock(vantorui::ui_mutex());
+        return vantorui::main_context()->input().focus();
+    }
+    std::string name_of(uiengine::Element* element) {
+        if (element == nullptr) return "(nothing)";
+        std::lock_guard lock(vantorui::ui_mutex());
+        return element->id().empty() ? "<" + element->tag() + "> " + element->display_text() : "#" + element->id();
+    }
+
+    // Presses `nav` until `target` has the focus, at most `limit` times.
+    void press_until(Nav nav, uiengine::Element* target, int limit = 30) {
+        ASSERT_NE(target, nullptr);
+        for (int i = 0; i < limit && focused() != target; ++i) press(nav);
+        ASSERT_EQ(focused(), target) << name_of(focused()) << " instead of " << name_of(target);
+    }
+
+    // The controls a player can reach in `root`: shown, focusable, in
+    // document order.
+    std::vector<uiengine::Element*> controls_in(uiengine::Element* root) {
+        std::lock_guard lock(vantorui::ui_mutex());
+        std::vector<uiengine::Element*> found;
+        std::vector<uiengine::Element*> pending{root};
+        while (!pending.empty()) {
+            uiengine::Element* element = pending.back();
+            pending.pop_back();
+            if (!element->is_visible() || !element->box().present) continue;
+            if (vantorui::is_tabbable(element)) found.push_back(element);
+            const auto& children = element->children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(child->get());
+        }
+        return found;
+    }
+
+    // Opens the settings from the launcher by its "Settings" button.
+    void open_settings_by_player() {
+        press(Nav::Down);  // the first press shows where the focus is
+        press_until(Nav::Down, by_id(launcher(), "launcher-settings"));
+        press(Nav::Accept);
+        ASSERT_TRUE(pump_until([&] { return shown(settings()); })) << "Accept did not open the settings";
+        EXPECT_FALSE(shown(launcher()));
+        EXPECT_EQ(active_tab(), 0);
+        ASSERT_TRUE(pump_until([&] { return focused() != nullptr && focused()->owner_document() == settings().get_document(); }))
+            << "nothing of the settings has the focus";
+    }
+
+    // Selects tab `index`: up to the tabs, along them and accept.
+    void choose_tab(int index) {
+        const char* const tabs[] = {"tab_general", "tab_controls", "tab_graphics", "tab_sound", "tab_mods", "tab_debug"};
+        const auto at = [&] {
+            for (int i = 0; i < 6; ++i) {
+                if (focused() == by_id(settings(), tabs[i])) return i;
+            }
+            return -1;
+        };
+        for (int i = 0; i < 30 && at() < 0; ++i) press(Nav::Up);
+        ASSERT_GE(at(), 0) << "Up never reached the tabs: " << name_of(focused());
+        press_until(index < at() ? Nav::Left : Nav::Right, by_id(settings(), tabs[index]), 8);
+        press(Nav::Accept);
+        ASSERT_TRUE(pump_until([&] { return active_tab() == index; })) << tabs[index];
+    }
+
+    input_testing::VirtualController* pad_ = nullptr;
+};
+
+// The launcher's buttons one after the other, the settings opened, each
+// control of the general page reached downwards in order, a list and a
+// slider changed, and closing writes both.
+TEST_P(MenusByPlayer, TheLauncherAndTheGeneralPageWithoutThePointer) {
+    AESK_ON_PRIVATE_DESKTOP();
+    const char* const buttons[] = {"launcher-select-rom", "launcher-controls", "launcher-settings", "launcher-mods",
+                                   "launcher-exit"};
+    press(Nav::Down);
+    ASSERT_TRUE(pump_until([&] { return focused() == by_id(launcher(), buttons[0]); }))
+        << "the first press focused " << name_of(focused());
+    for (std::size_t i = 1; i < std::size(buttons); ++i) {
+        press(Nav::Down);
+        EXPECT_EQ(name_of(focused()), std::string("#") + buttons[i]);
+    }
+    press(Nav::Down);
+    EXPECT_EQ(name_of(focused()), "#launcher-exit") << "the last button keeps the focus";
+    for (std::size_t i = std::size(buttons) - 1; i-- > 0;) {
+        press(Nav::Up);
+        EXPECT_EQ(name_of(focused()), std::string("#") + buttons[i]);
+    }
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
+    EXPECT_EQ(name_of(focused()), "#tab_general");
+
+    // Down from the tab through every control of the page, in order, to
+    // the footer.
+    const std::vector<uiengine::Element*> controls = controls_in(by_id(settings(), "panel_general"));
+    ASSERT_EQ(controls.size(), 10u);
+    for (uiengine::Element* control : controls) {
+        press(Nav::Down);
+        EXPECT_EQ(focused(), control) << name_of(focused()) << " instead of " << name_of(control);
+    }
+    press(Nav::Down);
+    EXPECT_TRUE(focused() == by_id(settings(), "config__close-menu-button") ||
+                focused() == by_id(settings(), "config__quit-game-button"))
+        << name_of(focused());
+
+    const int rumble = tollan64::get_rumble_strength();
+    press_until(Nav::Up, controls[6]);
+    for (int i = 0; i < 3; ++i) press(Nav::Right);
+    EXPECT_EQ(tollan64::get_rumble_strength(), rumble + 3);
+    press_until(Nav::Up, controls[0]);
+    press(Nav::Right);
+    EXPECT_EQ(tollan64::get_targeting_mode(), tollan64::TargetingMode::Hold);
+
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    EXPECT_EQ(json_value(config_file("general.json"), "targeting_mode"), "\"Hold\"");
+    EXPECT_EQ(json_value(config_file("general.json"), "rumble_strength"), std::to_string(rumble + 3));
+}
+
+// The controls page: down its list to the last row (scrolled out from
+// under the footer), along a row, and a key or button bound.
+TEST_P(MenusByPlayer, TheControlsPageWithoutThePointer) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
+
+    // Controls: the page shows the controller's bindings first; a keyboard
+    // player switches it to the keyboard's.
+    ASSERT_NO_FATAL_FAILURE(choose_tab(1));
+    uiengine::Element* device = by_id(settings(), "config__toggle-input-device");
+    press(Nav::Down);
+    EXPECT_EQ(focused(), device) << name_of(focused());
+    if (pad_ == nullptr) {
+        press(Nav::Accept);
+        ASSERT_TRUE(pump_until([&] { return text_of(device).find("Keyboard") != std::string::npos; })) << text_of(device);
+    }
+    // Down the list to its last row, which scrolls into view above the
+    // footer.
+    uiengine::Element* panel = by_id(settings(), "panel_controls");
+    uiengine::Element* row = nth(panel, "input-row", 20);
+    ASSERT_NE(row, nullptr);
+    press_many(Nav::Down, 18);
+    press_until(Nav::Down, nth(row, "binding", 0), 12);
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        const uiengine::LayoutBox& box = row->box();
+        const uiengine::LayoutBox& footer = nth(by_id(settings(), "window"), "config-footer", 0)->box();
+        EXPECT_LE(box.top + box.height, footer.top + 0.5f) << "the focused row lies under the footer";
+    }
+    // Along the row: both bindings, Clear and Reset.
+    const std::vector<uiengine::Element*> along = controls_in(row);
+    ASSERT_EQ(along.size(), 4u);
+    for (std::size_t i = 1; i < along.size(); ++i) {
+        press(Nav::Right);
+        EXPECT_EQ(focused(), along[i]) << name_of(focused());
+    }
+    // A binding: Accept on its slot starts the scan, the next key or button
+    // is the binding.
+    press_until(Nav::Left, along[1], 3);
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == 20; })) << "no scan";
+    if (pad_ == nullptr) {
+        key("k");
+    } else {
+        through_the_pump(queued_pad_buttons, [&] { pad_->set_button(SDL_CONTROLLER_BUTTON_Y, true); });
+        through_the_pump(queued_pad_buttons, [&] { pad_->set_button(SDL_CONTROLLER_BUTTON_Y, false); });
+    }
+    ASSERT_TRUE(pump_until([] { return vantorui::get_scanned_input_index() == -1; })) << "the scan never ended";
+    const tollan64::InputField bound =
+        tollan64::get_input_binding(20, 1, pad_ == nullptr ? InputDevice::Keyboard : InputDevice::Controller);
+    if (pad_ == nullptr) {
+        EXPECT_EQ(bound.input_id, SDL_SCANCODE_K);
+    } else {
+        EXPECT_EQ(bound.input_type, std::uint32_t(InputType::ControllerButton));
+        EXPECT_EQ(bound.input_id, SDL_CONTROLLER_BUTTON_Y);
+    }
+}
+
+// The graphics and sound pages' controls downwards, a volume lowered, the
+// mods tab entered and left.
+TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
+    for (int tab : {2, 3}) {
+        ASSERT_NO_FATAL_FAILURE(choose_tab(tab));
+        const char* const panels[] = {"", "", "panel_graphics", "panel_sound"};
+        const std::vector<uiengine::Element*> controls = controls_in(by_id(settings(), panels[tab]));
+        ASSERT_FALSE(controls.empty());
+        for (uiengine::Element* control : controls) {
+            press(Nav::Down);
+            EXPECT_EQ(focused(), control) << name_of(focused()) << " instead of " << name_of(control);
+        }
+        if (tab == 3) {
+            press_until(Nav::Up, controls[0]);
+            press(Nav::Left);
+            EXPECT_EQ(tollan64::get_main_volume(), 99);
+        }
+    }
+
+    // Mods: into the mod menu's buttons and back up to the tab.
+    ASSERT_NO_FATAL_FAILURE(choose_tab(4));
+    press(Nav::Down);
+    uiengine::Element* in_mods = focused();
+    ASSERT_NE(in_mods, nullptr);
+    EXPECT_NE(in_mods->tag(), "tab") << "Down from the mods tab stayed on the tabs";
+    press_until(Nav::Up, by_id(settings(), "tab_mods"), 6);
+
+}
+
+// The debug page's checkbox ticked, and the quit prompt answered.
+TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
+    ASSERT_NO_FATAL_FAILURE(choose_tab(5));
+    const std::vector<uiengine::Element*> debug = controls_in(by_id(settings(), "panel_debug"));
+    ASSERT_FALSE(debug.empty());
+    // The small box lies left of the tab, the list below it straight under.
+    press(Nav::Down);
+    press_until(Nav::Up, debug[0], 3);
+    // The keyboard ticks it with Space, the controller with its accept
+    // button.
+    const bool debug_before = tollan64::get_debug_enabled();
+    if (pad_ == nullptr) {
+        key("space");
+    } else {
+        press(Nav::Accept);
+    }
+    EXPECT_TRUE(pump_until([&] { return tollan64::get_debug_enabled() != debug_before; })) << "the checkbox did not change";
+
+    // Quit Game: the prompt's Cancel has the focus; its Quit ends the program.
+    press_until(Nav::Down, by_id(settings(), "config__quit-game-button"), 12);
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([] { return vantorui::is_prompt_open(); })) << "no prompt";
+    EXPECT_FALSE(vantor::exit_requested());
+    press(Nav::Left);
+    press(Nav::Accept);
+    EXPECT_TRUE(pump_until([] { return vantor::exit_requested(); })) << "the prompt's Quit did not quit";
+}
+
+// Without zenity, "Select ROM" says why nothing opens: one line on standard
+// error and a notice with what to do instead, which Accept closes.
+TEST_P(MenusByPlayer, WithoutZenitySelectRomSaysSoOnceAndInANotice) {
+    AESK_ON_PRIVATE_DESKTOP();
+    aesk_testing::FakeZenity zenity;
+    zenity.absent({"xdotool", "python3"});
+    press(Nav::Down);
+    ASSERT_TRUE(pump_until([&] { return focused() == by_id(launcher(), "launcher-select-rom"); })) << name_of(focused());
+    testing::internal::CaptureStderr();
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([] { return vantorui::is_prompt_open() && !vantorui::file_dialog_open(); })) << "no notice";
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines_with(printed, "needs zenity"), 1) << printed;
+    const vantorui::PromptParts parts = vantorui::prompt_parts();
+    EXPECT_EQ(text_of(parts.header->base), "No file dialog");
+    const std::string content = text_of(parts.content->base);
+    EXPECT_NE(content.find("zenity"), std::string::npos) << content;
+    EXPECT_NE(content.find("by hand"), std::string::npos) << content;
+    press(Nav::Accept);
+    EXPECT_TRUE(pump_until([] { return !vantorui::is_prompt_open(); })) << "Accept did not close the notice";
+    EXPECT_TRUE(shown(launcher()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MenusByPlayer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Controller" : "Keyboard"; });
 
 // What an X tool prints, "" when it fails.
 std::string x_tool(const std::vector<std::string>& argv) {

@@ -504,6 +504,36 @@ TEST_F(ModMenuTest, ARescanRunsBesideTheFramesAndRefreshWaitsForIt) {
     EXPECT_FALSE(menu()->rescan_running());
 }
 
+// The installer asks for a rescan when it has written new files; one that
+// arrives while the Refresh button's scan still runs must not be lost, as
+// that scan may have read the folder before the new files were there.
+TEST_F(ModMenuTest, ARescanAskedForWhileOneRunsFollowsIt) {
+    std::vector<FixtureMod> mods;
+    for (int i = 0; i < 200; ++i) {
+        FixtureMod m = plain("s" + std::to_string(100 + i));
+        m.thumbnail = true;
+        mods.push_back(m);
+    }
+    start({});
+    ASSERT_TRUE(write_mods(scratch.path(), vantor::mods_folder_path(), mods));
+    const std::uint32_t begun = menu()->rescans_begun;
+    ::testing::internal::CaptureStdout();
+    click(*menu()->refresh_button);
+    ASSERT_TRUE(menu()->rescan_running());
+    std::thread([] { vantorui::request_mod_menu_refresh(true); }).join();
+    // A plain rebuild asked for after it does not cancel it.
+    std::thread([] { vantorui::request_mod_menu_refresh(false); }).join();
+    int frames_meanwhile = 0;
+    while ((menu()->rescan_running() || menu()->refresh_pending) && frames_meanwhile < 4000) {
+        frame();
+        ++frames_meanwhile;
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(menu()->rescans_begun, begun + 2);
+    EXPECT_EQ(menu()->mod_entry_buttons.size(), 200u);
+    EXPECT_TRUE(menu()->refresh_button->is_enabled());
+}
+
 TEST_F(ModMenuTest, InstallAsksOnTheDialogThreadAndHandsOverTheChosenFiles) {
     start({plain("a")});
     struct Receiver final : aesk_testing::QuietUiServices {

@@ -17,6 +17,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/ui/widget_fixture.h"
+#include "aesk_testing/wait.h"
 #include "host_fixture.h"
 #include "radio.h"
 #include "text_input.h"
@@ -59,7 +60,13 @@ protected:
         init();
         ASSERT_TRUE(vantor::begin_game("test"));
         pump(3);
-        xdotool({"windowfocus", "--sync", window_id_});
+        // Keys reach the window only once the window manager has handed it
+        // the keyboard and SDL has heard so; until then a key goes elsewhere.
+        ASSERT_TRUE(aesk_testing::wait_until([&] {
+            xdotool({"windowfocus", "--sync", window_id_});
+            pump(1);
+            return SDL_GetKeyboardFocus() == window_;
+        })) << "the window never had the keyboard";
     }
 
     void TearDown() override {
@@ -239,7 +246,8 @@ TEST_F(WidgetWindow, AFocusedOptionPulsesBetweenTheTwoColoursWithoutNewLayout) {
         for (const char* name : {"Off", "Low", "High"}) radio->add_option(name);
     });
     ASSERT_NO_FATAL_FAILURE(click_to_focus(radio->options[0]));
-    xdotool({"key", "Right"});
+    ASSERT_EQ(SDL_GetKeyboardFocus(), window_) << "the click took the keyboard away";
+    xdotool({"key", "--window", window_id_, "Right"});
     ASSERT_TRUE(pump_until([&] { return focused() == radio->options[1]->base; })) << "Right did not move the focus";
     pump(2);
     const uiengine::ElementDocument* document = context.get_document();

@@ -23,6 +23,11 @@ public:
     void cancel();
     void fail();
     void hold();
+    // No zenity at all: PATH holds only the stand-in's own folder until the
+    // stand-in goes, so that an installed zenity is not found either; the
+    // folder holds links to the `kept` programs (found on PATH first) and
+    // nothing else.
+    void absent(const std::vector<std::string>& kept = {});
     void release();
     bool started() const;
 

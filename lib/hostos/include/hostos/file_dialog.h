@@ -22,7 +22,9 @@ struct FileDialogFilter {
     std::vector<std::string> patterns;  // glob patterns, e.g. "*.png"
 };
 
-enum class FileDialogOutcome { Accepted, Cancelled, Failed };
+// Unavailable: the desktop's dialog program (zenity) could not be started,
+// most often because it is not installed.
+enum class FileDialogOutcome { Accepted, Cancelled, Failed, Unavailable };
 
 struct FileDialogResult {
     FileDialogOutcome outcome = FileDialogOutcome::Failed;

@@ -225,6 +225,10 @@ protected:
     // After an attribute was set or removed (`name` in lower case), from
     // markup, code or a data binding alike.
     virtual void on_attribute_changed(std::string_view name) { (void)name; }
+    // After the text of a text element somewhere below this one changed (a
+    // data binding fills it in). The nearest ancestor that takes it answers
+    // true, and no farther one is told.
+    virtual bool on_text_changed_below() { return false; }
 
 private:
     friend class ElementDocument;

@@ -22,9 +22,23 @@ void set_sdl_hints();
 // nothing did yet); failure is fatal. Returns no graphics data (null).
 veskor::GraphicsHostHandle create_gfx();
 
-// Opens the window "Aeskyra - Vantored", centred, 1600 by 960, resizable;
-// failure is fatal. The reference carries the SDL window and the id of the
-// calling (main) thread.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+inline constexpr int default_window_width = 1600;
+inline constexpr int default_window_height = 960;
+
+// `wanted`, or the largest size of its aspect (rounded down) that fits in
+// `room` when it does not; `wanted` itself when either is empty.
+WindowSize fit_window_size(WindowSize wanted, WindowSize room);
+
+// Opens the window "Aeskyra - Vantored", resizable, 1600 by 960 or, on a
+// display whose usable area (less the window manager's frame) is smaller,
+// the largest size of that aspect that fits, centred in that area; failure
+// is fatal. The reference carries the SDL window and the id of the calling
+// (main) thread.
 veskor::HostWindowRef create_window(veskor::GraphicsHostHandle handle);
 
 // One turn of the event pump: once the window exists and while no game

@@ -22,6 +22,13 @@ using MultipleFileDialogCallback =
 // which tests replace) on the calling thread until the player closes it, and
 // call the callback once; a cancel and a failure both give false. An empty
 // callback raises std::bad_function_call.
+// Without the dialog program (zenity) the player is told so, in one line on
+// standard error and in a notice prompt (header `no_file_dialog_header`),
+// with how to put the file in place by hand.
+inline constexpr const char* no_file_dialog_header = "No file dialog";
+inline constexpr const char* no_file_dialog_text = "Choosing a file needs zenity (Debian package zenity), which is not installed.";
+std::string rom_by_hand_text();
+std::string mods_by_hand_text();
 void open_file_dialog(FileDialogCallback callback);
 void open_file_dialog_multiple(MultipleFileDialogCallback callback);
 
