@@ -1,5 +1,7 @@
 #include "aesk_testing/private_desktop.h"
 
+#include "aesk_testing/own_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -331,45 +333,30 @@ bool on_private_desktop() {
     return value && !value->empty();
 }
 
-DesktopRun run_test_on_private_desktop(const std::string& full_name, milliseconds limit) {
-    DesktopRun run;
-    // Test runs on one machine share the display numbers, and now and then
-    // the window manager could not connect to a server that had just taken
-    // its number: one more start before the test fails for it.
-    auto started = std::make_unique<PrivateDesktop>();
-    if (started->display().empty()) {
-        const std::string first = started->problem();
-        started.reset();
-        started = std::make_unique<PrivateDesktop>();
-        if (started->display().empty()) {
-            run.report = "no private desktop: " + first + "\n--- and once more: " + started->problem();
-            return run;
-        }
-    }
-    const PrivateDesktop& desktop = *started;
+AloneRun run_test_alone(const std::string& full_name, const std::vector<std::string>& changes, milliseconds limit,
+                        const std::function<std::string()>& when_stuck) {
+    AloneRun run;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         run.report = "pipe failed";
         return run;
     }
-    const pid_t pid = spawn({"/proc/self/exe", "--gtest_filter=" + full_name},
-                            hostos::environment_with({std::string(desktop_variable.variable().name) + "=" + desktop.display(),
-                                              "DISPLAY=" + desktop.display()}),
-                            {.log = "", .pipe_end = ends[1]});
+    const pid_t pid =
+        spawn({"/proc/self/exe", "--gtest_filter=" + full_name}, hostos::environment_with(changes),
+              {.log = "", .pipe_end = ends[1]});
     close(ends[1]);
     const Clock::time_point give_up = Clock::now() + limit;
-    std::string windows_left;
+    std::string stuck_with;
     const Captured captured = read_until_end(pid, ends[0], give_up, [&](const Captured& so_far) {
-        if (!so_far.ended) {
-            // What the stuck run has on screen.
-            windows_left = desktop.window_tree();
+        if (!so_far.ended && when_stuck) {
+            stuck_with = when_stuck();
         }
     });
     close(ends[0]);
-    const std::string heading = "the run on " + desktop.display() + " ";
+    const std::string heading = "the run of " + full_name + " alone ";
     if (!captured.ended) {
         run.report = heading + "did not end within " + std::to_string(limit.count() / 1000) +
-                     " s and was killed; its output:\n" + captured.output + "--- its windows then:\n" + windows_left;
+                     " s and was killed; its output:\n" + captured.output + stuck_with;
         return run;
     }
     const bool exited_zero = WIFEXITED(captured.status) && WEXITSTATUS(captured.status) == 0;
@@ -385,6 +372,28 @@ DesktopRun run_test_on_private_desktop(const std::string& full_name, millisecond
                      "; its output:\n" + captured.output;
     }
     return run;
+}
+
+DesktopRun run_test_on_private_desktop(const std::string& full_name, milliseconds limit) {
+    // Test runs on one machine share the display numbers, and now and then
+    // the window manager could not connect to a server that had just taken
+    // its number: one more start before the test fails for it.
+    auto started = std::make_unique<PrivateDesktop>();
+    if (started->display().empty()) {
+        const std::string first = started->problem();
+        started.reset();
+        started = std::make_unique<PrivateDesktop>();
+        if (started->display().empty()) {
+            DesktopRun run;
+            run.report = "no private desktop: " + first + "\n--- and once more: " + started->problem();
+            return run;
+        }
+    }
+    const PrivateDesktop& desktop = *started;
+    return run_test_alone(full_name,
+                          {std::string(desktop_variable.variable().name) + "=" + desktop.display(),
+                           "DISPLAY=" + desktop.display()},
+                          limit, [&] { return "--- its windows then:\n" + desktop.window_tree(); });
 }
 
 }  // namespace aesk_testing

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "blank_microcode_support.h"
-#include "state_device_release_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
+#include "aesk_testing/tarq/state_device_release_support.h"
 #include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "tarq/buffer_uploader.h"

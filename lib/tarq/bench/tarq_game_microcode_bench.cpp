@@ -11,7 +11,7 @@
 #include "aesk_testing/allocation_count.h"
 #include "dlasm/dlasm.h"
 #include "families/families.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "tarq/gbi.h"
 #include "tarq/interpreter.h"
 #include "tarq/rsp.h"

@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "tarq/application_impl.h"
 #include "tarq/interpreter.h"
 #include "tarq/raster_shader_cache.h"

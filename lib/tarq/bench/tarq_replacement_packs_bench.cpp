@@ -22,7 +22,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
-#include "tarq_low_mip_writer.h"
+#include "aesk_testing/tarq/tarq_low_mip_writer.h"
 
 using namespace Tarq;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "aesk_testing/allocation_count.h"
 #include "aesk_testing/bench/same_run.h"
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"

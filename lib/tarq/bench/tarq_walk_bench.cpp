@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "aesk_testing/allocation_count.h"
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/interpreter.h"
 #include "tarq/state.h"

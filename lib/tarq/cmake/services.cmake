@@ -140,10 +140,11 @@ if(AESK_TESTS)
   # A CPU model of the raster programs' combiner, blender and texel fetch,
   # and the programs' pixels against it on the real device.
   aesk_add_test(tarq_raster_reference_tests SOURCES tests/shaders/tarq_raster_reference_tests.cpp
-    tests/support/tarq_raster_reference.cpp LIBS tarq_shaders tarq_core)
+    ${PROJECT_SOURCE_DIR}/testing/tarq/src/tarq_raster_reference.cpp LIBS tarq_shaders tarq_core)
   aesk_test_program_unity(tarq_raster_reference_tests)
   aesk_add_test(tarq_raster_programs_tests SOURCES tests/shaders/tarq_raster_programs_tests.cpp
-    tests/support/tarq_raster_reference.cpp tests/support/tarq_raster_harness.cpp LIBS tarq_shaders tarq_core)
+    ${PROJECT_SOURCE_DIR}/testing/tarq/src/tarq_raster_reference.cpp
+    ${PROJECT_SOURCE_DIR}/testing/tarq/src/tarq_raster_harness.cpp LIBS tarq_shaders tarq_core)
   aesk_test_program_unity(tarq_raster_programs_tests)
   target_include_directories(tarq_raster_programs_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)
@@ -236,8 +237,8 @@ if(TARGET tarq_render_to_ram_tests)
 endif()
 # Textured draws rendered to RAM against the texture's bytes and the CPU model
 # of the raster programs, on the device.
-aesk_add_test(tarq_raster_picture_tests SOURCES tests/interpreter/tarq_raster_picture_tests.cpp tests/support/tarq_raster_reference.cpp
-  LIBS tarq_interpreter dlasm)
+aesk_add_test(tarq_raster_picture_tests SOURCES tests/interpreter/tarq_raster_picture_tests.cpp
+  ${PROJECT_SOURCE_DIR}/testing/tarq/src/tarq_raster_reference.cpp LIBS tarq_interpreter dlasm)
 if(TARGET tarq_raster_picture_tests)
   target_include_directories(tarq_raster_picture_tests PRIVATE ${PROJECT_SOURCE_DIR}/lib/strov/src
     ${PROJECT_SOURCE_DIR}/lib/strov/tests)

@@ -10,7 +10,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "chromium_page.h"
 #include "log_capture.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/context.h"
 #include "uiengine/style_sheet.h"
 

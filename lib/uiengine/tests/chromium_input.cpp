@@ -5,7 +5,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "hostos/piped_program.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 
 namespace uiengine_tests {
 namespace {

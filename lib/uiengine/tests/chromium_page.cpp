@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "aesk_testing/temp_folder.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 
 namespace uiengine_tests {
 

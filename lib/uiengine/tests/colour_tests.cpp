@@ -7,7 +7,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/colour.h"
 #include "uiengine/property.h"
 

@@ -8,8 +8,8 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "log_capture.h"
-#include "rasteriser.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/rasteriser.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/context.h"
 #include "uiengine/style_sheet.h"
 

@@ -12,7 +12,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "font_engine.h"
 #include "log_capture.h"
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/context.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // Losing the display while the program runs: the whole start-up with the real
 // runtime on a private X server, a game that has just stored save data, and
 // then the window destroyed by another client or the server gone. Each case
-// runs in a process of its own.
+// runs in a child process of its own: the program runs once per process.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 #include "shell/startup.h"
@@ -67,35 +68,37 @@ void PrintTo(const LossCase& c, std::ostream* out) {
 class DisplayLoss : public testing::TestWithParam<LossCase> {};
 
 TEST_P(DisplayLoss, IsAnOrderlyQuitThatWritesThePendingSaveAndTheSettings) {
-    PrivateXServer x_server;
-    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
-    server = &x_server;
-    lose_display = GetParam().lose;
+    aesk_testing::expect_passes_in_child([&] {
+        PrivateXServer x_server;
+        ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+        server = &x_server;
+        lose_display = GetParam().lose;
 
-    TempFolder data_home;
-    setenv("DISPLAY", x_server.name().c_str(), 1);
-    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path user_folder = data_home / "AeskyraVantored";
+        TempFolder data_home;
+        setenv("DISPLAY", x_server.name().c_str(), 1);
+        setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::filesystem::path user_folder = data_home / "AeskyraVantored";
 
-    // A test game with its own image, chosen before the runtime starts.
-    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 5, game_entry));
+        // A test game with its own image, chosen before the runtime starts.
+        ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 5, game_entry));
 
-    testing::internal::CaptureStderr();
-    const int status = shell_testing::run_whole_program();
-    const std::string errors = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        const int status = shell_testing::run_whole_program();
+        const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(status, exit_status_display_lost);
-    EXPECT_NE(errors.find("[aesk] The display is gone: " + GetParam().what_happened() +
-                          ". The program quits; saves and settings are written.\n"),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(errors.find("X connection"), std::string::npos) << errors;
-    const std::string save = read_file(user_folder / "saves" / (std::string(test_game) + ".bin"));
-    ASSERT_EQ(save.size(), vantor::save_memory_size(5));
-    EXPECT_EQ(save.substr(0, 4), std::string("\x5A\x17\xE0\xC3", 4)) << "the stored word, in the game's byte order";
-    const std::string sound = read_file(user_folder / "sound.json");
-    EXPECT_NE(sound.find("\"main_volume\": 37"), std::string::npos) << sound;
+        EXPECT_EQ(status, exit_status_display_lost);
+        EXPECT_NE(errors.find("[aesk] The display is gone: " + GetParam().what_happened() +
+                              ". The program quits; saves and settings are written.\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("X connection"), std::string::npos) << errors;
+        const std::string save = read_file(user_folder / "saves" / (std::string(test_game) + ".bin"));
+        ASSERT_EQ(save.size(), vantor::save_memory_size(5));
+        EXPECT_EQ(save.substr(0, 4), std::string("\x5A\x17\xE0\xC3", 4)) << "the stored word, in the game's byte order";
+        const std::string sound = read_file(user_folder / "sound.json");
+        EXPECT_NE(sound.find("\"main_volume\": 37"), std::string::npos) << sound;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

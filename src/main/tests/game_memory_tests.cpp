@@ -11,10 +11,11 @@
 #include <thread>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "fixture_game.h"
 #include "halden/games.h"
 #include "halden/translated.h"
@@ -86,21 +87,24 @@ void game_entry(std::uint8_t* rdram, RegisterContext*) {
 TEST(GameMemory, ARunningGameKeepsTheProgramsMemoryFlatOnceWarm) {
     AESK_NEEDS_PROGRAM("Xvfb", "xvfb");
     AESK_NEEDS_VULKAN_DEVICE();
-    shell_testing::PrivateXServer x_server;
-    ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
-    TempFolder data_home;
-    const std::filesystem::path user_folder = shell_testing::use_display_and_data_home(x_server.name(), data_home.path());
-    tarq_test::registerBlankMicrocode();
+    // The program runs once per process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        shell_testing::PrivateXServer x_server;
+        ASSERT_FALSE(x_server.name().empty()) << "Xvfb did not start";
+        TempFolder data_home;
+        const std::filesystem::path user_folder = shell_testing::use_display_and_data_home(x_server.name(), data_home.path());
+        tarq_test::registerBlankMicrocode();
 
-    ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 0, game_entry));
-    const int status = shell_testing::run_whole_program();
-    EXPECT_EQ(status, 0);
-    // Far fewer than the 60 a second a game would show: the machine may be
-    // loaded, but the loop must have run.
-    EXPECT_GT(frames, 100u);
-    EXPECT_GT(warm_kib, 0);
-    EXPECT_LE(later_kib - warm_kib, 10 * 1024) << "from " << warm_kib << " KiB to " << later_kib << " KiB over "
-                                                << frames << " frames";
+        ASSERT_TRUE(shell_testing::choose_fixture_game(user_folder, test_game, 0, game_entry));
+        const int status = shell_testing::run_whole_program();
+        EXPECT_EQ(status, 0);
+        // Far fewer than the 60 a second a game would show: the machine may be
+        // loaded, but the loop must have run.
+        EXPECT_GT(frames, 100u);
+        EXPECT_GT(warm_kib, 0);
+        EXPECT_LE(later_kib - warm_kib, 10 * 1024) << "from " << warm_kib << " KiB to " << later_kib << " KiB over "
+                                                    << frames << " frames";
+    });
 }
 
 }  // namespace

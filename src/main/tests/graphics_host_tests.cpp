@@ -23,6 +23,7 @@
 
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/private_desktop.h"
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
@@ -76,42 +77,45 @@ int xwininfo_number(const std::string& report, const std::string& label) {
 
 TEST(GraphicsHost, OpensTheWindowOnTheMainThreadAtItsSizeAndTitle) {
     AESK_NEEDS_DISPLAY();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(create_gfx(), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDL Video Driver: x11\n");
+    // The program's window is made once per process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(create_gfx(), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDL Video Driver: x11\n");
 
-    const veskor::HostWindowRef ref = create_window(nullptr);
-    ASSERT_NE(main_window, nullptr);
-    EXPECT_EQ(ref.window, main_window);
-    EXPECT_EQ(ref.thread_id, hostos::current_thread_id());
-    EXPECT_EQ(ref.thread_id, static_cast<std::uint32_t>(getpid())) << "the process's main thread";
-    const Uint32 flags = SDL_GetWindowFlags(main_window);
-    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
-    EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
+        const veskor::HostWindowRef ref = create_window(nullptr);
+        ASSERT_NE(main_window, nullptr);
+        EXPECT_EQ(ref.window, main_window);
+        EXPECT_EQ(ref.thread_id, hostos::current_thread_id());
+        EXPECT_EQ(ref.thread_id, static_cast<std::uint32_t>(getpid())) << "the process's main thread";
+        const Uint32 flags = SDL_GetWindowFlags(main_window);
+        EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+        EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
 
-    const std::string info = find_window(getpid());
-    EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
-    // 1600 by 960, or on a smaller screen (the suite's is 1280 by 720) the
-    // largest of that shape that fits on it, centred; as the X server says.
-    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
-    const int screen_width = xwininfo_number(root, "Width:"), screen_height = xwininfo_number(root, "Height:");
-    const int width = xwininfo_number(info, "Width:"), height = xwininfo_number(info, "Height:");
-    const int x = xwininfo_number(info, "Absolute upper-left X:"), y = xwininfo_number(info, "Absolute upper-left Y:");
-    ASSERT_GT(screen_width, 0) << root;
-    ASSERT_GT(width, 0) << info;
-    if (screen_width >= 1600 && screen_height >= 960) {
-        EXPECT_EQ(width, 1600) << info;
-        EXPECT_EQ(height, 960) << info;
-    } else {
-        EXPECT_TRUE(width == screen_width || height == screen_height) << info << root;
-        EXPECT_LE(std::abs(width * 960 - height * 1600), 1600) << "the shape is kept: " << info;
-    }
-    EXPECT_GE(x, 0) << info;
-    EXPECT_GE(y, 0) << info;
-    EXPECT_LE(x + width, screen_width) << info;
-    EXPECT_LE(y + height, screen_height) << info;
-    EXPECT_LE(std::abs((screen_width - width) - 2 * x), 1) << "centred: " << info;
-    EXPECT_LE(std::abs((screen_height - height) - 2 * y), 1) << "centred: " << info;
+        const std::string info = find_window(getpid());
+        EXPECT_NE(info.find("\"Aeskyra - Vantored\""), std::string::npos) << info;
+        // 1600 by 960, or on a smaller screen (the suite's is 1280 by 720) the
+        // largest of that shape that fits on it, centred; as the X server says.
+        const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
+        const int screen_width = xwininfo_number(root, "Width:"), screen_height = xwininfo_number(root, "Height:");
+        const int width = xwininfo_number(info, "Width:"), height = xwininfo_number(info, "Height:");
+        const int x = xwininfo_number(info, "Absolute upper-left X:"), y = xwininfo_number(info, "Absolute upper-left Y:");
+        ASSERT_GT(screen_width, 0) << root;
+        ASSERT_GT(width, 0) << info;
+        if (screen_width >= 1600 && screen_height >= 960) {
+            EXPECT_EQ(width, 1600) << info;
+            EXPECT_EQ(height, 960) << info;
+        } else {
+            EXPECT_TRUE(width == screen_width || height == screen_height) << info << root;
+            EXPECT_LE(std::abs(width * 960 - height * 1600), 1600) << "the shape is kept: " << info;
+        }
+        EXPECT_GE(x, 0) << info;
+        EXPECT_GE(y, 0) << info;
+        EXPECT_LE(x + width, screen_width) << info;
+        EXPECT_LE(y + height, screen_height) << info;
+        EXPECT_LE(std::abs((screen_width - width) - 2 * x), 1) << "centred: " << info;
+        EXPECT_LE(std::abs((screen_height - height) - 2 * y), 1) << "centred: " << info;
+    });
 }
 
 TEST(GraphicsHost, TheWindowSizeKeepsItsShapeAndFitsTheRoom) {
@@ -132,25 +136,28 @@ TEST(GraphicsHost, TheWindowSizeKeepsItsShapeAndFitsTheRoom) {
 
 TEST(GraphicsHost, OtherThreadsAskAndTheMainThreadsPumpActs) {
     AESK_NEEDS_DISPLAY();
-    create_gfx();
-    create_window(nullptr);
-    pump_sdl_events(nullptr);
-    WindowState state = published_window_state();
-    int width = 0, height = 0;
-    SDL_GetWindowSize(main_window, &width, &height);
-    EXPECT_EQ(state.width, width);
-    EXPECT_EQ(state.height, height);
-    EXPECT_FALSE(state.fullscreen);
+    // The program's window is made once per process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        create_gfx();
+        create_window(nullptr);
+        pump_sdl_events(nullptr);
+        WindowState state = published_window_state();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(main_window, &width, &height);
+        EXPECT_EQ(state.width, width);
+        EXPECT_EQ(state.height, height);
+        EXPECT_FALSE(state.fullscreen);
 
-    std::thread renderer([] { request_window_fullscreen(true); });
-    renderer.join();
-    EXPECT_EQ(SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN, 0u) << "nothing happens off the main thread";
-    pump_sdl_events(nullptr);
-    EXPECT_TRUE(published_window_state().fullscreen);
+        std::thread renderer([] { request_window_fullscreen(true); });
+        renderer.join();
+        EXPECT_EQ(SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN, 0u) << "nothing happens off the main thread";
+        pump_sdl_events(nullptr);
+        EXPECT_TRUE(published_window_state().fullscreen);
 
-    std::thread([] { request_window_fullscreen(false); }).join();
-    pump_sdl_events(nullptr);
-    EXPECT_FALSE(published_window_state().fullscreen);
+        std::thread([] { request_window_fullscreen(false); }).join();
+        pump_sdl_events(nullptr);
+        EXPECT_FALSE(published_window_state().fullscreen);
+    });
 }
 
 }  // namespace
@@ -176,55 +183,58 @@ using namespace tollan64;
 // only pumps. Full screen and back puts the window where it was.
 TEST(GraphicsHost, TheRenderersHostIsServedByThePumpAndFullScreenComesBackToThePlacement) {
     AESK_NEEDS_DISPLAY();
-    create_gfx();
-    create_window(nullptr);
-    const Tarq::ApplicationWindow::Placement placed{120, 90, 900, 500, false};
-    SDL_SetWindowSize(main_window, placed.width, placed.height);
-    SDL_SetWindowPosition(main_window, placed.x, placed.y);
-    Tarq::ApplicationWindow::Host& host = main_window_host();
-    ASSERT_TRUE(aesk_testing::wait_until([&] {
-        pump_sdl_events(nullptr);
-        return host.getPlacement() == placed;
-    }));
-
-    struct Case {
-        const char* how;
-        void (*enter)(Tarq::ApplicationWindow::Host&);
-        void (*leave)(Tarq::ApplicationWindow::Host&, const Tarq::ApplicationWindow::Placement&);
-    };
-    const Case cases[] = {
-        {"the renderer's host", [](auto& h) { h.enterFullScreen(); }, [](auto& h, const auto& p) { h.leaveFullScreen(p); }},
-        {"the menu's request", [](auto&) { request_window_fullscreen(true); },
-         [](auto&, const auto&) { request_window_fullscreen(false); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        std::atomic<bool> done{false};
-        std::optional<Tarq::ApplicationWindow::Placement> before, during, after;
-        std::optional<std::int32_t> rate;
-        std::thread renderer([&] {
-            before = host.getPlacement();
-            rate = host.getDisplayRefreshRate();
-            c.enter(host);
-            aesk_testing::wait_until([&] { return (during = host.getPlacement()) && during->width != placed.width; });
-            c.leave(host, *before);
-            aesk_testing::wait_until([&] { return (after = host.getPlacement()) == before; });
-            done.store(true);
-        });
-        while (!done.load()) {
+    // The program's window is made once per process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        create_gfx();
+        create_window(nullptr);
+        const Tarq::ApplicationWindow::Placement placed{120, 90, 900, 500, false};
+        SDL_SetWindowSize(main_window, placed.width, placed.height);
+        SDL_SetWindowPosition(main_window, placed.x, placed.y);
+        Tarq::ApplicationWindow::Host& host = main_window_host();
+        ASSERT_TRUE(aesk_testing::wait_until([&] {
             pump_sdl_events(nullptr);
+            return host.getPlacement() == placed;
+        }));
+
+        struct Case {
+            const char* how;
+            void (*enter)(Tarq::ApplicationWindow::Host&);
+            void (*leave)(Tarq::ApplicationWindow::Host&, const Tarq::ApplicationWindow::Placement&);
+        };
+        const Case cases[] = {
+            {"the renderer's host", [](auto& h) { h.enterFullScreen(); }, [](auto& h, const auto& p) { h.leaveFullScreen(p); }},
+            {"the menu's request", [](auto&) { request_window_fullscreen(true); },
+             [](auto&, const auto&) { request_window_fullscreen(false); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.how);
+            std::atomic<bool> done{false};
+            std::optional<Tarq::ApplicationWindow::Placement> before, during, after;
+            std::optional<std::int32_t> rate;
+            std::thread renderer([&] {
+                before = host.getPlacement();
+                rate = host.getDisplayRefreshRate();
+                c.enter(host);
+                aesk_testing::wait_until([&] { return (during = host.getPlacement()) && during->width != placed.width; });
+                c.leave(host, *before);
+                aesk_testing::wait_until([&] { return (after = host.getPlacement()) == before; });
+                done.store(true);
+            });
+            while (!done.load()) {
+                pump_sdl_events(nullptr);
+            }
+            renderer.join();
+            ASSERT_TRUE(before && during && after);
+            EXPECT_EQ(*before, placed);
+            SDL_Rect screen{};
+            ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+            EXPECT_EQ(during->width, screen.w) << "full screen covers the display";
+            EXPECT_EQ(during->height, screen.h);
+            EXPECT_EQ(*after, placed);
+            EXPECT_TRUE(rate.has_value());
+            EXPECT_FALSE(published_window_state().fullscreen);
         }
-        renderer.join();
-        ASSERT_TRUE(before && during && after);
-        EXPECT_EQ(*before, placed);
-        SDL_Rect screen{};
-        ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
-        EXPECT_EQ(during->width, screen.w) << "full screen covers the display";
-        EXPECT_EQ(during->height, screen.h);
-        EXPECT_EQ(*after, placed);
-        EXPECT_TRUE(rate.has_value());
-        EXPECT_FALSE(published_window_state().fullscreen);
-    }
+    });
 }
 
 // Whether the window's _NET_WM_STATE, as the manager last wrote it, has `state`.
@@ -422,8 +432,11 @@ TEST(GraphicsHost, UnderAWindowManagerTheFramedWindowFitsOnTheScreen) {
 }
 
 TEST(GraphicsHost, ShippedControllerMappingsAreValid) {
-    const int lines = 2;
-    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB.c_str()), lines) << SDL_GetError();
+    // SDL counts only the mappings it did not have: a child that has loaded none.
+    aesk_testing::expect_passes_in_child([&] {
+        const int lines = 2;
+        EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(AESK_CONTROLLER_DB.c_str()), lines) << SDL_GetError();
+    });
 }
 
 TEST(GraphicsHost, FatalExitNamesItselfAndEndsWithStatusOne) {

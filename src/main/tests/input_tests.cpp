@@ -5,12 +5,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/wait.h"
 #include "input_fakes.h"
 #include "shell/config_files.h"
@@ -35,12 +37,30 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         reset_keyboard_bindings_to_defaults();
         reset_controller_bindings_to_defaults();
+        // The settings' defaults, whatever an earlier test set.
+        set_joystick_deadzone(5);
+        set_rumble_strength(25);
+        set_mouse_sensitivity(0);
         fake_ui = {};
         input_testing::install_recording_ui();
     }
     void TearDown() override {
+        // The rumble back at rest, and the controllers gone from the state
+        // the game reads: both last for the process, as in the program.
+        for (int port = 0; port < 4; ++port) {
+            set_rumble(port, false);
+        }
+        for (int tick = 0; tick < 60; ++tick) {
+            vi_tick_callback();
+        }
         pads_.clear();
         pump_sdl_events_impl();
+        poll_input();
+        // SDL keeps its key-state array past SDL_Quit: a key a test held
+        // would stay held in every later test.
+        int keys = 0;
+        Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(&keys));
+        std::fill(state, state + keys, Uint8{0});
         SDL_Quit();
     }
 
@@ -254,33 +274,36 @@ class QuitEvents : public Input, public testing::WithParamInterface<QuitEventCas
 
 // A quit event is a quit signal (SIGINT, SIGTERM): the program quits, in a
 // game too, and nothing after it is processed. Closing the window quits
-// before a game; in one it asks the player and the game goes on.
+// before a game; in one it asks the player and the game goes on. A started
+// game and a quit are final for the process: each case in a child.
 TEST_P(QuitEvents, QuitOrAskAndWhatComesAfter) {
-    const QuitEventCase& c = GetParam();
-    if (c.in_game) {
-        ASSERT_TRUE(vantor::begin_game("input-test"));
-    }
-    SDL_Event quit = c.event;
-    SDL_Event later = key_down(SDL_SCANCODE_W);
-    ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    ASSERT_EQ(SDL_PushEvent(&later), 1);
-    pump_sdl_events_impl();
-    EXPECT_EQ(vantor::exit_requested(), !c.asks);
-    EXPECT_EQ(fake_ui.quit_prompts, c.asks ? 1 : 0);
-    EXPECT_EQ(fake_ui.input_mode_refreshes, c.asks ? 1 : 0);
-    if (c.asks) {
-        ASSERT_EQ(fake_ui.queued.size(), 1u) << "the close itself is not forwarded";
-        EXPECT_EQ(fake_ui.queued[0].type, SDL_KEYDOWN);
-    } else {
-        EXPECT_TRUE(fake_ui.queued.empty()) << "the key after the quit is not processed";
-    }
+    aesk_testing::expect_passes_in_child([&] {
+        const QuitEventCase& c = GetParam();
+        if (c.in_game) {
+            ASSERT_TRUE(vantor::begin_game("input-test"));
+        }
+        SDL_Event quit = c.event;
+        SDL_Event later = key_down(SDL_SCANCODE_W);
+        ASSERT_EQ(SDL_PushEvent(&quit), 1);
+        ASSERT_EQ(SDL_PushEvent(&later), 1);
+        pump_sdl_events_impl();
+        EXPECT_EQ(vantor::exit_requested(), !c.asks);
+        EXPECT_EQ(fake_ui.quit_prompts, c.asks ? 1 : 0);
+        EXPECT_EQ(fake_ui.input_mode_refreshes, c.asks ? 1 : 0);
+        if (c.asks) {
+            ASSERT_EQ(fake_ui.queued.size(), 1u) << "the close itself is not forwarded";
+            EXPECT_EQ(fake_ui.queued[0].type, SDL_KEYDOWN);
+        } else {
+            EXPECT_TRUE(fake_ui.queued.empty()) << "the key after the quit is not processed";
+        }
 
-    ASSERT_EQ(SDL_PushEvent(&later), 1);
-    pump_sdl_events_impl();
-    EXPECT_EQ(fake_ui.queued.size(), c.asks ? 2u : 0u) << "later pumps";
-    if (c.asks) {
-        EXPECT_EQ(fake_ui.mod_menu_refreshes, 1) << "once, the game going on";
-    }
+        ASSERT_EQ(SDL_PushEvent(&later), 1);
+        pump_sdl_events_impl();
+        EXPECT_EQ(fake_ui.queued.size(), c.asks ? 2u : 0u) << "later pumps";
+        if (c.asks) {
+            EXPECT_EQ(fake_ui.mod_menu_refreshes, 1) << "once, the game going on";
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,41 +344,44 @@ TEST_F(Input, DroppedFilesReachTheUiAsTheirBytes) {
 // returns at once, and the pump takes it without handing it on.
 TEST_F(Input, ARequestFromAnotherThreadWakesThePumpAndReachesNoListener) {
     AESK_NEEDS_DISPLAY();
-    create_gfx();
-    create_window(nullptr);
-    pump_sdl_events(nullptr);
-    fake_ui.queued.clear();
-    auto wake_ups_queued = [] {
-        SDL_PumpEvents();
-        SDL_Event events[256];
-        const int count = SDL_PeepEvents(events, 256, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        int wake_ups = 0;
-        for (int i = 0; i < count; ++i) {
-            wake_ups += is_pump_wake_up(events[i]) ? 1 : 0;
-        }
-        return wake_ups;
-    };
-    const struct {
-        const char* name;
-        void (*request)();
-    } requests[] = {
-        {"a job", [] { request_window_fullscreen(false); }},
-        {"a question", [] { (void)main_window_host().getPlacement(); }},
-    };
-    for (const auto& request : requests) {
-        SCOPED_TRACE(request.name);
-        std::thread renderer(request.request);
-        // A question waits for its answer, which only the pump gives.
-        ASSERT_TRUE(aesk_testing::wait_until([&] { return wake_ups_queued() > 0; })) << "nothing woke the pump";
+    // The program's window is made once per process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        create_gfx();
+        create_window(nullptr);
         pump_sdl_events(nullptr);
-        renderer.join();
-        EXPECT_EQ(wake_ups_queued(), 0);
-    }
-    for (const SDL_Event& event : fake_ui.queued) {
-        EXPECT_FALSE(is_pump_wake_up(event)) << "the UI got the pump's wake-up";
-    }
-    SDL_DestroyWindow(main_window);
-    main_window = nullptr;
+        fake_ui.queued.clear();
+        auto wake_ups_queued = [] {
+            SDL_PumpEvents();
+            SDL_Event events[256];
+            const int count = SDL_PeepEvents(events, 256, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+            int wake_ups = 0;
+            for (int i = 0; i < count; ++i) {
+                wake_ups += is_pump_wake_up(events[i]) ? 1 : 0;
+            }
+            return wake_ups;
+        };
+        const struct {
+            const char* name;
+            void (*request)();
+        } requests[] = {
+            {"a job", [] { request_window_fullscreen(false); }},
+            {"a question", [] { (void)main_window_host().getPlacement(); }},
+        };
+        for (const auto& request : requests) {
+            SCOPED_TRACE(request.name);
+            std::thread renderer(request.request);
+            // A question waits for its answer, which only the pump gives.
+            ASSERT_TRUE(aesk_testing::wait_until([&] { return wake_ups_queued() > 0; })) << "nothing woke the pump";
+            pump_sdl_events(nullptr);
+            renderer.join();
+            EXPECT_EQ(wake_ups_queued(), 0);
+        }
+        for (const SDL_Event& event : fake_ui.queued) {
+            EXPECT_FALSE(is_pump_wake_up(event)) << "the UI got the pump's wake-up";
+        }
+        SDL_DestroyWindow(main_window);
+        main_window = nullptr;
+    });
 }
 
 struct CursorCase {
@@ -370,40 +396,43 @@ struct CursorCase {
 // Needs a window: SDL's cursor and relative mode live in the video subsystem.
 TEST_F(Input, CursorAndRelativeModeFollowTheGameTheMenusAndTheSensitivity) {
     AESK_NEEDS_DISPLAY();
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("input test", 0, 0, 320, 200, 0);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    const CursorCase before_start[] = {
-        {false, 50, false, true, false, true},
-        {false, 50, false, false, false, false},
-    };
-    const CursorCase after_start[] = {
-        {true, 0, false, true, false, true},
-        {true, 0, false, false, false, false},
-        {true, 50, false, true, true, false},
-        {true, 50, true, true, false, true},
-        {true, 50, true, false, false, false},
-    };
-    auto check = [](const CursorCase& c) {
-        SCOPED_TRACE(testing::Message() << "started " << c.game_started << ", sensitivity " << c.sensitivity
-                                        << ", menu " << c.ui_captures << ", allowed " << c.cursor_allowed);
-        set_mouse_sensitivity(c.sensitivity);
-        fake_ui.capturing = c.ui_captures;
-        set_cursor_visible(c.cursor_allowed);
-        SDL_Event motion = of_type(SDL_MOUSEMOTION);
-        ASSERT_EQ(SDL_PushEvent(&motion), 1);
-        pump_sdl_events_impl();
-        EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, c.relative);
-        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.shown);
-    };
-    for (const CursorCase& c : before_start) {
-        check(c);
-    }
-    ASSERT_TRUE(vantor::begin_game("input-test"));
-    for (const CursorCase& c : after_start) {
-        check(c);
-    }
-    SDL_DestroyWindow(window);
+    // A started game is final for the process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Window* window = SDL_CreateWindow("input test", 0, 0, 320, 200, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        const CursorCase before_start[] = {
+            {false, 50, false, true, false, true},
+            {false, 50, false, false, false, false},
+        };
+        const CursorCase after_start[] = {
+            {true, 0, false, true, false, true},
+            {true, 0, false, false, false, false},
+            {true, 50, false, true, true, false},
+            {true, 50, true, true, false, true},
+            {true, 50, true, false, false, false},
+        };
+        auto check = [](const CursorCase& c) {
+            SCOPED_TRACE(testing::Message() << "started " << c.game_started << ", sensitivity " << c.sensitivity
+                                            << ", menu " << c.ui_captures << ", allowed " << c.cursor_allowed);
+            set_mouse_sensitivity(c.sensitivity);
+            fake_ui.capturing = c.ui_captures;
+            set_cursor_visible(c.cursor_allowed);
+            SDL_Event motion = of_type(SDL_MOUSEMOTION);
+            ASSERT_EQ(SDL_PushEvent(&motion), 1);
+            pump_sdl_events_impl();
+            EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, c.relative);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.shown);
+        };
+        for (const CursorCase& c : before_start) {
+            check(c);
+        }
+        ASSERT_TRUE(vantor::begin_game("input-test"));
+        for (const CursorCase& c : after_start) {
+            check(c);
+        }
+        SDL_DestroyWindow(window);
+    });
 }
 
 // ---- hot-plug ---------------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "fixture_game.h"
 #include "port/task_diagnostics.h"
 #include "shell/startup.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/ui/quiet_ui_services.h"
@@ -160,6 +161,12 @@ void record_start(const vantor::Version& version, veskor::HostWindowRef* window,
 class Startup : public testing::Test {
 protected:
     void SetUp() override {
+        // What the runtime's start and the UI saw, and how long the start
+        // runs, are this test's own.
+        recorded = {};
+        seen = {};
+        runtime_run_time = std::chrono::milliseconds(0);
+        during_run = nullptr;
         setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -362,7 +369,8 @@ TEST_F(Startup, NoUserFolderIsOneLineAndItsOwnStatusBeforeAnyFile) {
     EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "nothing in the working directory";
 }
 
-// Each row in a process of its own: the monitor, once started, runs on.
+// Each row in a process of its own (a child): the monitor, once started,
+// runs on, and a started game stays started.
 struct StartFlagRow {
     std::vector<std::string> arguments;
     bool starts;
@@ -377,16 +385,18 @@ struct StartFlagRow {
 class StartFlag : public Startup, public testing::WithParamInterface<StartFlagRow> {};
 
 TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
-    runtime_run_time = std::chrono::milliseconds(3000);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(run(GetParam().arguments), 0);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
-    EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
-        << output;
-    if (GetParam().starts) {
-        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
-    }
+    aesk_testing::expect_passes_in_child([&] {
+        runtime_run_time = std::chrono::milliseconds(3000);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(run(GetParam().arguments), 0);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
+        EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
+            << output;
+        if (GetParam().starts) {
+            EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartFlag,
@@ -468,52 +478,55 @@ TEST_F(Startup, TheImageHashIsTheBuildSetting) {
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.
 TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const int saved_stdout = dup(1);
-    dup2(pipe_ends[1], 1);
-    close(pipe_ends[1]);
+    // A started game and its monitor last for the process: a child of its own.
+    aesk_testing::expect_passes_in_child([&] {
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        const int saved_stdout = dup(1);
+        dup2(pipe_ends[1], 1);
+        close(pipe_ends[1]);
 
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<std::pair<double, std::string>> lines;
-    std::mutex lines_mutex;
-    std::thread reader([&] {
-        std::string line;
-        char c;
-        while (read(pipe_ends[0], &c, 1) == 1) {
-            line += c;
-            if (c == '\n') {
-                const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
-                std::lock_guard lock(lines_mutex);
-                lines.emplace_back(at.count(), line);
-                line.clear();
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::pair<double, std::string>> lines;
+        std::mutex lines_mutex;
+        std::thread reader([&] {
+            std::string line;
+            char c;
+            while (read(pipe_ends[0], &c, 1) == 1) {
+                line += c;
+                if (c == '\n') {
+                    const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
+                    std::lock_guard lock(lines_mutex);
+                    lines.emplace_back(at.count(), line);
+                    line.clear();
+                }
+            }
+        });
+        runtime_run_time = std::chrono::milliseconds(9500);
+        const int status = run({"--start"});
+        dup2(saved_stdout, 1);  // the pipe's last writing end goes: the reader sees its end
+        close(saved_stdout);
+        reader.join();
+
+        std::vector<double> start_lines, reports;
+        {
+            std::lock_guard lock(lines_mutex);
+            for (const auto& [at, text] : lines) {
+                if (text == "[aesk] --start: starting the stored ROM\n") start_lines.push_back(at);
+                if (text == "[aesk] monitor: gfx tasks 0, audio tasks 0\n") reports.push_back(at);
             }
         }
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(start_lines.size(), 1u);
+        EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
+        EXPECT_GT(start_lines[0], 1.5);
+        EXPECT_LT(start_lines[0], 4.0);
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_GT(reports[0], 4.0);
+        EXPECT_LT(reports[0], 7.5);
+        EXPECT_GT(reports[1] - reports[0], 2.0);
+        EXPECT_LT(reports[1] - reports[0], 4.5);
     });
-    runtime_run_time = std::chrono::milliseconds(9500);
-    const int status = run({"--start"});
-    dup2(saved_stdout, 1);  // the pipe's last writing end goes: the reader sees its end
-    close(saved_stdout);
-    reader.join();
-
-    std::vector<double> start_lines, reports;
-    {
-        std::lock_guard lock(lines_mutex);
-        for (const auto& [at, text] : lines) {
-            if (text == "[aesk] --start: starting the stored ROM\n") start_lines.push_back(at);
-            if (text == "[aesk] monitor: gfx tasks 0, audio tasks 0\n") reports.push_back(at);
-        }
-    }
-    EXPECT_EQ(status, 0);
-    ASSERT_EQ(start_lines.size(), 1u);
-    EXPECT_EQ(vantor::running_game_id(), game_registrations.front().game_id);
-    EXPECT_GT(start_lines[0], 1.5);
-    EXPECT_LT(start_lines[0], 4.0);
-    ASSERT_GE(reports.size(), 2u);
-    EXPECT_GT(reports[0], 4.0);
-    EXPECT_LT(reports[0], 7.5);
-    EXPECT_GT(reports[1] - reports[0], 2.0);
-    EXPECT_LT(reports[1] - reports[0], 4.5);
 }
 
 }  // namespace

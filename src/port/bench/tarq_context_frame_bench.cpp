@@ -15,7 +15,7 @@
 
 #include "aesk_testing/host_probes.h"
 #include "aesk_testing/temp_folder.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "hostos/thread.h"
 #include "port/port_state.h"
 #include "port/tarq_context.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "port/audio_tasks.h"
 #include "records/audio.h"
@@ -259,11 +260,12 @@ TEST_F(AudioTasks, ReadOnlyRecordsThatLieInRdram) {
     EXPECT_EQ(microcode_runs, 4);
 }
 
+// The switch is read once per process: a process of its own.
 TEST_F(AudioTasks, DumpEachTasksRecordsInTheConsolesByteOrder) {
+    AESK_ALONE_WITH("AESK_AUDIO_TASK_DUMP", "");
     std::vector<std::uint8_t> records(2 * AudioVoiceRecord::size);
     for (std::size_t k = 0; k < records.size(); ++k) records[k] = static_cast<std::uint8_t>(k * 7 + 3);
     write_bytes(records_address, records);
-    setenv("AESK_AUDIO_TASK_DUMP", "", 1);
     {
         AudioTaskRunner dumping(clock, counting_microcode, folder / "tasks.raw");
         set_dmem_task(records_address, 2);
@@ -271,7 +273,6 @@ TEST_F(AudioTasks, DumpEachTasksRecordsInTheConsolesByteOrder) {
         set_dmem_task(records_address, 9);  // no entry for a bad count
         dumping.run_audio_task(rdram, 0);
     }
-    unsetenv("AESK_AUDIO_TASK_DUMP");
     std::ifstream in(folder / "tasks.raw", std::ios::binary);
     std::vector<std::uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(dump.size(), 8 + records.size());

@@ -22,7 +22,7 @@
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "hostos/thread.h"
 #include "port/tarq_context.h"
 #include "records/debug_overlay.h"

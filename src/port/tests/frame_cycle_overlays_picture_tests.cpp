@@ -19,7 +19,7 @@
 #include "frame_cycle_overlays.h"
 #include "records/texture_load_cache.h"
 #include "strov_validation.h"
-#include "tarq_rgba5551_reference.h"
+#include "aesk_testing/tarq/tarq_rgba5551_reference.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "frame_cycle_fixture.h"
 #include "strov_validation.h"
-#include "tarq_rgba5551_reference.h"
+#include "aesk_testing/tarq/tarq_rgba5551_reference.h"
 
 namespace {
 

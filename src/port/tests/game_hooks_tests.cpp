@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "port/game_hooks.h"
 #include "port/overlay_hook.h"
 #include "port/port_state.h"
@@ -229,8 +230,10 @@ TEST_F(StackMessageWait, WaitsUntilTakenOrTwoSecondsAndNeverLeavesRdram) {
     }
 }
 
+// The switch is read once and the count kept for the process's life: a
+// process of its own.
 TEST_F(GameHooks, TerrainLogStopsAt3000ObjectsButKeepsGuarding) {
-    setenv("AESK_TERRAIN_LOG", "1", 1);
+    AESK_ALONE_WITH("AESK_TERRAIN_LOG", "1");
     tollan64::function_trace_mode = 0;
     const std::uint32_t object = 0x80280000, other = 0x80290000;
     write_u32(object + 0x0C, 0x80040000);

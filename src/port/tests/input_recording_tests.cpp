@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "input_fakes.h"
@@ -97,9 +98,15 @@ TEST_F(InputRecording, ReplayChild) {
 
 TEST_F(InputRecording, RecordedSegmentReplaysInANewProcess) {
     AESK_NEEDS_PROGRAM("python3", "python3");
-    aesk_testing::TempFolder folder("input_recording");
-    const fs::path prefix = folder / "run";
-    setenv("AESK_INPUT_RECORD", prefix.c_str(), 1);
+    // The recording switch is read once per process, and the segments are
+    // counted for its life: the recording runs alone, in a process that had
+    // the switch from its start, into a folder that outlives that run.
+    if (!hostos::environment_value("AESK_INPUT_RECORD")) {
+        const aesk_testing::TempFolder outer("input_recording");
+        AESK_ALONE_WITH("AESK_INPUT_RECORD", (outer / "run").string());
+    }
+    const fs::path prefix = *hostos::environment_value("AESK_INPUT_RECORD");
+    const fs::path folder = prefix.parent_path();
 
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     tollan64::reset_keyboard_bindings_to_defaults();

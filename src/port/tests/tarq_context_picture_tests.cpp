@@ -25,7 +25,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "hostos/thread.h"
 #include "port/tarq_context.h"
 #include "strov_validation.h"
@@ -43,7 +43,7 @@
 // After the renderer's headers: Xlib's macros would reach them.
 #include <SDL_syswm.h>
 
-#include "window_picture.h"
+#include "aesk_testing/tarq/window_picture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "config_menu.h"
 #include "host_fixture.h"
 #include "launcher_menu.h"
-#include "rasteriser.h"
+#include "aesk_testing/uiengine/rasteriser.h"
 #include "ui_host_state.h"
 #include "ui/input_routing.h"
 #include "ui/program_menus.h"

@@ -21,7 +21,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/ui/mod_thread.h"
 #include "aesk_testing/ui/recording_element.h"
-#include "rasteriser.h"
+#include "aesk_testing/uiengine/rasteriser.h"
 #include "host_fixture.h"
 #include "tarq/render_hooks.h"
 #include "ui/input_routing.h"

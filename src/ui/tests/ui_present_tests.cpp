@@ -21,9 +21,9 @@
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "host_fixture.h"
-#include "rasteriser.h"
+#include "aesk_testing/uiengine/rasteriser.h"
 #include "strov_validation.h"
 #include "tarq/application.h"
 #include "tarq/render_hooks.h"
@@ -34,7 +34,7 @@
 // After the renderer's headers: Xlib's macros would reach them.
 #include <SDL_syswm.h>
 
-#include "window_picture.h"
+#include "aesk_testing/tarq/window_picture.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "aesk_testing/host_guards.h"
+#include "aesk_testing/own_process.h"
 
 namespace aesk_testing {
 
@@ -73,12 +74,7 @@ std::optional<std::string> program_output(const std::vector<std::string>& argv,
 // Whether this process is the run on a private desktop.
 bool on_private_desktop();
 
-struct DesktopRun {
-    bool passed = false;
-    bool skipped = false;
-    // What went wrong (the run's own output included), or the skip's reason.
-    std::string report;
-};
+using DesktopRun = AloneRun;
 
 // Starts a desktop and runs the test `full_name` ("Suite.Name") of this
 // program alone on it, killed after `limit`: room for a whole program's

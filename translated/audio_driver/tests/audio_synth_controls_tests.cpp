@@ -241,11 +241,16 @@ struct Law {
 
 TEST_F(SynthControls, TheGainLawFollowsTheCurvesInSinglePrecision) {
     // Scales that differ from one another, so that each shows where it is used.
-    data::put_float(rdram, AudioSynthData::gain_scale, 0.875f);
-    data::put_float(rdram, AudioSynthData::centre_far_gain, 0.125f);
-    data::put_float(rdram, AudioSynthData::send_scale, 0.75f);
-    data::put_float(rdram, AudioSynthData::send_step, 1.0f / 32768.0f);
-    data::put_float(rdram, AudioSynthData::send_one, 2.0f);
+    using translated::testing::float_datum;
+    const char* why = "differs from the other scales";
+    const translated::testing::GameDatum distinct[] = {
+        float_datum(AudioSynthData::gain_scale, 0.875f, why),
+        float_datum(AudioSynthData::centre_far_gain, 0.125f, why),
+        float_datum(AudioSynthData::send_scale, 0.75f, why),
+        float_datum(AudioSynthData::send_step, 1.0f / 32768.0f, why),
+        float_datum(AudioSynthData::send_one, 2.0f, why),
+    };
+    translated::testing::plant(rdram, distinct);
     const GainCase cases[] = {
         {0, 0, 0, 0},
         {0x7F0000, 0x400000, 0x400000, 0x7F0000},

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "halden/translated.h"
 #include "records/addresses.h"
 
@@ -33,57 +35,60 @@ inline constexpr float pan_points[3] = {0.0f, 0.70710677f, 1.0f};
 inline float ratio_up(std::uint32_t k) { return static_cast<float>(std::exp2(k / 12.0)); }
 inline float ratio_down(std::uint32_t k) { return static_cast<float>(std::exp2(-(k / 12.0))); }
 
-inline void put_float(std::uint8_t* rdram, std::uint32_t at, float value) {
-    mips::store_u32(rdram, mips::addr(at), std::bit_cast<std::uint32_t>(value));
-}
-inline void put_double(std::uint8_t* rdram, std::uint32_t at, double value) {
-    mips::store_u64(rdram, mips::addr(at), std::bit_cast<std::uint64_t>(value));
+// Everything above, and the driver's sizing and position constants the
+// frame cycle reads beside them.
+inline std::vector<translated::testing::GameDatum> synth_game_data() {
+    using D = AudioSynthData;
+    using translated::testing::double_datum;
+    using translated::testing::float_datum;
+    std::vector<translated::testing::GameDatum> data;
+    const auto single = [&](std::uint32_t at, float value, const char* why) { data.push_back(float_datum(at, value, why)); };
+    const auto twice = [&](std::uint32_t at, double value, const char* why) { data.push_back(double_datum(at, value, why)); };
+    const char* correction = "2^32: the u32 conversion's correction";
+    const char* threshold = "2^31: the unsigned truncation's threshold";
+    single(D::attack_peak, attack_peak, "the envelope's peak");
+    twice(D::clock_correction, two_32, correction);
+    single(D::clock_per_ms, clock_per_ms, "clock units a millisecond");
+    single(D::whole_phase, whole_phase, "one whole phase");
+    twice(D::advance_scale, advance_scale, "the advance in 1/4096");
+    for (std::uint32_t k = 0; k < 5; ++k) twice(D::loop_corrections + 8 * k, two_32, correction);
+    twice(D::length_correction, two_32, correction);
+    twice(D::last_correction, two_32, correction);
+    twice(D::entry_position_threshold, two_31, threshold);
+    twice(D::fraction_scale, fraction_scale, "positions in 16.16");
+    twice(D::fraction_threshold, two_31, threshold);
+    twice(AudioDriver::position_threshold, two_31, threshold);
+    single(D::reset_sustain, reset_sustain, "the sustain after a reset");
+    twice(D::start_correction, two_32, correction);
+    twice(D::sustain_scale, sustain_scale, "sustain levels of 15 bits");
+    single(D::key_on_target, key_on_target, "the key-on target");
+    single(D::rate_scale, rate_scale, "rates in 1/4096");
+    single(D::rate_threshold, static_cast<float>(two_31), threshold);
+    single(D::level_step, level_step, "level steps in 1/65536");
+    single(D::level_one, 1.0f, "the full level");
+    single(D::pan_step, pan_step, "pan steps in 2^-22");
+    single(D::gain_scale, gain_scale, "gains as they are");
+    single(D::gain_full, gain_full, "the full gain of 15 bits");
+    single(D::centre_far_gain, centre_far_gain, "no far gain at the centre");
+    single(D::send_step, level_step, "send steps as level steps");
+    single(D::send_one, 1.0f, "the full send");
+    single(D::send_scale, send_scale, "sends as they are");
+    single(D::send_full, send_full, "the full send of 15 bits");
+    single(D::pitch_scale, pitch_scale, "pitches in 1/4096");
+    single(D::pitch_threshold, static_cast<float>(two_31), threshold);
+    single(D::semitone, semitone, "2^(1/12)");
+    single(D::semitone_threshold, static_cast<float>(two_31), threshold);
+    twice(D::truncate_threshold, two_31, threshold);
+    twice(D::truncate_correction, two_32, correction);
+    for (std::uint32_t k = 0; k < D::ratio_count; ++k) {
+        single(D::ratios_up + 4 * k, ratio_up(k), "2^(k/12)");
+        single(D::ratios_down + 4 * k, ratio_down(k), "2^(-k/12)");
+    }
+    for (std::uint32_t i = 0; i < D::level_points; ++i) single(D::level_curve + 4 * i, level_point(i), "the level curve");
+    for (std::uint32_t j = 0; j < D::pan_points; ++j) single(D::pan_curve + 4 * j, pan_points[j], "the pan curve");
+    return data;
 }
 
-// Plants everything above, and the driver's sizing and position constants
-// the frame cycle reads beside them.
-inline void plant(std::uint8_t* rdram) {
-    using D = AudioSynthData;
-    put_float(rdram, D::attack_peak, attack_peak);
-    put_double(rdram, D::clock_correction, two_32);
-    put_float(rdram, D::clock_per_ms, clock_per_ms);
-    put_float(rdram, D::whole_phase, whole_phase);
-    put_double(rdram, D::advance_scale, advance_scale);
-    for (std::uint32_t k = 0; k < 5; ++k) put_double(rdram, D::loop_corrections + 8 * k, two_32);
-    put_double(rdram, D::length_correction, two_32);
-    put_double(rdram, D::last_correction, two_32);
-    put_double(rdram, D::entry_position_threshold, two_31);
-    put_double(rdram, D::fraction_scale, fraction_scale);
-    put_double(rdram, D::fraction_threshold, two_31);
-    put_double(rdram, AudioDriver::position_threshold, two_31);
-    put_float(rdram, D::reset_sustain, reset_sustain);
-    put_double(rdram, D::start_correction, two_32);
-    put_double(rdram, D::sustain_scale, sustain_scale);
-    put_float(rdram, D::key_on_target, key_on_target);
-    put_float(rdram, D::rate_scale, rate_scale);
-    put_float(rdram, D::rate_threshold, static_cast<float>(two_31));
-    put_float(rdram, D::level_step, level_step);
-    put_float(rdram, D::level_one, 1.0f);
-    put_float(rdram, D::pan_step, pan_step);
-    put_float(rdram, D::gain_scale, gain_scale);
-    put_float(rdram, D::gain_full, gain_full);
-    put_float(rdram, D::centre_far_gain, centre_far_gain);
-    put_float(rdram, D::send_step, level_step);
-    put_float(rdram, D::send_one, 1.0f);
-    put_float(rdram, D::send_scale, send_scale);
-    put_float(rdram, D::send_full, send_full);
-    put_float(rdram, D::pitch_scale, pitch_scale);
-    put_float(rdram, D::pitch_threshold, static_cast<float>(two_31));
-    put_float(rdram, D::semitone, semitone);
-    put_float(rdram, D::semitone_threshold, static_cast<float>(two_31));
-    put_double(rdram, D::truncate_threshold, two_31);
-    put_double(rdram, D::truncate_correction, two_32);
-    for (std::uint32_t k = 0; k < D::ratio_count; ++k) {
-        put_float(rdram, D::ratios_up + 4 * k, ratio_up(k));
-        put_float(rdram, D::ratios_down + 4 * k, ratio_down(k));
-    }
-    for (std::uint32_t i = 0; i < D::level_points; ++i) put_float(rdram, D::level_curve + 4 * i, level_point(i));
-    for (std::uint32_t j = 0; j < D::pan_points; ++j) put_float(rdram, D::pan_curve + 4 * j, pan_points[j]);
-}
+inline void plant(std::uint8_t* rdram) { translated::testing::plant(rdram, synth_game_data()); }
 
 }  // namespace audio_synth_test

@@ -79,23 +79,33 @@ protected:
 
     // The game image's constants: the unsigned conversions' corrections,
     // the scales and the frame period.
-    void plant_frame_data() {
-        write_u32(FrameCycleData::ticks_per_second, ticks_per_second);
-        for (std::uint32_t a = 0x80000520u; a < 0x80000550u; a += 8) write_double(a, 4294967296.0);
-        write_double(0x80000570u, 4294967296.0);
-        write_double(0x80000578u, 4294967296.0);
+    static std::vector<translated::testing::GameDatum> frame_game_data() {
+        using translated::testing::double_datum;
+        using translated::testing::float_datum;
+        std::vector<translated::testing::GameDatum> data;
+        data.push_back({FrameCycleData::ticks_per_second, ticks_per_second, 4, "the counter's rate"});
+        for (std::uint32_t corrections : {FrameCycleData::since_call_corrections, FrameCycleData::flip_corrections,
+                                          FrameCycleData::shown_gfx_corrections, FrameCycleData::submission_corrections}) {
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                data.push_back(double_datum(corrections + 8 * k, 4294967296.0, "2^32: the u32 conversion's correction"));
+            }
+        }
         for (std::uint32_t set = 0; set < 6; ++set) {
             const std::uint32_t at = FrameCycleData::rdp_with_framebuffer + FrameCycleData::rdp_set_size * set;
-            write_double(at, 4294967296.0);
-            write_double(at + 8, 1000.0);
-            write_double(at + 16, 2147483648.0);
+            data.push_back(double_datum(at, 4294967296.0, "2^32: the u32 conversion's correction"));
+            data.push_back(double_datum(at + 8, 1000.0, "the RDP figure's scale"));
+            data.push_back(double_datum(at + 16, 2147483648.0, "2^31: the unsigned truncation's threshold"));
         }
-        write_float(FrameCycleData::call_increment, 1.0f);
-        write_float(FrameCycleData::period_divisor, period_divisor);
-        write_float(FrameCycleData::held_frames_scale, held_frames);
-        write_float(FrameCycleData::held_single_scale, held_single);
-        write_u8(tv_index, 0);
-        write_float(frame_time_other, frame_period);
+        data.push_back(float_datum(FrameCycleData::call_increment, 1.0f, "one call a frame"));
+        data.push_back(float_datum(FrameCycleData::period_divisor, period_divisor, "the period's divisor"));
+        data.push_back(float_datum(FrameCycleData::held_frames_scale, held_frames, "frames held"));
+        data.push_back(float_datum(FrameCycleData::held_single_scale, held_single, "a single frame held"));
+        data.push_back(float_datum(frame_time_other, frame_period, "a 60 Hz frame"));
+        return data;
+    }
+    void plant_frame_data() {
+        translated::testing::plant(rdram, frame_game_data());
+        write_u8(tv_index, 0);  // the console's TV type, as the OS leaves it
     }
 
     // Runs body on a game thread of priority 10 and waits for it; once per test.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "display_list/display_list.h"
@@ -142,21 +143,28 @@ protected:
     // (entry i carries i in bits 24-29 of its second word; every entry has
     // bits 6 and 13 set, which the masks clear), the blend-word tables and
     // the render-state floats.
-    void plant_game_data() {
+    static std::vector<translated::testing::GameDatum> render_state_game_data() {
+        using translated::testing::add_words;
+        using translated::testing::float_datum;
+        std::vector<translated::testing::GameDatum> data;
         for (std::uint32_t i = 0; i < RenderModeTable::entries; ++i) {
             const std::uint32_t e = RenderModeTable::entry_size * i;
-            write_words(RenderModeTable::first + e, {0x00442078u, i << 24 | 0x00100000u});
-            write_words(RenderModeTable::second + e, {0x00552048u, i << 24 | 0x00002000u});
+            add_words(data, RenderModeTable::first + e, {0x00442078u, i << 24 | 0x00100000u},
+                      "first render-mode table: entry i in bits 24-29, bits 6 and 13 for the masks to clear");
+            add_words(data, RenderModeTable::second + e, {0x00552048u, i << 24 | 0x00002000u},
+                      "second render-mode table: entry i in bits 24-29, bits 6 and 13 for the masks to clear");
         }
         for (std::uint32_t i = 0; i < 4; ++i) {
-            write_u32(RenderStateData::blend_words_a + 4 * i, 0x40u << i);
-            write_u32(RenderStateData::blend_words_b + 4 * i, 0x1000u + i);
+            add_words(data, RenderStateData::blend_words_a + 4 * i, {0x40u << i}, "blend words a: one bit each");
+            add_words(data, RenderStateData::blend_words_b + 4 * i, {0x1000u + i}, "blend words b: counted");
         }
-        write_float(RenderStateData::aspect_scale, 1.3333334f);
-        write_float(RenderStateData::fog_near, 996.0f);
-        write_float(RenderStateData::fog_far, 1000.0f);
-        write_float(RenderStateData::fog_distance_scale, 500.0f);
+        data.push_back(float_datum(RenderStateData::aspect_scale, 1.3333334f, "4:3"));
+        data.push_back(float_datum(RenderStateData::fog_near, 996.0f, "the fog's near end"));
+        data.push_back(float_datum(RenderStateData::fog_far, 1000.0f, "the fog's far end"));
+        data.push_back(float_datum(RenderStateData::fog_distance_scale, 500.0f, "the fog's distance scale"));
+        return data;
     }
+    void plant_game_data() { translated::testing::plant(rdram, render_state_game_data()); }
 
     // The game image's constants of the 3D view; the scissor's scale at the
     // screen's edge differs from the others, so that a row shows which one

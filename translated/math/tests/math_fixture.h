@@ -26,9 +26,28 @@ protected:
 
     // Bounds, reflection bases and Taylor coefficients of the arcsine.
     void plant_arcsine() {
+        using namespace asin_constants;
+        using translated::testing::float_datum;
         const float half_pi = static_cast<float>(M_PI / 2);
-        write_floats(asin_constants::upper_bound, {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096,
-                                   -1.0f / 4096, 1.0f / 6, 3.0f / 40, 15.0f / 336, 105.0f / 3456, -half_pi, half_pi});
+        const translated::testing::GameDatum data[] = {
+            float_datum(upper_bound, 1.0f, "the domain's upper end"),
+            float_datum(upper_result, half_pi, "asin(1)"),
+            float_datum(lower_bound, -1.0f, "the domain's lower end"),
+            float_datum(lower_result, -half_pi, "asin(-1)"),
+            float_datum(direct_upper, 0.7071f, "sqrt(1/2): above it the reflection"),
+            float_datum(direct_lower, -0.7071f, "-sqrt(1/2): below it the reflection"),
+            float_datum(radicand_negative, 1.0f, "the reflection's 1 - x x"),
+            float_datum(radicand_positive, 1.0f, "the reflection's 1 - x x"),
+            float_datum(small_upper, 1.0f / 4096, "below it x is its own arcsine"),
+            float_datum(small_lower, -1.0f / 4096, "above it x is its own arcsine"),
+            float_datum(coefficient_y3, 1.0f / 6, "Taylor: x^3"),
+            float_datum(coefficient_y5, 3.0f / 40, "Taylor: x^5"),
+            float_datum(coefficient_y7, 15.0f / 336, "Taylor: x^7"),
+            float_datum(coefficient_y9, 105.0f / 3456, "Taylor: x^9"),
+            float_datum(reflection_negative, -half_pi, "the reflection's base for x < 0"),
+            float_datum(reflection_positive, half_pi, "the reflection's base for x > 0"),
+        };
+        translated::testing::plant(rdram, data);
     }
 
     float call_f(GeneratedFunction* f, float x) {

@@ -44,8 +44,8 @@ const char* const line_format = "%s/%03d: x=%8.3f flags=%#x %-6d|%c %e";
 
 void BM_SprintfVantor(benchmark::State& state) {
     Machine m;
-    sdk_test::put_cstring(m.rdram, format_text, line_format);
-    sdk_test::put_cstring(m.rdram, name_text, "level");
+    translated::testing::plant_name(m.rdram, format_text, line_format);
+    translated::testing::plant_name(m.rdram, name_text, "level");
     const double x = -12.625, e = 6.02214076e23;
     for (auto _ : state) {
         // Arguments after the format from the caller's sp+8, doubles 8-aligned.

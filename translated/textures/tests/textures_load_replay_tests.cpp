@@ -14,8 +14,8 @@
 
 #include "records/display_list.h"
 #include "records/texture_loads.h"
-#include "tarq_rgba5551_reference.h"
-#include "tarq_tmem_replay.h"
+#include "aesk_testing/tarq/tarq_rgba5551_reference.h"
+#include "aesk_testing/tarq/tarq_tmem_replay.h"
 #include "textures/tests/textures_fixture.h"
 #include "textures/tests/textures_images.h"
 

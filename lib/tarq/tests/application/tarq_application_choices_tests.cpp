@@ -8,7 +8,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "tarq/application_choices.h"
-#include "tarq_application_deviceless.h"
+#include "aesk_testing/tarq/tarq_application_deviceless.h"
 
 namespace {
 

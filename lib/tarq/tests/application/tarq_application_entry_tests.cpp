@@ -1,7 +1,7 @@
 // The Application's entry points once set up: graphics tasks and their
 // interrupts, the configuration hand-over and its saving after an edit, and
 // the developer hot keys through the window's SDL event filter.
-#include "tarq_application_fixture.h"
+#include "aesk_testing/tarq/tarq_application_fixture.h"
 
 #include <cstring>
 

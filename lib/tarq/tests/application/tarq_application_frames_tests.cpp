@@ -1,7 +1,7 @@
 // Frames the Application presents into the host's SDL window, read back from
 // the X server: after a resize, while the window is hidden, with vsync
 // switched, and across borderless full screen.
-#include "tarq_application_fixture.h"
+#include "aesk_testing/tarq/tarq_application_fixture.h"
 
 namespace tarq_test {
 namespace {

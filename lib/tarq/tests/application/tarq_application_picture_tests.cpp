@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "tarq/rsp.h"
-#include "tarq_application_fixture.h"
-#include "window_picture.h"
+#include "aesk_testing/tarq/tarq_application_fixture.h"
+#include "aesk_testing/tarq/window_picture.h"
 
 namespace tarq_test {
 namespace {

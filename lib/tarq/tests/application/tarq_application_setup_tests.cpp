@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hostos/environment.h"
-#include "tarq_application_fixture.h"
-#include "tarq_application_deviceless.h"
+#include "aesk_testing/tarq/tarq_application_fixture.h"
+#include "aesk_testing/tarq/tarq_application_deviceless.h"
 
 namespace tarq_test {
 namespace {

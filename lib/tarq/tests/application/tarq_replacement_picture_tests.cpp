@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "aesk_testing/shell_output.h"
-#include "game_picture_support.h"
+#include "aesk_testing/tarq/game_picture_support.h"
 #include "tarq/replacement_database.h"
-#include "tarq_application_fixture.h"
+#include "aesk_testing/tarq/tarq_application_fixture.h"
 
 namespace tarq_test {
 namespace {

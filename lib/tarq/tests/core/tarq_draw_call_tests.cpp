@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
-#include "preset_test_support.h"
+#include "aesk_testing/tarq/preset_test_support.h"
 
 using namespace Tarq;
 using tarq_test::expectJsonError;

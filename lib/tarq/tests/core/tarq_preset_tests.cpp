@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "preset_test_support.h"
+#include "aesk_testing/tarq/preset_test_support.h"
 
 using namespace Tarq;
 using tarq_test::expectJsonError;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "reference_fixture.h"
 #include "tarq/frame_pipeline.h"

@@ -1,7 +1,7 @@
 // The "AESK_DIAG_MAGENTA" diagnostic: read once per process, so this test
 // program switches it on before anything runs.
 #include "hostos/environment.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "families/families.h"
-#include "tarq_rsp_fixture.h"
+#include "aesk_testing/tarq/tarq_rsp_fixture.h"
 
 using namespace Tarq;
 

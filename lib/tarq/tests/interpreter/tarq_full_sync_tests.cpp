@@ -15,7 +15,7 @@
 #include "tarq/matrix.h"
 #include "tarq/raster_shader_cache.h"
 #include "tarq/render_worker.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 using namespace Tarq;
 

@@ -20,7 +20,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "families/game_microcode.h"
 #include "tarq/graphics_snapshot.h"
-#include "tarq_rsp_fixture.h"
+#include "aesk_testing/tarq/tarq_rsp_fixture.h"
 
 using namespace Tarq;
 using namespace Tarq::GBICustom;

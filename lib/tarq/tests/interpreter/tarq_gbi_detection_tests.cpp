@@ -17,7 +17,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 #include "tarq/gbi.h"
 #include "tarq/gbi_database.h"
 #include "prefix_hash.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 using namespace Tarq;
 

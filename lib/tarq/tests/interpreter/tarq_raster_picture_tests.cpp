@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game_picture_support.h"
-#include "tarq_device_rdp_fixture.h"
-#include "tarq_raster_reference.h"
+#include "aesk_testing/tarq/game_picture_support.h"
+#include "aesk_testing/tarq/tarq_device_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
 
 using namespace Tarq;
 

@@ -2,7 +2,7 @@
 // rectangles and raw triangles become draw calls, pairs and drawn areas.
 #include <cmath>
 
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 using namespace Tarq;
 

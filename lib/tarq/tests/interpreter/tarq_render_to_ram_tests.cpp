@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
-#include "tarq_device_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_device_rdp_fixture.h"
 
 using namespace Tarq;
 

@@ -11,7 +11,7 @@
 #include "tarq/gbi.h"
 #include "tarq/matrix.h"
 #include "tarq/rsp.h"
-#include "tarq_rsp_fixture.h"
+#include "aesk_testing/tarq/tarq_rsp_fixture.h"
 
 using namespace Tarq;
 

@@ -14,8 +14,8 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "tarq_hash_reference.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_hash_reference.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 namespace {
 

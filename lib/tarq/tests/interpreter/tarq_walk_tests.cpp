@@ -5,7 +5,7 @@
 #include <string>
 
 #include "aesk_testing/allocation_count.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 using namespace Tarq;
 

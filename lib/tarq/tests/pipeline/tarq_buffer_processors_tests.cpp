@@ -15,7 +15,7 @@
 
 #include "aesk_testing/host_guards.h"
 
-#include "frame_test_support.h"
+#include "aesk_testing/tarq/frame_test_support.h"
 #include "tarq/buffer_processors.h"
 #include "tarq/matrix.h"
 

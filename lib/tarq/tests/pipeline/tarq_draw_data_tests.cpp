@@ -15,7 +15,7 @@
 #include "tarq/matrix.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
-#include "tarq_rsp_process_table.h"
+#include "aesk_testing/tarq/tarq_rsp_process_table.h"
 
 using namespace Tarq;
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "aesk_testing/host_guards.h"
-#include "frame_test_support.h"
+#include "aesk_testing/tarq/frame_test_support.h"
 #include "tarq/draw_data.h"
 #include "tarq/frame_matching.h"
 #include "tarq/matrix.h"

@@ -11,7 +11,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "tarq/framebuffer_manager.h"
-#include "tarq_hash_reference.h"
+#include "aesk_testing/tarq/tarq_hash_reference.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // "AESK_NO_DEPTH_UPLOAD" and "AESK_FB_UPLOAD_LOG" are read once per
 // process, so this program switches both on before anything runs.
 #include "hostos/environment.h"
-#include "tarq_framebuffer_transfer_support.h"
+#include "aesk_testing/tarq/tarq_framebuffer_transfer_support.h"
 
 #include "tarq/framebuffer_manager.h"
 

@@ -23,7 +23,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
-#include "tarq_rgba5551_reference.h"
+#include "aesk_testing/tarq/tarq_rgba5551_reference.h"
 
 using namespace Tarq;
 using tarq_test::colorOfWord;

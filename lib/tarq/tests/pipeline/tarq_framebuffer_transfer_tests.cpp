@@ -2,7 +2,7 @@
 // device (lavapipe) with the validation layer: byte-exact round trips of
 // ImageMagick pictures, change counts, row ranges, the order of read-backs,
 // the console's byte order at every offset and length, and bad input.
-#include "tarq_framebuffer_transfer_support.h"
+#include "aesk_testing/tarq/tarq_framebuffer_transfer_support.h"
 
 #include "tarq/framebuffer_manager.h"
 #include "tarq/render_target.h"

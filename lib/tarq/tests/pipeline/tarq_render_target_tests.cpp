@@ -16,7 +16,7 @@
 #include "tarq/render_target.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
-#include "tarq_rgba5551_reference.h"
+#include "aesk_testing/tarq/tarq_rgba5551_reference.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace Tarq;

@@ -23,7 +23,7 @@
 #include "tarq/shared_queue_resources.h"
 #include "tarq/state.h"
 #include "strov_x11_window.h"
-#include "window_picture.h"
+#include "aesk_testing/tarq/window_picture.h"
 
 using namespace Tarq;
 

@@ -19,7 +19,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "frame_test_support.h"
+#include "aesk_testing/tarq/frame_test_support.h"
 #include "tarq/matrix.h"
 #include "tarq/matrix_decomposition.h"
 #include "tarq/transform_interpolation.h"

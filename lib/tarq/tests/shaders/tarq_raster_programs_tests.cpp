@@ -15,8 +15,8 @@
 
 #include "strov_validation.h"
 #include "tarq/shader_descriptor_sets.h"
-#include "tarq_raster_harness.h"
-#include "tarq_raster_reference.h"
+#include "aesk_testing/tarq/tarq_raster_harness.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
 
 using namespace tarq_test;
 namespace RenderFlags = Tarq::RenderFlags;

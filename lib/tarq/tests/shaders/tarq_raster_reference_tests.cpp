@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tarq/raster_shader_cache.h"
-#include "tarq_raster_reference.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
 
 using namespace tarq_test;
 namespace RenderFlags = Tarq::RenderFlags;

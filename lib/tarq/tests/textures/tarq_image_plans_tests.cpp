@@ -11,7 +11,7 @@
 
 #include "tarq/dds.h"
 #include "tarq/low_mip_cache.h"
-#include "tarq_low_mip_writer.h"
+#include "aesk_testing/tarq/tarq_low_mip_writer.h"
 
 using Tarq::DDSTextureType;
 using Tarq::DDSTexturePlan;

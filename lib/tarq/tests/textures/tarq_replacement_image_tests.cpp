@@ -25,7 +25,7 @@
 #include "tarq/render_worker.h"
 #include "tarq/replacement_image.h"
 #include "tarq/texture_cache.h"
-#include "tarq_low_mip_writer.h"
+#include "aesk_testing/tarq/tarq_low_mip_writer.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;

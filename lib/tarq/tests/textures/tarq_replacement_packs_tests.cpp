@@ -26,7 +26,7 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/wait.h"
 #include "strov_validation.h"
-#include "tarq_low_mip_writer.h"
+#include "aesk_testing/tarq/tarq_low_mip_writer.h"
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"

@@ -18,7 +18,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "tarq/texture_cache.h"
 #include "tarq/texture_dumper.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 using namespace Tarq;
 

@@ -21,8 +21,8 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
-#include "tarq_tile_fixture.h"
-#include "tarq_texture_decode_reference.h"
+#include "aesk_testing/tarq/tarq_tile_fixture.h"
+#include "aesk_testing/tarq/tarq_texture_decode_reference.h"
 #include "vulkan/vulkan_objects.h"
 
 using namespace strov;

@@ -18,8 +18,8 @@
 #include "aesk_testing/temp_folder.h"
 #include "tarq/texture_cache.h"
 #include "tarq/xxh3_stripes.h"
-#include "tarq_tile_fixture.h"
-#include "tarq_hash_reference.h"
+#include "aesk_testing/tarq/tarq_tile_fixture.h"
+#include "aesk_testing/tarq/tarq_hash_reference.h"
 
 using Tarq::TextureCache;
 using Tarq::TileDescriptor;

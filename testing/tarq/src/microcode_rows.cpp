@@ -1,4 +1,4 @@
-#include "microcode_rows.h"
+#include "aesk_testing/tarq/microcode_rows.h"
 
 #include <deque>
 

@@ -1,11 +1,11 @@
-#include "tarq_raster_reference.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tarq/combiner.h"
 #include "tarq/raster_shader_cache.h"
-#include "tarq_texture_decode_reference.h"
+#include "aesk_testing/tarq/tarq_texture_decode_reference.h"
 
 namespace tarq_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tarq/rsp.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 namespace tarq_test {
 

@@ -11,9 +11,9 @@
 #include "tarq/render_worker.h"
 #include "tarq/shader_library.h"
 #include "tarq/texture_cache.h"
-#include "tarq_framebuffer_transfer_support.h"
-#include "state_device_release_support.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_framebuffer_transfer_support.h"
+#include "aesk_testing/tarq/state_device_release_support.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 namespace tarq_test {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"

@@ -1,9 +1,9 @@
-#include "tarq_tmem_replay.h"
+#include "aesk_testing/tarq/tarq_tmem_replay.h"
 
 #include <cmath>
 
-#include "tarq_raster_reference.h"
-#include "tarq_rdp_fixture.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
+#include "aesk_testing/tarq/tarq_rdp_fixture.h"
 
 namespace tarq_test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "blank_microcode_support.h"
+#include "aesk_testing/tarq/blank_microcode_support.h"
 #include "dlasm/dlasm.h"
 #include "tarq/frame_pipeline.h"
 #include "tarq/interpreter.h"

@@ -13,7 +13,7 @@
 #include <xxhash.h>
 
 #include "dlasm/dlasm.h"
-#include "microcode_rows.h"
+#include "aesk_testing/tarq/microcode_rows.h"
 
 namespace game_picture {
 

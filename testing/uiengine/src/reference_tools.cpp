@@ -1,4 +1,4 @@
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

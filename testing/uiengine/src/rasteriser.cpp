@@ -1,4 +1,4 @@
-#include "rasteriser.h"
+#include "aesk_testing/uiengine/rasteriser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "microcode_rows.h"
+#include "aesk_testing/tarq/microcode_rows.h"
 
 namespace tarq_test {
 

@@ -1,4 +1,4 @@
-#include "tarq_raster_harness.h"
+#include "aesk_testing/tarq/tarq_raster_harness.h"
 
 #include <algorithm>
 #include <cmath>

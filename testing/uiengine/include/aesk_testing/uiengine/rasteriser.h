@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "reference_tools.h"
+#include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/render_interface.h"
 
 namespace uiengine_tests {

@@ -11,7 +11,7 @@
 #include "strov/render_interface.h"
 #include "tarq/raster_shader_cache.h"
 #include "tarq/shader_library.h"
-#include "tarq_raster_reference.h"
+#include "aesk_testing/tarq/tarq_raster_reference.h"
 
 namespace tarq_test {
 
