@@ -467,6 +467,16 @@ std::string run_until_window(const std::string& program, const std::filesystem::
 
 // The whole program: a fresh user data folder gets its four files, the window
 // opens, and the program ends normally when asked to quit.
+// The program's own size, or that shape fitted to a smaller screen.
+void expect_program_window_size(const std::string& info) {
+    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
+    const WindowSize fitted =
+        fit_window_size({default_window_width, default_window_height},
+                        {xwininfo_number(root, "Width:"), xwininfo_number(root, "Height:")});
+    EXPECT_EQ(xwininfo_number(info, "Width:"), fitted.width) << info;
+    EXPECT_EQ(xwininfo_number(info, "Height:"), fitted.height) << info;
+}
+
 TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
     AESK_NEEDS_DISPLAY();
     TempFolder data_home;
@@ -474,13 +484,7 @@ TEST(Program, FreshStartWritesTheConfigurationOpensTheWindowAndQuits) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     int status = -1;
     const std::string info = run_until_window(AESK_PROGRAM, data_home / "stderr.txt", status);
-    // The program's own size, or that shape fitted to a smaller screen.
-    const std::string root = hostos::run_program({"xwininfo", "-root"}).standard_output;
-    const WindowSize fitted =
-        fit_window_size({default_window_width, default_window_height},
-                        {xwininfo_number(root, "Width:"), xwininfo_number(root, "Height:")});
-    EXPECT_EQ(xwininfo_number(info, "Width:"), fitted.width) << info;
-    EXPECT_EQ(xwininfo_number(info, "Height:"), fitted.height) << info;
+    expect_program_window_size(info);
     for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
         EXPECT_TRUE(std::filesystem::exists(data_home / "AeskyraVantored" / name)) << name;
     }
@@ -502,7 +506,7 @@ TEST(Program, MissingControllerMappingsAreOneLineOnly) {
                           std::filesystem::copy_options::recursive);
     int status = -1;
     const std::string info = run_until_window(program.string(), folder / "stderr.txt", status);
-    EXPECT_NE(info.find("Width: 1600\n"), std::string::npos) << info;
+    expect_program_window_size(info);
     EXPECT_EQ(status, 0);
     const std::string errors = shell_testing::read_file(folder / "stderr.txt");
     EXPECT_EQ(errors.rfind("Failed to load controller mappings: ", 0), 0u) << errors;
