@@ -32,10 +32,11 @@ if(AESK_TESTS OR AESK_BENCH)
   # joins them made them three quarters of each test program. mold and lld
   # turn them into one .gdb_index per program instead, a third of their
   # size, which the debugger starts from quicker too.
+  #
   # The line tables and address lists that stay in the programs, a copy of
   # the libraries' in each of the few hundred, are most of what is left of
   # the tree; compressed (the debugger and addr2line read them so) they take
-  # a quarter of the room for no time a link notices.
+  # a quarter of the room, for about a fifth more time in each link.
   if(AESK_LINKER_WRITES_GDB_INDEX)
     add_link_options(-Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
   endif()
