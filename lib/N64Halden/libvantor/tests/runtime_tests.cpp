@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "aesk_testing/program_folder.h"
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "hostos/thread.h"
@@ -32,6 +31,7 @@
 #include "vantor/saves.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "mods/load_helpers.h"
 #include "halden/translated.h"
 #include "veskor/callbacks.h"
 #include "veskor/queues.h"
@@ -634,13 +634,7 @@ INSTANTIATE_TEST_SUITE_P(Quits, GameStartQuit, ::testing::Values(false, true),
 #ifdef CODE_MODS
 // The real loader behind play_selected_game: mods enabled through the
 // runtime's wrappers in the user folder's "mods".
-fs::path built_mod(const std::string& name) {
-    const std::string list = CODE_MODS;
-    const std::size_t at = list.find(name + "=");
-    const std::size_t end = list.find(',', at);
-    return aesk_testing::from_program_folder(
-        list.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1));
-}
+fs::path built_mod(const std::string& name) { return mod_fixtures::built_mods(CODE_MODS).at(name); }
 
 TEST_F(GameStartStep, EnabledCodeModsArePlacedBeforeTheHeapOrStopTheStart) {
     register_game("mods.game", romfixture::minimum_bootable_size, "aesk");
