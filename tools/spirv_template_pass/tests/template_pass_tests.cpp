@@ -80,6 +80,7 @@ struct Refusal {
     const char *fixture;
     const char *message;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.fixture; }
 
 class SpirvTemplatePassRefuses : public ::testing::TestWithParam<Refusal> {};
 

@@ -126,6 +126,7 @@ struct Sizing {
     std::uint32_t rate;
     bool large;
 };
+void PrintTo(const Sizing& c, std::ostream* os) { *os << c.rate << (c.large ? " large" : " small"); }
 class StartupSizing : public AudioStartup, public ::testing::WithParamInterface<Sizing> {};
 
 TEST_P(StartupSizing, SizesFollowTheImagesConstantsAsDoubleArithmeticGivesThem) {

@@ -80,6 +80,7 @@ struct RollCase {
     float weight;
     double kept;  // of the roll angle left after one step
 };
+void PrintTo(const RollCase& c, std::ostream* os) { *os << c.name; }
 
 class Roll : public Aim, public ::testing::WithParamInterface<RollCase> {};
 
@@ -108,6 +109,7 @@ struct ThresholdCase {
     double turn, roll;
     bool turned, rolled;
 };
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
 
 class Threshold : public Aim, public ::testing::WithParamInterface<ThresholdCase> {};
 
@@ -299,6 +301,7 @@ struct SwitchCase {
     std::uint32_t name_word;
     std::uint8_t tracking_after;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class TimedSwitch : public Aim, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -410,6 +413,7 @@ struct SteerCase {
     float x, y, yaw, pitch;
     float want_yaw, want_pitch;
 };
+void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.name; }
 
 class Steer : public Look, public ::testing::WithParamInterface<SteerCase> {};
 

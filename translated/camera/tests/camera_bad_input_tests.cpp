@@ -180,6 +180,7 @@ struct NanCase {
     std::function<void(CameraTest&, std::uint32_t)> plant;
     bool hands_over = false;  // a NaN fraction is not below the end: the blend ends
 };
+void PrintTo(const NanCase& c, std::ostream* os) { *os << c.name; }
 
 class Nans : public CameraTest, public ::testing::WithParamInterface<NanCase> {
 public:

@@ -45,6 +45,7 @@ struct ClockCase {
     float delay, elapsed, dt;
     float delay_after, elapsed_after;
 };
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class BlendClock : public CameraTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -147,6 +148,7 @@ struct SwitchCase {
     bool copied, speed_reset;
     float step;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class Switch : public CameraTest, public ::testing::WithParamInterface<SwitchCase> {};
 

@@ -28,6 +28,7 @@ struct RoutineCase {
     float multiplier;
     bool roll_always;
 };
+void PrintTo(const RoutineCase& c, std::ostream* os) { *os << c.name; }
 
 class Direction : public Geometry, public ::testing::WithParamInterface<RoutineCase> {};
 

@@ -142,6 +142,7 @@ struct QuietCase {
     std::uint16_t flags;
     bool checked_corners, checked_ground;
 };
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
 class Quiet : public Obstruction, public ::testing::WithParamInterface<QuietCase> {};
 

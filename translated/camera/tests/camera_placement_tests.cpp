@@ -147,6 +147,7 @@ struct BlendCase {
     double fraction;  // NaN: the console's 0/0
     bool moved;
 };
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
 class Blend : public Placement, public ::testing::WithParamInterface<BlendCase> {};
 
@@ -281,6 +282,7 @@ struct LeashCase {
     glm::dvec3 start;
     glm::dvec3 expected;  // the position after the tail
 };
+void PrintTo(const LeashCase& c, std::ostream* os) { *os << c.name; }
 
 class Leash : public Placement, public ::testing::WithParamInterface<LeashCase> {};
 
@@ -336,6 +338,7 @@ struct FreeCase {
     float x, y;
     float r1, r2, r3, s;  // per unit of dt for the angles
 };
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
 
 class FreeCamera : public CameraTest, public ::testing::WithParamInterface<FreeCase> {};
 

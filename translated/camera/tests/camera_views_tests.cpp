@@ -91,6 +91,7 @@ struct KeeperCase {
     std::uint32_t view_count;
     GeneratedFunction* routine;
 };
+void PrintTo(const KeeperCase& c, std::ostream* os) { *os << c.name; }
 
 class CurrentWordKeeper : public CameraTest, public ::testing::WithParamInterface<KeeperCase> {};
 

@@ -195,6 +195,7 @@ struct ResetCase {
     std::uint32_t standard;
     std::uint32_t mode;  // 0: no mode is set
 };
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << "standard " << c.standard << " mode " << c.mode; }
 
 class ResetWatcherTest : public FrameServicesTest, public ::testing::WithParamInterface<ResetCase> {};
 

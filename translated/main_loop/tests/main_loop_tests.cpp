@@ -459,6 +459,7 @@ TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesM
 struct StopCase {
     std::uint32_t number, part;
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << "number " << c.number << " part " << c.part; }
 
 class SequenceStops : public MainLoopTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -541,6 +542,7 @@ struct SpareCase {
     std::uint32_t start;  // 0: the list is emptied
     std::uint32_t size;
 };
+void PrintTo(const SpareCase& c, std::ostream* os) { *os << "index " << c.index << " start " << c.start << " size " << c.size; }
 
 class SpareHeap : public system_test::SystemTest, public ::testing::WithParamInterface<SpareCase> {};
 

@@ -385,6 +385,7 @@ struct WaitCase {
     GeneratedFunction* routine;
     std::uint8_t state_after;  // of the slot that came free
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 const WaitCase wait_cases[] = {
     {"FirstFreeFramebuffer", func_80016C20, slot_free},

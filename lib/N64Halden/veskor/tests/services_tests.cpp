@@ -158,6 +158,7 @@ struct StartupCase {
     std::int32_t result, api;
     const char* expected;
 };
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << "result " << c.result << " api " << c.api; }
 
 class RendererStartFailure : public ServiceThreads, public ::testing::WithParamInterface<StartupCase> {};
 

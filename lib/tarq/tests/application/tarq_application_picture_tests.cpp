@@ -175,6 +175,7 @@ struct FirstFrameScale {
     Tarq::UserConfiguration::AspectRatio aspect;
     float scaleX, scaleY;
 };
+void PrintTo(const FirstFrameScale& c, std::ostream* os) { *os << c.name; }
 
 class ApplicationFirstFrameTest : public ApplicationPictureTest,
                                   public testing::WithParamInterface<FirstFrameScale> {

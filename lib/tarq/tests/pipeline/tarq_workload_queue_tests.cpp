@@ -296,6 +296,7 @@ struct FramesCase {
     bool newerDuringFirst;
     std::vector<uint32_t> targetNumbers;
 };
+void PrintTo(const FramesCase& c, std::ostream* os) { *os << c.samples << (c.newerDuringFirst ? " newer during the first" : ""); }
 
 class TarqWorkloadFramesTable : public TarqWorkloadFrames, public ::testing::WithParamInterface<FramesCase> {};
 
