@@ -148,7 +148,9 @@ def points_pair():
         {"name": "abc", "part": 1, "variants": [variant(6)]},
         {"name": "abcd", "part": 3, "variants": [variant(7)]},
         {"name": "six666", "part": 0, "variants": [variant(8)]},
-        {"name": "sixabc", "part": 3, "variants": [variant(9)]},
+        # No zero byte in its first floats: a copy of its name that runs to
+        # the next zero byte runs far past the name.
+        {"name": "sixabc", "part": 3, "variants": [([1.1, 2.3, 3.7], [0.3, 0.4, 0.5], [0.6, 0.7, 0.8])]},
         {"name": "p6", "part": 5, "variants": [variant(10), variant(11)]},
     ]
     parts = [("root", 0), ("second", 1), ("abc", 2), ("abcd", 3), ("eightchr", 4), ("ninechars", 5)]
