@@ -125,7 +125,8 @@ def points_pair():
     """Model "deep": a chain of six parts, each with pivot, scale, rotation
     and translation, with named points on parts at depths 1, 3 and 5 and
     names that differ only in length or past their fixed sizes, and part
-    names; "bare": one part with empty tables; "lod": two parts whose level 1
+    names (a longer name before a shorter one among the points, after it
+    among the parts); "bare": one part with empty tables; "lod": two parts whose level 1
     needs more mesh entries than its instances hold, and a level 2; "lod1": a
     level 1 but no level 2."""
     descriptors = [{"name": "dot", "image": None}]
@@ -145,8 +146,8 @@ def points_pair():
         {"name": "p1", "part": 0, "variants": [variant(0), variant(1)]},
         {"name": "p3", "part": 2, "variants": [variant(2), variant(3), variant(4)]},
         {"name": "p5", "part": 4, "variants": [variant(5)]},
-        {"name": "abc", "part": 1, "variants": [variant(6)]},
         {"name": "abcd", "part": 3, "variants": [variant(7)]},
+        {"name": "abc", "part": 1, "variants": [variant(6)]},
         {"name": "six666", "part": 0, "variants": [variant(8)]},
         # No zero byte in its first floats: a copy of its name that runs to
         # the next zero byte runs far past the name.

@@ -194,8 +194,8 @@ TEST_F(Points, NamesCompareAtTheirFixedLengths) {
         const char* entry;
     };
     const Case cases[] = {
-        {"abc", 1, "abc"},        // not the "abcd" after it
-        {"abcd", 1, "abcd"},      // not the "abc" before it
+        {"abc", 1, "abc"},        // not the "abcd" before it
+        {"abcd", 1, "abcd"},
         {"ab", 0, nullptr},       // a prefix is no match
         {"p3", 3, "p3"},
         {"six666", 1, "six666"},  // six characters on part 0
@@ -295,6 +295,7 @@ TEST_F(Points, PartsByName) {
         const char* name;
         int part;  // -1: absent
     };
+    // "abcd" is not the "abc" before it.
     const Case cases[] = {{"root", 0}, {"second", 1}, {"abc", 2}, {"abcd", 3}, {"eightchr", 4},
                           {"ninechars", -1}, {"ab", -1}, {"abcde", -1}, {"", -1}};
     run([&] {
@@ -325,6 +326,33 @@ TEST_F(Points, PartsByName) {
         EXPECT_EQ(v0(), 0u) << "an empty part-name table";
         EXPECT_EQ(by_name(bare, "p1", 0), 0u) << "an empty point table";
     });
+}
+
+TEST_F(Points, LookedUpNamesAreReadOnlyToTheirFixedLengths) {
+    // Names without a NUL in the last bytes of the console's RDRAM: a
+    // compare that ran on would leave it.
+    constexpr std::uint32_t end = 0x80800000u;
+    std::uint32_t point = 1, part = 1, count = 1;
+    run([&] {
+        start();
+        const std::uint32_t B = deep();
+        write_bytes(end - 7, "six666X", 7);
+        set_args({B, end - 7, 0, out});
+        set_stack_arg(0, 0);
+        set_stack_arg(1, 0);
+        call(func_8004FBC4);
+        point = v0();
+        set_args({B, end - 7, 0});
+        call(func_80050F8C);
+        count = v0();
+        write_bytes(end - 9, "eightchrX", 9);
+        set_args({B, end - 9, 0});
+        call(func_80050C98);
+        part = v0();
+    });
+    EXPECT_EQ(point, 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(part, 0u);
 }
 
 // ---- bad instances and tables ---------------------------------------------------------------
