@@ -78,7 +78,8 @@ void choose_level(std::uint8_t* rdram, const char* routine, gpr B, gpr R, float 
     if (D == 0) return;
     checked(routine, D, LodBlock::groups);
     const Capacity c = capacity_of(rdram, routine, B, R);
-    if (half(rdram, D + LodBlock::mesh_count) > c.entries) return;
+    // A private copy has no entries to rebuild: its root shows the copy.
+    if (c.entries == 0 || half(rdram, D + LodBlock::mesh_count) > c.entries) return;
     checked(routine, B, ModelInstance::size(c.parts, c.entries));
     fill_mesh_entries(rdram, routine, B, c.parts, c.entries, D, false);
     mips::sb(rdram, B + ModelInstance::level, v);

@@ -213,6 +213,28 @@ TEST_F(Queue, TheLevelFollowsTheDepthWhereTheModelAndTheInstanceAllowIt) {
     });
 }
 
+TEST_F(Queue, InstancesWithFewerEntriesThanTheirModelKeepTheirLevel) {
+    run([&] {
+        begin();
+        // A private copy shows its mesh copy, and a one-part instance of a
+        // two-part model holds one entry: neither has room for the model's
+        // level 1 of "lod1", which the model's counts would allow.
+        const std::uint32_t copy = name_call(func_8004EB9C, "lod1");
+        const std::uint32_t R = read_u32(copy + ModelInstance::model);
+        const std::uint32_t one = call_v0(func_80050AF8, {R, 0});
+        const std::uint32_t copy_mesh = read_u32(copy + ModelInstance::part(0) + ModelNode::meshes);
+        ASSERT_EQ(copy_mesh, copy + ModelInstance::one_part_mesh);
+        EXPECT_EQ(draw(copy, 900.0f), 1u);
+        EXPECT_EQ(level(copy), 0u);
+        EXPECT_EQ(read_u32(copy + ModelInstance::part(0) + ModelNode::meshes), copy_mesh);
+        // Level 1 of "lod1" gives part 0 no mesh and part 1 one: a
+        // one-part instance's entry would show nothing of part 0.
+        EXPECT_EQ(draw(one, 900.0f), 1u);
+        EXPECT_EQ(level(one), 1u) << "one entry is enough for level 1";
+        EXPECT_EQ(read_u32(one + ModelInstance::part(0) + ModelNode::meshes), 0u);
+    });
+}
+
 TEST_F(Queue, AModelsMeshFlagsToggleOnceAFrame) {
     run([&] {
         begin();
