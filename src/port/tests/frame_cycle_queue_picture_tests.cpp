@@ -25,6 +25,7 @@
 #include "records/assets.h"
 #include "records/game_progress.h"
 #include "strov_validation.h"
+#include "view_picture.h"
 
 namespace {
 
@@ -164,19 +165,7 @@ protected:
                                                          translated::support::float_gpr(2.0f * half)}));
     }
 
-    float read_float(std::uint32_t a) const { return std::bit_cast<float>(mips::load_u32(rdram_, addr(a))); }
-
-    model_picture::Projection projection() const {
-        const double w = mips::load_u32(rdram_, addr(view + view_record::aspect_numerator));
-        const double h = mips::load_u32(rdram_, addr(view + view_record::aspect_denominator));
-        const double aspect = read_float(rs(RenderState::aspect_scale)) *
-                              (double(mips::load_u32(rdram_, addr(rs(RenderState::full_frame_height)))) /
-                               double(mips::load_u32(rdram_, addr(rs(RenderState::width))))) *
-                              (w / h);
-        return {read_float(view + view_record::field_of_view), aspect, read_float(ViewData::perspective_scale), w, h,
-                double(mips::load_u32(rdram_, addr(view + view_record::centre_x))),
-                double(mips::load_u32(rdram_, addr(view + view_record::centre_y)))};
-    }
+    model_picture::Projection projection() const { return view_picture::projection(rdram_); }
 
     // The placement the frame gives, in double precision: columns side
     // (up x forward), up and forward, then the position.
@@ -192,16 +181,7 @@ protected:
         return m;
     }
 
-    model_picture::Bytes framebuffer(std::uint32_t image) const {
-        model_picture::Bytes out;
-        for (std::uint32_t i = 0; i < width * height; ++i) {
-            const std::uint32_t w = mips::load_u32(rdram_, addr(image + 4 * i));
-            out.push_back(std::uint8_t(w >> 24));
-            out.push_back(std::uint8_t(w >> 16));
-            out.push_back(std::uint8_t(w >> 8));
-        }
-        return out;
-    }
+    model_picture::Bytes framebuffer(std::uint32_t image) const { return view_picture::framebuffer(rdram_, image); }
 
     void check(std::uint32_t level) {
         testing::internal::CaptureStderr();
