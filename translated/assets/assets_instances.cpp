@@ -297,10 +297,7 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
     const char* routine = "func_800511D4";
     const gpr B = ctx->r[mips::a0];
     checked(routine, B, ModelInstance::head_size);
-    const std::uint32_t slot = mips::lbu(rdram, B + ModelInstance::slot);
-    if (slot == 0 || (half(rdram, B + ModelInstance::flags) & ModelInstance::keeps_slot) != 0) return;
-    give_slot_back(rdram, routine, slot);
-    mips::sb(rdram, B + ModelInstance::slot, 0);
+    return_borrowed_slot(rdram, routine, B);
 }
 
 [[gnu::noinline]] void func_8004F1DC(std::uint8_t* rdram, RegisterContext* ctx) {

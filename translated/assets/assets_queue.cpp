@@ -26,9 +26,6 @@ using namespace translated::records;
 
 namespace {
 
-std::uint32_t half(std::uint8_t* rdram, gpr at) { return mips::load_u16(rdram, at); }
-void set_half(std::uint8_t* rdram, gpr at, std::uint32_t v) { mips::sh(rdram, at, v); }
-
 // The depth float of a visibility test lies in the caller's frame.
 constexpr std::int32_t depth_slot = 0x20;
 
@@ -38,13 +35,6 @@ bool sphere_in_view(std::uint8_t* rdram, RegisterContext* ctx, const Frame& fram
     return (call(rdram, ctx, func_8001780C, {V, 0, centre, radius}, {d}) & 0xFF) != 0;
 }
 
-void release_slot(std::uint8_t* rdram, const char* routine, gpr B) {
-    const std::uint32_t slot = mips::lbu(rdram, B + ModelInstance::slot);
-    if (slot == 0 || (half(rdram, B + ModelInstance::flags) & ModelInstance::keeps_slot) != 0) return;
-    give_slot_back(rdram, routine, slot);
-    mips::sb(rdram, B + ModelInstance::slot, 0);
-}
-
 struct Capacity {
     std::uint32_t parts, entries;
 };
@@ -52,13 +42,13 @@ struct Capacity {
 // What the instance's block holds: a private copy has its mesh in place of
 // entries, a one-part instance one entry, one by name the model's counts.
 Capacity capacity_of(std::uint8_t* rdram, const char* routine, gpr B, gpr R) {
-    const std::uint32_t flags = half(rdram, B + ModelInstance::flags);
+    const std::uint32_t flags = mips::load_u16(rdram, B + ModelInstance::flags);
     if ((flags & ModelInstance::private_copy) != 0) return {1, 0};
     if ((flags & ModelInstance::caller_memory) != 0) return {1, 1};
     const gpr X = mips::lw(rdram, R + ModelRecord::node_index);
     if (X == 0) return {1, 1};
     checked(routine, X, NodeIndexBlock::entries);
-    return {half(rdram, X + NodeIndexBlock::part_count), half(rdram, X + NodeIndexBlock::mesh_count)};
+    return {mips::load_u16(rdram, X + NodeIndexBlock::part_count), mips::load_u16(rdram, X + NodeIndexBlock::mesh_count)};
 }
 
 // The level the depth asks for, then the switch to it when the model has
@@ -79,7 +69,7 @@ void choose_level(std::uint8_t* rdram, const char* routine, gpr B, gpr R, float 
     checked(routine, D, LodBlock::groups);
     const Capacity c = capacity_of(rdram, routine, B, R);
     // A private copy has no entries to rebuild: its root shows the copy.
-    if (c.entries == 0 || half(rdram, D + LodBlock::mesh_count) > c.entries) return;
+    if (c.entries == 0 || mips::load_u16(rdram, D + LodBlock::mesh_count) > c.entries) return;
     checked(routine, B, ModelInstance::size(c.parts, c.entries));
     fill_mesh_entries(rdram, routine, B, c.parts, c.entries, D, false);
     mips::sb(rdram, B + ModelInstance::level, v);
@@ -88,13 +78,13 @@ void choose_level(std::uint8_t* rdram, const char* routine, gpr B, gpr R, float 
 // The model's mesh flags flipped, at most once a frame whichever of its
 // instances comes first.
 void toggle_meshes(std::uint8_t* rdram, RegisterContext* ctx, gpr B, gpr R) {
-    if ((half(rdram, B + ModelInstance::flags) & ModelInstance::toggles_meshes) == 0) return;
+    if ((mips::load_u16(rdram, B + ModelInstance::flags) & ModelInstance::toggles_meshes) == 0) return;
     if (mips::lbu(rdram, B + ModelInstance::level) != 0) return;
     const std::uint32_t now = mips::load_u32(rdram, addr(game_frame_counter));
     if (now < mips::load_u32(rdram, R + ModelRecord::toggle_stamp)) return;
     mips::store_u32(rdram, R + ModelRecord::toggle_stamp, now + 1);
-    const std::uint32_t flags = half(rdram, R + ModelRecord::flags) ^ ModelRecord::toggled;
-    set_half(rdram, R + ModelRecord::flags, flags);
+    const std::uint32_t flags = mips::load_u16(rdram, R + ModelRecord::flags) ^ ModelRecord::toggled;
+    mips::sh(rdram, R + ModelRecord::flags, flags);
     const std::uint32_t set = (flags & ModelRecord::toggled) != 0 ? ModelMesh::refresh_colours | ModelMesh::refresh_marked_b
                                                                   : ModelMesh::refresh_colours | ModelMesh::refresh_marked_a;
     call(rdram, ctx, func_80051250, {mips::lw(rdram, R + ModelRecord::root), set, ModelMesh::unlit});
@@ -134,25 +124,25 @@ gpr model_of(std::uint8_t* rdram, const char* routine, gpr V, gpr B) {
     const gpr radius = ctx->r[mips::a3];
     ctx->r[mips::v0] = 0;
     const gpr R = model_of(rdram, routine, V, B);
-    release_slot(rdram, routine, B);
+    return_borrowed_slot(rdram, routine, B);
 
-    std::uint32_t flags = half(rdram, B + ModelInstance::flags);
+    std::uint32_t flags = mips::load_u16(rdram, B + ModelInstance::flags);
     bool test = true, choose = true;
     if (mips::lbu(rdram, addr(game_cutscene_active)) != 0) {
         choose = false;
     } else {
         const bool odd = (mips::load_u32(rdram, addr(game_frame_counter)) & 1) != 0;
         if ((flags & (ModelInstance::test_even | ModelInstance::test_odd)) == 0) {
-            const std::uint32_t even_count = half(rdram, addr(DrawGroupCounts::even));
-            const std::uint32_t odd_count = half(rdram, addr(DrawGroupCounts::odd));
+            const std::uint32_t even_count = mips::load_u16(rdram, addr(DrawGroupCounts::even));
+            const std::uint32_t odd_count = mips::load_u16(rdram, addr(DrawGroupCounts::odd));
             if (even_count < odd_count) {
                 flags |= ModelInstance::test_even;
-                set_half(rdram, addr(DrawGroupCounts::even), even_count + 1);
+                mips::sh(rdram, addr(DrawGroupCounts::even), even_count + 1);
             } else {
                 flags |= ModelInstance::test_odd;
-                set_half(rdram, addr(DrawGroupCounts::odd), odd_count + 1);
+                mips::sh(rdram, addr(DrawGroupCounts::odd), odd_count + 1);
             }
-            set_half(rdram, B + ModelInstance::flags, flags);
+            mips::sh(rdram, B + ModelInstance::flags, flags);
         } else if ((flags & (odd ? ModelInstance::test_even : ModelInstance::test_odd)) != 0) {
             test = false;
             choose = false;
@@ -160,8 +150,8 @@ gpr model_of(std::uint8_t* rdram, const char* routine, gpr V, gpr B) {
     }
     if (test) {
         const bool visible = sphere_in_view(rdram, ctx, frame, V, centre, radius);
-        flags = half(rdram, B + ModelInstance::flags);
-        set_half(rdram, B + ModelInstance::flags, visible ? flags | ModelInstance::seen : flags & ~ModelInstance::seen);
+        flags = mips::load_u16(rdram, B + ModelInstance::flags);
+        mips::sh(rdram, B + ModelInstance::flags, visible ? flags | ModelInstance::seen : flags & ~ModelInstance::seen);
         if (!visible) return;
         if (choose) choose_level(rdram, routine, B, R, load_float(rdram, frame.slot(depth_slot)));
     } else if ((flags & ModelInstance::seen) == 0) {
@@ -185,7 +175,7 @@ gpr model_of(std::uint8_t* rdram, const char* routine, gpr V, gpr B) {
     ctx->r[mips::v0] = 0;
     const gpr R = model_of(rdram, routine, V, B);
     checked(routine, F, OrientationFrame::size);
-    release_slot(rdram, routine, B);
+    return_borrowed_slot(rdram, routine, B);
 
     const float r = (s + g) * load_float(rdram, R + ModelRecord::radius_scale);
     const gpr root_matrix = B + ModelInstance::part(0) + ModelNode::matrix;

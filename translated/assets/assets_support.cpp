@@ -164,6 +164,13 @@ void give_slot_back(std::uint8_t* rdram, const char* routine, std::uint32_t slot
     mips::sb(rdram, mips::addr(InstanceSlots::free_stack + static_cast<std::uint32_t>(top)), slot);
 }
 
+void return_borrowed_slot(std::uint8_t* rdram, const char* routine, gpr B) {
+    const std::uint32_t slot = mips::lbu(rdram, B + ModelInstance::slot);
+    if (slot == 0 || (mips::load_u16(rdram, B + ModelInstance::flags) & ModelInstance::keeps_slot) != 0) return;
+    give_slot_back(rdram, routine, slot);
+    mips::sb(rdram, B + ModelInstance::slot, 0);
+}
+
 void fill_mesh_entries(std::uint8_t* rdram, const char* routine, gpr B, std::uint32_t N, std::uint32_t P, gpr level,
                        bool with_flags) {
     const gpr entries = B + ModelInstance::part(N);

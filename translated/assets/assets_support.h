@@ -97,6 +97,9 @@ public:
 
 // Gives a borrowed instance slot back to the slot stack; a full stack stops.
 void give_slot_back(std::uint8_t* rdram, const char* routine, std::uint32_t slot);
+// Instance B's borrowed slot given back and its byte cleared, unless it
+// keeps its slot.
+void return_borrowed_slot(std::uint8_t* rdram, const char* routine, mips::gpr B);
 
 // The groups of a level's LodBlock (0: none) made into the mesh entries of
 // instance B with N parts and P entries, part by part from its first entry,
