@@ -30,7 +30,7 @@ struct Vec {
 };
 
 Vec load_vec(std::uint8_t* rdram, gpr at) {
-    return {load_float(rdram, at), load_float(rdram, at + 4), load_float(rdram, at + 8)};
+    return {load_float(rdram, at + vec3::x), load_float(rdram, at + vec3::y), load_float(rdram, at + vec3::z)};
 }
 
 // u x f: the frame's side direction.
@@ -50,14 +50,14 @@ void frame_to_matrix(std::uint8_t* rdram, const char* routine, gpr M, gpr F, flo
     const Vec s = side_of(u, f);
     const float column[3][3] = {{k0 * s.x, k0 * s.y, k0 * s.z}, {k1 * u.x, k1 * u.y, k1 * u.z}, {k2 * f.x, k2 * f.y, k2 * f.z}};
     for (std::uint32_t c = 0; c < 3; ++c) {
-        for (std::uint32_t r = 0; r < 3; ++r) store_float(rdram, M + 4 * (3 * r + c), column[c][r]);
+        for (std::uint32_t r = 0; r < 3; ++r) store_float(rdram, M + mtx43::rotation(r, c), column[c][r]);
     }
-    for (std::uint32_t i = 0; i < 3; ++i) copy_word(rdram, M + 4 * (9 + i), F + OrientationFrame::position + 4 * i);
+    for (std::uint32_t i = 0; i < 3; ++i) copy_word(rdram, M + mtx43::translation(i), F + OrientationFrame::position + vec3::component(i));
 }
 
 // Column c of the matrix at M into the three floats at to, as words.
 void copy_column(std::uint8_t* rdram, gpr to, gpr M, std::uint32_t c) {
-    for (std::uint32_t r = 0; r < 3; ++r) copy_word(rdram, to + 4 * r, M + 4 * (3 * r + c));
+    for (std::uint32_t r = 0; r < 3; ++r) copy_word(rdram, to + vec3::component(r), M + mtx43::rotation(r, c));
 }
 
 // The frame's directions orthonormal: f unit, then u perpendicular to it on
@@ -94,9 +94,9 @@ float angle_of(std::uint8_t* rdram, RegisterContext* ctx, float a, float b) {
     mips::prologue("func_80051484");
     const char* routine = "func_80051484";
     const gpr K = ctx->r[mips::a2];
-    checked(routine, K, 12);
-    frame_to_matrix(rdram, routine, ctx->r[mips::a0], ctx->r[mips::a1], load_float(rdram, K), load_float(rdram, K + 4),
-                    load_float(rdram, K + 8));
+    checked(routine, K, vec3::size);
+    frame_to_matrix(rdram, routine, ctx->r[mips::a0], ctx->r[mips::a1], load_float(rdram, K + vec3::x),
+                    load_float(rdram, K + vec3::y), load_float(rdram, K + vec3::z));
 }
 
 [[gnu::noinline]] void func_80051578(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -107,7 +107,7 @@ float angle_of(std::uint8_t* rdram, RegisterContext* ctx, float a, float b) {
     const gpr M = ctx->r[mips::a1];
     checked(routine, F, OrientationFrame::size);
     checked(routine, M, mtx43::size);
-    for (std::uint32_t i = 0; i < 3; ++i) copy_word(rdram, F + OrientationFrame::position + 4 * i, M + 4 * (9 + i));
+    for (std::uint32_t i = 0; i < 3; ++i) copy_word(rdram, F + OrientationFrame::position + vec3::component(i), M + mtx43::translation(i));
     copy_column(rdram, F + OrientationFrame::forward, M, 2);
     copy_column(rdram, F + OrientationFrame::up, M, 1);
     call(rdram, ctx, func_80051770, {F});
@@ -125,7 +125,7 @@ float angle_of(std::uint8_t* rdram, RegisterContext* ctx, float a, float b) {
     const double E = image_double(rdram, FrameData::flush_limit);
     for (const std::uint32_t at : {OrientationFrame::forward, OrientationFrame::up}) {
         for (std::uint32_t i = 0; i < 3; ++i) {
-            const gpr c = F + at + 4 * i;
+            const gpr c = F + at + vec3::component(static_cast<int>(i));
             if (std::fabs(mips::cvt_d_s(load_float(rdram, c))) < E) store_float(rdram, c, 0.0f);
         }
     }
@@ -153,30 +153,30 @@ float angle_of(std::uint8_t* rdram, RegisterContext* ctx, float a, float b) {
     const gpr F = ctx->r[mips::a0];
     const gpr A = ctx->r[mips::a1];
     checked(routine, F, OrientationFrame::size);
-    checked(routine, A, 12);
+    checked(routine, A, vec3::size);
     const gpr M = frame.slot(0x18);
     const gpr f1 = frame.slot(0x48), u1 = frame.slot(0x54), u2 = frame.slot(0x60);
     const float K = image_float(rdram, FrameData::angle_scale);
 
-    const float yaw = K * angle_of(rdram, ctx, load_float(rdram, F + OrientationFrame::forward),
-                                   load_float(rdram, F + OrientationFrame::forward + 8));
-    store_float(rdram, A + 4, yaw);
+    const float yaw = K * angle_of(rdram, ctx, load_float(rdram, F + OrientationFrame::forward + vec3::x),
+                                   load_float(rdram, F + OrientationFrame::forward + vec3::z));
+    store_float(rdram, A + vec3::y, yaw);
     call(rdram, ctx, func_800181B4, {M, float_gpr(-yaw)});
     call(rdram, ctx, func_80013E38, {M, F + OrientationFrame::forward, f1});
     call(rdram, ctx, func_80013E38, {M, F + OrientationFrame::up, u1});
-    store_float(rdram, f1, 0.0f);
+    store_float(rdram, f1 + vec3::x, 0.0f);
 
-    const float pitch = -K * angle_of(rdram, ctx, load_float(rdram, f1 + 4), load_float(rdram, f1 + 8));
-    store_float(rdram, A, pitch);
+    const float pitch = -K * angle_of(rdram, ctx, load_float(rdram, f1 + vec3::y), load_float(rdram, f1 + vec3::z));
+    store_float(rdram, A + vec3::x, pitch);
     call(rdram, ctx, func_80018128, {M, float_gpr(-pitch)});
     call(rdram, ctx, func_80013E38, {M, u1, u2});
 
-    if (load_float(rdram, u2 + 4) >= 0.0f) {
-        store_float(rdram, A + 8, 0.0f);
+    if (load_float(rdram, u2 + vec3::y) >= 0.0f) {
+        store_float(rdram, A + vec3::z, 0.0f);
         return;
     }
     // Upside down: rolled half a turn, the other two angles mirrored.
-    store_float(rdram, A + 8, image_float(rdram, FrameData::roll));
-    store_float(rdram, A, -pitch);
-    store_float(rdram, A + 4, -yaw);
+    store_float(rdram, A + vec3::z, image_float(rdram, FrameData::roll));
+    store_float(rdram, A + vec3::x, -pitch);
+    store_float(rdram, A + vec3::y, -yaw);
 }
