@@ -1,10 +1,12 @@
 #pragma once
 // The records of a game asset: the texture file with its image table, the
 // model file with its model records, part tree, index blocks, levels of
-// detail and mesh names; the model registry that finds a model by name;
-// model instances with their parts and mesh entries, the pool that holds
-// the single-part ones and the slots they borrow; and the game-image data
-// the loader and the colour walkers read. An instance's parts are
+// detail, mesh names, part names and named points; the model registry that
+// finds a model by name; model instances with their parts and mesh entries,
+// the pool that holds the single-part ones and the slots they borrow; the
+// orientation frame objects are placed by, the walk over named points and
+// the view depths of the levels; and the game-image data the loader, the
+// colour walkers, the draw queue and the frame routines read. An instance's parts are
 // ModelNodes and its meshes ModelMeshes (records/model_mesh.h); a tree node
 // of a model file is a ModelNode with its transform behind it.
 #include <cstdint>
