@@ -3,6 +3,7 @@ tree, node index block, levels of detail, mesh-name list and tables, then the
 mesh records (each after the word that holds the offset of its data's end)
 and their polygon data. Everything up to the end of the mesh records and the
 data of the meshes kept resident forms the file's resident part."""
+import named_tables
 from layout import FileImage
 
 RECORD_SIZE = 116
@@ -23,7 +24,8 @@ def _polygon_words(p):
 
 def write(models, meshes):
     """models: dicts {name, nodes, index (None, "one" or "tree"), levels,
-    mesh_names, part_names, named_points, extra}; nodes in pre-order, each
+    mesh_names, part_names, named_points, extra}: the tables as bytes or as
+    the lists of named_tables; nodes in pre-order, each
     {parent, flags, pivot, scale, rotation, translation, meshes, words};
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
     {resident, blocks: [[polygon {flags, texture, colours}]]}.
@@ -148,6 +150,11 @@ def write(models, meshes):
         f.offset(r + 0x2C, nl, when="always")
         for field, key in ((0x28, "part_names"), (0x30, "named_points"), (0x58, "extra")):
             blob = m.get(key, b"\0\0\0\0")
+            if key == "part_names" and isinstance(blob, list):
+                blob = named_tables.part_names(blob)
+            elif key == "named_points" and isinstance(blob, list):
+                rec["named_points"] = blob
+                blob = named_tables.named_points(blob)
             f.align(4)
             t = f.reserve(len(blob))
             f.raw(t, blob)

@@ -121,12 +121,60 @@ def many_pair():
     return [{"name": "dot", "image": None}, {"name": "dot2", "image": None}, {"name": "dot3", "image": None}], [], models, meshes
 
 
+def points_pair():
+    """Model "deep": a chain of six parts, each with pivot, scale, rotation
+    and translation, with named points on parts at depths 1, 3 and 5 and
+    names that differ only in length or past their fixed sizes, and part
+    names (a longer name before a shorter one among the points, after it
+    among the parts); "bare": one part with empty tables; "lod": two parts whose level 1
+    needs more mesh entries than its instances hold, and a level 2; "lod1": a
+    level 1 but no level 2."""
+    descriptors = [{"name": "dot", "image": None}]
+    meshes = {"d%d" % i: {"resident": True, "blocks": [polygons(0, 70 + i)[:1]]} for i in range(6)}
+    for k in ("bare", "lod_a", "lod_b", "lod_1a", "lod_1b", "lod_1c", "lod_2", "one_a", "one_b", "one_1"):
+        meshes[k] = {"resident": True, "blocks": [polygons(0, 90)[:1]]}
+    turns = [[0.1, 0.2, 0.3, 0.9], [0.7, 0, 0.7, 0.1], [0.2, -0.5, 0.1, 0.6], [0.9, 0.1, 0, 0.3],
+             [-0.3, 0.3, 0.8, 0.2], [0.5, 0.5, 0.5, 0.5]]
+    nodes = [{"parent": None if i == 0 else i - 1, "flags": 0xF, "pivot": [0.5 * i, -0.25, 1.0 - i],
+              "scale": [1.0 + 0.25 * i, 0.75, 1.5 - 0.125 * i], "rotation": turns[i],
+              "translation": [3.0 - i, 2.0 * i, 0.5 + i], "meshes": ["d%d" % i]} for i in range(6)]
+
+    def variant(k):
+        return ([1.0 + k, -2.0 + 0.5 * k, 0.25 * k], [0.0, 0.2 * k, 1.0], [0.0, 1.0, -0.1 * k])
+
+    points = [
+        {"name": "p1", "part": 0, "variants": [variant(0), variant(1)]},
+        {"name": "p3", "part": 2, "variants": [variant(2), variant(3), variant(4)]},
+        {"name": "p5", "part": 4, "variants": [variant(5)]},
+        {"name": "abcd", "part": 3, "variants": [variant(7)]},
+        {"name": "abc", "part": 1, "variants": [variant(6)]},
+        {"name": "six666", "part": 0, "variants": [variant(8)]},
+        # No zero byte in its first floats: a copy of its name that runs to
+        # the next zero byte runs far past the name.
+        {"name": "sixabc", "part": 3, "variants": [([1.1, 2.3, 3.7], [0.3, 0.4, 0.5], [0.6, 0.7, 0.8])]},
+        {"name": "p6", "part": 5, "variants": [variant(10), variant(11)]},
+    ]
+    parts = [("root", 0), ("second", 1), ("abc", 2), ("abcd", 3), ("eightchr", 4), ("ninechars", 5)]
+    deep = {"name": "deep", "index": "tree", "nodes": nodes, "levels": [[["d%d" % i] for i in range(6)]],
+            "mesh_names": [], "part_names": parts, "named_points": points}
+    bare = {"name": "bare", "index": "tree", "nodes": [{"parent": None, "flags": 0, "meshes": ["bare"]}],
+            "levels": [[["bare"]]], "mesh_names": [], "part_names": [], "named_points": []}
+    lod = {"name": "lod", "index": "tree",
+           "nodes": [{"parent": None, "flags": 0, "meshes": ["lod_a"]}, {"parent": 0, "flags": 0, "meshes": ["lod_b"]}],
+           "levels": [[["lod_a"], ["lod_b"]], [["lod_1a", "lod_1b", "lod_1c"], []], [["lod_2"], []]],
+           "mesh_names": []}
+    lod1 = {"name": "lod1", "index": "tree",
+            "nodes": [{"parent": None, "flags": 0, "meshes": ["one_a"]}, {"parent": 0, "flags": 0, "meshes": ["one_b"]}],
+            "levels": [[["one_a"], ["one_b"]], [[], ["one_1"]]], "mesh_names": []}
+    return descriptors, [], [deep, bare, lod, lod1], meshes
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     manifest = {}
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
-                                                               ("many", many_pair())):
+                                                               ("many", many_pair()), ("points", points_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:

@@ -54,6 +54,52 @@
 // a0 tree node: hands back the cached lists of every mesh of the tree.
 [[gnu::noinline]] void func_80050E9C(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the draw queue -----------------------------------------------------------------------
+
+// a0 view record, a1 instance, a2 bounding-sphere centre, a3 radius (float
+// bits): v0 = 1 when queued on the view's draw list, 0 when not in view.
+[[gnu::noinline]] void func_8004F4F0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view record, a1 instance, a2 frame placing it, a3 base scale, sp+16
+// growth (float bits): v0 = 1 when queued, 0 when not in view.
+[[gnu::noinline]] void func_8004F8CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view record, a2 centre, a3 radius (float bits): v0 = 1 in view, else 0.
+[[gnu::noinline]] void func_80050C70(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- named points and parts ---------------------------------------------------------------
+
+// a0 instance, a1 point name, a2 variant, a3 frame out, sp+16 matrix buffer
+// or 0, sp+20 buffer already holds the part's world matrix: v0 = 1 found.
+[[gnu::noinline]] void func_8004FBC4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance, a1 point name or 0 (then by the entry number at a3), a2
+// variant, a3 entry number word, sp+16 frame out, sp+20 buffer, sp+24 buffer
+// valid: v0 = 1 found.
+[[gnu::noinline]] void func_8004FDE0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance, a1 point name, a2 entry number word or 0: v0 = the variant count, 0 absent.
+[[gnu::noinline]] void func_80050F8C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance, a1 cursor: v0 = 1 when the cursor is on the table's first entry.
+[[gnu::noinline]] void func_800510CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cursor: v0 = 1 when it moved to the next entry, 0 (emptied) at the end.
+[[gnu::noinline]] void func_80051154(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 instance, a1 part name, a2 word for the part's tree node or 0: v0 = the part, 0 absent.
+[[gnu::noinline]] void func_80050C98(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- frames --------------------------------------------------------------------------------
+
+// a0 matrix out, a1 frame, a2 scale (float bits).
+[[gnu::noinline]] void func_800513B0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 matrix out, a1 frame, a2 three column scales.
+[[gnu::noinline]] void func_80051484(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame out, a1 matrix: the frame of the matrix, orthonormal.
+[[gnu::noinline]] void func_80051578(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame: its directions made orthonormal.
+[[gnu::noinline]] void func_80051770(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame: as func_80051770, then tiny components made 0.
+[[gnu::noinline]] void func_800517D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1..a3 angles about x, y, z (float bits): its directions.
+[[gnu::noinline]] void func_800515D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 three floats out: its angles about x, y, z.
+[[gnu::noinline]] void func_80051660(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- walkers ------------------------------------------------------------------------------
 
 // a0 first mesh of a chain, a1 bits to set, a2 bits to clear.

@@ -58,15 +58,6 @@ void release_sweep(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
     }
 }
 
-void give_slot_back(std::uint8_t* rdram, const char* routine, std::uint32_t slot) {
-    const auto top = static_cast<std::int16_t>(half(rdram, addr(InstanceSlots::free_top)) + 1);
-    if (top < 0 || top >= static_cast<std::int32_t>(InstanceSlots::slot_count)) {
-        translated::support::stop(routine, "an instance slot given back to a full slot stack, top", static_cast<std::uint16_t>(top));
-    }
-    set_half(rdram, addr(InstanceSlots::free_top), static_cast<std::uint16_t>(top));
-    mips::sb(rdram, addr(InstanceSlots::free_stack + static_cast<std::uint32_t>(top)), slot);
-}
-
 // The first mesh of group 0 of the model's level 0, or 0.
 gpr first_level_mesh(std::uint8_t* rdram, const char* routine, gpr R) {
     const gpr level0 = mips::lw(rdram, R + ModelRecord::level(0));
@@ -139,9 +130,6 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
         mips::sw(rdram, E + ModelMesh::flags, ModelInstance::entry_flags);
         call(rdram, ctx, func_80012900, {E});
     }
-    const std::uint32_t groups = G0 != 0 ? half(rdram, G0 + LodBlock::group_count) : 0;
-    gpr group = G0 + LodBlock::groups;
-    std::uint32_t used = 0;
     for (std::uint32_t i = 0; i < N; ++i) {
         const gpr Q = B + ModelInstance::part(i);
         const gpr entry = X + NodeIndexBlock::entry(i);
@@ -160,33 +148,8 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
         mips::sw(rdram, Q + ModelPartWords::first, mips::lw(rdram, T + ModelPartWords::first));
         mips::sw(rdram, Q + ModelPartWords::second, mips::lw(rdram, T + ModelPartWords::second));
         call(rdram, ctx, func_80013944, {Q + ModelNode::matrix, T + ModelNode::matrix, 48});
-        if (i >= groups) {
-            mips::sw(rdram, Q + ModelNode::meshes, 0);
-            continue;
-        }
-        checked(routine, group, 4);
-        if (mips::load_u32(rdram, group) == 0) {
-            mips::sw(rdram, Q + ModelNode::meshes, 0);
-            group += 4;
-            continue;
-        }
-        mips::sw(rdram, Q + ModelNode::meshes, entries + ModelMesh::size * used);
-        gpr previous = 0;
-        for (;; group += 4) {
-            checked(routine, group + 4, 4);
-            const gpr m = mips::lw(rdram, group);
-            if (m == 0) break;
-            if (used >= P) translated::support::stop(routine, "a level 0 with more meshes than the model's entries:", P);
-            const gpr e_at = entries + ModelMesh::size * used++;
-            const bool more = mips::load_u32(rdram, group + 4) != 0;
-            mips::sw(rdram, e_at + ModelMesh::next, more ? e_at + ModelMesh::size : 0);
-            mips::sw(rdram, e_at + ModelMesh::previous, previous);
-            mips::sw(rdram, e_at + ModelMesh::shared, m);
-            mips::sw(rdram, e_at + ModelMesh::flags, ModelInstance::entry_flags);
-            previous = e_at;
-        }
-        group += 4;
     }
+    fill_mesh_entries(rdram, routine, B, N, P, G0, true);
     ctx->r[mips::v0] = B;
 }
 
@@ -334,10 +297,7 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
     const char* routine = "func_800511D4";
     const gpr B = ctx->r[mips::a0];
     checked(routine, B, ModelInstance::head_size);
-    const std::uint32_t slot = mips::lbu(rdram, B + ModelInstance::slot);
-    if (slot == 0 || (half(rdram, B + ModelInstance::flags) & ModelInstance::keeps_slot) != 0) return;
-    give_slot_back(rdram, routine, slot);
-    mips::sb(rdram, B + ModelInstance::slot, 0);
+    return_borrowed_slot(rdram, routine, B);
 }
 
 [[gnu::noinline]] void func_8004F1DC(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -155,6 +155,59 @@ std::uint32_t walk_limit() {
     return vantor::console_rdram_size / 4;
 }
 
+void give_slot_back(std::uint8_t* rdram, const char* routine, std::uint32_t slot) {
+    const auto top = static_cast<std::int16_t>(mips::load_u16(rdram, mips::addr(InstanceSlots::free_top)) + 1);
+    if (top < 0 || top >= static_cast<std::int32_t>(InstanceSlots::slot_count)) {
+        support::stop(routine, "an instance slot given back to a full slot stack, top", static_cast<std::uint16_t>(top));
+    }
+    mips::sh(rdram, mips::addr(InstanceSlots::free_top), static_cast<std::uint16_t>(top));
+    mips::sb(rdram, mips::addr(InstanceSlots::free_stack + static_cast<std::uint32_t>(top)), slot);
+}
+
+void return_borrowed_slot(std::uint8_t* rdram, const char* routine, gpr B) {
+    const std::uint32_t slot = mips::lbu(rdram, B + ModelInstance::slot);
+    if (slot == 0 || (mips::load_u16(rdram, B + ModelInstance::flags) & ModelInstance::keeps_slot) != 0) return;
+    give_slot_back(rdram, routine, slot);
+    mips::sb(rdram, B + ModelInstance::slot, 0);
+}
+
+void fill_mesh_entries(std::uint8_t* rdram, const char* routine, gpr B, std::uint32_t N, std::uint32_t P, gpr level,
+                       bool with_flags) {
+    const gpr entries = B + ModelInstance::part(N);
+    const std::uint32_t groups = level != 0 ? mips::load_u16(rdram, level + LodBlock::group_count) : 0;
+    gpr group = level + LodBlock::groups;
+    std::uint32_t used = 0;
+    for (std::uint32_t i = 0; i < N; ++i) {
+        const gpr Q = B + ModelInstance::part(i);
+        if (i >= groups) {
+            mips::sw(rdram, Q + ModelNode::meshes, 0);
+            continue;
+        }
+        support::checked(routine, group, 4);
+        if (mips::load_u32(rdram, group) == 0) {
+            mips::sw(rdram, Q + ModelNode::meshes, 0);
+            group += 4;
+            continue;
+        }
+        mips::sw(rdram, Q + ModelNode::meshes, entries + ModelMesh::size * used);
+        gpr previous = 0;
+        for (;; group += 4) {
+            support::checked(routine, group + 4, 4);
+            const gpr m = mips::lw(rdram, group);
+            if (m == 0) break;
+            if (used >= P) support::stop(routine, "a level with more meshes than the instance's entries:", P);
+            const gpr e_at = entries + ModelMesh::size * used++;
+            const bool more = mips::load_u32(rdram, group + 4) != 0;
+            mips::sw(rdram, e_at + ModelMesh::next, more ? e_at + ModelMesh::size : 0);
+            mips::sw(rdram, e_at + ModelMesh::previous, previous);
+            mips::sw(rdram, e_at + ModelMesh::shared, m);
+            if (with_flags) mips::sw(rdram, e_at + ModelMesh::flags, ModelInstance::entry_flags);
+            previous = e_at;
+        }
+        group += 4;
+    }
+}
+
 TreeDepth::TreeDepth(const char* routine) {
     if (++tree_depth > tree_depth_limit) {
         tree_depth = 0;

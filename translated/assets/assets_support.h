@@ -95,6 +95,19 @@ public:
     TreeDepth& operator=(const TreeDepth&) = delete;
 };
 
+// Gives a borrowed instance slot back to the slot stack; a full stack stops.
+void give_slot_back(std::uint8_t* rdram, const char* routine, std::uint32_t slot);
+// Instance B's borrowed slot given back and its byte cleared, unless it
+// keeps its slot.
+void return_borrowed_slot(std::uint8_t* rdram, const char* routine, mips::gpr B);
+
+// The groups of a level's LodBlock (0: none) made into the mesh entries of
+// instance B with N parts and P entries, part by part from its first entry,
+// as creation and a level switch both make them; with_flags also writes
+// each entry's flag word.
+void fill_mesh_entries(std::uint8_t* rdram, const char* routine, mips::gpr B, std::uint32_t N, std::uint32_t P,
+                       mips::gpr level, bool with_flags);
+
 // Step 9 of an asset's load: every model record of the model file in
 // `fresh` (fresh_size bytes; `old` the block it was read into) relocated,
 // its meshes made and walked, and registered. The file block goes with the

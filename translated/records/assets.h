@@ -1,10 +1,12 @@
 #pragma once
 // The records of a game asset: the texture file with its image table, the
 // model file with its model records, part tree, index blocks, levels of
-// detail and mesh names; the model registry that finds a model by name;
-// model instances with their parts and mesh entries, the pool that holds
-// the single-part ones and the slots they borrow; and the game-image data
-// the loader and the colour walkers read. An instance's parts are
+// detail, mesh names, part names and named points; the model registry that
+// finds a model by name; model instances with their parts and mesh entries,
+// the pool that holds the single-part ones and the slots they borrow; the
+// orientation frame objects are placed by, the walk over named points and
+// the view depths of the levels; and the game-image data the loader, the
+// colour walkers, the draw queue and the frame routines read. An instance's parts are
 // ModelNodes and its meshes ModelMeshes (records/model_mesh.h); a tree node
 // of a model file is a ModelNode with its transform behind it.
 #include <cstdint>
@@ -214,6 +216,58 @@ static_assert(ModelRegistry::bucket(ModelRegistry::bucket_count) == DrawGroupCou
 static_assert(InstancePool::block_size == 180 && InstancePool::size == 0x4380);
 static_assert(InstancePool::free_stack + InstancePool::block_count == InstancePool::free_count);
 
+// ---- named points, part names and frames ------------------------------------------------
+
+// A position with forward and up directions, 36 bytes; the side direction
+// is up x forward.
+struct OrientationFrame {
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;   // 3 floats
+    static constexpr std::uint32_t up = 0x18;        // 3 floats
+    static constexpr std::uint32_t size = 36;
+};
+
+// A place on a part, in the part's space: an OrientationFrame's layout.
+struct NamedPoint {
+    static constexpr std::uint32_t size = OrientationFrame::size;
+};
+
+// An entry of a model's named-point table, ended by an entry whose first
+// byte is 0: its variants follow the head.
+struct NamedPointEntry {
+    static constexpr std::uint32_t name = 0x00;  // 6 bytes, NUL-padded
+    static constexpr std::uint32_t part = 0x06;  // byte: the instance part that carries it
+    static constexpr std::uint32_t count = 0x07;  // byte: variants
+    static constexpr std::uint32_t variants = 0x08;
+    static constexpr std::uint32_t name_size = 6;
+    static constexpr std::uint32_t variant(std::uint32_t i) { return variants + NamedPoint::size * i; }
+    static constexpr std::uint32_t size(std::uint32_t count) { return variant(count); }
+};
+
+// An entry of a model's part-name table, ended by an entry whose first byte is 0.
+struct PartNameEntry {
+    static constexpr std::uint32_t name = 0x0;  // 9 bytes: at most 8 characters and their NUL
+    static constexpr std::uint32_t part = 0x9;  // byte
+    static constexpr std::uint32_t name_size = 9;
+    static constexpr std::uint32_t size = 10;
+};
+
+// Where a walk over a named-point table stands.
+struct NamedPointCursor {
+    static constexpr std::uint32_t name = 0x00;   // the entry's name and a NUL, 7 bytes
+    static constexpr std::uint32_t count = 0x06;  // u16: the entry's variants
+    static constexpr std::uint32_t next = 0x08;   // u32: the following entry, 0 when the walk is over
+    static constexpr std::uint32_t size = 12;
+};
+
+// Four view depths T0..T3: a depth at or past T(k) chooses level k + 1.
+struct LodDistanceTable {
+    static constexpr std::uint32_t depths = 0x00;  // 4 floats
+    static constexpr std::uint32_t count = 4;
+    static constexpr std::uint32_t depth(std::uint32_t k) { return depths + 4 * k; }
+    static constexpr std::uint32_t default_table = 0x80092D80;
+};
+
 // ---- game-image data --------------------------------------------------------------------------
 
 struct AssetData {
@@ -229,6 +283,18 @@ struct AssetData {
     static constexpr std::uint32_t name_buffer_size = 80;
     // The character of variant n is '0' + n.
     static constexpr std::uint32_t variant_base = 48;
+};
+
+// What the draw queue and the frame routines read of the game image.
+struct ModelDrawData {
+    // Past this view depth over the view's depth divisor, a sized instance
+    // grows by its whole growth.
+    static constexpr std::uint32_t depth_limit = 0x80031F00;  // float
+};
+struct FrameData {
+    static constexpr std::uint32_t angle_scale = 0x80031F10;  // float K: the angle routine's unit to the rotations'
+    static constexpr std::uint32_t roll = 0x80031F14;         // float R: the roll of an upside-down frame
+    static constexpr std::uint32_t flush_limit = 0x80031F18;  // double E: smaller components become 0
 };
 
 }  // namespace translated::records

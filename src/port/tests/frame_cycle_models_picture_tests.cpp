@@ -28,6 +28,7 @@
 #include "frame_cycle_models.h"
 #include "model_picture.h"
 #include "strov_validation.h"
+#include "view_picture.h"
 
 namespace {
 
@@ -59,21 +60,7 @@ protected:
     float read_float(std::uint32_t a) const { return std::bit_cast<float>(mips::load_u32(rdram_, addr(a))); }
 
     // The view's projection from the records the view set-up reads.
-    model_picture::Projection projection() const {
-        const double w = mips::load_u32(rdram_, addr(view + view_record::aspect_numerator));
-        const double h = mips::load_u32(rdram_, addr(view + view_record::aspect_denominator));
-        const double aspect = read_float(rs(RenderState::aspect_scale)) *
-                              (double(mips::load_u32(rdram_, addr(rs(RenderState::full_frame_height)))) /
-                               double(mips::load_u32(rdram_, addr(rs(RenderState::width))))) *
-                              (w / h);
-        return {read_float(view + view_record::field_of_view),
-                aspect,
-                read_float(ViewData::perspective_scale),
-                w,
-                h,
-                double(mips::load_u32(rdram_, addr(view + view_record::centre_x))),
-                double(mips::load_u32(rdram_, addr(view + view_record::centre_y)))};
-    }
+    model_picture::Projection projection() const { return view_picture::projection(rdram_); }
 
     static Eigen::Matrix4d props_view() {
         return model_picture::affine(view_matrix()) * model_picture::affine(root_matrix()) *
@@ -159,16 +146,7 @@ protected:
         return normal.dot((c[0] + c[2]) / 2) < 0;
     }
 
-    model_picture::Bytes framebuffer(std::uint32_t image) const {
-        model_picture::Bytes out;
-        for (std::uint32_t i = 0; i < width * height; ++i) {
-            const std::uint32_t w = mips::load_u32(rdram_, addr(image + 4 * i));
-            out.push_back(std::uint8_t(w >> 24));
-            out.push_back(std::uint8_t(w >> 16));
-            out.push_back(std::uint8_t(w >> 8));
-        }
-        return out;
-    }
+    model_picture::Bytes framebuffer(std::uint32_t image) const { return view_picture::framebuffer(rdram_, image); }
 
     // Two frames drawn; the cube checked against its projected polygons,
     // the blend and the distorted texture, the terrain against its polygon
