@@ -213,6 +213,33 @@ TEST_F(Menus, FullScreenFlipsTheCopyAndAppliesEveryPendingEdit) {
     EXPECT_EQ(veskor::read_graphics_config().wm_option, veskor::renderer::WindowMode::Windowed);
 }
 
+// A full screen the window never got goes back to windowed in the live
+// configuration and in the copy alike, so closing the menu asks nothing and
+// saves windowed; an edit still pending stays pending.
+TEST_F(Menus, AFullScreenTheWindowDidNotGetGoesBackToWindowedEverywhere) {
+    vantorui::toggle_fullscreen();
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        vantorui::graphics_edit_copy().ds_option = 3;
+    }
+    vantorui::window_stayed_windowed();
+    GraphicsConfig live = veskor::read_graphics_config();
+    EXPECT_EQ(live.wm_option, veskor::renderer::WindowMode::Windowed);
+    EXPECT_NE(live.ds_option, 3);
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        EXPECT_EQ(vantorui::graphics_edit_copy().wm_option, veskor::renderer::WindowMode::Windowed);
+        EXPECT_EQ(vantorui::graphics_edit_copy().ds_option, 3);
+        vantorui::graphics_edit_copy().ds_option = live.ds_option;
+    }
+    click(launcher(), "launcher-settings");
+    frame();
+    vantorui::close_config_menu();
+    frame();
+    EXPECT_FALSE(vantorui::is_prompt_open());
+    EXPECT_FALSE(vantorui::is_context_shown(settings()));
+}
+
 // Built with ThreadSanitizer, any unordered access fails the run: F11 and
 // cancelled scans come from the main thread's pump and the renderer's start
 // from its own thread, while the present thread draws the graphics page,

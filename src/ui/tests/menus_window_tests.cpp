@@ -39,6 +39,7 @@
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
 #include "shell/services.h"
+#include "test_files.h"
 #include "ui/input_routing.h"
 #include "ui/program_menus.h"
 #include "ui/prompt.h"
@@ -918,6 +919,64 @@ TEST(ProgramWindow, F11MakesTheWindowFullScreenThroughTheRenderContextAndTheMode
     if (went_full) {
         EXPECT_EQ(json_value(data / "AeskyraVantored" / "graphics.json", "wm_option"), "\"Fullscreen\"");
     }
+}
+
+// F11 on a display with no window manager: SDL believes the window went
+// full screen, but nobody acted on the request. The program sees that the
+// window still has its size, says so once, and writes the window mode it
+// really has.
+TEST(ProgramWindow, F11WithoutAWindowManagerLeavesTheWindowWindowedAndTheModeSavedSo) {
+    AESK_NEEDS_DISPLAY();
+    AESK_NEEDS_PROGRAM("xprop", "x11-utils");
+    AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
+    AESK_NEEDS_PROGRAM("xdotool", "xdotool");
+    AESK_NEEDS_PROGRAM("python3", "python3");
+    if (x_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) {
+        GTEST_SKIP() << "a window manager runs on this display";
+    }
+    aesk_testing::TempFolder data("menus-program");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
+    ASSERT_GT(pid, 0);
+    std::string window;
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    }, std::chrono::seconds(10))) << "the program showed no window";
+    const std::string said = "[aesk] The window did not become full screen";
+    const auto saying = [&] {
+        const std::string text = shell_testing::read_file(data / "stderr.txt");
+        std::size_t count = 0;
+        for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) ++count;
+        return count;
+    };
+    std::string before;
+    if (!window.empty()) {
+        before = x_tool({"xwininfo", "-id", window});
+        // The program reads keys once its renderer is up; the key is given
+        // again until the program has answered it.
+        EXPECT_TRUE(aesk_testing::wait_until([&] {
+            x_tool({"xdotool", "windowfocus", "--sync", window});
+            x_tool({"xdotool", "key", "F11"});
+            return aesk_testing::wait_until([&] { return saying() > 0; }, std::chrono::seconds(5));
+        }, std::chrono::seconds(25))) << shell_testing::read_file(data / "stderr.txt");
+    }
+    const auto size_of = [](const std::string& info) {
+        const auto line = [&](const std::string& name) {
+            const std::size_t at = info.find(name);
+            return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
+        };
+        return line("  Width: ") + line("  Height: ");
+    };
+    if (!window.empty()) EXPECT_EQ(size_of(x_tool({"xwininfo", "-id", window})), size_of(before));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(saying(), 1u) << shell_testing::read_file(data / "stderr.txt");
+    EXPECT_EQ(json_value(data / "AeskyraVantored" / "graphics.json", "wm_option"), "\"Windowed\"");
 }
 
 }  // namespace
