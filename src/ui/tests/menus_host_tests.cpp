@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -367,6 +368,16 @@ TEST_F(Menus, EveryPageShowsItsControlsWithoutOverlapTemplatesOrTheFooter) {
             for (uiengine::Element* element : shown) {
                 if (element->is_text()) {
                     EXPECT_EQ(element->display_text().find("{{"), std::string::npos) << element->display_text();
+                    // The text stays inside the box that holds it.
+                    const uiengine::Element* holder = element->parent();
+                    if (holder == nullptr || element->display_text().find_first_not_of(" \n\t") == std::string::npos) continue;
+                    const uiengine::LayoutBox &t = element->box(), &h = holder->laid_out_box();
+                    const bool inside = t.left >= h.left - 0.5f && t.left + t.width <= h.left + h.width + 0.5f &&
+                                        t.top >= h.top - 0.5f && t.top + t.height <= h.top + h.height + 0.5f;
+                    EXPECT_TRUE(inside) << "\"" << element->display_text() << "\" at " << t.left << "," << t.top << " "
+                                        << t.width << "x" << t.height << " leaves its " << holder->tag() << " "
+                                        << holder->id() << " at " << h.left << "," << h.top << " " << h.width << "x"
+                                        << h.height;
                     continue;
                 }
                 if (!control(element)) continue;
@@ -597,6 +608,97 @@ TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
             }
             EXPECT_EQ(apart.str(), "") << "in " << page.document;
             EXPECT_GT(compared, 5);
+        }
+    }
+}
+
+// What is drawn of the texts of each page, at two window sizes, lies in the
+// boxes that hold them: the frame with every text made transparent differs
+// from the frame drawn before and after it only inside those boxes.
+TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        makeTarget(width, height);
+        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
+        frame();
+        bool settings_open = false;
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            if (tab >= 0 && !settings_open) {
+                click(launcher(), "launcher-settings");
+                settings_open = true;
+            }
+            if (tab >= 0) vantorui::set_config_menu_tab(tab);
+            frame();
+            frame();
+            const std::vector<uint8_t> before = pixels;
+            struct Holder {
+                uiengine::Element* element;
+                std::optional<uiengine::Property> colour;
+                uiengine::LayoutBox box;
+            };
+            std::vector<Holder> holders;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                std::vector<uiengine::Element*> pending{(tab >= 0 ? settings() : launcher()).get_document()};
+                while (!pending.empty()) {
+                    uiengine::Element* element = pending.back();
+                    pending.pop_back();
+                    if (element->is_text()) {
+                        uiengine::Element* holder = element->parent();
+                        const bool seen = std::any_of(holders.begin(), holders.end(),
+                                                      [&](const Holder& h) { return h.element == holder; });
+                        if (holder != nullptr && !seen &&
+                            element->display_text().find_first_not_of(" \n\t") != std::string::npos) {
+                            const uiengine::Property* own = holder->local_property(uiengine::PropertyId::Color);
+                            holders.push_back({holder, own ? std::optional(*own) : std::nullopt, holder->box()});
+                        }
+                        continue;
+                    }
+                    if (!element->is_visible() || !element->box().present) continue;
+                    for (const auto& child : element->children()) pending.push_back(child.get());
+                }
+                for (const Holder& h : holders) h.element->set_property("color", "#00000000");
+            }
+            ASSERT_FALSE(holders.empty());
+            frame();
+            const std::vector<uint8_t> hidden = pixels;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                for (const Holder& h : holders) {
+                    if (h.colour) h.element->set_property(uiengine::PropertyId::Color, *h.colour);
+                    else h.element->remove_property(uiengine::PropertyId::Color);
+                }
+            }
+            frame();
+            int changed = 0, outside = 0;
+            int left = int(width), top = int(height), right = -1, bottom = -1;
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const std::size_t at = (std::size_t(y) * width + x) * 4;
+                    // Only what the texts changed: a pulsing focus changes by itself.
+                    if (!std::equal(&pixels[at], &pixels[at + 4], &before[at]) ||
+                        std::equal(&hidden[at], &hidden[at + 4], &before[at])) {
+                        continue;
+                    }
+                    ++changed;
+                    // A glyph's ink may reach a pixel past its advance (the
+                    // side of an "A"), and the pen sits on whole pixels.
+                    const bool inside = std::any_of(holders.begin(), holders.end(), [&](const Holder& h) {
+                        return x + 2 >= h.box.left && x <= h.box.left + h.box.width + 1 && y + 2 >= h.box.top &&
+                               y <= h.box.top + h.box.height + 1;
+                    });
+                    if (inside) continue;
+                    ++outside;
+                    left = std::min(left, int(x));
+                    top = std::min(top, int(y));
+                    right = std::max(right, int(x));
+                    bottom = std::max(bottom, int(y));
+                }
+            }
+            EXPECT_GT(changed, 100) << "the texts drew nothing";
+            EXPECT_EQ(outside, 0) << "drawn outside their boxes, within " << left << "," << top << " to " << right << ","
+                                  << bottom;
         }
     }
 }
