@@ -483,6 +483,44 @@ std::string document_sheets(const std::string& document_name) {
     return uiengine_tests::read_file(std::filesystem::path(UI_TEST_ASSETS) / "vantor.rcss") + "\n" + own;
 }
 
+// The properties set on the element itself (from its style attribute or by
+// the code that built it) as an inline style.
+std::string local_style(const uiengine::Element& element) {
+    std::ostringstream style;
+    style.precision(9);
+    for (const auto& [id, p] : element.local_properties()) {
+        const std::string_view name = uiengine::property_name(id);
+        if (name == "tab-index" || name == "focus" || name == "drag" || name.rfind("nav-", 0) == 0) continue;
+        style << name << ": ";
+        switch (p.unit) {
+            case uiengine::Unit::Keyword: {
+                std::string word;
+                for (const auto& parser : uiengine::definition(id).parsers) {
+                    for (const auto& [text, value] : parser.second) {
+                        if (value == p.as_keyword() && word.empty()) word = text;
+                    }
+                }
+                style << word;
+                break;
+            }
+            case uiengine::Unit::Px: style << p.as_float() << "px"; break;
+            case uiengine::Unit::Dp: style << p.as_float() << "dp"; break;
+            case uiengine::Unit::Percent: style << p.as_float() << "%"; break;
+            case uiengine::Unit::Em: style << p.as_float() << "em"; break;
+            case uiengine::Unit::Number: style << p.as_float(); break;
+            case uiengine::Unit::String: style << p.as_string(); break;
+            case uiengine::Unit::Colour: {
+                const uiengine::Colour c = p.as_colour();
+                style << "rgba(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ", " << c.alpha / 255.0 << ")";
+                break;
+            }
+            default: break;
+        }
+        style << "; ";
+    }
+    return style.str();
+}
+
 // The shown elements of the engine's tree as HTML, each with an id (its
 // own, or one made up) by which the page reports its box.
 struct PageTree {
@@ -502,9 +540,11 @@ void write_page_element(uiengine::Element* element, PageTree& tree) {
     const std::string tag = page_tag(element->tag());
     tree.body += "<" + tag + " id=\"" + escaped(id) + "\"";
     for (const auto& [name, value] : element->attributes()) {
-        if (name == "id" || name.rfind("on", 0) == 0 || name.rfind("data-", 0) == 0) continue;
+        if (name == "id" || name == "style" || name.rfind("on", 0) == 0 || name.rfind("data-", 0) == 0) continue;
         tree.body += " " + name + "=\"" + escaped(value) + "\"";
     }
+    const std::string style = local_style(*element);
+    if (!style.empty()) tree.body += " style=\"" + escaped(style) + "\"";
     tree.body += ">";
     for (const auto& child : element->children()) write_page_element(child.get(), tree);
     tree.body += "</" + tag + ">";
@@ -532,9 +572,9 @@ std::string page_defaults(unsigned width, unsigned height) {
 }
 
 // Each page of the launcher and the settings, at two window sizes, laid out
-// by Chromium from the same tree and the same sheets: every box both draw
-// is where the engine put it, within a pixel. The mods page is built in
-// code, not from the sheets, and is not among them.
+// by Chromium from the same tree and the same sheets (and the styles the
+// mods page's code sets on its elements): every box both draw is where the
+// engine put it, within a pixel.
 TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
     AESK_NEEDS_PROGRAM("chromium", "chromium");
     for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
@@ -549,7 +589,8 @@ TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
         };
         bool settings_open = false;
         for (const Page page : {Page{-1, "launcher.rml"}, Page{0, "config_menu.rml"}, Page{1, "config_menu.rml"},
-                                Page{2, "config_menu.rml"}, Page{3, "config_menu.rml"}, Page{5, "config_menu.rml"}}) {
+                                Page{2, "config_menu.rml"}, Page{3, "config_menu.rml"}, Page{4, "config_menu.rml"},
+                                Page{5, "config_menu.rml"}}) {
             SCOPED_TRACE(page.tab);
             if (page.tab >= 0 && !settings_open) {
                 click(launcher(), "launcher-settings");
@@ -585,10 +626,10 @@ TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
                 const auto& v = found->second;
                 if (v.at("display") == "none") continue;
                 const uiengine::LayoutBox& b = element->box();
-                // A control's own parts are laid out by the control (a
-                // slider's thumb follows its value), not by the sheets:
-                // Chromium leaves them empty.
-                if (std::stof(v.at("w")) == 0.0f && std::stof(v.at("h")) == 0.0f) continue;
+                // Only boxes that Chromium draws: a control's own parts are
+                // laid out by the control (a slider's thumb follows its
+                // value), not by the sheets, and Chromium leaves them empty.
+                if (std::stof(v.at("w")) == 0.0f || std::stof(v.at("h")) == 0.0f) continue;
                 ++compared;
                 const float x = std::stof(v.at("x")), y = std::stof(v.at("y")), w = std::stof(v.at("w")),
                             h = std::stof(v.at("h"));
