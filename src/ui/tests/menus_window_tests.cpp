@@ -814,6 +814,10 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
     EXPECT_NE(in_mods->tag(), "tab") << "Down from the mods tab stayed on the tabs";
     press_until(Nav::Up, by_id(settings(), "tab_mods"), 6);
 
+    // Closing writes the volume changed above.
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    EXPECT_EQ(json_value(config_file("sound.json"), "main_volume"), "99");
 }
 
 // The debug page's checkbox ticked, and the quit prompt answered.
