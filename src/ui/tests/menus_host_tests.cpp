@@ -23,6 +23,7 @@
 #include "aesk_testing/uiengine/reference_tools.h"
 #include "ui_host_state.h"
 #include "ui/input_routing.h"
+#include "ui/ui_host.h"
 #include "ui/program_menus.h"
 #include "ui/settings.h"
 #include "ui/prompt.h"
@@ -740,6 +741,88 @@ TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
             EXPECT_GT(changed, 100) << "the texts drew nothing";
             EXPECT_EQ(outside, 0) << "drawn outside their boxes, within " << left << "," << top << " to " << right << ","
                                   << bottom;
+        }
+    }
+}
+
+// A player with only a controller reaches every control of each page with
+// the D-pad: from the page's tab (the launcher's first button), following
+// each direction from each control, every control shown is reached. Left
+// and right change a slider's, a list's or a text's value, so only up and
+// down are followed from those.
+TEST_F(Menus, EveryControlOfEachPageIsReachedWithTheDpadAlone) {
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        makeTarget(width, height);
+        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
+        const auto pad = [&](int button) {
+            for (const Uint32 type : {Uint32(SDL_CONTROLLERBUTTONDOWN), Uint32(SDL_CONTROLLERBUTTONUP)}) {
+                SDL_Event event{};
+                event.type = type;
+                event.cbutton.button = Uint8(button);
+                vantorui::queue_event(event);
+            }
+            frame();
+        };
+        // A button that moves nothing puts the menus in the controller's hands.
+        pad(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+        const char* const tabs[] = {"tab_general", "tab_controls", "tab_graphics", "tab_sound", "tab_mods", "tab_debug"};
+        bool settings_open = false;
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            if (tab >= 0 && !settings_open) {
+                click(launcher(), "launcher-settings");
+                settings_open = true;
+            }
+            if (tab >= 0) vantorui::set_config_menu_tab(tab);
+            frame();
+            std::vector<uiengine::Element*> controls;
+            uiengine::Element* start = nullptr;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                uiengine::ElementDocument* document = (tab >= 0 ? settings() : launcher()).get_document();
+                std::vector<uiengine::Element*> pending{document};
+                while (!pending.empty()) {
+                    uiengine::Element* element = pending.back();
+                    pending.pop_back();
+                    if (!element->is_visible() || !element->box().present) continue;
+                    if (vantorui::is_tabbable(element)) controls.push_back(element);
+                    const auto& children = element->children();
+                    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(child->get());
+                }
+                start = tab >= 0 ? document->get_element_by_id(tabs[tab]) : document->get_element_by_id("launcher-select-rom");
+            }
+            ASSERT_NE(start, nullptr);
+            ASSERT_FALSE(controls.empty());
+            const auto takes_left_and_right = [](uiengine::Element* e) {
+                const std::string* type = e->get_attribute("type");
+                return e->tag() == "select" || (e->tag() == "input" && type != nullptr && *type != "checkbox" && *type != "radio");
+            };
+            std::vector<uiengine::Element*> reached{start};
+            for (std::size_t next = 0; next < reached.size(); ++next) {
+                uiengine::Element* from = reached[next];
+                for (const int button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}) {
+                    bool sideways = button == SDL_CONTROLLER_BUTTON_DPAD_LEFT || button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+                    {
+                        std::lock_guard lock(vantorui::ui_mutex());
+                        if (sideways && takes_left_and_right(from)) continue;
+                        vantorui::main_context()->input().focus_element(from);
+                    }
+                    pad(button);
+                    std::lock_guard lock(vantorui::ui_mutex());
+                    uiengine::Element* to = vantorui::main_context()->input().focus();
+                    if (to != nullptr && std::find(reached.begin(), reached.end(), to) == reached.end()) reached.push_back(to);
+                }
+            }
+            std::string missed;
+            std::lock_guard lock(vantorui::ui_mutex());
+            for (uiengine::Element* control : controls) {
+                if (std::find(reached.begin(), reached.end(), control) != reached.end()) continue;
+                missed += " <" + control->tag() + (control->id().empty() ? "" : " #" + control->id()) + ">";
+                for (const auto& child : control->children()) missed += child->display_text();
+            }
+            EXPECT_EQ(missed, "") << "the D-pad never reaches these";
         }
     }
 }
