@@ -799,6 +799,19 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
             press(Nav::Down);
             EXPECT_EQ(focused(), control) << name_of(focused()) << " instead of " << name_of(control);
         }
+        if (tab == 2) {
+            // The resolution list changed one step, either way: an edit
+            // of the menu's copy until it is applied.
+            press_until(Nav::Up, controls[0]);
+            const auto resolution = [] {
+                std::lock_guard lock(vantorui::ui_mutex());
+                return vantorui::graphics_edit_copy().res_option;
+            };
+            const auto before = resolution();
+            press(Nav::Right);
+            if (resolution() == before) press(Nav::Left);
+            EXPECT_NE(resolution(), before) << "the list kept its value";
+        }
         if (tab == 3) {
             press_until(Nav::Up, controls[0]);
             press(Nav::Left);
@@ -814,9 +827,17 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
     EXPECT_NE(in_mods->tag(), "tab") << "Down from the mods tab stayed on the tabs";
     press_until(Nav::Up, by_id(settings(), "tab_mods"), 6);
 
-    // Closing writes the volume changed above.
+    // Closing asks whether to apply the graphics edit (Discard has the
+    // focus), Apply writes it, and the volume changed above is written too.
+    const std::string resolution_before = json_value(config_file("graphics.json"), "res_option");
     press(Nav::Back);
-    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    ASSERT_TRUE(pump_until([] { return vantorui::is_prompt_open(); })) << "closing did not ask about the edit";
+    press(Nav::Left);
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Apply did not close the menu";
+    const std::string resolution_after = json_value(config_file("graphics.json"), "res_option");
+    EXPECT_FALSE(resolution_after.empty());
+    EXPECT_NE(resolution_after, resolution_before);
     EXPECT_EQ(json_value(config_file("sound.json"), "main_volume"), "99");
 }
 
@@ -839,6 +860,11 @@ TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
         press(Nav::Accept);
     }
     EXPECT_TRUE(pump_until([&] { return tollan64::get_debug_enabled() != debug_before; })) << "the checkbox did not change";
+    // Closing writes it; the settings open again on their first page.
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    EXPECT_EQ(json_value(config_file("general.json"), "debug_mode"), debug_before ? "false" : "true");
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
 
     // Quit Game: the prompt's Cancel has the focus; its Quit ends the program.
     press_until(Nav::Down, by_id(settings(), "config__quit-game-button"), 12);
