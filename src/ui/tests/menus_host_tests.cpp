@@ -66,6 +66,23 @@ protected:
         return element != nullptr && element->is_visible();
     }
     vantorui::ContextId launcher() { return vantorui::get_launcher_context_id(); }
+    // A frame of `width` x `height` with the launcher shown, the settings
+    // closed.
+    void launcher_at(unsigned width, unsigned height) {
+        makeTarget(width, height);
+        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
+        frame();
+    }
+    // Page `tab` shown (-1: the launcher, else that settings tab, the
+    // settings opened by the launcher's button first), and the document
+    // that holds it.
+    uiengine::ElementDocument* show_page(int tab) {
+        if (tab >= 0 && !vantorui::is_context_shown(settings())) click(launcher(), "launcher-settings");
+        if (tab >= 0) vantorui::set_config_menu_tab(tab);
+        frame();
+        frame();
+        return (tab >= 0 ? settings() : launcher()).get_document();
+    }
     vantorui::ContextId settings() { return vantorui::get_config_menu_context_id(); }
     int active_tab() {
         uiengine::TabSet* tabs = vantorui::get_config_tabset();
@@ -421,41 +438,26 @@ TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
     AESK_NEEDS_PROGRAM("chromium", "chromium");
     for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        makeTarget(width, height);
-        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
-        frame();
+        launcher_at(width, height);
         ASSERT_TRUE(vantorui::is_context_shown(launcher()));
-        struct Page {
-            int tab;
-            const char* document;
-        };
-        bool settings_open = false;
-        for (const Page page : {Page{-1, "launcher.rml"}, Page{0, "config_menu.rml"}, Page{1, "config_menu.rml"},
-                                Page{2, "config_menu.rml"}, Page{3, "config_menu.rml"}, Page{4, "config_menu.rml"},
-                                Page{5, "config_menu.rml"}}) {
-            SCOPED_TRACE(page.tab);
-            if (page.tab >= 0 && !settings_open) {
-                click(launcher(), "launcher-settings");
-                settings_open = true;
-            }
-            if (page.tab >= 0) vantorui::set_config_menu_tab(page.tab);
-            frame();
-            frame();
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            uiengine::ElementDocument* document = show_page(tab);
+            const char* const file = tab >= 0 ? "config_menu.rml" : "launcher.rml";
             aesk_testing::PageTree tree;
             float dp = 1.0f;
             {
                 std::lock_guard lock(vantorui::ui_mutex());
-                uiengine::ElementDocument* document = (page.tab >= 0 ? settings() : launcher()).get_document();
                 dp = document->context()->dp_ratio();
                 aesk_testing::write_page_element(document, tree);
             }
             ASSERT_GT(tree.elements.size(), 5u);
             const auto values = aesk_testing::chromium_boxes(
-                tree, aesk_testing::document_sheets(UI_TEST_ASSETS, page.document), UI_TEST_ASSETS, width, height, dp);
+                tree, aesk_testing::document_sheets(UI_TEST_ASSETS, file), UI_TEST_ASSETS, width, height, dp);
             ASSERT_TRUE(values.has_value());
             std::lock_guard lock(vantorui::ui_mutex());
             int compared = 0;
-            EXPECT_EQ(aesk_testing::boxes_apart(tree, *values, dp, compared), "") << "in " << page.document;
+            EXPECT_EQ(aesk_testing::boxes_apart(tree, *values, dp, compared), "") << "in " << file;
             EXPECT_GT(compared, 5);
         }
     }
@@ -467,19 +469,10 @@ TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
 TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
     for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        makeTarget(width, height);
-        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
-        frame();
-        bool settings_open = false;
+        launcher_at(width, height);
         for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
             SCOPED_TRACE(tab);
-            if (tab >= 0 && !settings_open) {
-                click(launcher(), "launcher-settings");
-                settings_open = true;
-            }
-            if (tab >= 0) vantorui::set_config_menu_tab(tab);
-            frame();
-            frame();
+            uiengine::ElementDocument* document = show_page(tab);
             const std::vector<uint8_t> before = pixels;
             struct Holder {
                 uiengine::Element* element;
@@ -489,7 +482,7 @@ TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
             std::vector<Holder> holders;
             {
                 std::lock_guard lock(vantorui::ui_mutex());
-                std::vector<uiengine::Element*> pending{(tab >= 0 ? settings() : launcher()).get_document()};
+                std::vector<uiengine::Element*> pending{document};
                 while (!pending.empty()) {
                     uiengine::Element* element = pending.back();
                     pending.pop_back();
@@ -560,8 +553,7 @@ TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
 TEST_F(Menus, EveryControlOfEachPageIsReachedWithTheDpadAlone) {
     for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        makeTarget(width, height);
-        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
+        launcher_at(width, height);
         const auto pad = [&](int button) {
             for (const Uint32 type : {Uint32(SDL_CONTROLLERBUTTONDOWN), Uint32(SDL_CONTROLLERBUTTONUP)}) {
                 SDL_Event event{};
@@ -574,20 +566,13 @@ TEST_F(Menus, EveryControlOfEachPageIsReachedWithTheDpadAlone) {
         // A button that moves nothing puts the menus in the controller's hands.
         pad(SDL_CONTROLLER_BUTTON_LEFTSTICK);
         const char* const tabs[] = {"tab_general", "tab_controls", "tab_graphics", "tab_sound", "tab_mods", "tab_debug"};
-        bool settings_open = false;
         for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
             SCOPED_TRACE(tab);
-            if (tab >= 0 && !settings_open) {
-                click(launcher(), "launcher-settings");
-                settings_open = true;
-            }
-            if (tab >= 0) vantorui::set_config_menu_tab(tab);
-            frame();
+            uiengine::ElementDocument* document = show_page(tab);
             std::vector<uiengine::Element*> controls;
             uiengine::Element* start = nullptr;
             {
                 std::lock_guard lock(vantorui::ui_mutex());
-                uiengine::ElementDocument* document = (tab >= 0 ? settings() : launcher()).get_document();
                 std::vector<uiengine::Element*> pending{document};
                 while (!pending.empty()) {
                     uiengine::Element* element = pending.back();

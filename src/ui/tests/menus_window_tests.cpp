@@ -907,6 +907,21 @@ std::string x_tool(const std::vector<std::string>& argv) {
     return aesk_testing::program_output(argv).value_or("");
 }
 
+// The program started with its user folder in `data`, and its window's id
+// once it shows one ("" when it shows none in time).
+pid_t start_program(const aesk_testing::TempFolder& data, std::string& window) {
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
+    if (pid <= 0) return pid;
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    }, std::chrono::seconds(10))) << "the program showed no window";
+    return pid;
+}
+
 // F11 in the program's own window: the menu flips its copy of the window
 // mode and applies it, the render context follows the configuration and
 // asks the window to cover the screen, and the mode is what the program
@@ -917,16 +932,9 @@ TEST(ProgramWindow, F11MakesTheWindowFullScreenThroughTheRenderContextAndTheMode
     AESK_NEEDS_PROGRAM("python3", "python3");
     AESK_ON_PRIVATE_DESKTOP();
     aesk_testing::TempFolder data("menus-program");
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
-    ASSERT_GT(pid, 0);
     std::string window;
-    EXPECT_TRUE(aesk_testing::wait_until([&] {
-        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
-        window = found.substr(0, found.find('\n'));
-        return !window.empty();
-    }, std::chrono::seconds(10))) << "the program showed no window";
+    const pid_t pid = start_program(data, window);
+    ASSERT_GT(pid, 0);
     const auto full_screen = [&] {
         return x_tool({"xprop", "-id", window, "_NET_WM_STATE"}).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
     };
@@ -965,16 +973,9 @@ TEST(ProgramWindow, F11WithoutAWindowManagerLeavesTheWindowWindowedAndTheModeSav
         GTEST_SKIP() << "a window manager runs on this display";
     }
     aesk_testing::TempFolder data("menus-program");
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
-    ASSERT_GT(pid, 0);
     std::string window;
-    EXPECT_TRUE(aesk_testing::wait_until([&] {
-        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
-        window = found.substr(0, found.find('\n'));
-        return !window.empty();
-    }, std::chrono::seconds(10))) << "the program showed no window";
+    const pid_t pid = start_program(data, window);
+    ASSERT_GT(pid, 0);
     const std::string said = "[aesk] The window did not become full screen";
     const auto saying = [&] {
         const std::string text = shell_testing::read_file(data / "stderr.txt");
