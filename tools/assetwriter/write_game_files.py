@@ -37,6 +37,11 @@ def small(name, width, seed):
             "texels": bytes((seed * 7 + i) & 0xFF for i in range(2 * width))}
 
 
+def plain_bytes(languages):
+    """Each string's bytes, so that every byte value comes through JSON as it is."""
+    return [[list(s.encode("latin-1")) for s in strings] for strings in languages]
+
+
 def main():
     out = sys.argv[1]
     key = int(sys.argv[2], 0)
@@ -73,7 +78,7 @@ def main():
     german = ["Hallo, Pilot.", "abc xyz 0129 ABC", "Stra\xdfe", "", "letzte"]
     for kind in ("resident", "streamed"):
         put("%s.str" % kind, string_file.write([english, german], key, kind))
-        manifest["%s.str" % kind]["plain"] = [english, german]
+        manifest["%s.str" % kind]["plain"] = plain_bytes([english, german])
     # The message box's strings: a long word, four lines, hints at 0x222 and 0x223.
     box = ["" for _ in range(0x224)]
     box[1] = "AAAA BBBBBBBBBBBB"
@@ -83,7 +88,7 @@ def main():
     box[0x222] = "PAUSED"
     box[0x223] = "SKIP"
     put("box.str", string_file.write([box], key, "streamed"))
-    manifest["box.str"]["plain"] = [box]
+    manifest["box.str"]["plain"] = plain_bytes([box])
 
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

@@ -49,7 +49,7 @@ inline const Json& game_files() {
 
 inline const char* const game_file_names[] = {"single.tex", "env.tex",   "palette.tex", "anim.tex",
                                               "bank3.tex",  "bank7.tex", "empty.tex",   "strip.tex",
-                                              "frames.tex"};
+                                              "frames.tex", "resident.str", "streamed.str", "box.str"};
 
 // The values planted, for tests to compute with.
 struct TextureFileValues {
