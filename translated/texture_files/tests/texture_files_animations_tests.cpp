@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/heap_probe.h"
 #include "texture_files/tests/texture_files_fixture.h"
 #include "textures/tests/textures_images.h"
 
@@ -149,6 +150,21 @@ TEST_F(Animations, CreationFailsWithoutTheTextureOrAFreeEntry) {
         call_v0(func_8004C27C, {});
     });
     EXPECT_EQ(got, (std::vector<std::uint32_t>{0xFFFF, 1, 2, 3, 0xFFFF}));
+}
+
+TEST_F(Animations, ReleasingTheTableGivesBackEveryStoreAndTheTable) {
+    translated::testing::HeapUse before, after;
+    run([&] {
+        start();
+        texture = call_v0(func_8004CCD8, {file("anim.tex"), 0, 0});
+        before = translated::testing::heap_use(rdram);
+        call_v0(func_8004C218, {entries});
+        call_v0(func_8004BFC0, {name(1, "anim"), file("frames.tex", 2)});
+        call_v0(func_8004BFC0, {name(1, "anim"), file("empty.tex", 2)});
+        call_v0(func_8004C27C, {});
+        after = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(after, before);
 }
 
 class PaletteCycles : public TextureFilesTest {

@@ -28,6 +28,22 @@ Bytes rgba_rows(const Bytes& memory, std::uint32_t base, std::uint32_t address, 
 
 using SingleImages = TextureFilesTest;
 
+TEST_F(SingleImages, RelocationAddsTheBaseToEveryNonZeroOffsetOfTheHeader) {
+    constexpr std::uint32_t h = 0x80533000u, base = 0x80533000u;
+    std::vector<std::uint32_t> words;
+    run([&] {
+        // The eight level words, the palette source and the name; the size
+        // and flag words behind them stay as they are.
+        for (std::uint32_t w = 0; w < 13; ++w) write_u32(h + 4 * w, w % 3 == 1 ? 0 : 0x100 + w);
+        call_v0(func_8004CC88, {h, base});
+        for (std::uint32_t w = 0; w < 13; ++w) words.push_back(read_u32(h + 4 * w));
+    });
+    for (std::uint32_t w = 0; w < 13; ++w) {
+        const std::uint32_t written = w % 3 == 1 ? 0 : 0x100 + w;
+        EXPECT_EQ(words[w], w < 10 && written != 0 ? base + written : written) << "word " << w;
+    }
+}
+
 TEST_F(SingleImages, RegistersTheImageUnderItsOwnOrAGivenNameWithTheCallersFlags) {
     std::uint32_t own = 0, given = 0;
     run([&] {
