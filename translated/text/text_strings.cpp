@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/game_text.h"
 #include "common/routine_support.h"
 #include "halden/fatal.h"
 #include "heap/heap.h"
@@ -31,16 +32,6 @@ const std::uint8_t string_key = AESK_STRING_KEY;
 namespace {
 
 constexpr std::uint32_t resident = 0, streamed = 1;
-
-std::string name_of(std::uint8_t* rdram, gpr name) {
-    std::string out;
-    for (std::uint32_t i = 0; i < 63; ++i) {
-        const char c = static_cast<char>(mips::lbu(rdram, translated::support::checked("string file", name + i, 1)));
-        if (c == 0) break;
-        out += c;
-    }
-    return out;
-}
 
 [[noreturn]] void file_stop(const char* routine, const std::string& file, const char* what, std::uint32_t value) {
     std::printf("[aesk] %s: string file \"%s\": %s 0x%08X\n", routine, file.c_str(), what, value);
@@ -83,7 +74,7 @@ void func_8004CEA0(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr name = ctx->r[mips::a0];
     const std::uint32_t mode = mips::lo32(ctx->r[mips::a1]);
     Frame frame(rdram, ctx, 0x28, 0x24);
-    const std::string file = name_of(rdram, name);
+    const std::string file = translated::support::game_text(rdram, name, 63);
     const gpr set = mips::lw(rdram, addr(game_mission_file));
     // The file's length holds its offsets; 0: the file is not there.
     const std::uint32_t length = mips::lo32(call(rdram, ctx, func_80005864, {set, name}));

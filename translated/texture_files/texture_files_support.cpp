@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/game_text.h"
 #include "common/routine_support.h"
 #include "halden/console_rdram.h"
 #include "halden/fatal.h"
@@ -27,16 +28,7 @@ constexpr std::uint32_t relocated_words[] = {0x00, 0x04, 0x08, 0x0C, 0x10, 0x14,
 
 }  // namespace
 
-std::string file_name(std::uint8_t* rdram, gpr name) {
-    std::string out;
-    if (!vantor::in_console_rdram(name, 1)) return "?";
-    for (std::uint32_t i = 0; i < 63 && vantor::in_console_rdram(name + i, 1); ++i) {
-        const char c = static_cast<char>(mips::lbu(rdram, name + i));
-        if (c == 0) break;
-        out += c;
-    }
-    return out;
-}
+std::string file_name(std::uint8_t* rdram, gpr name) { return translated::support::game_text(rdram, name, 63); }
 
 void file_stop(const char* routine, const std::string& file, const char* what, std::uint32_t value) {
     std::printf("[aesk] %s: file \"%s\": %s 0x%08X\n", routine, file.c_str(), what, value);
