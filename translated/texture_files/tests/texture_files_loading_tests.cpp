@@ -5,6 +5,7 @@
 // strip's texels against ImageMagick's crop, the row size by format).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,43 @@ TEST_F(RowSizes, TheStripStepIsOneRowOfTheFormat) {
     const std::vector<RowCase> all = cases();
     ASSERT_EQ(steps.size(), all.size());
     for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(steps[i], all[i].row) << file_of(all[i]);
+}
+
+}  // namespace
+
+namespace {
+
+using FullHeap = TextureFilesTest;
+
+// Every block the heap can serve taken, down to 64 bytes.
+void fill_heap(TextureFilesTest& t, const std::function<std::uint32_t(std::uint32_t)>& allocate) {
+    for (std::uint32_t size = 0x10000; size >= 64;) {
+        if (allocate(size) == 0) size /= 2;
+    }
+    (void)t;
+}
+
+TEST_F(FullHeap, LoadsTheHeapCannotServeMakeNothingAndSaySoOnce) {
+    std::uint32_t bank = 1, table_count = 1, animation = 0;
+    ::testing::internal::CaptureStdout();
+    run([&] {
+        start();
+        call_v0(func_8004C218, {0x100000});  // 28 MiB of entries
+        table_count = read_u32(texture_animation_count);
+        animation = call_v0(func_8004BFC0, {name(1, "nothing"), file("frames.tex", 2)});
+        fill_heap(*this, [&](std::uint32_t size) { return call_v0(func_800020C0, {size, 0}); });
+        bank = call_v0(func_8004C6F0, {file("bank3.tex"), 0, 0, 0, 0});
+        call_v0(func_8004C6F0, {file("bank3.tex"), 0, 0, 0, 0});
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(table_count, 0u) << "a table with no room has no entries";
+    EXPECT_EQ(animation, 0xFFFFu);
+    EXPECT_EQ(bank, 0u);
+    EXPECT_EQ(slots_in_use(), 0u);
+    EXPECT_NE(out.find("[aesk] func_8004C218: the game heap has no block of 29360128 bytes\n"), std::string::npos) << out;
+    const std::string bank_line = "[aesk] func_8004C6F0: the game heap has no block of ";
+    ASSERT_NE(out.find(bank_line), std::string::npos) << out;
+    EXPECT_EQ(out.find(bank_line), out.rfind(bank_line)) << "once per routine";
 }
 
 }  // namespace
