@@ -301,11 +301,10 @@ namespace {
 using FullHeap = TextureFilesTest;
 
 // Every block the heap can serve taken, down to 64 bytes.
-void fill_heap(TextureFilesTest& t, const std::function<std::uint32_t(std::uint32_t)>& allocate) {
+void fill_heap(const std::function<std::uint32_t(std::uint32_t)>& allocate) {
     for (std::uint32_t size = 0x10000; size >= 64;) {
         if (allocate(size) == 0) size /= 2;
     }
-    (void)t;
 }
 
 TEST_F(FullHeap, LoadsTheHeapCannotServeMakeNothingAndSaySoOnce) {
@@ -316,7 +315,7 @@ TEST_F(FullHeap, LoadsTheHeapCannotServeMakeNothingAndSaySoOnce) {
         call_v0(func_8004C218, {0x100000});  // 28 MiB of entries
         table_count = read_u32(texture_animation_count);
         animation = call_v0(func_8004BFC0, {name(1, "nothing"), file("frames.tex", 2)});
-        fill_heap(*this, [&](std::uint32_t size) { return call_v0(func_800020C0, {size, 0}); });
+        fill_heap([&](std::uint32_t size) { return call_v0(func_800020C0, {size, 0}); });
         bank = call_v0(func_8004C6F0, {file("bank3.tex"), 0, 0, 0, 0});
         call_v0(func_8004C6F0, {file("bank3.tex"), 0, 0, 0, 0});
     });
