@@ -427,3 +427,29 @@ TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, ShowSetsTheStringUnlaidAndUntimedAndHideEmptiesTheBox) {
+    std::vector<std::uint32_t> shown, hidden;
+    std::string read;
+    run([&] {
+        set_up_box();
+        stream_clip(clip, 2.0f);
+        call_v0(func_8004DB74, {1, clip});
+        update(0.0f);
+        call_v0(func_8004DB74, {0x10002, clip + 1});  // the id's low 16 bits
+        shown = {id(), byte(MessageBox::laid_out), byte(MessageBox::timing), read_u32(box() + MessageBox::clip)};
+        read = stream_buffer();
+        call_v0(func_8004DBC4, {});
+        write_u32(layer + ScreenLayer::head, 0);
+        call_v0(func_8004D3C8, {layer});
+        update(1.0f);
+        hidden = {id(), read_u32(layer + ScreenLayer::head)};
+    });
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{2, 0, 0, clip + 1}));
+    EXPECT_EQ(read, plain("box.str", 0, 2));
+    EXPECT_EQ(hidden, (std::vector<std::uint32_t>{MessageBox::none, 0}));
+}
+
+}  // namespace
