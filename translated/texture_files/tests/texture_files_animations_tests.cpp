@@ -19,14 +19,6 @@ namespace {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-Bytes rgba_rows(const Bytes& bytes, std::uint32_t address, std::uint32_t width, std::uint32_t height) {
-    Bytes out;
-    for (const Bytes& row : textures_test::level_rows(bytes, address, {address, 4 * width, height, 8})) {
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
-}
-
 class Animations : public TextureFilesTest {
 protected:
     static constexpr std::uint32_t entries = 4;
@@ -68,7 +60,7 @@ TEST_F(Animations, EveryFrameOfTheFileIsConvertedIntoTheStore) {
     for (std::uint32_t j = 0; j < 4; ++j) {
         const std::uint32_t seed = game_files()["frames.tex"]["seeds"][j];
         const std::uint32_t at = store(0) + TextureFrameStore::first_frame + j * frame_bytes(0);
-        EXPECT_EQ(rgba_rows(frames[j], at, 8, 8), plasma(8, 8, seed)) << "frame " << j;
+        EXPECT_EQ(rgba_rows(frames[j], at, at, 8, 8), plasma(8, 8, seed)) << "frame " << j;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "sdk/tests/sdk_format_image.h"
 #include "system/system_files.h"
 #include "texture_files/texture_files.h"
+#include "textures/tests/textures_images.h"
 
 namespace texture_files_test {
 
@@ -91,6 +92,17 @@ inline Bytes plasma(std::uint32_t width, std::uint32_t height, std::uint32_t see
     return aesk_testing::checked_shell_bytes("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
                                                  " -seed " + std::to_string(seed) + " plasma: -depth 8 rgba:-",
                                              4 * width * height);
+}
+
+// The rows of a 32-bit image at address in bytes read from base on, back
+// in the order ImageMagick dumps them.
+inline Bytes rgba_rows(const Bytes& bytes, std::uint32_t base, std::uint32_t address, std::uint32_t width,
+                       std::uint32_t height) {
+    Bytes out;
+    for (const Bytes& row : textures_test::level_rows(bytes, base, {address, 4 * width, height, 8})) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
 }
 
 class TextureFilesTest : public assets_test::AssetTest {

@@ -18,15 +18,6 @@ using namespace texture_files_test;
 
 namespace {
 
-// The rows of a 32-bit image in texture memory, back in the order ImageMagick dumps them.
-Bytes rgba_rows(const Bytes& memory, std::uint32_t base, std::uint32_t address, std::uint32_t width, std::uint32_t height) {
-    Bytes out;
-    for (const Bytes& row : textures_test::level_rows(memory, base, {address, 4 * width, height, 8})) {
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
-}
-
 using SingleImages = TextureFilesTest;
 
 TEST_F(SingleImages, RelocationAddsTheBaseToEveryNonZeroOffsetOfTheHeader) {
