@@ -89,8 +89,12 @@ public:
 
     // Frame of a generated function, set before its entries are emitted: the
     // callee-saved registers of also_saved (S2-S4, C0) that the function
-    // changes are saved; the stack is 16-byte aligned inside.
-    void plan_frame(const Reg* also_saved, std::size_t count);
+    // changes are saved; the stack is 16-byte aligned inside unless the
+    // function calls no host code (it may then still reach code that never
+    // returns after align_stack).
+    void plan_frame(const Reg* also_saved, std::size_t count, bool calls_host = true);
+    // Aligns the stack for a host call that never returns.
+    void align_stack();
     // The entry for any caller: saves S0 and S1, and the two arguments (RDRAM
     // base and register context) arrive in them. call_and_leave_outer then
     // runs the function's body and returns to that caller.
@@ -185,6 +189,8 @@ public:
     static void write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset);
 
 private:
+    void store_value(const Loc& slot, const Loc& src, Width width);
+
     struct State;
     std::unique_ptr<State> state_;
 };
