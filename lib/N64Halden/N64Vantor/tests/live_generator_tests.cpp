@@ -759,6 +759,130 @@ TEST_F(LiveGeneratorTest, ALoopWithoutCallsKeepsItsOwnRegisters) {
     EXPECT_EQ(ctx.r[12], r12) << "past 2^31, and sign-extended when the loop ends";
 }
 
+// A function that calls itself keeps its registers in host registers
+// across those calls. Nine registers are used often, so the hosts that calls
+// elsewhere keep (S2-S4) hold some of them too. The callee changes s0 and
+// never restores it, and the caller reads s0 after the call. Another exit,
+// on entry or at the bottom of the recursion, sees the context and changes it.
+TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
+    inputs.syscall_helper = &observe_with;
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&)> exit;
+        bool observes;
+        bool on_entry = false;  // else at the deepest call only
+        bool hooked = false;
+    };
+    auto by_register = [](LiveGenerator& g) { g.call_by_register(25); };
+    const Case cases[] = {
+        {"only calls of itself", [](LiveGenerator&) {}, false},
+        {"a call through a register", by_register, true},
+        {"a call through a register on entry", by_register, true, true},
+        {"a translated function", [&](LiveGenerator& g) { g.call_function(mod, 1); }, true},
+        {"a syscall", [](LiveGenerator& g) { g.syscall(0x80001000); }, true},
+        {"a rounding-mode write", [](LiveGenerator& g) { g.write_fpu_control(0); }, false},
+        {"an entry and a return hook", [](LiveGenerator&) {}, false, false, true},
+    };
+    // rd = rs + rt (or + imm) as 32-bit MIPS adds.
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt, std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        const Operand b = rt == 0 ? Operand::ImmS16 : Operand::Rt;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b},
+                    in);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hooked) {
+            inputs.entry_hook_slots = {{0, 3}};
+            inputs.return_hook_slots = {{0, 4}};
+        } else {
+            inputs.entry_hook_slots.clear();
+            inputs.return_hook_slots.clear();
+        }
+        LiveGenerator& g = start(2);
+        g.function_start("recurse", 0);
+        if (c.on_entry) c.exit(g);
+        for (int round = 0; round < 6; ++round) {
+            add(g, 16, 16, 0, 1);   // s0 += 1
+            add(g, 19, 19, 16);     // s3 += s0
+            add(g, 20, 20, 0, 2);   // s4 += 2
+            add(g, 21, 21, 4);      // s5 += a0
+            add(g, 8, 8, 0, 3);     // t0 += 3
+            add(g, 9, 9, 19);       // t1 += s3
+            add(g, 22, 22, 9);      // s6 += t1
+        }
+        g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
+        if (!c.on_entry) c.exit(g);
+        add(g, 18, 18, 17);  // s2 += s1
+        g.function_return(mod, 0);
+        g.branch_end();
+        add(g, 4, 4, 0, 0xFFFF);  // a0 -= 1
+        g.call_function(mod, 0);
+        add(g, 18, 18, 16);  // s2 += s0, as the callee left it
+        add(g, 17, 17, 0, 1);
+        add(g, 23, 23, 8);   // s7 += t0
+        g.function_return(mod, 0);
+        g.function_end();
+        g.function_start("translated_observer", 1);  // the same as observe
+        add(g, 18, 18, 16);
+        add(g, 17, 17, 0, 1000);
+        g.function_return(mod, 1);
+        g.function_end();
+        finish();
+
+        std::int64_t r[32] = {};
+        for (int reg : {8, 9, 16, 17, 18, 19, 20, 21, 22, 23}) r[reg] = reg * 7;
+        r[4] = 6;
+        r[25] = static_cast<std::int32_t>(observe_vram);
+        for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+        int calls = 0;
+        std::function<void()> model = [&] {
+            ++calls;
+            auto observe_model = [&] {
+                if (c.observes) {
+                    r[18] += r[16];
+                    r[17] += 1000;
+                }
+            };
+            if (c.on_entry) observe_model();
+            for (int round = 0; round < 6; ++round) {
+                r[16] += 1;
+                r[19] += r[16];
+                r[20] += 2;
+                r[21] += r[4];
+                r[8] += 3;
+                r[9] += r[19];
+                r[22] += r[9];
+            }
+            if (r[4] == 0) {
+                if (!c.on_entry) observe_model();
+                r[18] += r[17];
+                return;
+            }
+            r[4] -= 1;
+            model();
+            r[18] += r[16];
+            r[17] += 1;
+            r[23] += r[8];
+        };
+        model();
+        run(0);
+        for (int reg = 1; reg < 32; ++reg) {
+            EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << disassembly(out);
+        }
+        if (c.hooked) {
+            Trace hooks;
+            for (int i = 0; i < calls; ++i) hooks.push_back("hook 3");
+            for (int i = 0; i < calls; ++i) hooks.push_back("hook 4");
+            EXPECT_EQ(trace, hooks);
+        } else {
+            EXPECT_EQ(trace, Trace{});
+        }
+    }
+}
+
 TEST_F(LiveGeneratorTest, DirectCallsReachTheirEntriesInIndexOrder) {
     LiveGenerator& g = start(4);
     const std::uint32_t marks[] = {mark_a, mark_b, mark_c};
