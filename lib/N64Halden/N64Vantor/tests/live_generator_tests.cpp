@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cstdint>
 #include <fstream>
@@ -879,6 +880,111 @@ TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
             EXPECT_EQ(trace, hooks);
         } else {
             EXPECT_EQ(trace, Trace{});
+        }
+    }
+}
+
+// A branch on the result of a set-on-less-than may jump on the flags of that
+// comparison, but only while nothing between changed the flags or the result
+// and no label lets other code in.
+TEST_F(LiveGeneratorTest, ABranchOnAComparisonsResultSeesWhatLiesBetween) {
+    auto op = [](LiveGenerator& g, BinaryOpType type, int rd, int rs, int rt, Operand b = Operand::Rt,
+                 std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        g.comment("");
+        g.binary_op(BinaryOp{type, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b}, in);
+    };
+    // t0 = (a0 < a1); what lies between; if (t0 != 0) v0 = 1. t0 is used
+    // often enough to live in a host register.
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&, const std::string& label)> between;
+        std::function<void(std::int64_t* r)> model;
+        bool loops = false;  // t0 = t2, then back to the label while --t3 > 0
+    };
+    const Case cases[] = {
+        {"nothing", [](LiveGenerator&, const std::string&) {}, [](std::int64_t*) {}},
+        {"a move to another register",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 9, 10, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[9] = r[10]; }},
+        {"a store",
+         [&](LiveGenerator& g, const std::string&) {
+             g.comment("");
+             g.store_op(StoreOp{StoreOpType::StoreWord, Operand::Rt}, gprs(29, 8, 0));
+         },
+         [](std::int64_t*) {}},
+        {"a zero made with an xor",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 9, 0, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[9] = 0; }},
+        {"an add that sets the flags",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Add32, 9, 9, 0, Operand::ImmS16, 0xFFFF); },
+         [](std::int64_t* r) { r[9] -= 1; }},
+        {"a move over the result",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 8, 10, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[8] = r[10]; }},
+        // Jumped back to with the flags of another comparison.
+        {"a loop's label", [](LiveGenerator& g, const std::string& label) { g.place_label(label); },
+         [](std::int64_t*) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(1);
+        g.function_start("compare", 0);
+        for (BinaryOpType type : {BinaryOpType::Less, BinaryOpType::LessEq}) {
+            g.comment("");
+            g.binary_op(BinaryOp{type, Operand::Rd, UnaryOpType::ToS64, UnaryOpType::ToS64, Operand::Rs, Operand::Rt},
+                        [] {
+                            InstructionContext in = gprs(4, 5);
+                            in.rd = 8;
+                            return in;
+                        }());
+            c.between(g, type == BinaryOpType::Less ? "L_1" : "L_2");
+            g.comment("");
+            g.branch_begin(branch(BinaryOpType::NotEqual, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(8));
+            op(g, BinaryOpType::Add32, 2, 2, 0, Operand::ImmS16, 1);
+            g.branch_end();
+            op(g, BinaryOpType::Add32, 3, 3, 8);
+            if (c.loops) {
+                op(g, BinaryOpType::Or64, 8, 10, 0, Operand::Zero);
+                op(g, BinaryOpType::Add32, 11, 11, 0, Operand::ImmS16, 0xFFFF);
+                g.comment("");
+                g.branch_begin(branch(BinaryOpType::Greater, UnaryOpType::ToS64, Operand::Rs, Operand::Zero), gprs(11));
+                g.jump_to_label(type == BinaryOpType::Less ? "L_1" : "L_2");
+                g.branch_end();
+            }
+        }
+        // t1 is used often enough to live in a host register too.
+        for (int i = 0; i < 4; ++i) op(g, BinaryOpType::Add32, 3, 3, 9);
+        g.function_return(mod, 0);
+        g.function_end();
+        finish();
+        for (auto [a, b, other, jump] : {std::array<std::int64_t, 4>{1, 2, 0, 0}, {2, 1, 0, 0}, {2, 2, 0, 0},
+                                         {1, 2, 0, 1}, {2, 1, 1, 2}, {-5, 3, 0, 0}, {3, -5, 1, 3}}) {
+            std::int64_t r[32] = {};
+            r[4] = a;
+            r[5] = b;
+            r[9] = 100;
+            r[10] = other;
+            r[11] = jump;
+            r[29] = static_cast<std::int32_t>(0x80100000);
+            for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+            for (int pass = 0; pass < 2; ++pass) {
+                r[8] = pass == 0 ? r[4] < r[5] : r[4] <= r[5];
+                do {
+                    c.model(r);
+                    r[2] += r[8] != 0;
+                    r[3] += r[8];
+                    if (!c.loops) break;
+                    r[8] = r[10];
+                } while (--r[11] > 0);
+            }
+            for (int i = 0; i < 4; ++i) r[3] += r[9];
+            run(0);
+            for (int reg : {2, 3, 8, 9, 11}) {
+                EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << " for " << a << ", " << b << ", " << other << ", "
+                                              << jump << disassembly(out);
+            }
         }
     }
 }
