@@ -689,6 +689,24 @@ void Emitter::float_store_word(const Loc& slot, const Loc& value) {
     state_->a->movss(memory(slot, 4), x86::xmm0);
 }
 
+void Emitter::float_load_swapped(const Loc& out, const Loc& slot) {
+    if (slot.kind != Loc::Kind::Memory || !is_vector(out)) {
+        state_->errors.failed = true;
+        return;
+    }
+    state_->a->movsd(vector_register(out), memory(slot, 8));
+    state_->a->pshufd(vector_register(out), vector_register(out), 0xE1);
+}
+
+void Emitter::float_store_swapped(const Loc& slot, const Loc& value) {
+    if (slot.kind != Loc::Kind::Memory || !is_vector(value)) {
+        state_->errors.failed = true;
+        return;
+    }
+    state_->a->pshufd(x86::xmm0, vector_register(value), 0xE1);
+    state_->a->movsd(memory(slot, 8), x86::xmm0);
+}
+
 void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     auto& a = *state_->a;
     State& s = *state_;

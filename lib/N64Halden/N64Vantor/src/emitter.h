@@ -145,6 +145,10 @@ public:
     // The 4 bytes at a memory slot into a floating location's low half, and back.
     void float_load_word(const Loc& out, const Loc& slot);
     void float_store_word(const Loc& slot, const Loc& value);
+    // The 8 bytes at a memory slot into a vector register with their two
+    // words swapped, and back: a doubleword kept in RDRAM's word order.
+    void float_load_swapped(const Loc& out, const Loc& slot);
+    void float_store_swapped(const Loc& slot, const Loc& value);
     void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
     void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);
     void float_to_float(const Loc& out, const Loc& value, bool from_double);

@@ -375,6 +375,10 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::UnorderedLessDouble: relation(FloatRelation::UnorderedLess, true); break;
         case BinaryOpType::UnorderedLessEqDouble: relation(FloatRelation::UnorderedLessEq, true); break;
         case BinaryOpType::LoadDword:
+            if (out->kind == Loc::Kind::Vector) {
+                e.float_load_swapped(*out, memory_operand(e, *a, *b, 0));
+                break;
+            }
             load(8, false, 0);
             e.rotate_left32(load_target);
             deliver(load_target);
