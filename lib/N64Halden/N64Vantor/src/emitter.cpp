@@ -344,6 +344,11 @@ void Emitter::plan_frame(const Reg* also_saved, std::size_t count, bool calls_ho
 
 void Emitter::align_stack() { state_->a->and_(x86::rsp, -16); }
 
+void Emitter::align_code(std::uint32_t bytes) {
+    state_->a->align(asmjit::AlignMode::kCode, bytes);
+    state_->flags_at = SIZE_MAX;
+}
+
 void Emitter::enter_function() {
     auto& a = *state_->a;
     a.push(gp(Reg::S0));

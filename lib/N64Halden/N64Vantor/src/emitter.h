@@ -95,6 +95,8 @@ public:
     void plan_frame(const Reg* also_saved, std::size_t count, bool calls_host = true);
     // Aligns the stack for a host call that never returns.
     void align_stack();
+    // Pads the code with no-ops up to a multiple of bytes (a power of two).
+    void align_code(std::uint32_t bytes);
     // The entry for any caller: saves S0 and S1, and the two arguments (RDRAM
     // base and register context) arrive in them. call_and_leave_outer then
     // runs the function's body and returns to that caller.

@@ -474,6 +474,9 @@ void enter_self_copy(emit::Emitter& e, LiveGeneratorContext& c) {
     // Calling only itself, the copy reaches host code only on the way to
     // ending the program, which aligns the stack itself.
     e.plan_frame(changed.data(), changed.size(), !c.calls_only_itself);
+    // Where every call of a recursion lands starts a cache line: where it
+    // happened to fall swung the run time of a recursion by a fifth.
+    e.align_code(64);
     e.bind(c.self_entry);
     e.enter_function_sharing_base();
     reload_after_self_call(e, c);
@@ -531,6 +534,7 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (!shared.valid()) {
             shared = compiler->new_label();
         }
+        compiler->align_code(16);  // as a host compiler aligns its functions
         compiler->bind(entry);
         compiler->enter_function();
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
