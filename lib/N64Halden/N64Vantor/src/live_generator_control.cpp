@@ -604,7 +604,8 @@ void LiveGenerator::function_end() {
         plan_loop_regions(c);
         plan_syncs(c, false);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
-        const std::vector<LiveGeneratorContext::OpInfo> info = c.info;
+        // Nothing is recorded while the copies are emitted.
+        const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
         if (c.has_self_copy) {
             c.self_entry = compiler->new_label();
         }
