@@ -252,6 +252,12 @@ bool send_event(std::uint8_t* rdram, std::uint32_t event) {
     return true;
 }
 
+bool event_message_waiting(std::uint32_t event) {
+    std::lock_guard lock(events_lock);
+    const EventBinding* b = binding_for(event);
+    return b != nullptr && b->queue != 0 && host_message_waiting(b->queue);
+}
+
 void post_si_event(std::uint8_t* rdram) {
     // Bindings change only on game threads, one of which runs at a time, and
     // the send may switch threads: no lock here.
