@@ -192,6 +192,12 @@ void start_game_side(std::uint8_t* rdram, HostWindowRef window) {
 void start_event_threads(std::uint8_t* rdram, HostWindowRef window) {
     service_rdram = rdram;
     moodycamel::LightweightSemaphore gfx_ready, sp_ready;
+    // A task a game submitted after the last SP Task Thread was told to end
+    // names a record of that game's memory, which may be gone: it is never
+    // run.
+    const OSTask* left_over = nullptr;
+    while (sp_task_queue.try_dequeue(left_over)) {
+    }
     gfx_thread = std::thread(gfx_thread_body, rdram, &gfx_ready, window);
     sp_task_thread = std::thread(task_thread_func, rdram, &sp_ready);
     gfx_ready.wait();
