@@ -29,7 +29,9 @@ constexpr std::uint32_t top_tolerance = 10;
 
 struct Dome {
     gpr vertices;
-    std::uint32_t vertex_count;  // vertices that lie in RDRAM from the array on
+    // The mesh keeps no count of its vertices: an index is bounded by the
+    // vertices that lie in RDRAM from the array on.
+    std::uint32_t vertex_count;
     gpr first;
     std::uint32_t count;
     gpr list_end;
@@ -58,7 +60,7 @@ Polygon polygon_at(std::uint8_t* rdram, const Dome& dome, gpr at) {
 
 gpr vertex(std::uint8_t* rdram, const Dome& dome, const Polygon& p, std::uint32_t k) {
     const std::uint32_t index = mips::lo32(mips::lhu(rdram, p.at + p.indices + 2 * k));
-    if (index >= dome.vertex_count) support::stop(routine, "a dome polygon's vertex index past the vertex array", index);
+    if (index >= dome.vertex_count) support::stop(routine, "a dome polygon's vertex index whose vertex lies past RDRAM", index);
     return dome.vertices + 8 * index;
 }
 
