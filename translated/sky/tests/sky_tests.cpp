@@ -15,7 +15,9 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/frame_lists.h"
+#include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "records/sky.h"
@@ -188,6 +190,90 @@ TEST_F(SkyTest, QuietMessagesChangeNothingAndReturnOne) {
         call(func_80053510);
         EXPECT_EQ(v0(), 1u) << message;
         EXPECT_EQ(read_bytes(data, SkyTaskData::size), before) << message;
+    }
+}
+
+
+class DrawTest : public HorizonTest {
+protected:
+    static constexpr std::uint32_t camera = 0x80416000, billboard = 0x80417000, head = 0x80418000;
+    static constexpr float base = 300.0f, parallax = 4.0f, scale = 2.5f, far = 9000.0f, bias = 100.0f;
+
+    void SetUp() override {
+        HorizonTest::SetUp();
+        std::vector<translated::testing::GameDatum> d = {
+            float_datum(SkyData::dome_scale, scale, "the dome's scale"),
+            float_datum(SkyData::depth_bias, bias, "the sky's depth short of the far plane"),
+            float_datum(SkyData::billboard_up, 1.0f, "the world's vertical of a billboard"),
+        };
+        for (const auto& c : set_rotation_constants) {
+            d.push_back(float_datum(c.degrees_to_radians, float(M_PI / 180), "rotations take degrees"));
+            d.push_back(float_datum(c.diagonal_one, 1.0f, "the rotation axis's own one"));
+        }
+        translated::testing::plant(rdram, d);
+        write_u32(task + GameTaskRecord::data, data);
+        write_float(data + SkyTaskData::base_height, base);
+        write_float(data + SkyTaskData::parallax, parallax);
+        write_float(view + view_record::far_limit, far);
+        write_u32(context + ViewDrawContext::sky_list, head);
+        write_u32(head, 0);
+        // The current camera at (40, 80, -60), turned a quarter about y.
+        write_u32(CameraViewRecord::address + CameraViewRecord::current_camera, camera);
+        const float m[12] = {0, 0, -1, 0, 1, 0, 1, 0, 0, 40.0f, 80.0f, -60.0f};
+        for (int k = 0; k < 12; ++k) write_float(camera + CameraRecord::matrix + 4 * k, m[k]);
+    }
+
+    void draw() {
+        set_args({task, 4, context});
+        call(func_80053510);
+        EXPECT_EQ(v0(), 1u);
+    }
+};
+
+TEST_F(DrawTest, DomeAroundTheCameraWithParallaxQueuedLast) {
+    for (std::uint32_t mission : {3u, 10u}) {
+        write_u32(mission_number, mission);
+        write_u32(rect_list + ClearRectangles::count, 0);
+        write_u32(head, 0);
+        draw();
+        const std::uint32_t root = dome + ModelInstance::parts;
+        EXPECT_EQ(read_u32(head), root);
+        EXPECT_EQ(read_u32(root + ModelNode::previous), 0u);
+        EXPECT_EQ(read_float(data + SkyTaskData::dome_scale), scale);
+        const float expected[12] = {scale, 0, 0, 0, scale, 0, 0, 0, scale, 40.0f, base + 80.0f / parallax, -60.0f};
+        for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(read_float(root + ModelNode::matrix + 4 * k), expected[k]) << k;
+        for (std::uint32_t m = 0; m < 16; ++m) EXPECT_EQ(read_float(data + SkyTaskData::mesh(m) + ModelMesh::depth_reference), far - bias);
+        // The camera looks along x: its heading's sectors are chained.
+        EXPECT_EQ(chain().size(), 10u);
+        EXPECT_EQ(read_u32(rect_list + ClearRectangles::count), mission == 10 ? 0u : 2u) << mission;
+    }
+}
+
+TEST_F(DrawTest, BillboardFacesTheCameraFromItsOffset) {
+    write_u32(mission_number, 1);
+    write_u32(data + SkyTaskData::billboard_count, 1);
+    write_u32(data + SkyTaskData::billboards, billboard);
+    write_float(data + SkyTaskData::billboard_scales, 3.0f);
+    const float offset[3] = {500.0f, 200.0f, -100.0f};
+    for (int k = 0; k < 3; ++k) write_float(data + SkyTaskData::billboard_offsets + 4 * k, offset[k]);
+    draw();
+    const std::uint32_t part = billboard + ModelInstance::parts;
+    // Queued before the dome.
+    EXPECT_EQ(read_u32(head), dome + ModelInstance::parts);
+    EXPECT_EQ(read_u32(dome + ModelInstance::parts + ModelNode::next), part);
+    EXPECT_EQ(read_u32(part + ModelNode::previous), dome + ModelInstance::parts);
+    const float b[3] = {40.0f, base + 80.0f / parallax, -60.0f};
+    const float eye[3] = {40.0f, 80.0f, -60.0f};
+    float forward[3], length = 0;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(read_float(part + ModelNode::matrix + mtx43::translation(k)), b[k] + offset[k]) << k;
+        forward[k] = eye[k] - (b[k] + offset[k]);
+        length += forward[k] * forward[k];
+    }
+    length = std::sqrt(length);
+    // The forward column, scaled, points back at the camera.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(read_float(part + ModelNode::matrix + mtx43::rotation(k, 2)), 3.0f * forward[k] / length, 1e-4) << k;
     }
 }
 
