@@ -20,6 +20,7 @@
 #include "records/render_state.h"
 #include "records/sky.h"
 #include "sky/sky.h"
+#include "sky/tests/sky_world.h"
 
 namespace {
 
@@ -28,52 +29,20 @@ using translated::testing::float_datum;
 
 constexpr std::uint32_t data = 0x80400000, block = 0x80420000, view = 0x80430000, frame = 0x80431000;
 constexpr std::uint32_t centre = 0x80431100, head_word = 0x80431200;
-constexpr float T = 100.0f, first_offset = -150.0f, pitch_limit = 0.9f;
-constexpr float heights[4] = {10.0f, 20.0f, 30.0f, 40.0f};  // C+0x00..C+0x0C
-constexpr float layer_tilts[4] = {1.0f, 0.5f, 0.25f, 0.125f};
-constexpr float tilt_base = 1.0f, tilt_span = 0.5f, tilt_rate = 2.0f, pitch_scale = 1.0f;
+using V = sky_test::CloudValues;
+constexpr float T = V::tile, first_offset = V::first_offset;
+constexpr const float* heights = V::heights;
+constexpr const float* layer_tilts = V::layer_tilts;
+constexpr float tilt_base = V::tilt_base, tilt_span = V::tilt_span, tilt_rate = V::tilt_rate, pitch_scale = V::pitch_scale;
 
 class CloudTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
-        translated::testing::plant_camera_game_data(rdram);
-        std::vector<translated::testing::GameDatum> d;
-        translated::testing::add_floats(d, SkyData::cloud_constants,
-                                        {heights[0], heights[1], heights[2], heights[3], 1.0f, 0.5f, T, pitch_limit,
-                                         pitch_scale, tilt_base, tilt_span, tilt_rate, first_offset, first_offset},
-                                        "the layers' heights, parallax, tile size, tilt and first offsets");
-        translated::testing::add_floats(d, SkyData::layer_tilts, {layer_tilts[0], layer_tilts[1], layer_tilts[2], layer_tilts[3]},
-                                        "each layer's share of the tilt");
-        for (const auto& k : {sphere_constants, point_constants}) {
-            d.push_back(float_datum(k.box_low, -30000.0f, "the view box"));
-            d.push_back(float_datum(k.box_high, 30000.0f, "the view box"));
-            d.push_back(float_datum(k.fov_multiplier, float(M_PI / 360), "half the field of view in radians"));
-            d.push_back(translated::testing::double_datum(k.unsigned_fix_u, 4294967296.0, "2^32"));
-            d.push_back(translated::testing::double_datum(k.unsigned_fix_w, 4294967296.0, "2^32"));
-        }
-        d.push_back(float_datum(unit_axis_half_angle, 0.5f, "a rotation about an axis takes radians, halved"));
-        d.push_back(float_datum(sphere_screen_bottom, -1.0f, "the screen's bottom"));
-        d.push_back(float_datum(sphere_screen_top, 1.0f, "the screen's top"));
-        translated::testing::add_floats(d, visibility_cache::probe, {1.0f, 0.0f, 0.0f}, "the scale probe");
-        translated::testing::plant(rdram, d);
-        write_u32(RenderState::at(RenderState::width), 320);
-        write_u32(RenderState::at(RenderState::full_frame_height), 320);
-        write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
-        write_u32(view + view_record::aspect_numerator, 1);
-        write_u32(view + view_record::aspect_denominator, 1);
-        write_float(view + view_record::field_of_view, 60.0f);
-        write_float(view + view_record::near_limit, 1.0f);
-        write_float(view + view_record::far_limit, 100000.0f);
-        for (int k : {0, 4, 8}) write_float(view + view_record::matrix + 4 * k, 1.0f);
+        sky_test::plant_sky_world(rdram);
+        sky_test::place_view(rdram, view);
         ctx.r[mips::sp] = mips::addr(0x80300000);
-        write_u32(data + SkyTaskData::clouds, block);
-        for (std::uint32_t l = 0; l < 4; ++l) {
-            const std::uint32_t y = block + SkyCloudBlock::layer(l);
-            write_float(y + SkyCloudLayer::height, heights[(l == 0) ? 3 : (l == 1) ? 2 : (l == 2) ? 0 : 1]);
-            write_float(y + SkyCloudLayer::parallax, l < 2 ? 1.0f : 0.5f);
-            for (std::uint32_t c = 0; c < 16; ++c) write_u8(y + SkyCloudLayer::grid + c, 0xFF);
-        }
+        sky_test::place_cloud_layers(rdram, data, block);
         // Steep by default: no tilt.
         set_forward(0.0f, 0.95f, 0.31f);
         seed(12345);
@@ -215,7 +184,7 @@ TEST_F(CloudTest, TiltMatchesTheReference) {
     const glm::dvec3 axis{h.z, 0, -h.x};
     for (std::uint32_t n : {0u, 6u, 17u}) {
         const std::uint32_t l = n / 16, cell = n % 16;
-        const double height = heights[(l == 0) ? 3 : (l == 1) ? 2 : (l == 2) ? 0 : 1];
+        const double height = V::layer_height(l);
         const glm::dvec3 p{first_offset + T * (cell % 4), height, ahead + first_offset + T * (cell / 4)};
         const glm::dmat4 r = glm::rotate(glm::dmat4(1.0), tilt * layer_tilts[l], axis);
         const glm::dmat4 expected = glm::translate(glm::dmat4(1.0), eye) * r * glm::translate(glm::dmat4(1.0), p - eye) *
