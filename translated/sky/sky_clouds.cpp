@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "display_list/display_list.h"
 #include "frame/frame_services.h"
@@ -8,6 +9,7 @@
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "records/sky.h"
+#include "records/texture_files.h"
 #include "sky/sky.h"
 #include "sky/sky_support.h"
 #include "texture_files/texture_files.h"
@@ -80,6 +82,21 @@ void func_800519A0(std::uint8_t* rdram, RegisterContext* ctx) {
         support::stop(routine, "the cloud bank did not load; its name at", SkyData::cloud_bank_name);
     }
     support::checked(routine, indexes, 2 * bank_images);
+    // Every shape takes one of the bank's first seven images.
+    for (std::uint32_t k = 0; k < bank_images; ++k) {
+        if (mips::lo32(mips::lhu(rdram, indexes + 2 * k)) == texture_index_end) {
+            support::call(rdram, ctx, func_8000227C, {indexes});
+            support::call(rdram, ctx, func_8000227C, {block});
+            std::string name;
+            for (std::uint32_t i = 0; i < 64; ++i) {
+                const char c = static_cast<char>(mips::lbu(rdram, mips::addr(SkyData::cloud_bank_name + i)));
+                if (c == 0) break;
+                name += c;
+            }
+            const std::string what = "the cloud bank \"" + name + "\" has fewer than 7 images:";
+            support::stop(routine, what.c_str(), k);
+        }
+    }
     mips::sw(rdram, data + SkyTaskData::clouds, block);
     mips::sw(rdram, block + SkyCloudBlock::texture_indexes, indexes);
 
