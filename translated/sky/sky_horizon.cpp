@@ -29,7 +29,15 @@ constexpr std::int32_t point_slot = 0x54;      // 3 floats
 constexpr std::int32_t ra_slot = 0x60;
 
 std::int32_t trunc(float v) { return static_cast<std::int32_t>(mips::trunc_w_s(v)); }
-std::int32_t clamp_to(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v >= hi ? hi - 1 : v); }
+// The game's adds and subtracts of screen bounds wrap, as a truncation of
+// 0x80000000 gives them.
+std::int32_t add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+std::int32_t clamp_to(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v >= hi ? sub(hi, 1) : v); }
 std::int32_t down4(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) & 0xFFFC); }
 std::int32_t up4(std::int32_t v) {
     return (v & 3) == 0 ? v : static_cast<std::int32_t>(static_cast<std::uint32_t>(v + 4) & 0xFFFC);
@@ -114,43 +122,43 @@ void func_80052D5C(std::uint8_t* rdram, RegisterContext* ctx) {
     const float r3c = lf(rdram, view_matrix + mtx43::rotation(1, 1));
     if (std::fabs(static_cast<double>(r3c)) <= std::fabs(static_cast<double>(r38))) {
         const std::int32_t xa = trunc(fx1 - ((x[1] - x[0]) / (y[1] - y[0])) * fy1);
-        const std::int32_t xb = trunc(fx1 + ((x[2] - x[1]) / (y[2] - y[1])) * static_cast<float>(height - y1));
+        const std::int32_t xb = trunc(fx1 + ((x[2] - x[1]) / (y[2] - y[1])) * static_cast<float>(sub(height, y1)));
         if (y[2] <= y[0]) {
-            const std::int32_t a = down4(clamp_to(x1 - smy, 0, width));
-            const std::int32_t b = down4(clamp_to(xa - smx, 0, width));
-            const std::int32_t c = down4(clamp_to(xb - smx, 0, width));
+            const std::int32_t a = down4(clamp_to(sub(x1, smy), 0, width));
+            const std::int32_t b = down4(clamp_to(sub(xa, smx), 0, width));
+            const std::int32_t c = down4(clamp_to(sub(xb, smx), 0, width));
             entry(rdram, e, std::min(b, a), 0, w1, y1);
-            entry(rdram, e + 8, std::min(c, a), y1 + 1, w1, h1);
+            entry(rdram, e + 8, std::min(c, a), add(y1, 1), w1, h1);
         } else {
-            const std::int32_t a = up4(clamp_to(x1 + smy, 0, width));
-            const std::int32_t b = up4(clamp_to(xa + smx, 0, width));
-            const std::int32_t c = up4(clamp_to(xb + smx, 0, width));
-            entry(rdram, e, 0, 0, std::max(b, a) - 1, y1);
-            entry(rdram, e + 8, 0, y1 + 1, std::max(a, c) - 1, h1);
+            const std::int32_t a = up4(clamp_to(add(x1, smy), 0, width));
+            const std::int32_t b = up4(clamp_to(add(xa, smx), 0, width));
+            const std::int32_t c = up4(clamp_to(add(xb, smx), 0, width));
+            entry(rdram, e, 0, 0, sub(std::max(b, a), 1), y1);
+            entry(rdram, e + 8, 0, add(y1, 1), sub(std::max(a, c), 1), h1);
         }
     } else {
-        if ((x1 & 3) != 0) x1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(x1 + 4) & 0xFFFC);
+        if ((x1 & 3) != 0) x1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(add(x1, 4)) & 0xFFFC);
         const float fx1b = static_cast<float>(x1);
         const std::int32_t ya = trunc(fy1 - ((y[1] - y[0]) / (x[1] - x[0])) * fx1b);
-        const std::int32_t yb = trunc(fy1 + ((y[2] - y[1]) / (x[2] - x[1])) * static_cast<float>(width - x1));
-        const std::int32_t lo = yc - hh, hi = yc + hh;
-        const auto clamp_rows = [&](std::int32_t v) { return v < lo ? lo : (v >= hi ? hi - 1 : v); };
+        const std::int32_t yb = trunc(fy1 + ((y[2] - y[1]) / (x[2] - x[1])) * static_cast<float>(sub(width, x1)));
+        const std::int32_t lo = sub(yc, hh), hi = add(yc, hh);
+        const auto clamp_rows = [&](std::int32_t v) { return v < lo ? lo : (v >= hi ? sub(hi, 1) : v); };
         if (x[2] <= x[0]) {
-            const std::int32_t t = clamp_rows(y1 + smy);
-            std::int32_t r = clamp_rows(yb + smy), l = clamp_rows(ya + smy);
-            const std::int32_t mrow = height / 10 + lo;
+            const std::int32_t t = clamp_rows(add(y1, smy));
+            std::int32_t r = clamp_rows(add(yb, smy)), l = clamp_rows(add(ya, smy));
+            const std::int32_t mrow = add(height / 10, lo);
             l = std::max(l, mrow);
             r = std::max(r, mrow);
             entry(rdram, e, x1, lo, w1, std::max(r, t));
-            entry(rdram, e + 8, 0, lo, x1 - 1, std::max(t, l));
+            entry(rdram, e + 8, 0, lo, sub(x1, 1), std::max(t, l));
         } else {
-            const std::int32_t t = clamp_rows(y1 - smy);
-            std::int32_t r = clamp_rows(yb - smy), l = clamp_rows(ya - smy);
-            const std::int32_t mrow = hi - height / 10;
+            const std::int32_t t = clamp_rows(sub(y1, smy));
+            std::int32_t r = clamp_rows(sub(yb, smy)), l = clamp_rows(sub(ya, smy));
+            const std::int32_t mrow = sub(hi, height / 10);
             l = std::min(l, mrow);
             r = std::min(r, mrow);
-            entry(rdram, e, x1, std::min(t, r), w1, hi - 1);
-            entry(rdram, e + 8, 0, std::min(t, l), x1 - 1, hi - 1);
+            entry(rdram, e, x1, std::min(t, r), w1, sub(hi, 1));
+            entry(rdram, e + 8, 0, std::min(t, l), sub(x1, 1), sub(hi, 1));
         }
     }
     mips::sw(rdram, list + ClearRectangles::count, n + 2);

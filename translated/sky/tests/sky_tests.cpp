@@ -182,6 +182,19 @@ TEST_F(HorizonTest, EveryOtherCallAddsTwoEntriesAndNoMore) {
     }
 }
 
+TEST_F(HorizonTest, PointsAtTheEyeGiveTheConversionsRectangles) {
+    // A dome of scale 0 centred on the eye: every rim point projects to
+    // 0/0. The truncations give 0x80000000, whose sums wrap, and the bounds
+    // keep their low 16 bits.
+    write_float(data + SkyTaskData::dome_scale, 0.0f);
+    set_forward(0.3f, 0.1f, 1.0f);
+    set_args({context, data, frame});
+    call(func_80052D5C);
+    ASSERT_EQ(read_u32(rect_list + ClearRectangles::count), 3u);
+    const std::int16_t expected[8] = {0, 202, 319, 223, 0, 202, -1, 223};
+    for (std::uint32_t k = 0; k < 8; ++k) EXPECT_EQ(static_cast<std::int16_t>(read_u16(rects + 8 + 2 * k)), expected[k]) << k;
+}
+
 TEST_F(SkyTest, QuietMessagesChangeNothingAndReturnOne) {
     write_u32(task + GameTaskRecord::data, data);
     const std::vector<std::uint8_t> before = read_bytes(data, SkyTaskData::size);
