@@ -77,9 +77,11 @@ void func_800519A0(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr block = support::call(rdram, ctx, func_800020C0, {SkyCloudBlock::size, 0});
     if (!support::allocated(routine, block, SkyCloudBlock::size)) return;
     const gpr indexes = support::call(rdram, ctx, func_8004C6F0, {mips::addr(SkyData::cloud_bank_name), 0, 0, 0}, {0});
+    // No array: the heap had no room for the bank, which the load has told.
+    // The sky goes without clouds.
     if (indexes == 0) {
         support::call(rdram, ctx, func_8000227C, {block});
-        support::stop(routine, "the cloud bank did not load; its name at", SkyData::cloud_bank_name);
+        return;
     }
     support::checked(routine, indexes, 2 * bank_images);
     // Every shape takes one of the bank's first seven images.

@@ -123,6 +123,20 @@ void func_800523B4(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t list_size = 2 * dome.count;
     gpr lists[SkyTaskData::mesh_count] = {};
     std::uint32_t counts[SkyTaskData::mesh_count] = {};
+    // Without memory for the sorting the sky's meshes stay empty: the dome
+    // keeps its order and the draw chains meshes of no polygons.
+    const auto leave_empty = [&] {
+        for (std::uint32_t k = 0; k < SkyTaskData::mesh_count; ++k) {
+            const gpr s = data + SkyTaskData::mesh(k);
+            const gpr q = data + SkyTaskData::block(k);
+            support::call(rdram, ctx, func_80013944, {s, mesh, ModelMesh::size});
+            mips::sw(rdram, s + ModelMesh::next, 0);
+            mips::sw(rdram, s + ModelMesh::previous, 0);
+            mips::sw(rdram, s + ModelMesh::geometry, q);
+            support::call(rdram, ctx, func_80012900, {s});
+            for (std::uint32_t w = 0; w < PrimitiveGroup::size; w += 4) mips::sw(rdram, q + w, 0);
+        }
+    };
     const auto release_lists = [&] {
         for (gpr l : lists) {
             if (l != 0) support::call(rdram, ctx, func_8000227C, {l});
@@ -133,6 +147,7 @@ void func_800523B4(std::uint8_t* rdram, RegisterContext* ctx) {
         if (!support::allocated(routine, l, list_size)) {
             l = 0;
             release_lists();
+            leave_empty();
             return;
         }
     }
@@ -168,6 +183,7 @@ void func_800523B4(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr copy = support::call(rdram, ctx, func_800020C0, {bytes, 0});
     if (!support::allocated(routine, copy, bytes)) {
         release_lists();
+        leave_empty();
         return;
     }
     support::call(rdram, ctx, func_80013944, {copy, dome.first, bytes});
