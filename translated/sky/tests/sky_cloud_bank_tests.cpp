@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/heap_probe.h"
+#include "heap/heap.h"
 #include "records/game_tasks.h"
 #include "records/model_mesh.h"
 #include "records/sky.h"
@@ -81,6 +82,22 @@ TEST_F(CloudBank, BuildsTilesShapesAndLayers) {
         EXPECT_EQ(read_float(y + SkyCloudLayer::parallax), l < 2 ? 1.0f : 0.5f);
         EXPECT_EQ(read_bytes(y + SkyCloudLayer::grid, 16), std::vector<std::uint8_t>(16, 0xFF));
     }
+}
+
+TEST_F(CloudBank, NoMemoryForTheBlockLeavesNoClouds) {
+    use_bank("bank7.tex");
+    write_u32(data + SkyTaskData::clouds, 0);
+    run([&] {
+        start();
+        // Room for the bank, none for the block.
+        for (int k = 0; k < 64; ++k) {
+            const std::uint32_t largest = call_v0(func_80002A48, {});
+            if (largest < SkyCloudBlock::size) break;
+            call_v0(func_800020C0, {largest - SkyCloudBlock::size + 0x100, 0});
+        }
+        call_v0(func_800519A0, {data});
+    });
+    EXPECT_EQ(read_u32(data + SkyTaskData::clouds), 0u);
 }
 
 TEST_F(CloudBank, BankOfFewerThanSevenStops) {

@@ -306,6 +306,26 @@ TEST_F(DomeTest, DomeWithoutQuadsHasNoRimExtent) {
     }
 }
 
+TEST_F(DomeTest, NoMemoryForTheSortingLeavesTheDomeAndEmptyMeshes) {
+    place(ring_dome(12));
+    // The heap filled up to its last small blocks.
+    for (int k = 0; k < 64; ++k) {
+        const mips::gpr sp = ctx.r[mips::sp];
+        call(func_80002A48);
+        const std::uint32_t largest = v0();
+        if (largest < 64) break;
+        set_args({largest, 0});
+        call(func_800020C0);
+        ctx.r[mips::sp] = sp;
+    }
+    prepare();
+    EXPECT_EQ(read_bytes(polygons, original.size()), original);
+    for (std::uint32_t k = 0; k < SkyTaskData::mesh_count; ++k) {
+        EXPECT_EQ(read_u32(data + SkyTaskData::block(k) + PrimitiveGroup::count), 0u) << k;
+        EXPECT_EQ(read_u32(data + SkyTaskData::mesh(k) + ModelMesh::geometry), data + SkyTaskData::block(k)) << k;
+    }
+}
+
 enum class Damage { index_past_rdram, zero_length, list_of_64_kib };
 
 struct BadDome {
