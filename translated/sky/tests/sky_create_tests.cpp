@@ -207,4 +207,23 @@ TEST_F(SkyCreate, MissingBillboardModelIsLeftOut) {
     EXPECT_EQ(read_float(data() + SkyTaskData::billboard_scales), 2.5f);
 }
 
+TEST_F(SkyCreate, EndReleasesTheInstancesAndKeepsTheAssets) {
+    write_u32(mission_number, 0);
+    std::uint32_t made = 0, left = 0, registered = 0, before = 0;
+    run([&] {
+        start();
+        before = read_u32(InstancePool::used_count);
+        call_v0(func_80053510, {task, 1, 0});
+        made = read_u32(InstancePool::used_count);
+        EXPECT_EQ(call_v0(func_80053510, {task, 2, 0}), 1u);
+        left = read_u32(InstancePool::used_count);
+        registered = name_call(func_8004E608, "abc");
+    });
+    // The dome and the first billboard, both of the single-part "cab", take
+    // pool blocks.
+    EXPECT_EQ(made, before + 2);
+    EXPECT_EQ(left, before);
+    EXPECT_EQ(registered, 1u);
+}
+
 }  // namespace
