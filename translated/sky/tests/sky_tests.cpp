@@ -290,4 +290,34 @@ TEST_F(DrawTest, BillboardFacesTheCameraFromItsOffset) {
     }
 }
 
+TEST_F(DrawTest, MissionZeroBillboardsTakeTheCamerasUp) {
+    // The camera rolled by 30 degrees: its up leans along x.
+    const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+    const float m[12] = {c, -sn, 0, sn, c, 0, 0, 0, 1, 40.0f, 80.0f, -60.0f};
+    for (int k = 0; k < 12; ++k) write_float(camera + CameraRecord::matrix + 4 * k, m[k]);
+    const float camera_up[3] = {-sn, c, 0};
+    const float world_up[3] = {0, 1, 0};
+    write_u32(data + SkyTaskData::billboard_count, 1);
+    write_u32(data + SkyTaskData::billboards, billboard);
+    write_float(data + SkyTaskData::billboard_scales, 1.0f);
+    const float offset[3] = {300.0f, 100.0f, 2000.0f};
+    for (int k = 0; k < 3; ++k) write_float(data + SkyTaskData::billboard_offsets + 4 * k, offset[k]);
+    for (std::uint32_t mission : {0u, 1u}) {
+        write_u32(mission_number, mission);
+        write_u32(head, 0);
+        draw();
+        // The part's up lies in the plane of the forward and the up it was given.
+        const float* up = mission == 0 ? camera_up : world_up;
+        const std::uint32_t part = billboard + ModelInstance::parts + ModelNode::matrix;
+        float f[3], u[3];
+        for (int k = 0; k < 3; ++k) {
+            f[k] = read_float(part + mtx43::rotation(k, 2));
+            u[k] = read_float(part + mtx43::rotation(k, 1));
+        }
+        const float normal[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+        EXPECT_NEAR(u[0] * normal[0] + u[1] * normal[1] + u[2] * normal[2], 0.0f, 1e-4) << mission;
+        EXPECT_GT(u[0] * up[0] + u[1] * up[1] + u[2] * up[2], 0.5f) << mission;
+    }
+}
+
 }  // namespace
