@@ -34,6 +34,7 @@ struct ModelMesh {
     static constexpr std::uint32_t shared = 0x08;
     static constexpr std::uint32_t flags = 0x0C;  // u32, bits below
     static constexpr std::uint32_t lights = 0x10;  // first SceneLight of the mesh's own list
+    static constexpr std::uint32_t vertex_count = 0x14;  // u32, of a mesh the sky builds
     static constexpr std::uint32_t depth_reference = 0x1C;  // float, for constant_depth meshes
     static constexpr std::uint32_t geometry = 0x20;  // first PrimitiveGroup of a standard mesh
     static constexpr std::uint32_t vertices = 0x24;  // vertex array: 8-byte s16 records, or 3 floats

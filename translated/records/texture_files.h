@@ -95,4 +95,8 @@ struct TextureAnimationData {
     static constexpr std::uint32_t palette_step_threshold = 0x80031E74;  // float
 };
 
+// Ends the u16 array of texture indexes that a bank's load makes for its
+// caller.
+inline constexpr std::uint32_t texture_index_end = 0xFFFF;
+
 }  // namespace translated::records
