@@ -47,7 +47,7 @@ def full_level():
         {"kind": 25, "position": [70.0, 0.0, 80.0], "flags": NEVER_PLACED},
     ]
     extra = [("sec1", 1, 0), ("sec4", 4, 0), ("sec5", 5, 0), ("sec8", 8, 0), ("sec9", 9, 1),
-             ("far", 2, 3), ("farther", 0, 0x10000)]
+             ("far", 0, 5), ("farther", 2, 3), ("farthest", 0, 0x10000)]
     return {0: objects, 2: points, 3: paths, 6: zones, 7: groups, "extra_pairs": extra}
 
 

@@ -76,7 +76,7 @@ TEST_F(Loading, EveryStoredOffsetBecomesItsAddressInTheBlock) {
         EXPECT_EQ(read_u32(list + 8 * k), NamedEntryTable::end_mark);
     }
     EXPECT_EQ(pairs, 10u);
-    EXPECT_EQ(empty, 7u) << "sections 1, 4, 5, 8 and 9, and two indexes past their counts";
+    EXPECT_EQ(empty, 8u) << "sections 1, 4, 5, 8 and 9, and three indexes past their counts";
 }
 
 TEST_F(Loading, NamedRecordsAreMarkedAndUnnamedOnesKeepTheirWords) {
