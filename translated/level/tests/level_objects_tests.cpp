@@ -304,3 +304,58 @@ TEST_F(Objects, OnlyACutsceneOfOneTakesTheReplacementName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
+    std::vector<std::uint32_t> spawns_of_tower;
+    bool filed_at_load = false, filed_while_live = true, filed_after_end = false, filed_after_return = true;
+    std::uint32_t handle = no_task, handle_again = no_task;
+    run([&] {
+        start_level_world();
+        load_level("full");
+        const std::uint32_t tower = record(level(), 0, 0);
+        write_cstring(model_text, "abc");
+        write_u32(tower + LevelObjectRecord::model_name, model_text);
+        auto tower_filed = [&] {
+            for (const auto& c : filed()) {
+                for (std::uint32_t r : c) {
+                    if (r == tower) return true;
+                }
+            }
+            return false;
+        };
+        filed_at_load = tower_filed();
+        // The duplicate and the group near it are no plain models: out of the level.
+        write_u16(record(level(), 0, 3) + LevelRecord::kind, LevelObjectRecord::removed);
+        write_u16(record(level(), 7, 0) + LevelRecord::kind, LevelObjectRecord::removed);
+        // The zones spawned at load have kinds of their own; from here on
+        // the spawner makes plain objects' tasks.
+        real_spawns = true;
+        write_u32(mission_flags, mission_flag_activation_point);
+        move_centre(100.0f, 200.0f);
+        call(func_8003F1D0);
+        handle = read_u16(tower + LevelRecord::task);
+        filed_while_live = tower_filed();
+        move_centre(5000.0f, 5000.0f);
+        // The spawner's first step was in range: 21 steps out from here end it.
+        for (int i = 0; i < 21; ++i) step(handle);
+        filed_after_end = tower_filed();
+        move_centre(100.0f, 200.0f);
+        call(func_8003F1D0);
+        handle_again = read_u16(tower + LevelRecord::task);
+        filed_after_return = tower_filed();
+        for (std::uint32_t R : a0_of("func_80059DD4")) {
+            if (R == tower) spawns_of_tower.push_back(R);
+        }
+    });
+    EXPECT_TRUE(filed_at_load);
+    EXPECT_NE(handle, no_task);
+    EXPECT_FALSE(filed_while_live);
+    EXPECT_TRUE(filed_after_end);
+    EXPECT_NE(handle_again, no_task);
+    EXPECT_FALSE(filed_after_return);
+    EXPECT_EQ(spawns_of_tower.size(), 2u);
+}
+
+}  // namespace
