@@ -17,7 +17,6 @@ using namespace level_test;
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 class Grid : public LevelTest {
 protected:

@@ -19,7 +19,6 @@ using namespace level_test;
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 constexpr std::uint32_t view = CameraViewRecord::at(0) + CameraViewRecord::scene;
 constexpr std::uint32_t draw_context = 0x80558A00u;
