@@ -109,6 +109,9 @@ function(aesk_add_test name)
     endif()
     add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle --gtest_repeat=2)
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
+    if(T_SERIAL)
+      set_tests_properties(${name}.whole PROPERTIES RUN_SERIAL TRUE)
+    endif()
     if(environment)
       set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "${environment}")
     endif()
@@ -151,6 +154,27 @@ function(aesk_program_folder_path out target path)
     file(RELATIVE_PATH relative "${folder}" "${path}")
     set(${out} "${relative}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# aesk_ui_assets_beside(target): the UI's fonts, style sheet and documents
+# (the build's assets folder) copied into the folder `target`'s program is
+# built into, where a running program reads them. The copy runs on every
+# build, not only when the program is linked again, so that a changed
+# document reaches it; the programs of one folder share one copy.
+function(aesk_ui_assets_beside target)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${target} BINARY_DIR)
+  endif()
+  file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${folder}")
+  string(MAKE_C_IDENTIFIER "ui_assets_in_${relative}" copy)
+  if(NOT TARGET ${copy})
+    add_custom_target(${copy} ALL
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/assets ${folder}/assets
+      VERBATIM)
+    add_dependencies(${copy} ui_assets)
+  endif()
+  add_dependencies(${target} ${copy})
 endfunction()
 
 # aesk_path_definitions(target NAME path [NAME path ...]): each NAME, in the

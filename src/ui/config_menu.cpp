@@ -262,6 +262,17 @@ void toggle_fullscreen() {
     mark_menu_variable(MenuModel::graphics, "wm_option");
 }
 
+void window_stayed_windowed() {
+    UiMutexHold lock;
+    state.edit_copy.wm_option = WindowMode::Windowed;
+    GraphicsConfig live = veskor::read_graphics_config();
+    if (live.wm_option != WindowMode::Windowed) {
+        live.wm_option = WindowMode::Windowed;
+        veskor::apply_graphics_config(live);
+    }
+    mark_menu_variable(MenuModel::graphics, "wm_option");
+}
+
 void on_graphics_init(std::uint32_t msaa_support, bool sample_positions) {
     UiMutexHold lock;
     state.msaa2x_supported = msaa_support > 0;

@@ -48,6 +48,9 @@ uiengine::TabSet* get_config_tabset();
 void close_config_menu();
 void open_quit_game_prompt();
 void toggle_fullscreen();
+// The window mode goes back to windowed in the live configuration and the
+// copy, leaving every other pending edit pending.
+void window_stayed_windowed();
 void on_graphics_init(std::uint32_t msaa_support, bool sample_positions_supported);
 
 int get_scanned_input_index();

@@ -62,6 +62,10 @@ void HostUi::toggle_fullscreen() {
     vantorui::toggle_fullscreen();
 }
 
+void HostUi::window_stayed_windowed() {
+    vantorui::window_stayed_windowed();
+}
+
 int HostUi::get_scanned_input_index() {
     return vantorui::get_scanned_input_index();
 }

@@ -6,7 +6,7 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
-    {func_8004CDF0, section_main, 0x8004CDF0, 0xDF0},
+    {func_8004CDF0, section_main, 0x8004CDF0, 0xB0},
     {func_8004DBE0, section_main, 0x8004DBE0, 0x10C},
     {func_8004DCEC, section_main, 0x8004DCEC, 0x91C},
     {func_8004E608, section_main, 0x8004E608, 0x10C},

@@ -209,12 +209,19 @@ void func_80080604(std::uint8_t* rdram, RegisterContext* ctx) {
             for (; i < c && m < r; ++i) render(i);
             next = i;
         } else {
+            // The game went back to buffer 0 whenever R ended a wrapped
+            // range, so the buffers it left were played a lap later with
+            // what they held a lap before: the next frame goes on from the
+            // first one not rendered, as an unwrapped range does.
             std::uint32_t i = p;
             for (; i < half_at(rdram, AudioDriver::ring_count) && m < r; ++i) render(i);
-            const bool first_done = m < r || i >= half_at(rdram, AudioDriver::ring_count);
-            std::uint32_t j = 0;
-            for (; j < c && m < r; ++j) render(j);
-            next = (c == 0 || !first_done || j < c) ? 0 : c;
+            if (i < half_at(rdram, AudioDriver::ring_count)) {
+                next = i;
+            } else {
+                std::uint32_t j = 0;
+                for (; j < c && m < r; ++j) render(j);
+                next = j;
+            }
         }
         const std::uint32_t requests = half_at(rdram, AudioDriver::dma_request_count);
         if (requests != 0) {

@@ -589,10 +589,19 @@ inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_800
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
-// The level routines' callees not written yet: engine part B's file read,
-// kind assets, spawner, placement and activation condition and state
-// records; engine part C's effect attachments of an object.
-inline constexpr std::uint32_t whole_file_read_routine = 0x800592AC;   // func_800592AC(a0 name): v0 a heap block holding the file
+// Engine part B's whole-file read, and engine part C's text elements that
+// the message box lays its string out with.
+inline constexpr std::uint32_t whole_file_routine = 0x800592AC;      // func_800592AC(a0 file name): v0 a heap block
+inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
+inline constexpr std::uint32_t element_release_routine = 0x80079960;  // func_80079960(a0 element)
+inline constexpr std::uint32_t element_glyph_map_routine = 0x8007998C;  // func_8007998C(a0 element): v0 256-byte map
+inline constexpr std::uint32_t element_line_routine = 0x800799B0;     // func_800799B0(a0 element, a1 line): v0 the line
+inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80079A70(a0 element, a1 string, a2 line, a3 x, sp+16)
+inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
+inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
+// The level routines' callees not written yet: engine part B's kind
+// assets, spawner, placement and activation condition and state records;
+// engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
 inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
 inline constexpr std::uint32_t placement_routine = 0x8005A1B0;         // func_8005A1B0(a0 record): v0 0, 1 grid, 2 pending

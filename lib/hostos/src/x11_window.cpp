@@ -46,6 +46,21 @@ void destroy_x11_window(void* display, unsigned long window) {
     XSync(connection(display), False);
 }
 
+std::optional<X11WindowArea> x11_window_area(void* display, unsigned long window) {
+    Display* x = connection(display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(x, window, attributes.root, 0, 0, &root_x, &root_y, &child) == False) {
+        return std::nullopt;
+    }
+    return X11WindowArea{root_x, root_y, static_cast<std::uint32_t>(attributes.width),
+                         static_cast<std::uint32_t>(attributes.height)};
+}
+
 void keep_x11_window_contents(void* display, unsigned long window) {
     XSetWindowAttributes attributes = {};
     attributes.backing_store = Always;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
@@ -73,6 +75,31 @@ TEST(HostClock, CounterIsMonotonicAndSleepWaits) {
     hostos::sleep_ms(5);
     std::uint64_t after = hostos::perf_counter();
     EXPECT_GE(after - before, 5000000ull);
+}
+
+// A thread that spent a known amount of CPU time is listed by its name with
+// at least that much, and no more than the process used in all.
+TEST(HostClock, EachThreadsCpuTimeIsListedByItsName) {
+    std::atomic<bool> listed{false};
+    std::atomic<double> spent{0};
+    std::thread burner([&] {
+        hostos::set_current_thread_name("cpu burner");
+        volatile std::uint64_t sink = 0;
+        while (hostos::thread_cpu_seconds() < 0.05) sink = sink + 1;
+        spent = hostos::thread_cpu_seconds();
+        while (!listed) std::this_thread::yield();
+    });
+    while (spent == 0) std::this_thread::yield();
+    const std::vector<hostos::ThreadCpuTime> threads = hostos::process_thread_cpu_seconds();
+    const double process = hostos::process_cpu_seconds();
+    listed = true;
+    burner.join();
+    const auto found = std::find_if(threads.begin(), threads.end(), [](const auto& t) { return t.name == "cpu burner"; });
+    ASSERT_NE(found, threads.end());
+    EXPECT_GE(found->seconds, spent.load() - 0.001);
+    double sum = 0;
+    for (const auto& t : threads) sum += t.seconds;
+    EXPECT_LE(sum, process + 0.01);
 }
 
 TEST(HostThread, NamesAreCutToTheHostLimit) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,22 @@ TEST(HostX11Window, TheServerShowsTheWindowAsMadeResizedAndDestroyed) {
     EXPECT_TRUE(says(info, "  Map State: IsViewable")) << info;
     EXPECT_TRUE(says(info, "  Backing Store State: Always")) << info;
 
+    // The area read back is the one xwininfo reports, made and resized.
+    const auto expect_area = [&](const std::string& report) {
+        const std::optional<hostos::X11WindowArea> area = hostos::x11_window_area(display, window);
+        ASSERT_TRUE(area.has_value());
+        EXPECT_TRUE(says(report, "  Absolute upper-left X:  " + std::to_string(area->x))) << report;
+        EXPECT_TRUE(says(report, "  Absolute upper-left Y:  " + std::to_string(area->y))) << report;
+        EXPECT_TRUE(says(report, "  Width: " + std::to_string(area->width))) << report;
+        EXPECT_TRUE(says(report, "  Height: " + std::to_string(area->height))) << report;
+    };
+    expect_area(info);
+
     hostos::resize_x11_window(display, window, 64, 40);
     info = window_info(window);
     EXPECT_TRUE(says(info, "  Width: 64")) << info;
     EXPECT_TRUE(says(info, "  Height: 40")) << info;
+    expect_area(info);
 
     hostos::destroy_x11_window(display, window);
     EXPECT_EQ(window_info(window), "") << "the window is still there";

@@ -8,7 +8,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
-#include "chromium_page.h"
+#include "aesk_testing/uiengine/chromium_page.h"
 #include "log_capture.h"
 #include "aesk_testing/uiengine/reference_tools.h"
 #include "uiengine/context.h"

@@ -4,7 +4,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "chromium_input.h"
-#include "chromium_page.h"
+#include "aesk_testing/uiengine/chromium_page.h"
 #include "uiengine/context.h"
 #include "uiengine/controls.h"
 #include "uiengine/input.h"

@@ -5,7 +5,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "chromium_input.h"
-#include "chromium_page.h"
+#include "aesk_testing/uiengine/chromium_page.h"
 #include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/event.h"

@@ -10,7 +10,7 @@
 
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/program_folder.h"
-#include "chromium_page.h"
+#include "aesk_testing/uiengine/chromium_page.h"
 #include "log_capture.h"
 #include "uiengine/context.h"
 #include "uiengine/style_sheet.h"

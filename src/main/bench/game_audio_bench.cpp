@@ -2,31 +2,41 @@
 // task runner and microcode, audio interface, SDL's disk driver):
 //
 // - audio_cpu: with 32 voices sounding (sine effects, a song's note and
-//   a speech stream from the cartridge), the process's CPU time per second
-//   of sound the device played in the same run, as a percentage of one
-//   core. The game thread that asks for the sounds spins between its turns
-//   (the runtime needs one thread always ready); its own CPU time is taken
-//   out, so what is counted is the game's audio threads and microcode, the
-//   retrace thread's speech service, the audio interface's feed, the
-//   device's thread and this thread's polling.
+//   a speech stream from the cartridge), the CPU time per second of sound
+//   the device played in the same run, as a percentage of one core: of the
+//   game's audio (`audio_cpu_percent`: the game's audio threads and
+//   microcode, the retrace thread's speech service, the audio interface's
+//   feed and the device's thread, each thread's own time), and of the whole
+//   process but the serving thread (`process_cpu_percent`). The game
+//   thread that asks for the sounds spins between its turns (the runtime
+//   needs one thread always ready), so its time is never the audio's. Each
+//   thread's share is printed on standard error.
 // - start_to_device: from the sound API's start call to the first sample of
 //   the effect in the device's file, in what the device played meanwhile
 //   (milliseconds and audio frames, 60 a second), and in wall-clock time to
 //   the device's file and to the first buffer with it reaching the shell's
-//   output.
+//   output. What it comes to is the ring's lap (N x 192 samples: a frame
+//   renders the buffers the audio interface has finished with, which play
+//   again one lap later) plus the device's queue (a video frame and three
+//   buffers beyond it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "aesk_testing/shell/game_audio_rig.h"
 #include "hostos/clock.h"
+#include "port/audio_tasks.h"
 
 using namespace aesk_testing::game_audio;
 
@@ -51,7 +61,11 @@ class AudioPath : public GameAudioRig {
 public:
     enum Step { start_one = 1, stop_one, start_all, count_voices, read_cpu };
 
-    explicit AudioPath(std::uint32_t rate) : rate_(rate) {}
+    explicit AudioPath(std::uint32_t rate) : rate_(rate) {
+        // Game threads named as the program names them, so that their CPU
+        // time can be told apart.
+        veskor::store_thread_callbacks({.name_for_thread = tollan64::get_game_thread_name});
+    }
     ~AudioPath() override {
         if (set_up_) TearDown();
     }
@@ -191,6 +205,26 @@ void start_to_device(benchmark::State& state) {
 }
 BENCHMARK(start_to_device)->Arg(48000)->Arg(32000)->ArgName("rate")->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// CPU seconds by thread name (threads of one name summed).
+std::map<std::string, double> cpu_by_thread() {
+    std::map<std::string, double> out;
+    for (const hostos::ThreadCpuTime& t : hostos::process_thread_cpu_seconds()) out[t.name] += t.seconds;
+    return out;
+}
+
+// The game's threads are named "[Game] <id> pri <priority>", cut to the
+// host's 15 characters; the serving thread is game thread 1, at priority 10.
+bool is_serving_thread(const std::string& name) { return name == "[Game] 1 pri 10"; }
+// What the game's audio costs: its game threads (audio thread, frame
+// thread, scheduler, DP and retrace threads), the task runner's thread that
+// runs the microcode, the audio interface's thread and SDL's device thread.
+// Not counted: the serving thread, this thread's polling of the device file,
+// the runtime's video, graphics and timer threads.
+bool is_audio_thread(const std::string& name) {
+    return (name.rfind("[Game] ", 0) == 0 && !is_serving_thread(name)) || name == "SP Task Thread" ||
+           name == "AI Thread" || name.rfind("SDLAudio", 0) == 0;
+}
+
 void audio_cpu(benchmark::State& state) {
     AudioPath path(static_cast<std::uint32_t>(state.range(0)));
     if (!path.begin() || !path.ask(AudioPath::start_all) || !path.play_for(0.3)) {
@@ -198,16 +232,36 @@ void audio_cpu(benchmark::State& state) {
         return;
     }
     double cpu = 0, sound = 0;
+    std::map<std::string, double> by_thread;
     for (auto _ : state) {
         const double serving_before = path.serving_cpu();
         const std::uintmax_t from = path.played();
         const double before = hostos::process_cpu_seconds();
+        const std::map<std::string, double> threads_before = cpu_by_thread();
         path.play_for(1.0);
+        const std::map<std::string, double> threads_after = cpu_by_thread();
         const double after = hostos::process_cpu_seconds();
         sound += static_cast<double>(path.played() - from) / path.device_rate;
         cpu += after - before - (path.serving_cpu() - serving_before);
+        for (const auto& [name, seconds] : threads_after) {
+            const auto was = threads_before.find(name);
+            by_thread[name] += seconds - (was == threads_before.end() ? 0.0 : was->second);
+        }
     }
-    state.counters["audio_cpu_percent"] = 100 * cpu / sound;
+    double audio = 0;
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [name, seconds] : by_thread) {
+        if (is_audio_thread(name)) audio += seconds;
+        ranked.emplace_back(seconds, name);
+    }
+    std::sort(ranked.rbegin(), ranked.rend());
+    for (const auto& [seconds, name] : ranked) {
+        if (100 * seconds / sound < 0.05) break;
+        std::fprintf(stderr, "[bench] %u Hz: %-15s %6.2f %% of a core%s\n", path.device_rate, name.c_str(),
+                     100 * seconds / sound, is_audio_thread(name) ? " (audio)" : "");
+    }
+    state.counters["process_cpu_percent"] = 100 * cpu / sound;
+    state.counters["audio_cpu_percent"] = 100 * audio / sound;
     state.counters["voices_sounding"] = path.voices_sounding();
 }
 BENCHMARK(audio_cpu)->Arg(48000)->Arg(32000)->ArgName("rate")->Iterations(3)->Unit(benchmark::kMillisecond);

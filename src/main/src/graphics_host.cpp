@@ -14,7 +14,10 @@
 
 #include "hostos/display.h"
 #include "hostos/thread.h"
+#include "hostos/x11_window.h"
 #include "shell/exit_error.h"
+#include "shell/services.h"
+#include "ui/ui_services.h"
 #include "vantor/game_registry.h"
 
 namespace tollan64 {
@@ -191,6 +194,66 @@ void carry_out_requests() {
     pumped_host.carry_out();
 }
 
+// Main thread only: the window's X connection and id, when it is on X.
+void* x11_connection = nullptr;
+unsigned long x11_window = 0;
+
+// How long a window manager has to act on a request for full screen. SDL
+// reports the window full screen as soon as it was asked to, whether or not
+// anyone acted on it (with no window manager nobody does), so the window
+// system is asked where the window really is.
+constexpr std::chrono::seconds full_screen_grace{3};
+
+// Main thread only. While SDL reports the window full screen: until when
+// the window system has to show it so, and whether that was settled (seen,
+// or given up and the settings put back).
+std::optional<std::chrono::steady_clock::time_point> full_screen_deadline;
+bool full_screen_settled = false;
+
+// Whether the window covers its whole display, as the window system has it
+// (as SDL has it where the window system cannot be asked).
+bool window_covers_display() {
+    const int display = SDL_GetWindowDisplayIndex(main_window);
+    SDL_Rect bounds{};
+    if (x11_connection == nullptr || display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return true;
+    }
+    const std::optional<hostos::X11WindowArea> area = hostos::x11_window_area(x11_connection, x11_window);
+    return area && area->x <= bounds.x && area->y <= bounds.y &&
+           area->x + static_cast<long long>(area->width) >= bounds.x + bounds.w &&
+           area->y + static_cast<long long>(area->height) >= bounds.y + bounds.h;
+}
+
+// A window that was asked to go full screen and did not in time stays
+// windowed, and the settings say so: otherwise they would keep a full
+// screen that was never had, and every start would ask for it again.
+void check_full_screen() {
+    if (main_window == nullptr || (SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN) == 0) {
+        full_screen_deadline.reset();
+        full_screen_settled = false;
+        return;
+    }
+    if (full_screen_settled) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!full_screen_deadline) {
+        full_screen_deadline = now + full_screen_grace;
+    }
+    if (window_covers_display()) {
+        full_screen_settled = true;
+        return;
+    }
+    if (now < *full_screen_deadline) {
+        return;
+    }
+    full_screen_settled = true;
+    std::fprintf(stderr,
+                 "[aesk] The window did not become full screen: the window system did not act on the request "
+                 "(is a window manager running?). It stays windowed.\n");
+    shell_ui().window_stayed_windowed();
+}
+
 // Main thread only: whether the window was fitted to the usable area with
 // the window manager's frame around it (or never needs to be).
 bool frame_fitted = true;
@@ -312,6 +375,8 @@ veskor::HostWindowRef create_window(veskor::GraphicsHostHandle) {
         // A window destroyed by another client shows only as an X event, so
         // SDL is asked to pass the window system's events on.
         hostos::watch_x11_display(info.info.x11.display, info.info.x11.window);
+        x11_connection = info.info.x11.display;
+        x11_window = info.info.x11.window;
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     pumped_host.set_main_thread(hostos::current_thread_id());
@@ -329,6 +394,7 @@ void pump_sdl_events(veskor::GraphicsHostHandle) {
         }
         carry_out_requests();
         fit_to_frame();
+        check_full_screen();
     }
     pump_sdl_events_impl();
     if (main_window != nullptr) {

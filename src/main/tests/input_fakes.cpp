@@ -18,6 +18,7 @@ public:
     void drop_files(const std::vector<std::filesystem::path>& paths) override { fake_ui.drops.push_back(paths); }
     void open_quit_game_prompt() override { ++fake_ui.quit_prompts; }
     void toggle_fullscreen() override { ++fake_ui.fullscreen_toggles; }
+    void window_stayed_windowed() override {}
     int get_scanned_input_index() override { return fake_ui.scanned_input; }
     void cancel_input_binding_scan() override {
         ++fake_ui.scan_cancels;

@@ -12,7 +12,7 @@
 #include "common/game_hooks.h"
 #include "port/game_hooks.h"
 #include "sound/sound_api.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 namespace {
 

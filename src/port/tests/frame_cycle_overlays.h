@@ -24,7 +24,7 @@
 #include "records/textures.h"
 #include "system/system_files.h"
 #include "system/system_jobs.h"
-#include "system/tests/system_archive_writer.h"
+#include "aesk_testing/translated/system_archive_writer.h"
 #include "textures/textures.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "config_menu.h"
 #include "host_fixture.h"
 #include "launcher_menu.h"
+#include "aesk_testing/ui/chromium_layout.h"
 #include "aesk_testing/uiengine/rasteriser.h"
 #include "ui_host_state.h"
 #include "ui/input_routing.h"
+#include "ui/ui_host.h"
 #include "ui/program_menus.h"
 #include "ui/settings.h"
 #include "ui/prompt.h"
@@ -63,6 +66,23 @@ protected:
         return element != nullptr && element->is_visible();
     }
     vantorui::ContextId launcher() { return vantorui::get_launcher_context_id(); }
+    // A frame of `width` x `height` with the launcher shown, the settings
+    // closed.
+    void launcher_at(unsigned width, unsigned height) {
+        makeTarget(width, height);
+        if (vantorui::is_context_shown(settings())) vantorui::close_config_menu();
+        frame();
+    }
+    // Page `tab` shown (-1: the launcher, else that settings tab, the
+    // settings opened by the launcher's button first), and the document
+    // that holds it.
+    uiengine::ElementDocument* show_page(int tab) {
+        if (tab >= 0 && !vantorui::is_context_shown(settings())) click(launcher(), "launcher-settings");
+        if (tab >= 0) vantorui::set_config_menu_tab(tab);
+        frame();
+        frame();
+        return (tab >= 0 ? settings() : launcher()).get_document();
+    }
     vantorui::ContextId settings() { return vantorui::get_config_menu_context_id(); }
     int active_tab() {
         uiengine::TabSet* tabs = vantorui::get_config_tabset();
@@ -213,6 +233,33 @@ TEST_F(Menus, FullScreenFlipsTheCopyAndAppliesEveryPendingEdit) {
     EXPECT_EQ(veskor::read_graphics_config().wm_option, veskor::renderer::WindowMode::Windowed);
 }
 
+// A full screen the window never got goes back to windowed in the live
+// configuration and in the copy alike, so closing the menu asks nothing and
+// saves windowed; an edit still pending stays pending.
+TEST_F(Menus, AFullScreenTheWindowDidNotGetGoesBackToWindowedEverywhere) {
+    vantorui::toggle_fullscreen();
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        vantorui::graphics_edit_copy().ds_option = 3;
+    }
+    vantorui::window_stayed_windowed();
+    GraphicsConfig live = veskor::read_graphics_config();
+    EXPECT_EQ(live.wm_option, veskor::renderer::WindowMode::Windowed);
+    EXPECT_NE(live.ds_option, 3);
+    {
+        std::lock_guard lock(vantorui::ui_mutex());
+        EXPECT_EQ(vantorui::graphics_edit_copy().wm_option, veskor::renderer::WindowMode::Windowed);
+        EXPECT_EQ(vantorui::graphics_edit_copy().ds_option, 3);
+        vantorui::graphics_edit_copy().ds_option = live.ds_option;
+    }
+    click(launcher(), "launcher-settings");
+    frame();
+    vantorui::close_config_menu();
+    frame();
+    EXPECT_FALSE(vantorui::is_prompt_open());
+    EXPECT_FALSE(vantorui::is_context_shown(settings()));
+}
+
 // Built with ThreadSanitizer, any unordered access fails the run: F11 and
 // cancelled scans come from the main thread's pump and the renderer's start
 // from its own thread, while the present thread draws the graphics page,
@@ -336,6 +383,16 @@ TEST_F(Menus, EveryPageShowsItsControlsWithoutOverlapTemplatesOrTheFooter) {
             for (uiengine::Element* element : shown) {
                 if (element->is_text()) {
                     EXPECT_EQ(element->display_text().find("{{"), std::string::npos) << element->display_text();
+                    // The text stays inside the box that holds it.
+                    const uiengine::Element* holder = element->parent();
+                    if (holder == nullptr || element->display_text().find_first_not_of(" \n\t") == std::string::npos) continue;
+                    const uiengine::LayoutBox &t = element->box(), &h = holder->laid_out_box();
+                    const bool inside = t.left >= h.left - 0.5f && t.left + t.width <= h.left + h.width + 0.5f &&
+                                        t.top >= h.top - 0.5f && t.top + t.height <= h.top + h.height + 0.5f;
+                    EXPECT_TRUE(inside) << "\"" << element->display_text() << "\" at " << t.left << "," << t.top << " "
+                                        << t.width << "x" << t.height << " leaves its " << holder->tag() << " "
+                                        << holder->id() << " at " << h.left << "," << h.top << " " << h.width << "x"
+                                        << h.height;
                     continue;
                 }
                 if (!control(element)) continue;
@@ -369,6 +426,195 @@ TEST_F(Menus, EveryPageShowsItsControlsWithoutOverlapTemplatesOrTheFooter) {
                 EXPECT_NE(panels->property(uiengine::PropertyId::OverflowY).as_keyword(), 0)
                     << element->tag() << " " << element->id() << " runs past the page unclipped";
             }
+        }
+    }
+}
+
+// Each page of the launcher and the settings, at two window sizes, laid out
+// by Chromium from the same tree and the same sheets (and the styles the
+// mods page's code sets on its elements): every box both draw is where the
+// engine put it, within a pixel.
+TEST_F(Menus, EveryPageLaysOutAsChromiumLaysOutTheSameDocument) {
+    AESK_NEEDS_PROGRAM("chromium", "chromium");
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        launcher_at(width, height);
+        ASSERT_TRUE(vantorui::is_context_shown(launcher()));
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            uiengine::ElementDocument* document = show_page(tab);
+            const char* const file = tab >= 0 ? "config_menu.rml" : "launcher.rml";
+            aesk_testing::PageTree tree;
+            float dp = 1.0f;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                dp = document->context()->dp_ratio();
+                aesk_testing::write_page_element(document, tree);
+            }
+            ASSERT_GT(tree.elements.size(), 5u);
+            const auto values = aesk_testing::chromium_boxes(
+                tree, aesk_testing::document_sheets(UI_TEST_ASSETS, file), UI_TEST_ASSETS, width, height, dp);
+            ASSERT_TRUE(values.has_value());
+            std::lock_guard lock(vantorui::ui_mutex());
+            int compared = 0;
+            EXPECT_EQ(aesk_testing::boxes_apart(tree, *values, dp, compared), "") << "in " << file;
+            EXPECT_GT(compared, 5);
+        }
+    }
+}
+
+// What is drawn of the texts of each page, at two window sizes, lies in the
+// boxes that hold them: the frame with every text made transparent differs
+// from the frame drawn before and after it only inside those boxes.
+TEST_F(Menus, EveryTextIsDrawnInsideTheBoxThatHoldsIt) {
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        launcher_at(width, height);
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            uiengine::ElementDocument* document = show_page(tab);
+            const std::vector<uint8_t> before = pixels;
+            struct Holder {
+                uiengine::Element* element;
+                std::optional<uiengine::Property> colour;
+                uiengine::LayoutBox box;
+            };
+            std::vector<Holder> holders;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                std::vector<uiengine::Element*> pending{document};
+                while (!pending.empty()) {
+                    uiengine::Element* element = pending.back();
+                    pending.pop_back();
+                    if (element->is_text()) {
+                        uiengine::Element* holder = element->parent();
+                        const bool seen = std::any_of(holders.begin(), holders.end(),
+                                                      [&](const Holder& h) { return h.element == holder; });
+                        if (holder != nullptr && !seen &&
+                            element->display_text().find_first_not_of(" \n\t") != std::string::npos) {
+                            const uiengine::Property* own = holder->local_property(uiengine::PropertyId::Color);
+                            holders.push_back({holder, own ? std::optional(*own) : std::nullopt, holder->box()});
+                        }
+                        continue;
+                    }
+                    if (!element->is_visible() || !element->box().present) continue;
+                    for (const auto& child : element->children()) pending.push_back(child.get());
+                }
+                for (const Holder& h : holders) h.element->set_property("color", "#00000000");
+            }
+            ASSERT_FALSE(holders.empty());
+            frame();
+            const std::vector<uint8_t> hidden = pixels;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                for (const Holder& h : holders) {
+                    if (h.colour) h.element->set_property(uiengine::PropertyId::Color, *h.colour);
+                    else h.element->remove_property(uiengine::PropertyId::Color);
+                }
+            }
+            frame();
+            int changed = 0, outside = 0;
+            int left = int(width), top = int(height), right = -1, bottom = -1;
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const std::size_t at = (std::size_t(y) * width + x) * 4;
+                    // Only what the texts changed: a pulsing focus changes by itself.
+                    if (!std::equal(&pixels[at], &pixels[at + 4], &before[at]) ||
+                        std::equal(&hidden[at], &hidden[at + 4], &before[at])) {
+                        continue;
+                    }
+                    ++changed;
+                    // A glyph's ink may reach a pixel past its advance (the
+                    // side of an "A"), and the pen sits on whole pixels.
+                    const bool inside = std::any_of(holders.begin(), holders.end(), [&](const Holder& h) {
+                        return x + 2 >= h.box.left && x <= h.box.left + h.box.width + 1 && y + 2 >= h.box.top &&
+                               y <= h.box.top + h.box.height + 1;
+                    });
+                    if (inside) continue;
+                    ++outside;
+                    left = std::min(left, int(x));
+                    top = std::min(top, int(y));
+                    right = std::max(right, int(x));
+                    bottom = std::max(bottom, int(y));
+                }
+            }
+            EXPECT_GT(changed, 100) << "the texts drew nothing";
+            EXPECT_EQ(outside, 0) << "drawn outside their boxes, within " << left << "," << top << " to " << right << ","
+                                  << bottom;
+        }
+    }
+}
+
+// A player with only a controller reaches every control of each page with
+// the D-pad: from the page's tab (the launcher's first button), following
+// each direction from each control, every control shown is reached. Left
+// and right change a slider's, a list's or a text's value, so only up and
+// down are followed from those.
+TEST_F(Menus, EveryControlOfEachPageIsReachedWithTheDpadAlone) {
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        launcher_at(width, height);
+        const auto pad = [&](int button) {
+            for (const Uint32 type : {Uint32(SDL_CONTROLLERBUTTONDOWN), Uint32(SDL_CONTROLLERBUTTONUP)}) {
+                SDL_Event event{};
+                event.type = type;
+                event.cbutton.button = Uint8(button);
+                vantorui::queue_event(event);
+            }
+            frame();
+        };
+        // A button that moves nothing puts the menus in the controller's hands.
+        pad(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+        const char* const tabs[] = {"tab_general", "tab_controls", "tab_graphics", "tab_sound", "tab_mods", "tab_debug"};
+        for (const int tab : {-1, 0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(tab);
+            uiengine::ElementDocument* document = show_page(tab);
+            std::vector<uiengine::Element*> controls;
+            uiengine::Element* start = nullptr;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                std::vector<uiengine::Element*> pending{document};
+                while (!pending.empty()) {
+                    uiengine::Element* element = pending.back();
+                    pending.pop_back();
+                    if (!element->is_visible() || !element->box().present) continue;
+                    if (vantorui::is_tabbable(element)) controls.push_back(element);
+                    const auto& children = element->children();
+                    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(child->get());
+                }
+                start = tab >= 0 ? document->get_element_by_id(tabs[tab]) : document->get_element_by_id("launcher-select-rom");
+            }
+            ASSERT_NE(start, nullptr);
+            ASSERT_FALSE(controls.empty());
+            const auto takes_left_and_right = [](uiengine::Element* e) {
+                const std::string* type = e->get_attribute("type");
+                return e->tag() == "select" || (e->tag() == "input" && type != nullptr && *type != "checkbox" && *type != "radio");
+            };
+            std::vector<uiengine::Element*> reached{start};
+            for (std::size_t next = 0; next < reached.size(); ++next) {
+                uiengine::Element* from = reached[next];
+                for (const int button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}) {
+                    bool sideways = button == SDL_CONTROLLER_BUTTON_DPAD_LEFT || button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+                    {
+                        std::lock_guard lock(vantorui::ui_mutex());
+                        if (sideways && takes_left_and_right(from)) continue;
+                        vantorui::main_context()->input().focus_element(from);
+                    }
+                    pad(button);
+                    std::lock_guard lock(vantorui::ui_mutex());
+                    uiengine::Element* to = vantorui::main_context()->input().focus();
+                    if (to != nullptr && std::find(reached.begin(), reached.end(), to) == reached.end()) reached.push_back(to);
+                }
+            }
+            std::string missed;
+            std::lock_guard lock(vantorui::ui_mutex());
+            for (uiengine::Element* control : controls) {
+                if (std::find(reached.begin(), reached.end(), control) != reached.end()) continue;
+                missed += " <" + control->tag() + (control->id().empty() ? "" : " #" + control->id()) + ">";
+                for (const auto& child : control->children()) missed += child->display_text();
+            }
+            EXPECT_EQ(missed, "") << "the D-pad never reaches these";
         }
     }
 }

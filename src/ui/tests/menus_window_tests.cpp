@@ -39,6 +39,7 @@
 #include "shell/graphics_host.h"
 #include "shell/input_bindings.h"
 #include "shell/services.h"
+#include "test_files.h"
 #include "ui/input_routing.h"
 #include "ui/program_menus.h"
 #include "ui/prompt.h"
@@ -798,6 +799,19 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
             press(Nav::Down);
             EXPECT_EQ(focused(), control) << name_of(focused()) << " instead of " << name_of(control);
         }
+        if (tab == 2) {
+            // The resolution list changed one step, either way: an edit
+            // of the menu's copy until it is applied.
+            press_until(Nav::Up, controls[0]);
+            const auto resolution = [] {
+                std::lock_guard lock(vantorui::ui_mutex());
+                return vantorui::graphics_edit_copy().res_option;
+            };
+            const auto before = resolution();
+            press(Nav::Right);
+            if (resolution() == before) press(Nav::Left);
+            EXPECT_NE(resolution(), before) << "the list kept its value";
+        }
         if (tab == 3) {
             press_until(Nav::Up, controls[0]);
             press(Nav::Left);
@@ -813,6 +827,18 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
     EXPECT_NE(in_mods->tag(), "tab") << "Down from the mods tab stayed on the tabs";
     press_until(Nav::Up, by_id(settings(), "tab_mods"), 6);
 
+    // Closing asks whether to apply the graphics edit (Discard has the
+    // focus), Apply writes it, and the volume changed above is written too.
+    const std::string resolution_before = json_value(config_file("graphics.json"), "res_option");
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([] { return vantorui::is_prompt_open(); })) << "closing did not ask about the edit";
+    press(Nav::Left);
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Apply did not close the menu";
+    const std::string resolution_after = json_value(config_file("graphics.json"), "res_option");
+    EXPECT_FALSE(resolution_after.empty());
+    EXPECT_NE(resolution_after, resolution_before);
+    EXPECT_EQ(json_value(config_file("sound.json"), "main_volume"), "99");
 }
 
 // The debug page's checkbox ticked, and the quit prompt answered.
@@ -834,6 +860,11 @@ TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
         press(Nav::Accept);
     }
     EXPECT_TRUE(pump_until([&] { return tollan64::get_debug_enabled() != debug_before; })) << "the checkbox did not change";
+    // Closing writes it; the settings open again on their first page.
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    EXPECT_EQ(json_value(config_file("general.json"), "debug_mode"), debug_before ? "false" : "true");
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
 
     // Quit Game: the prompt's Cancel has the focus; its Quit ends the program.
     press_until(Nav::Down, by_id(settings(), "config__quit-game-button"), 12);
@@ -876,6 +907,21 @@ std::string x_tool(const std::vector<std::string>& argv) {
     return aesk_testing::program_output(argv).value_or("");
 }
 
+// The program started with its user folder in `data`, and its window's id
+// once it shows one ("" when it shows none in time).
+pid_t start_program(const aesk_testing::TempFolder& data, std::string& window) {
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
+    if (pid <= 0) return pid;
+    EXPECT_TRUE(aesk_testing::wait_until([&] {
+        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    }, std::chrono::seconds(10))) << "the program showed no window";
+    return pid;
+}
+
 // F11 in the program's own window: the menu flips its copy of the window
 // mode and applies it, the render context follows the configuration and
 // asks the window to cover the screen, and the mode is what the program
@@ -886,16 +932,9 @@ TEST(ProgramWindow, F11MakesTheWindowFullScreenThroughTheRenderContextAndTheMode
     AESK_NEEDS_PROGRAM("python3", "python3");
     AESK_ON_PRIVATE_DESKTOP();
     aesk_testing::TempFolder data("menus-program");
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = aesk_testing::spawn_program(AESK_PROGRAM, {}, data / "stdout.txt", data / "stderr.txt");
-    ASSERT_GT(pid, 0);
     std::string window;
-    EXPECT_TRUE(aesk_testing::wait_until([&] {
-        const std::string found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
-        window = found.substr(0, found.find('\n'));
-        return !window.empty();
-    }, std::chrono::seconds(10))) << "the program showed no window";
+    const pid_t pid = start_program(data, window);
+    ASSERT_GT(pid, 0);
     const auto full_screen = [&] {
         return x_tool({"xprop", "-id", window, "_NET_WM_STATE"}).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
     };
@@ -918,6 +957,57 @@ TEST(ProgramWindow, F11MakesTheWindowFullScreenThroughTheRenderContextAndTheMode
     if (went_full) {
         EXPECT_EQ(json_value(data / "AeskyraVantored" / "graphics.json", "wm_option"), "\"Fullscreen\"");
     }
+}
+
+// F11 on a display with no window manager: SDL believes the window went
+// full screen, but nobody acted on the request. The program sees that the
+// window still has its size, says so once, and writes the window mode it
+// really has.
+TEST(ProgramWindow, F11WithoutAWindowManagerLeavesTheWindowWindowedAndTheModeSavedSo) {
+    AESK_NEEDS_DISPLAY();
+    AESK_NEEDS_PROGRAM("xprop", "x11-utils");
+    AESK_NEEDS_PROGRAM("xwininfo", "x11-utils");
+    AESK_NEEDS_PROGRAM("xdotool", "xdotool");
+    AESK_NEEDS_PROGRAM("python3", "python3");
+    if (x_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) {
+        GTEST_SKIP() << "a window manager runs on this display";
+    }
+    aesk_testing::TempFolder data("menus-program");
+    std::string window;
+    const pid_t pid = start_program(data, window);
+    ASSERT_GT(pid, 0);
+    const std::string said = "[aesk] The window did not become full screen";
+    const auto saying = [&] {
+        const std::string text = shell_testing::read_file(data / "stderr.txt");
+        std::size_t count = 0;
+        for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) ++count;
+        return count;
+    };
+    std::string before;
+    if (!window.empty()) {
+        before = x_tool({"xwininfo", "-id", window});
+        // The program reads keys once its renderer is up; the key is given
+        // again until the program has answered it.
+        EXPECT_TRUE(aesk_testing::wait_until([&] {
+            x_tool({"xdotool", "windowfocus", "--sync", window});
+            x_tool({"xdotool", "key", "F11"});
+            return aesk_testing::wait_until([&] { return saying() > 0; }, std::chrono::seconds(5));
+        }, std::chrono::seconds(25))) << shell_testing::read_file(data / "stderr.txt");
+    }
+    const auto size_of = [](const std::string& info) {
+        const auto line = [&](const std::string& name) {
+            const std::size_t at = info.find(name);
+            return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
+        };
+        return line("  Width: ") + line("  Height: ");
+    };
+    if (!window.empty()) EXPECT_EQ(size_of(x_tool({"xwininfo", "-id", window})), size_of(before));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(saying(), 1u) << shell_testing::read_file(data / "stderr.txt");
+    EXPECT_EQ(json_value(data / "AeskyraVantored" / "graphics.json", "wm_option"), "\"Windowed\"");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "aesk_testing/fake_xdg_open.h"
+#include "aesk_testing/host_guards.h"
+#include "aesk_testing/ui/chromium_layout.h"
 #include "aesk_testing/ui/quiet_ui_services.h"
 #include "aesk_testing/wait.h"
 #include "launcher_menu.h"
@@ -378,6 +380,92 @@ TEST_F(ModMenuTest, ConfigureBuildsARowPerOptionAndStoresEveryChange) {
     EXPECT_TRUE(vantorui::is_context_shown(vantorui::get_config_menu_context_id()));
     std::lock_guard lock(vantorui::ui_mutex());
     EXPECT_EQ(vantorui::main_context()->input().focus(), menu()->details_panel->configure_button->base);
+}
+
+// The mods page with mods listed, and one mod's configuration sub-menu, at
+// two window sizes, as a player sees them: laid out as Chromium lays out
+// the same tree (the styles the menus' code sets included), and no text
+// leaving the box that holds it.
+TEST_F(ModMenuTest, TheModPagesLayOutAsChromiumWithEveryTextInsideItsBox) {
+    AESK_NEEDS_PROGRAM("chromium", "chromium");
+    FixtureMod mod = plain("conf", "Configurable");
+    mod.config_options = four_options;
+    start({mod, plain("beta"), plain("gamma")});
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        makeTarget(width, height);
+        frames(2);
+        struct Page {
+            const char* name;
+            const char* document;
+            bool configure;
+        };
+        for (const Page page : {Page{"mods", "config_menu.rml", false}, Page{"configuration", "config_sub_menu.rml", true}}) {
+            SCOPED_TRACE(page.name);
+            if (page.configure) {
+                on_menu([](vantorui::ModMenu& m) {
+                    m.mod_selected(0);
+                    m.mod_configure_requested();
+                });
+                frames(2);
+                ASSERT_TRUE(vantorui::is_context_shown(vantorui::get_config_sub_menu_context_id()));
+            }
+            const vantorui::ContextId context =
+                page.configure ? vantorui::get_config_sub_menu_context_id() : vantorui::get_config_menu_context_id();
+            aesk_testing::PageTree tree;
+            float dp = 1.0f;
+            std::string outside;
+            {
+                std::lock_guard lock(vantorui::ui_mutex());
+                uiengine::ElementDocument* document = context.get_document();
+                dp = document->context()->dp_ratio();
+                aesk_testing::write_page_element(document, tree);
+                std::vector<uiengine::Element*> pending{document};
+                while (!pending.empty()) {
+                    uiengine::Element* e = pending.back();
+                    pending.pop_back();
+                    if (e->is_text()) {
+                        const uiengine::Element* holder = e->parent();
+                        if (holder == nullptr || e->display_text().find_first_not_of(" \n\t") == std::string::npos) continue;
+                        // Across: a line as tall as its font's size is shorter
+                        // than the font's ascent and descent, and that is no
+                        // text out of place.
+                        const uiengine::LayoutBox &t = e->box(), &h = holder->laid_out_box();
+                        if (t.left < h.left - 0.5f || t.left + t.width > h.left + h.width + 0.5f) {
+                            outside += "\"" + e->display_text() + "\" at " + std::to_string(t.left) + "," +
+                                       std::to_string(t.top) + " " + std::to_string(t.width) + "x" + std::to_string(t.height) +
+                                       " in <" + holder->tag() + " " + holder->id() + "> at " + std::to_string(h.left) + "," +
+                                       std::to_string(h.top) + " " + std::to_string(h.width) + "x" + std::to_string(h.height) + "\n";
+                        }
+                        continue;
+                    }
+                    if (!e->is_visible() || !e->box().present) continue;
+                    for (const auto& child : e->children()) pending.push_back(child.get());
+                }
+            }
+            EXPECT_EQ(outside, "") << "texts leave their boxes";
+            const auto values = aesk_testing::chromium_boxes(
+                tree, aesk_testing::document_sheets(UI_TEST_ASSETS, page.document), UI_TEST_ASSETS, width, height, dp);
+            ASSERT_TRUE(values.has_value());
+            std::lock_guard lock(vantorui::ui_mutex());
+            // The details panel's heights are percentages of a parent whose
+            // height its content gives: Chromium takes them as automatic,
+            // the engine resolves them, and the two disagree; it is left out.
+            const uiengine::Element* details = menu()->details_panel->base;
+            std::erase_if(tree.elements, [&](const auto& entry) {
+                for (const uiengine::Element* up = entry.second; up != nullptr; up = up->parent()) {
+                    if (up == details) return true;
+                }
+                return false;
+            });
+            int compared = 0;
+            EXPECT_EQ(aesk_testing::boxes_apart(tree, *values, dp, compared), "");
+            EXPECT_GT(compared, 5);
+        }
+        click(*menu()->config_sub_menu->back_button);
+        frames(1);
+        ASSERT_TRUE(vantorui::is_context_shown(vantorui::get_config_menu_context_id()));
+    }
 }
 
 TEST_F(ModMenuTest, AModThatVanishedBeforeConfigureShowsOnlyTitleAndBack) {

@@ -35,6 +35,21 @@ constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is r
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
 constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
+constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
+constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
+constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
+constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
+constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
+constexpr RegisterUse element_line_reads[] = {{reg_a0, "the element index"}, {reg_a1, "the text line"}};
+constexpr RegisterUse element_line_sets[] = {{reg_v0, "the text line record"}};
+constexpr RegisterUse element_layout_reads[] = {{reg_a0, "the element index"},
+                                                {reg_a1, "the string"},
+                                                {reg_a2, "the text line"},
+                                                {reg_a3, "the x offset (s16)"}};
+constexpr RegisterUse text_settings_reads[] = {{reg_a0, "1"}, {reg_a1, "0"}, {reg_a2, "0"}};
+constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
+                                                {reg_a1, "the text line"},
+                                                {reg_a2, "the address of 3 colour bytes"}};
 
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse front_end_reads[] = {{reg_a0, "the game progress record"}, {reg_a1, "the screen number"}, {reg_a2, "the sub-mode"}};
@@ -62,8 +77,6 @@ constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 
 // The level routines' callees.
-constexpr RegisterUse file_read_reads[] = {{reg_a0, "the file's name"}};
-constexpr RegisterUse file_read_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
 constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
 constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
@@ -104,7 +117,14 @@ constexpr StandInContract contracts[] = {
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
     {mission_setup_routine, "func_8005FA80", section_main, nothing, 0, nothing},
     {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
-    {whole_file_read_routine, "func_800592AC", section_main, file_read_reads, 0, file_read_sets},
+    {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
+    {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
+    {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
+    {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
+    {element_line_routine, "func_800799B0", section_main, element_line_reads, 0, element_line_sets},
+    {element_layout_routine, "func_80079A70", section_main, element_layout_reads, 1, nothing},
+    {text_settings_routine, "func_80079BA0", section_main, text_settings_reads, 0, nothing},
+    {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
     {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},

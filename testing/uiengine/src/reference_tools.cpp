@@ -59,6 +59,8 @@ std::vector<std::string> chromium_arguments(const aesk_testing::TempFolder& prof
             "--hide-scrollbars",
             "--force-device-scale-factor=1",
             "--log-level=3",
+            // Pages read the fonts beside them, as the engine does.
+            "--allow-file-access-from-files",
             "--user-data-dir=" + profile.path().string()};
 }
 
@@ -68,6 +70,9 @@ std::optional<std::string> chromium_dump_dom(const std::filesystem::path& html, 
     aesk_testing::TempFolder profile("chromium");
     auto argv = chromium_arguments(profile);
     if (width > 0 && height > 0) argv.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+    // Time enough for what the page waits for (fonts read from files); an
+    // idle page is dumped at once.
+    argv.push_back("--virtual-time-budget=10000");
     argv.push_back("--dump-dom");
     argv.push_back("file://" + html.string());
     return run(argv);

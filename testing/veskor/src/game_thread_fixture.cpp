@@ -4,6 +4,8 @@
 #include "halden/games.h"
 #include "halden/idle_after_quit.h"
 #include "halden/sections.h"
+#include "veskor/audio.h"
+#include "veskor/queues.h"
 #include "veskor/thread_shutdown.h"
 #include "veskor/vi.h"
 
@@ -43,6 +45,8 @@ void GameThreadTest::TearDown() {
     // quit the test asked for is over, as the runtime ends one.
     EXPECT_TRUE(allow_game_threads_again()) << "a game thread outlived the test";
     reset_vi_state();
+    reset_audio_state();
+    discard_external_messages();
     vantor::return_to_idle_after_quit();
     RdramTest::TearDown();
 }

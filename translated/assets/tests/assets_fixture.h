@@ -25,8 +25,8 @@
 #include "records/math_constants.h"
 #include "records/texture_load_cache.h"
 #include "records/textures.h"
-#include "system/tests/system_archive_writer.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "textures/textures.h"
 
 namespace assets_test {

@@ -15,7 +15,7 @@
 #include "aesk_testing/translated/audio_game_data.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
-#include "audio_driver/tests/audio_synth_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
 #include "rsp/aspKv.h"

@@ -19,7 +19,7 @@
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/audio_driver_support.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
-#include "audio_driver/tests/audio_synth_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
 #include "halden/translated.h"
 #include "rsp/aspKv.h"
 #include "vantor/os_routines.h"

@@ -15,7 +15,7 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "audio_driver/tests/audio_pcm_harness.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 
 using namespace translated::records;
 

@@ -11,7 +11,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "audio_driver/audio_driver.h"
 #include "audio_driver/tests/audio_driver_fixture.h"
-#include "audio_driver/tests/audio_synth_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "records/debug_overlay.h"
-#include "system/tests/system_test_support.h"
+#include "aesk_testing/translated/system_test_support.h"
 #include "aesk_testing/translated/audio_game_data.h"
 #include "audio_driver/audio_driver.h"
 #include "boot/boot.h"

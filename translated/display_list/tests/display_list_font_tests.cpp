@@ -13,8 +13,8 @@
 #include "records/debug_overlay.h"
 #include "records/file_system.h"
 #include "records/textures.h"
-#include "system/tests/system_archive_writer.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "textures/tests/textures_images.h"
 
 namespace {

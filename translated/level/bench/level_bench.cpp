@@ -71,7 +71,7 @@ struct Machine : aesk_testing::RdramMachine {
         veskor::mark_game_side_thread();
         translated::testing::bind_main_segment();
         call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
-        vantor::bind_function_address(whole_file_read_routine, read_whole_file);
+        vantor::bind_function_address(whole_file_routine, read_whole_file);
         vantor::bind_function_address(activation_condition_routine, never_allowed);
     }
     void name(std::uint32_t at, const Bytes& n) {

@@ -245,7 +245,7 @@ protected:
 private:
     void add_stand_ins() {
         using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"func_800592AC", whole_file_read_routine, section_main, 0, {}, {}, {},
+        stand_ins.add(StandInSpec{"func_800592AC", whole_file_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0);
                                       const auto size = static_cast<std::uint32_t>(served.size());

@@ -20,7 +20,7 @@
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
 #include "system/system_jobs.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
 

@@ -9,7 +9,7 @@
 #include "halden/sections.h"
 #include "halden/translated.h"
 #include "music/music.h"
-#include "music/tests/music_sequence_writer.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
 #include "records/music.h"
 #include "records/sound.h"
 #include "sound/bench/sound_bench_machine.h"

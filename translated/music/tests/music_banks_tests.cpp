@@ -12,9 +12,9 @@
 #include "music/music.h"
 #include "music/music_banks.h"
 #include "music/tests/music_bank_writer.h"
-#include "music/tests/music_sequence_writer.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
 #include "records/sound_banks.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 using namespace translated::records;
 using bank_test::BankSpec;

@@ -12,15 +12,15 @@
 #include <map>
 #include <vector>
 
-#include "audio_driver/tests/audio_synth_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
 #include "music/music.h"
 #include "music/music_banks.h"
 #include "music/tests/music_bank_writer.h"
-#include "music/tests/music_sequence_writer.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
 #include "records/music.h"
 #include "sound/sound_mix.h"
 #include "sound/sound_support.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 #include "sound/tests/sound_positional_fixture.h"
 
 namespace music_test {

@@ -22,9 +22,9 @@
 #include "audio_driver/tests/audio_pcm_harness.h"
 #include "music/music.h"
 #include "music/tests/music_fixture.h"
-#include "music/tests/music_sequence_writer.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
 #include "sound/sound.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 #include "sound/tests/sound_pcm_sine.h"
 #include "sound/tests/sound_positional_fixture.h"
 

@@ -15,12 +15,12 @@
 #include "music/music.h"
 #include "music/music_banks.h"
 #include "music/tests/music_bank_writer.h"
-#include "music/tests/music_sequence_writer.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
 #include "records/music.h"
 #include "sound/sound_api.h"
 #include "sound/sound_mix.h"
 #include "sound/sound_positional.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 #include "vantor/os_routines.h"
 
 using namespace translated::records;

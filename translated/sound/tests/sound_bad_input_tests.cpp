@@ -13,7 +13,7 @@
 #include "records/audio.h"
 #include "records/sound.h"
 #include "sound/sound.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 using namespace translated::records;
 

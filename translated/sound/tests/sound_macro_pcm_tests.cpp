@@ -18,7 +18,7 @@
 #include "audio_driver/tests/audio_pcm_harness.h"
 #include "sound/sound.h"
 #include "sound/sound_mix.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 #include "sound/tests/sound_pcm_sine.h"
 
 using namespace translated::records;

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_driver/tests/audio_synth_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
 #include "records/music.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_macros.h"
 #include "sound/sound_mix.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 using namespace sound_test;
 

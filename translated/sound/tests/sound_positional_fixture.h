@@ -9,7 +9,7 @@
 #include "halden/sections.h"
 #include "sound/sound_handles.h"
 #include "sound/sound_positional.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 namespace sound_test {
 

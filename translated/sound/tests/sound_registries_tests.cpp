@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 using namespace sound_test;
 

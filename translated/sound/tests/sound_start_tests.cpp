@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 using namespace sound_test;
 

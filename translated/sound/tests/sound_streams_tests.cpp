@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sound/sound_streams.h"
-#include "audio_driver/tests/audio_synth_data.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/audio_synth_data.h"
+#include "aesk_testing/translated/sound_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "records/audio.h"
 #include "sound/sound.h"
 #include "speech/speech.h"
-#include "speech/tests/speech_clips.h"
+#include "aesk_testing/translated/speech_clips.h"
 #include "system/bench/system_bench_session.h"
 #include "halden/sections.h"
 #include "vantor/os_routines.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "speech/speech.h"
-#include "speech/tests/speech_clips.h"
+#include "aesk_testing/translated/speech_clips.h"
 #include "rsp/gsm_steps.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"

@@ -19,7 +19,7 @@
 #include "records/addresses.h"
 #include "retrace/retrace.h"
 #include "sound/tests/sound_pcm_sine.h"
-#include "speech/tests/speech_player_fixture.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
 #include "vantor/os_routines.h"
 #include "veskor/threads.h"
 

@@ -12,7 +12,7 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "heap/heap.h"
 #include "halden/sections.h"
-#include "speech/tests/speech_player_fixture.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
 
 namespace {
 

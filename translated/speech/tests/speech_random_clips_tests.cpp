@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "speech/tests/speech_player_fixture.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 
 namespace system_bench {
 

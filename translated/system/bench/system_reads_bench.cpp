@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "system/tests/system_archive_writer.h"
+#include "aesk_testing/translated/system_archive_writer.h"
 #include "system/bench/system_bench_session.h"
 #include "system/system_files.h"
 

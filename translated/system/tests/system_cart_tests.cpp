@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "system/system_dma.h"
 #include "system/system_jobs.h"
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Fill, DmaRing,
 #include <algorithm>
 #include <random>
 
-#include "system/tests/system_archive_writer.h"
+#include "aesk_testing/translated/system_archive_writer.h"
 #include "system/system_files.h"
 
 namespace {

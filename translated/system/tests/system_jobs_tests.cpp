@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "system/tests/system_test_support.h"
+#include "aesk_testing/translated/system_test_support.h"
 #include "heap/heap.h"
 #include "common/game_hooks.h"
 #include "system/system_jobs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "frame/frame_controllers.h"
 #include "system/system_saves.h"
 #include "vantor/saves.h"

@@ -14,7 +14,7 @@
 
 #include "aesk_testing/wait.h"
 #include "aesk_testing/veskor/service_fakes.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/game_registry.h"
 #include "veskor/callbacks.h"
 #include "veskor/events.h"

@@ -82,6 +82,20 @@ struct Emitter::State {
     // The frame of the function being emitted.
     std::vector<Reg> saved;
     std::int32_t padding = 0;
+    // Where the flags still hold the comparison of the last set_compare
+    // (flags_cc holds when flags_reg is 1): the code offset right behind it
+    // and the moves and stores since, which change no flags; none after a
+    // label, where other code may arrive.
+    std::size_t flags_at = SIZE_MAX;
+    Reg flags_reg = Reg::R0;
+    x86::CondCode flags_cc = x86::CondCode::kE;
+
+    std::size_t offset() const { return a->offset(); }
+    // After an instruction that began at start and left the flags as they
+    // were; writes of flags_reg end what is known.
+    void flags_kept(std::size_t start, bool writes_flags_reg) {
+        flags_at = start == flags_at && !writes_flags_reg ? offset() : SIZE_MAX;
+    }
 
     State() {
         if (code.init(asmjit::Environment::host()) != asmjit::kErrorOk) {
@@ -298,11 +312,14 @@ bool Emitter::failed() const { return state_->errors.failed; }
 
 Label Emitter::new_label() { return Label{state_->a->newLabel().id()}; }
 
-void Emitter::bind(Label label) { state_->a->bind(asmjit::Label(label.id)); }
+void Emitter::bind(Label label) {
+    state_->a->bind(asmjit::Label(label.id));
+    state_->flags_at = SIZE_MAX;
+}
 
 bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
-void Emitter::plan_frame(const Reg* also_saved, std::size_t count) {
+void Emitter::plan_frame(const Reg* also_saved, std::size_t count, bool calls_host) {
     State& s = *state_;
     // S0 and S1 are saved by the outer entry alone: calls inside the block
     // leave them as they are.
@@ -322,7 +339,14 @@ void Emitter::plan_frame(const Reg* also_saved, std::size_t count) {
     }
     // With the return address, an odd count of pushes leaves rsp 16-byte
     // aligned for calls; an even count needs eight bytes more.
-    s.padding = s.saved.size() % 2 == 0 ? 8 : 0;
+    s.padding = calls_host && s.saved.size() % 2 == 0 ? 8 : 0;
+}
+
+void Emitter::align_stack() { state_->a->and_(x86::rsp, -16); }
+
+void Emitter::align_code(std::uint32_t bytes) {
+    state_->a->align(asmjit::AlignMode::kCode, bytes);
+    state_->flags_at = SIZE_MAX;
 }
 
 void Emitter::enter_function() {
@@ -378,7 +402,12 @@ void Emitter::restore_saved(Reg saved) {
     s.errors.failed = true;
 }
 
-void Emitter::mov(Reg dst, const Loc& src, Width width) { state_->load(gp(dst), src, width); }
+void Emitter::mov(Reg dst, const Loc& src, Width width) {
+    const std::size_t start = state_->offset();
+    state_->load(gp(dst), src, width);
+    // A zero is made with an xor.
+    state_->flags_kept(start, dst == state_->flags_reg || src.kind == Loc::Kind::Constant);
+}
 
 void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
     auto& a = *state_->a;
@@ -395,6 +424,12 @@ void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
 }
 
 void Emitter::store(const Loc& slot, const Loc& src, Width width) {
+    const std::size_t start = state_->offset();
+    store_value(slot, src, width);
+    state_->flags_kept(start, src.kind == Loc::Kind::Constant);
+}
+
+void Emitter::store_value(const Loc& slot, const Loc& src, Width width) {
     auto& a = *state_->a;
     std::uint32_t size = width == Width::W32 ? 4 : 8;
     if (is_vector(slot)) {
@@ -463,6 +498,14 @@ const x86::CondCode condition_codes[] = {
 
 
 void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
+    State& s = *state_;
+    // A test of what set_compare just made jumps on its own comparison.
+    if ((cond == Cond::Equal || cond == Cond::NotEqual) && a_loc.kind == Loc::Kind::Register &&
+        a_loc.reg == s.flags_reg && b_loc.kind == Loc::Kind::Constant && b_loc.value == 0 &&
+        s.flags_at == s.offset()) {
+        s.a->j(cond == Cond::NotEqual ? s.flags_cc : x86::negateCond(s.flags_cc), asmjit::Label(target.id));
+        return;
+    }
     cond = state_->compare_in_place(cond, a_loc, b_loc);
     state_->a->j(condition_codes[static_cast<int>(cond)], asmjit::Label(target.id));
 }
@@ -471,6 +514,9 @@ void Emitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst
     cond = state_->compare_in_place(cond, a_loc, b_loc);
     state_->a->set(condition_codes[static_cast<int>(cond)], x86::r11b);
     state_->a->movzx(gp(dst).r32(), x86::r11b);
+    state_->flags_at = state_->offset();
+    state_->flags_reg = dst;
+    state_->flags_cc = condition_codes[static_cast<int>(cond)];
 }
 
 void Emitter::extend(Reg dst, Reg src, unsigned bytes, bool is_signed) {
@@ -505,6 +551,7 @@ void Emitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
         state_->errors.failed = true;
         return;
     }
+    const std::size_t start = state_->offset();
     const x86::Gp& s = gp(src);
     switch (bytes) {
         case 1: a.mov(memory(slot, 1), s.r8()); break;
@@ -513,6 +560,7 @@ void Emitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
         case 8: a.mov(memory(slot, 8), s); break;
         default: state_->errors.failed = true; break;
     }
+    state_->flags_kept(start, false);
 }
 
 void Emitter::shift(Reg dst, Shift kind, const Loc& count, Width width) {
@@ -644,6 +692,24 @@ void Emitter::float_store_word(const Loc& slot, const Loc& value) {
     }
     state_->load_float(x86::xmm0, value, false);
     state_->a->movss(memory(slot, 4), x86::xmm0);
+}
+
+void Emitter::float_load_swapped(const Loc& out, const Loc& slot) {
+    if (slot.kind != Loc::Kind::Memory || !is_vector(out)) {
+        state_->errors.failed = true;
+        return;
+    }
+    state_->a->movsd(vector_register(out), memory(slot, 8));
+    state_->a->pshufd(vector_register(out), vector_register(out), 0xE1);
+}
+
+void Emitter::float_store_swapped(const Loc& slot, const Loc& value) {
+    if (slot.kind != Loc::Kind::Memory || !is_vector(value)) {
+        state_->errors.failed = true;
+        return;
+    }
+    state_->a->pshufd(x86::xmm0, vector_register(value), 0xE1);
+    state_->a->movsd(memory(slot, 8), x86::xmm0);
 }
 
 void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {

@@ -89,8 +89,14 @@ public:
 
     // Frame of a generated function, set before its entries are emitted: the
     // callee-saved registers of also_saved (S2-S4, C0) that the function
-    // changes are saved; the stack is 16-byte aligned inside.
-    void plan_frame(const Reg* also_saved, std::size_t count);
+    // changes are saved; the stack is 16-byte aligned inside unless the
+    // function calls no host code (it may then still reach code that never
+    // returns after align_stack).
+    void plan_frame(const Reg* also_saved, std::size_t count, bool calls_host = true);
+    // Aligns the stack for a host call that never returns.
+    void align_stack();
+    // Pads the code with no-ops up to a multiple of bytes (a power of two).
+    void align_code(std::uint32_t bytes);
     // The entry for any caller: saves S0 and S1, and the two arguments (RDRAM
     // base and register context) arrive in them. call_and_leave_outer then
     // runs the function's body and returns to that caller.
@@ -141,6 +147,10 @@ public:
     // The 4 bytes at a memory slot into a floating location's low half, and back.
     void float_load_word(const Loc& out, const Loc& slot);
     void float_store_word(const Loc& slot, const Loc& value);
+    // The 8 bytes at a memory slot into a vector register with their two
+    // words swapped, and back: a doubleword kept in RDRAM's word order.
+    void float_load_swapped(const Loc& out, const Loc& slot);
+    void float_store_swapped(const Loc& slot, const Loc& value);
     void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst);
     void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double);
     void float_to_float(const Loc& out, const Loc& value, bool from_double);
@@ -185,6 +195,8 @@ public:
     static void write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset);
 
 private:
+    void store_value(const Loc& slot, const Loc& src, Width width);
+
     struct State;
     std::unique_ptr<State> state_;
 };

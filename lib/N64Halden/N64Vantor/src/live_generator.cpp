@@ -57,6 +57,7 @@ LiveGeneratorOutput LiveGenerator::finish() {
     for (const LiveGeneratorContext::BoundsStub& stub : c.bounds_stubs) {
         const char* name = own_string(stub.function_name);
         e->bind(stub.jump);
+        e->align_stack();
         e->call_host(reinterpret_cast<const void*>(inputs.switch_error),
                      {Loc::pointer(name), Loc::imm(stub.instr_vram), Loc::imm(stub.jtbl_vram)});
         e->trap();  // switch_error does not return

@@ -197,7 +197,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         return true;
     };
     // d <- a op b for an operation that may take its operands either way round.
-    auto commutative = [&](auto fn, Width width, bool sign_extend) {
+    auto commutative = [&](auto fn, Width width, bool sign_extend, bool is_add = false) {
         // b may be R0 (the relocated low half) or the output's register.
         bool b_in_r0 = b->kind == Loc::Kind::Register && b->reg == Reg::R0;
         if (b_in_r0 || (b->kind == Loc::Kind::Register && out->kind == Loc::Kind::Register && b->reg == out->reg)) {
@@ -215,8 +215,15 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             return;
         }
         Reg d = target();
-        e.mov(d, *a);
-        fn(d, *b, width);
+        if (is_add && a->kind == Loc::Kind::Register && a->reg != d && b->kind == Loc::Kind::Constant &&
+            b->value >= INT32_MIN && b->value <= INT32_MAX) {
+            // A sum of a register and a constant into another register: the
+            // low 32 bits, all a 32-bit form reads, are the same.
+            e.mov(d, Loc::address(a->reg, static_cast<std::int32_t>(b->value)));
+        } else {
+            e.mov(d, *a);
+            fn(d, *b, width);
+        }
         if (sign_extend) {
             e.sign_extend32(d, d);
         }
@@ -272,7 +279,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
                     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
                 })) {
-                commutative(add_op, Width::W32, extend);
+                commutative(add_op, Width::W32, extend, true);
             }
             break;
         case BinaryOpType::Sub32:
@@ -287,7 +294,7 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             if (!fold([](std::int64_t x, std::int64_t y) -> std::int64_t {
                     return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(y));
                 })) {
-                commutative(add_op, Width::W64, false);
+                commutative(add_op, Width::W64, false, true);
             }
             break;
         case BinaryOpType::Sub64:
@@ -375,6 +382,10 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         case BinaryOpType::UnorderedLessDouble: relation(FloatRelation::UnorderedLess, true); break;
         case BinaryOpType::UnorderedLessEqDouble: relation(FloatRelation::UnorderedLessEq, true); break;
         case BinaryOpType::LoadDword:
+            if (out->kind == Loc::Kind::Vector) {
+                e.float_load_swapped(*out, memory_operand(e, *a, *b, 0));
+                break;
+            }
             load(8, false, 0);
             e.rotate_left32(load_target);
             deliver(load_target);

@@ -43,6 +43,7 @@ struct LiveGeneratorContext {
     };
 
     std::string current_name;
+    std::size_t current_index = 0;
     const char* current_name_buffer = nullptr;
     std::map<std::string, Label> placed_labels;
     std::map<std::string, Label> waiting_gotos;  // one label per name, bound when it is placed
@@ -79,7 +80,9 @@ struct LiveGeneratorContext {
         std::string label;          // Goto, Label: the label's name
         // A call that stores the kept registers, calls and loads them again,
         // or a return that stores them.
-        enum class Sync : std::uint8_t { None, Call, Return } sync = Sync::None;
+        // SelfCall: a call of the function being emitted, which keeps the
+        // registers in C0-C3 where they are (see self_entry).
+        enum class Sync : std::uint8_t { None, Call, Return, SelfCall } sync = Sync::None;
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
@@ -142,7 +145,26 @@ struct LiveGeneratorContext {
     std::optional<int> vector_of[32];
     std::vector<int> kept_fprs;
     std::vector<int> kept_fprs_written;
+
+    // A function that calls itself is emitted twice. The second copy is
+    // entered only from its own calls of itself: the guest registers it keeps
+    // in C0-C3 and in vector registers arrive and go back there, not through
+    // the context, and it saves none of those hosts. Its guest registers in
+    // S2-S4 go through the context as at any call, unless the function calls
+    // nothing but itself: then no other code could look for the values it
+    // found there, and those hosts are handed over too. Hooked functions
+    // make no such copy (their hooks read the context).
+    bool calls_itself = false;
+    bool calls_only_itself = false;
+    bool has_self_copy = false;
+    bool emitting_self_copy = false;
+    Label self_entry;
 };
+
+// A kept GPR's host that a call of the function's own second copy leaves as it is.
+inline bool survives_self_call(const LiveGeneratorContext& c, Reg host) {
+    return host == Reg::C0 || host == Reg::C1 || host == Reg::C2 || host == Reg::C3 || c.calls_only_itself;
+}
 
 constexpr std::int32_t gpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, r) + 8 * reg); }
 constexpr std::int32_t fpr_offset(int reg) { return static_cast<std::int32_t>(offsetof(RegisterContext, f) + 8 * reg); }
@@ -169,6 +191,12 @@ inline Loc fpr(const LiveGeneratorContext& c, int reg) {
 // Kept registers that the function changed go back to the context.
 void spill(emit::Emitter& e, const LiveGeneratorContext& c);
 void reload(emit::Emitter& e, const LiveGeneratorContext& c);
+// Whatever is called sees S2-S4 as this function found them.
+void give_back_borrowed(emit::Emitter& e, const LiveGeneratorContext& c);
+// Around a call of the function's own second copy, and at that copy's
+// returns: only the kept GPRs whose hosts such a call does not keep.
+void spill_for_self_call(emit::Emitter& e, const LiveGeneratorContext& c);
+void reload_after_self_call(emit::Emitter& e, const LiveGeneratorContext& c);
 
 // An odd FPR named as a word is reached through the odd-register pointer: it
 // is the upper half of slot n - 1 in the 32-bit FPU mode and the lower half

@@ -84,8 +84,11 @@ std::size_t jump_over_dead_copy(const std::vector<LiveGeneratorContext::OpInfo>&
 // straight-line code a kept register need not be loaded when the next thing
 // done with it overwrites it, nor stored when nothing changed it since the
 // context last had it. A call's jump over the dead copy of its delay slot
-// to a label nothing else reaches is straight-line code too.
-void plan_syncs(LiveGeneratorContext& c) {
+// to a label nothing else reaches is straight-line code too. In the second
+// copy of a function that calls itself the entry loads nothing; there and
+// at every call of that copy the hosts themselves are handed over, so they
+// must hold the values.
+void plan_syncs(LiveGeneratorContext& c, bool self_copy) {
     using K = LiveGeneratorContext::OpKind;
     using Sync = LiveGeneratorContext::OpInfo::Sync;
     const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
@@ -121,7 +124,10 @@ void plan_syncs(LiveGeneratorContext& c) {
     }
     auto straight = [&](std::size_t i) { return info[i].kind == K::Data || info[i].kind == K::Instruction; };
     // The entry (operation 0) loads like the return of a call.
-    auto loads = [&](std::size_t i) { return i == 0 || info[i].sync == Sync::Call; };
+    auto loads = [&](std::size_t i) { return (i == 0 && !self_copy) || info[i].sync == Sync::Call; };
+    auto hands_over = [&](std::size_t i) {
+        return info[i].sync == Sync::SelfCall || (self_copy && info[i].sync == Sync::Return);
+    };
     for (std::size_t at = 0; at < n; ++at) {
         const bool stores = info[at].sync != Sync::None;
         if (!loads(at) && !stores) {
@@ -162,7 +168,7 @@ void plan_syncs(LiveGeneratorContext& c) {
                         next = bridge_to[next];
                         continue;
                     }
-                    if ((reads[next] & bit) != 0) {
+                    if ((reads[next] & bit) != 0 || hands_over(next)) {
                         break;
                     }
                     if ((writes[next] & bit) != 0 || info[next].sync != Sync::None) {
@@ -435,6 +441,47 @@ void leave_region(emit::Emitter& e, LiveGeneratorContext& c, const LiveGenerator
     }
 }
 
+// The second copy's entry: its kept hosts in C0-C3 arrive holding the
+// values, those in S2-S4 come from the context, and only what it changes
+// besides C0-C3 is saved.
+void enter_self_copy(emit::Emitter& e, LiveGeneratorContext& c) {
+    bool c0_kept = false;
+    for (int reg : c.kept) {
+        c0_kept = c0_kept || *c.host_of[reg] == Reg::C0;
+    }
+    std::vector<Reg> changed;
+    for (Reg borrowed : c.borrowed_saved) {
+        bool handed_over = false;
+        for (int reg : c.kept) {
+            handed_over = handed_over || (*c.host_of[reg] == borrowed && survives_self_call(c, borrowed));
+        }
+        if (!handed_over) {
+            changed.push_back(borrowed);
+        }
+    }
+    if (c.uses_fpu_condition) {
+        changed.push_back(Reg::S2);
+    }
+    if (c.reads_hi) {
+        changed.push_back(Reg::S3);
+    }
+    if (c.reads_lo) {
+        changed.push_back(Reg::S4);
+    }
+    if (c.region_uses_c0 && !c0_kept) {
+        changed.push_back(Reg::C0);
+    }
+    // Calling only itself, the copy reaches host code only on the way to
+    // ending the program, which aligns the stack itself.
+    e.plan_frame(changed.data(), changed.size(), !c.calls_only_itself);
+    // Where every call of a recursion lands starts a cache line: where it
+    // happened to fall swung the run time of a recursion by a fifth.
+    e.align_code(64);
+    e.bind(c.self_entry);
+    e.enter_function_sharing_base();
+    reload_after_self_call(e, c);
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -446,12 +493,17 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
     c.function_open = true;
     c.current_name = function_name;
     c.current_name_buffer = nullptr;
+    c.current_index = function_index;
     c.started[function_index] = true;
     clear_function_state(c);
     c.recording = true;
     c.info.emplace_back();
     c.recorded.emplace_back([this, function_index] {
         LiveGeneratorContext& fc = *context;
+        if (fc.emitting_self_copy) {
+            enter_self_copy(*compiler, fc);
+            return;
+        }
         Label& entry = fc.entry_labels[function_index];
         if (!entry.valid()) {
             entry = compiler->new_label();
@@ -482,6 +534,7 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
         if (!shared.valid()) {
             shared = compiler->new_label();
         }
+        compiler->align_code(16);  // as a host compiler aligns its functions
         compiler->bind(entry);
         compiler->enter_function();
         compiler->sub(Reg::S0, Loc::imm(INT32_MIN));  // S0 + 0x80000000
@@ -498,107 +551,138 @@ void LiveGenerator::function_start(const std::string& function_name, std::size_t
 
 void LiveGenerator::function_end() {
     LiveGeneratorContext& c = *context;
-    if (c.recording) {
-        choose_kept(c);
-        plan_loop_regions(c);
-        plan_syncs(c);
-        std::vector<std::function<void()>> operations = std::move(c.recorded);
-        std::vector<LiveGeneratorContext::OpInfo> info = std::move(c.info);
-        c.replaying = true;
-        std::size_t region = 0;
-        for (std::size_t i = 0; i < operations.size(); ++i) {
-            if (region < c.regions.size() && c.regions[region].past == i) {
-                leave_region(*compiler, c, c.regions[region++]);
-            }
-            if (region < c.regions.size() && c.regions[region].first == i) {
-                enter_region(*compiler, c, c.regions[region]);
-            }
-            if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
-                i = label - 1;
-                continue;
-            }
-            const FusableBranch fusable = fusable_branch(info, c.branches, i);
-            // What is known of register values holds along straight-line
-            // code only: labels, branches and calls forget it.
-            if (info[i].kind != LiveGeneratorContext::OpKind::Data &&
-                info[i].kind != LiveGeneratorContext::OpKind::Instruction) {
-                c.narrow = 0;
-            }
-            if (fusable.past == 0) {
-                c.replaying_at = i;
-                operations[i]();
-                continue;
-            }
-            // Members by name: clang 14 (the fuzz builds) cannot capture a structured binding.
-            const auto& branch = c.branches[info[i].branch];
-            std::optional<Loc> a, b;
-            std::optional<Cond> taken;
-            auto condition = [&] {
-                taken = branch_condition(*compiler, c, branch.first, branch.second, a, b);
-                if (!taken || c.open_condition_jump) {
-                    failed = true;
-                }
-                return !failed;
-            };
-            if (fusable.likely) {
-                // Not taken: straight past the slot's copy. Taken: the slot, then the jump.
-                if (condition()) {
-                    compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
-                }
-                for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
-                    c.replaying_at = k;
-                    operations[k]();
-                }
-                i = fusable.past - 1;  // the skip label is placed as usual
-                continue;
-            }
-            // The delay slot runs once, then the branch jumps or falls
-            // through past the straight copy of the slot.
-            for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
-                c.replaying_at = k;
-                operations[k]();
-            }
-            if (condition()) {
-                compiler->cmp_jump(*taken, *a, *b, goto_label(*compiler, c, info[fusable.jump].label));
-            }
-            i = fusable.past - 1;
-        }
-        c.replaying = false;
-        c.recording = false;
-    }
     if (!c.function_open) {
         failed = true;
         return;
     }
-    if (!c.waiting_gotos.empty()) {
-        failed = true;
-        c.waiting_gotos.clear();
-    }
-    if (c.open_condition_jump) {
-        failed = true;
-        c.open_condition_jump.reset();
-    }
-    for (std::size_t i = 0; i < c.case_label_names.size(); ++i) {
-        LiveGeneratorContext::FilledTable filled;
-        for (const std::string& name : c.case_label_names[i]) {
-            auto found = c.placed_labels.find(name);
-            if (found == c.placed_labels.end()) {
-                failed = true;
-                break;
-            }
-            filled.labels.push_back(found->second);
+    // The end of one copy of the function: its gotos and switch labels are
+    // resolved among its own labels.
+    auto close_copy = [&] {
+        if (!c.waiting_gotos.empty()) {
+            failed = true;
+            c.waiting_gotos.clear();
         }
-        filled.table = std::move(c.open_tables[i]);
-        c.filled_tables.push_back(std::move(filled));
+        if (c.open_condition_jump) {
+            failed = true;
+            c.open_condition_jump.reset();
+        }
+        for (std::size_t i = 0; i < c.case_label_names.size(); ++i) {
+            LiveGeneratorContext::FilledTable filled;
+            for (const std::string& name : c.case_label_names[i]) {
+                auto found = c.placed_labels.find(name);
+                if (found == c.placed_labels.end()) {
+                    failed = true;
+                    break;
+                }
+                filled.labels.push_back(found->second);
+            }
+            filled.table = std::move(c.open_tables[i]);
+            c.filled_tables.push_back(std::move(filled));
+        }
+        if (!c.current_name_buffer) {
+            c.current_name_buffer = own_string(c.current_name);
+        }
+        compiler->align_stack();
+        compiler->call_host(reinterpret_cast<const void*>(&ran_past_end), {Loc::pointer(c.current_name_buffer)});
+        compiler->trap();
+        c.case_label_names.clear();
+        c.open_tables.clear();
+        c.placed_labels.clear();
+    };
+    if (!c.recording) {
+        close_copy();
+    } else {
+        c.has_self_copy = c.calls_itself && !inputs.entry_hook_slots.contains(c.current_index) &&
+                          !inputs.return_hook_slots.contains(c.current_index);
+        c.calls_only_itself = c.has_self_copy;
+        for (std::uint32_t at : c.exits) {
+            const LiveGeneratorContext::OpInfo::Sync sync = c.info[at].sync;
+            c.calls_only_itself = c.calls_only_itself && (sync == LiveGeneratorContext::OpInfo::Sync::SelfCall ||
+                                                          sync == LiveGeneratorContext::OpInfo::Sync::Return);
+        }
+        choose_kept(c);
+        plan_loop_regions(c);
+        plan_syncs(c, false);
+        std::vector<std::function<void()>> operations = std::move(c.recorded);
+        // Nothing is recorded while the copies are emitted.
+        const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+        if (c.has_self_copy) {
+            c.self_entry = compiler->new_label();
+        }
+        std::optional<Reg> kept_hosts[32];
+        std::copy(std::begin(c.host_of), std::end(c.host_of), std::begin(kept_hosts));
+        for (int copy = 0; copy < (c.has_self_copy ? 2 : 1); ++copy) {
+            if (copy == 1) {
+                std::copy(std::begin(kept_hosts), std::end(kept_hosts), std::begin(c.host_of));
+                plan_syncs(c, true);
+                c.emitting_self_copy = true;
+            }
+            c.narrow = 0;
+            c.lazy = 0;
+            c.replaying = true;
+            std::size_t region = 0;
+            for (std::size_t i = 0; i < operations.size(); ++i) {
+                if (region < c.regions.size() && c.regions[region].past == i) {
+                    leave_region(*compiler, c, c.regions[region++]);
+                }
+                if (region < c.regions.size() && c.regions[region].first == i) {
+                    enter_region(*compiler, c, c.regions[region]);
+                }
+                if (const std::size_t label = jump_over_dead_copy(info, i); label != 0) {
+                    i = label - 1;
+                    continue;
+                }
+                const FusableBranch fusable = fusable_branch(info, c.branches, i);
+                // What is known of register values holds along straight-line
+                // code only: labels, branches and calls forget it.
+                if (info[i].kind != LiveGeneratorContext::OpKind::Data &&
+                    info[i].kind != LiveGeneratorContext::OpKind::Instruction) {
+                    c.narrow = 0;
+                }
+                if (fusable.past == 0) {
+                    c.replaying_at = i;
+                    operations[i]();
+                    continue;
+                }
+                // Members by name: clang 14 (the fuzz builds) cannot capture a structured binding.
+                const auto& branch = c.branches[info[i].branch];
+                std::optional<Loc> a, b;
+                std::optional<Cond> taken;
+                auto condition = [&] {
+                    taken = branch_condition(*compiler, c, branch.first, branch.second, a, b);
+                    if (!taken || c.open_condition_jump) {
+                        failed = true;
+                    }
+                    return !failed;
+                };
+                if (fusable.likely) {
+                    // Not taken: straight past the slot's copy. Taken: the slot, then the jump.
+                    if (condition()) {
+                        compiler->cmp_jump(opposite(*taken), *a, *b, goto_label(*compiler, c, info[fusable.past].label));
+                    }
+                    for (std::size_t k = fusable.slot_first; k <= fusable.jump; ++k) {
+                        c.replaying_at = k;
+                        operations[k]();
+                    }
+                    i = fusable.past - 1;  // the skip label is placed as usual
+                    continue;
+                }
+                // The delay slot runs once, then the branch jumps or falls
+                // through past the straight copy of the slot.
+                for (std::size_t k = fusable.slot_first; k < fusable.slot_past; ++k) {
+                    c.replaying_at = k;
+                    operations[k]();
+                }
+                if (condition()) {
+                    compiler->cmp_jump(*taken, *a, *b, goto_label(*compiler, c, info[fusable.jump].label));
+                }
+                i = fusable.past - 1;
+            }
+            c.replaying = false;
+            close_copy();
+        }
+        c.recording = false;
     }
-    if (!c.current_name_buffer) {
-        c.current_name_buffer = own_string(c.current_name);
-    }
-    compiler->call_host(reinterpret_cast<const void*>(&ran_past_end), {Loc::pointer(c.current_name_buffer)});
-    compiler->trap();
-    c.case_label_names.clear();
-    c.open_tables.clear();
-    c.placed_labels.clear();
     c.function_open = false;
     clear_function_state(c);
 }
@@ -664,12 +748,24 @@ void LiveGenerator::call_reference_symbol(const Context&, std::uint16_t section_
 void LiveGenerator::call_function(const Context&, std::size_t function_index) {
     if (defer(*context, [this, function_index] { call_function(unread_context(), function_index); })) {
         note_exit(*context);
-        last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Call;
+        const bool self = function_index == context->current_index;
+        last_info(*context).sync = self ? LiveGeneratorContext::OpInfo::Sync::SelfCall
+                                        : LiveGeneratorContext::OpInfo::Sync::Call;
+        context->calls_itself = context->calls_itself || self;
         return;
     }
     LiveGeneratorContext& c = *context;
     if (function_index >= c.entry_labels.size()) {
         failed = true;
+        return;
+    }
+    if (c.has_self_copy && function_index == c.current_index) {
+        spill_for_self_call(*compiler, c);
+        if (!c.calls_only_itself) {
+            give_back_borrowed(*compiler, c);
+        }
+        compiler->call_label(c.self_entry, {});
+        reload_after_self_call(*compiler, c);
         return;
     }
     Label& entry = c.shared_entry_labels[function_index];
@@ -888,6 +984,12 @@ void LiveGenerator::function_return(const Context&, std::size_t function_index) 
     if (defer(*context, [this, function_index] { function_return(unread_context(), function_index); })) {
         note_exit(*context);
         last_info(*context).sync = LiveGeneratorContext::OpInfo::Sync::Return;
+        return;
+    }
+    if (context->emitting_self_copy) {
+        // Back to a call of this copy, which takes the kept hosts as they are.
+        spill_for_self_call(*compiler, *context);
+        compiler->leave_function();
         return;
     }
     spill(*compiler, *context);

@@ -110,6 +110,10 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
     switch (op.type) {
         case StoreOpType::StoreDword:
         case StoreOpType::StoreDwordFpu:
+            if (v->kind == Loc::Kind::Vector) {
+                e.float_store_swapped(memory_operand(e, base, offset, 0), *v);
+                break;
+            }
             e.mov(Reg::R2, *v);
             e.rotate_left32(Reg::R2);
             e.store_memory(memory_operand(e, base, offset, 0), Reg::R2, 8);

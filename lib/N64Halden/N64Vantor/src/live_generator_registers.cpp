@@ -30,10 +30,7 @@ void spill(emit::Emitter& e, const LiveGeneratorContext& c) {
     for (int reg : c.kept_fprs_written) {
         e.store(fpr_slot(reg), Loc::vector(*c.vector_of[reg]));
     }
-    // Whatever is called sees S2-S4 as this function found them.
-    for (Reg saved : c.borrowed_saved) {
-        e.restore_saved(saved);
-    }
+    give_back_borrowed(e, c);
 }
 
 OddWordFence::OddWordFence(emit::Emitter& e, const LiveGeneratorContext& c, const InstructionContext& in,
@@ -73,6 +70,28 @@ void reload(emit::Emitter& e, const LiveGeneratorContext& c) {
     }
     for (int reg : c.kept_fprs) {
         e.store(Loc::vector(*c.vector_of[reg]), fpr_slot(reg));
+    }
+}
+
+void spill_for_self_call(emit::Emitter& e, const LiveGeneratorContext& c) {
+    for (int reg : c.kept_written) {
+        if (!survives_self_call(c, *c.host_of[reg])) {
+            e.store(gpr_slot(reg), Loc::r(*c.host_of[reg]));
+        }
+    }
+}
+
+void give_back_borrowed(emit::Emitter& e, const LiveGeneratorContext& c) {
+    for (Reg saved : c.borrowed_saved) {
+        e.restore_saved(saved);
+    }
+}
+
+void reload_after_self_call(emit::Emitter& e, const LiveGeneratorContext& c) {
+    for (int reg : c.kept) {
+        if (!survives_self_call(c, *c.host_of[reg])) {
+            e.mov(*c.host_of[reg], gpr_slot(reg));
+        }
     }
 }
 
@@ -192,9 +211,15 @@ void choose_kept(LiveGeneratorContext& c) {
         benefit[use.reg] += weight(use.at);
         written[use.reg] = written[use.reg] || use.write;
     }
-    std::uint64_t exit_weight = 0;
+    // Calls of the function's own second copy, and that copy's returns, cost
+    // the registers it hands over nothing: the first few kept registers get
+    // the hosts that are handed over. The copy runs for all but the
+    // outermost call of a recursion.
+    std::uint64_t exit_weight = 0, self_call_weight = 0;
     for (std::uint32_t at : c.exits) {
-        exit_weight += weight(at);
+        using Sync = LiveGeneratorContext::OpInfo::Sync;
+        const bool free = c.has_self_copy && (c.info[at].sync == Sync::SelfCall || c.info[at].sync == Sync::Return);
+        (free ? self_call_weight : exit_weight) += weight(at);
     }
     std::vector<std::pair<std::uint64_t, int>> candidates;
     for (int reg = 1; reg < 32; ++reg) {
@@ -218,15 +243,23 @@ void choose_kept(LiveGeneratorContext& c) {
         hosts.push_back(Reg::S4);
     }
     c.hosts = hosts;
-    for (std::size_t i = 0; i < candidates.size() && i < hosts.size(); ++i) {
+    std::size_t next_host = 0;
+    for (std::size_t i = 0; i < candidates.size() && next_host < hosts.size(); ++i) {
         const int reg = candidates[i].second;
-        c.host_of[reg] = hosts[i];
+        const Reg host = hosts[next_host];
+        // In S2-S4 a register goes through the context at those calls too.
+        const std::uint64_t self_call_cost = self_call_weight * (written[reg] ? 2 : 1);
+        if (!survives_self_call(c, host) && candidates[i].first <= self_call_cost) {
+            continue;
+        }
+        ++next_host;
+        c.host_of[reg] = host;
         c.kept.push_back(reg);
         if (written[reg]) {
             c.kept_written.push_back(reg);
         }
-        if (hosts[i] == Reg::S2 || hosts[i] == Reg::S3 || hosts[i] == Reg::S4) {
-            c.borrowed_saved.push_back(hosts[i]);
+        if (host == Reg::S2 || host == Reg::S3 || host == Reg::S4) {
+            c.borrowed_saved.push_back(host);
         }
     }
     std::vector<std::pair<std::uint64_t, int>> fprs;
@@ -279,6 +312,11 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.regions.clear();
     c.region_uses_c0 = false;
     c.switch_targets.clear();
+    c.calls_itself = false;
+    c.calls_only_itself = false;
+    c.has_self_copy = false;
+    c.emitting_self_copy = false;
+    c.self_entry = Label{};
 }
 
 }  // namespace N64Vantor

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cstdint>
 #include <fstream>
@@ -757,6 +758,235 @@ TEST_F(LiveGeneratorTest, ALoopWithoutCallsKeepsItsOwnRegisters) {
     EXPECT_EQ(ctx.r[10], 5);
     EXPECT_EQ(ctx.r[11], r11);
     EXPECT_EQ(ctx.r[12], r12) << "past 2^31, and sign-extended when the loop ends";
+}
+
+// A function that calls itself keeps its registers in host registers
+// across those calls. Nine registers are used often, so the hosts that calls
+// elsewhere keep (S2-S4) hold some of them too. The callee changes s0 and
+// never restores it, and the caller reads s0 after the call. Another exit,
+// on entry or at the bottom of the recursion, sees the context and changes it.
+TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
+    inputs.syscall_helper = &observe_with;
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&)> exit;
+        bool observes;
+        bool on_entry = false;  // else at the deepest call only
+        bool hooked = false;
+    };
+    auto by_register = [](LiveGenerator& g) { g.call_by_register(25); };
+    const Case cases[] = {
+        {"only calls of itself", [](LiveGenerator&) {}, false},
+        {"a call through a register", by_register, true},
+        {"a call through a register on entry", by_register, true, true},
+        {"a translated function", [&](LiveGenerator& g) { g.call_function(mod, 1); }, true},
+        {"a syscall", [](LiveGenerator& g) { g.syscall(0x80001000); }, true},
+        {"a rounding-mode write", [](LiveGenerator& g) { g.write_fpu_control(0); }, false},
+        {"an entry and a return hook", [](LiveGenerator&) {}, false, false, true},
+    };
+    // rd = rs + rt (or + imm) as 32-bit MIPS adds.
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt, std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        const Operand b = rt == 0 ? Operand::ImmS16 : Operand::Rt;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b},
+                    in);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hooked) {
+            inputs.entry_hook_slots = {{0, 3}};
+            inputs.return_hook_slots = {{0, 4}};
+        } else {
+            inputs.entry_hook_slots.clear();
+            inputs.return_hook_slots.clear();
+        }
+        LiveGenerator& g = start(2);
+        g.function_start("recurse", 0);
+        if (c.on_entry) c.exit(g);
+        for (int round = 0; round < 6; ++round) {
+            add(g, 16, 16, 0, 1);   // s0 += 1
+            add(g, 19, 19, 16);     // s3 += s0
+            add(g, 20, 20, 0, 2);   // s4 += 2
+            add(g, 21, 21, 4);      // s5 += a0
+            add(g, 8, 8, 0, 3);     // t0 += 3
+            add(g, 9, 9, 19);       // t1 += s3
+            add(g, 22, 22, 9);      // s6 += t1
+        }
+        g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
+        if (!c.on_entry) c.exit(g);
+        add(g, 18, 18, 17);  // s2 += s1
+        g.function_return(mod, 0);
+        g.branch_end();
+        add(g, 4, 4, 0, 0xFFFF);  // a0 -= 1
+        g.call_function(mod, 0);
+        add(g, 18, 18, 16);  // s2 += s0, as the callee left it
+        add(g, 17, 17, 0, 1);
+        add(g, 23, 23, 8);   // s7 += t0
+        g.function_return(mod, 0);
+        g.function_end();
+        g.function_start("translated_observer", 1);  // the same as observe
+        add(g, 18, 18, 16);
+        add(g, 17, 17, 0, 1000);
+        g.function_return(mod, 1);
+        g.function_end();
+        finish();
+
+        std::int64_t r[32] = {};
+        for (int reg : {8, 9, 16, 17, 18, 19, 20, 21, 22, 23}) r[reg] = reg * 7;
+        r[4] = 6;
+        r[25] = static_cast<std::int32_t>(observe_vram);
+        for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+        int calls = 0;
+        std::function<void()> model = [&] {
+            ++calls;
+            auto observe_model = [&] {
+                if (c.observes) {
+                    r[18] += r[16];
+                    r[17] += 1000;
+                }
+            };
+            if (c.on_entry) observe_model();
+            for (int round = 0; round < 6; ++round) {
+                r[16] += 1;
+                r[19] += r[16];
+                r[20] += 2;
+                r[21] += r[4];
+                r[8] += 3;
+                r[9] += r[19];
+                r[22] += r[9];
+            }
+            if (r[4] == 0) {
+                if (!c.on_entry) observe_model();
+                r[18] += r[17];
+                return;
+            }
+            r[4] -= 1;
+            model();
+            r[18] += r[16];
+            r[17] += 1;
+            r[23] += r[8];
+        };
+        model();
+        run(0);
+        for (int reg = 1; reg < 32; ++reg) {
+            EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << disassembly(out);
+        }
+        if (c.hooked) {
+            Trace hooks;
+            for (int i = 0; i < calls; ++i) hooks.push_back("hook 3");
+            for (int i = 0; i < calls; ++i) hooks.push_back("hook 4");
+            EXPECT_EQ(trace, hooks);
+        } else {
+            EXPECT_EQ(trace, Trace{});
+        }
+    }
+}
+
+// A branch on the result of a set-on-less-than may jump on the flags of that
+// comparison, but only while nothing between changed the flags or the result
+// and no label lets other code in.
+TEST_F(LiveGeneratorTest, ABranchOnAComparisonsResultSeesWhatLiesBetween) {
+    auto op = [](LiveGenerator& g, BinaryOpType type, int rd, int rs, int rt, Operand b = Operand::Rt,
+                 std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        g.comment("");
+        g.binary_op(BinaryOp{type, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b}, in);
+    };
+    // t0 = (a0 < a1); what lies between; if (t0 != 0) v0 = 1. t0 is used
+    // often enough to live in a host register.
+    struct Case {
+        const char* what;
+        std::function<void(LiveGenerator&, const std::string& label)> between;
+        std::function<void(std::int64_t* r)> model;
+        bool loops = false;  // t0 = t2, then back to the label while --t3 > 0
+    };
+    const Case cases[] = {
+        {"nothing", [](LiveGenerator&, const std::string&) {}, [](std::int64_t*) {}},
+        {"a move to another register",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 9, 10, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[9] = r[10]; }},
+        {"a store",
+         [&](LiveGenerator& g, const std::string&) {
+             g.comment("");
+             g.store_op(StoreOp{StoreOpType::StoreWord, Operand::Rt}, gprs(29, 8, 0));
+         },
+         [](std::int64_t*) {}},
+        {"a zero made with an xor",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 9, 0, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[9] = 0; }},
+        {"an add that sets the flags",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Add32, 9, 9, 0, Operand::ImmS16, 0xFFFF); },
+         [](std::int64_t* r) { r[9] -= 1; }},
+        {"a move over the result",
+         [&](LiveGenerator& g, const std::string&) { op(g, BinaryOpType::Or64, 8, 10, 0, Operand::Zero); },
+         [](std::int64_t* r) { r[8] = r[10]; }},
+        // Jumped back to with the flags of another comparison.
+        {"a loop's label", [](LiveGenerator& g, const std::string& label) { g.place_label(label); },
+         [](std::int64_t*) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(1);
+        g.function_start("compare", 0);
+        for (BinaryOpType type : {BinaryOpType::Less, BinaryOpType::LessEq}) {
+            g.comment("");
+            g.binary_op(BinaryOp{type, Operand::Rd, UnaryOpType::ToS64, UnaryOpType::ToS64, Operand::Rs, Operand::Rt},
+                        [] {
+                            InstructionContext in = gprs(4, 5);
+                            in.rd = 8;
+                            return in;
+                        }());
+            c.between(g, type == BinaryOpType::Less ? "L_1" : "L_2");
+            g.comment("");
+            g.branch_begin(branch(BinaryOpType::NotEqual, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(8));
+            op(g, BinaryOpType::Add32, 2, 2, 0, Operand::ImmS16, 1);
+            g.branch_end();
+            op(g, BinaryOpType::Add32, 3, 3, 8);
+            if (c.loops) {
+                op(g, BinaryOpType::Or64, 8, 10, 0, Operand::Zero);
+                op(g, BinaryOpType::Add32, 11, 11, 0, Operand::ImmS16, 0xFFFF);
+                g.comment("");
+                g.branch_begin(branch(BinaryOpType::Greater, UnaryOpType::ToS64, Operand::Rs, Operand::Zero), gprs(11));
+                g.jump_to_label(type == BinaryOpType::Less ? "L_1" : "L_2");
+                g.branch_end();
+            }
+        }
+        // t1 is used often enough to live in a host register too.
+        for (int i = 0; i < 4; ++i) op(g, BinaryOpType::Add32, 3, 3, 9);
+        g.function_return(mod, 0);
+        g.function_end();
+        finish();
+        for (auto [a, b, other, jump] : {std::array<std::int64_t, 4>{1, 2, 0, 0}, {2, 1, 0, 0}, {2, 2, 0, 0},
+                                         {1, 2, 0, 1}, {2, 1, 1, 2}, {-5, 3, 0, 0}, {3, -5, 1, 3}}) {
+            std::int64_t r[32] = {};
+            r[4] = a;
+            r[5] = b;
+            r[9] = 100;
+            r[10] = other;
+            r[11] = jump;
+            r[29] = static_cast<std::int32_t>(0x80100000);
+            for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+            for (int pass = 0; pass < 2; ++pass) {
+                r[8] = pass == 0 ? r[4] < r[5] : r[4] <= r[5];
+                do {
+                    c.model(r);
+                    r[2] += r[8] != 0;
+                    r[3] += r[8];
+                    if (!c.loops) break;
+                    r[8] = r[10];
+                } while (--r[11] > 0);
+            }
+            for (int i = 0; i < 4; ++i) r[3] += r[9];
+            run(0);
+            for (int reg : {2, 3, 8, 9, 11}) {
+                EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << " for " << a << ", " << b << ", " << other << ", "
+                                              << jump << disassembly(out);
+            }
+        }
+    }
 }
 
 TEST_F(LiveGeneratorTest, DirectCallsReachTheirEntriesInIndexOrder) {

@@ -20,8 +20,10 @@
 #include "vantor/saves.h"
 #include "halden/sections.h"
 #include "halden/translated.h"
+#include "veskor/audio.h"
 #include "veskor/errors.h"
 #include "veskor/events.h"
+#include "veskor/queues.h"
 #include "veskor/thread_shutdown.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
@@ -169,6 +171,8 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     // its threads, starts its own save writer and finds the state idle.
     veskor::allow_game_threads_again();
     veskor::reset_vi_state();
+    veskor::reset_audio_state();
+    veskor::discard_external_messages();
     return_to_idle_after_quit();
 }
 

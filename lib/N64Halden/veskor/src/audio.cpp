@@ -81,6 +81,12 @@ bool release_next_audio_buffer() {
     return true;
 }
 
+void reset_audio_state() {
+    std::lock_guard lock(audio_mutex);
+    pending.clear();
+    last_frames.store(0);
+}
+
 std::uint32_t last_audio_buffer_frames() {
     return last_frames.load();
 }
@@ -94,7 +100,15 @@ void ai_pass(std::uint8_t* rdram, std::uint64_t now) {
         return;
     }
     if (now - last_message_time >= 100000000ull) {
-        release_next_audio_buffer();
+        // The message that keeps a game going when it queued nothing is
+        // held back while the last one has not reached it: the game does
+        // not run meanwhile (a thread of it stalls the rest), and it answers
+        // every message it finds with its next buffer, so held messages
+        // would have it queue buffers beyond the ones it owes when it runs
+        // again, and take those still waiting here as played.
+        if (!release_next_audio_buffer() && event_message_waiting(event_ai)) {
+            return;
+        }
     } else {
         std::uint32_t limit = 3 * std::max<std::uint32_t>(64, last_audio_buffer_frames());
         if (host_frames_queued() >= limit || !release_next_audio_buffer()) {

@@ -192,6 +192,12 @@ void start_game_side(std::uint8_t* rdram, HostWindowRef window) {
 void start_event_threads(std::uint8_t* rdram, HostWindowRef window) {
     service_rdram = rdram;
     moodycamel::LightweightSemaphore gfx_ready, sp_ready;
+    // A task a game submitted after the last SP Task Thread was told to end
+    // names a record of that game's memory, which may be gone: it is never
+    // run.
+    const OSTask* left_over = nullptr;
+    while (sp_task_queue.try_dequeue(left_over)) {
+    }
     gfx_thread = std::thread(gfx_thread_body, rdram, &gfx_ready, window);
     sp_task_thread = std::thread(task_thread_func, rdram, &sp_ready);
     gfx_ready.wait();
@@ -250,6 +256,12 @@ bool send_event(std::uint8_t* rdram, std::uint32_t event) {
     }
     post_message(rdram, b->queue, b->message, 0);
     return true;
+}
+
+bool event_message_waiting(std::uint32_t event) {
+    std::lock_guard lock(events_lock);
+    const EventBinding* b = binding_for(event);
+    return b != nullptr && b->queue != 0 && host_message_waiting(b->queue);
 }
 
 void post_si_event(std::uint8_t* rdram) {

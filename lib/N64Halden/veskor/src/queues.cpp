@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 
 #include "record_field.h"
 #include "halden/translated.h"
@@ -34,6 +36,23 @@ bool is_logged(std::int32_t queue) {
 moodycamel::BlockingConcurrentQueue<QueuedMessage>& external_message_queue() {
     static auto* queue = new moodycamel::BlockingConcurrentQueue<QueuedMessage>();
     return *queue;
+}
+
+// How many host messages for each queue wait in the host-side queue. Counted
+// off as they are taken out, delivered or not, so a message taken by a
+// thread that is being stopped does not stay counted.
+std::mutex waiting_mutex;
+std::unordered_map<std::int32_t, std::uint32_t> waiting_by_queue;
+
+void count_waiting(std::int32_t queue) {
+    std::lock_guard lock(waiting_mutex);
+    ++waiting_by_queue[queue];
+}
+
+void count_taken(const QueuedMessage& queued) {
+    std::lock_guard lock(waiting_mutex);
+    const auto found = waiting_by_queue.find(queued.queue);
+    if (found != waiting_by_queue.end() && --found->second == 0) waiting_by_queue.erase(found);
 }
 
 std::int32_t read(std::uint8_t* rdram, std::int32_t queue, std::int32_t offset) {
@@ -99,6 +118,7 @@ void deliver(std::uint8_t* rdram, const QueuedMessage& queued) {
 std::int32_t send(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag, bool jam) {
     if (!on_game_side_thread()) {
         // Whether it fits is decided at delivery.
+        count_waiting(queue);
         external_message_queue().enqueue(QueuedMessage{queue, message, jam});
         return 0;
     }
@@ -171,6 +191,7 @@ void deliver_external_messages(std::uint8_t* rdram) {
     leave_if_stopping();
     QueuedMessage queued;
     while (external_message_queue().try_dequeue(queued)) {
+        count_taken(queued);
         deliver(rdram, queued);
     }
 }
@@ -178,6 +199,7 @@ void deliver_external_messages(std::uint8_t* rdram) {
 void await_external_message(std::uint8_t* rdram) {
     QueuedMessage queued;
     external_message_queue().wait_dequeue(queued);
+    count_taken(queued);
     leave_if_stopping();
     deliver(rdram, queued);
 }
@@ -185,11 +207,26 @@ void await_external_message(std::uint8_t* rdram) {
 bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms) {
     QueuedMessage queued;
     bool arrived = external_message_queue().wait_dequeue_timed(queued, std::chrono::milliseconds(ms));
+    if (arrived) {
+        count_taken(queued);
+    }
     leave_if_stopping();
     if (arrived) {
         deliver(rdram, queued);
     }
     return arrived;
+}
+
+void discard_external_messages() {
+    QueuedMessage queued;
+    while (external_message_queue().try_dequeue(queued)) {
+        count_taken(queued);
+    }
+}
+
+bool host_message_waiting(std::int32_t queue) {
+    std::lock_guard lock(waiting_mutex);
+    return waiting_by_queue.count(queue) != 0;
 }
 
 void wake_external_message_waiter() {

@@ -16,6 +16,7 @@
 #include "hostos/clock.h"
 #include "aesk_testing/veskor/service_fakes.h"
 #include "halden/games.h"
+#include "halden/idle_after_quit.h"
 #include "veskor/events.h"
 #include "veskor/renderer_context.h"
 
@@ -136,6 +137,30 @@ TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
     stop();
     EXPECT_EQ(ran, (std::vector<std::uint32_t>{7}));
     EXPECT_EQ(held_messages(queue), (std::vector<std::uint32_t>{0x51}));
+}
+
+// A task submitted once the threads were told to end is left in their queue;
+// the next start's SP Task Thread never runs it (its record may be gone).
+TEST_F(ServiceThreads, ATaskLeftWhenTheThreadsEndedIsNotRunByTheNextStart) {
+    static std::vector<std::uint32_t> ran;
+    ran.clear();
+    RspRoutines routines;
+    routines.run_task = [](std::uint8_t*, const OSTask* task) {
+        ran.push_back(task->data_ptr);
+        return true;
+    };
+    store_rsp_routines(routines);
+    std::int32_t queue = make_queue(0, 8);
+    bind_event_queue(event_sp, queue, 0x51);
+    start_event_threads(rdram, {});
+    stop();
+    dispatch_rsp_task(rdram, plant_task(0, 2, 7));
+    vantor::return_to_idle_after_quit();
+    start_event_threads(rdram, {});
+    dispatch_rsp_task(rdram, plant_task(1, 2, 8));
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return !held_messages(queue).empty(); }));
+    stop();
+    EXPECT_EQ(ran, (std::vector<std::uint32_t>{8}));
 }
 
 TEST_F(ServiceThreads, RejectedTaskIsFatal) {

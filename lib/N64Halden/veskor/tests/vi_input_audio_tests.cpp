@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aesk_testing/veskor/game_thread_fixture.h"
@@ -10,6 +11,7 @@
 #include "veskor/callbacks.h"
 #include "veskor/events.h"
 #include "veskor/input.h"
+#include "veskor/queues.h"
 #include "veskor/vi.h"
 
 namespace veskor::testing {
@@ -302,6 +304,44 @@ TEST_F(DeviceServices, AiThreadPacesBuffersByWhatTheHostHolds) {
     EXPECT_EQ(held_messages(queue).size(), 2u) << "nothing pending, less than 100 ms";
     ai_pass(rdram, now + 2000000 + 100000000);
     EXPECT_EQ(held_messages(queue).size(), 3u) << "every 100 ms regardless";
+}
+
+// The AI Thread is a host thread: its messages wait until the game passes a
+// delivery point. While the game does not run, the 100 ms message is held
+// back: the game answers every message it finds with its next buffer.
+TEST_F(DeviceServices, TheHundredMillisecondMessageWaitsWhileTheLastHasNotReachedTheGame) {
+    AudioLog::install();
+    vantor::begin_game("any");
+    std::int32_t queue = make_queue(0, 8);
+    bind_event_queue(event_ai, queue, 0xA1);
+    AudioLog::queued = 0;
+    const std::uint64_t start = 1000000000000ull;
+    const auto pass_on_host_thread = [&](std::uint64_t now) { std::thread([&] { ai_pass(rdram, now); }).join(); };
+    append_audio_buffer(rdram, 0x80600000u, 1600);
+    pass_on_host_thread(start);  // the buffer taken, its message sent
+    pass_on_host_thread(start + 150000000ull);
+    pass_on_host_thread(start + 300000000ull);
+    EXPECT_EQ(held_messages(queue).size(), 1u) << "messages piled up while the game did not run";
+    pass_on_host_thread(start + 400000000ull);
+    EXPECT_EQ(held_messages(queue).size(), 2u) << "the last message reached the game: the next is sent";
+}
+
+// Buffers and host messages a game left behind never reach the next game.
+TEST_F(DeviceServices, AnEndedGamesBuffersAndMessagesDoNotReachTheNext) {
+    AudioLog::install();
+    std::int32_t queue = make_queue(0, 8);
+    append_audio_buffer(rdram, 0x80600000u, 8);
+    append_audio_buffer(rdram, 0x80600100u, 8);
+    std::thread([&] { post_message(rdram, queue, 0x55, 0); }).join();
+    EXPECT_TRUE(host_message_waiting(queue));
+    reset_audio_state();
+    discard_external_messages();
+    EXPECT_FALSE(host_message_waiting(queue));
+    AudioLog::events.clear();
+    EXPECT_FALSE(release_next_audio_buffer());
+    EXPECT_TRUE(AudioLog::events.empty());
+    EXPECT_EQ(last_audio_buffer_frames(), 0u);
+    EXPECT_TRUE(held_messages(queue).empty());
 }
 
 TEST_F(DeviceServices, EmptyLimitUsesSixtyFourFrames) {

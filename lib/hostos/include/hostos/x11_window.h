@@ -6,6 +6,7 @@
 // unsigned long (strov's RenderWindow takes them so), so that no caller sees
 // Xlib's macros.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace hostos {
@@ -25,6 +26,17 @@ unsigned long create_x11_window(void* display, std::uint32_t width, std::uint32_
 // Each returns once the server has done it.
 void resize_x11_window(void* display, unsigned long window, std::uint32_t width, std::uint32_t height);
 void destroy_x11_window(void* display, unsigned long window);
+
+// Where the server has the window now: its top-left corner on the root
+// window and its size, whatever the toolkit that made it believes; nothing
+// when the server knows no such window.
+struct X11WindowArea {
+    int x = 0;
+    int y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+std::optional<X11WindowArea> x11_window_area(void* display, unsigned long window);
 
 // Has the server keep the contents of a window made elsewhere (by SDL)
 // while other windows cover it.

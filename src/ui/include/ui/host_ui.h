@@ -27,6 +27,7 @@ public:
     // Through the settings menu's copy of the graphics configuration, which
     // the render context follows.
     void toggle_fullscreen() override;
+    void window_stayed_windowed() override;
     int get_scanned_input_index() override;
     void cancel_input_binding_scan() override;
     // The mod menu looks at the game state again at its next update.

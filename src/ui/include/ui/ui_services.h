@@ -31,6 +31,9 @@ public:
     virtual void open_quit_game_prompt() = 0;
     // Flips the window mode of the live graphics configuration.
     virtual void toggle_fullscreen() = 0;
+    // The window asked for full screen and did not get it: the live
+    // graphics configuration and the menu's copy go back to windowed.
+    virtual void window_stayed_windowed() = 0;
     // The game input whose binding the controls menu scans, -1 when none.
     virtual int get_scanned_input_index() = 0;
     virtual void cancel_input_binding_scan() = 0;

@@ -44,6 +44,10 @@ void bind_event_queue(std::uint32_t event, std::int32_t queue, std::uint32_t mes
 // Sends event's message, if bound, from a service thread; false when unbound.
 bool send_event(std::uint8_t* rdram, std::uint32_t event);
 
+// True while the last message sent for `event` from a service thread has not
+// reached the game's queue.
+bool event_message_waiting(std::uint32_t event);
+
 // Sends the SI message from the running game thread.
 void post_si_event(std::uint8_t* rdram);
 

@@ -54,6 +54,14 @@ void await_external_message(std::uint8_t* rdram);
 // The same, waiting at most ms milliseconds; false when none came.
 bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms);
 
+// True while a message a host thread sent to `queue` waits for delivery:
+// the game has not passed a delivery point since.
+bool host_message_waiting(std::int32_t queue);
+
+// Once a game has ended: drops the host messages still waiting, which would
+// otherwise reach the next game's queues at the same addresses.
+void discard_external_messages();
+
 // Wakes a game thread waiting for a host message without delivering
 // anything; the shutdown path uses it.
 void wake_external_message_waiter();

@@ -32,13 +32,17 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/audio_game_data.h"
+#include "aesk_testing/translated/audio_synth_data.h"
+#include "aesk_testing/translated/music_sequence_writer.h"
+#include "aesk_testing/translated/sound_fixture.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/system_cart_support.h"
 #include "aesk_testing/veskor/service_fakes.h"
 #include "aesk_testing/wait.h"
 #include "audio_driver/audio_driver.h"
-#include "audio_driver/tests/audio_synth_data.h"
 #include "halden/games.h"
 #include "music/music.h"
-#include "music/tests/music_sequence_writer.h"
 #include "port/audio_tasks.h"
 #include "records/audio.h"
 #include "records/music.h"
@@ -48,11 +52,7 @@
 #include "shell/audio_output.h"
 #include "sound/sound.h"
 #include "sound/sound_api.h"
-#include "sound/tests/sound_fixture.h"
 #include "speech/speech.h"
-#include "speech/tests/speech_player_fixture.h"
-#include "system/tests/system_archive_writer.h"
-#include "system/tests/system_cart_support.h"
 #include "ui/settings.h"
 #include "vantor/rsp.h"
 #include "veskor/audio.h"
@@ -173,11 +173,12 @@ protected:
         device_rate = chosen_device_rate();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
-        // The device plays a 512-frame chunk (10.7 ms at 48 kHz) every 16 ms:
-        // slower than the clock, so that a busy machine never lets the game
-        // fall behind it, and the audio interface, which feeds the device as
-        // it drains, paces the game to it.
-        setenv("SDL_DISKAUDIODELAY", "16", 1);
+        // The device plays a period of 256 frames (the size the shell asks
+        // for) every two periods' time, at half the clock's pace at every
+        // rate: slower than the clock, so that a busy machine never lets the
+        // game fall behind it, and the audio interface, which feeds the
+        // device as it drains, paces the game to it.
+        setenv("SDL_DISKAUDIODELAY", std::to_string((2 * 256 * 1000 + device_rate / 2) / device_rate).c_str(), 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
         tollan64::set_main_volume(100);
         tollan64::open_audio_device(device_rate);
@@ -456,5 +457,16 @@ protected:
     // One second of the sine at 32000 Hz, as sox makes it.
     std::vector<std::int16_t> sine = std::vector<std::int16_t>(32000);
 };
+
+// The rig at each device rate the port supports: instantiated over
+// `device_rates`, its tests named by `rate_name`.
+class GameAudioAtRate : public GameAudioRig, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    std::uint32_t chosen_device_rate() const override { return GetParam(); }
+};
+inline const auto device_rates = ::testing::Values(32000u, 44100u, 48000u);
+inline std::string rate_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
+    return std::to_string(info.param) + "Hz";
+}
 
 }  // namespace aesk_testing::game_audio

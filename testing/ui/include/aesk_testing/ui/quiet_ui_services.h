@@ -18,6 +18,7 @@ public:
     void drop_files(const std::vector<std::filesystem::path>&) override {}
     void open_quit_game_prompt() override {}
     void toggle_fullscreen() override {}
+    void window_stayed_windowed() override {}
     int get_scanned_input_index() override { return -1; }
     void cancel_input_binding_scan() override {}
     void refresh_mod_menu() override {}

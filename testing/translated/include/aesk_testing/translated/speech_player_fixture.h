@@ -14,11 +14,11 @@
 
 #include "aesk_testing/translated/game_data.h"
 #include "sound/sound_streams.h"
-#include "sound/tests/sound_fixture.h"
+#include "aesk_testing/translated/sound_fixture.h"
 #include "speech/speech.h"
-#include "speech/tests/speech_clips.h"
-#include "system/tests/system_archive_writer.h"
-#include "system/tests/system_cart_support.h"
+#include "aesk_testing/translated/speech_clips.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/system_cart_support.h"
 
 namespace speech_test {
 

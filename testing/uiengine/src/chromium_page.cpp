@@ -1,4 +1,4 @@
-#include "chromium_page.h"
+#include "aesk_testing/uiengine/chromium_page.h"
 
 #include <regex>
 #include <sstream>
@@ -10,9 +10,20 @@ namespace uiengine_tests {
 
 namespace {
 
-std::string dp_to_px(const std::string& text) {
-    static const std::regex dp(R"(([0-9.])dp\b)");
-    return std::regex_replace(text, dp, "$1px");
+std::string dp_to_px(const std::string& text, float ratio) {
+    static const std::regex dp(R"((-?[0-9]*\.?[0-9]+)dp\b)");
+    std::string out;
+    auto from = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), dp), end; it != end; ++it) {
+        out.append(from, (*it)[0].first);
+        std::ostringstream length;
+        length.precision(9);
+        length << std::stod((*it)[1].str()) * ratio << "px";
+        out += length.str();
+        from = (*it)[0].second;
+    }
+    out.append(from, text.cend());
+    return out;
 }
 
 std::string unescape(const std::string& text) {
@@ -29,22 +40,25 @@ std::string unescape(const std::string& text) {
 }  // namespace
 
 std::string chromium_page(const std::string& rml, const std::string& rcss, const std::string& script_body,
-                          const std::string& extra_css) {
+                          const std::string& extra_css, float dp, bool wait_for_fonts) {
     const std::size_t body_start = rml.find("<body");
     const std::size_t body_end = rml.find("</body>");
-    const std::string body = dp_to_px(rml.substr(body_start, body_end + 7 - body_start));
+    const std::string body = dp_to_px(rml.substr(body_start, body_end + 7 - body_start), dp);
     std::ostringstream page;
     page << "<!DOCTYPE html><html><head><meta charset='utf-8'><style>\n"
          << "html { text-align: left; font-size: 16px; color: rgb(0, 0, 0); line-height: 1.2; }\n"
          << "* { margin: 0; padding: 0; border: 0 solid black; }\n"
          << extra_css << "\n</style><style>\n"
-         << dp_to_px(rcss) << "\n</style></head>\n"
+         << dp_to_px(rcss, dp) << "\n</style></head>\n"
          << body << "\n<script>\n"
          << "const lines = [];\n"
          << "function out(id, key, value) { lines.push(id + '|' + key + '|' + value); }\n"
+         << "function measure() {\n"
          << "for (const e of document.querySelectorAll('[id]')) {\n" << script_body << "\n}\n"
          << "const pre = document.createElement('pre'); pre.id = '__out';\n"
          << "pre.textContent = lines.join('\\n'); document.documentElement.appendChild(pre);\n"
+         << "}\n"
+         << (wait_for_fonts ? "document.fonts.ready.then(measure);\n" : "measure();\n")
          << "</script></html>\n";
     return page.str();
 }

@@ -10,7 +10,7 @@
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "romfixture/romfixture.h"
 #include "aesk_testing/vantor/stored_game.h"
-#include "system/tests/system_test_support.h"
+#include "aesk_testing/translated/system_test_support.h"
 #include "system/system_dma.h"
 #include "system/system_files.h"
 #include "vantor/game_registry.h"

@@ -1,0 +1,455 @@
+// The message box over stand-ins of the front end's text element (glyphs
+// of fixed advance, a glyph map with holes, '\n' opening a line) and the
+// real speech query, with a clip left streaming as the speech player leaves
+// it: set-up by screen shape, placement, word wrap, pages of three lines,
+// the timing by clip or hint, linking and placing into a screen layer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/heap_probe.h"
+#include "records/boot_config.h"
+#include "records/speech.h"
+#include "text/tests/text_fixture.h"
+#include "vantor/os_routines.h"
+
+using namespace text_test;
+using translated::testing::StandInRegisters;
+
+namespace {
+
+constexpr std::uint32_t lines = 0x80540000u;      // one text line record an element, 0x40 apart
+constexpr std::uint32_t glyphs = 0x80541000u;     // the element's glyph array
+constexpr std::uint32_t positions = 0x80542000u;  // and its positions
+constexpr std::uint32_t glyph_map = 0x80544000u;
+constexpr std::uint32_t layer = 0x80545000u;
+constexpr std::uint32_t other_line = 0x80545100u;
+constexpr std::int32_t advance = 8, element_line_height = 12;
+constexpr std::uint32_t clip = 7;
+constexpr float hint_time = 3.0f, tall_scale = 1.0625f;
+
+struct Glyph {
+    std::int32_t x, y;
+    bool operator==(const Glyph&) const = default;
+};
+void PrintTo(const Glyph& g, std::ostream* os) { *os << "(" << g.x << ", " << g.y << ")"; }
+
+class MessageBoxTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        using translated::testing::add_floats;
+        std::vector<translated::testing::GameDatum> data = {
+            {MessageBoxData::colour, 0x10203000, 4, "the text colour, red 0x10, green 0x20, blue 0x30"},
+        };
+        add_floats(data, MessageBoxData::shape_threshold, {0.75f, tall_scale, hint_time},
+                   "3:4 or taller takes the tall elements; the 320 x 340 scale; a hint's time");
+        translated::testing::plant(rdram, data);
+        // Its second glyph on the second line: the line height.
+        translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
+        translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
+        for (std::uint32_t c = 0; c < 256; ++c) write_u8(glyph_map + c, c == '~' || c == '\n' ? 0xFF : static_cast<std::uint8_t>(c));
+        // The screen size as the engine keeps it: the boot configuration's.
+        stand_ins_.add({"width", screen_width_routine, translated::section_main, 0, {}, {}, {},
+                        [](std::uint8_t* r, StandInRegisters& regs) {
+                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::width)));
+                        }});
+        stand_ins_.add({"height", screen_height_routine, translated::section_main, 0, {}, {}, {},
+                        [](std::uint8_t* r, StandInRegisters& regs) {
+                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::height)));
+                        }});
+        const auto element = [this](const char* name, std::uint32_t vram, std::uint32_t words, translated::testing::StandInAct act) {
+            stand_ins_.add({name, vram, translated::section_main, words, {}, {}, {}, std::move(act)});
+        };
+        element("prepare", element_prepare_routine, 0, nullptr);
+        element("settings", text_settings_routine, 0, nullptr);
+        element("release", element_release_routine, 0, nullptr);
+        element("colour", element_colour_routine, 0, [](std::uint8_t* r, StandInRegisters& regs) {
+            const mips::gpr line = mips::addr(lines + 0x40 * mips::lo32(regs.a(0)));
+            for (std::uint32_t i = 0; i < 3; ++i) mips::sb(r, line + TextLine::colour + i, mips::lbu(r, regs.a(2) + i));
+        });
+        element("line", element_line_routine, 0,
+                [](std::uint8_t*, StandInRegisters& regs) { regs.set_v0(mips::addr(lines + 0x40 * mips::lo32(regs.a(0)))); });
+        element("map", element_glyph_map_routine, 0, [](std::uint8_t*, StandInRegisters& regs) {
+            (void)regs.a(0);
+            regs.set_v0(mips::addr(glyph_map));
+        });
+        element("layout", element_layout_routine, 1, [](std::uint8_t* r, StandInRegisters& regs) {
+            const mips::gpr line = mips::addr(lines + 0x40 * mips::lo32(regs.a(0)));
+            const mips::gpr text = regs.a(1);
+            (void)regs.a(2), (void)regs.a(3);
+            std::int32_t x = 0, y = 0;
+            std::uint32_t n = 0;
+            for (std::uint32_t i = 0;; ++i) {
+                const std::uint32_t c = mips::lbu(r, text + i);
+                if (c == 0) break;
+                if (c == '\n') {
+                    x = 0, y += element_line_height;
+                    continue;
+                }
+                if (mips::lbu(r, mips::addr(glyph_map + c)) == 0xFF) continue;
+                mips::sh(r, mips::addr(glyphs + 2 * n), c);
+                mips::sh(r, mips::addr(positions + 4 * n), static_cast<std::uint32_t>(x));
+                mips::sh(r, mips::addr(positions + 4 * n + 2), static_cast<std::uint32_t>(y));
+                x += advance;
+                ++n;
+            }
+            mips::sh(r, line + TextLine::glyph_count, n);
+            mips::sw(r, line + TextLine::glyphs, mips::addr(glyphs));
+            mips::sw(r, line + TextLine::positions, mips::addr(positions));
+        });
+        stand_ins_.bind();
+        screen(320, 224);
+    }
+
+    void screen(std::uint32_t w, std::uint32_t h) {
+        write_u16(BootConfig::address + BootConfig::width, static_cast<std::uint16_t>(w));
+        write_u16(BootConfig::address + BootConfig::height, static_cast<std::uint16_t>(h));
+        write_u32(layer + ScreenLayer::width, w);
+        write_u32(layer + ScreenLayer::height, h);
+    }
+
+    // The speech player as a clip streaming for `seconds` leaves it, the
+    // first quarter played.
+    void stream_clip(std::uint32_t id, float seconds) {
+        const std::uint32_t s = SpeechStream::at(0);
+        call_v0(osCreateMesgQueue_vantor, {SpeechPlayer::lock_queue, SpeechPlayer::lock_buffer, 1});
+        call_v0(osSendMesg_vantor, {SpeechPlayer::lock_queue, 0, 0});
+        write_u8(SpeechPlayer::ready, 1);
+        write_u8(s + SpeechStream::slot_state, SpeechStream::slot_playing);
+        write_u32(s + SpeechStream::id, id);
+        write_u32(s + SpeechStream::sample_rate, 8000);
+        write_u32(s + SpeechStream::played_samples, static_cast<std::uint32_t>(2000 * seconds));
+        write_float(s + SpeechStream::duration, seconds);
+    }
+
+    void set_up_box() {
+        start();
+        call_v0(func_8004D230, {});
+    }
+    std::uint32_t box() const { return read_u32(message_box); }
+    std::uint32_t line() const { return lines + 0x40 * read_u16(message_box_element); }
+    void update(float dt) {
+        mips::set_fpr_s(&ctx, 12, dt);
+        call(func_8004D544);
+    }
+    std::vector<Glyph> laid_out(std::uint32_t count) const {
+        std::vector<Glyph> out;
+        const std::uint32_t p = read_u32(line() + TextLine::positions);
+        for (std::uint32_t g = 0; g < count; ++g) {
+            out.push_back({static_cast<std::int16_t>(read_u16(p + 4 * g)), static_cast<std::int16_t>(read_u16(p + 4 * g + 2))});
+        }
+        return out;
+    }
+    std::uint32_t id() const { return read_u16(box() + MessageBox::string_id); }
+    std::uint32_t byte(std::uint32_t field) const { return read_u8(box() + field); }
+    std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
+    float time(std::uint32_t field) const { return read_float(box() + field); }
+};
+
+struct Shape {
+    std::uint32_t w, h;
+    bool hires;
+    std::uint32_t element;
+    float scale;
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.w << "x" << s.h << (s.hires ? " hires" : ""); }
+
+class SetUps : public MessageBoxTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
+    const Shape s = GetParam();
+    screen(s.w, s.h);
+    std::string first;
+    run([&] {
+        write_u32(GameProgress::address + GameProgress::flags, s.hires ? progress_hires : 0);
+        write_float(lines + 0x40 * s.element + TextLine::scale, 1.0f);
+        set_up_box();
+        call_v0(func_8004D178, {1});
+        first = stream_buffer();
+    });
+    ASSERT_NE(box(), 0u);
+    EXPECT_EQ(read_u16(message_box_element), s.element);
+    EXPECT_EQ(id(), MessageBox::none);
+    EXPECT_EQ(byte(MessageBox::line_height), static_cast<std::uint32_t>(element_line_height));
+    EXPECT_EQ(read_u32(line() + TextLine::flags) & TextLine::message_flag, TextLine::message_flag);
+    EXPECT_EQ(read_bytes(line() + TextLine::colour, 3), (Bytes{0x10, 0x20, 0x30}));
+    EXPECT_FLOAT_EQ(read_float(line() + TextLine::scale), s.scale);
+    EXPECT_EQ(first, plain("box.str", 0, 1));
+    // Placed at (0, 0).
+    EXPECT_EQ(s16(MessageBox::x), static_cast<std::int32_t>(s.w * 24 / 320));
+    EXPECT_EQ(s16(MessageBox::y), 0);
+    EXPECT_EQ(s16(MessageBox::width), static_cast<std::int32_t>(s.w * 296 / 320 - s.w * 24 / 320));
+    const auto trace = stand_ins_.trace(4);
+    char prepared[64];
+    std::snprintf(prepared, sizeof prepared, "prepare(0x0, 0x%X, 0x1, 0x12C)", s.element);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), prepared), trace.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SetUps,
+                         ::testing::Values(Shape{320, 224, false, 10, 1.0f}, Shape{640, 448, true, 10, 1.0f},
+                                           Shape{320, 340, false, 4, tall_scale}, Shape{320, 340, true, 11, tall_scale},
+                                           Shape{320, 320, false, 4, 1.0f}));
+
+TEST_F(MessageBoxTest, PlacementScalesFromThe320By224LayoutTruncatingTowardZero) {
+    struct Case {
+        std::uint32_t w, h;
+        std::int32_t x, y, box_x, box_y, width;
+    };
+    const Case cases[] = {
+        {320, 224, 40, 200, 64, 200, 232},
+        {640, 448, 40, 200, 128, 400, 464},
+        {400, 300, 1, 7, 31, 9, 339},      // 31.25 and 9.375
+        {400, 300, -25, -7, -1, -9, 371},  // -1.25 and -9.375: toward zero
+    };
+    for (const Case& c : cases) {
+        screen(c.w, c.h);
+        std::vector<std::int32_t> got;
+        run([&] {
+            set_up_box();
+            call_v0(func_8004DA40, {static_cast<std::uint32_t>(c.x), static_cast<std::uint32_t>(c.y)});
+            got = {s16(MessageBox::x), s16(MessageBox::y), s16(MessageBox::width)};
+        });
+        EXPECT_EQ(got, (std::vector<std::int32_t>{c.box_x, c.box_y, c.width})) << c.w << "x" << c.h << " at " << c.x << ", " << c.y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MessageBoxTest, WordsPastTheWidthMoveFromTheLastSpace) {
+    std::vector<Glyph> wrapped, long_word;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::string> calls;
+    run([&] {
+        set_up_box();
+        stream_clip(clip, 8.0f);
+        call_v0(func_8004DA40, {200, 0});  // width 72: glyphs from x 0 to 72 fit
+        stand_ins_.clear();
+        call_v0(func_8004DB74, {2, clip});
+        update(0.0f);
+        wrapped = laid_out(20);
+        counts = {byte(MessageBox::line_count), read_u16(box() + MessageBox::glyph_count)};
+        calls = stand_ins_.trace(4);
+        call_v0(func_8004DB74, {1, clip});
+        update(0.0f);
+        long_word = laid_out(17);
+        counts.push_back(byte(MessageBox::line_count));
+    });
+    // "AA BB CC DD EE FF GG": the ninth glyph (a space) opens line 2, the eighteenth line 3.
+    const std::vector<Glyph> expected = {
+        {0, 0},  {8, 0},  {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {56, 0},  {0, 12},  {8, 12},
+        {16, 12}, {24, 12}, {32, 12}, {40, 12}, {48, 12}, {56, 12}, {64, 12}, {0, 24}, {8, 24}, {16, 24}};
+    EXPECT_EQ(wrapped, expected);
+    EXPECT_EQ(counts[0], 3u);
+    EXPECT_EQ(counts[1], 20u);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "layout(0xA, 0x80129A60, 0x0, 0xFFFFFF9C)"), calls.end())
+        << "laid out at -100 x 320 / 320";
+    // "AAAA BBBBBBBBBBBB": the line after the space has none of its own, so
+    // each glyph past the width moves the text from that space on again.
+    for (std::uint32_t g = 0; g < 4; ++g) EXPECT_EQ(long_word[g], (Glyph{static_cast<std::int32_t>(8 * g), 0}));
+    EXPECT_EQ(long_word[4], (Glyph{0, 48}));
+    EXPECT_EQ(long_word[10], (Glyph{48, 48}));
+    EXPECT_EQ(long_word[16], (Glyph{96, 48}));
+    EXPECT_EQ(counts[2], 5u);
+}
+
+TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
+    struct Page {
+        std::uint32_t shown, count, timing;
+        std::int32_t offset;
+        float time;
+        std::uint32_t first_glyph;
+    };
+    std::vector<Page> pages;
+    std::uint32_t after = 0;
+    run([&] {
+        set_up_box();
+        stream_clip(clip, 8.0f);
+        call_v0(func_8004DA40, {232, 0});  // width 40: "AA BB CC DD EE FF GG" takes four lines
+        call_v0(func_8004DB74, {2, clip});
+        const auto page = [&] {
+            pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + TextLine::glyph_count),
+                             byte(MessageBox::timing), s16(MessageBox::page_offset), time(MessageBox::page_time),
+                             read_u16(read_u32(line() + TextLine::glyphs))});
+        };
+        update(0.0f);
+        page();
+        update(5.5f);
+        page();
+        update(0.5f);
+        page();
+        update(2.0f);
+        after = id();
+    });
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(byte(MessageBox::line_count), 4u);
+    EXPECT_EQ(pages[0].shown, 17u) << "the glyph that would open a fourth line opens the next page";
+    EXPECT_EQ(pages[0].count, 17u);
+    EXPECT_EQ(pages[0].timing, 2u);
+    EXPECT_EQ(pages[0].offset, -(element_line_height + 24));
+    EXPECT_FLOAT_EQ(pages[0].time, 6.0f);
+    EXPECT_EQ(pages[0].first_glyph, static_cast<std::uint32_t>('A'));
+    EXPECT_FLOAT_EQ(pages[1].time, 0.5f);
+    EXPECT_EQ(pages[2].shown, 20u);
+    EXPECT_EQ(pages[2].count, 3u);
+    EXPECT_EQ(pages[2].timing, 2u) << "no text remains after the last page";
+    EXPECT_EQ(pages[2].offset, -(element_line_height + 36));
+    EXPECT_FLOAT_EQ(pages[2].time, 2.0f);
+    EXPECT_EQ(pages[2].first_glyph, static_cast<std::uint32_t>(' ')) << "the page starts at the space that opened its line";
+    EXPECT_EQ(after, MessageBox::none);
+}
+
+TEST_F(MessageBoxTest, AStringWhoseClipNeverPlaysIsNeverShown) {
+    std::vector<std::uint32_t> seen;
+    run([&] {
+        set_up_box();
+        stream_clip(clip, 8.0f);
+        write_u32(layer + ScreenLayer::head, 0);
+        call_v0(func_8004DB74, {2, clip + 1});
+        for (int i = 0; i < 5; ++i) update(1.0f);
+        call_v0(func_8004D3C8, {layer});
+        seen = {id(), byte(MessageBox::laid_out), byte(MessageBox::timing), read_u32(layer + ScreenLayer::head)};
+    });
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{2, 1, 0, 0}));
+}
+
+TEST_F(MessageBoxTest, AStringWithNoGlyphClosesTheBox) {
+    std::uint32_t after = 0;
+    run([&] {
+        set_up_box();
+        call_v0(func_8004DB74, {3, clip});
+        update(0.0f);
+        after = id();
+    });
+    EXPECT_EQ(after, MessageBox::none);
+}
+
+TEST_F(MessageBoxTest, HintsReplaceTheStringAndArePlacedAgainstTheRightEdge) {
+    struct Case {
+        std::uint8_t paused_byte;
+        std::uint32_t flags, hint, glyphs;
+    };
+    for (const Case c : {Case{1, 0, 0x222, 6}, Case{0, progress_stoppable, 0x223, 4}, Case{1, progress_stoppable, 0x222, 6}}) {
+        SCOPED_TRACE("hint " + std::to_string(c.hint));
+        std::vector<std::uint32_t> seen;
+        float x = 0, y = 0, total = 0;
+        run([&] {
+            set_up_box();
+            call_v0(func_8004DB74, {2, clip});
+            write_u8(MessageBoxData::hint_byte, c.paused_byte);
+            write_u32(GameProgress::address + GameProgress::flags, c.flags);
+            update(0.0f);
+            total = time(MessageBox::total_time);
+            write_u32(layer + ScreenLayer::head, 0);
+            call_v0(func_8004D3C8, {layer});
+            x = read_float(line() + TextLine::screen_x);
+            y = read_float(line() + TextLine::screen_y);
+            seen = {id(), read_u32(box() + MessageBox::clip), read_u16(line() + TextLine::glyph_count)};
+        });
+        EXPECT_EQ(seen, (std::vector<std::uint32_t>{c.hint, MessageBox::no_clip, c.glyphs}));
+        EXPECT_FLOAT_EQ(total, hint_time);
+        // Half the layer less the last glyph's x and five glyph advances.
+        EXPECT_FLOAT_EQ(x, static_cast<float>(160 - advance * static_cast<std::int32_t>(c.glyphs - 1) - 5 * advance));
+        EXPECT_FLOAT_EQ(y, static_cast<float>(0 - element_line_height + 112));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MessageBoxTest, ShownStringsAreLinkedAtTheLayersHeadAndPlacedAtTheBox) {
+    struct Case {
+        std::uint32_t w, h;
+        float x, y;
+    };
+    // The box at (40, 200) of the 320 x 224 layout; one line, offset -12.
+    for (const Case c : {Case{320, 224, 64 - 160, 200 - 12 + 112}, Case{640, 448, 128 - 320, 400 - 12 + 224},
+                         Case{320, 340, 64 - 160, 303 - 12 + 170 - 12}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        screen(c.w, c.h);
+        std::vector<std::uint32_t> links;
+        float x = 0, y = 0;
+        run([&] {
+            set_up_box();
+            stream_clip(clip, 2.0f);
+            call_v0(func_8004DA40, {40, 200});
+            write_u32(layer + ScreenLayer::head, other_line);
+            write_u32(other_line + TextLine::previous, 0);
+            call_v0(func_8004DB74, {1, clip});
+            update(0.0f);
+            call_v0(func_8004D3C8, {layer});
+            links = {read_u32(layer + ScreenLayer::head), read_u32(line() + TextLine::next), read_u32(line() + TextLine::previous),
+                     read_u32(other_line + TextLine::previous)};
+            x = read_float(line() + TextLine::screen_x);
+            y = read_float(line() + TextLine::screen_y);
+        });
+        EXPECT_EQ(links, (std::vector<std::uint32_t>{line(), other_line, 0, line()}));
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(y, c.y);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MessageBoxTest, ALineHeightOfZeroCountsAsOneLine) {
+    float page = 0;
+    std::uint32_t count = 0;
+    run([&] {
+        translated::testing::plant_name(rdram, MessageBoxData::sample_string, "AB");
+        set_up_box();
+        stream_clip(clip, 8.0f);
+        call_v0(func_8004DB74, {1, clip});
+        update(0.0f);
+        count = byte(MessageBox::line_count);
+        page = time(MessageBox::page_time);
+    });
+    EXPECT_EQ(byte(MessageBox::line_height), 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_FLOAT_EQ(page, 8.0f);
+}
+
+TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
+    translated::testing::HeapUse before, after;
+    run([&] {
+        start();
+        before = translated::testing::heap_use(rdram);
+        call_v0(func_8004D230, {});
+        call_v0(func_8004D0D4, {});
+        call_v0(func_8004DB40, {});
+        after = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(after, before);
+    const auto trace = stand_ins_.trace(1);
+    EXPECT_EQ(trace.back(), "release(0xA)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, ShowSetsTheStringUnlaidAndUntimedAndHideEmptiesTheBox) {
+    std::vector<std::uint32_t> shown, hidden;
+    std::string read;
+    run([&] {
+        set_up_box();
+        stream_clip(clip, 2.0f);
+        call_v0(func_8004DB74, {1, clip});
+        update(0.0f);
+        call_v0(func_8004DB74, {0x10002, clip + 1});  // the id's low 16 bits
+        shown = {id(), byte(MessageBox::laid_out), byte(MessageBox::timing), read_u32(box() + MessageBox::clip)};
+        read = stream_buffer();
+        call_v0(func_8004DBC4, {});
+        write_u32(layer + ScreenLayer::head, 0);
+        call_v0(func_8004D3C8, {layer});
+        update(1.0f);
+        hidden = {id(), read_u32(layer + ScreenLayer::head)};
+    });
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{2, 0, 0, clip + 1}));
+    EXPECT_EQ(read, plain("box.str", 0, 2));
+    EXPECT_EQ(hidden, (std::vector<std::uint32_t>{MessageBox::none, 0}));
+}
+
+}  // namespace
