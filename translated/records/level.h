@@ -46,7 +46,7 @@ struct LevelObjectRecord : LevelRecord {
 
     static constexpr std::uint32_t model_name_is_address = 0x2;  // flags: +92 is left alone
     static constexpr std::uint32_t never_placed = 0x4;           // flags: neither grid nor pending list
-    static constexpr std::uint32_t named_word_value = 0x80000000u;
+    static constexpr std::uint32_t named_word_value = 1u << 31;  // the top bit alone
     static constexpr std::uint32_t removed = 0xFFFF;             // kind of a record taken out of the level
 };
 
