@@ -174,6 +174,8 @@ struct ModelInstance {
     static constexpr std::uint32_t test_even = 0x0080;
     static constexpr std::uint32_t test_odd = 0x0100;
     static constexpr std::uint32_t seen = 0x0200;
+    static constexpr std::uint32_t largest_scale_y = 0x0400;  // placed objects: the y scale is the largest
+    static constexpr std::uint32_t largest_scale_z = 0x0800;  // and the z scale
     static constexpr std::uint32_t private_copy = 0x1000;
     static constexpr std::uint32_t private_copy_flags = private_copy | caller_memory;
 };

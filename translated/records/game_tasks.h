@@ -74,8 +74,10 @@ inline constexpr std::uint32_t task_msg_spawn = 8;       // sent in place of cre
 inline constexpr std::uint32_t task_msg_get_object = 0x1000;  // address of a word for the object's address
 
 // The argument of task_msg_hit, filled by the shot and projectile code; its
-// fields are named where that code is written.
-struct HitRecord {};
+// other fields are named where that code is written.
+struct HitRecord {
+    static constexpr std::uint32_t marker = 0x0;  // u16: set to no_task by an object that takes no hits
+};
 
 // A page of a data-block pool: one heap block, the free stack in front of
 // the blocks so that a block's page is found by arithmetic alone.

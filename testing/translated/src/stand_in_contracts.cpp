@@ -82,6 +82,28 @@ constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 
+// The level routines' callees.
+constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
+constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
+constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
+constexpr RegisterUse condition_sets[] = {{reg_v0, "1 when the record may be activated now, else 0"}};
+constexpr RegisterUse index_reads[] = {{reg_a0, "the state record's index"}};
+constexpr RegisterUse state_record_sets[] = {{reg_v0, "the state record's address"}};
+constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
+constexpr RegisterUse attachments_draw_reads[] = {
+    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
+constexpr RegisterUse attachments_step_reads[] = {
+    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the time step, as float bits"}};
+constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
+                                               {reg_a1, "a 16-byte buffer for a replacement name"},
+                                               {reg_a2, "the object's position"},
+                                               {reg_a3, "0"}};
+constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer holds a replacement name"}};
+constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
+constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
+constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
+constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
@@ -116,6 +138,19 @@ constexpr StandInContract contracts[] = {
     {element_layout_routine, "func_80079A70", section_main, element_layout_reads, 1, nothing},
     {text_settings_routine, "func_80079BA0", section_main, text_settings_reads, 0, nothing},
     {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
+    {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
+    {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
+    {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},
+    {activation_condition_routine, "func_8005A248", section_main, record_reads, 0, condition_sets},
+    {state_record_routine, "func_80061320", section_main, index_reads, 0, state_record_sets},
+    {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
+    {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
+    {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
+    {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
+    {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
+    {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
+    {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
+    {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The front end and the cutscenes.
     {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},

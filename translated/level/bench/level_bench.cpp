@@ -1,0 +1,154 @@
+// The level group's costs: a named record looked up in the current level
+// over the writer's 2000 random names, hits and misses, and hits of
+// 16-character names alone (goal: at most 100 ns a lookup); and the
+// activation sweep over a 9 x 9 cell square holding 500 filed records, all
+// in range and none allowed, so that the grid stays as it is.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "common/routine_support.h"
+#include "heap/heap.h"
+#include "level/level.h"
+#include "records/addresses.h"
+#include "records/game_progress.h"
+#include "records/level.h"
+#include "veskor/threads.h"
+#include "halden/sections.h"
+
+using namespace translated::records;
+using mips::addr;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fixture(const std::string& name) {
+    std::ifstream in(std::string(AESK_LEVEL_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const nlohmann::json& manifest() {
+    static const nlohmann::json m = [] {
+        std::ifstream in(std::string(AESK_LEVEL_FIXTURES) + "/level_manifest.json");
+        return nlohmann::json::parse(in);
+    }();
+    return m;
+}
+
+Bytes from_hex(const std::string& hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+constexpr std::uint32_t name_slots = 0x80600000u;  // 64 bytes a name
+constexpr std::uint32_t base_name = 0x805FF000u;
+
+// The routines the level routines reach by address that are not written
+// yet, as the benchmark needs them: the whole-file read serves the level
+// file into a heap block; no record may be activated.
+Bytes* served = nullptr;
+void read_whole_file(std::uint8_t* rdram, RegisterContext* ctx) {
+    const mips::gpr block = translated::support::call(rdram, ctx, func_800020C0, {static_cast<std::uint32_t>(served->size()), 0});
+    for (std::size_t i = 0; i < served->size(); ++i) mips::sb(rdram, block + static_cast<std::uint32_t>(i), (*served)[i]);
+    ctx->r[mips::v0] = block;
+}
+void never_allowed(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
+
+struct Machine : aesk_testing::RdramMachine {
+    Bytes file;
+    Machine() {
+        veskor::mark_game_side_thread();
+        translated::testing::bind_main_segment();
+        call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
+        vantor::bind_function_address(whole_file_routine, read_whole_file);
+        vantor::bind_function_address(activation_condition_routine, never_allowed);
+    }
+    void name(std::uint32_t at, const Bytes& n) {
+        for (std::size_t i = 0; i < n.size(); ++i) mips::sb(rdram, addr(at + static_cast<std::uint32_t>(i)), n[i]);
+        mips::sb(rdram, addr(at + static_cast<std::uint32_t>(n.size())), 0);
+    }
+    void single(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+};
+
+// The names level loaded in the front end's way and made current; the
+// chosen names placed one a slot. Returns their count.
+std::uint32_t names_machine(Machine& m, const char* which, std::size_t only_length) {
+    m.file = fixture("names.lvl");
+    served = &m.file;
+    m.word(LevelData::file_name_format, 0x25730000u);  // "%s"
+    m.name(base_name, Bytes{'n', 'a', 'm', 'e', 's'});
+    mips::sb(m.rdram, addr(game_frontend_active), 1);
+    const std::uint32_t L = m.call(func_8003DB14, {base_name});
+    m.word(ObjectGrid::at(ObjectGrid::level), L);
+    std::uint32_t n = 0;
+    for (const auto& h : manifest()["names"][which]) {
+        const Bytes b = from_hex(h.get<std::string>());
+        if (only_length != 0 && b.size() != only_length) continue;
+        m.name(name_slots + 64 * n++, b);
+    }
+    return n;
+}
+
+void BM_NamedLookup(benchmark::State& state, const char* which, std::size_t only_length) {
+    Machine m;
+    const std::uint32_t n = names_machine(m, which, only_length);
+    std::uint32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.call(func_8003EED8, {name_slots + 64 * i}));
+        if (++i == n) i = 0;
+    }
+    state.SetLabel("ns per lookup");
+}
+BENCHMARK_CAPTURE(BM_NamedLookup, hits, "stored", 0)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_NamedLookup, misses, "misses", 0)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_NamedLookup, hits_of_16_characters, "stored", 16)->Unit(benchmark::kNanosecond);
+
+void BM_SweepNineByNine500(benchmark::State& state) {
+    Machine m;
+    constexpr float cell = 128.0f;
+    m.single(LevelData::file_cells_per_unit_x, 1.0f / cell);
+    m.single(LevelData::file_cells_per_unit_z, 1.0f / cell);
+    m.single(LevelData::sweep_cells_per_unit, 1.0f / cell);
+    m.single(LevelData::sweep_radius, 4.5f);
+    m.single(LevelData::range_scale, 1.0f / cell);
+    m.single(LevelData::range_squared, 1.0e6f);
+    m.word(ObjectGrid::at(ObjectGrid::columns), 16);
+    m.word(ObjectGrid::at(ObjectGrid::rows), 16);
+    m.single(ObjectGrid::at(ObjectGrid::min_x), 0.0f);
+    m.single(ObjectGrid::at(ObjectGrid::min_z), 0.0f);
+    const std::uint32_t cells = m.call(func_800020C0, {16 * 16 * 2, 0});
+    for (std::uint32_t c = 0; c < 256; ++c) mips::sh(m.rdram, addr(cells + 2 * c), ObjectGrid::empty_cell);
+    m.word(ObjectGrid::at(ObjectGrid::cells), cells);
+    m.word(PendingObjects::list, 0);
+    m.call(func_800392C0, {600});
+    // 500 records over cells 3..11 of both axes: the square the sweep
+    // around the centre (7.5, 7.5) covers.
+    constexpr std::uint32_t records = 0x80600000u;
+    for (std::uint32_t i = 0; i < 500; ++i) {
+        const std::uint32_t R = records + LevelObjectRecord::size * i;
+        mips::sh(m.rdram, addr(R + LevelRecord::kind), 30);
+        m.single(R + LevelObjectRecord::x, (3.0f + static_cast<float>((i * 7) % 81 % 9) + 0.5f) * cell);
+        m.single(R + LevelObjectRecord::y, 0.0f);
+        m.single(R + LevelObjectRecord::z, (3.0f + static_cast<float>((i * 7) % 81 / 9) + 0.5f) * cell);
+        m.call(func_8003D9B0, {R, R + LevelRecord::position});
+    }
+    constexpr std::uint32_t centre = 0x805FF100u;
+    m.single(centre, 7.5f * cell);
+    m.single(centre + 8, 7.5f * cell);
+    for (auto _ : state) m.call(func_8003E6F8, {centre});
+    state.SetLabel("us per sweep of 500 records in 81 cells");
+}
+BENCHMARK(BM_SweepNineByNine500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,326 @@
+#pragma once
+// What the level tests share: the level files the project's asset writer
+// made, with its manifest of every offset stored in them, served by the
+// whole-file read's stand-in into a real heap block; the asset fixture's
+// model files as the level's own, loaded through the file system; the task
+// system running; the link table made; recording stand-ins for the
+// spawner, placement and activation condition (the spawner creating real
+// tasks of the plain-object handler when asked), the effect attachments and
+// the overlays' routines; and the game data planted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "assets/tests/assets_fixture.h"
+#include "assets/tests/assets_frame_data.h"
+#include "heap/heap.h"
+#include "level/level.h"
+#include "records/addresses.h"
+#include "records/camera.h"
+#include "records/game_progress.h"
+#include "records/game_tasks.h"
+#include "records/level.h"
+#include "records/object_state_record.h"
+#include "tasks/tasks.h"
+
+namespace level_test {
+
+using namespace translated::records;
+using translated::testing::GameDatum;
+using translated::testing::StandInRegisters;
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+using translated::section_main;
+using translated::section_overlay0;
+using translated::section_overlay2;
+
+inline Bytes level_file_bytes(const std::string& name) {
+    std::ifstream in(std::string(AESK_LEVEL_FIXTURES) + "/" + name + ".lvl", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline const Json& level_manifest() {
+    static const Json m = [] {
+        std::ifstream in(std::string(AESK_LEVEL_FIXTURES) + "/level_manifest.json");
+        return Json::parse(in);
+    }();
+    return m;
+}
+
+inline Bytes from_hex(const std::string& hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// The grid's scale: 128 units a cell, snapped to 128; the sweep reaches two
+// cells around its centre and the range is two cells.
+constexpr float cell = 128.0f;
+constexpr float sweep_radius = 2.0f;
+constexpr float range_cells = 2.0f;
+constexpr float mission10_height = 100.0f;
+constexpr float mission10_scale = 3.0f;
+constexpr float mark_cells_per_unit = 1.0f / 64.0f;
+
+inline std::vector<GameDatum> level_game_data() {
+    using translated::testing::float_datum;
+    std::vector<GameDatum> d = {
+        // "%s.lvl": the level file of a base name.
+        {LevelData::file_name_format, 0x25732E6C766C0000ull, 8, "\"%s.lvl\": the level file's name"},
+        // "%s": the level's model file is the base name's asset.
+        {LevelData::model_file_format, 0x2573000000000000ull, 8, "\"%s\": the level's own asset"},
+        float_datum(LevelData::file_cells_per_unit_x, 1.0f / cell, "filing: one cell per 128 units along x"),
+        float_datum(LevelData::file_cells_per_unit_z, 1.0f / cell, "and along z"),
+        float_datum(LevelData::min_x_step_negative, cell, "the box snaps to 128"),
+        float_datum(LevelData::min_x_step, cell, "the box snaps to 128"),
+        float_datum(LevelData::min_z_step_negative, cell, "the box snaps to 128"),
+        float_datum(LevelData::min_z_step, cell, "the box snaps to 128"),
+        float_datum(LevelData::max_x_step_negative, cell, "the box snaps to 128"),
+        float_datum(LevelData::max_x_step, cell, "the box snaps to 128"),
+        float_datum(LevelData::max_z_step_negative, cell, "the box snaps to 128"),
+        float_datum(LevelData::max_z_step, cell, "the box snaps to 128"),
+        float_datum(LevelData::grid_cells_per_unit, 1.0f / cell, "a grid cell is 128 units"),
+        float_datum(LevelData::mission10_radius_scale, mission10_scale, "mission 10 triples one model's radius"),
+        float_datum(LevelData::sweep_cells_per_unit, 1.0f / cell, "the sweep counts in 128-unit cells"),
+        float_datum(LevelData::sweep_radius, sweep_radius, "the sweep reaches two cells"),
+        float_datum(LevelData::range_scale, 1.0f / cell, "range in cells"),
+        float_datum(LevelData::range_squared, range_cells * range_cells, "in range within two cells"),
+        float_datum(LevelData::mission10_height, mission10_height, "mission 10's height limit"),
+        float_datum(LevelData::high_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
+        float_datum(LevelData::low_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
+    };
+    return d;
+}
+
+// The terrain map as its loader leaves it: a 2000-unit square of 32 x 32
+// cells of 64 units, each cell its own descriptor.
+struct TerrainPlan {
+    static constexpr std::uint32_t tile_types = 0x80560000u;
+    static constexpr std::uint32_t descriptors = 0x80562000u;
+    static constexpr std::uint32_t width = 32, height = 32;
+};
+
+class LevelTest : public assets_test::AssetTest {
+protected:
+    static constexpr std::uint32_t link_nodes = 1000;
+    static constexpr std::uint32_t base_name = 0x80558000u;
+    static constexpr std::uint32_t name_text = 0x80558100u;
+    static constexpr std::uint32_t cutscene_camera = 0x80558200u;
+    static constexpr std::uint32_t kind_models = 0x80559000u;  // 16 bytes a kind
+    static constexpr std::uint32_t step_time = 0x80558300u;
+    static constexpr std::uint32_t time_step_value = 0x3F800000u;  // 1.0
+    static constexpr std::uint32_t display_list_pool = 0x80700000u;
+
+    void SetUp() override {
+        // The stand-ins' table first: installing it starts the runtime's
+        // tables over.
+        add_stand_ins();
+        binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
+        binder_->install();
+        binder_->bind_overlay(missions_overlay);
+        AssetTest::SetUp();
+        translated::testing::plant(rdram, level_game_data());
+        translated::testing::plant(rdram, assets_test::frame_game_data());
+        plant_terrain(0.0f, 2000.0f, 0.0f, 2000.0f);
+        for (std::uint32_t k = 0; k < 91; ++k) write_cstring(kind_models + 16 * k, "kind" + std::to_string(k));
+    }
+
+    void plant_terrain(float min_x, float max_x, float min_z, float max_z) {
+        write_float(TerrainMap::at(TerrainMap::min_x), min_x);
+        write_float(TerrainMap::at(TerrainMap::max_x), max_x);
+        write_float(TerrainMap::at(TerrainMap::min_z), min_z);
+        write_float(TerrainMap::at(TerrainMap::max_z), max_z);
+        write_u32(TerrainMap::at(TerrainMap::tile_types), TerrainPlan::tile_types);
+        write_u32(TerrainMap::at(TerrainMap::descriptors), TerrainPlan::descriptors);
+        write_u16(TerrainMap::at(TerrainMap::width), TerrainPlan::width);
+        write_u16(TerrainMap::at(TerrainMap::height), TerrainPlan::height);
+        for (std::uint32_t c = 0; c < TerrainPlan::width * TerrainPlan::height; ++c) {
+            write_u16(TerrainPlan::tile_types + 2 * c, c);
+            write_u8(TerrainPlan::descriptors + TerrainTileDescriptor::size * c + TerrainTileDescriptor::flags, 0);
+        }
+    }
+
+    // On the test's game thread: the assets, the task system with the
+    // placed objects' list, and the link table.
+    void start_level_world() {
+        start();
+        // A resident load builds its meshes' display lists.
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+        call(func_80035930);
+        call(func_80037124);
+        write_u16(ObjectListHeads::at(placed_object_list_index), call_v0(func_800359C8, {0}));
+        call_v0(func_800392C0, {link_nodes});
+        write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+        write_u32(ObjectGrid::at(ObjectGrid::cells), 0);
+        write_u32(PendingObjects::list, 0);
+        write_u32(PendingObjects::count, 0);
+        write_u32(step_time, time_step_value);
+    }
+
+    // Loads `file` (served as the level "ships/abc", whose models are the
+    // level's own) and returns v0.
+    std::uint32_t load_level(const std::string& file) {
+        served = level_file_bytes(file);
+        write_cstring(base_name, "ships/abc");
+        return call_v0(func_8003DB14, {base_name});
+    }
+
+    std::uint32_t level() const { return read_u32(ObjectGrid::at(ObjectGrid::level)); }
+    std::uint32_t record(std::uint32_t file, std::uint32_t section, std::uint32_t i) const {
+        return read_u32(read_u32(file + LevelFile::section_table(section)) + 4 * i);
+    }
+
+    // The records filed in the grid, by cell.
+    std::vector<std::vector<std::uint32_t>> filed() const {
+        const std::uint32_t columns = read_u32(ObjectGrid::at(ObjectGrid::columns));
+        const std::uint32_t rows = read_u32(ObjectGrid::at(ObjectGrid::rows));
+        const std::uint32_t cells = read_u32(ObjectGrid::at(ObjectGrid::cells));
+        const std::uint32_t nodes = read_u32(GridLinkTable::nodes);
+        std::vector<std::vector<std::uint32_t>> out(columns * rows);
+        for (std::uint32_t c = 0; c < columns * rows; ++c) {
+            std::uint32_t previous = GridLinkNode::none;
+            for (std::uint32_t n = read_u16(cells + 2 * c); n != GridLinkNode::none;) {
+                const std::uint32_t node = nodes + GridLinkNode::size * n;
+                EXPECT_EQ(read_u16(node + GridLinkNode::previous), previous) << "node " << n;
+                EXPECT_EQ(read_u16(node + GridLinkNode::kind), GridLinkNode::kind_level_record);
+                EXPECT_EQ(read_u16(node + GridLinkNode::cell), c);
+                out[c].push_back(read_u32(node + GridLinkNode::payload));
+                previous = n;
+                n = read_u16(node + GridLinkNode::next);
+                if (out[c].size() > link_nodes) {
+                    ADD_FAILURE() << "cell " << c << " does not end";
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    std::uint32_t free_nodes() const {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = read_u16(GridLinkTable::free_head); i != GridLinkNode::none && n <= link_nodes;
+             i = read_u16(read_u32(GridLinkTable::nodes) + GridLinkNode::size * i + GridLinkNode::next)) {
+            ++n;
+        }
+        return n;
+    }
+
+    std::vector<std::uint32_t> a0_of(const char* name) const {
+        std::vector<std::uint32_t> out;
+        for (const auto& c : stand_ins.log()) {
+            if (c.name == name) out.push_back(c.a[0]);
+        }
+        return out;
+    }
+    std::size_t count(const char* name) const { return a0_of(name).size(); }
+
+    // A cutscene runs with its overlay resident, as load_overlay leaves it.
+    void cutscene(bool on) {
+        write_u8(game_cutscene_active, on ? 1 : 0);
+        const std::uint32_t overlay = on ? cutscene_overlay : missions_overlay;
+        binder_->bind_overlay(overlay);
+        write_u32(current_overlay, overlay);
+    }
+
+    Bytes served;
+    std::function<std::uint32_t(std::uint32_t record)> placement = [](std::uint32_t) { return 1u; };
+    std::function<std::uint32_t(std::uint32_t record)> condition = [](std::uint32_t) { return 1u; };
+    std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
+    bool real_spawns = false;
+    bool attachments = false;  // the set-up leaves attachments
+    std::uint32_t replacement_name = 0;  // a name the cutscene swaps in, 0 = none
+    translated::testing::StandIns stand_ins;
+
+private:
+    void add_stand_ins() {
+        using translated::testing::StandInSpec;
+        stand_ins.add(StandInSpec{"func_800592AC", whole_file_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      (void)r.a(0);
+                                      const auto size = static_cast<std::uint32_t>(served.size());
+                                      const std::uint32_t block = call_v0(func_800020C0, {size, 0});
+                                      if (block != 0) write_bytes(block, served);
+                                      r.set_v0(mips::sx32(block));
+                                  }});
+        stand_ins.add(StandInSpec{"func_80059360", kind_assets_routine, section_main, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80059DD4", spawn_record_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      const std::uint32_t R = static_cast<std::uint32_t>(r.a(0));
+                                      std::uint32_t handle = 0x100;
+                                      if (real_spawns) {
+                                          handle = call_v0(func_800373BC, {0x8003EB30u, R, 0, 10});
+                                          write_u16(R + LevelRecord::task, handle);
+                                          // The new task's first step, as the spawner sends it.
+                                          if (handle != none_handle) call_v0(func_80035CAC, {handle, task_msg_step, step_time});
+                                      }
+                                      r.set_v0(handle);
+                                  }});
+        stand_ins.add(StandInSpec{"func_8005A1B0", placement_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      r.set_v0(placement(static_cast<std::uint32_t>(r.a(0))));
+                                  }});
+        stand_ins.add(StandInSpec{"func_8005A248", activation_condition_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      r.set_v0(condition(static_cast<std::uint32_t>(r.a(0))));
+                                  }});
+        stand_ins.add(StandInSpec{"func_80061320", state_record_routine, section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) {
+                                      r.set_v0(mips::sx32(ObjectStateRecord::at(static_cast<std::uint32_t>(r.a(0))) +
+                                                          ObjectStateRecord::position));
+                                  }});
+        stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      (void)r.a(1);
+                                      write_u8(static_cast<std::uint32_t>(r.a(0)), attachments ? 0 : 255);
+                                  }});
+        stand_ins.add(StandInSpec{"func_80066428", attachments_draw_routine, section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
+        stand_ins.add(StandInSpec{"func_800675F8", attachments_free_routine, section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1); }});
+        stand_ins.add(StandInSpec{"func_800676E0", attachments_step_routine, section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
+        stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      (void)r.a(0), (void)r.a(2), (void)r.a(3);
+                                      if (replacement_name != 0) {
+                                          write_bytes(static_cast<std::uint32_t>(r.a(1)), read_bytes(replacement_name, 16));
+                                      }
+                                      r.set_v0(replacement_name != 0 ? 1 : 0);
+                                  }});
+        stand_ins.add(StandInSpec{"ovl2_func_8009F96C", cutscene_kind_model_entry, section_overlay2, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) {
+                                      r.set_v0(mips::sx32(kind_models + 16 * static_cast<std::uint32_t>(r.a(0))));
+                                  }});
+        stand_ins.add(StandInSpec{"ovl2_func_8009F9F8", cutscene_camera_position_entry, section_overlay2, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { r.set_v0(mips::sx32(cutscene_camera)); }});
+        stand_ins.add(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      (void)r.a(0), (void)r.a(1);
+                                      if (!groups_take) return;
+                                      const std::uint32_t file = level();
+                                      for (std::uint32_t i = 0; i < read_u32(file); ++i) {
+                                          const std::uint32_t R = record(file, LevelFile::objects, i);
+                                          if (groups_take(R)) {
+                                              write_u32(R + LevelObjectRecord::flags,
+                                                        read_u32(R + LevelObjectRecord::flags) | LevelObjectRecord::never_placed);
+                                          }
+                                      }
+                                  }});
+    }
+
+    static constexpr std::uint32_t none_handle = no_task;
+    std::unique_ptr<translated::testing::CodeBinder> binder_;
+};
+
+}  // namespace level_test

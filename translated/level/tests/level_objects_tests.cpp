@@ -1,0 +1,360 @@
+// The plain placed objects' task: its instance's matrix against GLM, the
+// largest scale's flag and radius, the range count that ends it on the 21st
+// step out and files its record back, a missing model, drawing, the
+// cutscene's replacement name and the messages it ignores.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <vector>
+
+// GLM's rotate is among its extensions' helpers.
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "level/tests/level_fixture.h"
+
+using namespace level_test;
+
+namespace {
+
+
+constexpr std::uint32_t view = CameraViewRecord::at(0) + CameraViewRecord::scene;
+constexpr std::uint32_t draw_context = 0x80558A00u;
+
+class Objects : public LevelTest {
+protected:
+    static constexpr std::uint32_t R = 0x80558600u;
+    static constexpr std::uint32_t model_text = 0x80558700u;
+    static constexpr float model_radius = 1.5f;
+
+    void SetUp() override {
+        LevelTest::SetUp();
+        assets_test::set_up_view(rdram, view);
+        write_u32(draw_context, view);
+    }
+
+    // The world with the level "empty" loaded and the model file's radius
+    // of "abc" set; the record placed at p with angles a and scales s.
+    void begin() {
+        start_level_world();
+        load_level("empty");
+        write_float(record_of("abc") + ModelRecord::radius_scale, model_radius);
+        write_u16(DrawGroupCounts::even, 0);
+        write_u16(DrawGroupCounts::odd, 0);
+        write_u32(game_frame_counter, 0);
+        place("abc", {0, 0, 100}, {0, 0, 0}, {1, 1, 1});
+        write_u32(mission_flags, mission_flag_activation_point);
+        move_centre(0, 100);
+    }
+    void place(const char* model, glm::vec3 p, glm::vec3 a, glm::vec3 s) {
+        write_cstring(model_text, model);
+        write_u16(R + LevelRecord::kind, 30);
+        write_u16(R + LevelRecord::task, 0xFFFF);
+        const float v[9] = {p.x, p.y, p.z, a.x, a.y, a.z, s.x, s.y, s.z};
+        for (std::uint32_t i = 0; i < 9; ++i) write_float(R + LevelRecord::position + 4 * i, v[i]);
+        write_u32(R + LevelObjectRecord::flags, 0);
+        write_u32(R + LevelObjectRecord::model_name, model_text);
+    }
+    void move_centre(float x, float z) {
+        write_float(ActivationPoint::address + ActivationPoint::x, x);
+        write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);
+        write_float(ActivationPoint::address + ActivationPoint::z, z);
+    }
+    // The record's task, as the spawner makes it; its task record.
+    std::uint32_t spawn() {
+        const std::uint32_t handle = call_v0(func_800373BC, {0x8003EB30u, R, 0, 10});
+        return handle == no_task ? 0 : task_record(handle);
+    }
+    std::uint32_t task_record(std::uint32_t handle) const {
+        return read_u32(read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * handle + GameTaskSlot::record);
+    }
+    std::uint32_t message(std::uint32_t task, std::uint32_t m, std::uint32_t argument) {
+        return call_v0(func_8003EB30, {task, m, argument});
+    }
+    void step(std::uint32_t handle) { call_v0(func_80035CAC, {handle, task_msg_step, step_time}); }
+    bool in_grid() const {
+        for (const auto& c : filed()) {
+            for (std::uint32_t r : c) {
+                if (r == R) return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(Objects, TheInstanceMatrixIsRotationsThenScaleThenTranslation) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> angle(-360.0f, 360.0f), scale(0.25f, 3.0f), where(-500.0f, 500.0f);
+    struct Result {
+        glm::vec3 p, a, s;
+        float m[12];
+    };
+    std::vector<Result> results;
+    run([&] {
+        begin();
+        for (int i = 0; i < 40; ++i) {
+            Result r{{where(rng), where(rng), where(rng)}, {angle(rng), angle(rng), angle(rng)}, {scale(rng), scale(rng), scale(rng)}, {}};
+            place("abc", r.p, r.a, r.s);
+            const std::uint32_t task = spawn();
+            ASSERT_NE(task, 0u);
+            const std::uint32_t instance = read_u32(read_u32(task + GameTaskRecord::data) + LevelObjectTaskData::instance);
+            ASSERT_NE(instance, 0u);
+            for (std::uint32_t k = 0; k < 12; ++k) r.m[k] = read_float(instance + ModelInstance::part(0) + ModelNode::matrix + 4 * k);
+            results.push_back(r);
+            call_v0(func_80036144, {read_u16(task + GameTaskRecord::own)});
+        }
+    });
+    ASSERT_EQ(results.size(), 40u);
+    const double radians = M_PI / 180.0;
+    for (const Result& r : results) {
+        // Each step applies its transform before the matrix so far (the game's
+        // row i, column j is element (i, j)): rotation about x, then y, then
+        // z, then the scale; the translation row is the position.
+        const glm::dmat3 rx(glm::rotate(glm::dmat4(1.0), r.a.x * radians, {1, 0, 0}));
+        const glm::dmat3 ry(glm::rotate(glm::dmat4(1.0), r.a.y * radians, {0, 1, 0}));
+        const glm::dmat3 rz(glm::rotate(glm::dmat4(1.0), r.a.z * radians, {0, 0, 1}));
+        const glm::dmat3 expected = glm::dmat3(glm::scale(glm::dmat4(1.0), glm::dvec3(r.s))) * rz * ry * rx;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.m[3 * i + j], expected[j][i], 6e-5) << i << j;
+            EXPECT_EQ(r.m[9 + i], r.p[i]) << "translation " << i;
+        }
+    }
+}
+
+struct ScaleCase {
+    const char* name;
+    glm::vec3 s;
+    std::uint32_t flag;
+    float largest;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class Scales : public Objects, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(Scales, TheLargestScaleGivesTheFlagAndTheRadius) {
+    const ScaleCase& c = GetParam();
+    std::uint32_t flags = 0, task = 0, data = 0, instance = 0, object = 0, own_instance = 0;
+    float radius = 0;
+    run([&] {
+        begin();
+        place("abc", {1, 2, 3}, {0, 0, 0}, c.s);
+        task = spawn();
+        ASSERT_NE(task, 0u);
+        data = read_u32(task + GameTaskRecord::data);
+        instance = read_u32(data + LevelObjectTaskData::instance);
+        flags = read_u16(instance + ModelInstance::flags);
+        radius = read_float(data + LevelObjectTaskData::radius);
+        object = read_u32(task + GameTaskRecord::object);
+        own_instance = read_u32(task + GameTaskRecord::instance);
+    });
+    EXPECT_EQ(flags & (ModelInstance::largest_scale_y | ModelInstance::largest_scale_z), c.flag);
+    EXPECT_NE(flags & ModelInstance::keeps_slot, 0u);
+    EXPECT_EQ(radius, c.largest * model_radius);
+    EXPECT_EQ(object, data + LevelObjectTaskData::position);
+    EXPECT_EQ(own_instance, instance);
+    EXPECT_EQ(read_u32(data + LevelObjectTaskData::record), R);
+    EXPECT_EQ(read_u32(data + LevelObjectTaskData::out_of_range), 0u);
+    EXPECT_EQ(read_float(data + LevelObjectTaskData::position + 8), 3.0f);
+    EXPECT_EQ(a0_of("func_80065E08"), std::vector<std::uint32_t>{data + LevelObjectTaskData::attachments});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triples, Scales,
+    ::testing::Values(ScaleCase{"equal", {1, 1, 1}, 0, 1}, ScaleCase{"y_and_z_tie", {1, 2, 2}, ModelInstance::largest_scale_z, 2},
+                      ScaleCase{"y", {1, 2, 1}, ModelInstance::largest_scale_y, 2}, ScaleCase{"x_and_y_tie", {2, 2, 1}, 0, 2},
+                      ScaleCase{"x_and_z_tie", {2, 1, 2}, 0, 2}, ScaleCase{"z", {1, 1, 3}, ModelInstance::largest_scale_z, 3}));
+
+TEST_F(Objects, TheTwentyFirstConsecutiveStepOutOfRangeEndsTheTaskAndFilesTheRecord) {
+    std::vector<std::uint32_t> counts;
+    bool filed_while_alive = true, filed_after = false;
+    std::uint32_t own_after = 0, task = 0;
+    std::size_t freed = 0;
+    run([&] {
+        begin();
+        task = spawn();
+        ASSERT_NE(task, 0u);
+        const std::uint32_t handle = read_u16(task + GameTaskRecord::own);
+        const std::uint32_t data = read_u32(task + GameTaskRecord::data);
+        auto walk = [&](int n, bool near) {
+            move_centre(0, near ? 100.0f : 5000.0f);
+            for (int i = 0; i < n; ++i) {
+                step(handle);
+                counts.push_back(read_u32(data + LevelObjectTaskData::out_of_range));
+            }
+        };
+        walk(20, false);
+        walk(1, true);
+        walk(20, false);
+        filed_while_alive = in_grid();
+        EXPECT_EQ(count("func_800675F8"), 0u) << "still alive";
+        walk(1, false);
+        own_after = read_u16(task + GameTaskRecord::own);
+        filed_after = in_grid();
+        freed = count("func_800675F8");
+    });
+    ASSERT_EQ(counts.size(), 42u);
+    EXPECT_EQ(counts[19], 20u);
+    EXPECT_EQ(counts[20], 0u);
+    EXPECT_EQ(counts[40], 20u);
+    EXPECT_FALSE(filed_while_alive);
+    EXPECT_TRUE(filed_after);
+    EXPECT_EQ(own_after, no_task);
+    EXPECT_EQ(freed, 1u);
+}
+
+TEST_F(Objects, AMissingModelEndsTheTaskAtOnceAndIsNotFiledBack) {
+    std::uint32_t free_before = 0, free_after = 0, live = 0, live_before = 0;
+    run([&] {
+        begin();
+        place("nothing", {0, 0, 100}, {0, 0, 0}, {1, 1, 1});
+        free_before = free_nodes();
+        live_before = read_u32(GameTaskGlobals::free_record_top);
+        // The create answers 0 and ends the task; its end message, with no
+        // instance, files nothing back.
+        call_v0(func_800373BC, {0x8003EB30u, R, 0, 10});
+        live = read_u32(GameTaskGlobals::free_record_top);
+        free_after = free_nodes();
+    });
+    EXPECT_EQ(live, live_before) << "the task's record is free again";
+    EXPECT_FALSE(in_grid());
+    EXPECT_EQ(free_after, free_before);
+    EXPECT_EQ(count("func_800675F8"), 0u);
+    EXPECT_EQ(count("func_80065E08"), 0u);
+}
+
+TEST_F(Objects, MessageFiveMarksItsHalfAndOtherMessagesDoNothing) {
+    constexpr std::uint32_t hit = 0x80558B00u;
+    std::vector<std::uint32_t> results;
+    std::vector<std::uint32_t> halves;
+    run([&] {
+        begin();
+        const std::uint32_t task = spawn();
+        ASSERT_NE(task, 0u);
+        write_u16(hit, 0x1234);
+        write_u16(hit + 2, 0x5678);
+        results.push_back(message(task, task_msg_hit, hit));
+        halves.push_back(read_u16(hit));
+        halves.push_back(read_u16(hit + 2));
+        results.push_back(message(task, task_msg_hit, hit));
+        halves.push_back(read_u16(hit));
+        stand_ins.clear();
+        const Bytes data_before = read_bytes(read_u32(task + GameTaskRecord::data), 128);
+        for (std::uint32_t m : {0u, 6u, 7u, 0x1000u, 0x10005u}) results.push_back(message(task, m, hit));
+        EXPECT_EQ(read_bytes(read_u32(task + GameTaskRecord::data), 128), data_before);
+        EXPECT_TRUE(stand_ins.log().empty());
+    });
+    EXPECT_EQ(results, (std::vector<std::uint32_t>{1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(halves, (std::vector<std::uint32_t>{0xFFFF, 0x5678, 0xFFFF}));
+}
+
+TEST_F(Objects, DrawingQueuesTheVisibleInstanceAndItsAttachments) {
+    attachments = true;
+    std::vector<std::uint32_t> drawn;
+    run([&] {
+        begin();
+        const std::uint32_t task = spawn();
+        ASSERT_NE(task, 0u);
+        const std::uint32_t data = read_u32(task + GameTaskRecord::data);
+        EXPECT_EQ(message(task, task_msg_draw, draw_context), 1u);
+        drawn.push_back(static_cast<std::uint32_t>(count("func_80066428")));
+        // Behind the view, in the next frame: not drawn, no attachments.
+        write_float(data + LevelObjectTaskData::position + 8, -100.0f);
+        write_u32(game_frame_counter, 1);
+        EXPECT_EQ(message(task, task_msg_draw, draw_context), 1u);
+        drawn.push_back(static_cast<std::uint32_t>(count("func_80066428")));
+        // A step with attachments advances them by the step's bits.
+        message(task, task_msg_step, step_time);
+        const auto& log = stand_ins.log();
+        for (const auto& c : log) {
+            if (c.name == "func_800676E0") drawn.push_back(c.a[2]);
+        }
+    });
+    EXPECT_EQ(drawn, (std::vector<std::uint32_t>{1, 1, time_step_value}));
+}
+
+TEST_F(Objects, OnlyACutsceneOfOneTakesTheReplacementName) {
+    constexpr std::uint32_t replacement = 0x80558C00u;
+    std::vector<std::uint32_t> models;
+    std::vector<std::size_t> asked;
+    run([&] {
+        begin();
+        write_cstring(replacement, "cab");
+        replacement_name = replacement;
+        for (std::uint32_t active : {0u, 1u, 2u}) {
+            cutscene(active != 0);
+            write_u8(game_cutscene_active, active);
+            stand_ins.clear();
+            const std::uint32_t task = spawn();
+            ASSERT_NE(task, 0u);
+            const std::uint32_t instance = read_u32(read_u32(task + GameTaskRecord::data) + LevelObjectTaskData::instance);
+            models.push_back(read_u32(instance + ModelInstance::model));
+            asked.push_back(count("ovl2_func_8009B818"));
+        }
+        models.push_back(record_of("abc"));
+        models.push_back(record_of("cab"));
+    });
+    ASSERT_EQ(models.size(), 5u);
+    EXPECT_EQ(models[0], models[3]);
+    EXPECT_EQ(models[1], models[4]);
+    EXPECT_EQ(models[2], models[3]);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
+    std::vector<std::uint32_t> spawns_of_tower;
+    bool filed_at_load = false, filed_while_live = true, filed_after_end = false, filed_after_return = true;
+    std::uint32_t handle = no_task, handle_again = no_task;
+    run([&] {
+        start_level_world();
+        load_level("full");
+        const std::uint32_t tower = record(level(), 0, 0);
+        write_cstring(model_text, "abc");
+        write_u32(tower + LevelObjectRecord::model_name, model_text);
+        auto tower_filed = [&] {
+            for (const auto& c : filed()) {
+                for (std::uint32_t r : c) {
+                    if (r == tower) return true;
+                }
+            }
+            return false;
+        };
+        filed_at_load = tower_filed();
+        // The duplicate and the group near it are no plain models: out of the level.
+        write_u16(record(level(), 0, 3) + LevelRecord::kind, LevelObjectRecord::removed);
+        write_u16(record(level(), 7, 0) + LevelRecord::kind, LevelObjectRecord::removed);
+        // The zones spawned at load have kinds of their own; from here on
+        // the spawner makes plain objects' tasks.
+        real_spawns = true;
+        write_u32(mission_flags, mission_flag_activation_point);
+        move_centre(100.0f, 200.0f);
+        call(func_8003F1D0);
+        handle = read_u16(tower + LevelRecord::task);
+        filed_while_live = tower_filed();
+        move_centre(5000.0f, 5000.0f);
+        // The spawner's first step was in range: 21 steps out from here end it.
+        for (int i = 0; i < 21; ++i) step(handle);
+        filed_after_end = tower_filed();
+        move_centre(100.0f, 200.0f);
+        call(func_8003F1D0);
+        handle_again = read_u16(tower + LevelRecord::task);
+        filed_after_return = tower_filed();
+        for (std::uint32_t R : a0_of("func_80059DD4")) {
+            if (R == tower) spawns_of_tower.push_back(R);
+        }
+    });
+    EXPECT_TRUE(filed_at_load);
+    EXPECT_NE(handle, no_task);
+    EXPECT_FALSE(filed_while_live);
+    EXPECT_TRUE(filed_after_end);
+    EXPECT_NE(handle_again, no_task);
+    EXPECT_FALSE(filed_after_return);
+    EXPECT_EQ(spawns_of_tower.size(), 2u);
+}
+
+}  // namespace

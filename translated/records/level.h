@@ -1,0 +1,216 @@
+#pragma once
+// The level file and what is built from it: the file's header and its five
+// read sections' records, the named-entry table, the object grid with its
+// cells and link nodes, the list of records that wait for a condition, and
+// the data block of a plain placed object's task. The file is used in place:
+// every offset in it becomes an address when it is loaded.
+#include <cstdint>
+
+namespace translated::records {
+
+// The header: a count and a record-table offset for each section, and the
+// named-entry table's offset.
+struct LevelFile {
+    static constexpr std::uint32_t section_count(std::uint32_t s) { return 8 * s; }  // u32
+    static constexpr std::uint32_t section_table(std::uint32_t s) { return 8 * s + 4; }  // u32 offset, then address
+    static constexpr std::uint32_t objects = 0;  // LevelObjectRecord
+    static constexpr std::uint32_t points = 2;   // LevelPointRecord
+    static constexpr std::uint32_t paths = 3;    // LevelPathRecord
+    static constexpr std::uint32_t zones = 6;    // LevelZoneRecord
+    static constexpr std::uint32_t groups = 7;   // LevelGroupRecord
+    static constexpr std::uint32_t read_sections[] = {objects, points, paths, zones, groups};
+    static constexpr std::uint32_t named_entries = 0x44;  // u32 offset of the NamedEntryTable, 0 = none
+    static constexpr std::uint32_t header_size = 0x48;
+};
+
+// Every record of the read sections names itself at +12 (an offset from the
+// record, 0 = unnamed) and keeps its task's handle at +6.
+struct LevelRecord {
+    static constexpr std::uint32_t kind = 0x00;  // u16
+    static constexpr std::uint32_t task = 0x06;  // u16 game_task_handle, set to none at load when named
+    static constexpr std::uint32_t name = 0x0C;  // u32 offset, then address
+    static constexpr std::uint32_t position = 0x10;  // 3 floats x, y, z
+};
+
+// Section 0: a placed object.
+struct LevelObjectRecord : LevelRecord {
+    static constexpr std::uint32_t needs_expansion = 0x03;  // byte
+    static constexpr std::uint32_t x = 0x10, y = 0x14, z = 0x18;  // floats
+    static constexpr std::uint32_t angles = 0x1C;  // 3 floats about x, y, z
+    static constexpr std::uint32_t scale = 0x28;   // 3 floats along x, y, z
+    static constexpr std::uint32_t named_half = 0x34;   // u16, 0xFFFF at load when named
+    static constexpr std::uint32_t flags = 0x4C;        // u32, bits below
+    static constexpr std::uint32_t named_word = 0x54;   // u32, 0x80000000 at load when named
+    static constexpr std::uint32_t model_name = 0x5C;   // u32 offset, then address; 0 = none
+    static constexpr std::uint32_t size = 0x60;
+
+    static constexpr std::uint32_t model_name_is_address = 0x2;  // flags: +92 is left alone
+    static constexpr std::uint32_t never_placed = 0x4;           // flags: neither grid nor pending list
+    static constexpr std::uint32_t named_word_value = 1u << 31;  // the top bit alone
+    static constexpr std::uint32_t removed = 0xFFFF;             // kind of a record taken out of the level
+};
+
+// Section 2: a named point.
+struct LevelPointRecord : LevelRecord {};
+
+// Section 3: a path, its points (three floats each) and a second list.
+struct LevelPathRecord : LevelRecord {
+    static constexpr std::uint32_t point_count = 0x1C;   // u32
+    static constexpr std::uint32_t points = 0x20;        // u32 offset, then address; 0 = none
+    static constexpr std::uint32_t second_count = 0x28;  // u32
+    static constexpr std::uint32_t second = 0x2C;        // u32 offset, then address, when second_count is nonzero
+    static constexpr std::uint32_t point_size = 12;
+};
+
+// Section 6: a zone.
+struct LevelZoneRecord : LevelRecord {
+    static constexpr std::uint32_t x = 0x10, z = 0x18;  // floats
+    static constexpr std::uint32_t extent_x = 0x28;     // float
+    static constexpr std::uint32_t extent_z = 0x30;     // float
+    static constexpr std::uint32_t flags = 0x34;        // u32, bits below
+    static constexpr std::uint32_t spawned_at_load = 0x80;
+    // The two kinds that mark the terrain cells they cover.
+    static constexpr std::uint32_t kind_low_mark = 4;   // map bit 0x4000
+    static constexpr std::uint32_t kind_high_mark = 5;  // map bit 0x8000
+};
+
+// Section 7: a group; the missions overlay reads the rest.
+struct LevelGroupRecord : LevelRecord {
+    static constexpr std::uint32_t flags = 0x20;  // u32
+    static constexpr std::uint32_t never_placed = 0x4;
+};
+
+// 256 bucket words (offsets from the table, then addresses; 0 = empty), each
+// a run of pairs ended by a pair whose first word is end_mark. Stored, a
+// pair is {section, index}; loaded, {record address, name address}.
+struct NamedEntryTable {
+    static constexpr std::uint32_t bucket_count = 256;
+    static constexpr std::uint32_t bucket(std::uint32_t b) { return 4 * b; }
+    static constexpr std::uint32_t size = 4 * bucket_count;
+    static constexpr std::uint32_t pair_size = 8;
+    static constexpr std::uint32_t record = 0;  // u32
+    static constexpr std::uint32_t name = 4;    // u32
+    static constexpr std::uint32_t end_mark = 0xFFFFFFFFu;
+};
+
+// A position the activation sweep centres on: x +0, y +4, z +8.
+struct ActivationPoint {
+    static constexpr std::uint32_t x = 0, y = 4, z = 8;
+    static constexpr std::uint32_t address = 0x801281C8;  // written by the missions overlay
+};
+
+// The index of the current level's placed records by ground cell.
+struct ObjectGrid {
+    static constexpr std::uint32_t address = 0x801281A8;
+    static constexpr std::uint32_t level = 0x00;    // u32: the current LevelFile
+    static constexpr std::uint32_t min_x = 0x04;    // float
+    static constexpr std::uint32_t min_z = 0x08;    // float
+    static constexpr std::uint32_t max_x = 0x0C;    // float
+    static constexpr std::uint32_t max_z = 0x10;    // float
+    static constexpr std::uint32_t columns = 0x14;  // u32, at least 1
+    static constexpr std::uint32_t rows = 0x18;     // u32, at least 1
+    static constexpr std::uint32_t cells = 0x1C;    // u32: columns x rows u16 heads, row-major
+    static constexpr std::uint32_t activation_point = 0x20;  // ActivationPoint
+    static constexpr std::uint32_t at(std::uint32_t field) { return address + field; }
+    static constexpr std::uint32_t empty_cell = 0xFFFF;
+};
+
+// The list of records that wait for their condition, not for distance.
+struct PendingObjects {
+    static constexpr std::uint32_t list = 0x801281A0;   // u32: array of record addresses, 0 = taken; 0 = none
+    static constexpr std::uint32_t count = 0x801281A4;  // u32
+};
+
+// A node of the link table shared by the object grid and the terrain.
+struct GridLinkNode {
+    static constexpr std::uint32_t previous = 0x0;  // u16, none = first
+    static constexpr std::uint32_t next = 0x2;      // u16, none = last
+    static constexpr std::uint32_t kind = 0x4;      // u16, kinds below
+    static constexpr std::uint32_t cell = 0x6;      // u16
+    static constexpr std::uint32_t payload = 0x8;   // u32
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t none = 0xFFFF;
+
+    static constexpr std::uint32_t kind_terrain_volume = 2;
+    static constexpr std::uint32_t kind_level_record = 3;
+};
+
+struct GridLinkTable {
+    static constexpr std::uint32_t free_head = 0x80127B90;  // u16, GridLinkNode::none = empty
+    static constexpr std::uint32_t spare_head = 0x80127B98;  // u16, none at set-up
+    static constexpr std::uint32_t nodes = 0x80127B9C;      // u32: the table
+};
+
+// The terrain map as its loader leaves it: the fields the level routines
+// read (its bounds start the level box, its cells take the zone marks).
+struct TerrainMap {
+    static constexpr std::uint32_t address = 0x80127990;
+    static constexpr std::uint32_t tile_types = 0x00;   // u32: u16 per cell, row-major, width per row
+    static constexpr std::uint32_t descriptors = 0x04;  // u32: TerrainTileDescriptor table
+    static constexpr std::uint32_t min_x = 0x20;        // float
+    static constexpr std::uint32_t max_x = 0x24;        // float
+    static constexpr std::uint32_t min_z = 0x2C;        // float
+    static constexpr std::uint32_t max_z = 0x30;        // float
+    static constexpr std::uint32_t width = 0x38;        // u16
+    static constexpr std::uint32_t height = 0x3A;       // u16
+    static constexpr std::uint32_t size = 88;
+    static constexpr std::uint32_t at(std::uint32_t field) { return address + field; }
+    static constexpr std::uint32_t descriptor_mask = 0x1FFF;  // of a tile-type entry
+    static constexpr std::uint32_t high_mark_bit = 0x8000;
+    static constexpr std::uint32_t low_mark_bit = 0x4000;
+};
+
+struct TerrainTileDescriptor {
+    static constexpr std::uint32_t flags = 0x02;  // byte
+    static constexpr std::uint32_t size = 30;
+    static constexpr std::uint32_t high_mark = 0x01;
+    static constexpr std::uint32_t low_mark = 0x02;
+};
+
+// The game image's data the level routines read.
+struct LevelData {
+    static constexpr std::uint32_t file_name_format = 0x80031718;    // the level file's name from the base name
+    static constexpr std::uint32_t model_file_format = 0x80031720;   // the level's model file
+    static constexpr std::uint32_t expansion_model_format = 0x80031728;  // its model file with the expansion memory
+    static constexpr std::uint32_t mission10_model = 0x80031734;     // the model whose radius mission 10 scales
+    static constexpr std::uint32_t high_mark_cells_per_unit = 0x8003163C;  // float
+    static constexpr std::uint32_t low_mark_cells_per_unit = 0x80031640;   // float
+    static constexpr std::uint32_t file_cells_per_unit_x = 0x80031710;  // float: filing
+    static constexpr std::uint32_t file_cells_per_unit_z = 0x80031714;  // float
+    // The box's snap steps: the negative and the non-negative case of each bound.
+    static constexpr std::uint32_t min_x_step_negative = 0x80031890;
+    static constexpr std::uint32_t min_x_step = 0x80031894;
+    static constexpr std::uint32_t min_z_step_negative = 0x80031898;
+    static constexpr std::uint32_t min_z_step = 0x8003189C;
+    static constexpr std::uint32_t max_x_step_negative = 0x800318A0;
+    static constexpr std::uint32_t max_x_step = 0x800318A4;
+    static constexpr std::uint32_t max_z_step_negative = 0x800318A8;
+    static constexpr std::uint32_t max_z_step = 0x800318AC;
+    static constexpr std::uint32_t grid_cells_per_unit = 0x800318B0;  // float
+    static constexpr std::uint32_t mission10_radius_scale = 0x800318B4;  // float
+    static constexpr std::uint32_t sweep_cells_per_unit = 0x800318B8;  // float
+    static constexpr std::uint32_t sweep_radius = 0x800318BC;          // float, in cells
+    static constexpr std::uint32_t range_scale = 0x800318D4;           // float
+    static constexpr std::uint32_t range_squared = 0x800318D8;         // float
+    static constexpr std::uint32_t mission10_height = 0x800318DC;      // float
+    static constexpr std::uint32_t level_colours = 0x80127B80;         // the colour triple of the terrain map
+    static constexpr std::uint32_t mission10 = 10;
+    static constexpr std::uint32_t mission3 = 3;
+};
+
+// The data block of a plain placed object's task.
+struct LevelObjectTaskData {
+    static constexpr std::uint32_t instance = 0x00;  // u32 model_instance, 0 = none
+    static constexpr std::uint32_t record = 0x04;    // u32 LevelObjectRecord
+    static constexpr std::uint32_t position = 0x08;  // 3 floats
+    static constexpr std::uint32_t out_of_range = 0x38;  // u32 consecutive steps
+    static constexpr std::uint32_t radius = 0x3C;        // float
+    static constexpr std::uint32_t attachments = 0x40;   // the effect attachment set; first byte no_attachments = none
+    static constexpr std::uint32_t no_attachments = 255;
+    static constexpr std::uint32_t steps_to_end = 21;
+};
+
+// The entry of ObjectListHeads that plain placed objects join.
+inline constexpr std::uint32_t placed_object_list_index = 10;
+
+}  // namespace translated::records
