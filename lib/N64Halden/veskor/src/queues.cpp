@@ -192,6 +192,12 @@ bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms) {
     return arrived;
 }
 
+void drop_external_messages() {
+    QueuedMessage queued;
+    while (external_message_queue().try_dequeue(queued)) {
+    }
+}
+
 void wake_external_message_waiter() {
     external_message_queue().enqueue(QueuedMessage{wake_only_queue, 0, false});
 }

@@ -200,6 +200,7 @@ TEST_F(DeviceServices, SticksBeyondFullDeflectionClampInsteadOfWrapping) {
 
 TEST_F(DeviceServices, StartReadRefreshesThenSendsTheSiMessage) {
     static std::vector<std::string> order;
+    order.clear();
     InputCallbacks input;
     input.refresh_input = [] { order.push_back("refresh"); };
     store_input_callbacks(input);

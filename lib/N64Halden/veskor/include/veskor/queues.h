@@ -58,4 +58,8 @@ bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms);
 // anything; the shutdown path uses it.
 void wake_external_message_waiter();
 
+// Drops every host message not delivered yet: once a game has ended, its
+// queues are gone, and the next game's memory may hold anything there.
+void drop_external_messages();
+
 }  // namespace veskor
