@@ -138,6 +138,8 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     std::uint8_t* rdram = reserve_rdram();
     if (rdram == nullptr) {
         veskor::show_error_message("Failed to allocate memory!");
+        // Nothing runs: the writer the mod scan started ends as at a quit.
+        end_mod_config_writer();
         return;
     }
 
@@ -169,6 +171,7 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     // its threads, starts its own save writer and finds the state idle.
     veskor::allow_game_threads_again();
     veskor::reset_vi_state();
+    unload_mods_of_ended_game();
     return_to_idle_after_quit();
 }
 
