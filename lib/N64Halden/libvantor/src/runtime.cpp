@@ -172,6 +172,7 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     veskor::allow_game_threads_again();
     veskor::reset_vi_state();
     unload_mods_of_ended_game();
+    release_rom_image();
     return_to_idle_after_quit();
 }
 

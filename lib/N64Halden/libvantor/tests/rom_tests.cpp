@@ -42,6 +42,8 @@ class StoredRom : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
+        // The image an earlier test loaded is gone, as after that game ended.
+        vantor::release_rom_image();
         fs::create_directories(dir / "user");
         vantor::set_user_config_folder(dir / "user");
         image = dir / "game.z64";
