@@ -53,6 +53,9 @@ protected:
         game.internal_name = "aeskyra";
         game.rom_hash = xxh3_of(image);
         vantor::add_game_entry(game);
+        // A check over this test's empty folder: no copy an earlier test
+        // stored counts as valid here.
+        vantor::check_stored_roms();
     }
 
     static void make_image(const fs::path& path, const std::string& name, int seed) {
