@@ -3,7 +3,9 @@
 // task runner, SDL's disk driver). sox and the tests read what the device
 // played: the mixer's offsets with no voice sounding, and at each device
 // rate a sine effect started and stopped through the sound API and a song
-// started, sped up and faded through the music control.
+// started, sped up and faded through the music control. Built once per
+// device rate (GAME_AUDIO_DEVICE_RATE), so that each program's run stays
+// short; the rate of the game's own mixer has the offsets test too.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -33,6 +35,7 @@ namespace {
 constexpr std::uint32_t game_rate = 32000;
 constexpr std::int32_t left_offset = 1000, right_offset = -1000;
 
+#if GAME_AUDIO_DEVICE_RATE == 32000
 using GameAudioPcm = GameAudioRig;
 
 TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
@@ -96,6 +99,7 @@ TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
         EXPECT_GT(nearest_zero * offset, 0.0) << "channel " << channel << "\n" << steady;
     }
 }
+#endif
 
 // ---- a sound effect heard at the device -------------------------------------
 
@@ -582,7 +586,9 @@ TEST_P(GameAudioSpeech, ASpeechClipFromTheCartridgeIsLibgsmsDecodeResampledAtThe
 }
 
 std::string rate_name(const ::testing::TestParamInfo<std::uint32_t>& info) { return std::to_string(info.param) + "Hz"; }
-INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSound, ::testing::Values(32000u, 44100u, 48000u), rate_name);
-INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSpeech, ::testing::Values(32000u, 44100u, 48000u), rate_name);
+INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSound, ::testing::Values(std::uint32_t{GAME_AUDIO_DEVICE_RATE}),
+                         rate_name);
+INSTANTIATE_TEST_SUITE_P(DeviceRates, GameAudioSpeech, ::testing::Values(std::uint32_t{GAME_AUDIO_DEVICE_RATE}),
+                         rate_name);
 
 }  // namespace

@@ -39,6 +39,16 @@ void apply_rate(std::uint32_t rate) {
 
 }  // namespace
 
+void forget_audio_buffers() {
+    std::lock_guard lock(audio_mutex);
+    pending.clear();
+    next_rate = 0;
+    applied_rate = 0;
+    audio_rdram = nullptr;
+    last_frames.store(0);
+    last_message_time = 0;
+}
+
 void change_audio_rate(std::uint32_t rate) {
     std::lock_guard lock(audio_mutex);
     next_rate = rate;

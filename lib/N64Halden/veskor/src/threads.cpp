@@ -20,6 +20,7 @@
 #include "record_field.h"
 #include "halden/translated.h"
 #include "veskor/callbacks.h"
+#include "veskor/audio.h"
 #include "veskor/errors.h"
 #include "veskor/events.h"
 #include "veskor/input.h"
@@ -463,6 +464,7 @@ bool allow_game_threads_again() {
     drop_external_messages();
     forget_game_events();
     reset_input_ports();
+    forget_audio_buffers();
     stopping.store(false);
     return true;
 }

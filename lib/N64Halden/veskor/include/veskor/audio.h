@@ -34,4 +34,9 @@ void ai_pass(std::uint8_t* rdram, std::uint64_t now);
 void start_ai_thread(std::uint8_t* rdram);
 void join_ai_thread();
 
+// Once the AI Thread of a game has ended: its pending buffers (which lie in
+// that game's RDRAM) are dropped and no rate counts as told to the host, so
+// the next game's first rate reaches the host however it compares.
+void forget_audio_buffers();
+
 }  // namespace veskor

@@ -13,7 +13,8 @@ std::vector<std::string> live_game_thread_names();
 // For the next game start in this process: threads made from now on run
 // again (game_threads_stopping() is false), the run queue is empty, no host
 // message of the last game waits, its events are forgotten
-// (forget_game_events) and no controller port is open.
+// (forget_game_events), no controller port is open and no audio buffer
+// waits (forget_audio_buffers).
 // Refused (false) while any game host thread from before still lives.
 bool allow_game_threads_again();
 
