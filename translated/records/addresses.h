@@ -112,6 +112,8 @@ inline constexpr std::uint32_t free_blocks = 0x80107FA0;  // u32: head of the fr
 // Four words in the game's screen memory that the developer diagnostics
 // watch: the framebuffer dumps end when a known picture shows there.
 inline constexpr std::uint32_t watched_word = 0x80642E10;
+// The picture's four words there, from watched_word on.
+inline constexpr std::uint32_t watched_picture[4] = {0x624B62CD, 0x7B538BD7, 0x9417A49D, 0xBD21AC9D};
 
 inline constexpr std::uint32_t retrace_time = 0x8011AAD8;         // u32
 inline constexpr std::uint32_t callbacks_ticks = 0x8011AADC;      // u32

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
@@ -314,28 +315,31 @@ bool resident(const char* file_name) {
 }
 
 // Two system libraries this program does not link: the one opened plainly
-// goes with its last handle, the kept one stays for good.
+// goes with its last handle, the kept one stays for good: for good in a
+// process of its own, so that the test finds it gone when it runs again.
 TEST(HostLibrary, AKeptLibraryOutlivesItsLastHandle) {
-    const char* const plain = "libzstd.so.1";
-    const char* const kept = "libxxhash.so.0";
-    ASSERT_FALSE(resident(plain));
-    ASSERT_FALSE(resident(kept));
-    std::string error;
-    void* handle = hostos::open_system_library(plain, error);
-    ASSERT_NE(handle, nullptr) << error;
-    EXPECT_TRUE(resident(plain));
-    hostos::close_library(handle);
-    EXPECT_FALSE(resident(plain)) << "the loader keeps what it may unload: the check below says nothing";
+    aesk_testing::expect_passes_in_child([] {
+        const char* const plain = "libzstd.so.1";
+        const char* const kept = "libxxhash.so.0";
+        ASSERT_FALSE(resident(plain));
+        ASSERT_FALSE(resident(kept));
+        std::string error;
+        void* handle = hostos::open_system_library(plain, error);
+        ASSERT_NE(handle, nullptr) << error;
+        EXPECT_TRUE(resident(plain));
+        hostos::close_library(handle);
+        EXPECT_FALSE(resident(plain)) << "the loader keeps what it may unload: the check below says nothing";
 
-    ASSERT_TRUE(hostos::keep_system_library_loaded(kept, error)) << error;
-    handle = hostos::open_system_library(kept, error);
-    ASSERT_NE(handle, nullptr) << error;
-    hostos::close_library(handle);
-    EXPECT_TRUE(resident(kept));
+        ASSERT_TRUE(hostos::keep_system_library_loaded(kept, error)) << error;
+        handle = hostos::open_system_library(kept, error);
+        ASSERT_NE(handle, nullptr) << error;
+        hostos::close_library(handle);
+        EXPECT_TRUE(resident(kept));
 
-    error.clear();
-    EXPECT_FALSE(hostos::keep_system_library_loaded("libno-such-library.so.9", error));
-    EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(hostos::keep_system_library_loaded("libno-such-library.so.9", error));
+        EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
+    });
 }
 
 TEST(HostFile, PrivateFilesAreOwnerOnlyReplaceOldContentsAndRefuseLinks) {

@@ -3,6 +3,7 @@
 // go through a real SDL window (under Xvfb in the test run).
 #include <gtest/gtest.h>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/host_guards.h"
 #include "uiengine/context.h"
 #include "uiengine/controls.h"
@@ -78,8 +79,16 @@ TEST(SdlAdapter, EventsBecomeEngineInput) {
                                              "text a\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD"}));
 }
 
+void clipboard_and_cursor();
+
+// The cursors are made once for the process and go with the video
+// subsystem this test ends: in a process of its own.
 TEST(SdlAdapter, ClipboardAndCursorThroughARealWindow) {
     AESK_NEEDS_DISPLAY();
+    aesk_testing::expect_passes_in_child([] { clipboard_and_cursor(); });
+}
+
+void clipboard_and_cursor() {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("clipboard", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();

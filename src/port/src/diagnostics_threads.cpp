@@ -45,14 +45,14 @@ void sleep_seconds(long seconds) {
     }
 }
 
-// Without AESK_WATCH_WORD the ring ends when these four words show up at
+// Without AESK_WATCH_WORD the ring ends when the watched picture shows up at
 // the game's watched word.
+using translated::records::watched_picture;
 using translated::records::watched_word;
-constexpr std::uint32_t watch_pattern[] = {0x624B62CD, 0x7B538BD7, 0x9417A49D, 0xBD21AC9D};
 
 bool holds_watch_pattern(std::uint8_t* rdram) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (mips::load_u32(rdram, mips::addr(watched_word + 4 * i)) != watch_pattern[i]) {
+        if (mips::load_u32(rdram, mips::addr(watched_word + 4 * i)) != watched_picture[i]) {
             return false;
         }
     }

@@ -13,6 +13,7 @@
 #include "records/addresses.h"
 #include "records/frontend.h"
 #include "records/game_job.h"
+#include "records/hook_frames.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
 #include "common/game_hooks.h"
@@ -26,10 +27,13 @@ namespace {
 
 using mips::gpr;
 using translated::records::FrontendSlot;
+using translated::records::FrontendPollFrame;
 using translated::records::GameJob;
+using translated::records::JobSendFrame;
 using translated::records::ModelMesh;
 using translated::records::TerrainPatch;
 using translated::records::RenderState;
+using translated::records::TerrainRangeFrame;
 
 constexpr std::int64_t log_interval_ns = 500'000'000;
 // No game builds longer job lists; a list that does not end by then is a
@@ -141,7 +145,7 @@ void log_frontend_slots(std::uint8_t* rdram, RegisterContext* ctx) {
     char line[256];
     int used;
     if ((ctx->r[mips::v0] & 0xFF) != 0) {
-        const gpr message = ctx->r[mips::sp] + 0x10;
+        const gpr message = ctx->r[mips::sp] + FrontendPollFrame::message;
         const unsigned id = readable(message, 1) ? static_cast<unsigned>(mips::lbu(rdram, message)) : 0;
         used = std::snprintf(line, sizeof line, "[aesk] fe slots: msg yes id %u", id);
     } else {
@@ -202,8 +206,8 @@ void wait_stack_message_taken(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void wait_stack_message_taken(std::uint8_t* rdram, RegisterContext* ctx, const StackMessageWait& wait) {
     if (mips::lw(rdram, mips::addr(translated::records::job_list_head)) == 0) return;
-    const gpr message_slot = ctx->r[mips::sp] + 0x10;
-    const gpr job_id_slot = ctx->r[mips::s3] + 0x58;
+    const gpr message_slot = ctx->r[mips::sp] + JobSendFrame::message;
+    const gpr job_id_slot = ctx->r[mips::s3] + JobSendFrame::job_id;
     if (!readable(message_slot, 4) || !readable(job_id_slot, 4)) return;
     const std::uint32_t target = mips::load_u32(rdram, message_slot);
     const gpr queue = job_queue(rdram, mips::load_u32(rdram, job_id_slot));
@@ -231,7 +235,7 @@ void widen_terrain_range(std::uint8_t* rdram, RegisterContext* ctx) {
     static const bool switched_off = hostos::env_switch("AESK_NO_TERRAIN_WIDEN");
     const float ratio = widen_ratio.load(std::memory_order_relaxed);
     if (switched_off || !(ratio > 1.0f)) return;
-    const gpr slot = ctx->r[mips::sp] + 0x40;
+    const gpr slot = ctx->r[mips::sp] + TerrainRangeFrame::far_corner_x;
     if (!readable(slot, 4)) return;
     std::uint32_t bits = mips::load_u32(rdram, slot);
     float value;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "menu_models.h"
 #include "ui/settings.h"
 #include "uiengine/data_model.h"
@@ -85,7 +86,16 @@ struct Models {
 };
 
 TEST(OptionStore, BeforeTheConfigurationIsReadTheStoreHoldsItsStartValues) {
-    // This test runs first in its own process (ctest runs each test alone).
+    // The start values are what a fresh process holds: beside other tests,
+    // or run again, the test runs itself alone in a fresh copy of the program.
+    static int runs = 0;
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1 || runs++ > 0) {
+        const aesk_testing::AloneRun alone =
+            aesk_testing::run_test_alone("OptionStore.BeforeTheConfigurationIsReadTheStoreHoldsItsStartValues", {});
+        if (alone.skipped) GTEST_SKIP() << alone.report;
+        EXPECT_TRUE(alone.passed) << alone.report;
+        return;
+    }
     EXPECT_EQ(get_rumble_strength(), 0);
     EXPECT_EQ(get_joystick_deadzone(), 0);
     EXPECT_EQ(get_targeting_mode(), TargetingMode::Switch);

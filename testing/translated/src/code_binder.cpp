@@ -18,7 +18,15 @@ void bind_section(const SectionTable& table, Section section, std::uint32_t load
 CodeBinder::CodeBinder(std::vector<FunctionEntry> extra)
     : extra_(std::move(extra)), table_(std::make_unique<SectionTable>(extra_)) {}
 
+CodeBinder::~CodeBinder() {
+    if (installed_) {
+        vantor::set_code_sections({nullptr, 0, 0}, {nullptr, 0});
+        vantor::reset_section_tables();
+    }
+}
+
 void CodeBinder::install() {
+    installed_ = true;
     const auto records = table_->records();
     vantor::set_code_sections({records.data(), records.size(), records.size()}, {nullptr, 0});
     vantor::reset_section_tables();

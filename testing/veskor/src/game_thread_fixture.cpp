@@ -4,8 +4,7 @@
 #include "halden/games.h"
 #include "halden/idle_after_quit.h"
 #include "halden/sections.h"
-#include "veskor/audio.h"
-#include "veskor/queues.h"
+#include "veskor/callbacks.h"
 #include "veskor/thread_shutdown.h"
 #include "veskor/vi.h"
 
@@ -21,6 +20,21 @@ std::vector<std::function<void()>>* active_bodies = nullptr;
 
 void run_test_body(std::uint8_t*, RegisterContext* ctx) {
     (*active_bodies)[static_cast<std::size_t>(ctx->r[mips::a0])]();
+}
+
+// The registry keeps a slot for every thread a process ever made; each test
+// finds the slots its own threads take from the first on.
+void forget_thread_slots() {
+    ThreadRegistry& registry = thread_registry();
+    for (ThreadSlot& slot : registry.slots) {
+        slot.record.store(nullptr);
+        slot.address.store(0);
+        slot.entry.store(0);
+        slot.wait_queue.store(0);
+        slot.wait_kind.store(wait_kind_none);
+        slot.owner.store(nullptr);
+    }
+    registry.count.store(0);
 }
 
 }  // namespace
@@ -43,10 +57,14 @@ void GameThreadTest::TearDown() {
     join_thread_reaper();
     // The next test in this process starts game threads of its own, and a
     // quit the test asked for is over, as the runtime ends one.
-    EXPECT_TRUE(allow_game_threads_again()) << "a game thread outlived the test";
+    if (allow_game_threads_again()) {
+        forget_thread_slots();
+    } else {
+        ADD_FAILURE() << "a game thread outlived the test";
+    }
     reset_vi_state();
-    reset_audio_state();
-    discard_external_messages();
+    // A test that names its threads its own way leaves the default names to the next.
+    store_thread_callbacks({});
     vantor::return_to_idle_after_quit();
     RdramTest::TearDown();
 }

@@ -16,6 +16,8 @@ using namespace translated::records;
 
 inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+using translated::testing::double_datum;
+using translated::testing::float_datum;
 
 class MathTest : public vantor::testing::RdramTest {
 protected:
@@ -60,6 +62,9 @@ protected:
         ctx.f[14].fl = y;
         return call_f(f, x);
     }
+
+    // The game image's constants a test needs, each with its reason.
+    void plant_data(std::initializer_list<translated::testing::GameDatum> data) { translated::testing::plant(rdram, data); }
 
     void write_floats(std::uint32_t address, std::initializer_list<float> values) {
         for (float v : values) {

@@ -11,6 +11,8 @@ namespace {
 using namespace translated::records;
 
 using math_test::bits;
+using math_test::double_datum;
+using math_test::float_datum;
 
 constexpr std::uint32_t mat_a = 0x80200000u, mat_b = 0x80200100u, mat_c = 0x80200200u, fixed = 0x80200300u;
 constexpr std::uint32_t norm = 0x80200400u, results = 0x80200410u;
@@ -19,16 +21,24 @@ class SdkMatrix : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(ident_one, {1.0f, 65536.0f, 1.0f, 65536.0f, 1.0f / 65536});
-        write_float(translate_one, 1.0f);
-        write_float(scale_f_one, 1.0f);
-        for (std::uint32_t base : {0x80000C60u, 0x80000C88u}) {
-            write_double(base, M_PI / 180);
-            write_float(base + 8, 0.5f);
-            write_float(base + 12, -1.0f);
-            write_double(base + 16, 2.0);
-            write_double(base + 24, 131072.0);
-            write_double(base + 32, 2147483648.0);
+        plant_data({
+            float_datum(ident_one, 1.0f, "the float identity's one"),
+            float_datum(ident_scale, 65536.0f, "the fixed-point identity's one in 16.16"),
+            float_datum(ident_f_one, 1.0f, "the float identity's one"),
+            float_datum(f2l_scale, 65536.0f, "float to 16.16"),
+            float_datum(l2f_scale, 1.0f / 65536, "16.16 to float"),
+            float_datum(translate_one, 1.0f, "the translation's one"),
+            float_datum(scale_f_one, 1.0f, "the scale's one"),
+        });
+        for (const PerspectiveConstants& k : {perspective_constants, perspective_f_constants}) {
+            plant_data({
+                double_datum(k.degrees_to_radians, M_PI / 180, "degrees to radians"),
+                float_datum(k.half_angle, 0.5f, "half the field of view"),
+                float_datum(k.element_23, -1.0f, "w takes -z"),
+                double_datum(k.sum_threshold, 2.0, "near + far at which the norm saturates"),
+                double_datum(k.norm_numerator, 131072.0, "the norm's 2^17"),
+                double_datum(k.unsigned_bias, 2147483648.0, "2^31: the unsigned conversion's threshold"),
+            });
         }
     }
 
@@ -163,7 +173,7 @@ TEST_F(SdkMatrix, NormalisationValueEdges) {
     };
     EXPECT_EQ(norm_for(0.5f, 1.5f), 0xFFFF);
     EXPECT_EQ(norm_for(1.0f, 1.5f), 0xFFFF & static_cast<int>(131072 / 2.5));
-    write_double(0x80000CA0u, 1048576.0);
+    plant_data({double_datum(perspective_f_constants.norm_numerator, 1048576.0, "a quotient of 2^16 at 6 and 10")});
     EXPECT_EQ(norm_for(6.0f, 10.0f), 1) << "a quotient of 65536 keeps no low bits";
     // No address: nothing is written.
     write_u32(0x80000000u, 0xA5A5A5A5u);

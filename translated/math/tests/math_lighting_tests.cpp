@@ -9,6 +9,7 @@
 namespace {
 
 using math_test::bits;
+using math_test::float_datum;
 using namespace translated::records;
 
 constexpr std::uint32_t out = 0x80200000u, position_indices = 0x80200010u, colours = 0x80200020u;
@@ -25,7 +26,9 @@ class Lighting : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(s16_scale, {1.0f / 4096, 1.0f, colour_max});  // and light_limit, colour_maximum
+        plant_data({float_datum(s16_scale, 1.0f / 4096, "s16 positions and normals in 4.12"),
+                    float_datum(light_limit, 1.0f, "a light sum up to 1"),
+                    float_datum(colour_maximum, colour_max, "the largest colour channel")});
         set_material(0.25f, 1.0f, 0.0f, 4);
         write_u32(mesh + ModelMesh::flags, ModelMesh::float_positions | ModelMesh::float_normals);
         write_u32(mesh + ModelMesh::lights, 0);
@@ -113,7 +116,7 @@ TEST_F(Lighting, BothListsAreWalkedAndBackFacingLightsSkipped) {
 }
 
 TEST_F(Lighting, ALightSumAboveTheLimitLeavesTheInputUnscaled) {
-    write_float(light_limit, 2.0f);
+    plant_data({float_datum(light_limit, 2.0f, "a light sum up to 2")});
     light(light_a, 0, 0, 3.0f, 1.5f, 0.5f);
     write_u32(holder + view_record::lights, light_a);
     set_material(1.0f, 1.0f, 0.0f, 1);
@@ -153,7 +156,7 @@ TEST_F(Lighting, PointLightsWithAndWithoutRange) {
     set_material(0.0f, 1.0f, 0.5f, 2);
     write_u32(holder + view_record::lights, light_a);
     // Unlimited, far away straight above: diffuse weight 1 x t, specular weight the light limit.
-    write_float(light_limit, 0.75f);
+    plant_data({float_datum(light_limit, 0.75f, "a light sum cut at 0.75")});
     point(light_a, 0, 0.5f, 0.0f, 0.0f, -300.0f, 0.0f, 0.0f);
     run(0);
     const double t = 1.0;
@@ -209,7 +212,7 @@ TEST_F(Lighting, CachedSumsServeUntilTheShininessChanges) {
 }
 
 TEST_F(Lighting, PerVertexColoursShareOneNormalAndItsFirstLitSlot) {
-    write_float(light_limit, 10.0f);
+    plant_data({float_datum(light_limit, 10.0f, "a light sum up to 10")});
     normal(0, 0.0f, 0.0f, 1.0f);
     point(light_a, 0, 1.0f, 0.0f, 0.0f, -10.0f, 1.0f, 20.0f);
     write_u32(holder + view_record::lights, light_a);

@@ -14,6 +14,7 @@ namespace {
 
 using namespace translated::records;
 using math_test::bits;
+using math_test::float_datum;
 using M43 = std::array<float, 12>;
 
 constexpr std::uint32_t mat_a = 0x80200000u, mat_b = 0x80200040u, mat_c = 0x80200080u, vec = 0x80200100u;
@@ -37,21 +38,23 @@ class Matrix43 : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_float(inverse_numerator, 1.0f);
-        write_float(identity43_one, 1.0f);
-        write_float(translation43_one, 1.0f);
+        plant_data({
+            float_datum(inverse_numerator, 1.0f, "the inverse's numerator"),
+            float_datum(identity43_one, 1.0f, "the identity's one"),
+            float_datum(translation43_one, 1.0f, "the translation's one"),
+            float_datum(fixed_rotation_scale, 65536.0f, "rotations in 16.16"),
+            float_datum(fixed_translation_scale, 4.0f, "translations in 14.2"),
+        });
         for (const auto* table : {apply_rotation_constants, set_rotation_constants}) {
             for (int axis = 0; axis < 3; ++axis) {
-                write_float(table[axis].degrees_to_radians, static_cast<float>(M_PI / 180));
-                write_float(table[axis].diagonal_one, 1.0f);
+                plant_data({float_datum(table[axis].degrees_to_radians, static_cast<float>(M_PI / 180), "degrees to radians"),
+                            float_datum(table[axis].diagonal_one, 1.0f, "the axis's own diagonal one")});
             }
         }
         for (const auto& q : {set_quaternion_constants, apply_quaternion_constants}) {
-            write_float(q.numerator, 2.0f);
-            write_float(q.diagonal_one, 1.0f);
+            plant_data({float_datum(q.numerator, 2.0f, "2 over the squared norm"),
+                        float_datum(q.diagonal_one, 1.0f, "the one the diagonal is subtracted from")});
         }
-        write_float(fixed_rotation_scale, 65536.0f);
-        write_float(fixed_translation_scale, 4.0f);
     }
 
     void write_m43(std::uint32_t address, const M43& m) {

@@ -19,7 +19,10 @@ class Spline : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_floats(weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f});
+        std::vector<translated::testing::GameDatum> coefficients;
+        translated::testing::add_floats(coefficients, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f},
+                                        "weight coefficients C0 to C4, a half apart");
+        translated::testing::plant(rdram, coefficients);
     }
 
     // N control points on a curve, knots at the given parameters.

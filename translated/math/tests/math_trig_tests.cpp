@@ -12,9 +12,18 @@ namespace {
 using namespace translated::records;
 
 using math_test::bits;
+using math_test::double_datum;
+using math_test::float_datum;
 using math_test::from_bits;
 
-class Trig : public math_test::MathTest {};
+class Trig : public math_test::MathTest {
+protected:
+    // Results no cosine or sine gives show which path a huge argument took.
+    void plant_huge_argument_results() {
+        plant_data({float_datum(cosine_constants.large_result, 3.0f, "the cosine of a huge argument"),
+                    float_datum(sine_constants.large_result, 5.0f, "the sine of a huge argument")});
+    }
+};
 
 TEST_F(Trig, CosineAndSineFollowHostMathOverManyTurns) {
     for (int i = -400; i <= 400; ++i) {
@@ -32,8 +41,7 @@ TEST_F(Trig, SineOfATinyArgumentIsTheArgumentItself) {
 }
 
 TEST_F(Trig, LargeInfiniteAndNanArgumentsGiveTheImageWords) {
-    write_float(0x80000BA0u, 3.0f);
-    write_float(0x80000E60u, 5.0f);
+    plant_huge_argument_results();
     const float inf = std::numeric_limits<float>::infinity();
     for (float x : {inf, -inf, from_bits(0x4D800000u), from_bits(0xCD800000u)}) {
         EXPECT_EQ(call_f(func_80025000, x), 3.0f) << x;
@@ -48,8 +56,7 @@ TEST_F(Trig, LargeInfiniteAndNanArgumentsGiveTheImageWords) {
 }
 
 TEST_F(Trig, TheFloatBelowTwoToThe28IsStillReduced) {
-    write_float(0x80000BA0u, 3.0f);
-    write_float(0x80000E60u, 5.0f);
+    plant_huge_argument_results();
     float x = from_bits(0x4D7FFFFFu);
     EXPECT_NEAR(call_f(func_80025000, x), std::cos(static_cast<double>(x)), 1e-4);
     EXPECT_NEAR(call_f(func_8002B2E0, x), std::sin(static_cast<double>(x)), 1e-4);
@@ -67,9 +74,9 @@ TEST_F(Trig, CosineUsesOnlyTheMagnitude) {
 
 TEST_F(Trig, SineReducesFromOneAndAHalfOn) {
     // With pi planted as 1 the reduction is visible: 1.5 becomes 1.5 - 2.
-    write_double(0x80000E48u, 1.0);
-    write_double(0x80000E50u, 1.0);
-    write_double(0x80000E58u, 0.0);
+    plant_data({double_datum(sine_constants.inv_pi, 1.0, "half turns of 1"),
+                double_datum(sine_constants.pi_hi, 1.0, "pi as 1"),
+                double_datum(sine_constants.pi_lo, 0.0, "pi as 1")});
     float below = from_bits(0x3FBFFFFFu);
     EXPECT_NEAR(call_f(func_8002B2E0, below), std::sin(static_cast<double>(below)), 1e-5);
     EXPECT_NEAR(call_f(func_8002B2E0, 1.5f), std::sin(-0.5), 1e-5);
@@ -111,8 +118,17 @@ protected:
         const float pi = static_cast<float>(M_PI);
         plant_arcsine();
         // Base angles of the two-argument angle: negative angles come out negative.
-        write_floats(angle_constants::sine_larger_sin_negative, {pi, 0.0f, -pi, half_pi, half_pi, -half_pi, -half_pi});
-        write_float(acos_base, half_pi);
+        using namespace angle_constants;
+        plant_data({
+            float_datum(sine_larger_sin_negative, pi, "a half turn"),
+            float_datum(sine_larger_cos_negative, 0.0f, "no turn"),
+            float_datum(sine_larger_both_negative, -pi, "a half turn back: negative angles come out negative"),
+            float_datum(cosine_larger_both_positive, half_pi, "a quarter turn"),
+            float_datum(cosine_larger_sin_negative, half_pi, "a quarter turn"),
+            float_datum(cosine_larger_cos_negative, -half_pi, "a quarter turn back"),
+            float_datum(cosine_larger_both_negative, -half_pi, "a quarter turn back"),
+            float_datum(acos_base, half_pi, "acos(x) = pi/2 - asin(x)"),
+        });
     }
 };
 
@@ -125,8 +141,8 @@ TEST_F(InverseTrig, ArcsineFollowsHostMath) {
 }
 
 TEST_F(InverseTrig, ArcsineOutsideTheDomainGivesTheBoundResults) {
-    write_float(asin_constants::upper_result, 9.0f);
-    write_float(asin_constants::lower_result, -9.0f);
+    plant_data({float_datum(asin_constants::upper_result, 9.0f, "a result no arcsine gives"),
+                float_datum(asin_constants::lower_result, -9.0f, "a result no arcsine gives")});
     EXPECT_EQ(call_f(func_80016CE0, std::nextafter(1.0f, 2.0f)), 9.0f);
     EXPECT_EQ(call_f(func_80016CE0, -2.0f), -9.0f);
     // The bounds themselves are tested strictly and go on to the reflection.
@@ -137,8 +153,8 @@ TEST_F(InverseTrig, ArcsineOutsideTheDomainGivesTheBoundResults) {
 
 TEST_F(InverseTrig, ArcsineReflectsFromTheDirectRangeBoundOn) {
     // Reflection bases raised by 1 show which path a value took.
-    write_float(asin_constants::reflection_positive, static_cast<float>(M_PI / 2) + 1.0f);
-    write_float(asin_constants::reflection_negative, static_cast<float>(-M_PI / 2) - 1.0f);
+    plant_data({float_datum(asin_constants::reflection_positive, static_cast<float>(M_PI / 2) + 1.0f, "raised by 1"),
+                float_datum(asin_constants::reflection_negative, static_cast<float>(-M_PI / 2) - 1.0f, "lowered by 1")});
     float bound = 0.7071f;
     EXPECT_NEAR(call_f(func_80016CE0, bound), std::asin(static_cast<double>(bound)) + 1.0, 1e-3);
     float inside = std::nextafter(bound, 0.0f);

@@ -11,6 +11,8 @@ namespace {
 
 using namespace translated::records;
 using math_test::bits;
+using math_test::double_datum;
+using math_test::float_datum;
 
 constexpr std::uint32_t u_at = 0x80200000u, v_at = 0x80200010u, out_at = 0x80200020u;
 constexpr std::uint32_t q1_at = 0x80200040u, q2_at = 0x80200050u, q_out = 0x80200060u;
@@ -19,18 +21,23 @@ class Vectors : public math_test::MathTest {
 protected:
     void SetUp() override {
         MathTest::SetUp();
-        write_float(coded_axis_half_angle, 0.5f);
-        write_floats(coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f});
-        write_float(normalised_axis_half_angle, 0.5f);
-        write_float(identity_quaternion_w, 1.0f);
-        write_float(unit_axis_half_angle, 0.5f);
-        write_double(slerp_constants::one, 1.0);
-        write_double(slerp_constants::threshold, 1e-4);
-        write_float(slerp_constants::quarter_turn, static_cast<float>(M_PI / 2));
-        write_float(slerp_constants::sine_one, 1.0f);
-        write_float(slerp_constants::near_one, 1.0f);
-        write_float(slerp_constants::opposite_one, 1.0f);
-        write_float(slerp_constants::opposite_quarter_turn, static_cast<float>(M_PI / 2));
+        const float quarter_turn = static_cast<float>(M_PI / 2);
+        std::vector<translated::testing::GameDatum> data{
+            float_datum(coded_axis_half_angle, 0.5f, "angle to half angle"),
+            float_datum(normalised_axis_half_angle, 0.5f, "angle to half angle"),
+            float_datum(identity_quaternion_w, 1.0f, "the identity's w"),
+            float_datum(unit_axis_half_angle, 0.5f, "angle to half angle"),
+            double_datum(slerp_constants::one, 1.0, "the blend's one"),
+            double_datum(slerp_constants::threshold, 1e-4, "nearer than this: the straight blend"),
+            float_datum(slerp_constants::quarter_turn, quarter_turn, "the angle from the arcsine of the cosine"),
+            float_datum(slerp_constants::sine_one, 1.0f, "the one of sqrt(1 - c c)"),
+            float_datum(slerp_constants::near_one, 1.0f, "the near case's one"),
+            float_datum(slerp_constants::opposite_one, 1.0f, "the opposite case's one"),
+            float_datum(slerp_constants::opposite_quarter_turn, quarter_turn, "the opposite case's quarter turn"),
+        };
+        translated::testing::add_floats(data, coded_axes, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f},
+                                        "the axis word of codes +x, +y, +z, -x, -y, -z");
+        translated::testing::plant(rdram, data);
         // The arcsine the interpolation calls.
         plant_arcsine();
     }
@@ -159,7 +166,7 @@ TEST_F(Vectors, RotationAboutAnAxisVector) {
     call(func_800184C0);
     expect_near(read_quat(q_out), glm::angleAxis(2.0, glm::dvec3(0, 0.6, 0.8)), 1e-6);
     // A zero angle or a zero axis gives the identity, with w from the image.
-    write_float(identity_quaternion_w, 7.0f);
+    plant_data({float_datum(identity_quaternion_w, 7.0f, "a w no identity has")});
     for (auto [axis_y, angle] : {std::pair{0.6f, 0.0f}, {0.0f, 2.0f}}) {
         write_floats(v_at, {0.0f, axis_y, 0.0f});
         set_args({q_out, v_at, bits(angle)});

@@ -12,6 +12,8 @@ namespace {
 using namespace translated::records;
 
 using math_test::bits;
+using math_test::double_datum;
+using math_test::float_datum;
 
 constexpr std::uint32_t view = 0x80200000u, centre = 0x80200100u, depth = 0x80200110u, matrix = 0x80200200u;
 constexpr float fov = 60.0f;
@@ -21,16 +23,20 @@ protected:
     void SetUp() override {
         MathTest::SetUp();
         for (const auto& k : {sphere_constants, point_constants}) {
-            write_float(k.box_low, -30000.0f);
-            write_float(k.box_high, 30000.0f);
-            write_float(k.fov_multiplier, static_cast<float>(M_PI / 360));
-            write_double(k.unsigned_fix_u, 4294967296.0);
-            write_double(k.unsigned_fix_w, 4294967296.0);
+            plant_data({
+                float_datum(k.box_low, -30000.0f, "the box's low end"),
+                float_datum(k.box_high, 30000.0f, "the box's high end"),
+                float_datum(k.fov_multiplier, static_cast<float>(M_PI / 360), "degrees to the half angle's radians"),
+                double_datum(k.unsigned_fix_u, 4294967296.0, "2^32: the unsigned conversion's fix"),
+                double_datum(k.unsigned_fix_w, 4294967296.0, "2^32: the unsigned conversion's fix"),
+            });
         }
-        write_float(sphere_screen_bottom, -1.0f);
-        write_float(sphere_screen_top, 1.0f);
-        write_float(point_screen_low, -1.0f);
-        write_float(point_screen_high, 1.0f);
+        plant_data({
+            float_datum(sphere_screen_bottom, -1.0f, "the screen's bottom"),
+            float_datum(sphere_screen_top, 1.0f, "the screen's top"),
+            float_datum(point_screen_low, -1.0f, "the screen's low end"),
+            float_datum(point_screen_high, 1.0f, "the screen's high end"),
+        });
         write_floats(visibility_cache::probe, {1.0f, 0.0f, 0.0f});
         // A 320-wide screen, no extra horizontal scale, limit 1; a 1:1 view.
         write_u32(RenderState::at(RenderState::width), 320);
@@ -137,7 +143,7 @@ TEST_F(Visibility, BothTestsShareTheCotangentCache) {
     EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
     // The point test's own multiplier would give a larger cotangent, under
     // which this point lies outside; the cached one lets it in.
-    write_float(point_constants.fov_multiplier, static_cast<float>(M_PI / 720));
+    plant_data({float_datum(point_constants.fov_multiplier, static_cast<float>(M_PI / 720), "half the sphere's")});
     EXPECT_TRUE(visible(5.0f, 0, 10, 0.0f));
     EXPECT_EQ(bits(read_float(visibility_cache::cotangent)), bits(expected_cot));
     write_float(view + view_record::field_of_view, fov + 1);

@@ -101,6 +101,9 @@ void reset_game_state_to_idle() {
 
 void return_to_idle_after_quit() {
     std::lock_guard lock(runtime_mutex);
+    // Every thread of the quit game has ended: none asks for its id again,
+    // and until the next choice no game is running.
+    current_game_id.reset();
     exit_flag.store(0);
     state.store(game_state_idle);
     state.notify_all();

@@ -36,6 +36,13 @@ struct TestTable {
         vantor::set_code_sections({records, 4, 4}, {overlays, 1});
         vantor::reset_section_tables();
     }
+    // The lookup must not keep records that go with this table.
+    ~TestTable() {
+        vantor::set_code_sections({nullptr, 0, 0}, {nullptr, 0});
+        vantor::reset_section_tables();
+    }
+    TestTable(const TestTable&) = delete;
+    TestTable& operator=(const TestTable&) = delete;
 };
 
 TEST(Sections, GameStartLoadsTheMainSegmentAndTheFirstOverlay) {

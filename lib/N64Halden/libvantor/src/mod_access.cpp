@@ -93,6 +93,10 @@ std::vector<mods::ModLoadFailure> load_mods_for_game(const GameRegistration& gam
     return with_mod_context(__func__, [&](mods::ModContext& m) { return m.load_mods(game, rdram, ram_start, ram_used); });
 }
 
+void unload_mods_of_ended_game() {
+    with_mod_context(__func__, [](mods::ModContext& m) { m.unload_all_mods(); });
+}
+
 void forget_scanned_mods() {
     with_mod_context(__func__, [](mods::ModContext& m) { m.close_mods(); });
 }

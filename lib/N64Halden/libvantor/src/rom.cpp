@@ -181,9 +181,13 @@ bool check_stored_rom(const GameRegistration& registration) {
 void check_stored_roms() {
     for (const std::string& id : registered_game_ids()) {
         std::optional<GameRegistration> registration = find_game_registration(id);
-        if (registration && check_stored_rom(*registration)) {
-            std::lock_guard lock(valid_mutex);
+        // A copy checked at an earlier start may have changed since.
+        const bool valid = registration && check_stored_rom(*registration);
+        std::lock_guard lock(valid_mutex);
+        if (valid) {
             valid_stored_roms.insert(id);
+        } else {
+            valid_stored_roms.erase(id);
         }
     }
 }
@@ -262,6 +266,10 @@ bool copy_rom_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_address, std::ui
 
 std::span<const std::uint8_t> rom_image_span() {
     return game_image;
+}
+
+void release_rom_image() {
+    std::vector<std::uint8_t>().swap(game_image);
 }
 
 }  // namespace vantor

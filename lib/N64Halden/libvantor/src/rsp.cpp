@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
+#include <string>
+
+#include "halden/reported_once.h"
 
 namespace vantor {
 
@@ -17,12 +18,10 @@ veskor::RspCallbacks lookup;
 constexpr std::uint32_t dmem_task_offset = 0xFC0;
 constexpr std::uint32_t dmem_data_size = 0xF80;
 
-std::mutex reported_mutex;
-std::set<std::uint32_t> reported_types;
+ReportedOnce missing_microcode;
 
 void report_missing_microcode_once(std::uint32_t type) {
-    std::lock_guard lock(reported_mutex);
-    if (reported_types.insert(type).second) {
+    if (missing_microcode.first(std::to_string(type))) {
         std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", type);
     }
 }

@@ -140,6 +140,8 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     std::uint8_t* rdram = reserve_rdram();
     if (rdram == nullptr) {
         veskor::show_error_message("Failed to allocate memory!");
+        // Nothing runs: the writer the mod scan started ends as at a quit.
+        end_mod_config_writer();
         return;
     }
 
@@ -171,8 +173,8 @@ void start_runtime(const Version& version, veskor::HostWindowRef* window, const 
     // its threads, starts its own save writer and finds the state idle.
     veskor::allow_game_threads_again();
     veskor::reset_vi_state();
-    veskor::reset_audio_state();
-    veskor::discard_external_messages();
+    unload_mods_of_ended_game();
+    release_rom_image();
     return_to_idle_after_quit();
 }
 

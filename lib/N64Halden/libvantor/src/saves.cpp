@@ -370,6 +370,9 @@ void end_save_writer() {
     if (has_pending_stores()) {
         flush_save_to_disk();
     }
+    // Those stores are written: the next game's writer counts its own alone.
+    while (write_requests.try_acquire()) {
+    }
 }
 
 }  // namespace vantor

@@ -8,6 +8,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "romfixture/romfixture.h"
 #include "aesk_testing/vantor/stored_game.h"
+#include "halden/idle_after_quit.h"
 #include "vantor/cart.h"
 #include "vantor/game_registry.h"
 #include "vantor/rom.h"
@@ -41,6 +42,10 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
+        // As the runtime ends a game: its undelivered completions go with it
+        // and the next test chooses a game again.
+        veskor::discard_external_messages();
+        vantor::return_to_idle_after_quit();
         RdramTest::TearDown();
     }
 

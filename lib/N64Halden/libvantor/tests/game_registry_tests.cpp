@@ -7,9 +7,19 @@
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
 #include "hostos/thread.h"
+#include "halden/idle_after_quit.h"
 #include "vantor/game_registry.h"
 
 namespace {
+
+// The game state is the process's: each test starts idle, as after a quit
+// the runtime ended, and leaves it so.
+class GameState : public testing::Test {
+protected:
+    void SetUp() override { vantor::return_to_idle_after_quit(); }
+    void TearDown() override { vantor::return_to_idle_after_quit(); }
+};
+class GameStateDeathTest : public GameState {};
 
 TEST(GameRegistry, FirstRegistrationOfAnIdWins) {
     vantor::GameRegistration first;
@@ -34,7 +44,7 @@ TEST(GameRegistry, UserFolderAndUtf8Names) {
     EXPECT_EQ(vantor::path_from_utf8("sp\xC3\xA9l").native(), "sp\xC3\xA9l");
 }
 
-TEST(GameState, StartMovesFromIdleOnlyAndQuitIsFinal) {
+TEST_F(GameState, StartMovesFromIdleOnlyAndQuitIsFinal) {
     EXPECT_FALSE(vantor::game_has_started());
     EXPECT_TRUE(vantor::begin_game("first"));
     EXPECT_EQ(vantor::game_state(), vantor::game_state_start_requested);
@@ -53,7 +63,7 @@ TEST(GameState, StartMovesFromIdleOnlyAndQuitIsFinal) {
     EXPECT_FALSE(vantor::begin_game("third")) << "nothing starts once the program is quitting";
 }
 
-TEST(GameState, QuitBeforeAnyStartCannotBeRevived) {
+TEST_F(GameState, QuitBeforeAnyStartCannotBeRevived) {
     vantor::request_exit();
     EXPECT_EQ(vantor::game_state(), vantor::game_state_quit_before_start);
     EXPECT_TRUE(vantor::game_has_started());
@@ -62,7 +72,7 @@ TEST(GameState, QuitBeforeAnyStartCannotBeRevived) {
     EXPECT_EQ(vantor::game_state(), vantor::game_state_quit_before_start);
 }
 
-TEST(GameState, QuitWakesAWaiterPromptly) {
+TEST_F(GameState, QuitWakesAWaiterPromptly) {
     std::atomic<bool> woke{false};
     std::atomic<pid_t> waiter_id{0};
     std::thread waiter([&] {
@@ -80,7 +90,7 @@ TEST(GameState, QuitWakesAWaiterPromptly) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
 }
 
-TEST(GameStateDeathTest, RunningGameIdWithoutAChoiceEndsTheProcess) {
+TEST_F(GameStateDeathTest, RunningGameIdWithoutAChoiceEndsTheProcess) {
     EXPECT_DEATH(vantor::running_game_id(), "No game is running");
 }
 

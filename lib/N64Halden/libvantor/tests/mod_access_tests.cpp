@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/own_process.h"
 #include "N64Vantor/decoder.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
@@ -32,6 +33,7 @@ protected:
     }
 
     static const vantor::mods::ModContext& manager() { return vantor::detail::mod_context_instance(); }
+    static void content_and_container_types();
 
     TempFolder folder{"vantor_mods"};
     const fs::path dir = folder.path();
@@ -158,7 +160,12 @@ TEST_F(ModAccess, EveryWrapperForwardsToTheManager) {
     EXPECT_FALSE(vantor::mod_details("main").has_value());
 }
 
+// The types are registered for the process's life: in a process of its own.
 TEST_F(ModAccess, ContentAndContainerTypesAreRegisteredWithTheirRules) {
+    aesk_testing::expect_passes_in_child([] { content_and_container_types(); });
+}
+
+void ModAccess::content_and_container_types() {
     ASSERT_EQ(manager().content_types().size(), 1u);
     EXPECT_EQ(manager().content_types()[0].content_filename, "mod_syms.bin");
     ASSERT_TRUE(manager().container_types().count(".vtm"));

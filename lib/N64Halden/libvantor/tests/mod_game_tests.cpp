@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "halden/idle_after_quit.h"
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
@@ -126,6 +127,9 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
+        // The quit is over, as the runtime ends one: the next test chooses its game.
+        vantor::unload_mods_of_ended_game();
+        vantor::return_to_idle_after_quit();
         RdramTest::TearDown();
     }
 

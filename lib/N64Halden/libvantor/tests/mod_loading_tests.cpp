@@ -106,6 +106,10 @@ protected:
         vantor::add_runtime_export_with_mod("caller_index", caller_index_export);
         vantor::add_runtime_export("log_tag", log_tag_export);
         tag_log.clear();
+        // The host's copy of the importer counts as the loaded mod does,
+        // which starts at 0 in every test.
+        host::imp_ticks = 0;
+        host::imp_last = 0;
         std::memcpy(original_scale, reinterpret_cast<const void*>(&game_scale), sizeof original_scale);
         mods.set_mods_config_path(folder / "mods.json");
         mods.set_mod_config_directory(folder / "mod_config");

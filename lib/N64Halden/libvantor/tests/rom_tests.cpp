@@ -42,6 +42,8 @@ class StoredRom : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
+        // The image an earlier test loaded is gone, as after that game ended.
+        vantor::release_rom_image();
         fs::create_directories(dir / "user");
         vantor::set_user_config_folder(dir / "user");
         image = dir / "game.z64";
@@ -51,6 +53,9 @@ protected:
         game.internal_name = "aeskyra";
         game.rom_hash = xxh3_of(image);
         vantor::add_game_entry(game);
+        // A check over this test's empty folder: no copy an earlier test
+        // stored counts as valid here.
+        vantor::check_stored_roms();
     }
 
     static void make_image(const fs::path& path, const std::string& name, int seed) {

@@ -29,6 +29,7 @@
 #include "vantor/rsp.h"
 #include "vantor/runtime.h"
 #include "vantor/saves.h"
+#include "halden/idle_after_quit.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mods/load_helpers.h"
@@ -233,9 +234,44 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::siz
             bytes.begin() + static_cast<std::ptrdiff_t>(offset + size)};
 }
 
+// play_selected_game on the test thread, with the mod loading replaced.
+std::vector<vantor::mods::ModLoadFailure> fake_mod_errors;
+std::uint32_t fake_mod_data_size = 0;
+std::uint32_t mod_start_seen = 0;
+bool quit_while_loading_mods = false;
+
+// What the games, the host and the mod loading of one test saw and were
+// told starts afresh in every test: the program runs all its tests in one
+// process.
+void forget_earlier_tests() {
+    {
+        std::lock_guard lock(shown_mutex);
+        shown.clear();
+    }
+    view = StartView{};
+    section_entry = observe_start;
+    game_running.store(false);
+    threads_unwound.store(0);
+    saves_made.store(0);
+    stuck_after_saving = false;
+    word_to_save = 0;
+    render_window.store(nullptr);
+    windows_opened.store(0);
+    on_pump = nullptr;
+    fake_mod_errors.clear();
+    fake_mod_data_size = 0;
+    mod_start_seen = 0;
+    quit_while_loading_mods = false;
+    // A test that ended before the runtime did (a start refused, a quit of
+    // its own) leaves no choice and no quit behind.
+    vantor::return_to_idle_after_quit();
+}
+
 // A registered game whose stored image is in a fresh user folder.
 class RuntimeGame {
 protected:
+    RuntimeGame() { forget_earlier_tests(); }
+
     // The entry is the boot section's first function, which runs section_entry.
     void register_game(const std::string& id, std::size_t image_size, const std::string& mod_game_id = "") {
         vantor::set_user_config_folder(dir);
@@ -329,6 +365,11 @@ TEST_F(RuntimeStart, RdramThatCannotBeReservedIsReportedAndNothingStarts) {
     ASSERT_TRUE(std::ifstream("/proc/self/statm") >> pages);
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    // The tests after this one in the process need their address space back.
+    struct RestoreLimit {
+        rlimit saved;
+        ~RestoreLimit() { EXPECT_EQ(setrlimit(RLIMIT_AS, &saved), 0); }
+    } restore{limit};
     limit.rlim_cur = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (1ull << 30);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     ASSERT_TRUE(vantor::begin_game("runtime.test"));
@@ -454,11 +495,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, RuntimeWindow,
                                            WindowCase{"GivenByTheApplication", {&existing_window, 3}, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// play_selected_game on the test thread, with the mod loading replaced.
-std::vector<vantor::mods::ModLoadFailure> fake_mod_errors;
-std::uint32_t fake_mod_data_size = 0;
-std::uint32_t mod_start_seen = 0;
-bool quit_while_loading_mods = false;
 std::vector<vantor::mods::ModLoadFailure> fake_load_mods(const vantor::GameRegistration&, std::uint8_t*,
                                                               std::uint32_t ram_start, std::uint32_t& ram_used) {
     mod_start_seen = ram_start;
@@ -480,6 +516,9 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
+        vantor::end_mod_config_writer();
+        vantor::unload_mods_of_ended_game();
+        vantor::return_to_idle_after_quit();
         RdramTest::TearDown();
     }
     bool play() { return vantor::play_selected_game(rdram, &ctx, fake_load_mods); }

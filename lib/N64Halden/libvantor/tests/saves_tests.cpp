@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "halden/idle_after_quit.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
 #include "aesk_testing/wait.h"
@@ -122,6 +123,10 @@ protected:
     void TearDown() override {
         vantor::request_exit();
         vantor::end_save_writer();
+        // The quit is over, as the runtime ends one: the next test's writer
+        // runs in a game that is not quitting.
+        vantor::return_to_idle_after_quit();
+        veskor::store_error_callbacks({});
         RdramTest::TearDown();
     }
 
@@ -355,6 +360,7 @@ std::atomic<int> messages_shown{0};
 void count_message(const char*) { messages_shown.fetch_add(1); }
 
 TEST_F(SaveStorage, FailedWriteTellsThePlayerAndIsRetriedByTheNextStore) {
+    messages_shown.store(0);
     veskor::store_error_callbacks({count_message});
     start(1);
     fs::create_directories(vantor::temp_path_for(default_file()) / "in the way");

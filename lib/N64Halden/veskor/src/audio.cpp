@@ -39,6 +39,16 @@ void apply_rate(std::uint32_t rate) {
 
 }  // namespace
 
+void forget_audio_buffers() {
+    std::lock_guard lock(audio_mutex);
+    pending.clear();
+    next_rate = 0;
+    applied_rate = 0;
+    audio_rdram = nullptr;
+    last_frames.store(0);
+    last_message_time = 0;
+}
+
 void change_audio_rate(std::uint32_t rate) {
     std::lock_guard lock(audio_mutex);
     next_rate = rate;
@@ -79,12 +89,6 @@ bool release_next_audio_buffer() {
         audio_callbacks().push_samples(samples, buffer.sample_count);
     }
     return true;
-}
-
-void reset_audio_state() {
-    std::lock_guard lock(audio_mutex);
-    pending.clear();
-    last_frames.store(0);
 }
 
 std::uint32_t last_audio_buffer_frames() {

@@ -67,6 +67,11 @@ public:
         return true;
     }
 
+    void clear() {
+        std::lock_guard lock(mutex_);
+        actions_.clear();
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -245,6 +250,19 @@ void bind_event_queue(std::uint32_t event, std::int32_t queue, std::uint32_t mes
     std::lock_guard lock(events_lock);
     if (EventBinding* b = binding_for(event)) {
         *b = {queue, message};
+    }
+}
+
+void forget_game_events() {
+    {
+        std::lock_guard lock(events_lock);
+        sp_binding = si_binding = ai_binding = dp_binding = EventBinding{};
+    }
+    gfx_action_queue.clear();
+    const OSTask* task = nullptr;
+    while (sp_task_queue.try_dequeue(task)) {
+    }
+    while (runtime_exit_semaphore.tryWait()) {
     }
 }
 

@@ -127,4 +127,8 @@ std::int32_t input_port_count() {
     return port_count;
 }
 
+void reset_input_ports() {
+    port_count = 0;
+}
+
 }  // namespace veskor

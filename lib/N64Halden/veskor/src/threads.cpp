@@ -20,7 +20,10 @@
 #include "record_field.h"
 #include "halden/translated.h"
 #include "veskor/callbacks.h"
+#include "veskor/audio.h"
 #include "veskor/errors.h"
+#include "veskor/events.h"
+#include "veskor/input.h"
 #include "veskor/queues.h"
 #include "veskor/scheduling.h"
 #include "service_pace.h"
@@ -458,6 +461,10 @@ bool allow_game_threads_again() {
     // Threads that were ready when the last game stopped are gone; a record
     // of the next game at the same address must not be taken for one.
     clear_run_queue();
+    discard_external_messages();
+    forget_game_events();
+    reset_input_ports();
+    forget_audio_buffers();
     stopping.store(false);
     return true;
 }

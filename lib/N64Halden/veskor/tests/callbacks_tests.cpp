@@ -10,14 +10,30 @@ namespace {
 
 std::vector<std::string> shown;
 void record_message(const char* text) { shown.emplace_back(text); }
+int init_calls = 0;
 
-TEST(ErrorDisplay, WritesToStandardErrorWithoutAnErrorSet) {
+// The callback sets live for the process: every test starts with none
+// installed and nothing recorded.
+class Callbacks : public testing::Test {
+protected:
+    void SetUp() override {
+        veskor::install_callback_sets({}, {}, {}, {}, {}, {}, {}, {});
+        shown.clear();
+        init_calls = 0;
+    }
+    void TearDown() override { veskor::install_callback_sets({}, {}, {}, {}, {}, {}, {}, {}); }
+};
+class ErrorDisplay : public Callbacks {};
+class ApiDisplayName : public Callbacks {};
+class CallbackSets : public Callbacks {};
+
+TEST_F(ErrorDisplay, WritesToStandardErrorWithoutAnErrorSet) {
     testing::internal::CaptureStderr();
     veskor::show_error_message("This is not a valid ROM file.");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "This is not a valid ROM file.\n");
 }
 
-TEST(ErrorDisplay, PassesTheTextToTheInstalledDisplay) {
+TEST_F(ErrorDisplay, PassesTheTextToTheInstalledDisplay) {
     veskor::store_error_callbacks({record_message});
     testing::internal::CaptureStderr();
     veskor::show_error_message("Failed to allocate memory!");
@@ -26,12 +42,12 @@ TEST(ErrorDisplay, PassesTheTextToTheInstalledDisplay) {
     EXPECT_EQ(shown[0], "Failed to allocate memory!");
 }
 
-TEST(ErrorDisplay, ErrorExitPrintsThePlaceAndEndsWithTheStatus) {
+TEST_F(ErrorDisplay, ErrorExitPrintsThePlaceAndEndsWithTheStatus) {
     EXPECT_EXIT(veskor::error_exit("src/main/main.cpp", 42, "main", 3), testing::ExitedWithCode(3),
                 "^Exiting with exit status '3'\\. Function main, at file src/main/main\\.cpp:42\n$");
 }
 
-TEST(ErrorDisplay, MissingRenderCallbackIsFatal) {
+TEST_F(ErrorDisplay, MissingRenderCallbackIsFatal) {
     std::unique_ptr<veskor::renderer::RendererContext> context;
     EXPECT_EXIT(veskor::create_render_context(context, nullptr, {}, 0), testing::ExitedWithCode(1),
                 "^\\[Error\\] The mandatory render callback `create_render_context` was not registered\n"
@@ -41,7 +57,7 @@ TEST(ErrorDisplay, MissingRenderCallbackIsFatal) {
 
 void custom_name(std::string& out, std::int32_t api) { out = "API " + std::to_string(api); }
 
-TEST(ApiDisplayName, DefaultNamesAndTheCallback) {
+TEST_F(ApiDisplayName, DefaultNamesAndTheCallback) {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "Auto"}, {1, "D3D12"}, {2, "Vulkan"}, {3, "Metal"}, {7, "[Unknown graphics API]"}, {-1, "[Unknown graphics API]"},
     };
@@ -54,12 +70,11 @@ TEST(ApiDisplayName, DefaultNamesAndTheCallback) {
     EXPECT_EQ(veskor::api_display_name(7), "API 7");
 }
 
-int init_calls = 0;
 void count_init() { ++init_calls; }
 bool accept_task(std::uint8_t*, const OSTask* task) { return task->type == 2; }
 std::uint32_t frames_queued() { return 12; }
 
-TEST(CallbackSets, InstallKeepsEverySetButGfx) {
+TEST_F(CallbackSets, InstallKeepsEverySetButGfx) {
     veskor::call_rsp_init();  // nothing installed yet: there is nothing to call
     veskor::RspRoutines rsp{count_init, accept_task};
     veskor::AudioCallbacks audio;

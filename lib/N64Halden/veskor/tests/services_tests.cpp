@@ -123,6 +123,7 @@ TEST_F(ServiceThreads, ActionsFromSeveralThreadsKeepTheOrderTheyWerePushedIn) {
 
 TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
     static std::vector<std::uint32_t> ran;
+    ran.clear();
     RspRoutines routines;
     routines.run_task = [](std::uint8_t*, const OSTask* task) {
         ran.push_back(task->data_ptr);
@@ -229,12 +230,28 @@ namespace {
 // Before any game is chosen the VI shows the built-in mode, alternating
 // between two framebuffers. Plain RDRAM here: the game-thread fixture chooses
 // a game.
-class ViBeforeAGame : public vantor::testing::RdramTest {};
-
 // When each tick came, on the clock of the time base.
 constexpr int ticks_watched = 60;
 std::array<std::uint64_t, ticks_watched> tick_times{};
 std::atomic<int> vi_ticks{0};
+
+// Each test starts with the VI at power-on and ends with the quit it asked
+// for over, as the runtime leaves them for the next game.
+class ViBeforeAGame : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        reset_vi_state();
+        tick_times = {};
+        vi_ticks.store(0);
+    }
+    void TearDown() override {
+        store_events_callbacks({});
+        reset_vi_state();
+        vantor::return_to_idle_after_quit();
+        RdramTest::TearDown();
+    }
+};
 
 // Ticks are due at whole 60ths of a second after the time base (less than
 // a microsecond early, as the VI thread rounds them). Against the measured

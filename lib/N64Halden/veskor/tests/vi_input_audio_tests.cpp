@@ -202,6 +202,7 @@ TEST_F(DeviceServices, SticksBeyondFullDeflectionClampInsteadOfWrapping) {
 
 TEST_F(DeviceServices, StartReadRefreshesThenSendsTheSiMessage) {
     static std::vector<std::string> order;
+    order.clear();
     InputCallbacks input;
     input.refresh_input = [] { order.push_back("refresh"); };
     store_input_callbacks(input);
@@ -334,7 +335,7 @@ TEST_F(DeviceServices, AnEndedGamesBuffersAndMessagesDoNotReachTheNext) {
     append_audio_buffer(rdram, 0x80600100u, 8);
     std::thread([&] { post_message(rdram, queue, 0x55, 0); }).join();
     EXPECT_TRUE(host_message_waiting(queue));
-    reset_audio_state();
+    forget_audio_buffers();
     discard_external_messages();
     EXPECT_FALSE(host_message_waiting(queue));
     AudioLog::events.clear();

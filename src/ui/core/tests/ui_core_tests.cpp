@@ -98,6 +98,7 @@ public:
 };
 
 TEST(CustomTags, DocumentsAndMarkupBuildTheTableElements) {
+    StandInModMenu::made = 0;
     vantorui::register_custom_elements();
     vantorui::set_custom_element_instancer("vantor-mod-menu",
                                            [](std::string_view tag) { return std::make_unique<StandInModMenu>(std::string(tag)); });

@@ -4,8 +4,9 @@
 
 namespace vantor {
 
-// The quit is over: exit_requested() is false again, the game state is idle
-// and begin_game may choose the next game in this process.
+// The quit is over: exit_requested() is false again, the game state is idle,
+// no game is running (running_game_id) and begin_game may choose the next
+// game in this process.
 void return_to_idle_after_quit();
 
 }  // namespace vantor

@@ -58,6 +58,10 @@ void announce_game_to_mods(const std::string& mod_game_id);
 // Loads the game's enabled mods into RDRAM from `ram_start` (game start).
 std::vector<mods::ModLoadFailure> load_mods_for_game(const GameRegistration& game, std::uint8_t* rdram,
                                                           std::uint32_t ram_start, std::uint32_t& ram_used);
+// Once every thread of a game has ended: the functions its mods replaced are
+// the game's own again and their hooks, events and thunks are gone, so that
+// the next game in this process loads its mods into its own RDRAM.
+void unload_mods_of_ended_game();
 
 // Shutdown: the manager's save thread writes what is still waiting and ends.
 void end_mod_config_writer();

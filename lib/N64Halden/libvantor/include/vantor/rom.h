@@ -66,7 +66,11 @@ bool write_rom_file(const std::filesystem::path& path, std::span<const std::uint
 bool copy_rom_to_rdram(std::uint8_t* rdram, std::uint32_t rdram_address, std::uint32_t cartridge_address,
                        std::uint32_t size);
 
-// The image in memory (empty before a load).
+// The image in memory (empty before a load and after a release).
 std::span<const std::uint8_t> rom_image_span();
+
+// Once the game that read the image has ended: its memory goes back, and the
+// next start loads the image it chose.
+void release_rom_image();
 
 }  // namespace vantor

@@ -24,11 +24,6 @@ void append_audio_buffer(std::uint8_t* rdram, std::uint32_t address, std::uint32
 // Hands the oldest pending buffer to the host; false when none was pending.
 bool release_next_audio_buffer();
 
-// Once a game has ended: the buffers it left pending are never played (the
-// next game's ring lies elsewhere or holds other sound, and it would take
-// them as its own) and no buffer was appended yet. The rates stay.
-void reset_audio_state();
-
 std::uint32_t last_audio_buffer_frames();
 std::uint32_t host_frames_queued();
 
@@ -38,5 +33,10 @@ void ai_pass(std::uint8_t* rdram, std::uint64_t now);
 
 void start_ai_thread(std::uint8_t* rdram);
 void join_ai_thread();
+
+// Once the AI Thread of a game has ended: its pending buffers (which lie in
+// that game's RDRAM) are dropped and no rate counts as told to the host, so
+// the next game's first rate reaches the host however it compares.
+void forget_audio_buffers();
 
 }  // namespace veskor

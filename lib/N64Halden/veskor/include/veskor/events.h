@@ -41,6 +41,12 @@ void dispatch_rsp_task(std::uint8_t* rdram, std::int32_t task);
 // Events other than SP, SI, AI and DP are ignored.
 void bind_event_queue(std::uint32_t event, std::int32_t queue, std::uint32_t message);
 
+// Once the service threads of a game have ended: unbinds the four events,
+// drops the tasks and graphics actions nothing took and an end signal nobody
+// waited for. The next game in this process binds its own queues (until then
+// its events go nowhere) and its Gfx Thread waits for its own end.
+void forget_game_events();
+
 // Sends event's message, if bound, from a service thread; false when unbound.
 bool send_event(std::uint8_t* rdram, std::uint32_t event);
 

@@ -30,4 +30,8 @@ std::int32_t input_set_rumble(std::uint8_t* rdram, std::int32_t accessory, bool 
 // Ports the query and read handle: 0 until init, then 4.
 std::int32_t input_port_count();
 
+// Back to 0 ports, as before the first game: the next game in this process
+// reads nothing before its own init.
+void reset_input_ports();
+
 }  // namespace veskor

@@ -11,7 +11,10 @@ namespace veskor {
 std::vector<std::string> live_game_thread_names();
 
 // For the next game start in this process: threads made from now on run
-// again (game_threads_stopping() is false) and the run queue is empty.
+// again (game_threads_stopping() is false), the run queue is empty, no host
+// message of the last game waits, its events are forgotten
+// (forget_game_events), no controller port is open and no audio buffer
+// waits (forget_audio_buffers).
 // Refused (false) while any game host thread from before still lives.
 bool allow_game_threads_again();
 

@@ -24,6 +24,11 @@ void bind_section(const SectionTable& table, Section section, std::uint32_t load
 class CodeBinder {
 public:
     explicit CodeBinder(std::vector<FunctionEntry> extra = {});
+    // An installed table leaves the runtime's tables with it: they must not
+    // point into records that are gone.
+    ~CodeBinder();
+    CodeBinder(const CodeBinder&) = delete;
+    CodeBinder& operator=(const CodeBinder&) = delete;
 
     // Registers the table, with the main segment placed and no overlay
     // resident; load_overlay then swaps overlays in through its hook. Call
@@ -39,6 +44,7 @@ public:
 private:
     std::vector<FunctionEntry> extra_;
     std::unique_ptr<SectionTable> table_;
+    bool installed_ = false;
 };
 
 }  // namespace translated::testing

@@ -36,6 +36,9 @@ void add_floats(std::vector<GameDatum>& data, std::uint32_t first, std::initiali
 
 // Writes every datum at its address as the game's big-endian view holds it.
 void plant(std::uint8_t* rdram, std::span<const GameDatum> data);
+inline void plant(std::uint8_t* rdram, std::initializer_list<GameDatum> data) {
+    plant(rdram, std::span<const GameDatum>(data.begin(), data.size()));
+}
 
 // A zero-terminated name in the game image's data, with its terminator.
 void plant_name(std::uint8_t* rdram, std::uint32_t address, const std::string& name);
