@@ -60,19 +60,21 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
 
-# aesk_add_test(name [WHOLE] [SERIAL] SOURCES ... LIBS ...): one GoogleTest program, each
+# aesk_add_test(name [WHOLE|WHOLE_ONCE] [SERIAL] SOURCES ... LIBS ...): one GoogleTest program, each
 # test discovered as its own CTest entry so process-wide state never leaks
 # between tests. Every test program has the shared test support (testing/).
 # WHOLE adds the entry <name>.whole: the program run once with all its tests,
 # shuffled, twice over, as a developer runs it, so that no test depends on
-# running alone or on the order. SERIAL runs the program's tests with no other
+# running alone or on the order. WHOLE_ONCE is WHOLE with one shuffled pass,
+# for programs whose two passes would take more than a test's minute on two
+# cores (their tests drive real windows or play sound in real time). SERIAL runs the program's tests with no other
 # test beside them: tests that time sound at a device that plays in real time
 # need the machine's cores, not a share of a loaded run.
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "WHOLE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;WHOLE_ONCE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
   aesk_test_program_build(${name} TEST)
@@ -100,14 +102,18 @@ function(aesk_add_test name)
     list(APPEND properties ENVIRONMENT "${environment}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-  if(T_WHOLE)
+  if(T_WHOLE OR T_WHOLE_ONCE)
     # The whole run of a program stays under a minute; twice that is a hang,
     # unless a sanitizer slows every step.
     set(whole_timeout 120)
     if(AESK_ASAN OR AESK_TSAN OR AESK_UBSAN)
       set(whole_timeout 900)
     endif()
-    add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle --gtest_repeat=2)
+    set(passes 2)
+    if(T_WHOLE_ONCE)
+      set(passes 1)
+    endif()
+    add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle --gtest_repeat=${passes})
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
     if(T_SERIAL)
       set_tests_properties(${name}.whole PROPERTIES RUN_SERIAL TRUE)
