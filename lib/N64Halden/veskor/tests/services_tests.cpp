@@ -121,7 +121,9 @@ TEST_F(ServiceThreads, ActionsFromSeveralThreadsKeepTheOrderTheyWerePushedIn) {
                                         "update", "task 103", "update"}));
 }
 
-TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
+// Installs a task runner that records each task's data pointer; the record
+// starts empty.
+const std::vector<std::uint32_t>& record_tasks_run() {
     static std::vector<std::uint32_t> ran;
     ran.clear();
     RspRoutines routines;
@@ -130,6 +132,11 @@ TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
         return true;
     };
     store_rsp_routines(routines);
+    return ran;
+}
+
+TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
+    const std::vector<std::uint32_t>& ran = record_tasks_run();
     std::int32_t queue = make_queue(0, 8);
     bind_event_queue(event_sp, queue, 0x51);
     start_event_threads(rdram, {});
@@ -143,14 +150,7 @@ TEST_F(ServiceThreads, OtherTasksRunOnTheSpTaskThreadAndReportSp) {
 // A task submitted once the threads were told to end is left in their queue;
 // the next start's SP Task Thread never runs it (its record may be gone).
 TEST_F(ServiceThreads, ATaskLeftWhenTheThreadsEndedIsNotRunByTheNextStart) {
-    static std::vector<std::uint32_t> ran;
-    ran.clear();
-    RspRoutines routines;
-    routines.run_task = [](std::uint8_t*, const OSTask* task) {
-        ran.push_back(task->data_ptr);
-        return true;
-    };
-    store_rsp_routines(routines);
+    const std::vector<std::uint32_t>& ran = record_tasks_run();
     std::int32_t queue = make_queue(0, 8);
     bind_event_queue(event_sp, queue, 0x51);
     start_event_threads(rdram, {});
