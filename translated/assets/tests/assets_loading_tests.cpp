@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "assets/tests/assets_fixture.h"
+#include "aesk_testing/translated/block_pool.h"
+#include "models/tests/models_writer.h"
+#include "records/model_mesh.h"
 
 using namespace assets_test;
 
@@ -71,7 +74,33 @@ TEST_P(RoundTrip, EveryStoredOffsetBecomesAnAddressInItsBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::Values(LoadCase{"raw", false}, LoadCase{"compressed", true}));
 
-class ResidentRoundTrip : public RoundTrip {};
+class ResidentRoundTrip : public RoundTrip {
+protected:
+    static constexpr std::uint32_t material_heads = 0x80680000u;
+    static constexpr std::uint32_t material_stamps = 0x80681000u;
+    static constexpr std::uint32_t matrix_area = 0x80690000u;
+    static constexpr std::uint32_t block_pool = 0x80700000u;
+    static constexpr std::uint32_t keys = 2 * (slot_count + 1) + 2;
+
+    // What a mesh build reads besides the mesh: the display-list pool, the
+    // model drawing's game data and the material buckets, as the graphics
+    // set-up leaves them.
+    void set_up_mesh_builds() {
+        translated::testing::thread_block_pool(rdram, &ctx, block_pool, 400);
+        models_test::plant_model_game_data(rdram);
+        write_u32(RenderState::at(RenderState::material_keys), keys);
+        write_u32(RenderState::at(RenderState::material_sweep), 2);
+        write_u32(MeshBuckets::material_heads, material_heads);
+        write_u32(MeshBuckets::material_stamps, material_stamps);
+        write_bytes(material_stamps, std::vector<std::uint8_t>(keys, 0));
+        write_bytes(MeshBuckets::depth_stamps, std::vector<std::uint8_t>(MeshBuckets::depth_count, 0));
+        write_u8(MeshBuckets::pass_stamp, 1);
+        write_u32(RenderState::at(RenderState::view_stamp), 7);
+        write_u32(matrix_write_ptr, matrix_area);
+        write_u32(MeshDeferredList::count, 0);
+        write_u16(BatchState::vertex_load_counter, 1);
+    }
+};
 
 // A resident load keeps only the file's resident part, in a block of its
 // own: words relocated by it point into it, polygon data of meshes the
@@ -366,3 +395,47 @@ TEST_F(Registry, AFullRegistryLeavesTheModelOutWithOneLine) {
 }
 
 }  // namespace
+
+// A resident load builds the lists of every mesh of each part tree that the
+// mesh-name list does not name, at every depth of the tree, and of every
+// mesh of levels 1-3; a named mesh is left to be built when it is drawn.
+TEST_P(ResidentRoundTrip, TheResidentBuildSkipsOnlyTheNamedMeshesOfTheTree) {
+    const Json& model = manifest()["abc"]["model"];
+    std::uint32_t block = 0;
+    std::vector<std::uint32_t> lists, heads, flags;
+    run([&] {
+        start();
+        set_up_mesh_builds();
+        load("ships/abc", 0x1);
+        block = block_of("abc");
+        for (const Json& m : model["meshes"]) {
+            const std::uint32_t mesh = block + m["at"].get<std::uint32_t>();
+            lists.push_back(read_u32(mesh + ModelMesh::material_list));
+            heads.push_back(read_u32(mesh + ModelMesh::command_head));
+            flags.push_back(read_u32(mesh + ModelMesh::flags));
+        }
+    });
+    ASSERT_NE(block, 0u);
+    std::size_t built = 0, left = 0;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const Json& m = model["meshes"][i];
+        const std::string id = m["id"];
+        SCOPED_TRACE(id);
+        EXPECT_NE(flags[i] & ModelMesh::keep_lists, 0u);
+        if (m["named"].get<bool>()) {
+            ++left;
+            EXPECT_EQ(lists[i], 0u) << "a named mesh is not built";
+            EXPECT_EQ(heads[i], 0u);
+            EXPECT_EQ(flags[i] & ModelMesh::kept_lists, 0u);
+        } else {
+            ++built;
+            EXPECT_NE(lists[i], 0u) << "an unnamed or level 1-3 mesh is built";
+            EXPECT_NE(heads[i], 0u) << "its lists are kept";
+            EXPECT_NE(flags[i] & ModelMesh::kept_lists, 0u);
+        }
+    }
+    // Named: the root's first mesh and the child's; built: the root's second,
+    // the grandchild's, the levels' four and the other models' two.
+    EXPECT_EQ(left, 2u);
+    EXPECT_EQ(built, 8u);
+}
