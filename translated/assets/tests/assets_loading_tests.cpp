@@ -4,6 +4,7 @@
 // resolution setting; the registry's names, buckets and free list.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::Values(LoadCase{"raw", fal
 
 class ResidentRoundTrip : public RoundTrip {
 protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = RoundTrip::files();
+        f.push_back({"ships/named.txf", fixture_file("named.txf"), GetParam().compressed});
+        f.push_back({"ships/named.mdf", fixture_file("named.mdf"), GetParam().compressed});
+        return f;
+    }
+
     static constexpr std::uint32_t material_heads = 0x80680000u;
     static constexpr std::uint32_t material_stamps = 0x80681000u;
     static constexpr std::uint32_t matrix_area = 0x80690000u;
@@ -398,44 +406,58 @@ TEST_F(Registry, AFullRegistryLeavesTheModelOutWithOneLine) {
 
 // A resident load builds the lists of every mesh of each part tree that the
 // mesh-name list does not name, at every depth of the tree, and of every
-// mesh of levels 1-3; a named mesh is left to be built when it is drawn.
+// mesh of levels 1-3, named or not; a named mesh of a tree is left to be
+// built when it is drawn.
 TEST_P(ResidentRoundTrip, TheResidentBuildSkipsOnlyTheNamedMeshesOfTheTree) {
-    const Json& model = manifest()["abc"]["model"];
-    std::uint32_t block = 0;
-    std::vector<std::uint32_t> lists, heads, flags;
+    struct Expected {
+        const char* asset;
+        const char* path;
+        std::size_t left, built;
+    };
+    // "abc": the root's first mesh and the child's are named; the root's
+    // second, the grandchild's, the levels' four and the other models' two
+    // are built. "named": a named mesh on the tree and one of level 1.
+    const Expected files[] = {{"abc", "ships/abc", 2, 8}, {"named", "ships/named", 1, 2}};
+    struct Seen {
+        std::uint32_t list, head, flags;
+    };
+    std::vector<std::vector<Seen>> seen(std::size(files));
     run([&] {
         start();
         set_up_mesh_builds();
-        load("ships/abc", 0x1);
-        block = block_of("abc");
-        for (const Json& m : model["meshes"]) {
-            const std::uint32_t mesh = block + m["at"].get<std::uint32_t>();
-            lists.push_back(read_u32(mesh + ModelMesh::material_list));
-            heads.push_back(read_u32(mesh + ModelMesh::command_head));
-            flags.push_back(read_u32(mesh + ModelMesh::flags));
+        for (std::size_t f = 0; f < std::size(files); ++f) {
+            load(files[f].path, 0x1);
+            const std::uint32_t block = block_of(files[f].asset);
+            ASSERT_NE(block, 0u);
+            for (const Json& m : manifest()[files[f].asset]["model"]["meshes"]) {
+                const std::uint32_t mesh = block + m["at"].get<std::uint32_t>();
+                seen[f].push_back({read_u32(mesh + ModelMesh::material_list), read_u32(mesh + ModelMesh::command_head),
+                                   read_u32(mesh + ModelMesh::flags)});
+            }
         }
     });
-    ASSERT_NE(block, 0u);
-    std::size_t built = 0, left = 0;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        const Json& m = model["meshes"][i];
-        const std::string id = m["id"];
-        SCOPED_TRACE(id);
-        EXPECT_NE(flags[i] & ModelMesh::keep_lists, 0u);
-        if (m["named"].get<bool>()) {
-            ++left;
-            EXPECT_EQ(lists[i], 0u) << "a named mesh is not built";
-            EXPECT_EQ(heads[i], 0u);
-            EXPECT_EQ(flags[i] & ModelMesh::kept_lists, 0u);
-        } else {
-            ++built;
-            EXPECT_NE(lists[i], 0u) << "an unnamed or level 1-3 mesh is built";
-            EXPECT_NE(heads[i], 0u) << "its lists are kept";
-            EXPECT_NE(flags[i] & ModelMesh::kept_lists, 0u);
+    for (std::size_t f = 0; f < std::size(files); ++f) {
+        const Json& meshes = manifest()[files[f].asset]["model"]["meshes"];
+        ASSERT_EQ(seen[f].size(), meshes.size()) << files[f].asset;
+        std::size_t built = 0, left = 0;
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            const Json& m = meshes[i];
+            SCOPED_TRACE(m["id"].get<std::string>());
+            const Seen& s = seen[f][i];
+            EXPECT_NE(s.flags & ModelMesh::keep_lists, 0u);
+            if (m["named"].get<bool>() && m["level"].get<int>() == 0) {
+                ++left;
+                EXPECT_EQ(s.list, 0u) << "a named mesh of the tree is not built";
+                EXPECT_EQ(s.head, 0u);
+                EXPECT_EQ(s.flags & ModelMesh::kept_lists, 0u);
+            } else {
+                ++built;
+                EXPECT_NE(s.list, 0u) << "an unnamed mesh or one of levels 1-3 is built";
+                EXPECT_NE(s.head, 0u) << "its lists are kept";
+                EXPECT_NE(s.flags & ModelMesh::kept_lists, 0u);
+            }
         }
+        EXPECT_EQ(left, files[f].left) << files[f].asset;
+        EXPECT_EQ(built, files[f].built) << files[f].asset;
     }
-    // Named: the root's first mesh and the child's; built: the root's second,
-    // the grandchild's, the levels' four and the other models' two.
-    EXPECT_EQ(left, 2u);
-    EXPECT_EQ(built, 8u);
 }
