@@ -45,7 +45,14 @@ class FileImage:
         self.data[at:at + len(b)] = b
 
     def name(self, at, text, size):
-        b = text.encode("ascii")[:size]
+        """A name in a field of `size` bytes, padded with NULs; one that does
+        not fit or is not ASCII is refused rather than cut."""
+        try:
+            b = text.encode("ascii")
+        except UnicodeEncodeError:
+            raise ValueError("name %r is not ASCII" % text) from None
+        if len(b) > size:
+            raise ValueError("name %r is longer than its %d-byte field" % (text, size))
         self.raw(at, b + bytes(size - len(b)))
 
     def offset(self, at, target, when="nonzero", base="new"):

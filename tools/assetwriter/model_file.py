@@ -30,6 +30,7 @@ def write(models, meshes):
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
     {resident, blocks: [[polygon {flags, texture, colours}]]}.
     Returns (bytes, manifest)."""
+    _check(models, meshes)
     f = FileImage()
     f.reserve(8 + RECORD_SIZE * len(models))
     f.u16(0, len(models))
@@ -50,8 +51,6 @@ def write(models, meshes):
     for k, m in enumerate(models):
         r = 8 + RECORD_SIZE * k
         f.name(r, m["name"], 16)
-        if len(m["name"]) > 16:  # a name of 16 bytes and more runs into the root word
-            pass
         f.u16(r + 0x38, 0x7777)
         f.u16(r + 0x3A, 0x7777)
         f.floats(r + 0x44, [m.get("radius_scale", 1.0)])
@@ -197,6 +196,27 @@ def write(models, meshes):
     man["resident_size"] = resident
     man["relocated"] = f.relocated
     return f.bytes(), man
+
+
+def _check(models, meshes):
+    """Refuses a model whose tree or tables name what the file does not hold."""
+    for m in models:
+        where = "model %r" % m.get("name")
+        nodes = m["nodes"]
+        for j, n in enumerate(nodes):
+            parent = n.get("parent")
+            if parent is not None and not 0 <= parent < j:
+                raise ValueError("%s: part %d has parent %r; parts come in pre-order" % (where, j, parent))
+        if nodes and nodes[0].get("parent") is not None:
+            raise ValueError("%s: its first part is not a root" % where)
+        used = [mid for n in nodes for mid in n["meshes"]]
+        used += [mid for groups in m.get("levels", []) for g in groups or [] for mid in g]
+        used += [mid for mid, _ in m.get("mesh_names", [])]
+        for mid in used:
+            if mid not in meshes:
+                raise ValueError("%s names mesh %r, which is not among the meshes" % (where, mid))
+        if len(m.get("levels", [])) > 4:
+            raise ValueError("%s has %d levels of detail; a record holds 4" % (where, len(m["levels"])))
 
 
 def _mesh_data(f, mid, mesh, mesh_at, named, man):

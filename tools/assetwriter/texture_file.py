@@ -21,6 +21,8 @@ def write(descriptors, images):
     for i, d in enumerate(descriptors):
         at = 8 + DESCRIPTOR_SIZE * i
         image = d.get("image")
+        if image is not None and not 0 <= image < len(images):
+            raise ValueError("descriptor %r names image %d; the file has %d" % (d["name"], image, len(images)))
         f.u16(at + 0, d.get("flags", 0) | (USES_IMAGE if image is not None else 0))
         f.u16(at + 2, image if image is not None else 0)
         f.floats(at + 4, [d.get("a", 1.0), d.get("b", 1.0)])
@@ -40,7 +42,7 @@ def write(descriptors, images):
             f.raw(texels, img["texels"])
             f.align(4)
             name = f.reserve(len(img["name"]) + 1)
-            f.raw(name, img["name"].encode("ascii"))
+            f.name(name, img["name"], len(img["name"]) + 1)
             f.offset(h + 0x00, texels)
             for w in range(1, 8):
                 f.offset(h + 4 * w, 0)

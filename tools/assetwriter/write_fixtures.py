@@ -169,12 +169,29 @@ def points_pair():
     return descriptors, [], [deep, bare, lod, lod1], meshes
 
 
+def named_pair():
+    """Model "nlod": of the root's two meshes the second is named, and so is
+    its level 1 mesh; with the textures of "abc"."""
+    descriptors, images, _, _ = abc_pair()
+    meshes = {
+        "n_root": {"resident": True, "blocks": [polygons(0, 61)[:1]]},
+        "n_part": {"resident": True, "blocks": [polygons(1, 62)[:1]]},
+        "n_far": {"resident": True, "blocks": [polygons(2, 63)[:1]]},
+    }
+    model = {"name": "nlod", "index": "tree",
+             "nodes": [{"parent": None, "flags": 0, "meshes": ["n_root", "n_part"]}],
+             "levels": [[["n_root", "n_part"]], [["n_far"]]],
+             "mesh_names": [("n_part", "part"), ("n_far", "far")]}
+    return descriptors, images, [model], meshes
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     manifest = {}
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
-                                                               ("many", many_pair()), ("points", points_pair())):
+                                                               ("many", many_pair()), ("points", points_pair()),
+                                                               ("named", named_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:

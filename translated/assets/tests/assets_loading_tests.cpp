@@ -4,11 +4,15 @@
 // resolution setting; the registry's names, buckets and free list.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "assets/tests/assets_fixture.h"
+#include "aesk_testing/translated/block_pool.h"
+#include "models/tests/models_writer.h"
+#include "records/model_mesh.h"
 
 using namespace assets_test;
 
@@ -71,7 +75,40 @@ TEST_P(RoundTrip, EveryStoredOffsetBecomesAnAddressInItsBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::Values(LoadCase{"raw", false}, LoadCase{"compressed", true}));
 
-class ResidentRoundTrip : public RoundTrip {};
+class ResidentRoundTrip : public RoundTrip {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = RoundTrip::files();
+        f.push_back({"ships/named.txf", fixture_file("named.txf"), GetParam().compressed});
+        f.push_back({"ships/named.mdf", fixture_file("named.mdf"), GetParam().compressed});
+        return f;
+    }
+
+    static constexpr std::uint32_t material_heads = 0x80680000u;
+    static constexpr std::uint32_t material_stamps = 0x80681000u;
+    static constexpr std::uint32_t matrix_area = 0x80690000u;
+    static constexpr std::uint32_t block_pool = 0x80700000u;
+    static constexpr std::uint32_t keys = 2 * (slot_count + 1) + 2;
+
+    // What a mesh build reads besides the mesh: the display-list pool, the
+    // model drawing's game data and the material buckets, as the graphics
+    // set-up leaves them.
+    void set_up_mesh_builds() {
+        translated::testing::thread_block_pool(rdram, &ctx, block_pool, 400);
+        models_test::plant_model_game_data(rdram);
+        write_u32(RenderState::at(RenderState::material_keys), keys);
+        write_u32(RenderState::at(RenderState::material_sweep), 2);
+        write_u32(MeshBuckets::material_heads, material_heads);
+        write_u32(MeshBuckets::material_stamps, material_stamps);
+        write_bytes(material_stamps, std::vector<std::uint8_t>(keys, 0));
+        write_bytes(MeshBuckets::depth_stamps, std::vector<std::uint8_t>(MeshBuckets::depth_count, 0));
+        write_u8(MeshBuckets::pass_stamp, 1);
+        write_u32(RenderState::at(RenderState::view_stamp), 7);
+        write_u32(matrix_write_ptr, matrix_area);
+        write_u32(MeshDeferredList::count, 0);
+        write_u16(BatchState::vertex_load_counter, 1);
+    }
+};
 
 // A resident load keeps only the file's resident part, in a block of its
 // own: words relocated by it point into it, polygon data of meshes the
@@ -366,3 +403,61 @@ TEST_F(Registry, AFullRegistryLeavesTheModelOutWithOneLine) {
 }
 
 }  // namespace
+
+// A resident load builds the lists of every mesh of each part tree that the
+// mesh-name list does not name, at every depth of the tree, and of every
+// mesh of levels 1-3, named or not; a named mesh of a tree is left to be
+// built when it is drawn.
+TEST_P(ResidentRoundTrip, TheResidentBuildSkipsOnlyTheNamedMeshesOfTheTree) {
+    struct Expected {
+        const char* asset;
+        const char* path;
+        std::size_t left, built;
+    };
+    // "abc": the root's first mesh and the child's are named; the root's
+    // second, the grandchild's, the levels' four and the other models' two
+    // are built. "named": a named mesh on the tree and one of level 1.
+    const Expected files[] = {{"abc", "ships/abc", 2, 8}, {"named", "ships/named", 1, 2}};
+    struct Seen {
+        std::uint32_t list, head, flags;
+    };
+    std::vector<std::vector<Seen>> seen(std::size(files));
+    run([&] {
+        start();
+        set_up_mesh_builds();
+        for (std::size_t f = 0; f < std::size(files); ++f) {
+            load(files[f].path, 0x1);
+            const std::uint32_t block = block_of(files[f].asset);
+            ASSERT_NE(block, 0u);
+            for (const Json& m : manifest()[files[f].asset]["model"]["meshes"]) {
+                const std::uint32_t mesh = block + m["at"].get<std::uint32_t>();
+                seen[f].push_back({read_u32(mesh + ModelMesh::material_list), read_u32(mesh + ModelMesh::command_head),
+                                   read_u32(mesh + ModelMesh::flags)});
+            }
+        }
+    });
+    for (std::size_t f = 0; f < std::size(files); ++f) {
+        const Json& meshes = manifest()[files[f].asset]["model"]["meshes"];
+        ASSERT_EQ(seen[f].size(), meshes.size()) << files[f].asset;
+        std::size_t built = 0, left = 0;
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            const Json& m = meshes[i];
+            SCOPED_TRACE(m["id"].get<std::string>());
+            const Seen& s = seen[f][i];
+            EXPECT_NE(s.flags & ModelMesh::keep_lists, 0u);
+            if (m["named"].get<bool>() && m["level"].get<int>() == 0) {
+                ++left;
+                EXPECT_EQ(s.list, 0u) << "a named mesh of the tree is not built";
+                EXPECT_EQ(s.head, 0u);
+                EXPECT_EQ(s.flags & ModelMesh::kept_lists, 0u);
+            } else {
+                ++built;
+                EXPECT_NE(s.list, 0u) << "an unnamed mesh or one of levels 1-3 is built";
+                EXPECT_NE(s.head, 0u) << "its lists are kept";
+                EXPECT_NE(s.flags & ModelMesh::kept_lists, 0u);
+            }
+        }
+        EXPECT_EQ(left, files[f].left) << files[f].asset;
+        EXPECT_EQ(built, files[f].built) << files[f].asset;
+    }
+}

@@ -1,0 +1,234 @@
+"""The asset writer's layouts, read back from the bytes it writes on small
+inputs, and its refusal of input the files cannot hold."""
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import model_file  # noqa: E402
+import texture_file  # noqa: E402
+
+FLAT, VERTEX_COLOURS, QUAD = 0x00, 0x10, 0x18
+
+
+def u16(b, at):
+    return struct.unpack_from(">H", b, at)[0]
+
+
+def u32(b, at):
+    return struct.unpack_from(">I", b, at)[0]
+
+
+def c_string(b, at):
+    return b[at:b.index(0, at)].decode("ascii")
+
+
+def check_relocated(test, data, manifest):
+    """Every noted word holds its target, lies in the file, on a word."""
+    test.assertTrue(manifest["relocated"])
+    for r in manifest["relocated"]:
+        test.assertEqual(r["at"] % 4, 0, r)
+        test.assertLessEqual(r["at"] + 4, len(data), r)
+        test.assertLess(r["target"], len(data), r)
+        test.assertEqual(u32(data, r["at"]), r["target"], r)
+
+
+class TextureFile(unittest.TestCase):
+    descriptors = [{"name": "hull", "image": 0, "a": 1.5, "b": 2.5, "c": 0x11223344, "d": 9},
+                   {"name": "plain", "image": None, "flags": 0x0100}]
+    images = [{"name": "hull_img", "width": 4, "height": 2, "format": 2, "texels": bytes(range(16))}]
+
+    def test_descriptors_then_an_image_table_of_headers(self):
+        data, man = texture_file.write(self.descriptors, self.images)
+        self.assertEqual(u16(data, 0), 2)
+        hull, plain = 8, 8 + 36
+        self.assertEqual(u16(data, hull), 0x1, "uses an image")
+        self.assertEqual(u16(data, hull + 2), 0)
+        self.assertEqual(struct.unpack_from(">2f", data, hull + 4), (1.5, 2.5))
+        self.assertEqual(u32(data, hull + 0x0C), 0x11223344)
+        self.assertEqual(data[hull + 0x10], 9)
+        self.assertEqual(data[hull + 0x14:hull + 0x24], b"hull" + bytes(12))
+        self.assertEqual(u16(data, plain), 0x0100, "its own flags, no image")
+        self.assertEqual(data[plain + 0x14:plain + 0x24], b"plain" + bytes(11))
+
+        table = u32(data, 4)
+        self.assertEqual(table % 8, 0)
+        self.assertGreaterEqual(table, 8 + 36 * 2)
+        self.assertEqual(u16(data, table), 1)
+        h = table + 4
+        texels = u32(data, h)
+        self.assertEqual(texels % 8, 0)
+        self.assertEqual(data[texels:texels + 16], bytes(range(16)))
+        for w in range(1, 9):
+            self.assertEqual(u32(data, h + 4 * w), 0, "no further level, no palette")
+        self.assertEqual(c_string(data, u32(data, h + 0x24)), "hull_img")
+        self.assertEqual((u16(data, h + 0x28), u16(data, h + 0x2A), data[h + 0x2C], u16(data, h + 0x2E)), (4, 2, 1, 2))
+
+        check_relocated(self, data, man)
+        self.assertEqual(sorted(r["at"] for r in man["relocated"]), [4, h, h + 0x24])
+        self.assertEqual(man["size"], len(data))
+
+    def test_a_file_without_descriptors_or_images(self):
+        data, man = texture_file.write([], [])
+        self.assertEqual(data, bytes(2) + b"\x5a\x5a" + bytes(4))
+        self.assertEqual(man["relocated"], [])
+
+
+def small_model():
+    meshes = {
+        "root_a": {"resident": True, "blocks": [[{"flags": FLAT, "texture": 1, "colours": [(9, 8, 7, 6)]}]]},
+        "root_b": {"resident": False, "blocks": [[{"flags": QUAD, "texture": 0, "colours": [(1, 2, 3, 4)]}]]},
+        "kid": {"resident": True, "blocks": [[{"flags": VERTEX_COLOURS, "texture": 2,
+                                              "colours": [(1, 1, 1, 1), (2, 2, 2, 2), (3, 3, 3, 3)]}]]},
+        "far_1": {"resident": False, "blocks": [[{"flags": FLAT, "texture": 0, "colours": [(5, 5, 5, 5)]}]]},
+        "far_2": {"resident": False, "blocks": [[{"flags": FLAT, "texture": 0, "colours": [(6, 6, 6, 6)]}]]},
+    }
+    model = {"name": "ship", "index": "tree",
+             "nodes": [{"parent": None, "flags": 0x8, "translation": [1, 2, 3], "meshes": ["root_a", "root_b"]},
+                       {"parent": 0, "flags": 0, "meshes": ["kid"]}],
+             "levels": [[["root_a", "root_b"], ["kid"]], [["far_1", "far_2"], []]],
+             "mesh_names": [("root_a", "front")]}
+    return model, meshes
+
+
+class ModelFile(unittest.TestCase):
+    def setUp(self):
+        model, meshes = small_model()
+        self.data, self.man = model_file.write([model], meshes)
+        self.mesh = {m["id"]: m for m in self.man["meshes"]}
+
+    def test_the_record_and_its_part_tree(self):
+        d = self.data
+        self.assertEqual(u16(d, 0), 1)
+        r = 8
+        self.assertEqual(d[r:r + 16], b"ship" + bytes(12))
+        root, kid = self.man["records"][0]["nodes"]
+        self.assertEqual(u32(d, r + 0x10), root)
+        self.assertEqual([u32(d, root + 4 * w) for w in range(4)], [0, 0, 0, kid], "next, previous, parent, child")
+        self.assertEqual([u32(d, kid + 4 * w) for w in range(4)], [0, 0, root, 0])
+        self.assertEqual(u32(d, root + 0x10), self.mesh["root_a"]["at"])
+        self.assertEqual(u32(d, root + 0x4C), 0x8)
+        self.assertEqual(struct.unpack_from(">3f", d, root + 0x78), (1.0, 2.0, 3.0))
+        # The node index block: counts, then a link word and the node's offset per part.
+        x = u32(d, r + 0x14)
+        self.assertEqual((u16(d, x), u16(d, x + 2)), (2, 3))
+        self.assertEqual(u32(d, x + 4), 2 << 6, "the root's child is part 2 (1-based)")
+        self.assertEqual(u32(d, x + 12), 1 << 12, "the child's parent is part 1")
+        self.assertEqual((u32(d, x + 8), u32(d, x + 16)), (root, kid))
+
+    def test_levels_group_their_meshes_and_levels_past_zero_stand_chained(self):
+        d, mesh = self.data, self.mesh
+        level0, level1 = u32(d, 8 + 0x18), u32(d, 8 + 0x1C)
+        self.assertEqual((u32(d, 8 + 0x20), u32(d, 8 + 0x24)), (0, 0), "no levels 2 and 3")
+        self.assertEqual((u16(d, level0), u16(d, level0 + 2)), (2, 3))
+        words = [u32(d, level0 + 4 + 4 * i) for i in range(5)]
+        self.assertEqual(words, [mesh["root_a"]["at"], mesh["root_b"]["at"], 0, mesh["kid"]["at"], 0])
+        self.assertEqual((u16(d, level1), u16(d, level1 + 2)), (2, 2))
+        self.assertEqual([u32(d, level1 + 4 + 4 * i) for i in range(4)],
+                         [mesh["far_1"]["at"], mesh["far_2"]["at"], 0, 0], "an empty group is its zero word")
+        # A level 0 mesh's next is relocated; a level 1 mesh's is not: the
+        # loader clears it.
+        noted = {r["at"] for r in self.man["relocated"]}
+        self.assertEqual(u32(d, mesh["root_a"]["at"]), mesh["root_b"]["at"])
+        self.assertIn(mesh["root_a"]["at"], noted)
+        self.assertEqual(u32(d, mesh["far_1"]["at"]), mesh["far_2"]["at"])
+        self.assertNotIn(mesh["far_1"]["at"], noted)
+        self.assertEqual(sorted(self.man["standalone"]), sorted([mesh["far_1"]["at"], mesh["far_2"]["at"]]))
+
+    def test_the_mesh_name_list_ends_with_a_zero_entry(self):
+        d = self.data
+        names = u32(d, 8 + 0x2C)
+        self.assertEqual(u32(d, names), self.mesh["root_a"]["at"])
+        self.assertEqual(d[names + 4:names + 12], b"front" + bytes(3))
+        self.assertEqual(d[names + 12:names + 24], bytes(12))
+
+    def test_meshes_follow_their_end_word_and_the_resident_part_comes_first(self):
+        d, man = self.data, self.man
+        resident = man["resident_size"]
+        self.assertEqual(u32(d, 4), resident - 4)
+        self.assertEqual(man["size"], len(d))
+        for m in man["meshes"]:
+            at = m["at"]
+            self.assertEqual(at % 4, 0, m["id"])
+            self.assertLessEqual(at + model_file.MESH_SIZE, resident, "every mesh record is resident: " + m["id"])
+            self.assertEqual(u32(d, at - 4), m["end"], m["id"])
+            data_at = u32(d, at + 0x20)
+            if m["resident"]:
+                self.assertLessEqual(m["end"], resident, m["id"])
+            else:
+                self.assertGreaterEqual(data_at, resident, m["id"])
+        self.assertEqual({m["id"]: m["named"] for m in man["meshes"]},
+                         {"root_a": True, "root_b": False, "kid": False, "far_1": False, "far_2": False})
+
+    def test_polygons_carry_their_size_and_texture_index(self):
+        d = self.data
+        for mid, words in (("root_a", 5), ("root_b", 9), ("kid", 7)):
+            block = u32(d, self.mesh[mid]["at"] + 0x20)
+            self.assertEqual(u32(d, block + 0x0C), 1, mid)
+            p = u32(d, block + 0x08)
+            self.assertEqual((u32(d, p + 4) >> 24) & 0x3F, words, mid)
+        kid_polygon = u32(d, u32(d, self.mesh["kid"]["at"] + 0x20) + 0x08)
+        self.assertEqual(u32(d, kid_polygon + 8), 2 << 16 | 0x1234)
+        self.assertEqual(d[kid_polygon + 12:kid_polygon + 24], bytes([1] * 4 + [2] * 4 + [3] * 4))
+        for t in self.man["textures"]:
+            self.assertEqual(u32(d, t["at"]) >> 16, t["descriptor"])
+
+    def test_polygon_data_of_a_named_mesh_is_relocated_by_the_resident_copy(self):
+        check_relocated(self, self.data, self.man)
+        base = {r["at"]: r["base"] for r in self.man["relocated"]}
+        for mid, expected in (("root_a", "new"), ("root_b", "old"), ("kid", "old")):
+            self.assertEqual(base[self.mesh[mid]["at"] + 0x20], expected, mid)
+        self.assertEqual(base[self.mesh["root_b"]["at"] + 4], "new", "the mesh record's own links")
+
+
+class BadInput(unittest.TestCase):
+    """Each case is refused with a message that names what is wrong."""
+
+    def texture_cases(self):
+        image = {"name": "img", "width": 1, "height": 1, "format": 2, "texels": b"\0\0"}
+        return [
+            ("a descriptor name of 17 bytes", [{"name": "x" * 17, "image": None}], [], "longer than its 16-byte field"),
+            ("a name that is not ASCII", [{"name": "h\u00fcll", "image": None}], [], "not ASCII"),
+            ("an image past the table", [{"name": "d", "image": 1}], [image], "names image 1; the file has 1"),
+            ("a negative image", [{"name": "d", "image": -1}], [image], "names image -1"),
+        ]
+
+    def test_texture_files(self):
+        for why, descriptors, images, message in self.texture_cases():
+            with self.subTest(why):
+                with self.assertRaises(ValueError) as caught:
+                    texture_file.write(descriptors, images)
+                self.assertIn(message, str(caught.exception))
+
+    def test_model_files(self):
+        def changed(edit):
+            model, meshes = small_model()
+            edit(model, meshes)
+            return model, meshes
+
+        cases = [
+            ("a model name of 17 bytes", lambda m, _: m.update(name="s" * 17),
+             ["'" + "s" * 17 + "'", "longer than its 16-byte field"]),
+            ("a mesh name of 9 bytes", lambda m, _: m.update(mesh_names=[("root_a", "n" * 9)]),
+             ["'nnnnnnnnn'", "8-byte field"]),
+            ("a part naming an unknown mesh", lambda m, _: m["nodes"][1]["meshes"].append("ghost"), ["'ship'", "'ghost'"]),
+            ("a level naming an unknown mesh", lambda m, _: m["levels"][1][1].append("ghost"), ["'ship'", "'ghost'"]),
+            ("a name list naming an unknown mesh", lambda m, _: m.update(mesh_names=[("ghost", "g")]),
+             ["'ship'", "'ghost'"]),
+            ("a parent after its child", lambda m, _: m["nodes"][1].update(parent=1), ["'ship'", "part 1 has parent 1"]),
+            ("a first part with a parent", lambda m, _: m["nodes"][0].update(parent=1), ["'ship'", "part 0 has parent 1"]),
+            ("five levels of detail", lambda m, _: m["levels"].extend([[["far_1"]]] * 3), ["'ship'", "5 levels"]),
+        ]
+        for why, edit, messages in cases:
+            with self.subTest(why):
+                model, meshes = changed(edit)
+                with self.assertRaises(ValueError) as caught:
+                    model_file.write([model], meshes)
+                for message in messages:
+                    self.assertIn(message, str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
