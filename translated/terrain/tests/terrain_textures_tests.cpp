@@ -11,7 +11,7 @@ using namespace terrain_test;
 
 namespace {
 
-class Animations : public TerrainTest {
+class TerrainAnimations : public TerrainTest {
 protected:
     static constexpr std::uint32_t N = 10;  // plain textures
     struct Anim {
@@ -45,7 +45,7 @@ protected:
     std::vector<std::uint8_t> order() const { return read_bytes(AnimatedTexture::order, 16); }
 };
 
-TEST_F(Animations, NoRecordsMakeNoAnimations) {
+TEST_F(TerrainAnimations, NoRecordsMakeNoAnimations) {
     plant_refs({});
     write_u32(AnimatedTexture::count, 9);
     build();
@@ -54,7 +54,7 @@ TEST_F(Animations, NoRecordsMakeNoAnimations) {
     EXPECT_EQ(source(0), 0u);
 }
 
-TEST_F(Animations, SeventeenRecordsMakeSixteen) {
+TEST_F(TerrainAnimations, SeventeenRecordsMakeSixteen) {
     std::vector<Anim> anims;
     for (std::uint16_t k = 0; k < 17; ++k) anims.push_back({static_cast<std::uint16_t>(k % N), 2, 1});
     plant_refs(anims);
@@ -62,7 +62,7 @@ TEST_F(Animations, SeventeenRecordsMakeSixteen) {
     EXPECT_EQ(count(), 16u);
 }
 
-TEST_F(Animations, TheTableHoldsSlotsSpeedsPhasesAndAliases) {
+TEST_F(TerrainAnimations, TheTableHoldsSlotsSpeedsPhasesAndAliases) {
     plant_refs({{3, 2, 0}, {5, 3, 12}, {7, 1, 99}});
     build();
     ASSERT_EQ(count(), 3u);
@@ -86,7 +86,7 @@ TEST_F(Animations, TheTableHoldsSlotsSpeedsPhasesAndAliases) {
     EXPECT_EQ(order(), identity);
 }
 
-TEST_F(Animations, TheFeatureSwitchesThemOff) {
+TEST_F(TerrainAnimations, TheFeatureSwitchesThemOff) {
     plant_refs({{3, 2, 1}});
     animations_off = 1;
     build();
@@ -94,7 +94,7 @@ TEST_F(Animations, TheFeatureSwitchesThemOff) {
     EXPECT_EQ(source(3), 0x00003u);
 }
 
-TEST_F(Animations, FourChangeACallAndTheFifthMovesUp) {
+TEST_F(TerrainAnimations, FourChangeACallAndTheFifthMovesUp) {
     plant_refs({{1, 4, 1}, {2, 4, 1}, {3, 4, 1}, {4, 4, 1}, {5, 4, 1}});
     write_float(TerrainData::phase_step, 0.0f);
     build();
@@ -111,7 +111,7 @@ TEST_F(Animations, FourChangeACallAndTheFifthMovesUp) {
     EXPECT_EQ(source(5), 0x8000u | (read_u16(AnimatedTexture::at(4) + AnimatedTexture::first_frame) + 1));
 }
 
-TEST_F(Animations, ATextureNotInUseKeepsItsAliasWhileItsPhaseRuns) {
+TEST_F(TerrainAnimations, ATextureNotInUseKeepsItsAliasWhileItsPhaseRuns) {
     plant_refs({{6, 4, 2}});
     build();
     const std::uint16_t alias = source(6);
@@ -123,7 +123,7 @@ TEST_F(Animations, ATextureNotInUseKeepsItsAliasWhileItsPhaseRuns) {
     EXPECT_EQ(source(6), 0x8000u | (N + 3 + 3));
 }
 
-TEST_F(Animations, AnAnimationOfNoFramesIsWalkedPastAndLeftAlone) {
+TEST_F(TerrainAnimations, AnAnimationOfNoFramesIsWalkedPastAndLeftAlone) {
     plant_refs({{2, 0, 1}, {3, 2, 1}});
     build();
     ASSERT_EQ(count(), 2u);

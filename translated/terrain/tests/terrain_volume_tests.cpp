@@ -42,7 +42,9 @@ const Sphere spheres[] = {
     {14.7f, 3.0f, 10.9f, 5.1f, 0, 8}, {8.3f, 0.0f, 6.1f, 9.9f, -8, 8},  {0.7f, 2.0f, 11.3f, 1.3f, 2, 2},
 };
 
-TEST_F(TerrainTest, CountsMatchEveryCellTestedAlone) {
+class TerrainVolumes : public TerrainTest {};
+
+TEST_F(TerrainVolumes, CountsMatchEveryCellTestedAlone) {
     plant_map(W, H);
     for (const Sphere& s : spheres) {
         plant_map(W, H, s.lowest, s.highest);
@@ -51,14 +53,14 @@ TEST_F(TerrainTest, CountsMatchEveryCellTestedAlone) {
     }
 }
 
-TEST_F(TerrainTest, TheWholeSquareFlagCountsEveryCellOfTheSquare) {
+TEST_F(TerrainVolumes, TheWholeSquareFlagCountsEveryCellOfTheSquare) {
     plant_map(W, H, 0, 0);
     // Cells 1..4 along x, 0..3 along z; far above the tiles.
     plant_volume(Plan::volumes, 5.0f, 200.0f, 3.0f, 3.0f, true);
     EXPECT_EQ(volume_cells(Plan::volumes, 0), 4u * 4u);
 }
 
-TEST_F(TerrainTest, VolumesOffTheMapCountNothing) {
+TEST_F(TerrainVolumes, VolumesOffTheMapCountNothing) {
     plant_map(W, H);
     const float places[][2] = {{5.0f, -9.0f}, {5.0f, 40.0f}, {-9.0f, 5.0f}, {40.0f, 5.0f}};
     for (const auto& p : places) {
@@ -67,13 +69,13 @@ TEST_F(TerrainTest, VolumesOffTheMapCountNothing) {
     }
 }
 
-TEST_F(TerrainTest, NanCentresCountNothingAndDoNotFault) {
+TEST_F(TerrainVolumes, NanCentresCountNothingAndDoNotFault) {
     plant_map(W, H);
     plant_volume(Plan::volumes, std::nanf(""), 0.0f, std::nanf(""), 3.0f, true);
     EXPECT_EQ(volume_cells(Plan::volumes, 0), 0u);
 }
 
-TEST_F(TerrainTest, TheCountKeepsTheRecordWhileTheScaleIsHalf) {
+TEST_F(TerrainVolumes, TheCountKeepsTheRecordWhileTheScaleIsHalf) {
     plant_map(W, H);
     plant_volume(Plan::volumes, 5.3f, 1.7f, 4.7f, 2.1f);
     const auto before = read_bytes(Plan::volumes, TerrainVolumeRecord::size);
@@ -81,7 +83,7 @@ TEST_F(TerrainTest, TheCountKeepsTheRecordWhileTheScaleIsHalf) {
     EXPECT_EQ(read_bytes(Plan::volumes, TerrainVolumeRecord::size), before);
 }
 
-TEST_F(TerrainTest, TheCountRestoresByDoublingWhateverTheScale) {
+TEST_F(TerrainVolumes, TheCountRestoresByDoublingWhateverTheScale) {
     // Another scale shows the restore is a doubling, not a division.
     write_float(TerrainData::volume_scale, 0.25f);
     plant_map(W, H);
@@ -93,7 +95,7 @@ TEST_F(TerrainTest, TheCountRestoresByDoublingWhateverTheScale) {
     EXPECT_EQ(read_float(Plan::volumes + TerrainVolumeRecord::radius), 1.0f);
 }
 
-class Links : public TerrainTest {
+class TerrainLinks : public TerrainTest {
 protected:
     using Chain = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
     // The chains walked from their heads, each link checked both ways.
@@ -148,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(Links, EveryTouchedCellGetsOneVolumeNodeWhereTheModelPutsIt) {
+TEST_F(TerrainLinks, EveryTouchedCellGetsOneVolumeNodeWhereTheModelPutsIt) {
     plant_map(W, H);
     plant_nodes(400);
     std::vector<Chain> model(W * H);
@@ -169,7 +171,7 @@ TEST_F(Links, EveryTouchedCellGetsOneVolumeNodeWhereTheModelPutsIt) {
     EXPECT_EQ(walk(), model);
 }
 
-TEST_F(Links, ARunOutOfNodesStopsThatVolumeWhereTheyEnd) {
+TEST_F(TerrainLinks, ARunOutOfNodesStopsThatVolumeWhereTheyEnd) {
     Sphere s = spheres[4];
     plant_map(W, H, s.lowest, s.highest);
     const auto cells = touched(s);
