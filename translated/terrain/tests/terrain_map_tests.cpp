@@ -7,9 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "aesk_testing/translated/stand_ins.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -110,10 +112,13 @@ protected:
     static constexpr std::uint32_t base = 0x80531000u;
     static constexpr std::uint32_t tiles = 5, extra = 20;
     std::vector<Record> records = full_records;
+    std::function<void(Bytes&)> damage;
     translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
-        return {{"lv/abc.trn", map_file(records)}, {"lv/abc.trf", reference_file()}};
+        Bytes map = map_file(records);
+        if (damage) damage(map);
+        return {{"lv/abc.trn", map}, {"lv/abc.trf", reference_file()}};
     }
     void SetUp() override {
         AssetTest::SetUp();
@@ -294,5 +299,63 @@ TEST_F(TerrainMapWithoutVolumes, TheTableHasTilesAndExtraNodesOnly) {
     EXPECT_EQ(linked_nodes(), 0u);
     EXPECT_EQ(free_nodes(), tiles + extra);
 }
+
+// Damaged map files, as mods may bring them: each stops the load with one
+// line naming the routine and the file, never a host fault.
+struct Damage {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    const char* message;
+};
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
+void put_u16(Bytes& b, std::uint32_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 1] = static_cast<std::uint8_t>(v);
+}
+void put_u32(Bytes& b, std::uint32_t at, std::uint32_t v) {
+    put_u16(b, at, v >> 16);
+    put_u16(b, at + 2, v);
+}
+
+class TerrainMapDamaged : public TerrainMapFile, public ::testing::WithParamInterface<Damage> {
+protected:
+    void SetUp() override {
+        damage = GetParam().damage;
+        TerrainMapFile::SetUp();
+    }
+};
+
+TEST_P(TerrainMapDamaged, StopsWithOneLineNamingTheRoutineAndTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            load(0);
+        },
+        ::testing::ExitedWithCode(1), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TerrainMapDamaged,
+    ::testing::Values(
+        Damage{"shorter_than_its_header", [](Bytes& b) { b.resize(0x20); }, "func_8003B144.*shorter.*lv/abc.trn"},
+        Damage{"a_map_larger_than_the_file", [](Bytes& b) { put_u16(b, TerrainFile::width, 0xFFFF); },
+               "func_8003B144.*map larger.*lv/abc.trn"},
+        Damage{"descriptors_past_the_end", [](Bytes& b) { put_u32(b, TerrainFile::descriptors, 0x7FFFFFF0u); },
+               "func_8003B144.*descriptors past.*lv/abc.trn"},
+        Damage{"more_descriptors_than_the_file", [](Bytes& b) { put_u16(b, TerrainFile::descriptor_count, 0xFFFF); },
+               "func_8003B144.*descriptors past.*lv/abc.trn"},
+        Damage{"a_light_block_past_the_end", [](Bytes& b) { put_u32(b, TerrainFile::light_block, 0xFFFFFFF8u); },
+               "func_8003B144.*light block past.*lv/abc.trn"},
+        Damage{"more_light_records_than_the_file", [](Bytes& b) { put_u32(b, block_at, 0x08000001u); },
+               "func_8003B144.*light records past.*lv/abc.trn"},
+        Damage{"a_cell_naming_no_descriptor",
+               [](Bytes& b) { put_u16(b, TerrainFile::tile_types + 2 * 13, descriptor_count); },
+               "func_8003B144.*naming no descriptor.*lv/abc.trn"},
+        Damage{"more_textures_than_the_reference_file",
+               [](Bytes& b) { put_u16(b, TerrainFile::texture_count, 0x100); },
+               "func_8003B144.*more textures.*lv/abc.trf"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace
