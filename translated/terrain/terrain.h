@@ -11,6 +11,8 @@
 [[gnu::noinline]] void func_8003B144(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 a volume record, a1 0 count or 1 link: v0 the cells counted.
 [[gnu::noinline]] void func_800425B8(std::uint8_t* rdram, RegisterContext* ctx);
+// Rewrites the heights reduced and low-detail tiles do not draw.
+[[gnu::noinline]] void func_8003BF74(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 the number of plain textures: builds the animation table.
 [[gnu::noinline]] void func_8003D6A0(std::uint8_t* rdram, RegisterContext* ctx);
 // f12 the time step: advances the animations, re-pointing at most four
