@@ -94,6 +94,51 @@ struct AnimatedTexture {
     static constexpr std::uint32_t changes_per_update = 4;
 };
 
+// A terrain cell's working record; the surface plane's four tiles use the
+// fields below, the tile cache the rest.
+struct TerrainTileRecord {
+    static constexpr std::uint32_t block_ids = 0x0A;  // 5 u16, 0 = none
+    static constexpr std::uint32_t block_id_count = 5;
+    static constexpr std::uint32_t flags = 0x14;      // u16
+    static constexpr std::uint32_t cell_x = 0x18;     // s16
+    static constexpr std::uint32_t cell_y = 0x1A;     // s16
+    static constexpr std::uint32_t link_node = 0x1E;  // u16, GridLinkNode::none = not attached
+    static constexpr std::uint32_t draw_state = 0x30; // byte
+    static constexpr std::uint32_t size = 184;
+};
+
+// The level's surface plane: the level record that describes it, and what
+// is built from it for the drawing.
+struct SurfaceEntry {
+    static constexpr std::uint32_t value = 96;       // u32 V, 0 = no plane
+    static constexpr std::uint32_t half_band = 100;  // u32 T, height units
+    static constexpr std::uint32_t first = 104;      // float
+    static constexpr std::uint32_t second = 108;     // float
+};
+
+struct SurfaceGlobals {
+    static constexpr std::uint32_t level = 0x80128190;        // u32 surface_level: 127 - V
+    static constexpr std::uint32_t half_band = 0x80127D34;    // float T
+    static constexpr std::uint32_t first = 0x80127D2C;        // float
+    static constexpr std::uint32_t second = 0x80127D30;       // float
+    static constexpr std::uint32_t world_half_band = 0x80127B78;  // float
+    static constexpr std::uint32_t present = 0x80127D20;      // byte: a tile reaches the plane
+    static constexpr std::uint32_t blocks = 0x80127D18;       // 2 words: 25 bytes per crossing cell each
+    static constexpr std::uint32_t cleared_byte = 0x80127D21;
+    static constexpr std::uint32_t cleared_word = 0x80127D38;
+    static constexpr std::uint32_t cleared_floats = 0x80127D24;  // 2 floats
+    static constexpr std::uint32_t terrain = 0x80128020;      // surface_terrain: a TerrainMap
+    static constexpr std::uint32_t map = 0x80128080;          // surface_map: 4 x 4 u16
+    static constexpr std::uint32_t descriptors = 0x801280A0;
+    static constexpr std::uint32_t tiles = 0x80127D40;        // 4 TerrainTileRecord
+    static constexpr std::uint32_t tile(std::uint32_t k) { return tiles + TerrainTileRecord::size * k; }
+    static constexpr std::uint32_t side = 4;
+    static constexpr std::uint32_t tile_count = 4;
+    static constexpr std::uint32_t block_bytes_per_cell = 25;
+    static constexpr std::uint32_t level_base = 127;
+    static constexpr std::uint32_t map_bit = 0x2000;
+};
+
 // The game image's data the terrain routines read.
 struct TerrainData {
     static constexpr std::uint32_t map_name_format = 0x80031644;
@@ -110,6 +155,8 @@ struct TerrainData {
     static constexpr std::uint32_t volume_offset = 0x8003196C;   // float
     static constexpr std::uint32_t level_colours = 0x80127B80;   // 3 floats
     static constexpr std::uint32_t tile_count = 0x8012181C;      // u16: terrain tile records
+    static constexpr std::uint32_t surface_name = 0x800316D0;    // the surface entry's name
+    static constexpr std::uint32_t surface_band_scale = 0x800316E8;  // float
     static constexpr std::uint32_t flat_limit = 20;
     static constexpr std::uint32_t animations_off_feature = 7;
 };

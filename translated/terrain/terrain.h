@@ -13,6 +13,9 @@
 [[gnu::noinline]] void func_800425B8(std::uint8_t* rdram, RegisterContext* ctx);
 // Rewrites the heights reduced and low-detail tiles do not draw.
 [[gnu::noinline]] void func_8003BF74(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the map record, a1 the descriptor count: flags the tiles that reach
+// the level's surface plane and sets up the plane's own tiles.
+[[gnu::noinline]] void func_8003CB60(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 the number of plain textures: builds the animation table.
 [[gnu::noinline]] void func_8003D6A0(std::uint8_t* rdram, RegisterContext* ctx);
 // f12 the time step: advances the animations, re-pointing at most four
