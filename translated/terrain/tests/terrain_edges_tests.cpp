@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "assets/tests/assets_fixture.h"
+#include "heap/heap.h"
 #include "records/level.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
@@ -148,6 +150,35 @@ TEST_F(TerrainEdges, DrawnPointsAndEdgesSharedWithFinerTilesStayOnARandomMap) {
         if (x > 0 && finer(c - 1)) edge_kept(false, 0);
         if (x + 1 < W && finer(c + 1)) edge_kept(false, 4);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerrainEdges, AFullHeapLeavesTheHeightsAndSaysSoOnce) {
+    ::testing::internal::CaptureStdout();
+    std::vector<std::uint8_t> kept;
+    run([&] {
+        start();
+        write_u32(TerrainFile::loaded, file_at);
+        write_u16(file_at + TerrainFile::descriptor_count, 1);
+        write_u32(TerrainMap::at(TerrainMap::tile_types), map_at);
+        write_u32(TerrainMap::at(TerrainMap::descriptors), descriptors_at);
+        write_u16(TerrainMap::at(TerrainMap::width), 1);
+        write_u16(TerrainMap::at(TerrainMap::height), 1);
+        write_u16(map_at, 0x8000);
+        write_u8(descriptors_at + TerrainTileDescriptor::flags, TerrainTileDescriptor::flat);
+        for (std::uint32_t p = 0; p < 25; ++p) write_u8(descriptors_at + TerrainTileDescriptor::heights + p, p);
+        for (std::uint32_t size = 0x400000; size >= 16;) {
+            if (call_v0(func_800020C0, {size, 0}) == 0) size /= 2;
+        }
+        call_v0(func_8003BF74, {});
+        kept = read_bytes(descriptors_at + TerrainTileDescriptor::heights, 25);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    for (std::uint32_t p = 0; p < 25; ++p) EXPECT_EQ(kept[p], p);
+    EXPECT_NE(out.find("[aesk] func_8003BF74"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/tests/assets_fixture.h"
+#include "heap/heap.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -357,5 +359,32 @@ INSTANTIATE_TEST_SUITE_P(
                [](Bytes& b) { put_u16(b, TerrainFile::texture_count, 0x100); },
                "func_8003B144.*more textures.*lv/abc.trf"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Takes every block the heap still has.
+void fill_heap(const std::function<std::uint32_t(std::uint32_t)>& allocate) {
+    for (std::uint32_t size = 0x400000; size >= 16;) {
+        if (allocate(size) == 0) size /= 2;
+    }
+}
+
+TEST_F(TerrainMapFile, AFullHeapMakesNothingAndSaysSoOnce) {
+    ::testing::internal::CaptureStdout();
+    std::uint32_t result = 0;
+    run([&] {
+        start();
+        write_u16(TerrainData::tile_count, tiles);
+        write_cstring(base, "lv/abc");
+        fill_heap([&](std::uint32_t size) { return call_v0(func_800020C0, {size, 0}); });
+        result = call_v0(func_8003B144, {0, base});
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(file(), 0u);
+    EXPECT_NE(out.find("[aesk] func_8003B144"), std::string::npos) << out;
+}
 
 }  // namespace
