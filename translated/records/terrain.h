@@ -5,6 +5,9 @@
 // map record itself is TerrainMap (records/level.h).
 #include <cstdint>
 
+#include "records/camera.h"
+#include "records/math_records.h"
+
 namespace translated::records {
 
 struct TerrainFile {
@@ -51,7 +54,8 @@ struct TerrainLightSlots {
     static constexpr std::uint32_t stride = 88;
     static constexpr std::uint32_t count = 4;
     static constexpr std::uint32_t at(std::uint32_t k) { return address + stride * k; }
-    static constexpr std::uint32_t list_head = 0x801298F4;  // view 0's lights
+    // View 0's light list.
+    static constexpr std::uint32_t list_head = CameraViewRecord::at(0) + CameraViewRecord::scene + view_record::lights;
     static constexpr std::uint32_t kind_file = 1, kind_default = 0;
 };
 
@@ -153,7 +157,6 @@ struct TerrainData {
     static constexpr std::uint32_t volume_scale = 0x80031964;    // float: cells per unit
     static constexpr std::uint32_t volume_vertical = 0x80031968; // float
     static constexpr std::uint32_t volume_offset = 0x8003196C;   // float
-    static constexpr std::uint32_t level_colours = 0x80127B80;   // 3 floats
     static constexpr std::uint32_t tile_count = 0x8012181C;      // u16: terrain tile records
     static constexpr std::uint32_t surface_name = 0x800316D0;    // the surface entry's name
     static constexpr std::uint32_t surface_band_scale = 0x800316E8;  // float

@@ -239,7 +239,7 @@ void negate(std::uint8_t* rdram, gpr vector) {
     for (std::uint32_t j = 0; j < 3; ++j) {
         store_float(rdram, map_field(TerrainMap::ambient + 4 * j),
                     static_cast<float>(mips::lbu(rdram, block + TerrainLightBlock::ambient + j)));
-        store_float(rdram, addr(TerrainData::level_colours + 4 * j),
+        store_float(rdram, addr(LevelData::level_colours + 4 * j),
                     static_cast<float>(mips::lbu(rdram, block + TerrainLightBlock::colour + j)) / colour_divisor);
     }
 

@@ -205,7 +205,7 @@ TEST_F(TerrainMapFile, TheMapRecordComesFromTheFile) {
     EXPECT_EQ(read_u16(TerrainMap::at(TerrainMap::height)), H);
     for (std::uint32_t j = 0; j < 3; ++j) {
         EXPECT_EQ(map_float(TerrainMap::ambient + 4 * j), 10.0f * (j + 1));
-        EXPECT_FLOAT_EQ(read_float(TerrainData::level_colours + 4 * j), 0.2f * (1 << j));
+        EXPECT_FLOAT_EQ(read_float(LevelData::level_colours + 4 * j), 0.2f * (1 << j));
     }
     const std::uint32_t refs = read_u32(TerrainMap::at(TerrainMap::texture_refs));
     for (std::uint32_t t = 0; t < texture_count; ++t) {
