@@ -132,7 +132,9 @@ TEST_F(TerrainEdges, DrawnPointsAndEdgesSharedWithFinerTilesStayOnARandomMap) {
             for (int col = 0; col < 5; ++col) {
                 const bool drawn = k == 0 || (k == 1 && r % 2 == 0 && col % 2 == 0) ||
                                    (k == 2 && (r == 0 || r == 4) && (col == 0 || col == 4));
-                if (drawn) EXPECT_EQ(at(h[c], r, col), at(before[c], r, col)) << "cell " << c;
+                if (drawn) {
+                    EXPECT_EQ(at(h[c], r, col), at(before[c], r, col)) << "cell " << c;
+                }
             }
         }
         if (k == 0) continue;
