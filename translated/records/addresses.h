@@ -581,6 +581,7 @@ inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_80
 // The current mission's descriptor (mission_descriptor_table entry of
 // game_mission_index) read through engine part B's accessors.
 inline constexpr std::uint32_t mission_feature_routine = 0x8005FC00;  // func_8005FC00(a0 feature): v0
+inline constexpr std::uint32_t extra_link_nodes_routine = 0x80060114;  // func_80060114: v0 link nodes kept for objects
 inline constexpr std::uint32_t mission_sector_flags_routine = 0x8005FF38;  // func_8005FF38: v0 entry word +0x14
 inline constexpr std::uint32_t mission_rim_flags_routine = 0x8005FF64;     // func_8005FF64: v0 entry word +0x18
 inline constexpr std::uint32_t mission_base_height_routine = 0x8005FF90;   // func_8005FF90: f0 entry float +0x1C

@@ -147,12 +147,23 @@ struct TerrainMap {
     static constexpr std::uint32_t address = 0x80127990;
     static constexpr std::uint32_t tile_types = 0x00;   // u32: u16 per cell, row-major, width per row
     static constexpr std::uint32_t descriptors = 0x04;  // u32: TerrainTileDescriptor table
+    static constexpr std::uint32_t chain_heads = 0x08;  // u32: u16 per cell, GridLinkNode::none = empty
+    static constexpr std::uint32_t texture_refs = 0x0C; // u32: TerrainTextureRef array
+    static constexpr std::uint32_t vertical_scale = 0x10;  // float
+    static constexpr std::uint32_t origin_x = 0x14;     // float
+    static constexpr std::uint32_t base_height = 0x18;  // float
+    static constexpr std::uint32_t origin_z = 0x1C;     // float
     static constexpr std::uint32_t min_x = 0x20;        // float
     static constexpr std::uint32_t max_x = 0x24;        // float
+    static constexpr std::uint32_t extent_x = 0x28;     // float
     static constexpr std::uint32_t min_z = 0x2C;        // float
     static constexpr std::uint32_t max_z = 0x30;        // float
+    static constexpr std::uint32_t extent_z = 0x34;     // float
     static constexpr std::uint32_t width = 0x38;        // u16
     static constexpr std::uint32_t height = 0x3A;       // u16
+    static constexpr std::uint32_t ambient = 0x3C;      // 3 floats r, g, b
+    static constexpr std::uint32_t file_lights = 0x48;  // 4 words: TerrainVolumeRecord of type 0, 0 ends
+    static constexpr std::uint32_t file_light_slots = 4;
     static constexpr std::uint32_t size = 88;
     static constexpr std::uint32_t at(std::uint32_t field) { return address + field; }
     static constexpr std::uint32_t descriptor_mask = 0x1FFF;  // of a tile-type entry
@@ -161,10 +172,17 @@ struct TerrainMap {
 };
 
 struct TerrainTileDescriptor {
-    static constexpr std::uint32_t flags = 0x02;  // byte
+    static constexpr std::uint32_t flags = 0x02;    // byte
+    static constexpr std::uint32_t lowest = 0x03;   // s8
+    static constexpr std::uint32_t highest = 0x04;  // s8
+    static constexpr std::uint32_t heights = 0x05;  // 5 x 5 s8, row-major
+    static constexpr std::uint32_t height(std::uint32_t row, std::uint32_t column) { return heights + 5 * row + column; }
     static constexpr std::uint32_t size = 30;
-    static constexpr std::uint32_t high_mark = 0x01;
+    static constexpr std::uint32_t high_mark = 0x01;  // also: flat
     static constexpr std::uint32_t low_mark = 0x02;
+    static constexpr std::uint32_t flat = 0x01;
+    static constexpr std::uint32_t reaches_surface = 0x08;
+    static constexpr std::uint32_t crosses_surface = 0x10;
 };
 
 // The game image's data the level routines read.

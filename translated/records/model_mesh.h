@@ -131,6 +131,7 @@ struct MeshPrimitive {
 // A light of a view's list or a mesh's own list.
 struct SceneLight {
     static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;  // 0 = first
     static constexpr std::uint32_t kind = 0x08;  // byte
     static constexpr std::uint32_t world_position = 0x0C;   // 3 floats
     static constexpr std::uint32_t world_direction = 0x18;  // 3 floats

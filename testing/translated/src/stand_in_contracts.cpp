@@ -32,6 +32,7 @@ constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
 constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
 constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
+constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
 constexpr RegisterUse descriptor_word_sets[] = {{reg_v0, "the word of the current mission's descriptor"}};
 constexpr RegisterUse descriptor_float_sets[] = {{reg_f0, "the float of the current mission's descriptor"}};
 constexpr RegisterUse colour_copy_reads[] = {{reg_a0, "the destination of the four colour bytes"}};
@@ -113,6 +114,7 @@ constexpr StandInContract contracts[] = {
     {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
+    {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
     {mission_sector_flags_routine, "func_8005FF38", section_main, nothing, 0, descriptor_word_sets},
     {mission_rim_flags_routine, "func_8005FF64", section_main, nothing, 0, descriptor_word_sets},
     {mission_base_height_routine, "func_8005FF90", section_main, nothing, 0, descriptor_float_sets},

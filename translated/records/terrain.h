@@ -1,0 +1,167 @@
+#pragma once
+// The terrain map file as loaded (the file is used in place: its two table
+// offsets become addresses), its light and volume records, the light slots
+// built from them, the texture references and the animated textures. The
+// map record itself is TerrainMap (records/level.h).
+#include <cstdint>
+
+#include "records/camera.h"
+#include "records/math_records.h"
+
+namespace translated::records {
+
+struct TerrainFile {
+    static constexpr std::uint32_t loaded = 0x80127B94;  // u32: the loaded file
+    static constexpr std::uint32_t min_x = 0x00;         // float
+    static constexpr std::uint32_t base_height = 0x04;   // float
+    static constexpr std::uint32_t min_z = 0x08;         // float
+    static constexpr std::uint32_t vertical_scale = 0x10;  // float
+    static constexpr std::uint32_t descriptor_count = 0x18;  // u16
+    static constexpr std::uint32_t texture_count = 0x1A;     // u16
+    static constexpr std::uint32_t descriptors = 0x1C;   // u32 offset, then address
+    static constexpr std::uint32_t light_block = 0x20;   // u32 offset, then address
+    static constexpr std::uint32_t width = 0x24;         // u16
+    static constexpr std::uint32_t height = 0x26;        // u16
+    static constexpr std::uint32_t tile_types = 0x28;    // W x H u16
+};
+
+// The light and volume block: a count, two colour triples, the records.
+struct TerrainLightBlock {
+    static constexpr std::uint32_t count = 0x00;    // u32
+    static constexpr std::uint32_t ambient = 0x04;  // 3 bytes
+    static constexpr std::uint32_t colour = 0x08;   // 3 bytes
+    static constexpr std::uint32_t records = 0x0C;  // TerrainVolumeRecord[count]
+};
+
+struct TerrainVolumeRecord {
+    static constexpr std::uint32_t vector_a = 0x00;  // 3 floats: colour
+    static constexpr std::uint32_t type = 0x0C;      // byte, kinds below
+    static constexpr std::uint32_t negate = 0x0D;    // byte
+    static constexpr std::uint32_t whole_square = 0x0E;  // byte
+    static constexpr std::uint32_t needs_expansion = 0x0F;  // byte
+    static constexpr std::uint32_t vector_b = 0x10;  // 3 floats: light direction, or the centre
+    static constexpr std::uint32_t x = 0x10, y = 0x14, z = 0x18;
+    static constexpr std::uint32_t radius = 0x1C;    // float
+    static constexpr std::uint32_t size = 32;
+    static constexpr std::uint32_t type_light = 0;
+    static constexpr std::uint32_t type_volume = 1;
+};
+
+// The four light slots, laid out as SceneLight (records/model_mesh.h); the
+// list they make is view 0's light list.
+struct TerrainLightSlots {
+    static constexpr std::uint32_t address = 0x801279F0;
+    static constexpr std::uint32_t stride = 88;
+    static constexpr std::uint32_t count = 4;
+    static constexpr std::uint32_t at(std::uint32_t k) { return address + stride * k; }
+    // View 0's light list.
+    static constexpr std::uint32_t list_head = CameraViewRecord::at(0) + CameraViewRecord::scene + view_record::lights;
+    static constexpr std::uint32_t kind_file = 1, kind_default = 0;
+};
+
+// A texture index's reference: the source word (alias bit, in-use bit,
+// slot) and the resident slot word.
+struct TerrainTextureRef {
+    static constexpr std::uint32_t source = 0x0;  // u16
+    static constexpr std::uint32_t slot = 0x2;    // u16, not_resident = none
+    static constexpr std::uint32_t size = 4;
+    static constexpr std::uint32_t alias_bit = 0x8000;
+    static constexpr std::uint32_t in_use_bit = 0x4000;
+    static constexpr std::uint32_t alias_mask = 0x3FFF;
+    static constexpr std::uint32_t not_resident = 0xFFFF;
+};
+
+// An animation record in the reference file: a header three references
+// long, then its frames as references.
+struct TerrainAnimationRecord {
+    static constexpr std::uint32_t texture = 0x0;  // u16, end = last record
+    static constexpr std::uint32_t frames = 0x4;   // u16
+    static constexpr std::uint32_t speed = 0x8;    // u16, 0 = the default
+    static constexpr std::uint32_t header = 12;
+    static constexpr std::uint32_t header_refs = 3;
+    static constexpr std::uint32_t end = 0xFFFF;
+};
+
+struct AnimatedTexture {
+    static constexpr std::uint32_t table = 0x80127BC0;
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t limit = 16;
+    static constexpr std::uint32_t at(std::uint32_t k) { return table + size * k; }
+    static constexpr std::uint32_t record = 0x00;      // u32
+    static constexpr std::uint32_t first_frame = 0x04;  // u16 reference slot
+    static constexpr std::uint32_t frames = 0x06;      // u16
+    static constexpr std::uint32_t texture = 0x08;     // u16
+    static constexpr std::uint32_t phase = 0x0C;       // float
+    static constexpr std::uint32_t speed = 0x10;       // float
+    static constexpr std::uint32_t order = 0x80127D00;  // 16 bytes of record numbers
+    static constexpr std::uint32_t count = 0x80127D10;  // u32
+    static constexpr std::uint32_t changes_per_update = 4;
+};
+
+// A terrain cell's working record; the surface plane's four tiles use the
+// fields below, the tile cache the rest.
+struct TerrainTileRecord {
+    static constexpr std::uint32_t block_ids = 0x0A;  // 5 u16, 0 = none
+    static constexpr std::uint32_t block_id_count = 5;
+    static constexpr std::uint32_t flags = 0x14;      // u16
+    static constexpr std::uint32_t cell_x = 0x18;     // s16
+    static constexpr std::uint32_t cell_y = 0x1A;     // s16
+    static constexpr std::uint32_t link_node = 0x1E;  // u16, GridLinkNode::none = not attached
+    static constexpr std::uint32_t draw_state = 0x30; // byte
+    static constexpr std::uint32_t size = 184;
+};
+
+// The level's surface plane: the level record that describes it, and what
+// is built from it for the drawing.
+struct SurfaceEntry {
+    static constexpr std::uint32_t value = 96;       // u32 V, 0 = no plane
+    static constexpr std::uint32_t half_band = 100;  // u32 T, height units
+    static constexpr std::uint32_t first = 104;      // float
+    static constexpr std::uint32_t second = 108;     // float
+};
+
+struct SurfaceGlobals {
+    static constexpr std::uint32_t level = 0x80128190;        // u32 surface_level: 127 - V
+    static constexpr std::uint32_t half_band = 0x80127D34;    // float T
+    static constexpr std::uint32_t first = 0x80127D2C;        // float
+    static constexpr std::uint32_t second = 0x80127D30;       // float
+    static constexpr std::uint32_t world_half_band = 0x80127B78;  // float
+    static constexpr std::uint32_t present = 0x80127D20;      // byte: a tile reaches the plane
+    static constexpr std::uint32_t blocks = 0x80127D18;       // 2 words: 25 bytes per crossing cell each
+    static constexpr std::uint32_t cleared_byte = 0x80127D21;
+    static constexpr std::uint32_t cleared_word = 0x80127D38;
+    static constexpr std::uint32_t cleared_floats = 0x80127D24;  // 2 floats
+    static constexpr std::uint32_t terrain = 0x80128020;      // surface_terrain: a TerrainMap
+    static constexpr std::uint32_t map = 0x80128080;          // surface_map: 4 x 4 u16
+    static constexpr std::uint32_t descriptors = 0x801280A0;
+    static constexpr std::uint32_t tiles = 0x80127D40;        // 4 TerrainTileRecord
+    static constexpr std::uint32_t tile(std::uint32_t k) { return tiles + TerrainTileRecord::size * k; }
+    static constexpr std::uint32_t side = 4;
+    static constexpr std::uint32_t tile_count = 4;
+    static constexpr std::uint32_t block_bytes_per_cell = 25;
+    static constexpr std::uint32_t level_base = 127;
+    static constexpr std::uint32_t map_bit = 0x2000;
+};
+
+// The game image's data the terrain routines read.
+struct TerrainData {
+    static constexpr std::uint32_t map_name_format = 0x80031644;
+    static constexpr std::uint32_t texture_name_format = 0x8003164C;
+    static constexpr std::uint32_t vertical_scale = 0x80031654;  // float
+    static constexpr std::uint32_t light_divisor = 0x80031658;   // float
+    static constexpr std::uint32_t colour_divisor = 0x8003165C;  // float
+    static constexpr std::uint32_t default_light = 0x80031660;   // float
+    static constexpr std::uint32_t speed_limit = 0x800316FC;     // float
+    static constexpr std::uint32_t phase_step = 0x80031700;      // float
+    static constexpr std::uint32_t default_speed = 0x80031704;   // float
+    static constexpr std::uint32_t volume_scale = 0x80031964;    // float: cells per unit
+    static constexpr std::uint32_t volume_vertical = 0x80031968; // float
+    static constexpr std::uint32_t volume_offset = 0x8003196C;   // float
+    static constexpr std::uint32_t tile_count = 0x8012181C;      // u16: terrain tile records
+    static constexpr std::uint32_t surface_name = 0x800316D0;    // the surface entry's name
+    static constexpr std::uint32_t surface_band_scale = 0x800316E8;  // float
+    static constexpr std::uint32_t flat_limit = 20;
+    static constexpr std::uint32_t animations_off_feature = 7;
+};
+
+}  // namespace translated::records

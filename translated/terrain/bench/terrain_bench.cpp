@@ -1,0 +1,122 @@
+// The terrain group's costs: the volumes of a 96 x 96 map filed in its
+// cells, 200 volumes counted and then linked as the map loader does (goal
+// with the rest of the load: at most 3 ms), and one update of 16 animated
+// textures, all in use.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/bind_main_segment.h"
+#include "heap/heap.h"
+#include "level/level.h"
+#include "records/addresses.h"
+#include "records/level.h"
+#include "records/terrain.h"
+#include "terrain/terrain.h"
+#include "veskor/threads.h"
+#include "halden/sections.h"
+
+using namespace translated::records;
+using mips::addr;
+
+namespace {
+
+constexpr std::uint32_t W = 96, H = 96, volumes = 200;
+constexpr std::uint32_t map_at = 0x80600000u, descriptors_at = 0x80608000u, heads_at = 0x8060A000u;
+constexpr std::uint32_t records_at = 0x80610000u, refs_at = 0x80620000u;
+
+void no_feature(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
+
+struct Machine : aesk_testing::RdramMachine {
+    Machine() {
+        veskor::mark_game_side_thread();
+        translated::testing::bind_main_segment();
+        call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
+        vantor::bind_function_address(mission_feature_routine, no_feature);
+    }
+    void single(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    void half(std::uint32_t a, std::uint32_t v) { mips::sh(rdram, addr(a), v); }
+};
+
+void plant_volumes(Machine& m) {
+    m.single(TerrainData::volume_scale, 0.5f);
+    m.single(TerrainData::volume_vertical, 1.0f);
+    m.single(TerrainData::volume_offset, 0.5f);
+    m.single(TerrainMap::at(TerrainMap::vertical_scale), 1.0f);
+    m.word(TerrainMap::at(TerrainMap::tile_types), map_at);
+    m.word(TerrainMap::at(TerrainMap::descriptors), descriptors_at);
+    m.word(TerrainMap::at(TerrainMap::chain_heads), heads_at);
+    m.half(TerrainMap::at(TerrainMap::width), W);
+    m.half(TerrainMap::at(TerrainMap::height), H);
+    for (std::uint32_t c = 0; c < W * H; ++c) m.half(map_at + 2 * c, c % 256);
+    for (std::uint32_t d = 0; d < 256; ++d) {
+        mips::sb(m.rdram, addr(descriptors_at + TerrainTileDescriptor::size * d + TerrainTileDescriptor::lowest), 0);
+        mips::sb(m.rdram, addr(descriptors_at + TerrainTileDescriptor::size * d + TerrainTileDescriptor::highest), d % 16);
+    }
+}
+
+void place_volumes(Machine& m) {
+    for (std::uint32_t v = 0; v < volumes; ++v) {
+        const std::uint32_t R = records_at + TerrainVolumeRecord::size * v;
+        mips::sb(m.rdram, addr(R + TerrainVolumeRecord::type), TerrainVolumeRecord::type_volume);
+        m.single(R + TerrainVolumeRecord::x, static_cast<float>((v * 37) % (2 * W)) + 0.3f);
+        m.single(R + TerrainVolumeRecord::y, 4.0f);
+        m.single(R + TerrainVolumeRecord::z, static_cast<float>((v * 53) % (2 * H)) + 0.7f);
+        m.single(R + TerrainVolumeRecord::radius, 6.0f);
+    }
+    for (std::uint32_t c = 0; c < W * H; ++c) m.half(heads_at + 2 * c, GridLinkNode::none);
+}
+
+void BM_VolumesOf96By96Map(benchmark::State& state) {
+    Machine m;
+    plant_volumes(m);
+    place_volumes(m);
+    std::uint32_t c = 0;
+    for (std::uint32_t v = 0; v < volumes; ++v) c += m.call(func_800425B8, {records_at + TerrainVolumeRecord::size * v, 0});
+    m.call(func_800392C0, {c});
+    const std::uint32_t table = m.word(GridLinkTable::nodes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        place_volumes(m);
+        for (std::uint32_t i = 0; i < c; ++i) {
+            const std::uint32_t node = table + GridLinkNode::size * i;
+            m.half(node + GridLinkNode::previous, i == 0 ? GridLinkNode::none : i - 1);
+            m.half(node + GridLinkNode::next, i + 1 == c ? GridLinkNode::none : i + 1);
+        }
+        m.half(GridLinkTable::free_head, 0);
+        state.ResumeTiming();
+        for (std::uint32_t v = 0; v < volumes; ++v) m.call(func_800425B8, {records_at + TerrainVolumeRecord::size * v, 0});
+        for (std::uint32_t v = 0; v < volumes; ++v) m.call(func_800425B8, {records_at + TerrainVolumeRecord::size * v, 1});
+    }
+}
+BENCHMARK(BM_VolumesOf96By96Map)->Unit(benchmark::kMicrosecond);
+
+void BM_SixteenAnimationsUpdate(benchmark::State& state) {
+    Machine m;
+    m.single(TerrainData::speed_limit, 30.0f);
+    m.single(TerrainData::phase_step, 0.25f);
+    m.single(TerrainData::default_speed, 8.0f);
+    m.word(TerrainMap::at(TerrainMap::texture_refs), refs_at);
+    constexpr std::uint32_t N = 16, frames = 4;
+    std::uint32_t at = refs_at + 4 * N;
+    for (std::uint32_t k = 0; k < 16; ++k) {
+        m.half(at + TerrainAnimationRecord::texture, k);
+        m.half(at + TerrainAnimationRecord::frames, frames);
+        m.half(at + TerrainAnimationRecord::speed, 1 + k);
+        at += TerrainAnimationRecord::header + 4 * frames;
+    }
+    m.half(at, TerrainAnimationRecord::end);
+    m.call(func_8003D6A0, {N});
+    for (auto _ : state) {
+        for (std::uint32_t t = 0; t < N; ++t) {
+            m.half(refs_at + 4 * t, mips::load_u16(m.rdram, addr(refs_at + 4 * t)) | TerrainTextureRef::in_use_bit);
+        }
+        mips::set_fpr_s(&m.ctx, 12, 1.0f / 60);
+        func_8003D814(m.rdram, &m.ctx);
+    }
+}
+BENCHMARK(BM_SixteenAnimationsUpdate)->Unit(benchmark::kNanosecond);
+
+}  // namespace

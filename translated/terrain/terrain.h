@@ -1,0 +1,27 @@
+#pragma once
+// The terrain group: loading the terrain map file with its lights and the
+// volumes it files in the terrain cells, and the animated terrain textures.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// a0 nonzero: leave the light slots alone; a1 the level's base name: v0 1.
+[[gnu::noinline]] void func_8003B144(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a volume record, a1 0 count or 1 link: v0 the cells counted.
+[[gnu::noinline]] void func_800425B8(std::uint8_t* rdram, RegisterContext* ctx);
+// Rewrites the heights reduced and low-detail tiles do not draw.
+[[gnu::noinline]] void func_8003BF74(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the map record, a1 the descriptor count: flags the tiles that reach
+// the level's surface plane and sets up the plane's own tiles.
+[[gnu::noinline]] void func_8003CB60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the number of plain textures: builds the animation table.
+[[gnu::noinline]] void func_8003D6A0(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 the time step: advances the animations, re-pointing at most four
+// references in use.
+[[gnu::noinline]] void func_8003D814(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+std::span<const FunctionEntry> terrain_functions();
+}  // namespace translated
