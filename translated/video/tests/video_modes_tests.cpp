@@ -22,9 +22,19 @@ constexpr std::uint32_t tv_code = tv_index;
 constexpr std::uint32_t table = vi_mode_table;
 constexpr std::uint32_t record_count = 30;
 
+// The mode a test sets points into its own RDRAM, which the next test no
+// longer has: the VI is put back as before any game when a test ends.
+class ViStateTest : public vantor::testing::RdramTest {
+protected:
+    void TearDown() override {
+        veskor::reset_vi_state();
+        RdramTest::TearDown();
+    }
+};
+
 // A game image's mode table of our own: record k has k in every word that
 // the start-up keeps, so each record shows where it came from.
-class ViModeTest : public vantor::testing::RdramTest {
+class ViModeTest : public ViStateTest {
 protected:
     void SetUp() override {
         RdramTest::SetUp();
@@ -227,7 +237,7 @@ TEST(ViModeSelect, SecondGroupNeedsTwoFramebuffers) {
     }
 }
 
-class OptionStepTest : public vantor::testing::RdramTest {
+class OptionStepTest : public ViStateTest {
 protected:
     static constexpr std::uint32_t other_mode = 0x80410000u;
 
