@@ -13,13 +13,40 @@ BLOCK_SIZE = 16
 ONE_PART_ONE_MESH = 0x00010001
 
 
+# What a polygon's coordinate pairs hold until a routine writes them.
+UNSET_COORDINATE = 0xDEAD
+
+
 def _polygon_words(p):
-    """A polygon: flags, layout word, texture word, colour groups, indices."""
+    """A polygon: flags, layout word, texture word, colour groups, indices.
+    A polygon with "corners" [(vertex, normal)] also has its normal-index,
+    vertex-index and texture-coordinate lists, placed by its layout word."""
     flags = p["flags"]
-    groups = (4 if flags & 0x08 else 3) if flags & 0x10 else 1
+    corners = 4 if flags & 0x08 else 3
+    groups = corners if flags & 0x10 else 1
     index_words = 2 if flags & 0x08 else 1
+    if "corners" in p:
+        if len(p["corners"]) != corners:
+            raise ValueError("a polygon with flags 0x%x has %d corners, not %d" % (flags, len(p["corners"]), corners))
+        return 3 + groups + 2 * ((corners + 1) // 2) + corners, groups
     words = 3 + groups + index_words
     return words, groups
+
+
+def _corner_lists(f, pa, p, groups):
+    """The lists of a polygon with corners: word offsets of the normal
+    indexes, the vertex indexes and the coordinate pairs."""
+    corners = p["corners"]
+    index_words = (len(corners) + 1) // 2
+    normals = 3 + groups
+    vertices = normals + index_words
+    coordinates = vertices + index_words
+    for i, (v, n) in enumerate(corners):
+        f.u16(pa + 4 * normals + 2 * i, n)
+        f.u16(pa + 4 * vertices + 2 * i, v)
+        f.u16(pa + 4 * coordinates + 4 * i, UNSET_COORDINATE)
+        f.u16(pa + 4 * coordinates + 4 * i + 2, UNSET_COORDINATE)
+    return vertices << 18 | normals << 6 | coordinates
 
 
 def write(models, meshes):
@@ -28,7 +55,8 @@ def write(models, meshes):
     the lists of named_tables; nodes in pre-order, each
     {parent, flags, pivot, scale, rotation, translation, meshes, words};
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
-    {resident, blocks: [[polygon {flags, texture, colours}]]}.
+    {resident, blocks: [[polygon {flags, texture, colours, corners}]],
+    vertices, normals}: corners, vertices and normals optional.
     Returns (bytes, manifest)."""
     _check(models, meshes)
     f = FileImage()
@@ -36,7 +64,8 @@ def write(models, meshes):
     f.u16(0, len(models))
     f.u16(2, 0xA5A5)  # not read
     mesh_at = {}
-    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": []}
+    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": [],
+           "polygons": []}
     pending_mesh_fields = []  # (word offset, mesh id) stored once the meshes are placed
     level_meshes = {}
     named = set()
@@ -239,7 +268,11 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
             if first == 0:
                 first = pa
             f.u32(pa, p["flags"])
-            f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
+            lists = _corner_lists(f, pa, p, groups) if "corners" in p else 0
+            if "corners" in p:
+                man["polygons"].append({"mesh": mid, "block": s, "at": pa, "corners": len(p["corners"]),
+                                        "coordinates": pa + 4 * (lists & 0x3F)})
+            f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12 | lists)
             f.u32(pa + 8, p["texture"] << 16 | 0x1234)
             man["textures"].append({"at": pa + 8, "descriptor": p["texture"], "mesh": mid})
             colours = p["colours"]
@@ -250,8 +283,18 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
         f.offset(b + 0x04, 0)
         f.offset(b + 0x08, first if blk else 0, base=base)
         f.u32(b + 0x0C, len(blk))
-    verts = f.reserve(8 * 4)
-    normals = f.reserve(3 * 4)
+    # Vertex and normal records of 8 bytes: three s16 and a spare halfword.
+    vertex_data = mesh.get("vertices")
+    normal_data = mesh.get("normals")
+    verts = f.reserve(8 * len(vertex_data) if vertex_data else 8 * 4)
+    for i, v in enumerate(vertex_data or []):
+        for c in range(3):
+            f.u16(verts + 8 * i + 2 * c, v[c] & 0xFFFF)
+    f.align(4)
+    normals = f.reserve(8 * len(normal_data) if normal_data else 3 * 4)
+    for i, n in enumerate(normal_data or []):
+        for c in range(3):
+            f.u16(normals + 8 * i + 2 * c, n[c] & 0xFFFF)
     f.offset(at + 0x24, verts, base=base)
     f.offset(at + 0x28, normals, base=base)
     mesh["end"] = f.here()

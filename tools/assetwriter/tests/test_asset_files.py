@@ -183,6 +183,47 @@ class ModelFile(unittest.TestCase):
         self.assertEqual(base[self.mesh["root_b"]["at"] + 4], "new", "the mesh record's own links")
 
 
+class PolygonCorners(unittest.TestCase):
+    """A polygon with corners: its layout word places the normal indexes,
+    the vertex indexes and the coordinate pairs; the mesh's vertex and
+    normal records hold three s16 each."""
+
+    def test_layout_lists_and_vertex_records(self):
+        tri = {"flags": FLAT, "texture": 0, "colours": [(1, 2, 3, 4)], "corners": [(4, 1), (5, 2), (6, 0)]}
+        quad = {"flags": 0x08, "texture": 0, "colours": [(1, 2, 3, 4)], "corners": [(0, 0), (1, 1), (2, 2), (3, 3)]}
+        meshes = {"m": {"resident": True, "blocks": [[tri, quad]], "vertices": [(i, -i, 2 * i) for i in range(7)],
+                        "normals": [(1, 0, 0), (0, -1, 0), (0, 0, 1), (5, 5, 5)]}}
+        model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": [("m", "m")]}
+        data, man = model_file.write([model], meshes)
+        polygons = man["polygons"]
+        self.assertEqual([p["corners"] for p in polygons], [3, 4])
+        for p, source in zip(polygons, (tri, quad)):
+            at, layout = p["at"], u32(data, p["at"] + 4)
+            normals, vertices, coordinates = 4 * ((layout >> 6) & 0x3F), 4 * ((layout >> 18) & 0x3F), 4 * (layout & 0x3F)
+            self.assertEqual(at + coordinates, p["coordinates"])
+            for i, (v, n) in enumerate(source["corners"]):
+                self.assertEqual(u16(data, at + normals + 2 * i), n)
+                self.assertEqual(u16(data, at + vertices + 2 * i), v)
+                self.assertEqual(u32(data, at + coordinates + 4 * i), 0xDEADDEAD)
+            self.assertEqual(4 * (layout >> 24), 4 * (coordinates // 4 + len(source["corners"])),
+                             "the coordinate pairs end the polygon")
+        self.assertEqual(polygons[1]["at"], polygons[0]["at"] + 4 * (u32(data, polygons[0]["at"] + 4) >> 24))
+        mesh = man["meshes"][0]["at"]
+        verts, norms = u32(data, mesh + 0x24), u32(data, mesh + 0x28)
+        self.assertEqual(struct.unpack_from(">3h", data, verts + 8 * 6), (6, -6, 12))
+        self.assertEqual(struct.unpack_from(">3h", data, norms + 8 * 1), (0, -1, 0))
+
+    def test_a_corner_count_the_flags_do_not_give_is_refused(self):
+        bad = {"flags": 0x08, "texture": 0, "colours": [(1, 2, 3, 4)], "corners": [(0, 0), (1, 1), (2, 2)]}
+        meshes = {"m": {"resident": True, "blocks": [[bad]]}}
+        model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": []}
+        with self.assertRaises(ValueError) as caught:
+            model_file.write([model], meshes)
+        self.assertIn("3 corners, not 4", str(caught.exception))
+
+
 class BadInput(unittest.TestCase):
     """Each case is refused with a message that names what is wrong."""
 
