@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/task_fixture.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/tests/assets_shine_fixture.h"
+#include "heap/heap.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
@@ -207,6 +208,53 @@ TEST_F(ShineTask, EveryMessageAnswersOne) {
     ASSERT_NE(e, none);
     for (std::uint32_t message : {task_msg_step, task_msg_hit, task_msg_get_object, 0x77u}) {
         EXPECT_EQ(call_v0(func_8004BA80, {record_of(e), message, argument_at}), 1u) << message;
+    }
+}
+
+TEST_F(ShineTask, TheReleaseFreesBothCopiesAndTheOwnerTheRecord) {
+    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+    const std::uint32_t R = call_v0(func_8004BD04, {instance_at});
+    ASSERT_NE(R, 0u);
+    EXPECT_NE(read_u32(R + ModelEffectRecord::copy_a), 0u);
+    EXPECT_NE(read_u32(R + ModelEffectRecord::copy_b), 0u);
+    call_v0(func_8004BE04, {R});
+    call_v0(func_8000227C, {R});
+    EXPECT_EQ(translated::testing::heap_use(rdram), before);
+}
+
+// The flicker step on its own: vertices up to the first of the copy that
+// lies 16 or more above vertex 0 (z differences as signed 16-bit values),
+// each lowered by its draw modulo n.
+TEST_F(ShineTask, TheFlickerStepLowersTheVerticesBelowTheRise) {
+    struct Case {
+        std::vector<std::int32_t> z;
+        std::uint32_t n;
+        std::size_t lowered;
+    };
+    const Case cases[] = {
+        {{0, 5, 15, 16, 2}, 5, 3},
+        {{100, 116, 0}, 9, 1},
+        {{-32768, -32753, -32752}, 7, 2},
+        {{32767, -32768, 0}, 1000, 16},
+        {{20, 10, 0, -10}, 0x8000, 16},
+    };
+    constexpr std::uint32_t V = 0x80630000u, C = 0x80630100u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("n " + std::to_string(c.n));
+        for (std::uint32_t j = 0; j < 20; ++j) {
+            write_u16(C + 8 * j + 4, static_cast<std::uint16_t>(j < c.z.size() ? c.z[j] : c.z.back()));
+            write_u16(V + 8 * j + 4, 0x7777);
+        }
+        const std::uint32_t seed = 0x31415u + c.n;
+        write_u32(random_seed, seed);
+        call_v0(func_8004BD54, {V, C, c.n});
+        const std::vector<std::uint32_t> draws = replay_draws(rdram, seed, c.lowered);
+        for (std::uint32_t j = 0; j < 20; ++j) {
+            const std::int32_t z = j < c.z.size() ? c.z[j] : c.z.back();
+            const std::uint32_t want =
+                j < c.lowered ? static_cast<std::uint32_t>(z - static_cast<std::int32_t>(draws[j] % c.n)) & 0xFFFF : 0x7777u;
+            EXPECT_EQ(read_u16(V + 8 * j + 4), want) << "vertex " << j;
+        }
     }
 }
 
