@@ -1,0 +1,148 @@
+// Attached nodes against GLM's composition in double precision: a node
+// placed relative to a parent that moves and turns, a node at an offset in
+// its parent's frame; the creators' record (flags, priority, list), the
+// node that has no parent and the node whose parent ends.
+#include <algorithm>
+#include <glm/glm.hpp>
+
+#include "effects/tests/effects_fixture.h"
+
+namespace {
+
+using namespace effects_test;
+
+constexpr std::uint32_t parent_frame = 0x80580000u, initial = 0x80580100u, offset = 0x80580200u;
+
+struct Placement {
+    glm::dvec3 p, f, u;
+};
+
+// The frame's basis as the game's matrices hold it: side = up x forward, up, forward.
+glm::dmat3 basis(const Placement& b) { return glm::dmat3(glm::cross(b.u, b.f), b.u, b.f); }
+
+glm::dvec3 unit(double x, double y, double z) { return glm::normalize(glm::dvec3(x, y, z)); }
+
+Placement turned(double yaw, double pitch, glm::dvec3 at) {
+    const glm::dvec3 f(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const glm::dvec3 u(-std::sin(yaw) * std::sin(pitch), std::cos(pitch), -std::cos(yaw) * std::sin(pitch));
+    return {at, f, u};
+}
+
+class Nodes : public EffectsTest {
+protected:
+    void place_parent(const Placement& b) { put_frame(parent_frame, b.p, b.f, b.u); }
+    Placement node(std::uint32_t h) const {
+        const std::uint32_t D = read_u32(record_of(h) + GameTaskRecord::object);
+        return {vec(D), vec(D + 12), vec(D + 24)};
+    }
+    void step_nodes() { send_step(read_u16(AttachedNodeData::list_head), 1.0f / 60); }
+};
+
+void expect_placement(const Placement& got, const Placement& want, const char* what) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(got.p[i], want.p[i], 1e-5 * std::max(1.0, glm::length(want.p))) << what << " position " << i;
+        EXPECT_NEAR(got.f[i], want.f[i], 1e-5) << what << " forward " << i;
+        EXPECT_NEAR(got.u[i], want.u[i], 1e-5) << what << " up " << i;
+    }
+}
+
+TEST_F(Nodes, RelativeNodeKeepsItsPlacementWhileTheParentMovesAndTurns) {
+    const Placement start = turned(0.3, 0.1, {10.0, 5.0, -3.0});
+    place_parent(start);
+    const Placement placed = {{14.0, 7.5, 2.0}, unit(0.2, 0.1, 1.0), glm::normalize(glm::cross(unit(0.2, 0.1, 1.0), unit(1, 0, 0)))};
+    put_frame(initial, placed.p, placed.f, placed.u);
+    const std::uint32_t P = parent(parent_frame);
+    const std::uint32_t h = call_v0(func_80036C50, {P, initial});
+    ASSERT_NE(h, none);
+    expect_placement(node(h), placed, "first step");
+
+    // The relative placement in the parent's frame, composed again after each move.
+    const glm::dmat3 B0 = basis(start);
+    const Placement rel = {glm::transpose(B0) * (placed.p - start.p), glm::transpose(B0) * placed.f, glm::transpose(B0) * placed.u};
+    for (const Placement& moved : {turned(1.2, -0.4, {-40.0, 2.0, 100.0}), turned(-2.5, 0.7, {0.5, -300.0, 12.0}),
+                                   turned(3.0, 0.0, {0.0, 0.0, 0.0})}) {
+        place_parent(moved);
+        step_nodes();
+        const glm::dmat3 B = basis(moved);
+        expect_placement(node(h), {moved.p + B * rel.p, B * rel.f, B * rel.u}, "after a move");
+    }
+}
+
+TEST_F(Nodes, OffsetNodeSitsAtItsOffsetInTheParentsFrame) {
+    const glm::dvec3 o(3.0, -1.5, 20.0);
+    put(offset, o);
+    const Placement first = turned(0.7, 0.2, {100.0, -50.0, 7.0});
+    place_parent(first);
+    const std::uint32_t P = parent(parent_frame);
+    const std::uint32_t h = call_v0(func_80036AB4, {P, offset});
+    ASSERT_NE(h, none);
+    expect_placement(node(h), {first.p + basis(first) * o, first.f, first.u}, "first step");
+    for (const Placement& b : {turned(0.0, 0.0, {0, 0, 0}), turned(-2.0, -0.6, {1, 2, 3})}) {
+        place_parent(b);
+        step_nodes();
+        expect_placement(node(h), {b.p + basis(b) * o, b.f, b.u}, "after a move");
+    }
+}
+
+TEST_F(Nodes, CreatorsMakeASmallDataTaskAfterTheParentOnTheNodesList) {
+    place_parent(turned(0.1, 0.1, {0, 0, 0}));
+    put(offset, {0, 0, 1});
+    const std::uint32_t P = parent(parent_frame, 33);
+    write_float(parent_frame + 0x24, 1.25f);
+    write_float(parent_frame + 0x28, -2.5f);
+    write_float(parent_frame + 0x2C, 4.0f);
+    for (std::uint32_t h : {call_v0(func_80036C50, {P, 0}), call_v0(func_80036AB4, {P, offset})}) {
+        ASSERT_NE(h, none);
+        const std::uint32_t r = record_of(h);
+        EXPECT_EQ(flags_of(r) & 0xFF, task_flag_small_data);
+        EXPECT_EQ(read_u8(r + GameTaskRecord::priority), 34u);
+        EXPECT_EQ(read_u32(r + GameTaskRecord::handler), AttachedNodeData::handler);
+        EXPECT_EQ(read_u32(r + GameTaskRecord::object), read_u32(r + GameTaskRecord::data));
+        const std::uint32_t D = read_u32(r + GameTaskRecord::object);
+        EXPECT_EQ(read_u16(D + AttachedNode::parent), P);
+        // The parent's +0x24..+0x2C came with the first step.
+        EXPECT_EQ(read_float(D + 0x24), 1.25f);
+        EXPECT_EQ(read_float(D + 0x28), -2.5f);
+        EXPECT_EQ(read_float(D + 0x2C), 4.0f);
+        // The watch list holds the parent alone.
+        EXPECT_EQ(tasks_along(read_u16(D + AttachedNode::watch)), (std::vector<std::uint32_t>{none, P}));
+    }
+    EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)).size(), 3u);  // the head and two nodes
+}
+
+TEST_F(Nodes, NodeWithoutParentHasNoWatchListAndEndsOnItsFirstStep) {
+    const std::int32_t top = free_record_top();
+    put(offset, {1, 2, 3});
+    for (GeneratedFunction* creator : {func_80036C50, func_80036AB4}) {
+        const std::uint32_t free_slots = chain(free_head()).size();
+        const std::uint32_t h = call_v0(creator, {none, creator == func_80036AB4 ? offset : 0u});
+        // Ended by its first step: its record and slots are free again and
+        // the nodes' list is empty.
+        EXPECT_NE(h, none);
+        EXPECT_EQ(free_record_top(), top);
+        EXPECT_EQ(chain(free_head()).size(), free_slots);
+        EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)), (std::vector<std::uint32_t>{none}));
+    }
+}
+
+TEST_F(Nodes, EndingTheParentIsNoticedOnTheNodesNextStep) {
+    place_parent(turned(0.4, 0.0, {5, 5, 5}));
+    const std::uint32_t P = parent(parent_frame);
+    const std::uint32_t h = call_v0(func_80036C50, {P, 0});
+    ASSERT_NE(h, none);
+    const std::uint32_t r = record_of(h);
+    const std::uint32_t watch = read_u16(read_u32(r + GameTaskRecord::object) + AttachedNode::watch);
+    const std::int32_t top = free_record_top();
+    end(P);
+    // Still there until it steps.
+    EXPECT_EQ(free_record_top(), top + 1);
+    EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)), (std::vector<std::uint32_t>{none, h}));
+    step_nodes();
+    EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)), (std::vector<std::uint32_t>{none}));
+    EXPECT_EQ(free_record_top(), top + 2);
+    // Its end gave the watch list's head back to the free chain.
+    const std::vector<std::uint32_t> free_slots = chain(free_head());
+    EXPECT_NE(std::find(free_slots.begin(), free_slots.end(), watch), free_slots.end());
+}
+
+}  // namespace
