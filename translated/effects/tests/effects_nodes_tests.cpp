@@ -12,6 +12,7 @@ namespace {
 using namespace effects_test;
 
 constexpr std::uint32_t parent_frame = 0x80580000u, initial = 0x80580100u, offset = 0x80580200u;
+constexpr std::uint32_t instance = 0x80581000u, model = 0x80581200u, table = 0x80581300u, name = 0x80581400u;
 
 struct Placement {
     glm::dvec3 p, f, u;
@@ -36,7 +37,57 @@ protected:
         return {vec(D), vec(D + 12), vec(D + 24)};
     }
     void step_nodes() { send_step(read_u16(AttachedNodeData::list_head), 1.0f / 60); }
+
+    // A one-part instance whose part lies at the world placement W, its
+    // model's named points "gun" and "nose" in the part's space.
+    void make_model(const glm::dmat3& L, glm::dvec3 t) {
+        write_u32(instance + ModelInstance::model, model);
+        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
+        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        place_part(L, t);
+        write_u32(model + ModelRecord::node_index, 0);
+        write_u32(model + ModelRecord::named_points, table);
+        const Placement points[2] = {{{1.0, 2.0, 3.0}, unit(0, 0, 1), unit(0, 1, 0)}, {{-4.0, 0.5, 9.0}, unit(1, 0, 1), unit(0, 1, 0)}};
+        const char* names[2] = {"gun", "nose"};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t e = table + NamedPointEntry::size(1) * k;
+            for (std::uint32_t c = 0; c < NamedPointEntry::name_size; ++c) write_u8(e + c, 0);
+            for (std::uint32_t c = 0; names[k][c] != 0; ++c) write_u8(e + c, static_cast<std::uint8_t>(names[k][c]));
+            write_u8(e + NamedPointEntry::part, 0);
+            write_u8(e + NamedPointEntry::count, 1);
+            put_frame(e + NamedPointEntry::variant(0), points[k].p, points[k].f, points[k].u);
+        }
+        write_u8(table + 2 * NamedPointEntry::size(1), 0);
+        local[0] = points[0];
+        local[1] = points[1];
+    }
+    void place_part(const glm::dmat3& L, glm::dvec3 t) {
+        const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) write_float(m + 4 * (3 * r + c), static_cast<float>(L[c][r]));
+            write_float(m + 36 + 4 * r, static_cast<float>(t[r]));
+        }
+        part_L = L;
+        part_t = t;
+    }
+    // Point k's world frame by GLM from the part's placement.
+    Placement world(std::uint32_t k) const {
+        return {part_L * local[k].p + part_t, glm::normalize(part_L * local[k].f), glm::normalize(part_L * local[k].u)};
+    }
+    std::uint32_t point_node(std::uint32_t P, const char* point, std::uint32_t multipliers) {
+        write_cstring(name, point);
+        return call_v0(func_80036DE4, {P, name, multipliers});
+    }
+
+    Placement local[2];
+    glm::dmat3 part_L{1.0};
+    glm::dvec3 part_t{0.0};
 };
+
+glm::dmat3 rotation(double yaw, double pitch) {
+    const Placement b = turned(yaw, pitch, {});
+    return glm::dmat3(glm::cross(b.u, b.f), b.u, b.f);
+}
 
 void expect_placement(const Placement& got, const Placement& want, const char* what) {
     for (int i = 0; i < 3; ++i) {
@@ -143,6 +194,49 @@ TEST_F(Nodes, EndingTheParentIsNoticedOnTheNodesNextStep) {
     // Its end gave the watch list's head back to the free chain.
     const std::vector<std::uint32_t> free_slots = chain(free_head());
     EXPECT_NE(std::find(free_slots.begin(), free_slots.end(), watch), free_slots.end());
+}
+
+TEST_F(Nodes, NamedPointNodeSitsOnThePointsWorldFrameAndFollowsThePart) {
+    make_model(rotation(0.6, -0.2), {50.0, -10.0, 8.0});
+    const std::uint32_t P = parent(parent_frame);
+    place_parent(turned(0.0, 0.0, {}));
+    write_u32(record_of(P) + GameTaskRecord::instance, instance);
+    const std::uint32_t h = point_node(P, "nose", 0);
+    ASSERT_NE(h, none);
+    const std::uint32_t D = read_u32(record_of(h) + GameTaskRecord::object);
+    EXPECT_EQ(read_u16(D + AttachedNode::point_entry), 1u);
+    EXPECT_EQ(read_u16(D + AttachedNode::kind), AttachedNode::kind_named_point);
+    expect_placement(node(h), world(1), "first step");
+    place_part(rotation(-1.9, 0.5), {-7.0, 30.0, 2.5});
+    step_nodes();
+    expect_placement(node(h), world(1), "after the part moved");
+}
+
+TEST_F(Nodes, NamedPointNodeWithMultipliersMovesAlongTheForwardAxis) {
+    make_model(rotation(2.2, 0.3), {1.0, 2.0, 3.0});
+    const std::uint32_t P = parent(parent_frame);
+    place_parent(turned(0.0, 0.0, {}));
+    write_u32(record_of(P) + GameTaskRecord::instance, instance);
+    const glm::dvec3 k(2.0, -3.0, 0.5);
+    put(offset, k);
+    const std::uint32_t h = point_node(P, "gun", offset);
+    ASSERT_NE(h, none);
+    const Placement w = world(0);
+    expect_placement(node(h), {w.p + w.f * k, w.f, w.u}, "shifted along forward");
+}
+
+// A name the model lacks gives no frame to place the node by: no node.
+TEST_F(Nodes, NamedPointNodeOfAMissingNameIsNotMade) {
+    make_model(rotation(0.1, 0.1), {});
+    const std::uint32_t P = parent(parent_frame);
+    place_parent(turned(0.0, 0.0, {}));
+    write_u32(record_of(P) + GameTaskRecord::instance, instance);
+    const std::int32_t top = free_record_top();
+    const std::size_t free_slots = chain(free_head()).size();
+    EXPECT_EQ(point_node(P, "tail", 0), none);
+    EXPECT_EQ(free_record_top(), top);
+    EXPECT_EQ(chain(free_head()).size(), free_slots);
+    EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)), (std::vector<std::uint32_t>{none}));
 }
 
 }  // namespace
