@@ -98,6 +98,7 @@ inline std::vector<translated::testing::GameDatum> effects_game_data() {
         float_datum(D::default_draw_a, V::default_draw_a, "the renderer's parameter"),
         float_datum(D::default_draw_b, V::default_draw_b, "the renderer's parameter"),
         float_datum(D::default_radius, V::default_radius, "the group's sphere"),
+        float_datum(translation43_one, 1.0f, "a translation matrix's diagonal"),
         // The spawn's rotations take degrees.
         float_datum(unit_axis_half_angle, V::degrees_half, "rotations about an axis take degrees, halved"),
         float_datum(normalised_axis_half_angle, V::degrees_half, "rotations about an axis take degrees, halved"),
