@@ -230,8 +230,8 @@ void end_message(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame
         set_u16(rdram, mips::addr(ParticleGlobals::free_head), ParticleGlobals::none);
     }
     mips::sw(rdram, mips::addr(ParticleGlobals::effect_texture_indexes),
-             support::call(rdram, ctx, func_8004C6F0, {D::bank_name, 0, 0, 0}, {0}));
-    const gpr F = support::call_address(rdram, ctx, whole_file_routine, {D::colour_name}).v0();
+             support::call(rdram, ctx, func_8004C6F0, {mips::addr(D::bank_name), 0, 0, 0}, {0}));
+    const gpr F = support::call_address(rdram, ctx, whole_file_routine, {mips::addr(D::colour_name)}).v0();
     mips::sw(rdram, mips::addr(ParticleGlobals::effect_colour_table), F);
     if (F == 0) return;
     support::checked(routine, F, ParticleGlobals::colour_file_alphas + 4 * ParticleGlobals::count);
@@ -292,7 +292,7 @@ void end_message(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame
     mips::prologue("func_8003908C");
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     ctx->r[mips::v0] = support::call(rdram, ctx, func_800373BC,
-                                     {ParticleGlobals::handler, ctx->r[mips::a0], ParticleGlobals::group_task_flags,
+                                     {mips::addr(ParticleGlobals::handler), ctx->r[mips::a0], ParticleGlobals::group_task_flags,
                                       ParticleGlobals::group_priority});
 }
 
@@ -333,7 +333,7 @@ void end_message(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame
     set_u16(rdram, A + E_::flags, E_::flag_draw | E_::flag_follow_axes);
     sf(rdram, A + E_::radius, image(rdram, D::preset_radius));
     const std::uint32_t h = mips::lo32(support::call(rdram, ctx, func_800373BC,
-                                                     {ParticleGlobals::handler, A, ParticleGlobals::group_task_flags,
+                                                     {mips::addr(ParticleGlobals::handler), A, ParticleGlobals::group_task_flags,
                                                       ParticleGlobals::group_priority})) & 0xFFFF;
 
     const gpr force = mips::addr(ParticleGlobals::shared_force);

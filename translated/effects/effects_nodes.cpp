@@ -51,7 +51,7 @@ std::uint32_t create_node(std::uint8_t* rdram, RegisterContext* ctx, std::uint32
     const std::uint32_t priority =
         record == 0 ? 1 : (static_cast<std::uint32_t>(mips::lbu(rdram, record + GameTaskRecord::priority)) + 1) & 0xFF;
     const std::uint32_t own =
-        mips::lo32(support::call(rdram, ctx, func_800373BC, {AttachedNodeData::handler, arg, AttachedNodeData::task_flags,
+        mips::lo32(support::call(rdram, ctx, func_800373BC, {mips::addr(AttachedNodeData::handler), arg, AttachedNodeData::task_flags,
                                                               priority})) & 0xFFFF;
     if (own != no_task) {
         mips::sw(rdram, step, support::load(rdram, step_time));

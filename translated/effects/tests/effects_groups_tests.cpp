@@ -260,4 +260,21 @@ TEST_F(Groups, ObjectRoutinesAnswerForTasksAndNone) {
     EXPECT_EQ(read_u16(E + G::follow), none);
 }
 
+// The group's object the heap cannot give: one line, and the task that
+// asked ends; nothing is written through the missing block.
+TEST_F(Groups, AHeapTooFullForTheGroupsObjectEndsTheGroup) {
+    for (std::uint32_t size : {0x10000u, 0x1000u, 0x100u, 0x10u}) {
+        while (call_v0(func_800020C0, {size, 0}) != 0) {
+        }
+    }
+    const std::int32_t top = free_record_top();
+    testing::internal::CaptureStdout();
+    const std::uint32_t g = make();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_800377BC: the game heap has no block of 356 bytes\n"), std::string::npos) << out;
+    EXPECT_EQ(free_record_top(), top);
+    EXPECT_EQ(object(g), 0u);
+    EXPECT_EQ(tasks_along(read_u16(ParticleGlobals::group_list_head)), (std::vector<std::uint32_t>{none}));
+}
+
 }  // namespace
