@@ -158,7 +158,9 @@ TEST_P(SpawnRates, CountersAndSizeFollowTheLife) {
     const std::uint32_t draw_flags = read_u16(P + P_::draw_flags);
     EXPECT_EQ((draw_flags & P_::draw_flag) != 0, (c.flags & E_::flag_draw) != 0);
     EXPECT_EQ((draw_flags & P_::draw_colours) != 0, c.colours != 0);
-    if (c.colours != 0) EXPECT_EQ(read_bytes(P + P_::rgba, 4), read_bytes(colours + 1, 4));
+    if (c.colours != 0) {
+        EXPECT_EQ(read_bytes(P + P_::rgba, 4), read_bytes(colours + 1, 4));
+    }
     EXPECT_EQ(read_u16(P + P_::flags), c.flags);
     EXPECT_EQ(read_u32(P + P_::frame_table), frames);
     EXPECT_EQ(read_u32(P + P_::colour_table), colours + 1);
@@ -403,7 +405,9 @@ TEST_F(Particles, StepQueuesEveryLiveParticleAtTheDrawListsHead) {
     std::uint32_t back = 0;
     for (std::uint32_t at = read_u32(queue); at != 0; at = read_u32(at)) {
         order.push_back(index_of(at - P_::draw_next));
-        if (back != 0) EXPECT_EQ(read_u32(at + 4), back);
+        if (back != 0) {
+            EXPECT_EQ(read_u32(at + 4), back);
+        }
         back = at;
     }
     // The list's last particle was queued last, so it heads the queue.
