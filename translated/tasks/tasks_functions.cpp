@@ -27,7 +27,7 @@ constexpr FunctionEntry functions[] = {
     {func_80037558, section_main, 0x80037558, 0x90},
     {func_800375E8, section_main, 0x800375E8, 0x74},
     {func_8003765C, section_main, 0x8003765C, 0x84},
-    {func_800390BC, section_main, 0x800390BC, 0x20},
+    {func_800390BC, section_main, 0x800390BC, 0x1C},
 };
 
 }  // namespace
