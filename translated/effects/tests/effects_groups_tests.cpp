@@ -277,4 +277,61 @@ TEST_F(Groups, AHeapTooFullForTheGroupsObjectEndsTheGroup) {
     EXPECT_EQ(tasks_along(read_u16(ParticleGlobals::group_list_head)), (std::vector<std::uint32_t>{none}));
 }
 
+TEST_F(Groups, ThePresetRisesFromItsTaskAndFollowsThePresetTarget) {
+    put(target_frame, {1.0, 2.0, 3.0});
+    put(target_frame + OrientationFrame::forward, {0, 0, 1});
+    put(target_frame + OrientationFrame::up, {0, 1, 0});
+    const std::uint32_t source = create(30);
+    write_u32(record_of(source) + GameTaskRecord::object, target_frame);
+    const std::uint32_t followed = create(31);
+    write_u32(record_of(followed) + GameTaskRecord::object, target_frame);
+    write_u16(ParticleGlobals::preset_target, followed);
+    write_u32(ParticleGlobals::effect_texture_indexes, frames);
+    write_u32(ParticleGlobals::effect_colour_table, colours);
+    call_v0(func_80038CEC, {source});
+    const std::vector<std::uint32_t> groups = tasks_along(read_u16(ParticleGlobals::group_list_head));
+    ASSERT_EQ(groups.size(), 2u);
+    const std::uint32_t E = object(groups[1]);
+    EXPECT_EQ(vec(E + E_::position), glm::dvec3(1, 2, 3));
+    EXPECT_EQ(vec(E + E_::velocity), glm::dvec3(0, Values::preset_rise, 0));
+    EXPECT_EQ(vec(E + E_::axis_b), glm::dvec3(-1, 0, 0));
+    EXPECT_EQ(read_u16(E + E_::range_a), 360u);
+    EXPECT_EQ(read_float(E + E_::rate), Values::preset_rate);
+    EXPECT_EQ(read_float(E + E_::radius), Values::preset_radius);
+    EXPECT_EQ(read_u32(E + E_::colours), colours);
+    EXPECT_EQ(read_u8(E + E_::frame_count), 6u);
+    EXPECT_EQ(read_u8(E + E_::colour_count), 16u);
+    EXPECT_EQ(read_u16(E + E_::size_death), 256u);
+    EXPECT_EQ(read_u16(E + E_::flags), 3u);
+    EXPECT_EQ(tasks_along(read_u16(E + G::follow)), (std::vector<std::uint32_t>{none, followed}));
+    EXPECT_EQ(read_float(E + G::velocity_scale), 0.0f);
+    const std::uint32_t F = ParticleGlobals::shared_force;
+    EXPECT_EQ(read_u8(F + ParticleForce::kind), 1u);
+    EXPECT_EQ(vec(F + ParticleForce::position), glm::dvec3(Values::preset_force_x, 0, Values::preset_force_z));
+    EXPECT_EQ(read_float(F + ParticleForce::range), Values::preset_force_range);
+    EXPECT_EQ(read_float(F + ParticleForce::strength), Values::preset_draw_a);
+    // A task without object gives no group.
+    call_v0(func_80038CEC, {create(5)});
+    EXPECT_EQ(tasks_along(read_u16(ParticleGlobals::group_list_head)).size(), 2u);
+}
+
+TEST_F(Groups, FollowingAxesTurnWithTheFollowedObject) {
+    write_u16(emitter + E_::flags, E_::flag_draw | E_::flag_follow_axes);
+    write_float(emitter + E_::rate, 3.0f);
+    put(target_frame + OrientationFrame::forward, {1, 0, 0});
+    put(target_frame + OrientationFrame::up, {0, 1, 0});
+    const std::uint32_t target = create(30);
+    write_u32(record_of(target) + GameTaskRecord::object, target_frame);
+    const std::uint32_t g = make();
+    const std::uint32_t E = object(g);
+    call_v0(func_8003915C, {g, target, 0, std::bit_cast<std::uint32_t>(1.0f)});
+    put(target_frame, {10.0, 0.0, 500.0});
+    send_step(g, 0.5f);
+    draw_group(g);
+    EXPECT_EQ(vec(E + E_::axis_a), glm::dvec3(1, 0, 0));
+    EXPECT_EQ(vec(E + E_::axis_b), glm::dvec3(0, 0, 1));
+    // The group's velocity: the movement over the time, times the scale.
+    EXPECT_EQ(vec(E + G::velocity), glm::dvec3(20.0, 0.0, 0.0));
+}
+
 }  // namespace

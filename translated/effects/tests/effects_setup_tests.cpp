@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/heap_probe.h"
 #include "effects/effects.h"
 #include "records/effects.h"
 #include "texture_files/tests/texture_files_fixture.h"
@@ -42,34 +43,44 @@ protected:
 
 TEST_F(EffectsSetUp, ChainsThePoolAndReadsTheBankAndTheColourTable) {
     std::vector<std::uint32_t> bank, direct;
+    translated::testing::HeapUse made, freed;
+    std::vector<std::uint32_t> pool_links;
+    Bytes colour;
     run([&] {
         start();
         call_v0(func_800376E0, {});
+        made = translated::testing::heap_use(rdram);
         const std::uint32_t indexes = read_u32(ParticleGlobals::effect_texture_indexes);
         ASSERT_NE(indexes, 0u);
         bank = u16s(indexes, 4);
         // The bank's images, by the names its chunks register.
         for (const char* n : {"b_one", "b_two2", "b_3"}) direct.push_back(call_v0(func_8001CDA4, {name(2, n)}));
+        // Read before the blocks go back.
+        for (std::uint32_t i = 0; i < 128; ++i) pool_links.push_back(read_u32(read_u32(ParticleGlobals::pool) + ParticleRecord::size * i));
+        colour = read_bytes(read_u32(ParticleGlobals::effect_colour_table), 0x400);
+        call_v0(func_80038F18, {});
+        freed = translated::testing::heap_use(rdram);
     });
     direct.push_back(0xFFFF);
     EXPECT_EQ(bank, direct);
+    // The pool, the bank's indexes and the colour file go back.
+    EXPECT_EQ(freed.blocks + 3, made.blocks);
 
-    const std::uint32_t pool = read_u32(ParticleGlobals::pool);
-    ASSERT_NE(pool, 0u);
+    EXPECT_NE(read_u32(ParticleGlobals::pool), 0u);
     EXPECT_EQ(read_u16(ParticleGlobals::free_head), 0u);
+    ASSERT_EQ(pool_links.size(), 128u);
     for (std::uint32_t i = 0; i < 128; ++i) {
-        EXPECT_EQ(read_u16(pool + ParticleRecord::size * i + ParticleRecord::previous), i == 0 ? 0xFFFFu : i - 1) << i;
-        EXPECT_EQ(read_u16(pool + ParticleRecord::size * i + ParticleRecord::next), i == 127 ? 0xFFFFu : i + 1) << i;
+        // The previous index in the word's high half, the next in its low.
+        EXPECT_EQ(pool_links[i] >> 16, i == 0 ? 0xFFFFu : i - 1) << i;
+        EXPECT_EQ(pool_links[i] & 0xFFFF, i == 127 ? 0xFFFFu : i + 1) << i;
     }
-
-    const std::uint32_t F = read_u32(ParticleGlobals::effect_colour_table);
-    ASSERT_NE(F, 0u);
+    ASSERT_EQ(colour.size(), 0x400u);
     const Bytes file = colour_file();
     for (std::uint32_t d = 0; d < 128; ++d) {
-        EXPECT_EQ(read_u8(F + 4 * d), file[4 * d]) << d;
-        EXPECT_EQ(read_u8(F + 4 * d + 2), file[4 * d + 2]) << d;
-        EXPECT_EQ(read_u8(F + 4 * d + 3), 255 - d) << d;
-        EXPECT_EQ(read_u8(F + 0x200 + 4 * d + 1), 0x5Au) << d << ": the second half stays";
+        EXPECT_EQ(colour[4 * d], file[4 * d]) << d;
+        EXPECT_EQ(colour[4 * d + 2], file[4 * d + 2]) << d;
+        EXPECT_EQ(colour[4 * d + 3], 255 - d) << d;
+        EXPECT_EQ(colour[0x200 + 4 * d + 1], 0x5Au) << d << ": the second half stays";
     }
     std::vector<std::string> reads;
     for (const auto& c : stand_ins_.log()) {
