@@ -30,14 +30,15 @@ constexpr std::int32_t entry_slot = 0x3C;
 constexpr std::int32_t point_frame_slot = 0x40;
 constexpr std::int32_t creator_ra = 0x74;
 
-// The handler's frame: two matrices, the relative frame and a difference.
-constexpr std::int32_t handler_frame = 0xB0;
-constexpr std::int32_t matrix_slot = 0x18;
-constexpr std::int32_t second_matrix_slot = 0x48;
-constexpr std::int32_t relative_frame_slot = 0x78;
-constexpr std::int32_t difference_slot = 0x9C;
-constexpr std::int32_t number_slot = 0xA8;
-constexpr std::int32_t handler_ra = 0xAC;
+// The handler's frame: sp+16 up the look-up's stack words, two matrices,
+// the relative frame, a difference and the point's entry number.
+constexpr std::int32_t handler_frame = 0xB8;
+constexpr std::int32_t matrix_slot = 0x20;
+constexpr std::int32_t second_matrix_slot = 0x50;
+constexpr std::int32_t relative_frame_slot = 0x80;
+constexpr std::int32_t difference_slot = 0xA4;
+constexpr std::int32_t number_slot = 0xB0;
+constexpr std::int32_t handler_ra = 0xB4;
 
 void clear_argument(std::uint8_t* rdram, gpr arg) {
     for (std::uint32_t w = 0; w < A::size; w += 4) mips::sw(rdram, arg + w, 0);

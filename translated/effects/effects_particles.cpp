@@ -26,8 +26,8 @@ constexpr const char* step_name = "func_8003855C";
 // The spawn's frame: three quaternions, the spread axis and direction, the
 // task particle's argument.
 constexpr std::int32_t spawn_frame = 0x88;
-constexpr std::int32_t first_slot = 0x10, second_slot = 0x20, rotation_slot = 0x30;
-constexpr std::int32_t axis_slot = 0x40, direction_slot = 0x4C, task_argument_slot = 0x58;
+constexpr std::int32_t first_slot = 0x18, second_slot = 0x28, rotation_slot = 0x38;
+constexpr std::int32_t axis_slot = 0x48, direction_slot = 0x54, task_argument_slot = 0x60;
 constexpr std::int32_t spawn_ra = 0x84;
 
 // The step's frame: the task particle's argument.
@@ -51,10 +51,6 @@ void rotation(std::uint8_t* rdram, RegisterContext* ctx, gpr out, gpr axis, std:
     } else {
         support::call(rdram, ctx, func_800182CC, {out, 0, fb(0.0f)});
     }
-}
-
-gpr free_particle(std::uint8_t* rdram, std::uint32_t i) {
-    return particle_at(rdram, step_name, i);
 }
 
 }  // namespace
@@ -257,7 +253,7 @@ gpr free_particle(std::uint8_t* rdram, std::uint32_t i) {
             const gpr free_head = mips::addr(ParticleGlobals::free_head);
             const std::uint32_t old = u16_at(rdram, free_head);
             set_u16(rdram, P + P_::next, old);
-            if (old != ParticleGlobals::none) set_u16(rdram, free_particle(rdram, old) + P_::previous, i);
+            if (old != ParticleGlobals::none) set_u16(rdram, particle_at(rdram, step_name, old) + P_::previous, i);
             set_u16(rdram, P + P_::previous, ParticleGlobals::none);
             set_u16(rdram, free_head, i);
             i = next;

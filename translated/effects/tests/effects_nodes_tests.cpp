@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <glm/glm.hpp>
 
+#include "assets/assets.h"
 #include "effects/tests/effects_fixture.h"
 
 namespace {
@@ -210,6 +211,15 @@ TEST_F(Nodes, NamedPointNodeSitsOnThePointsWorldFrameAndFollowsThePart) {
     place_part(rotation(-1.9, 0.5), {-7.0, 30.0, 2.5});
     step_nodes();
     expect_placement(node(h), world(1), "after the part moved");
+    // Exactly the look-up's own frame, bit for bit.
+    constexpr std::uint32_t number = 0x80581500u, frame = 0x80581600u;
+    write_cstring(name, "nose");
+    set_args({instance, name, 0, number});
+    set_stack_arg(0, frame);
+    set_stack_arg(1, 0);
+    set_stack_arg(2, 0);
+    call(func_8004FDE0);
+    EXPECT_EQ(read_bytes(D, OrientationFrame::size), read_bytes(frame, OrientationFrame::size));
 }
 
 TEST_F(Nodes, NamedPointNodeWithMultipliersMovesAlongTheForwardAxis) {
