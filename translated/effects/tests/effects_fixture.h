@@ -41,7 +41,7 @@ struct Values {
     static constexpr float spread_divisor = 100.0f, speed_half = 0.5f, speed_divisor = 100.0f, speed_base = 1.0f;
     static constexpr float life_divisor = 100.0f;
     static constexpr float two31 = 2147483648.0f;
-    static constexpr float size_scale = 0.125f, force_one = 1.0f, fixed_a = 4.0f, fixed_b = 2.0f;
+    static constexpr float size_scale = 0.125f, force_one = 1.5f, fixed_a = 4.0f, fixed_b = 2.0f;
     static constexpr float size_rate_scale = 1.0f, size_floor = 0.5f;
     static constexpr float default_axis = 1.0f, default_rate = 10.0f, default_life = 2.0f;
     static constexpr float default_draw_a = 3.0f, default_draw_b = 4.0f, default_radius = 50.0f;
@@ -74,7 +74,7 @@ inline std::vector<translated::testing::GameDatum> effects_game_data() {
         float_datum(D::frame_rate_subtrahend, V::two31, "2^31: the unsigned conversion's threshold"),
         float_datum(D::colour_rate_threshold, V::two31, "2^31: the unsigned conversion's threshold"),
         float_datum(D::size_scale, V::size_scale, "sizes in eighths"),
-        float_datum(D::force_one, V::force_one, "a point force fades to 0 at its range"),
+        float_datum(D::force_one, V::force_one, "a point force's fall-off: 1.5 at its centre, 0.5 at its range"),
         float_datum(D::fixed_scale_a, V::fixed_a, "the fixed-point positions' scale"),
         float_datum(D::fixed_scale_b, V::fixed_b, "the fixed-point positions' scale"),
         float_datum(D::frame_threshold, V::two31, "2^31: the unsigned conversion's threshold"),

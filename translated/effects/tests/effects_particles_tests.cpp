@@ -282,7 +282,7 @@ TEST_P(PointForces, AddTheirTermOnlyWithinRange) {
     const glm::dvec3 to = c.at - c.particle - c.group;
     const double D = glm::dot(to, to);
     if (c.acts) {
-        const double e = (1.0 - D / c.range) * c.dt;
+        const double e = (Values::force_one - D / c.range) * c.dt;
         a = to * (c.strength * e / std::sqrt(D)) + c.vector * e;
     }
     expect_vec(vec(P + P_::velocity), v0 + a, 1e-5, c.name);
@@ -355,6 +355,8 @@ TEST_F(Particles, ASingleFrameKeepsTheFirstEntry) {
     write_u16(emitter + E_::frame_rate, 500);
     write_u16(emitter + E_::flags, E_::flag_frame_rate);
     const std::uint32_t P = live({}, {});
+    // The entry is read at the spawn only: a changed table is not read again.
+    write_u16(frames, 0x999);
     for (int n = 0; n < 10; ++n) {
         step_particles(emitter, 3.0f, shift);
         EXPECT_EQ(read_u16(P + P_::texture), 0x100u);
