@@ -124,6 +124,17 @@ TEST_F(Groups, AGroupWhoseFollowedTaskEndsIsFinishedAtTheNextDraw) {
     EXPECT_EQ(read_u8(E + G::finished), 1u);
 }
 
+TEST_F(Groups, ASpawnWithoutAFreeParticleStillSpendsItsEmission) {
+    write_float(emitter + E_::rate, 2.5f);
+    const std::uint32_t g = make();
+    const std::uint32_t E = object(g);
+    write_u16(ParticleGlobals::free_head, 0xFFFF);
+    send_step(g, 1.0f);
+    draw_group(g);
+    EXPECT_TRUE(particles_of(E).empty());
+    EXPECT_FLOAT_EQ(read_float(E + G::accumulator), 0.5f);
+}
+
 TEST_F(Groups, EndingAGroupExpiresItsParticlesAndEndsTheirTasks) {
     write_u16(emitter + E_::flags, E_::flag_task);
     write_u32(emitter + E_::task_handler, handler_vram);

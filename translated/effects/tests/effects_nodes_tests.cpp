@@ -249,4 +249,51 @@ TEST_F(Nodes, NamedPointNodeOfAMissingNameIsNotMade) {
     EXPECT_EQ(tasks_along(read_u16(AttachedNodeData::list_head)), (std::vector<std::uint32_t>{none}));
 }
 
+// What the nodes' handler was sent, seen by a wrapper bound at its address.
+struct Sent {
+    std::uint32_t message;
+    float step;
+};
+std::vector<Sent>* sent_log = nullptr;
+void watch_handler(std::uint8_t* rdram, RegisterContext* ctx) {
+    const std::uint32_t message = mips::lo32(ctx->r[mips::a1]);
+    const float step = message == task_msg_step ? translated::support::load_float(rdram, ctx->r[mips::a2]) : 0.0f;
+    if (sent_log != nullptr) sent_log->push_back({message, step});
+    func_800365A0(rdram, ctx);
+}
+
+TEST_F(Nodes, EachCreatorGivesTheFirstStepItsOwnTimeFromTheImage) {
+    std::vector<Sent> log;
+    sent_log = &log;
+    // The handler comes back and the log goes, however the test ends.
+    struct Restore {
+        ~Restore() {
+            sent_log = nullptr;
+            translated::testing::bind_main_segment();
+        }
+    } restore;
+    translated::testing::bind_in_place_of_landed(AttachedNodeData::handler, watch_handler,
+                                                 "sees the messages the creators send their new node");
+    make_model(rotation(0.0, 0.0), {});
+    place_parent(turned(0.0, 0.0, {}));
+    const std::uint32_t P = parent(parent_frame);
+    write_u32(record_of(P) + GameTaskRecord::instance, instance);
+    put(offset, {0, 0, 1});
+    write_cstring(name, "gun");
+    struct Case {
+        GeneratedFunction* creator;
+        std::uint32_t a1, a2;
+        float step;
+    };
+    for (const Case& c : {Case{func_80036C50, 0, 0, Values::relative_step}, Case{func_80036AB4, offset, 0, Values::offset_step},
+                          Case{func_80036DE4, name, 0, Values::point_step}}) {
+        log.clear();
+        ASSERT_NE(call_v0(c.creator, {P, c.a1, c.a2}), none);
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].message, task_msg_create);
+        EXPECT_EQ(log[1].message, task_msg_step);
+        EXPECT_EQ(log[1].step, c.step);
+    }
+}
+
 }  // namespace
