@@ -57,10 +57,34 @@ def terrain(records):
 
 def maps():
     """"full": a light the expansion memory needs, the light, a second light
-    (ignored), three volumes; "plain": the light alone, no volumes."""
+    (ignored), three volumes; "plain": the light alone, no volumes; "large":
+    the benchmark's map."""
     return {
         "full": terrain([LIGHT_NEEDING_EXPANSION, LIGHT, SECOND_LIGHT] + VOLUMES),
         "plain": terrain([LIGHT]),
+        "large": large_map(),
+    }
+
+
+def large_map():
+    """96 x 96 cells over 256 descriptors of varied heights, a light and 200
+    volumes spread over the map: the load benchmark's file."""
+    w = h = 96
+    ds = []
+    for d in range(256):
+        heights = [((d * 7 + p * 3) % 9) - 4 for p in range(25)]
+        ds.append({"lowest": min(heights), "highest": max(heights), "heights": heights})
+    volumes = [{"type": 1, "a": [1.0, 1.0, 1.0], "negate": v % 3 == 0,
+                "b": [float((v * 37) % (2 * w)) + 0.3, 4.0, float((v * 53) % (2 * h)) + 0.7, 6.0]} for v in range(200)]
+    return {
+        "min_x": -96.0, "base_height": 0.0, "min_z": -96.0, "vertical_scale": 1.0,
+        "width": w, "height": h,
+        "map": [(c * 31) % 256 for c in range(w * h)],
+        "descriptors": ds,
+        "texture_count": TEXTURES,
+        "ambient": (10, 20, 30),
+        "colour": (51, 102, 204),
+        "records": [LIGHT] + volumes,
     }
 
 
