@@ -184,6 +184,55 @@ class ModelFile(unittest.TestCase):
         self.assertEqual(base[self.mesh["root_b"]["at"] + 4], "new", "the mesh record's own links")
 
 
+class ModelVertices(unittest.TestCase):
+    def test_polygons_name_their_vertices_before_their_colours(self):
+        mesh = {"resident": True, "vertices": [(1, -2, 3, 4), (-5, 6, -7, 8), (9, 10, 11, 12), (0, 0, -1, 0)],
+                "blocks": [[{"flags": QUAD, "texture": 0, "colours": [(1, 1, 1, 1), (2, 2, 2, 2), (3, 3, 3, 3), (4, 4, 4, 4)],
+                             "indices": [3, 2, 1, 0]},
+                            {"flags": FLAT, "texture": 0, "colours": [(9, 8, 7, 6)], "indices": [0, 1, 2]}]]}
+        model = {"name": "v", "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": []}
+        d, man = model_file.write([model], {"m": mesh})
+        at = man["meshes"][0]["at"]
+        verts = u32(d, at + 0x24)
+        self.assertEqual([struct.unpack_from(">4h", d, verts + 8 * k) for k in range(4)], mesh["vertices"])
+        quad, tri = (p["at"] for p in man["polygons"])
+        self.assertEqual(u32(d, u32(d, at + 0x20) + 8), quad)
+        # Layout: words, the index list at +0x0C, the colours behind it.
+        self.assertEqual(u32(d, quad + 4), 9 << 24 | 0x0C << 16 | 0x14 << 10)
+        self.assertEqual([u16(d, quad + 12 + 2 * t) for t in range(4)], [3, 2, 1, 0])
+        self.assertEqual(d[quad + 0x14:quad + 0x24], bytes([1] * 4 + [2] * 4 + [3] * 4 + [4] * 4))
+        self.assertEqual(tri, quad + 36)
+        # Three indices take two words.
+        self.assertEqual(u32(d, tri + 4), 6 << 24 | 0x0C << 16 | 0x14 << 10)
+        self.assertEqual([u16(d, tri + 12 + 2 * t) for t in range(3)], [0, 1, 2])
+        self.assertEqual(d[tri + 0x14:tri + 0x18], bytes([9, 8, 7, 6]))
+        self.assertEqual(man["polygons"][0]["indices"], [3, 2, 1, 0])
+
+    def test_indices_the_mesh_cannot_serve_are_refused(self):
+        def write(mesh):
+            model = {"name": "v", "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                     "levels": [[["m"]]], "mesh_names": []}
+            model_file.write([model], {"m": mesh})
+
+        cases = [
+            ("an index past the vertices", {"vertices": [(0, 0, 0, 0)] * 3,
+                                            "indices": [0, 1, 3]}, "polygon 0 names vertex 3 of 3"),
+            ("four indices on a triangle", {"vertices": [(0, 0, 0, 0)] * 4,
+                                            "indices": [0, 1, 2, 3]}, "polygon 0 has 4 indices for flags 0x0"),
+            ("indices without vertices", {"indices": [0, 1, 2]}, "names vertices the mesh does not hold"),
+        ]
+        for why, edit, message in cases:
+            with self.subTest(why):
+                mesh = {"resident": True, "blocks": [[{"flags": FLAT, "texture": 0, "colours": [(1, 1, 1, 1)],
+                                                       "indices": edit["indices"]}]]}
+                if "vertices" in edit:
+                    mesh["vertices"] = edit["vertices"]
+                with self.assertRaises(ValueError) as caught:
+                    write(mesh)
+                self.assertIn(message, str(caught.exception))
+
+
 def small_terrain():
     heights = [[0] * 25 for _ in range(3)]
     heights[1][2] = 19
