@@ -179,6 +179,15 @@ TEST_F(SkyCreate, MissionZeroHasTwoBillboards) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(read_float(data() + SkyTaskData::light_direction + 4 * k), light_direction_value[k]);
 }
 
+TEST_F(SkyCreate, MissionSixteenHasMissionZerosBillboards) {
+    write_u32(mission_number, 16);
+    create();
+    ASSERT_EQ(read_u32(data() + SkyTaskData::billboard_count), 2u);
+    expect_offset(0, offset(distance0, 0, 0, 0));
+    expect_offset(1, offset(distance0, -10, 0, 15));
+    EXPECT_EQ(read_float(data() + SkyTaskData::billboard_scales + 4), 2.5f);
+}
+
 TEST_F(SkyCreate, MissionOneHasOneAndLaterMissionsNone) {
     write_u32(mission_number, 1);
     create();
