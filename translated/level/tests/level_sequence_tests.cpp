@@ -9,14 +9,18 @@
 
 #include <bit>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/translated/heap_probe.h"
 #include "level/tests/level_fixture.h"
+#include "records/game_job.h"
 #include "records/render_state.h"
 #include "records/sky.h"
 #include "records/terrain.h"
+#include "records/texture_files.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "terrain/terrain.h"
 
@@ -67,6 +71,11 @@ Bytes reference_file() {
     return w.b;
 }
 
+Bytes game_file(const std::string& name) {
+    std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 char digit(std::uint32_t mission) { return static_cast<char>(mission < 10 ? '0' + mission : 'a' + mission - 10); }
 
 // The values the game image gives, each its own.
@@ -80,12 +89,14 @@ class LevelSequence : public LevelTest {
 protected:
     std::vector<system_test::FixtureFile> files() override {
         std::vector<system_test::FixtureFile> f = LevelTest::files();
+        f.push_back({"lv/tile.tt", Bytes(8 * TerrainStreaming::picture_size, 0x5A)});
         for (std::uint32_t m = 0; m < 18; ++m) {
             const std::string base = std::string("lv/") + digit(m);
             f.push_back({base + ".trn", map_file()});
             f.push_back({base + ".trf", reference_file()});
             f.push_back({base + ".txf", assets_test::fixture_file("abc.txf")});
             f.push_back({base + ".mdf", assets_test::fixture_file("abc.mdf")});
+            f.push_back({base + ".env", game_file("env.tex")});
         }
         return f;
     }
@@ -188,7 +199,7 @@ struct Loaded {
     std::uint32_t pool, work, count, tile_count;
     float near, setting, upper, lower, distance, alt_upper, alt_lower, range;
     std::int32_t height;
-    std::uint32_t colour, clear, mesh_mode, flags_a, flags_b;
+    std::uint32_t colour, clear, mesh_mode, flags_a, flags_b, env;
 };
 
 class LevelSequenceMissions : public LevelSequence, public ::testing::WithParamInterface<std::uint32_t> {
@@ -220,6 +231,7 @@ protected:
             out.mesh_mode = read_u8(RenderState::at(RenderState::mesh_mode));
             out.flags_a = read_u32(video_option_flags_a);
             out.flags_b = read_u32(video_option_flags_b);
+            out.env = read_u16(env_map_texture);
             release();
         });
         return out;
@@ -252,6 +264,7 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
         EXPECT_EQ(l.mesh_mode, 1u);
         EXPECT_EQ(l.flags_a, 0u);
         EXPECT_EQ(l.flags_b, 0u);
+        EXPECT_NE(l.env, 0xFFFFu);
     }
 }
 
@@ -306,6 +319,37 @@ TEST_F(LevelSequence, EveryReleaseGivesBackWhatItsLoadTook) {
         EXPECT_EQ(again[i], after[i]);
         EXPECT_EQ(terrain_after[i], 0u);
     }
+}
+
+// The overlay's texture slots and streaming job go with the level's
+// release; a second release ends no job twice and frees no block twice.
+TEST_F(LevelSequence, ASecondReleaseAfterTheTextureSlotsDoesNothing) {
+    translated::testing::HeapUse before, after, again;
+    std::uint32_t jobs_loaded = 0, jobs_after = 0;
+    const auto jobs = [this] {
+        std::uint32_t n = 0;
+        for (std::uint32_t job = read_u32(job_list_head); job != 0 && n < 100; job = read_u32(job + GameJob::next)) ++n;
+        return n;
+    };
+    run([&] {
+        start_world();
+        translated::testing::plant_name(rdram, TerrainData::slot_name_format, "tt%d");
+        translated::testing::plant_name(rdram, TerrainData::streamed_file_name, "lv/tile.tt");
+        before = translated::testing::heap_use(rdram);
+        const std::uint32_t baseline_jobs = jobs();
+        load(3);
+        call_v0(func_8003F4D4, {call_v0(func_8001D7E0, {}) - 4 * TerrainStreaming::slot_memory});
+        jobs_loaded = jobs() - baseline_jobs;
+        release();
+        after = translated::testing::heap_use(rdram);
+        jobs_after = jobs() - baseline_jobs;
+        call_v0(func_8003CA98, {});
+        again = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(jobs_loaded, 1u);
+    EXPECT_EQ(jobs_after, 0u);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(again, before);
 }
 
 TEST_F(LevelSequence, HeapUseComesBackRoundAfterRound) {
