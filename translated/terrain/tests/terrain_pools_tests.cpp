@@ -266,14 +266,19 @@ TEST_F(TerrainPools, APoolTheHeapCannotHoldIsReportedAndNothingIsMade) {
 TEST_F(TerrainPools, SlotsTakeTheFreeTextureMemoryAndHoldTheirPlaceholders) {
     std::uint32_t free_memory = 0, reserve = 0, m = 0;
     std::vector<std::uint32_t> list;
-    std::vector<std::uint32_t> palettes;
+    std::vector<std::uint32_t> palettes, requests;
     Bytes table;
     run([&] {
         start_world();
         free_memory = call_v0(func_8001D7E0, {});
         reserve = reserve_for(8);
+        for (std::uint32_t r = 0; r < 32; ++r) write_u8(TerrainStreaming::busy + r, 1);
         call_v0(func_8003F4D4, {reserve});
         m = read_u32(TerrainStreaming::slot_count);
+        for (std::uint32_t r = 0; r < 32; ++r) {
+            requests.push_back(read_u8(TerrainStreaming::busy + r) << 8 |
+                               read_u8(TerrainStreaming::request(r) + TerrainTextureRequest::number));
+        }
         for (std::uint32_t k = 5; k < m; ++k) palettes.push_back(call_v0(func_8001D794, {read_u16(slot(k) + TerrainTextureSlot::texture)}));
         // The lists are linked afresh however the cache left them.
         for (std::uint32_t k = 0; k < m; ++k) write_u32(slot(k), 0x12345678u);
@@ -286,6 +291,10 @@ TEST_F(TerrainPools, SlotsTakeTheFreeTextureMemoryAndHoldTheirPlaceholders) {
     // The table as it was before the release, where the test can read it.
     write_bytes(scratch, table);
     const auto slot = [](std::uint32_t k) { return TerrainStreaming::slot(scratch, k); };
+    // Each request free and numbered.
+    std::vector<std::uint32_t> numbered(32);
+    for (std::uint32_t r = 0; r < 32; ++r) numbered[r] = r;
+    EXPECT_EQ(requests, numbered);
     EXPECT_EQ(m, (free_memory - reserve) / 2112 + 4);
     EXPECT_EQ(m, 13u);
     std::vector<std::uint32_t> expected{3};
