@@ -5,8 +5,8 @@
 // never run at once, so the busy and ready bytes are the whole handshake.
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
+#include "common/game_text.h"
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
 #include "heap/heap.h"
@@ -38,16 +38,6 @@ gpr alloc(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t size) {
 void release(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t word) {
     call(rdram, ctx, func_8000227C, {mips::lw(rdram, addr(word))});
     mips::sw(rdram, addr(word), 0);
-}
-
-std::string cstring(std::uint8_t* rdram, gpr at) {
-    std::string out;
-    for (std::uint32_t i = 0; i < 64; ++i) {
-        const char c = static_cast<char>(mips::lbu(rdram, at + i));
-        if (c == 0) break;
-        out.push_back(c);
-    }
-    return out;
 }
 
 void set_links(std::uint8_t* rdram, gpr at, std::uint32_t previous, std::uint32_t next) {
@@ -278,7 +268,7 @@ void link_slots(std::uint8_t* rdram, gpr table, std::uint32_t m) {
     } else {
         static vantor::ReportedOnce reported;
         if (reported.first(routine)) {
-            std::printf("[aesk] %s: no file \"%s\"\n", routine, cstring(rdram, name).c_str());
+            std::printf("[aesk] %s: no file \"%s\"\n", routine, translated::support::game_text(rdram, name, 64).c_str());
             std::fflush(stdout);
         }
     }

@@ -417,6 +417,34 @@ TEST_F(TerrainPools, APicturePastTheFileWritesOnlyTheSlotsBuffers) {
     EXPECT_EQ(ready, 1u);
 }
 
+TEST_F(TerrainPools, WithoutTheFileTheSlotsKeepTheirPlaceholders) {
+    translated::testing::plant_name(rdram, TerrainData::streamed_file_name, "lv/none.tt");
+    Bytes placeholder, streamed;
+    std::uint32_t handles = 9, handle = 0;
+    translated::testing::HeapUse before, after;
+    ::testing::internal::CaptureStdout();
+    run([&] {
+        start_world();
+        before = translated::testing::heap_use(rdram);
+        const std::uint32_t handles_before = open_handles();
+        call_v0(func_8003F4D4, {reserve_for(2)});
+        handle = read_u32(TerrainStreaming::file_handle);
+        placeholder = read_bytes(texels_of(5), TerrainStreaming::picture_size);
+        post(0, 5, 3);
+        wait_answered(1);
+        streamed = read_bytes(texels_of(5), TerrainStreaming::picture_size);
+        call_v0(func_80040980, {});
+        handles = open_handles() - handles_before;
+        after = translated::testing::heap_use(rdram);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(handle, TerrainStreaming::no_handle);
+    EXPECT_EQ(streamed, placeholder);
+    EXPECT_EQ(handles, 0u);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(out.find("[aesk] func_8003F4D4: no file \"lv/none.tt\"\n"), std::string::npos) << out;
+}
+
 struct BadSlot {
     const char* name;
     std::int32_t offset;  // from the slot table
