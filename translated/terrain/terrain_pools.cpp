@@ -19,6 +19,7 @@
 #include "system/system_jobs.h"
 #include "terrain/terrain.h"
 #include "textures/textures.h"
+#include "halden/console_rdram.h"
 #include "halden/reported_once.h"
 
 using namespace translated::records;
@@ -293,7 +294,7 @@ void link_slots(std::uint8_t* rdram, gpr table, std::uint32_t m) {
     const gpr job = mips::lw(rdram, job_record);
     for (;;) {
         const gpr R = call(rdram, ctx, func_80007654, {job});
-        if (!mips::in_rdram(R, TerrainTextureRequest::size)) {
+        if (!vantor::in_console_rdram(R, TerrainTextureRequest::size)) {
             translated::support::stop(routine, "a terrain texture request outside RDRAM at", lo32(R));
         }
         const std::uint32_t number = mips::lbu(rdram, R + TerrainTextureRequest::number);

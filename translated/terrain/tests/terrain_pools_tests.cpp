@@ -29,6 +29,7 @@
 #include "system/system_jobs.h"
 #include "terrain/terrain.h"
 #include "textures/textures.h"
+#include "vantor/os_routines.h"
 
 namespace {
 
@@ -471,6 +472,23 @@ TEST_P(TerrainPoolsBadRequest, StopsTheJobNamingTheSlot) {
             });
         },
         ::testing::ExitedWithCode(1), GetParam().message);
+}
+
+// A message that names no record in RDRAM, sent past the job routines.
+TEST_F(TerrainPools, ARequestOutsideRdramStopsTheJobNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start_world();
+                call_v0(func_8003F4D4, {reserve_for(2)});
+                const std::uint32_t queue = job_record(read_u32(TerrainStreaming::job)) + GameJob::queue;
+                call_v0(osSendMesg_vantor, {queue, 0x7FFFFFF0u, 1});
+                wait_answered(1);
+            });
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_800409CC: a terrain texture request outside RDRAM at 0x7FFFFFF0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
