@@ -106,7 +106,9 @@ protected:
                                   [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), r.set_v0(0); }});
         stand_ins.add(StandInSpec{"func_80060114", extra_link_nodes_routine, section_main, 0, {}, {extra_nodes}, {},
                                   [this](std::uint8_t*, StandInRegisters&) {
-                                      steps.push_back(read_u32(TerrainTilePool::pool) != 0 ? "map after the pool" : "map");
+                                      std::string step = read_u32(TerrainTilePool::pool) != 0 ? "map after the pool" : "map";
+                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) == 0) step += ", before the level file";
+                                      steps.push_back(step);
                                   }});
         // Bytes +43, +41 and +42 of the current mission's table entry.
         stand_ins.add(StandInSpec{"func_8005FFE8", mission_level_colour_routine, section_main, 0, {}, {}, {},
@@ -116,10 +118,14 @@ protected:
                                       write_u8(to, read_u8(entry + 43));
                                       write_u8(to + 1, read_u8(entry + 41));
                                       write_u8(to + 2, read_u8(entry + 42));
-                                      steps.push_back(read_float(TerrainView::near_fraction) != 0.0f &&
-                                                              read_float(TerrainView::distance_upper) == 0.0f
-                                                          ? "colour between the fraction and the view"
-                                                          : "colour");
+                                      std::string step = "colour";
+                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) != 0) step += " after the level file";
+                                      if (read_u16(env_map_texture) != unloaded_texture) step += ", the environment texture";
+                                      if (read_u8(SurfaceGlobals::present) == 0) step += ", the surface";
+                                      if (read_float(TerrainView::near_fraction) != 0.0f) step += " and the fraction";
+                                      if (read_float(TerrainView::distance_upper) == 0.0f) step += ", before the view";
+                                      if (edge_untouched()) step += " and the edge fitting";
+                                      steps.push_back(step);
                                   }});
         LevelTest::SetUp();
         sdk_test::plant_format_image(rdram);
@@ -164,6 +170,12 @@ protected:
         write_u8(game_mission_index, mission);
         served = level_file_bytes("empty");
         steps.clear();
+        // What the steps overwrite, for the stand-ins to see which ran.
+        write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+        write_u16(env_map_texture, unloaded_texture);
+        write_u8(SurfaceGlobals::present, 1);
+        write_float(TerrainView::near_fraction, 0.0f);
+        write_float(TerrainView::distance_upper, 0.0f);
         call_v0(func_8003C758, {tiles});
     }
 
@@ -183,12 +195,16 @@ protected:
         translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
     }
 
+    // The map's raised point still as loaded.
+    bool edge_untouched() const { return read_u32(TerrainFile::loaded) != 0 && inner_height() == raised; }
+
     std::int32_t inner_height() const {
         const std::uint32_t d = read_u32(TerrainMap::at(TerrainMap::descriptors));
         return static_cast<std::int8_t>(read_u8(d + TerrainTileDescriptor::height(1, 1)));
     }
 
     static constexpr std::uint32_t mission_table = 0x800937D0u;
+    static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;
     std::vector<std::string> steps;
 };

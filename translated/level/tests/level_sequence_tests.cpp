@@ -73,7 +73,10 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
             EXPECT_EQ(l.count, tiles);
         }
         EXPECT_EQ(l.tile_count, tiles);
-        EXPECT_EQ(l.steps, (std::vector<std::string>{ten ? "map" : "map after the pool", "colour between the fraction and the view"}));
+        EXPECT_EQ(l.steps, (std::vector<std::string>{
+                               std::string(ten ? "map" : "map after the pool") + ", before the level file",
+                               "colour after the level file, the environment texture, the surface and the fraction, before "
+                               "the view and the edge fitting"}));
         EXPECT_EQ(l.near, m == 2 ? mission2_near : near_fraction);
         EXPECT_EQ(l.setting, level_setting);
         EXPECT_EQ(l.upper, distance_upper);
