@@ -312,6 +312,16 @@ TEST_F(TerrainPools, SlotsTakeTheFreeTextureMemoryAndHoldTheirPlaceholders) {
         EXPECT_EQ(read_u16(s + TerrainTextureSlot::palette), palettes[k - 5]);
         EXPECT_NE(palettes[k - 5], 0xFFFFu);
         EXPECT_EQ(read_u16(s + TerrainTextureSlot::owner), 0xFFFFu);
+        // Its descriptor's parameters the game image's, its image a 64 x 64
+        // picture of the file's size.
+        EXPECT_EQ(read_float(big_copies + 16 * texture + 0), 2.0f);
+        EXPECT_EQ(read_float(big_copies + 16 * texture + 4), 0.5f);
+        const std::uint32_t record =
+            read_u32(texture_image_records) + TextureImageRecord::size * read_u16(big_slot_table + 4 * texture + TextureSlot::record);
+        EXPECT_EQ(read_u16(record + TextureImageRecord::width), 64u);
+        EXPECT_EQ(read_u16(record + TextureImageRecord::height), 64u);
+        EXPECT_EQ(read_u16(record + TextureImageRecord::byte_size), TerrainStreaming::picture_size);
+        EXPECT_EQ(read_u16(record + TextureImageRecord::palette_id), palettes[k - 5]);
         seen.push_back(texture);
     }
     std::sort(seen.begin(), seen.end());
