@@ -13,40 +13,32 @@ BLOCK_SIZE = 16
 ONE_PART_ONE_MESH = 0x00010001
 
 
-# What a polygon's coordinate pairs hold until a routine writes them.
+# What a polygon's texture-coordinate pairs hold until a routine writes them.
 UNSET_COORDINATE = 0xDEAD
 
 
 def _polygon_words(p):
-    """A polygon: flags, layout word, texture word, colour groups, indices.
-    A polygon with "corners" [(vertex, normal)] also has its normal-index,
-    vertex-index and texture-coordinate lists, placed by its layout word."""
+    """A polygon: flags, layout word, texture word, then its colour groups
+    and index words (indices first when the polygon names its vertices,
+    then its normal indexes when it names normals, then the colours, then
+    one texture-coordinate pair per vertex when it has them)."""
     flags = p["flags"]
-    corners = 4 if flags & 0x08 else 3
-    groups = corners if flags & 0x10 else 1
-    index_words = 2 if flags & 0x08 else 1
-    if "corners" in p:
-        if len(p["corners"]) != corners:
-            raise ValueError("a polygon with flags 0x%x has %d corners, not %d" % (flags, len(p["corners"]), corners))
-        return 3 + groups + 2 * ((corners + 1) // 2) + corners, groups
+    groups = (4 if flags & 0x08 else 3) if flags & 0x10 else 1
+    if p.get("indices") is not None:
+        index_words = (2 * len(p["indices"]) + 3) // 4
+    else:
+        index_words = 2 if flags & 0x08 else 1
+    if p.get("normals") is not None:
+        index_words += (2 * len(p["normals"]) + 3) // 4
+    if p.get("coordinates"):
+        index_words += len(p["indices"])
     words = 3 + groups + index_words
     return words, groups
 
 
-def _corner_lists(f, pa, p, groups):
-    """The lists of a polygon with corners: word offsets of the normal
-    indexes, the vertex indexes and the coordinate pairs."""
-    corners = p["corners"]
-    index_words = (len(corners) + 1) // 2
-    normals = 3 + groups
-    vertices = normals + index_words
-    coordinates = vertices + index_words
-    for i, (v, n) in enumerate(corners):
-        f.u16(pa + 4 * normals + 2 * i, n)
-        f.u16(pa + 4 * vertices + 2 * i, v)
-        f.u16(pa + 4 * coordinates + 4 * i, UNSET_COORDINATE)
-        f.u16(pa + 4 * coordinates + 4 * i + 2, UNSET_COORDINATE)
-    return vertices << 18 | normals << 6 | coordinates
+def _layout_word(words, indices, colours, normals=0, coordinates=0):
+    return ((words & 0x3F) << 24 | (indices & 0xFC) << 16 | (colours & 0xFC) << 10 | (normals & 0xFC) << 4 |
+            (coordinates // 4) & 0x3F)
 
 
 def write(models, meshes):
@@ -55,8 +47,14 @@ def write(models, meshes):
     the lists of named_tables; nodes in pre-order, each
     {parent, flags, pivot, scale, rotation, translation, meshes, words};
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
-    {resident, blocks: [[polygon {flags, texture, colours, corners}]],
-    vertices, normals}: corners, vertices and normals optional.
+    {resident, blocks: [[polygon {flags, texture, colours, indices,
+    normals, coordinates}]], vertices, normals}: a mesh with "vertices"
+    ((x, y, z, w) 16-bit each) holds them as its vertex array, and its
+    polygons' "indices" (three, or four with flag 0x08) name them; without,
+    four zero vertices and polygons without index lists. A mesh's "normals"
+    (the same form) are its normal array, which its polygons' "normals"
+    (one per vertex) name; a polygon with "coordinates" true has a
+    texture-coordinate pair per vertex, UNSET_COORDINATE until written.
     Returns (bytes, manifest)."""
     _check(models, meshes)
     f = FileImage()
@@ -64,8 +62,7 @@ def write(models, meshes):
     f.u16(0, len(models))
     f.u16(2, 0xA5A5)  # not read
     mesh_at = {}
-    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": [],
-           "polygons": []}
+    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": [], "polygons": []}
     pending_mesh_fields = []  # (word offset, mesh id) stored once the meshes are placed
     level_meshes = {}
     named = set()
@@ -246,6 +243,31 @@ def _check(models, meshes):
                 raise ValueError("%s names mesh %r, which is not among the meshes" % (where, mid))
         if len(m.get("levels", [])) > 4:
             raise ValueError("%s has %d levels of detail; a record holds 4" % (where, len(m["levels"])))
+    for mid, mesh in meshes.items():
+        count = len(mesh["vertices"]) if "vertices" in mesh else None
+        for blk in mesh["blocks"]:
+            for k, p in enumerate(blk):
+                indices = p.get("indices")
+                if indices is None:
+                    continue
+                if count is None:
+                    raise ValueError("mesh %r: polygon %d names vertices the mesh does not hold" % (mid, k))
+                if len(indices) != (4 if p["flags"] & 0x08 else 3):
+                    raise ValueError("mesh %r: polygon %d has %d indices for flags 0x%X" % (mid, k, len(indices), p["flags"]))
+                for i in indices:
+                    if not 0 <= i < count:
+                        raise ValueError("mesh %r: polygon %d names vertex %d of %d" % (mid, k, i, count))
+                normals = p.get("normals")
+                if normals is not None:
+                    held = len(mesh.get("normals", []))
+                    if len(normals) != len(indices):
+                        raise ValueError("mesh %r: polygon %d has %d normals for %d indices" % (mid, k, len(normals), len(indices)))
+                    for n in normals:
+                        if not 0 <= n < held:
+                            raise ValueError("mesh %r: polygon %d names normal %d of %d" % (mid, k, n, held))
+            for k, p in enumerate(blk):
+                if p.get("indices") is None and (p.get("normals") is not None or p.get("coordinates")):
+                    raise ValueError("mesh %r: polygon %d has normals or coordinates but no indices" % (mid, k))
 
 
 def _mesh_data(f, mid, mesh, mesh_at, named, man):
@@ -267,34 +289,48 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
             pa = f.reserve(4 * words)
             if first == 0:
                 first = pa
+            indices = p.get("indices")
+            normal_list = p.get("normals")
+            normals_at = 12 + 4 * ((2 * len(indices) + 3) // 4) if indices is not None else 0
+            colours_at = 12
+            if indices is not None:
+                colours_at = normals_at + (4 * ((2 * len(normal_list) + 3) // 4) if normal_list is not None else 0)
+            coordinates_at = colours_at + 4 * groups if p.get("coordinates") else 0
             f.u32(pa, p["flags"])
-            lists = _corner_lists(f, pa, p, groups) if "corners" in p else 0
-            if "corners" in p:
-                man["polygons"].append({"mesh": mid, "block": s, "at": pa, "corners": len(p["corners"]),
-                                        "coordinates": pa + 4 * (lists & 0x3F)})
-            f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12 | lists)
+            if indices is not None:
+                f.u32(pa + 4, _layout_word(words, 12, colours_at, normals_at if normal_list is not None else 0,
+                                           coordinates_at))
+                for t, i in enumerate(indices):
+                    f.u16(pa + 12 + 2 * t, i)
+                for t, n in enumerate(normal_list or []):
+                    f.u16(pa + normals_at + 2 * t, n)
+                if coordinates_at:
+                    for t in range(2 * len(indices)):
+                        f.u16(pa + coordinates_at + 2 * t, UNSET_COORDINATE)
+            else:
+                f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
             f.u32(pa + 8, p["texture"] << 16 | 0x1234)
             man["textures"].append({"at": pa + 8, "descriptor": p["texture"], "mesh": mid})
+            man["polygons"].append({"at": pa, "mesh": mid, "block": s, "flags": p["flags"], "words": words,
+                                    "indices": list(indices) if indices is not None else None,
+                                    "normals": list(normal_list) if normal_list is not None else None,
+                                    "coordinates": pa + coordinates_at if coordinates_at else None})
             colours = p["colours"]
             for g in range(groups):
                 c = colours[g % len(colours)]
-                f.raw(pa + 12 + 4 * g, bytes(c))
-                man["colours"].append({"at": pa + 12 + 4 * g, "rgba": list(c)})
+                f.raw(pa + colours_at + 4 * g, bytes(c))
+                man["colours"].append({"at": pa + colours_at + 4 * g, "rgba": list(c)})
         f.offset(b + 0x04, 0)
         f.offset(b + 0x08, first if blk else 0, base=base)
         f.u32(b + 0x0C, len(blk))
-    # Vertex and normal records of 8 bytes: three s16 and a spare halfword.
-    vertex_data = mesh.get("vertices")
+    vertices = mesh.get("vertices")
+    verts = f.reserve(8 * (len(vertices) if vertices is not None else 4))
+    for k, v in enumerate(vertices or []):
+        f.put(verts + 8 * k, "4h", *v)
     normal_data = mesh.get("normals")
-    verts = f.reserve(8 * len(vertex_data) if vertex_data else 8 * 4)
-    for i, v in enumerate(vertex_data or []):
-        for c in range(3):
-            f.u16(verts + 8 * i + 2 * c, v[c] & 0xFFFF)
-    f.align(4)
-    normals = f.reserve(8 * len(normal_data) if normal_data else 3 * 4)
-    for i, n in enumerate(normal_data or []):
-        for c in range(3):
-            f.u16(normals + 8 * i + 2 * c, n[c] & 0xFFFF)
+    normals = f.reserve(8 * len(normal_data) if normal_data is not None else 3 * 4)
+    for k, n in enumerate(normal_data or []):
+        f.put(normals + 8 * k, "4h", *n)
     f.offset(at + 0x24, verts, base=base)
     f.offset(at + 0x28, normals, base=base)
     mesh["end"] = f.here()

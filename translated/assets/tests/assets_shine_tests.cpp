@@ -53,7 +53,7 @@ protected:
     std::vector<std::uint32_t> coordinates(const std::string& id, int only_block = -1) {
         std::vector<std::uint32_t> out;
         for (const Json& p : model()["polygons"])
-            if (p["mesh"] == id && (only_block < 0 || p["block"] == only_block))
+            if (p["mesh"] == id && !p["coordinates"].is_null() && (only_block < 0 || p["block"] == only_block))
                 out.push_back(block() + p["coordinates"].get<std::uint32_t>());
         return out;
     }
