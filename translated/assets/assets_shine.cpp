@@ -5,7 +5,6 @@
 // Also the mesh lookup by name and the polygon texture setter.
 #include <cstdint>
 
-#include "assets/assets.h"
 #include "assets/assets_shine.h"
 #include "assets/assets_support.h"
 #include "common/routine_support.h"
