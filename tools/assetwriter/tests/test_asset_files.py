@@ -299,6 +299,57 @@ class TerrainFile(unittest.TestCase):
         self.assertEqual(len(data), 52)
 
 
+class PolygonNormalsAndCoordinates(unittest.TestCase):
+    """A polygon that names normals and has texture coordinates: its layout
+    word places the vertex indexes, the normal indexes, the colours and the
+    coordinate pairs; the mesh's normal records follow its vertices."""
+
+    def test_layout_lists_and_normal_records(self):
+        tri = {"flags": FLAT, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [4, 5, 6], "normals": [1, 2, 0],
+               "coordinates": True}
+        quad = {"flags": 0x08, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [0, 1, 2, 3], "normals": [0, 1, 2, 3],
+                "coordinates": True}
+        meshes = {"m": {"resident": True, "blocks": [[tri, quad]], "vertices": [(i, -i, 2 * i, 0) for i in range(7)],
+                        "normals": [(1, 0, 0, 0), (0, -1, 0, 0), (0, 0, 1, 0), (5, 5, 5, 0)]}}
+        model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": [("m", "m")]}
+        data, man = model_file.write([model], meshes)
+        polygons = man["polygons"]
+        for p, source in zip(polygons, (tri, quad)):
+            at, layout = p["at"], u32(data, p["at"] + 4)
+            vertices, normals = (layout >> 16) & 0xFC, (layout >> 4) & 0xFC
+            colours, coordinates = (layout >> 10) & 0xFC, 4 * (layout & 0x3F)
+            self.assertEqual((vertices, normals, colours, coordinates), (12, 20, 28, 32))
+            self.assertEqual(at + coordinates, p["coordinates"])
+            self.assertEqual(p["block"], 0)
+            for i, (v, n) in enumerate(zip(source["indices"], source["normals"])):
+                self.assertEqual(u16(data, at + vertices + 2 * i), v)
+                self.assertEqual(u16(data, at + normals + 2 * i), n)
+                self.assertEqual(u32(data, at + coordinates + 4 * i), 0xDEADDEAD)
+            self.assertEqual(data[at + colours:at + colours + 4], bytes([1, 2, 3, 4]))
+            self.assertEqual(layout >> 24, coordinates // 4 + len(source["indices"]), "the coordinate pairs end the polygon")
+        self.assertEqual(polygons[1]["at"], polygons[0]["at"] + 4 * (u32(data, polygons[0]["at"] + 4) >> 24))
+        mesh = man["meshes"][0]["at"]
+        verts, norms = u32(data, mesh + 0x24), u32(data, mesh + 0x28)
+        self.assertEqual(norms, verts + 8 * 7)
+        self.assertEqual(struct.unpack_from(">4h", data, norms + 8 * 1), (0, -1, 0, 0))
+
+    def test_normals_the_mesh_cannot_serve_are_refused(self):
+        cases = [
+            ("a normal past the normals", [0, 1, 2], [(0, 0, 1, 0)] * 2, "polygon 0 names normal 2 of 2"),
+            ("fewer normals than indices", [0, 1], [(0, 0, 1, 0)] * 2, "polygon 0 has 2 normals for 3 indices"),
+        ]
+        for why, normals, held, message in cases:
+            with self.subTest(why):
+                bad = {"flags": FLAT, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [0, 1, 2], "normals": normals}
+                meshes = {"m": {"resident": True, "blocks": [[bad]], "vertices": [(0, 0, 0, 0)] * 3, "normals": held}}
+                model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                         "levels": [[["m"]]], "mesh_names": []}
+                with self.assertRaises(ValueError) as caught:
+                    model_file.write([model], meshes)
+                self.assertIn(message, str(caught.exception))
+
+
 class BadInput(unittest.TestCase):
     """Each case is refused with a message that names what is wrong."""
 
