@@ -36,6 +36,7 @@
 #include "launcher_menu.h"
 #include "mod_archives.h"
 #include "mod_menu.h"
+#include "port/game_hooks.h"
 #include "rom_images.h"
 #include "shell/config_files.h"
 #include "shell/graphics_host.h"
@@ -100,6 +101,9 @@ public:
     void reset_bindings_to_defaults(bool keyboard) override { shell_.reset_bindings_to_defaults(keyboard); }
     void reset_input_binding_to_default(unsigned input, bool keyboard) override {
         shell_.reset_input_binding_to_default(input, keyboard);
+    }
+    void post_debug_time_request(std::uint8_t day, std::uint8_t hour, std::uint8_t minute) override {
+        shell_.post_debug_time_request(day, hour, minute);
     }
 
 private:
@@ -848,8 +852,8 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
     EXPECT_EQ(json_value(config_file("sound.json"), "main_volume"), "99");
 }
 
-// The debug page's controls downwards in order, its checkbox ticked, and
-// the quit prompt answered.
+// The debug page's controls downwards in order, a time set, its checkbox
+// ticked, and the quit prompt answered.
 TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
     AESK_ON_PRIVATE_DESKTOP();
     ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
@@ -864,6 +868,16 @@ TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
         EXPECT_EQ(focused(), debug[i]) << name_of(focused()) << " instead of " << name_of(debug[i]) << " (" << i << ")";
     }
     EXPECT_EQ(focused(), by_id(settings(), "config__set-time"));
+    // Set time posts the time as typed (the keyboard's hour) or as it
+    // stands (the controller).
+    if (pad_ == nullptr) {
+        press_until(Nav::Up, debug[6], 3);
+        for (const char* k : {"End", "BackSpace", "BackSpace", "7"}) key(k);
+        press_until(Nav::Down, debug[8], 3);
+    }
+    EXPECT_EQ(tollan64::debug_time_word(), 0u);
+    press(Nav::Accept);
+    EXPECT_EQ(tollan64::debug_time_word(), (1u << 16) | ((pad_ == nullptr ? 7u : 12u) << 8));
     press_until(Nav::Up, debug[0], 12);
     // The keyboard ticks it with Space, the controller with its accept
     // button.
@@ -965,8 +979,8 @@ protected:
 // The mods page control by control: down its rows (each shows its mod),
 // to the footer's buttons and along them, up into the details; a mod
 // enabled there, and the configuration of another opened: its choice, a
-// radio, changed by the player and stored in the mod's file, its other
-// options reached in order, and back.
+// radio, and a slider changed by the player and stored in the mod's file,
+// its text reached, and back.
 TEST_P(ModsByPlayer, TheModsPageAndAConfigurationWithoutThePointer) {
     AESK_ON_PRIVATE_DESKTOP();
     ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
@@ -1044,10 +1058,14 @@ TEST_P(ModsByPlayer, TheModsPageAndAConfigurationWithoutThePointer) {
     // The other options downwards in order, and back up to Back.
     press(Nav::Down);
     EXPECT_EQ(focused(), percent->slider->base) << name_of(focused());
+    // A step along the slider is a step of its value.
+    press(Nav::Right);
+    EXPECT_EQ(std::get<double>(vantor::mod_option_value_by_id("conf", "p")), 41.0);
     press(Nav::Down);
     EXPECT_EQ(focused(), text->text_input->base) << name_of(focused());
     press_until(Nav::Up, config.back_button->base, 4);
     EXPECT_TRUE(stored_option_becomes("conf", "storage/e", "\"z\"")) << "the choice is not in the mod's file";
+    EXPECT_TRUE(stored_option_becomes("conf", "storage/p", "41.0")) << "the slider's value is not in the mod's file";
 
     press(Nav::Accept);
     ASSERT_TRUE(pump_until([&] { return shown(settings()) && !shown(sub_menu()); })) << "Back did not return";
