@@ -178,7 +178,8 @@ protected:
         })) << "the window never had the keyboard";
     }
 
-    // What a test's menus find once they are made: nothing more by default.
+    // Runs before the menus are made, for what they are to find (a game,
+    // mods); nothing by default.
     virtual void before_menus() {}
 
     void TearDown() override {
