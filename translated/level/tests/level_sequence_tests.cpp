@@ -85,7 +85,7 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
         EXPECT_EQ(l.alt_upper, m == 12 ? mission12_upper : altitude_upper);
         EXPECT_EQ(l.alt_lower, m == 12 ? mission12_lower : altitude_lower);
         EXPECT_EQ(l.range, range_setting);
-        EXPECT_EQ(l.height, m == 17 ? raised : 0);
+        EXPECT_EQ(l.height, m == 17 ? raised() : 0);
         const std::uint32_t rgb = (10 * m + 43) << 16 | (10 * m + 41) << 8 | (10 * m + 42);
         EXPECT_EQ(l.colour, rgb);
         EXPECT_EQ(l.clear, rgb);
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, LevelSequenceMissions, ::testing::Range(0u, 1
 TEST_F(LevelSequenceMissions, ACutsceneKeepsTheHeightsAsLoaded) {
     const Loaded l = load_and_read(4, true);
     EXPECT_EQ(l.name, "lv/4");
-    EXPECT_EQ(l.height, raised);
+    EXPECT_EQ(l.height, raised());
     EXPECT_NE(l.pool, 0u);
 }
 

@@ -7,9 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "records/model_mesh.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
+#include "terrain/tests/terrain_files.h"
 
 namespace {
 
@@ -31,18 +30,7 @@ using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
 using Json = nlohmann::json;
 
-Bytes terrain_fixture(const std::string& name) {
-    std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const Json& terrain_manifest() {
-    static const Json m = [] {
-        std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/terrain_manifest.json");
-        return Json::parse(in);
-    }();
-    return m;
-}
+using terrain_test::terrain_manifest;
 
 // The writer's "full" map: 8 x 6 cells, 12 descriptors, 4 textures; its
 // records are a light needing the expansion memory, the light, a second
@@ -61,9 +49,9 @@ protected:
     translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
-        Bytes bytes = terrain_fixture(map + ".trn");
+        Bytes bytes = terrain_test::terrain_file(map + ".trn");
         if (damage) damage(bytes);
-        return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_fixture("textures.trf")}};
+        return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_test::terrain_file("textures.trf")}};
     }
     void SetUp() override {
         AssetTest::SetUp();
