@@ -100,7 +100,7 @@ def level_map(side):
         "min_x": 0.0, "base_height": 0.0, "min_z": 0.0, "vertical_scale": 1.0,
         "width": side, "height": side,
         "map": [0] * (side * side),
-        "descriptors": [{"flags": ZONE_KIND_4, "heights": heights}],
+        "descriptors": [{"flags": ZONE_KIND_4, "lowest": 0, "highest": RAISED, "heights": heights}],
         "texture_count": 1,
     }
 

@@ -103,6 +103,7 @@ protected:
         translated::testing::plant_name(rdram, LevelSequenceData::texture_name_format, "%s.env");
         translated::testing::plant_name(rdram, TerrainData::map_name_format, "%s.trn");
         translated::testing::plant_name(rdram, TerrainData::texture_name_format, "%s.trf");
+        translated::testing::plant_name(rdram, TerrainData::surface_name, "surface");
         translated::testing::plant(
             rdram, {float_datum(LevelSequenceData::near_fraction, near_fraction, "the near fraction"),
                     float_datum(LevelSequenceData::mission2_near_fraction, mission2_near, "mission 2's"),
@@ -117,7 +118,8 @@ protected:
                     float_datum(TerrainData::vertical_scale, 1.0f, "the file's scale"),
                     float_datum(TerrainData::light_divisor, 1.0f, "colours as they are"),
                     float_datum(TerrainData::colour_divisor, 255.0f, "bytes to fractions"),
-                    float_datum(TerrainData::default_light, 0.5f, "the default light")});
+                    float_datum(TerrainData::default_light, 0.5f, "the default light"),
+                    float_datum(TerrainData::surface_band_scale, 1.0f, "the band in height units")});
         for (std::uint32_t i = 0; i < 18; ++i) {
             for (std::uint32_t b = 41; b <= 43; ++b) write_u8(mission_table + 48 * i + b, 10 * i + b);
         }
@@ -138,7 +140,7 @@ protected:
         cutscene(in_cutscene);
         write_u32(mission_number, mission);
         write_u8(game_mission_index, mission);
-        served = level_file_bytes("empty");
+        served = level_file_bytes(level_file);
         steps.clear();
         // What the steps overwrite, for the stand-ins to see which ran.
         write_u32(ObjectGrid::at(ObjectGrid::level), 0);
@@ -177,6 +179,7 @@ protected:
     static constexpr std::uint32_t mission_table = 0x800937D0u;
     static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;
+    std::string level_file = "empty";  // the writer's level file every mission loads
     std::vector<std::string> steps;
 };
 

@@ -105,6 +105,47 @@ TEST_F(LevelSequenceMissions, ACutsceneKeepsTheHeightsAsLoaded) {
     EXPECT_NE(l.pool, 0u);
 }
 
+// The level file's surface plane crosses the map's one tile: the surface
+// set-up flags its descriptor and marks its cells before the edge fitting
+// runs, which then leaves that tile's heights as loaded; the two blocks it
+// takes for the crossing cells go back with the release.
+TEST_F(LevelSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
+    level_file = "surface_117_3";
+    std::uint32_t present = 0, flags = 0, level = 0, highest = 0;
+    std::vector<std::uint32_t> cells, blocks;
+    std::int32_t height = 0;
+    translated::testing::HeapUse before, loaded, after;
+    run([&] {
+        start_world();
+        before = translated::testing::heap_use(rdram);
+        load(3);
+        loaded = translated::testing::heap_use(rdram);
+        present = read_u8(SurfaceGlobals::present);
+        level = read_u32(SurfaceGlobals::level);
+        const std::uint32_t d = read_u32(TerrainMap::at(TerrainMap::descriptors));
+        flags = read_u8(d + TerrainTileDescriptor::flags);
+        highest = read_u8(d + TerrainTileDescriptor::highest);
+        for (std::uint32_t c = 0; c < map_side * map_side; ++c) {
+            cells.push_back(read_u16(read_u32(TerrainMap::at(TerrainMap::tile_types)) + 2 * c));
+        }
+        blocks = {read_u32(SurfaceGlobals::blocks), read_u32(SurfaceGlobals::blocks + 4)};
+        height = inner_height();
+        release();
+        after = translated::testing::heap_use(rdram);
+    });
+    // L = 127 - 117 = 10 within the tile's 0 to 50; the band of 3 above it.
+    EXPECT_EQ(present, 1u);
+    EXPECT_EQ(level, 10u);
+    EXPECT_EQ(flags, TerrainTileDescriptor::low_mark | TerrainTileDescriptor::crosses_surface);
+    EXPECT_EQ(highest, 13u);
+    EXPECT_EQ(cells, std::vector<std::uint32_t>(map_side * map_side, SurfaceGlobals::map_bit));
+    EXPECT_EQ(height, raised());
+    EXPECT_NE(blocks[0], 0u);
+    EXPECT_NE(blocks[1], 0u);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(loaded, before);
+}
+
 TEST_F(LevelSequence, TheSettersChangeTheViewSettings) {
     float range = 0, upper = 0, lower = 0;
     run([&] {
