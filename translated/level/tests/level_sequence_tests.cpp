@@ -146,6 +146,39 @@ TEST_F(LevelSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
     EXPECT_NE(loaded, before);
 }
 
+// Mission 18 has no files in the cartridge: its map loader says which file
+// is missing and leaves a map of no cells, so that the steps after it do not
+// work on the previous level's map, whose blocks its release gave back.
+TEST_F(LevelSequence, ALevelWithoutItsMapFileSaysSoAndHasNoCells) {
+    std::uint32_t loaded = 1, width = 1, height = 1, tile_types = 1, descriptors = 1, heads = 1;
+    translated::testing::HeapUse before, after;
+    ::testing::internal::CaptureStdout();
+    run([&] {
+        start_world();
+        load(3);
+        release();
+        before = translated::testing::heap_use(rdram);
+        load(18);
+        loaded = read_u32(TerrainFile::loaded);
+        width = read_u16(TerrainMap::at(TerrainMap::width));
+        height = read_u16(TerrainMap::at(TerrainMap::height));
+        tile_types = read_u32(TerrainMap::at(TerrainMap::tile_types));
+        descriptors = read_u32(TerrainMap::at(TerrainMap::descriptors));
+        heads = read_u32(TerrainMap::at(TerrainMap::chain_heads));
+        release();
+        after = translated::testing::heap_use(rdram);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_8003B144: no file \"lv/i.trn\"\n"), std::string::npos) << out;
+    EXPECT_EQ(loaded, 0u);
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+    EXPECT_EQ(tile_types, 0u);
+    EXPECT_EQ(descriptors, 0u);
+    EXPECT_EQ(heads, 0u);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(LevelSequence, TheSettersChangeTheViewSettings) {
     float range = 0, upper = 0, lower = 0;
     run([&] {
