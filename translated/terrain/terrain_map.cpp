@@ -205,14 +205,21 @@ void translated::terrain::load_terrain_map(std::uint8_t* rdram, RegisterContext*
     std::uint32_t ref_size = 0;
     const gpr refs = read(rdram, ctx, name, ref_size);
     mips::sw(rdram, map_field(TerrainMap::texture_refs), refs);
-    if (refs == 0) return;
-    if (std::uint64_t{TerrainTextureRef::size} * texture_count > ref_size) {
-        translated::support::stop(loader, ("more textures than the file \"" + ref_name + "\" holds:").c_str(), texture_count);
+    if (refs != 0) {
+        if (std::uint64_t{TerrainTextureRef::size} * texture_count > ref_size) {
+            translated::support::stop(loader, ("more textures than the file \"" + ref_name + "\" holds:").c_str(),
+                                      texture_count);
+        }
+        for (std::uint32_t t = 0; t < texture_count; ++t) {
+            mips::sh(rdram, refs + TerrainTextureRef::size * t + TerrainTextureRef::slot, TerrainTextureRef::not_resident);
+        }
+        call(rdram, ctx, func_8003D6A0, {texture_count});
+    } else {
+        // Without its references the map still gets its lights and the link
+        // table that the level's objects are filed with; it has no
+        // animations, rather than the previous level's.
+        mips::sw(rdram, addr(AnimatedTexture::count), 0);
     }
-    for (std::uint32_t t = 0; t < texture_count; ++t) {
-        mips::sh(rdram, refs + TerrainTextureRef::size * t + TerrainTextureRef::slot, TerrainTextureRef::not_resident);
-    }
-    call(rdram, ctx, func_8003D6A0, {texture_count});
 
     std::uint32_t k = 0;
     std::uint32_t c = 0;

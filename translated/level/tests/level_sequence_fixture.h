@@ -1,9 +1,9 @@
 #pragma once
 // What the level loading sequence's tests and benchmark share: for every
-// mission number a level of its own in the fixture cartridge (terrain map
-// and reference files, the asset writer's model files, the game files'
-// environment texture) and the level file served by the whole-file read's
-// stand-in; the mission feature, link-node and level colour stand-ins; the
+// mission number a level of its own in the fixture cartridge (the asset
+// writer's terrain map, reference and model files, the game files'
+// environment texture) and the writer's level file served by the whole-file
+// read's stand-in; the mission feature, link-node and level colour stand-ins; the
 // game data the sequence reads, planted; and the release as the missions
 // overlay does it.
 #include <gtest/gtest.h>

@@ -46,11 +46,13 @@ protected:
     static constexpr std::uint32_t tiles = 5, extra = 20;
     std::string map = "full";
     std::function<void(Bytes&)> damage;
+    bool with_references = true;
     translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
         Bytes bytes = terrain_test::terrain_file(map + ".trn");
         if (damage) damage(bytes);
+        if (!with_references) return {{"lv/abc.trn", bytes}};
         return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_test::terrain_file("textures.trf")}};
     }
     void SetUp() override {
@@ -239,6 +241,33 @@ TEST_F(TerrainMapWithoutVolumes, TheTableHasTilesAndExtraNodesOnly) {
     load(0);
     EXPECT_EQ(linked_nodes(), 0u);
     EXPECT_EQ(free_nodes(), tiles + extra);
+}
+
+// A map without its texture reference file says which file is missing and
+// still gets its lights and the link table the level's objects are filed
+// with; it has no animations, whatever the previous level had.
+class TerrainMapWithoutReferences : public TerrainMapFile {
+protected:
+    void SetUp() override {
+        with_references = false;
+        TerrainMapFile::SetUp();
+    }
+};
+
+TEST_F(TerrainMapWithoutReferences, KeepsItsLightsAndLinkTable) {
+    write_u32(AnimatedTexture::count, 3);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(load(0), 1u);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_8003B144: no file \"lv/abc.trf\"\n"), std::string::npos) << out;
+    EXPECT_NE(file(), 0u);
+    EXPECT_EQ(read_u32(TerrainMap::at(TerrainMap::texture_refs)), 0u);
+    EXPECT_EQ(read_u32(AnimatedTexture::count), 0u);
+    EXPECT_NE(read_u32(GridLinkTable::nodes), 0u);
+    const std::uint32_t linked = linked_nodes();
+    EXPECT_GT(linked, 16u);
+    EXPECT_EQ(free_nodes() + linked, tiles + linked + extra);
+    EXPECT_EQ(read_u32(TerrainLightSlots::list_head), TerrainLightSlots::address);
 }
 
 // Damaged map files, as mods may bring them: each stops the load with one

@@ -354,6 +354,7 @@ TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
     ASSERT_EQ(count, 8u);
     std::vector<std::uint32_t> order;
     std::vector<Bytes> texels, palettes;
+    Bytes first;
     std::vector<std::uint32_t> ready;
     std::uint32_t job = 0, handles_open = 0, handles_after = 0, slot_count = 0;
     bool job_after = true;
@@ -369,6 +370,7 @@ TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
         // One at a time, picture 0 first, then a burst of all 32 requests.
         post(0, 5, 0);
         order = wait_answered(1);
+        first = read_bytes(texels_of(5), TerrainStreaming::picture_size);
         for (std::uint32_t r = 0; r < 32; ++r) post(r, 5 + r, (r * 5) % count);
         order = wait_answered(32);
         for (std::uint32_t r = 0; r < 32; ++r) {
@@ -383,6 +385,8 @@ TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
     });
     EXPECT_EQ(slot_count, 37u);
     EXPECT_EQ(handles_open, 1u);
+    // Picture 0 is the file's first 2080 bytes.
+    EXPECT_EQ(first, bytes_of(file, 0, 2080));
     std::vector<std::uint32_t> posted(32);
     for (std::uint32_t r = 0; r < 32; ++r) posted[r] = r;
     EXPECT_EQ(order, posted);
