@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+import level_file  # noqa: E402
 import model_file  # noqa: E402
 import terrain_file  # noqa: E402
 import texture_file  # noqa: E402
@@ -298,6 +299,46 @@ class TerrainFile(unittest.TestCase):
         self.assertEqual(len(data), man["size"])
         self.assertEqual(len(data), 52)
 
+    def test_pictures_follow_one_another_texels_then_palette(self):
+        pictures = [{"texels": bytes([i]) * 2048, "palette": bytes(range(32 * i, 32 * i + 32))} for i in range(3)]
+        data, man = terrain_file.write_pictures(pictures)
+        self.assertEqual(len(data), 3 * 2080)
+        self.assertEqual((man["size"], man["count"], man["pictures"]), (3 * 2080, 3, [0, 2080, 4160]))
+        for i in range(3):
+            at = 2080 * i
+            self.assertEqual(data[at:at + 2048], bytes([i]) * 2048, "picture %d's texels" % i)
+            self.assertEqual(data[at + 2048:at + 2080], bytes(range(32 * i, 32 * i + 32)), "picture %d's palette" % i)
+        self.assertEqual(terrain_file.write_pictures([]), (b"", {"size": 0, "count": 0, "pictures": []}))
+
+
+class LevelFile(unittest.TestCase):
+    surface = {"value": 117, "half_band": 3, "first": 1.25, "second": -2.5}
+
+    def test_a_surface_object_runs_sixteen_bytes_past_an_object(self):
+        objects = [{"kind": 1, "name": "a"}, {"kind": 60, "name": "surface", "surface": self.surface}, {"kind": 2}]
+        data, man = level_file.write({0: objects})
+        first, surface, last = man["records"]["0"]
+        self.assertEqual((surface - first, last - surface), (0x60, 0x70))
+        table = u32(data, 4)
+        self.assertEqual([table + u32(data, table + 4 * i) for i in range(3)], [first, surface, last])
+        self.assertEqual(u16(data, surface), 60)
+        self.assertEqual((u32(data, surface + 96), u32(data, surface + 100)), (117, 3))
+        self.assertEqual(struct.unpack_from(">2f", data, surface + 104), (1.25, -2.5))
+        self.assertEqual(c_string(data, surface + u32(data, surface + 12)), "surface")
+        # The plain objects around it keep their own layout.
+        self.assertEqual(struct.unpack_from(">3f", data, first + 0x28), (1.0, 1.0, 1.0))
+        self.assertEqual(u16(data, last), 2)
+        bucket = level_file.bucket_of(b"surface")
+        self.assertEqual(man["buckets"][str(bucket)], [{"section": 0, "index": 1}])
+        pairs = man["named_table"] + u32(data, man["named_table"] + 4 * bucket)
+        self.assertEqual((u32(data, pairs), u32(data, pairs + 4), u32(data, pairs + 8)), (0, 1, 0xFFFFFFFF))
+
+    def test_the_surface_fields_only_on_objects(self):
+        data, man = level_file.write({2: [{"name": "p", "surface": self.surface}, {"name": "q"}]})
+        first, second = man["records"]["2"]
+        self.assertEqual(second - first, 0x1C, "a point keeps its size")
+        self.assertNotIn(struct.pack(">I", 117), data[first:second])
+
 
 class PolygonNormalsAndCoordinates(unittest.TestCase):
     """A polygon that names normals and has texture coordinates: its layout
@@ -420,6 +461,23 @@ class BadInput(unittest.TestCase):
         with self.assertRaises(ValueError) as caught:
             terrain_file.write_references([], [{"texture": 0xFFFF, "frames": []}])
         self.assertIn("an animation of texture 65535", str(caught.exception))
+        pictures = [
+            ("short texels", {"texels": bytes(2047), "palette": bytes(32)}, "picture 1 has 2047 texel bytes, not 2048"),
+            ("a long palette", {"texels": bytes(2048), "palette": bytes(33)}, "picture 1 has 33 palette bytes, not 32"),
+        ]
+        for why, picture, message in pictures:
+            with self.subTest(why):
+                with self.assertRaises(ValueError) as caught:
+                    terrain_file.write_pictures([{"texels": bytes(2048), "palette": bytes(32)}, picture])
+                self.assertIn(message, str(caught.exception))
+
+    def test_level_files(self):
+        for key, value in (("value", -1), ("half_band", 1 << 32)):
+            with self.subTest(key):
+                surface = dict(LevelFile.surface, **{key: value})
+                with self.assertRaises(ValueError) as caught:
+                    level_file.write({0: [{"name": "surface", "surface": surface}]})
+                self.assertIn("a surface %s of %d does not fit a word" % (key, value), str(caught.exception))
 
 
 if __name__ == "__main__":
