@@ -33,6 +33,15 @@ constexpr std::uint32_t rows = TerrainFootprint::span_rows;
 std::int32_t trunc(float v) { return static_cast<std::int32_t>(mips::trunc_w_s(v)); }
 float to_float(std::int32_t v) { return mips::cvt_s_w(static_cast<std::uint32_t>(v)); }
 
+// The cell of a coordinate. The rectangle's own points are never negative
+// and for them this is the truncation; a triangle that a window leaves
+// reaching past the rectangle's first column or row must not have its
+// parts just outside counted in column or row 0.
+std::int64_t cell_of(float v) {
+    const std::int64_t t = trunc(v);
+    return v < to_float(static_cast<std::int32_t>(t)) ? t - 1 : t;
+}
+
 struct Point {
     float x, y, z;
 };
@@ -50,34 +59,34 @@ void store_point(std::uint8_t* rdram, gpr at, const Point& p) {
 // passes the table's last row.
 std::uint32_t edge_spans(std::uint8_t* rdram, gpr table, bool left, const Point& f, const Point& t, std::uint32_t n) {
     if (t.z <= f.z) return n;
-    const auto put = [&](std::uint32_t i, std::int32_t v) { mips::sh(rdram, mips::addu(table, 2 * i), static_cast<std::uint32_t>(v)); };
+    const auto put = [&](std::uint32_t i, std::int64_t v) { mips::sh(rdram, mips::addu(table, 2 * i), static_cast<std::uint32_t>(v)); };
     const auto get = [&](std::uint32_t i) { return static_cast<std::int16_t>(mips::load_u16(rdram, mips::addu(table, 2 * i))); };
     const float g = (t.x - f.x) / (t.z - f.z);
-    const std::int64_t zs = trunc(f.z);
-    const std::int64_t ze = trunc(t.z);
+    const std::int64_t zs = cell_of(f.z);
+    const std::int64_t ze = cell_of(t.z);
     // The far end of each row bounds it on the side where the edge moves
     // outward, the near end (and an earlier edge's value) on the other.
     const bool far_ends = left ? (g < 0.0f) : (g >= 0.0f);
     if (far_ends) {
         for (std::int64_t z = zs + 1; z <= ze; ++z) {
             if (n >= rows) return rows - 1;
-            put(n, trunc((to_float(static_cast<std::int32_t>(z)) - f.z) * g + f.x));
+            put(n, cell_of((to_float(static_cast<std::int32_t>(z)) - f.z) * g + f.x));
             ++n;
         }
         if (n >= rows) return rows - 1;
-        put(n, trunc(t.x));
+        put(n, cell_of(t.x));
         return n;
     }
     if (n == 0) {
-        put(0, trunc(f.x));
+        put(0, cell_of(f.x));
     } else {
         const float existing = to_float(get(n));
-        if (left ? (f.x < existing) : (existing < f.x)) put(n, trunc(f.x));
+        if (left ? (f.x < existing) : (existing < f.x)) put(n, cell_of(f.x));
     }
     for (std::int64_t z = zs + 1; z <= ze; ++z) {
         if (n + 1 >= rows) return n;
         ++n;
-        put(n, trunc((to_float(static_cast<std::int32_t>(z)) - f.z) * g + f.x));
+        put(n, cell_of((to_float(static_cast<std::int32_t>(z)) - f.z) * g + f.x));
     }
     return n;
 }
@@ -139,11 +148,11 @@ struct Fill {
     std::int32_t columns, rect_rows;
 };
 
-void fill_rows(std::uint8_t* rdram, const Plane& p, const Fill& fill, std::int32_t first_row, std::uint32_t s) {
+void fill_rows(std::uint8_t* rdram, const Plane& p, const Fill& fill, std::int64_t first_row, std::uint32_t s) {
     const gpr left = addr(TerrainFootprint::span_left);
     const gpr right = addr(TerrainFootprint::span_right);
     for (std::uint32_t i = 0; i <= s && i < rows; ++i) {
-        const std::int64_t r = static_cast<std::int64_t>(first_row) + i;
+        const std::int64_t r = first_row + i;
         if (r < 0 || r >= fill.rect_rows) continue;
         const std::int32_t l = static_cast<std::int16_t>(mips::load_u16(rdram, left + 2 * i));
         const std::int32_t h = static_cast<std::int16_t>(mips::load_u16(rdram, right + 2 * i));
@@ -184,7 +193,7 @@ void fill_clipped(std::uint8_t* rdram, const Plane& p, const Fill& fill, const P
     for (int i = 1; i + 1 < count; ++i) {
         Point a = kept[0], b = kept[i], c = kept[i + 1];
         lowest_first(a, b, c);
-        fill_rows(rdram, p, fill, trunc(a.z), triangle_spans(rdram, a, b, c));
+        fill_rows(rdram, p, fill, cell_of(a.z), triangle_spans(rdram, a, b, c));
     }
 }
 
@@ -247,13 +256,13 @@ void fill_clipped(std::uint8_t* rdram, const Plane& p, const Fill& fill, const P
     const gpr rect = addr(TerrainFootprint::view_rect);
     fill.columns = std::clamp(static_cast<std::int32_t>(mips::load_u32(rdram, rect + TerrainFootprint::rect_columns)), 0, side);
     fill.rect_rows = std::clamp(static_cast<std::int32_t>(mips::load_u32(rdram, rect + TerrainFootprint::rect_rows)), 0, side);
-    const std::int64_t first_row = trunc(t0.z);
-    const std::int64_t last_row = trunc(std::max(t1.z, t2.z));
+    const std::int64_t first_row = cell_of(t0.z);
+    const std::int64_t last_row = cell_of(std::max(t1.z, t2.z));
     if (first_row < 0 && last_row - first_row >= static_cast<std::int64_t>(rows)) {
         fill_clipped(rdram, p, fill, t0, t1, t2);
         return;
     }
-    fill_rows(rdram, p, fill, static_cast<std::int32_t>(first_row), triangle_spans(rdram, t0, t1, t2));
+    fill_rows(rdram, p, fill, first_row, triangle_spans(rdram, t0, t1, t2));
 }
 
 [[gnu::noinline]] void func_80039C3C(std::uint8_t* rdram, RegisterContext* ctx) {

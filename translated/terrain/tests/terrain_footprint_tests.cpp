@@ -216,11 +216,9 @@ TEST_F(Footprint, WideViewsStayWithinTheGridsAndTheSpans) {
             if (HasFatalFailure()) return;
             // Within the rectangle the far cells are gone but the near ones
             // are as the oracle has them.
-            if (Wv < 64 && Dv < 64) {
-                int exact = 0;
-                expect_oracle(p, name, &exact);
-                if (HasFatalFailure()) return;
-            }
+            int exact = 0;
+            expect_oracle(p, name, &exact);
+            if (HasFatalFailure()) return;
         }
     }
 }
