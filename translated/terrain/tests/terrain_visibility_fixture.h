@@ -30,12 +30,15 @@ struct Plan {
     static constexpr std::uint32_t heads = 0x80520000u;
     static constexpr std::uint32_t nodes = 0x80530000u;
     static constexpr std::uint32_t refs = 0x80540000u;
-    static constexpr std::uint32_t pool = 0x80550000u;
-    static constexpr std::uint32_t stack = 0x80570000u;
-    static constexpr std::uint32_t slots = 0x80578000u;
-    static constexpr std::uint32_t work = 0x80580000u;
-    static constexpr std::uint32_t origin = 0x805A0000u;
+    static constexpr std::uint32_t pool = 0x80600000u;
+    static constexpr std::uint32_t stack = 0x80690000u;
+    static constexpr std::uint32_t slots = 0x806A0000u;
+    static constexpr std::uint32_t work = 0x806B0000u;
+    static constexpr std::uint32_t origin = 0x806F0000u;
     static constexpr std::uint32_t points = TerrainFootprint::view_points;
+    static constexpr std::uint32_t scratch = 0x80590000u;
+    // Room for 3000 records, 3000 nodes and 3000 work entries.
+    static constexpr std::uint32_t most_records = 3000;
 };
 
 // The constants of the footprint, the selection and the cache.
