@@ -264,6 +264,8 @@ struct TerrainWorkEntry {
     static constexpr std::uint32_t row = 0x10;       // s32
     static constexpr std::uint32_t tile = 0x14;      // u32 TerrainTileRecord
     static constexpr std::uint32_t size = 24;
+    // Of the n entries, one is never handed out in a frame.
+    static constexpr std::uint32_t spare = 1;
 };
 
 // The terrain task's data block: the terrain's model part and its far and

@@ -68,6 +68,7 @@ std::uint32_t u16(std::uint8_t* rdram, gpr at) { return mips::load_u16(rdram, at
 void return_block_ids(std::uint8_t* rdram, gpr r, bool push) {
     const gpr stack = mips::lw(rdram, addr(TerrainTilePool::free_stack));
     const std::uint32_t total = mips::load_u32(rdram, addr(TerrainTilePool::block_id_total));
+    if (push) translated::support::checked("func_8003F8D8", stack, 2 * total);
     bool pushing = push;
     for (std::uint32_t i = 0; i < TerrainTileRecord::block_id_count; ++i) {
         const gpr at = r + TerrainTileRecord::block_ids + 2 * i;
@@ -102,6 +103,7 @@ void detach(std::uint8_t* rdram, const terrain::RecordList& pool, const Map& m, 
         if (previous == GridLinkNode::none) {
             const std::int32_t x = static_cast<std::int16_t>(u16(rdram, r + TerrainTileRecord::cell_x));
             const std::int32_t y = static_cast<std::int16_t>(u16(rdram, r + TerrainTileRecord::cell_y));
+            if (x < 0 || x >= m.W || y < 0 || y >= m.H) translated::support::stop(routine, "an attached record outside the map at x", static_cast<std::uint32_t>(x));
             mips::sh(rdram, head_address(m, static_cast<std::uint32_t>(y * m.W + x)), next);
         } else {
             mips::sh(rdram, node_address(routine, rdram, previous) + GridLinkNode::next, next);

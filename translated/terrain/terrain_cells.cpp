@@ -169,7 +169,7 @@ gpr row_cursor(gpr map, std::int64_t x0, std::int64_t y, std::int64_t W, std::in
                 const std::int8_t h1 = static_cast<std::int8_t>(mips::lbu(rdram, d + TerrainTileDescriptor::highest));
                 if (!(hi >= h0 && h1 >= lo)) {
                     mark(TerrainFootprint::rejected);
-                } else if (++count >= n) {
+                } else if (++count + TerrainWorkEntry::spare > n) {
                     exhausted = true;
                     mark(TerrainFootprint::no_record);
                 } else {
