@@ -306,15 +306,14 @@ struct TerrainFootprint {
     static constexpr std::uint8_t no_record = 0x7E;
 };
 
-// The lit colours of the tiles, a buffer per frame parity, and the normals
-// the block ids name.
+// The lit colours of the tiles, a buffer per frame parity (the buffers,
+// their capacity and the normal pool are TerrainTilePool's), and the
+// normals the block ids name: block id b names normals b .. b + 4.
 struct TerrainLighting {
     static constexpr std::uint32_t current = 0x80128620;      // u32: this frame's lit-colour buffer
-    static constexpr std::uint32_t normal_pool = 0x80128624;  // u32: 12-byte normals, block id b names b .. b + 4
-    static constexpr std::uint32_t capacity = 0x80128630;     // u32 entries per buffer
-    static constexpr std::uint32_t buffers = 0x80128638;      // 2 u32
     static constexpr std::uint32_t entries_left = 0x80128644; // u32 this frame
-    static constexpr std::uint32_t normal_size = 12;
+    static constexpr std::uint32_t normal_size = 12;          // nx, ny, nz
+    static constexpr std::uint32_t normals_per_block = 5;
 };
 
 // The squared distances where the detail steps change (decreasing, from
