@@ -1,7 +1,8 @@
 #pragma once
 // The terrain group: loading the terrain map file with its lights and the
 // volumes it files in the terrain cells, the animated terrain textures, and
-// the level's tile pool and streamed texture slots.
+// the level's tile pool and streamed texture slots, the cache of tile
+// records, and per frame the view's footprint and its visible cells.
 #include <cstdint>
 #include <span>
 
