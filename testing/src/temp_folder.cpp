@@ -1,15 +1,53 @@
 #include "aesk_testing/temp_folder.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace aesk_testing {
 
+namespace {
+
+// Where the folders of the death-test children of process `parent` go.
+std::filesystem::path children_folder(pid_t parent) {
+    return std::filesystem::temp_directory_path() / ("aesk-children-of-" + std::to_string(parent));
+}
+
+// A death test's child of the threadsafe kind runs the test's set-up again
+// in a process started for it, and ends without unwinding: nothing of its
+// own would remove its folders.
+bool in_death_test_child() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string arguments{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return arguments.find("--gtest_internal_run_death_test") != std::string::npos;
+}
+
+// So the process that ran the death tests removes its children's folders
+// when it ends.
+struct ChildrenFoldersSweep {
+    ~ChildrenFoldersSweep() {
+        std::error_code ignored;
+        std::filesystem::remove_all(children_folder(getpid()), ignored);
+    }
+};
+
+}  // namespace
+
 TempFolder::TempFolder(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("aesk-" + tag + "-XXXXXX")).string();
+    static const ChildrenFoldersSweep sweep;
+    static const bool child = in_death_test_child();
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (child) {
+        std::error_code error;
+        base = children_folder(getppid());
+        std::filesystem::create_directory(base, error);
+    }
+    std::string pattern = (base / ("aesk-" + tag + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         // A test without its folder would write wherever it runs.
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);

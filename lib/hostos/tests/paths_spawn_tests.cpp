@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/wait.h"
 
@@ -207,6 +208,33 @@ TEST(RunInChild, GivesTheChildsOutputAndHowItEnded) {
         EXPECT_EQ(child.signal, c.signal) << c.name;
         EXPECT_EQ(child.output, c.output) << c.name;
     }
+}
+
+// A threadsafe death test's child runs the test's set-up again and dies
+// without unwinding; the folders it made go when the program that ran the
+// death test ends, so a suite's runs leave nothing behind in /tmp.
+TEST(TempFolder, ADeathTestChildsFoldersGoWithTheProgramThatRanIt) {
+    if (std::getenv("AESK_TEMP_FOLDER_DEATH") == nullptr) {
+        const aesk_testing::TempFolder root("death-root");
+        const aesk_testing::AloneRun run = aesk_testing::run_test_alone(
+            "TempFolder.ADeathTestChildsFoldersGoWithTheProgramThatRanIt",
+            {"AESK_TEMP_FOLDER_DEATH=1", "TMPDIR=" + root.path().string()});
+        EXPECT_TRUE(run.passed) << run.report;
+        std::string left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            left += entry.path().string() + "\n";
+        }
+        EXPECT_EQ(left, "");
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const aesk_testing::TempFolder own("death-parent");
+    EXPECT_DEATH(
+        {
+            const aesk_testing::TempFolder made("death-child");
+            std::abort();
+        },
+        "");
 }
 
 }  // namespace
