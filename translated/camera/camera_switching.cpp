@@ -57,7 +57,7 @@ namespace {
 const gpr set_scale = support::float_gpr(0.046875f);
 
 gpr preset_of(const char* routine, std::uint32_t view_index, std::uint32_t slot) {
-    if (slot >= PresetCameraBank::count) support::stop(routine, "no preset camera of slot", slot);
+    if (slot >= PresetCameraBank::count) support::stop(routine, "preset slot past the bank:", slot);
     return camera_at(routine, addr(PresetCameraBank::at(view_index, slot)));
 }
 
@@ -68,7 +68,7 @@ gpr chosen_preset(std::uint8_t* rdram, const char* routine, std::uint32_t view_i
 
 // A camera set's description from the table, by the set's number.
 gpr camera_set(std::uint8_t* rdram, const char* routine, std::uint32_t number) {
-    if (number >= CameraSetDescription::table_entries) support::stop(routine, "no camera set of number", number);
+    if (number >= CameraSetDescription::table_entries) support::stop(routine, "camera set past the camera set table:", number);
     return mips::lw(rdram, addr(CameraGlobals::camera_set_table + 4 * number));
 }
 
@@ -207,7 +207,7 @@ void load_camera_set(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
         if (kind == CameraRecord::kind_attached) {
             mips::sw(rdram, c + CameraRecord::anchor, M);
             if (mode == CameraRecord::mode_cockpit) {
-                if (set >= LookAroundLimitTable::count) support::stop(routine, "no look-around limits for camera set", set);
+                if (set >= LookAroundLimitTable::count) support::stop(routine, "camera set past the look-around limit table:", set);
                 const std::uint32_t row = LookAroundLimitTable::address + LookAroundLimitTable::entry * set;
                 mips::sw(rdram, c + CameraRecord::target, 0);
                 mips::store_u32(rdram, c + CameraRecord::yaw_limit, word_at(rdram, row + LookAroundLimitTable::yaw_limit));
