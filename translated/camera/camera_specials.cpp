@@ -72,10 +72,10 @@ gpr object_of_task(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
 }
 
 // Whether bytes at a lie inside the current level file's heap block.
-bool in_level_file(std::uint8_t* rdram, gpr a, std::uint32_t bytes) {
+bool in_level_file(std::uint8_t* rdram, const char* routine, gpr a, std::uint32_t bytes) {
     const gpr file = mips::lw(rdram, addr(ObjectGrid::address + ObjectGrid::level));
     if (file == 0) return false;
-    const gpr header = support::checked("func_80049F00", mips::subu(file, HeapBlock::header_size), HeapBlock::header_size);
+    const gpr header = support::checked(routine, mips::subu(file, HeapBlock::header_size), HeapBlock::header_size);
     const std::uint64_t size = mips::load_u32(rdram, header + HeapBlock::size);
     const std::int64_t offset = static_cast<std::int64_t>(a) - static_cast<std::int64_t>(file);
     return offset >= 0 && static_cast<std::uint64_t>(offset) + bytes <= size;
@@ -90,9 +90,9 @@ gpr entry_named(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
 
 // The name an entry's offset field points at, when it lies in the level
 // file; 0 when it leaves it.
-gpr entry_name(std::uint8_t* rdram, gpr entry, std::uint32_t field) {
+gpr entry_name(std::uint8_t* rdram, const char* routine, gpr entry, std::uint32_t field) {
     const gpr n = mips::addu(entry, mips::lw(rdram, entry + field));
-    return in_level_file(rdram, n, 1) ? n : 0;
+    return in_level_file(rdram, routine, n, 1) ? n : 0;
 }
 
 // A name whose text is no name: empty or "-".
@@ -101,9 +101,9 @@ bool no_name(std::uint8_t* rdram, gpr n) {
     return c == 0 || c == '-';
 }
 
-std::string text_of(std::uint8_t* rdram, gpr name) {
+std::string text_of(std::uint8_t* rdram, const char* routine, gpr name) {
     std::string s;
-    for (gpr a = support::checked("func_80049F00", name, 1); s.size() < 64; ++a) {
+    for (gpr a = support::checked(routine, name, 1); s.size() < 64; ++a) {
         const char c = static_cast<char>(mips::lbu(rdram, a));
         if (c == 0) break;
         s.push_back(c);
@@ -176,7 +176,7 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     // empty follow-up does.
     const gpr e = entry_named(rdram, ctx, routine, name);
     if (e == 0) return post(rdram, CameraGlobals::event_scripted_ended);
-    const gpr n = entry_name(rdram, e, CameraEntry::follow_name);
+    const gpr n = entry_name(rdram, routine, e, CameraEntry::follow_name);
     if (n == 0 || no_name(rdram, n)) return post(rdram, CameraGlobals::event_scripted_ended);
     const gpr t = support::call(rdram, ctx, func_8003EED8, {n});
     if (t == 0) return post(rdram, CameraGlobals::event_scripted_ended);
@@ -397,6 +397,9 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     const std::uint32_t h = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
     const gpr v = view_at(routine, i);
     const gpr t = special_of(routine, i, SpecialCameraBank::tracking_slot);
+    // The reset forgets the list the camera may still follow: it is let go
+    // first, or its slots would be lost.
+    drop_watch_list(rdram, ctx, routine, t);
     reset_camera(rdram, ctx, t, CameraConstantSet::tracking);
     const gpr object = object_of_task(rdram, ctx, routine, h);
     if (object == 0) return;
@@ -456,11 +459,12 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     if (!tracking && e == 0) {
         // A camera the level does not place is not started.
         std::printf("[aesk] %s: no level entry named \"%s\"; the scripted camera is not started\n", routine,
-                    text_of(rdram, name).c_str());
+                    text_of(rdram, routine, name).c_str());
         std::fflush(stdout);
         return;
     }
     const gpr s = special_of(routine, i, SpecialCameraBank::scripted_slot);
+    drop_watch_list(rdram, ctx, routine, s);
     reset_camera(rdram, ctx, s, CameraConstantSet::scripted);
     mips::sh(rdram, s + CameraRecord::flags, 0x33);
     mips::store_u32(rdram, s + CameraRecord::ground_clearance, word_at(rdram, CameraConstantSet::scripted + 0x1C));
@@ -476,7 +480,7 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         matrix_to_angles(rdram, ctx, s + CameraRecord::matrix, s + CameraRecord::position, s + CameraRecord::angles);
         support::call(rdram, ctx, func_800440D0, {s});
         mips::store_u32(rdram, s + CameraRecord::switch_time, mips::load_u32(rdram, e + CameraEntry::duration));
-        const gpr n = entry_name(rdram, e, CameraEntry::target_name);
+        const gpr n = entry_name(rdram, routine, e, CameraEntry::target_name);
         const gpr t = n == 0 || mips::lbu(rdram, n) == '-' ? 0 : support::call(rdram, ctx, func_8003EED8, {n});
         const std::uint32_t task = t == 0 ? no_task : u16_at(rdram, support::checked(routine, t, CameraEntry::task + 2) + CameraEntry::task);
         const gpr object = task == no_task ? 0 : object_of_task(rdram, ctx, routine, task);

@@ -178,7 +178,7 @@ public:
         glm::dvec3 position{0}, angles{0};
         float duration = 0;
         std::string target = "-", follow = "";
-        std::optional<std::int32_t> follow_offset;  // in place of the follow-up name's own offset
+        std::optional<std::int32_t> follow_offset{};  // in place of the follow-up name's own offset
     };
     static constexpr std::uint32_t name_at = 0x80610000u;
 

@@ -319,10 +319,18 @@ TEST_F(Specials, TrackingWhileABlendRunsSwitchesAtOnceWithTheCopy) {
     const glm::dmat4 m = glm::translate(glm::dmat4(1), glm::dvec3(5, 560, 6)) * glm::eulerAngleY(1.3);
     set_matrix(b + CameraRecord::matrix, glm::dmat3(m), glm::dvec3(m[3]));
     make_current(b);
+    watch("func_800446B4", special(3));
     set_args({0, task_with_object(tracked)});
     call(func_8004975C);
     EXPECT_EQ(current(), special(3));
     EXPECT_EQ(read_u16(b + CameraRecord::flags) & CameraRecord::flag_in_use, 0u);
+    EXPECT_EQ(read_u16(b + CameraRecord::kind), CameraRecord::kind_blend) << "no new blend";
+    // The switch's copy: the blend camera's place, and the speed reset to
+    // the base speed (the start left it 0).
+    ASSERT_TRUE(watched.seen);
+    EXPECT_EQ(watched.vec(CameraRecord::position), glm::dvec3(5, 560, 6));
+    EXPECT_EQ(watched.f(CameraRecord::speed), D::tracking_speed);
+    EXPECT_EQ(watched.f(CameraRecord::gain), D::tracking_speed);
 }
 
 TEST_F(Specials, TrackingWithSlotThreeCurrentOnlyRefillsIt) {
@@ -335,6 +343,28 @@ TEST_F(Specials, TrackingWithSlotThreeCurrentOnlyRefillsIt) {
     EXPECT_EQ(read_bytes(special(0), CameraRecord::size), blend);
     EXPECT_EQ(read_u32(special(3) + CameraRecord::target), tracked + 0x28);
     EXPECT_EQ(count("publish"), 0u);
+}
+
+TEST_F(Specials, RestartingTheTrackingOrScriptedCameraFreesTheListItFollowed) {
+    plant_level({{.name = "CAM1"}});
+    const std::uint32_t h = task_with_object(tracked);
+    for (std::uint32_t slot : {3u, 2u}) {
+        const std::uint32_t c = special(slot);
+        const std::uint32_t list = call_v0(func_80037558, {none, create(3)});
+        write_u16(c + CameraRecord::watch_list, list);
+        make_current(c);
+        const std::size_t free_before = chain(free_head()).size();
+        if (slot == 3) {
+            set_args({0, h});
+            call(func_8004975C);
+        } else {
+            set_args({0, at["CAM1.name"]});
+            call(func_80049F00);
+        }
+        // The tracking camera makes a list of two slots again; the scripted
+        // one, without target, none.
+        EXPECT_EQ(chain(free_head()).size(), free_before + (slot == 3 ? 0 : 2)) << "slot " << slot;
+    }
 }
 
 // ---- the look-at camera ----
