@@ -54,20 +54,20 @@ gpr special_of(const char* routine, std::uint32_t view_index, std::uint32_t slot
     return camera_at(routine, addr(SpecialCameraBank::at(view_index, slot)));
 }
 
-// The view of an object record's player number (+0xB8).
+// The view of a starting object's player number.
 std::uint32_t object_view(std::uint8_t* rdram, const char* routine, gpr object) {
-    support::checked(routine, object, 0xEC);
-    return mips::lo32(mips::lw(rdram, object + 0xB8));
+    support::checked(routine, object, CameraObject::size);
+    return mips::lo32(mips::lw(rdram, object + CameraObject::view));
 }
 
-// The object (+0x0C of its task record) of a task; 0 for an ended task,
+// The object (the task record's instance word) of a task; 0 for an ended task,
 // whose slot keeps no record.
 gpr object_of_task(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t handle) {
     const gpr record = support::call(rdram, ctx, func_8003750C, {handle});
     if (record == 0) return 0;
     support::checked(routine, record, GameTaskRecord::size);
     const gpr object = mips::lw(rdram, record + GameTaskRecord::instance);
-    if (object != 0) support::checked(routine, object + 0x28, mtx43::size);
+    if (object != 0) support::checked(routine, object + CameraObject::matrix, mtx43::size);
     return object;
 }
 
@@ -157,9 +157,9 @@ void look_at_tracked(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
     const gpr object = object_of_task(rdram, ctx, routine, handle);
     if (object == 0) return;
     mips::sh(rdram, d + CameraRecord::flags, 0x33);
-    mips::sw(rdram, d + CameraRecord::target, object + 0x28);
+    mips::sw(rdram, d + CameraRecord::target, object + CameraObject::matrix);
     store_vec(rdram, frame.slot(point_slot), L);
-    support::call(rdram, ctx, func_80013E38, {object + 0x28, frame.slot(point_slot), d + CameraRecord::position});
+    support::call(rdram, ctx, func_80013E38, {object + CameraObject::matrix, frame.slot(point_slot), d + CameraRecord::position});
     copy_words(rdram, d + CameraRecord::target_offset_copy, d + CameraRecord::target_offset, 3);
     mips::sw(rdram, d + CameraRecord::anchor, 0);
     mips::sw(rdram, d + CameraRecord::angle_source, 0);
@@ -271,7 +271,7 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         zero_words(rdram, c + CameraRecord::target_offset, 3);
         set_f32(rdram, L + 4, 0.0f);
         normalise(rdram, ctx, L);
-        const float side = 2.0f * f32(rdram, O + 0xE8);
+        const float side = 2.0f * f32(rdram, O + CameraObject::side_distance);
         const Vec3 l = load_vec(rdram, L), p = load_vec(rdram, M + mtx43::translation(0));
         Vec3 B{p.x + l.x * side, p.y + l.y * side, p.z + l.z * side};
         const std::uint32_t r = draw7(rdram, ctx);
@@ -405,7 +405,7 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     if (object == 0) return;
     mips::sh(rdram, t + CameraRecord::watch_list, support::call(rdram, ctx, func_80037558, {no_task, h}) & 0xFFFF);
     mips::sh(rdram, t + CameraRecord::flags, 0x13);
-    mips::sw(rdram, t + CameraRecord::target, object + 0x28);
+    mips::sw(rdram, t + CameraRecord::target, object + CameraObject::matrix);
     mips::sw(rdram, t + CameraRecord::anchor, addr(CameraGlobals::shared_camera_matrix));
     mips::sb(rdram, addr(CameraGlobals::camera_tracking_flag), 0);
     zero_words(rdram, t + CameraRecord::offset, 6);
@@ -485,7 +485,7 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         const std::uint32_t task = t == 0 ? no_task : u16_at(rdram, support::checked(routine, t, CameraEntry::task + 2) + CameraEntry::task);
         const gpr object = task == no_task ? 0 : object_of_task(rdram, ctx, routine, task);
         if (object != 0) {
-            mips::sw(rdram, s + CameraRecord::target, object + 0x28);
+            mips::sw(rdram, s + CameraRecord::target, object + CameraObject::matrix);
             zero_words(rdram, s + CameraRecord::offset, 3);
             zero_words(rdram, s + CameraRecord::target_offset, 6);
             mips::sh(rdram, s + CameraRecord::kind, CameraRecord::kind_offset);

@@ -282,6 +282,16 @@ struct CameraEntry {
     static constexpr std::uint32_t kind_camera = 0x26;   // another scripted camera
 };
 
+// What the special cameras read of the objects they are handed: the
+// starting object of the orbit and spectator cameras, and the object of a
+// tracked or targeted task.
+struct CameraObject {
+    static constexpr std::uint32_t matrix = 0x28;         // 4x3 floats: a task's object
+    static constexpr std::uint32_t view = 0xB8;           // s32: the starting object's player (view) number
+    static constexpr std::uint32_t side_distance = 0xE8;  // float: the starting object's
+    static constexpr std::uint32_t size = 0xEC;
+};
+
 // Buttons of the console's button word that the free camera reads.
 inline constexpr std::uint32_t button_z = 0x2000;
 inline constexpr std::uint32_t button_c_left = 0x0002;

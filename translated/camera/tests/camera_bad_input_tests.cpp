@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"orbit_object_outside", nullptr, func_80048958, {0x00000100u},
                  "func_80048958: record outside RDRAM at 0x00000100\n$"},
         StopCase{"spectator_view_past_rdram",
-                 [](CameraTest& t) { as(t).write_u32(0x80620000u + 0xB8, 0x00800000u); },
+                 [](CameraTest& t) { as(t).write_u32(0x80620000u + CameraObject::view, 0x00800000u); },
                  func_80048CD0, {0x80620000u}, "func_80048CD0: record outside RDRAM at 0x221298E8\n$"},
         StopCase{"tracked_object_outside",
                  [](CameraTest& t) {

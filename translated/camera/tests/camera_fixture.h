@@ -256,7 +256,7 @@ protected:
         return name_at;
     }
 
-    // A task whose object (the record's +0x0C) is the matrix holder at
+    // A task whose object (its record's instance word) is the record at
     // `object`: its matrix at object + 0x28.
     std::uint32_t task_with_object(std::uint32_t object) {
         const std::uint32_t h = create(3);

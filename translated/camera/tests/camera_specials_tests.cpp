@@ -17,8 +17,8 @@ namespace {
 using namespace camera_test;
 
 constexpr std::uint32_t player = ObjectStateRecord::address;
-constexpr std::uint32_t object_record = 0x80620000u;  // the caller's object: +0xB8 its view
-constexpr std::uint32_t tracked = 0x80620400u;        // a tracked object: its matrix at +0x28
+constexpr std::uint32_t object_record = 0x80620000u;  // the starting object, of view 0
+constexpr std::uint32_t tracked = 0x80620400u;        // a tracked object
 
 float spread_over(std::uint32_t r, float offset, float divisor) { return std::fabs((float(r) - offset) / divisor); }
 float spread_times(std::uint32_t r, float offset, float scale) { return std::fabs((float(r) - offset) * scale); }
@@ -29,12 +29,12 @@ protected:
     void SetUp() override {
         CameraTest::SetUp();
         write_bytes(object_record, std::vector<std::uint8_t>(0x100, 0));
-        write_float(object_record + 0xE8, 12.5f);
+        write_float(object_record + CameraObject::side_distance, 12.5f);
         player_matrix = glm::translate(glm::dmat4(1), glm::dvec3(120, 600, -340)) * glm::eulerAngleYXZ(0.7, 0.15, -0.05);
         set_matrix(player + ObjectStateRecord::matrix, glm::dmat3(player_matrix), glm::dvec3(player_matrix[3]));
         tracked_matrix = glm::translate(glm::dmat4(1), glm::dvec3(-250, 580, 410)) * glm::eulerAngleY(-0.9);
         write_bytes(tracked, std::vector<std::uint8_t>(0x80, 0));
-        set_matrix(tracked + 0x28, glm::dmat3(tracked_matrix), glm::dvec3(tracked_matrix[3]));
+        set_matrix(tracked + CameraObject::matrix, glm::dmat3(tracked_matrix), glm::dvec3(tracked_matrix[3]));
         const glm::dmat4 m = glm::translate(glm::dmat4(1), glm::dvec3(100, 590, -500)) * glm::eulerAngleY(0.3);
         set_matrix(preset(0) + CameraRecord::matrix, glm::dmat3(m), glm::dvec3(m[3]));
         write_u32(CameraGlobals::mission_event_flags, 0);
@@ -240,7 +240,7 @@ TEST_F(Specials, TheAnchorSitsBehindThePlayerAwayFromTheTarget) {
     const std::uint32_t t = special(3);
     write_u16(t + CameraRecord::flags, CameraRecord::flag_in_use);
     write_u32(t + CameraRecord::anchor, CameraGlobals::shared_camera_matrix);
-    write_u32(t + CameraRecord::target, tracked + 0x28);
+    write_u32(t + CameraRecord::target, tracked + CameraObject::matrix);
     set_args({0});
     call(func_80049590);
     const glm::dvec3 p = through(player_matrix, glm::dvec3(0, D::anchor_point[0], D::anchor_point[1]));
@@ -295,7 +295,7 @@ TEST_F(Specials, TrackingBlendsFromTheCurrentCameraToSlotThree) {
     call(func_8004975C);
     const std::uint32_t t = special(3);
     EXPECT_EQ(read_u16(t + CameraRecord::flags) & 0x13u, 0x13u);
-    EXPECT_EQ(read_u32(t + CameraRecord::target), tracked + 0x28);
+    EXPECT_EQ(read_u32(t + CameraRecord::target), tracked + CameraObject::matrix);
     EXPECT_EQ(read_u32(t + CameraRecord::anchor), CameraGlobals::shared_camera_matrix);
     EXPECT_EQ(read_u16(t + CameraRecord::kind), CameraRecord::kind_chase);
     EXPECT_EQ(field(t, CameraRecord::distance), D::tracking_distance);
@@ -341,7 +341,7 @@ TEST_F(Specials, TrackingWithSlotThreeCurrentOnlyRefillsIt) {
     call(func_8004975C);
     EXPECT_EQ(current(), special(3));
     EXPECT_EQ(read_bytes(special(0), CameraRecord::size), blend);
-    EXPECT_EQ(read_u32(special(3) + CameraRecord::target), tracked + 0x28);
+    EXPECT_EQ(read_u32(special(3) + CameraRecord::target), tracked + CameraObject::matrix);
     EXPECT_EQ(count("publish"), 0u);
 }
 
@@ -401,7 +401,7 @@ TEST_F(Specials, TheLookAtCameraStandsNearTheTrackedObject) {
         EXPECT_EQ(read_u16(d + CameraRecord::flags), 0x33u) << seed;
         EXPECT_EQ(read_u16(d + CameraRecord::kind), CameraRecord::kind_offset) << seed;
         EXPECT_EQ(field(d, CameraRecord::switch_time), D::look_at_time) << seed;
-        EXPECT_EQ(read_u32(d + CameraRecord::target), tracked + 0x28) << seed;
+        EXPECT_EQ(read_u32(d + CameraRecord::target), tracked + CameraObject::matrix) << seed;
         EXPECT_EQ(read_u32(d + CameraRecord::anchor), 0u) << seed;
         EXPECT_EQ(vec(d + CameraRecord::target_offset), w) << seed;
         EXPECT_EQ(vec(d + CameraRecord::target_offset_copy), w) << seed;
@@ -451,7 +451,7 @@ TEST_F(Specials, AScriptedEntryWithALiveTargetWatchesIt) {
     call(func_80049F00);
     const std::uint32_t s = special(2);
     EXPECT_EQ(current(), s);
-    EXPECT_EQ(read_u32(s + CameraRecord::target), tracked + 0x28);
+    EXPECT_EQ(read_u32(s + CameraRecord::target), tracked + CameraObject::matrix);
     EXPECT_EQ(read_u16(s + CameraRecord::kind), CameraRecord::kind_offset);
     EXPECT_EQ(tasks_along(read_u16(s + CameraRecord::watch_list)), (std::vector<std::uint32_t>{none, h})) << "a list holding the task";
 }
@@ -498,7 +498,7 @@ TEST_F(Specials, WithTheTrackingFlagTheScriptedCameraLooksAtTheTrackedObject) {
     call(func_80049F00);
     const std::uint32_t s = special(2);
     EXPECT_EQ(current(), s);
-    EXPECT_EQ(read_u32(s + CameraRecord::target), tracked + 0x28);
+    EXPECT_EQ(read_u32(s + CameraRecord::target), tracked + CameraObject::matrix);
     EXPECT_EQ(watched.f(CameraRecord::switch_time), D::look_at_time);
     EXPECT_EQ(watched.u16(CameraRecord::flags), 0x33u);
     EXPECT_EQ(read_u32(s + CameraRecord::switch_name), CameraTest::name_at);
