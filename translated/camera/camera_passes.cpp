@@ -57,7 +57,8 @@ namespace support = translated::support;
     if (word(CameraViewRecord::draw_layer) != 0) {
         call(func_800127AC, {});
         const gpr near = word(CameraViewRecord::near_distance), far = word(CameraViewRecord::far_distance);
-        support::call_address(rdram, ctx, overlay_view_limits_entry, {v + CameraViewRecord::near_distance, v + CameraViewRecord::far_distance});
+        support::call_address(rdram, ctx, overlay_view_limits_entry,
+                              {v + CameraViewRecord::near_distance, v + CameraViewRecord::far_distance});
         call(func_800129B4, {1});
         call(func_800129D4, {0});
         call(func_800129C4, {1});

@@ -28,9 +28,7 @@ namespace {
 constexpr std::int32_t vector_slot = 0x20, second_slot = 0x30, quaternion_slot = 0x40, point_slot = 0x50;
 
 // One random number, 0 to 0x7FFF.
-std::uint32_t draw(std::uint8_t* rdram, RegisterContext* ctx) {
-    return mips::lo32(support::call(rdram, ctx, func_80003B60, {})) & 0xFFFF;
-}
+std::uint32_t draw(std::uint8_t* rdram, RegisterContext* ctx) { return mips::lo32(support::call(rdram, ctx, func_80003B60, {})) & 0xFFFF; }
 std::uint32_t draw7(std::uint8_t* rdram, RegisterContext* ctx) { return draw(rdram, ctx) & 0x7F; }
 
 // |(r - offset) / divisor| in float, as the game spreads its draws.
@@ -119,8 +117,7 @@ bool special_but_tracking(std::uint8_t* rdram, gpr cur) {
            mips::lo32(mips::lw(rdram, cur + CameraRecord::slot)) != SpecialCameraBank::tracking_slot;
 }
 
-void look_at_tracked(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const support::Frame& frame, std::uint32_t i,
-                     gpr d) {
+void look_at_tracked(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const support::Frame& frame, std::uint32_t i, gpr d) {
     const gpr cur = camera_word(rdram, routine, view_at(routine, i), CameraViewRecord::current_camera);
     camera_at(routine, d);
     if (special_but_tracking(rdram, cur)) {
@@ -218,11 +215,13 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     set_f32(rdram, c + CameraRecord::gain, 0.0f);
     set_f32(rdram, c + CameraRecord::speed, 0.0f);
     const std::uint32_t r1 = draw7(rdram, ctx);
-    set_f32(rdram, c + CameraRecord::distance,
-            in_double(rdram, CameraData::orbit_radius_base,
-                      spread_over(rdram, r1, CameraData::orbit_draw_offset, CameraData::orbit_radius_divisor), CameraData::orbit_radius_scale));
+    set_f32(
+        rdram, c + CameraRecord::distance,
+        in_double(rdram, CameraData::orbit_radius_base,
+                  spread_over(rdram, r1, CameraData::orbit_draw_offset, CameraData::orbit_radius_divisor), CameraData::orbit_radius_scale));
     set_f32(rdram, c + CameraRecord::distance_rate, 0.0f);
-    mips::store_u32(rdram, c + CameraRecord::roll_weight, word_at(rdram, CameraConstantSet::orbit + 0x14));
+    mips::store_u32(rdram, c + CameraRecord::roll_weight,
+                    word_at(rdram, CameraConstantSet::value(CameraConstantSet::orbit, CameraRecord::roll_weight)));
     set_f32(rdram, c + CameraRecord::yaw_rate, 0.0f);
     const std::uint32_t r2 = draw7(rdram, ctx);
     set_f32(rdram, c + CameraRecord::yaw, spread_over(rdram, r2, CameraData::orbit_draw_offset, CameraData::orbit_yaw_divisor));
@@ -275,7 +274,8 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         const Vec3 l = load_vec(rdram, L), p = load_vec(rdram, M + mtx43::translation(0));
         Vec3 B{p.x + l.x * side, p.y + l.y * side, p.z + l.z * side};
         const std::uint32_t r = draw7(rdram, ctx);
-        const float angle = (static_cast<float>(r) - image(rdram, CameraData::fixed_draw_offset)) / image(rdram, CameraData::fixed_angle_divisor);
+        const float angle =
+            (static_cast<float>(r) - image(rdram, CameraData::fixed_draw_offset)) / image(rdram, CameraData::fixed_angle_divisor);
         support::call(rdram, ctx, func_800182CC, {Q, 1, support::float_gpr(angle)});
         set_f32(rdram, L + 4, 0.0f);
         normalise(rdram, ctx, L);
@@ -296,14 +296,17 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         const std::uint32_t r1 = draw7(rdram, ctx);
         set_f32(rdram, c + CameraRecord::distance,
                 in_double(rdram, CameraData::wide_radius_base,
-                          spread_over(rdram, r1, CameraData::wide_draw_offset, CameraData::wide_radius_divisor), CameraData::wide_radius_scale));
+                          spread_over(rdram, r1, CameraData::wide_draw_offset, CameraData::wide_radius_divisor),
+                          CameraData::wide_radius_scale));
         mips::store_u32(rdram, c + CameraRecord::distance_rate, word_at(rdram, CameraData::wide_radius_rate));
         const std::uint32_t r2 = draw7(rdram, ctx);
         set_f32(rdram, c + CameraRecord::yaw, spread_over(rdram, r2, CameraData::wide_draw_offset, CameraData::wide_yaw_divisor));
         const std::uint32_t r3 = draw7(rdram, ctx);
         const float x = spread_times(rdram, r3, CameraData::wide_draw_offset, CameraData::wide_rate_scale);
         const bool fast = support::image_double(rdram, CameraData::wide_rate_threshold) <= static_cast<double>(x);
-        mips::store_u32(rdram, c + CameraRecord::yaw_rate, word_at(rdram, CameraConstantSet::spectator + (fast ? 8 : 12)));
+        // The rates are the pitch limit and maximum the reset stored.
+        const std::uint32_t rate = fast ? CameraRecord::pitch_limit : CameraRecord::pitch_maximum;
+        mips::store_u32(rdram, c + CameraRecord::yaw_rate, word_at(rdram, CameraConstantSet::value(CameraConstantSet::spectator, rate)));
         mips::store_u32(rdram, c + CameraRecord::pitch, word_at(rdram, CameraData::wide_pitch));
         zero_words(rdram, c + CameraRecord::offset, 3);
         copy_matrix(rdram, c + CameraRecord::matrix, cur + CameraRecord::matrix);
@@ -316,9 +319,11 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         const std::uint32_t r1 = draw7(rdram, ctx);
         set_f32(rdram, c + CameraRecord::distance,
                 in_double(rdram, CameraData::near_radius_base,
-                          spread_over(rdram, r1, CameraData::near_draw_offset, CameraData::near_radius_divisor), CameraData::near_radius_scale));
+                          spread_over(rdram, r1, CameraData::near_draw_offset, CameraData::near_radius_divisor),
+                          CameraData::near_radius_scale));
         set_f32(rdram, c + CameraRecord::distance_rate, 0.0f);
-        mips::store_u32(rdram, c + CameraRecord::roll_weight, word_at(rdram, CameraConstantSet::spectator + 0x14));
+        mips::store_u32(rdram, c + CameraRecord::roll_weight,
+                        word_at(rdram, CameraConstantSet::value(CameraConstantSet::spectator, CameraRecord::roll_weight)));
         set_bits16(rdram, c + CameraRecord::flags, CameraRecord::flag_line_of_sight);
         set_f32(rdram, c + CameraRecord::yaw_rate, 0.0f);
         const std::uint32_t r2 = draw7(rdram, ctx);
@@ -370,7 +375,8 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     const std::uint32_t i = mips::lo32(ctx->r[mips::a0]);
     view_at(routine, i);
     const gpr t = special_of(routine, i, SpecialCameraBank::tracking_slot);
-    if (byte_at(rdram, CameraGlobals::camera_tracking_flag) != 0 || (u16_at(rdram, t + CameraRecord::flags) & CameraRecord::flag_in_use) == 0) {
+    if (byte_at(rdram, CameraGlobals::camera_tracking_flag) != 0 ||
+        (u16_at(rdram, t + CameraRecord::flags) & CameraRecord::flag_in_use) == 0) {
         return;
     }
     const gpr M = player_at(routine, i) + ObjectStateRecord::matrix;
@@ -413,13 +419,15 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     copy_words(rdram, t + CameraRecord::target_offset_copy, t + CameraRecord::target_offset, 3);
     mips::sh(rdram, addr(CameraGlobals::camera_target_handle), h);
     mips::sw(rdram, t + CameraRecord::angle_source, 0);
-    for (std::uint32_t field : {CameraRecord::centring_ramp, CameraRecord::chase_step, CameraRecord::switch_time}) set_f32(rdram, t + field, 0.0f);
+    for (std::uint32_t field : {CameraRecord::centring_ramp, CameraRecord::chase_step, CameraRecord::switch_time})
+        set_f32(rdram, t + field, 0.0f);
     support::call(rdram, ctx, func_80049590, {i});
     mips::sh(rdram, t + CameraRecord::kind, CameraRecord::kind_chase);
     mips::sh(rdram, t + CameraRecord::mode, CameraRecord::mode_turn_toward);
     set_f32(rdram, t + CameraRecord::distance_rate, 0.0f);
     set_f32(rdram, t + CameraRecord::speed, 0.0f);
-    mips::store_u32(rdram, t + CameraRecord::ground_clearance, word_at(rdram, CameraConstantSet::tracking + 0x1C));
+    mips::store_u32(rdram, t + CameraRecord::ground_clearance,
+                    word_at(rdram, CameraConstantSet::value(CameraConstantSet::tracking, CameraRecord::ground_clearance)));
     mips::store_u32(rdram, t + CameraRecord::distance, word_at(rdram, CameraData::tracking_distance));
     mips::store_u32(rdram, t + CameraRecord::gain, word_at(rdram, CameraData::tracking_speed));
     mips::store_u32(rdram, t + CameraRecord::base_speed, word_at(rdram, CameraData::tracking_speed));
@@ -467,7 +475,8 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     drop_watch_list(rdram, ctx, routine, s);
     reset_camera(rdram, ctx, s, CameraConstantSet::scripted);
     mips::sh(rdram, s + CameraRecord::flags, 0x33);
-    mips::store_u32(rdram, s + CameraRecord::ground_clearance, word_at(rdram, CameraConstantSet::scripted + 0x1C));
+    mips::store_u32(rdram, s + CameraRecord::ground_clearance,
+                    word_at(rdram, CameraConstantSet::value(CameraConstantSet::scripted, CameraRecord::ground_clearance)));
     if (tracking) {
         look_at_tracked(rdram, ctx, routine, frame, i, s);
     } else {
@@ -482,7 +491,8 @@ void end_scripted(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         mips::store_u32(rdram, s + CameraRecord::switch_time, mips::load_u32(rdram, e + CameraEntry::duration));
         const gpr n = entry_name(rdram, routine, e, CameraEntry::target_name);
         const gpr t = n == 0 || mips::lbu(rdram, n) == '-' ? 0 : support::call(rdram, ctx, func_8003EED8, {n});
-        const std::uint32_t task = t == 0 ? no_task : u16_at(rdram, support::checked(routine, t, CameraEntry::task + 2) + CameraEntry::task);
+        const std::uint32_t task =
+            t == 0 ? no_task : u16_at(rdram, support::checked(routine, t, CameraEntry::task + 2) + CameraEntry::task);
         const gpr object = task == no_task ? 0 : object_of_task(rdram, ctx, routine, task);
         if (object != 0) {
             mips::sw(rdram, s + CameraRecord::target, object + CameraObject::matrix);

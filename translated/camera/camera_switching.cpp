@@ -190,7 +190,8 @@ void load_camera_set(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
         mips::sh(rdram, c + CameraRecord::kind, u16_at(rdram, e + CameraSetDescription::kind));
         mips::sh(rdram, c + CameraRecord::flags, u16_at(rdram, e + CameraSetDescription::flags));
         const std::uint32_t speed = mips::load_u32(rdram, e + CameraSetDescription::base_speed);
-        for (std::uint32_t field : {CameraRecord::gain, CameraRecord::base_speed, CameraRecord::speed}) mips::store_u32(rdram, c + field, speed);
+        for (std::uint32_t field : {CameraRecord::gain, CameraRecord::base_speed, CameraRecord::speed})
+            mips::store_u32(rdram, c + field, speed);
         const auto scaled = [&](std::uint32_t to, std::uint32_t from) {
             support::call_address(rdram, ctx, scale_vector_entry, {c + to, scale_bits, e + from});
         };
@@ -234,7 +235,9 @@ void load_camera_set(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
         } else {
             mips::sw(rdram, c + CameraRecord::target, addr(CameraGlobals::default_camera_target));
         }
-        const std::uint32_t roll = set == 3 ? CameraData::roll_weight_set3 : set == 4 ? CameraData::roll_weight_set4 : CameraData::roll_weight_other;
+        const std::uint32_t roll = set == 3   ? CameraData::roll_weight_set3
+                                   : set == 4 ? CameraData::roll_weight_set4
+                                              : CameraData::roll_weight_other;
         mips::store_u32(rdram, c + CameraRecord::roll_weight, word_at(rdram, roll));
         support::call(rdram, ctx, func_800440D0, {c});
     }

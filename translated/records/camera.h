@@ -186,7 +186,16 @@ struct CameraConstantSet {
     static constexpr std::uint32_t spectator = 0x80031BB8;
     static constexpr std::uint32_t tracking = 0x80031C84;
     static constexpr std::uint32_t scripted = 0x80031CEC;
+    // The float of a set that goes to one field.
+    static constexpr std::uint32_t value(std::uint32_t set, std::uint32_t field) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (fields[i] == field) return set + 4 * i;
+        }
+        return set;
+    }
 };
+static_assert(CameraConstantSet::value(CameraConstantSet::orbit, CameraRecord::roll_weight) == 0x80031B84);
+static_assert(CameraConstantSet::value(CameraConstantSet::tracking, CameraRecord::ground_clearance) == 0x80031CA0);
 
 // Task lists of the mission's objects by group; shots, projectiles and the
 // cameras test the solid objects of one of them.
