@@ -67,6 +67,42 @@
 // a0 matrix A, a1 matrix B, a2 out angles, a3 roll bits: the same between their translations.
 [[gnu::noinline]] void func_8004A7E8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- switching ----
+// a0 view, a1 source, a2 destination, a3 blend target word, stack: duration, delay bits: starts a blend.
+[[gnu::noinline]] void func_8004A8C4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view: from the first-person camera back to the player's chosen preset.
+[[gnu::noinline]] void func_800482DC(std::uint8_t* rdram, RegisterContext* ctx);
+// The camera buttons of every view, once per frame.
+[[gnu::noinline]] void func_800475C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 camera set description, a1 view, a3 scale bits: the view's six preset cameras.
+[[gnu::noinline]] void func_80048540(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view: reloads the camera set of the view's player.
+[[gnu::noinline]] void func_8004A3B0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 set number: loads that camera set.
+[[gnu::noinline]] void func_8004A6AC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- special cameras ----
+// a0 object record (+0xB8 its view): the orbit camera.
+[[gnu::noinline]] void func_80048958(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object record (+0xB8 its view): the spectator camera, one of four.
+[[gnu::noinline]] void func_80048CD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view: the tracking camera's anchor matrix.
+[[gnu::noinline]] void func_80049590(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 task handle: the camera that keeps the task's object in sight.
+[[gnu::noinline]] void func_8004975C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 camera: fills it as a look-at camera near the tracked object.
+[[gnu::noinline]] void func_80049C1C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 name: the scripted camera the level entry of that name places.
+[[gnu::noinline]] void func_80049F00(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 name or 0: ends a scripted camera and hands over to what follows.
+[[gnu::noinline]] void func_8004A23C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view: asks for the fallback scripted camera.
+[[gnu::noinline]] void func_8004AA7C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- drawing ----
+// The active views drawn in their 3D passes.
+[[gnu::noinline]] void func_8004A484(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::camera {
 
 // The camera reset: every camera of a view and each special camera when it

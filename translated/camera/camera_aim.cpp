@@ -199,9 +199,9 @@ void timed_switch(std::uint8_t* rdram, RegisterContext* ctx, gpr c, float dt) {
     const gpr view = mips::lw(rdram, c + CameraRecord::view);
     if (byte_at(rdram, CameraGlobals::camera_tracking_flag) != 0 && mips::lo32(mips::lw(rdram, c + CameraRecord::slot)) == SpecialCameraBank::tracking_slot) {
         mips::sb(rdram, addr(CameraGlobals::camera_tracking_flag), 0);
-        support::call_address(rdram, ctx, scripted_camera_end_routine, {view, 0});
+        support::call(rdram, ctx, func_8004A23C, {view, 0});
     } else {
-        support::call_address(rdram, ctx, scripted_camera_end_routine, {view, mips::lw(rdram, c + CameraRecord::switch_name)});
+        support::call(rdram, ctx, func_8004A23C, {view, mips::lw(rdram, c + CameraRecord::switch_name)});
     }
     set_f32(rdram, c + CameraRecord::switch_time, image(rdram, CameraData::switch_period));
 }

@@ -112,6 +112,24 @@ void publish_position(std::uint8_t* rdram, RegisterContext* ctx);
 // False, and out untouched, otherwise.
 bool direction_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t look_constants, gpr out);
 
+// The start of a blend on view i's blend camera from source to destination:
+// target_word for the blend's +0x74, the duration and the delay. Nothing
+// happens when source and destination are one record.
+void start_blend(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr view_index, gpr source, gpr destination,
+                 gpr target_word, float duration, float delay);
+
+// The player of view i.
+inline gpr player_at(const char* routine, std::uint32_t view_index) {
+    return support::checked(routine, mips::addr(records::ObjectStateRecord::address + records::ObjectStateRecord::size * view_index),
+                            records::ObjectStateRecord::size);
+}
+
+// Sets or clears bits of a u16 field.
+inline void set_bits16(std::uint8_t* rdram, gpr a, std::uint32_t bits) { mips::sh(rdram, a, u16_at(rdram, a) | bits); }
+inline void clear_bits16(std::uint8_t* rdram, gpr a, std::uint32_t bits) { mips::sh(rdram, a, u16_at(rdram, a) & ~bits); }
+inline void set_word_bits(std::uint8_t* rdram, std::uint32_t a, std::uint32_t bits) { support::store(rdram, a, word_at(rdram, a) | bits); }
+inline void clear_word_bits(std::uint8_t* rdram, std::uint32_t a, std::uint32_t bits) { support::store(rdram, a, word_at(rdram, a) & ~bits); }
+
 // The stack frames of the camera routines: ra, then the routine's own vectors.
 inline constexpr std::int32_t frame_size = 0xE0;
 inline constexpr std::int32_t ra_slot = 0xDC;

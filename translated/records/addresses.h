@@ -570,8 +570,7 @@ inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
 // The cameras' callees not written yet: engine part B's publisher of the
-// current camera's position, ground and segment queries and screen size,
-// and the camera aim.
+// current camera's position, ground and segment queries and screen size.
 inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
 inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
 inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 passed on, a3 hit or 0): v0
@@ -589,7 +588,6 @@ inline constexpr std::uint32_t mission_parallax_routine = 0x8005FFBC;      // fu
 inline constexpr std::uint32_t mission_colour_routine = 0x8006004C;        // func_8006004C(a0 destination): 4 bytes
 inline constexpr std::uint32_t mission_rise_routine = 0x80060084;          // func_80060084: v0 entry s16 +0x2C
 inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
-inline constexpr std::uint32_t scripted_camera_end_routine = 0x8004A23C;  // func_8004A23C(a0 view index, a1 name)
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
@@ -598,6 +596,13 @@ inline constexpr std::uint32_t normalise_entry = 0x8009B62C;           // ovl0_f
 inline constexpr std::uint32_t point_along_entry = 0x8009B6BC;         // ovl0_func_8009B6BC(a0 out, a1 point, a2 scale, a3 direction)
 inline constexpr std::uint32_t rotation_keeping_translation_entry = 0x8009B700;  // ovl0_func_8009B700(a0 matrix, a1..a3 angle bits)
 inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_8009B26C(a0 source, a1 goal, a2 fraction bits, a3 out)
+inline constexpr std::uint32_t scale_vector_entry = 0x8009B690;  // ovl0_func_8009B690(a0 out, a1 multiplier bits, a2 vector)
+// The missions overlay's routines the camera switches and special cameras call.
+inline constexpr std::uint32_t start_position_entry = 0x800A12A0;    // ovl0_func_800A12A0(a0 position block, a1 name or 0)
+inline constexpr std::uint32_t mask_bit_entry = 0x800B099C;          // ovl0_func_800B099C(a0 non-zero mask): v0 its bit number
+inline constexpr std::uint32_t overlay_view_limits_entry = 0x800B89E8;  // ovl0_func_800B89E8(a0, a1 two floats to fill)
+inline constexpr std::uint32_t camera_controls_release_entry = 0x800EDCC8;  // ovl0_func_800EDCC8
+inline constexpr std::uint32_t group_end_entry = 0x800F2154;         // ovl0_func_800F2154(a0 group number)
 // The missions overlay's state queries of the forced cockpit pitch.
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown

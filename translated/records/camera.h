@@ -186,7 +186,16 @@ struct CameraConstantSet {
     static constexpr std::uint32_t spectator = 0x80031BB8;
     static constexpr std::uint32_t tracking = 0x80031C84;
     static constexpr std::uint32_t scripted = 0x80031CEC;
+    // The float of a set that goes to one field.
+    static constexpr std::uint32_t value(std::uint32_t set, std::uint32_t field) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (fields[i] == field) return set + 4 * i;
+        }
+        return set;
+    }
 };
+static_assert(CameraConstantSet::value(CameraConstantSet::orbit, CameraRecord::roll_weight) == 0x80031B84);
+static_assert(CameraConstantSet::value(CameraConstantSet::tracking, CameraRecord::ground_clearance) == 0x80031CA0);
 
 // Task lists of the mission's objects by group; shots, projectiles and the
 // cameras test the solid objects of one of them.
@@ -221,8 +230,18 @@ struct CameraGlobals {
     static constexpr std::uint32_t camera_blocker_list = ObjectListHeads::at(ObjectListHeads::blockers);  // u16
     static constexpr std::uint32_t terrain_query = 0x80128C28;         // handed to every terrain query
 
+    static constexpr std::uint32_t mission_event_flags = 0x800FE5D0;  // u32, bits below
+    static constexpr std::uint32_t event_scripted_camera = 0x40;  // start the camera named by scripted_camera_name
+    static constexpr std::uint32_t event_scripted_ended = 0x80;   // a scripted camera has ended
+    static constexpr std::uint32_t first_person_chosen = 0x100;   // of mission_flags: the buttons chose the first-person camera
+
     static constexpr std::uint32_t binding_size = 36;
-    static constexpr std::uint32_t look_around_mask = 0x06;  // u16 masks of a binding entry
+    static constexpr std::uint32_t cycle_mask = 0x02;         // u16 masks of a binding entry
+    static constexpr std::uint32_t first_person_mask = 0x04;
+    static constexpr std::uint32_t preset0_mask = 0x08;
+    static constexpr std::uint32_t preset3_mask = 0x0A;
+    static constexpr std::uint32_t preset2_mask = 0x0C;
+    static constexpr std::uint32_t look_around_mask = 0x06;
     static constexpr std::uint32_t alternate_mask = 0x20;   // also the centring hold
     static constexpr std::uint32_t distance_mask_a = 0x14;
     static constexpr std::uint32_t distance_mask_b = 0x16;
@@ -230,6 +249,56 @@ struct CameraGlobals {
     static constexpr std::uint32_t stick_size = 8;
     static constexpr std::uint32_t mission_end_over = 5;  // only the current camera still moves
     static constexpr std::uint32_t mission_without_checks = 10;
+};
+
+// Per player, a word per button bit: how long the button has been held.
+struct ButtonHoldCounters {
+    static constexpr std::uint32_t address = 0x800FDA98;
+    static constexpr std::uint32_t player_stride = 64;
+    static constexpr std::uint32_t at(std::uint32_t player, std::uint32_t bit) { return address + player_stride * player + 4 * bit; }
+};
+
+// The six preset cameras of a view as the game's data describes them, one
+// 60-byte entry per slot; positions, angles and offsets are scaled at load.
+struct CameraSetDescription {
+    static constexpr std::uint32_t entry_size = 60;
+    static constexpr std::uint32_t entry_count = PresetCameraBank::count;
+    static constexpr std::uint32_t size = entry_size * entry_count;
+    static constexpr std::uint32_t mode = 0x00;        // u16
+    static constexpr std::uint32_t kind = 0x02;        // u16
+    static constexpr std::uint32_t flags = 0x04;       // u16
+    static constexpr std::uint32_t base_speed = 0x08;  // float
+    static constexpr std::uint32_t position = 0x0C;    // 3 floats
+    static constexpr std::uint32_t angles = 0x18;      // 3 floats
+    static constexpr std::uint32_t offset = 0x24;      // 3 floats
+    static constexpr std::uint32_t target_offset = 0x30;  // 3 floats
+    static constexpr std::uint32_t table_entries = 9;  // camera sets in camera_set_table
+};
+
+// What the scripted camera reads of a level's named entry.
+struct CameraEntry {
+    static constexpr std::uint32_t kind = 0x00;         // u16
+    static constexpr std::uint32_t task = 0x06;         // u16: the task of the entry's object, no_task for none
+    static constexpr std::uint32_t position = 0x10;     // 3 floats
+    static constexpr std::uint32_t angles = 0x1C;       // about X, Y and Z
+    static constexpr std::uint32_t duration = 0x60;     // float: how long the scripted camera lasts
+    static constexpr std::uint32_t target_name = 0x64;  // u32: offset from the entry to its target's name, "-" none
+    static constexpr std::uint32_t follow_name = 0x68;  // u32: offset from the entry to the follow-up's name, "" or "-" none
+    static constexpr std::uint32_t size = 0x6C;
+    // Kinds of a follow-up entry acted on.
+    static constexpr std::uint32_t kind_start = 1;       // the player back to the start position
+    static constexpr std::uint32_t kind_point = 2;       // the player's position from the entry
+    static constexpr std::uint32_t kind_camera = 0x26;   // another scripted camera
+};
+
+// What the special cameras read of the objects they are handed: the
+// starting object of the orbit and spectator cameras, and the object of a
+// tracked or targeted task.
+struct CameraObject {
+    static constexpr std::uint32_t matrix = 0x28;         // 4x3 floats: a task's object
+    static constexpr std::uint32_t view = 0xB8;           // s32: the starting object's player (view) number
+    static constexpr std::uint32_t side_distance = 0xE8;  // float: the starting object's
+    static constexpr std::uint32_t size = 0xEC;
 };
 
 // Buttons of the console's button word that the free camera reads.
@@ -292,6 +361,75 @@ struct CameraData {
     static constexpr std::uint32_t special_switch_step = 0x80031AC8;
     // Views.
     static constexpr std::uint32_t view_parameters = 0x80031B00;  // 3 floats
+    // Blends the buttons and the return from the first-person camera start.
+    static constexpr std::uint32_t cycle_blend_mission20 = 0x80031B0C;
+    static constexpr std::uint32_t cycle_blend = 0x80031B10;
+    static constexpr std::uint32_t preset3_blend = 0x80031B14;
+    static constexpr std::uint32_t preset2_blend = 0x80031B18;
+    static constexpr std::uint32_t first_person_return_blend = 0x80031B5C;  // both duration and delay
+    // Camera sets.
+    static constexpr std::uint32_t cockpit_pitch_maximum = 0x80031B60;
+    static constexpr std::uint32_t roll_weight_set4 = 0x80031B64;
+    static constexpr std::uint32_t roll_weight_set3 = 0x80031B68;
+    static constexpr std::uint32_t roll_weight_other = 0x80031B6C;
+    // The orbit camera (its constant set first).
+    static constexpr std::uint32_t orbit_clearance = 0x80031B90;
+    static constexpr std::uint32_t orbit_draw_offset = 0x80031B94;
+    static constexpr std::uint32_t orbit_radius_divisor = 0x80031B98;
+    static constexpr std::uint32_t orbit_radius_base = 0x80031BA0;   // double
+    static constexpr std::uint32_t orbit_radius_scale = 0x80031BA8;  // double
+    static constexpr std::uint32_t orbit_yaw_divisor = 0x80031BB0;
+    static constexpr std::uint32_t orbit_pitch_divisor = 0x80031BB4;
+    // The spectator camera: the fixed point, two orbits, the chase.
+    static constexpr std::uint32_t spectator_clearance = 0x80031BD8;
+    static constexpr std::uint32_t fixed_draw_offset = 0x80031BDC;
+    static constexpr std::uint32_t fixed_angle_divisor = 0x80031BE0;
+    static constexpr std::uint32_t fixed_distance_scale = 0x80031BE4;
+    static constexpr std::uint32_t fixed_distance_base = 0x80031BE8;  // double
+    static constexpr std::uint32_t wide_draw_offset = 0x80031BF0;
+    static constexpr std::uint32_t wide_radius_divisor = 0x80031BF4;
+    static constexpr std::uint32_t wide_radius_base = 0x80031BF8;   // double
+    static constexpr std::uint32_t wide_radius_scale = 0x80031C00;  // double
+    static constexpr std::uint32_t wide_radius_rate = 0x80031C08;
+    static constexpr std::uint32_t wide_yaw_divisor = 0x80031C0C;
+    static constexpr std::uint32_t wide_rate_scale = 0x80031C10;
+    static constexpr std::uint32_t wide_rate_threshold = 0x80031C18;  // double
+    static constexpr std::uint32_t wide_pitch = 0x80031C20;
+    static constexpr std::uint32_t near_speed = 0x80031C24;
+    static constexpr std::uint32_t near_draw_offset = 0x80031C28;
+    static constexpr std::uint32_t near_radius_divisor = 0x80031C2C;
+    static constexpr std::uint32_t near_radius_base = 0x80031C30;   // double
+    static constexpr std::uint32_t near_radius_scale = 0x80031C38;  // double
+    static constexpr std::uint32_t near_yaw_divisor = 0x80031C40;
+    static constexpr std::uint32_t near_turn_scale = 0x80031C44;
+    static constexpr std::uint32_t near_turn_threshold = 0x80031C48;  // double
+    static constexpr std::uint32_t near_pitch_divisor = 0x80031C50;
+    static constexpr std::uint32_t chase_speed = 0x80031C54;
+    static constexpr std::uint32_t chase_distance = 0x80031C58;
+    static constexpr std::uint32_t chase_draw_offset = 0x80031C5C;
+    static constexpr std::uint32_t chase_side_scale = 0x80031C60;
+    static constexpr std::uint32_t chase_side_divisor = 0x80031C64;
+    static constexpr std::uint32_t chase_roll_weight = 0x80031C68;
+    static constexpr std::uint32_t chase_height = 0x80031C6C;
+    static constexpr std::uint32_t chase_depth = 0x80031C70;
+    static constexpr std::uint32_t spectator_end_clearance = 0x80031C74;
+    // The target-tracking camera.
+    static constexpr std::uint32_t anchor_point = 0x80031C78;  // y and z of the point above the player
+    static constexpr std::uint32_t anchor_drop = 0x80031C80;
+    static constexpr std::uint32_t tracking_target_height = 0x80031CA4;
+    static constexpr std::uint32_t tracking_distance = 0x80031CA8;
+    static constexpr std::uint32_t tracking_speed = 0x80031CAC;
+    static constexpr std::uint32_t tracking_blend = 0x80031CB0;
+    // The look-at camera near the tracked object.
+    static constexpr std::uint32_t look_at_time = 0x80031CB4;
+    static constexpr std::uint32_t look_at_draw_offset = 0x80031CB8;
+    static constexpr std::uint32_t look_at_draw_scale = 0x80031CBC;
+    static constexpr std::uint32_t look_at_threshold = 0x80031CC0;  // double
+    static constexpr std::uint32_t look_at_high_side = 0x80031CC8;  // x of the high place, second draw low, then high
+    static constexpr std::uint32_t look_at_high = 0x80031CD0;       // y, z of the high place
+    static constexpr std::uint32_t look_at_low_side = 0x80031CD8;   // x of the low place, second draw low, then high
+    static constexpr std::uint32_t look_at_low_depth = 0x80031CE0;
+    static constexpr std::uint32_t look_at_low_target = 0x80031CE4;  // y, z of the target offset
     static constexpr std::uint32_t aux_default = 0x80031D18;
     // Aim.
     static constexpr std::uint32_t aim_blend_limit = 0x80031A80;  // double

@@ -123,6 +123,98 @@ std::vector<GameDatum> camera_game_data() {
     f(CameraData::set8_distance_scale, D::set8_distance_scale);
     fs(CameraData::matrix_direction, {D::matrix_direction[0], D::matrix_direction[1], D::matrix_direction[2]});
     fs(CameraData::point_direction, {D::point_direction[0], D::point_direction[1], D::point_direction[2]});
+    why = "the blends, camera sets and special cameras' constants";
+    f(CameraData::cycle_blend_mission20, D::cycle_blend_mission20);
+    f(CameraData::cycle_blend, D::cycle_blend);
+    f(CameraData::preset3_blend, D::preset3_blend);
+    f(CameraData::preset2_blend, D::preset2_blend);
+    f(CameraData::first_person_return_blend, D::first_person_return_blend);
+    f(CameraData::cockpit_pitch_maximum, D::cockpit_pitch_maximum);
+    f(CameraData::roll_weight_set4, D::roll_weight_set4);
+    f(CameraData::roll_weight_set3, D::roll_weight_set3);
+    f(CameraData::roll_weight_other, D::roll_weight_other);
+    for (int i = 0; i < 8; ++i) {
+        f(CameraConstantSet::orbit + 4 * i, D::orbit_set[i]);
+        f(CameraConstantSet::spectator + 4 * i, D::spectator_set[i]);
+        f(CameraConstantSet::tracking + 4 * i, D::tracking_set[i]);
+        f(CameraConstantSet::scripted + 4 * i, D::scripted_set[i]);
+    }
+    f(CameraData::orbit_clearance, D::orbit_clearance);
+    f(CameraData::orbit_draw_offset, D::orbit_draw_offset);
+    f(CameraData::orbit_radius_divisor, D::orbit_radius_divisor);
+    d(CameraData::orbit_radius_base, D::orbit_radius_base);
+    d(CameraData::orbit_radius_scale, D::orbit_radius_scale);
+    f(CameraData::orbit_yaw_divisor, D::orbit_yaw_divisor);
+    f(CameraData::orbit_pitch_divisor, D::orbit_pitch_divisor);
+    f(CameraData::spectator_clearance, D::spectator_clearance);
+    f(CameraData::fixed_draw_offset, D::fixed_draw_offset);
+    f(CameraData::fixed_angle_divisor, D::fixed_angle_divisor);
+    f(CameraData::fixed_distance_scale, D::fixed_distance_scale);
+    d(CameraData::fixed_distance_base, D::fixed_distance_base);
+    f(CameraData::wide_draw_offset, D::wide_draw_offset);
+    f(CameraData::wide_radius_divisor, D::wide_radius_divisor);
+    d(CameraData::wide_radius_base, D::wide_radius_base);
+    d(CameraData::wide_radius_scale, D::wide_radius_scale);
+    f(CameraData::wide_radius_rate, D::wide_radius_rate);
+    f(CameraData::wide_yaw_divisor, D::wide_yaw_divisor);
+    f(CameraData::wide_rate_scale, D::wide_rate_scale);
+    d(CameraData::wide_rate_threshold, D::wide_rate_threshold);
+    f(CameraData::wide_pitch, D::wide_pitch);
+    f(CameraData::near_speed, D::near_speed);
+    f(CameraData::near_draw_offset, D::near_draw_offset);
+    f(CameraData::near_radius_divisor, D::near_radius_divisor);
+    d(CameraData::near_radius_base, D::near_radius_base);
+    d(CameraData::near_radius_scale, D::near_radius_scale);
+    f(CameraData::near_yaw_divisor, D::near_yaw_divisor);
+    f(CameraData::near_turn_scale, D::near_turn_scale);
+    d(CameraData::near_turn_threshold, D::near_turn_threshold);
+    f(CameraData::near_pitch_divisor, D::near_pitch_divisor);
+    f(CameraData::chase_speed, D::chase_speed);
+    f(CameraData::chase_distance, D::chase_distance);
+    f(CameraData::chase_draw_offset, D::chase_draw_offset);
+    f(CameraData::chase_side_scale, D::chase_side_scale);
+    f(CameraData::chase_side_divisor, D::chase_side_divisor);
+    f(CameraData::chase_roll_weight, D::chase_roll_weight);
+    f(CameraData::chase_height, D::chase_height);
+    f(CameraData::chase_depth, D::chase_depth);
+    f(CameraData::spectator_end_clearance, D::spectator_end_clearance);
+    fs(CameraData::anchor_point, {D::anchor_point[0], D::anchor_point[1]});
+    f(CameraData::anchor_drop, D::anchor_drop);
+    f(CameraData::tracking_target_height, D::tracking_target_height);
+    f(CameraData::tracking_distance, D::tracking_distance);
+    f(CameraData::tracking_speed, D::tracking_speed);
+    f(CameraData::tracking_blend, D::tracking_blend);
+    f(CameraData::look_at_time, D::look_at_time);
+    f(CameraData::look_at_draw_offset, D::look_at_draw_offset);
+    f(CameraData::look_at_draw_scale, D::look_at_draw_scale);
+    d(CameraData::look_at_threshold, D::look_at_threshold);
+    fs(CameraData::look_at_high_side, {D::look_at_high_side[0], D::look_at_high_side[1]});
+    fs(CameraData::look_at_high, {D::look_at_high[0], D::look_at_high[1]});
+    fs(CameraData::look_at_low_side, {D::look_at_low_side[0], D::look_at_low_side[1]});
+    f(CameraData::look_at_low_depth, D::look_at_low_depth);
+    fs(CameraData::look_at_low_target, {D::look_at_low_target[0], D::look_at_low_target[1]});
+    // Player 0's camera bindings, and a set table whose descriptions differ
+    // per set and slot.
+    why = "player 0's camera bindings, each button its own bit";
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::cycle_mask, D::cycle_mask);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::first_person_mask, D::first_person_mask);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::preset0_mask, D::preset0_mask);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::preset3_mask, D::preset3_mask);
+    h(CameraGlobals::camera_button_bindings + CameraGlobals::preset2_mask, D::preset2_mask);
+    why = "a camera set table whose descriptions differ per set and slot";
+    for (std::uint32_t n = 0; n < D::camera_set_count; ++n) {
+        w(CameraGlobals::camera_set_table + 4 * n, D::camera_set_at(n));
+        for (std::uint32_t k = 0; k < CameraSetDescription::entry_count; ++k) {
+            const std::uint32_t e = D::camera_set_at(n) + CameraSetDescription::entry_size * k;
+            h(e + CameraSetDescription::mode, D::set_mode(n, k));
+            h(e + CameraSetDescription::kind, D::set_kind(n, k));
+            h(e + CameraSetDescription::flags, D::set_flags(n, k));
+            f(e + CameraSetDescription::base_speed, D::set_speed(n, k));
+            for (std::uint32_t field = 0; field < 12; ++field) f(e + CameraSetDescription::position + 4 * field, D::set_value(n, k, field));
+        }
+    }
+    why = "player 0's hold counters, each held a while";
+    for (std::uint32_t bit = 0; bit < 16; ++bit) w(ButtonHoldCounters::at(0, bit), 10 + bit);
     for (std::uint32_t k = 0; k < LookAroundLimitTable::count; ++k) {
         fs(LookAroundLimitTable::address + LookAroundLimitTable::entry * k,
                {D::cockpit_limits[0] + 0.125f * k, D::cockpit_limits[1] - 0.0625f * k, D::cockpit_limits[2] + 0.0625f * k});
@@ -248,7 +340,31 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
     main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
     // Logs only: the call and its arguments are what the cameras decide.
-    main("end_scripted", scripted_camera_end_routine, [](std::uint8_t*, StandInRegisters&) {});
+    overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
+    overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});
+    overlay("group_end", group_end_entry, [](std::uint8_t*, StandInRegisters&) {});
+    overlay("scale", scale_vector_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr out = r.record(0, 12), v = r.record(2, 12);
+        if (out == 0 || v == 0) return;
+        const float k = r.a_float(1);
+        const float x = f32(rdram, v) * k, y = f32(rdram, v + 4) * k, z = f32(rdram, v + 8) * k;
+        set_f32(rdram, out, x);
+        set_f32(rdram, out + 4, y);
+        set_f32(rdram, out + 8, z);
+    });
+    overlay("mask_bit", mask_bit_entry, [](std::uint8_t*, StandInRegisters& r) {
+        const std::uint32_t m = mips::lo32(r.a(0)) & 0xFFFF;
+        if ((m & 0xFF) != 0) {
+            r.set_v0(static_cast<std::uint32_t>(__builtin_ctz(m)));
+        } else if (m != 0) {
+            r.set_v0(31u - static_cast<std::uint32_t>(__builtin_clz(m)));
+        }
+    });
+    overlay("view_limits", overlay_view_limits_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+        const gpr a = r.record(0, 4), b = r.record(1, 4);
+        if (a != 0) set_f32(rdram, a, active->overlay_near);
+        if (b != 0) set_f32(rdram, b, active->overlay_far);
+    });
     overlay("cockpit_query", cockpit_query_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_query); });
     overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
     overlay("cockpit_second", cockpit_second_query_entry,

@@ -38,7 +38,6 @@ constexpr RegisterUse descriptor_float_sets[] = {{reg_f0, "the float of the curr
 constexpr RegisterUse colour_copy_reads[] = {{reg_a0, "the destination of the four colour bytes"}};
 constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
 constexpr RegisterUse rise_sets[] = {{reg_v0, "the descriptor's signed halfword, sign-extended"}};
-constexpr RegisterUse scripted_end_reads[] = {{reg_a0, "the view index"}, {reg_a1, "the address of a name, or 0"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
@@ -80,6 +79,15 @@ constexpr RegisterUse rotation_reads[] = {{reg_a0, "the 4x3 matrix"},
                                           {reg_a1, "angle 0, as float bits"},
                                           {reg_a2, "angle 1, as float bits"},
                                           {reg_a3, "angle 2, as float bits"}};
+constexpr RegisterUse scale_reads[] = {{reg_a0, "the vector to fill (may be a2)"},
+                                       {reg_a1, "the multiplier, as float bits"},
+                                       {reg_a2, "the vector"}};
+constexpr RegisterUse start_position_reads[] = {{reg_a0, "the position-and-orientation block (state record + 4)"},
+                                                {reg_a1, "the start entry's name, or 0 for the default"}};
+constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
+constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
+constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
+constexpr RegisterUse group_reads_one[] = {{reg_a0, "the group number"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
@@ -123,7 +131,6 @@ constexpr StandInContract contracts[] = {
     {mission_colour_routine, "func_8006004C", section_main, colour_copy_reads, 0, nothing},
     {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
     {mission_rise_routine, "func_80060084", section_main, nothing, 0, rise_sets},
-    {scripted_camera_end_routine, "func_8004A23C", section_main, scripted_end_reads, 0, nothing},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
@@ -172,6 +179,12 @@ constexpr StandInContract contracts[] = {
     {point_along_entry, "ovl0_func_8009B6BC", section_overlay0, point_along_reads, 0, nothing},
     {rotation_keeping_translation_entry, "ovl0_func_8009B700", section_overlay0, rotation_reads, 0, nothing},
     {rotation_from_angles_entry, "ovl0_func_8009B84C", section_overlay0, rotation_reads, 0, nothing},
+    {scale_vector_entry, "ovl0_func_8009B690", section_overlay0, scale_reads, 0, nothing},
+    {start_position_entry, "ovl0_func_800A12A0", section_overlay0, start_position_reads, 0, nothing},
+    {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
+    {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
+    {camera_controls_release_entry, "ovl0_func_800EDCC8", section_overlay0, nothing, 0, nothing},
+    {group_end_entry, "ovl0_func_800F2154", section_overlay0, group_reads_one, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},

@@ -1,17 +1,24 @@
 // A frame of the cameras: func_8004ABF0 with all ten cameras of the view in
 // use (chasing, attached, orbiting, free, blending) and 20 solid objects on
 // the blocker list, every query a stand-in; the time is a frame's (goal:
-// 20 us); and the aim and look-around of one camera.
+// 20 us); the aim and look-around of one camera; and the drawing passes of
+// one view.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
 
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "camera/camera.h"
+#include "display_list/display_list.h"
+#include "records/frame_lists.h"
+#include "records/model_mesh.h"
+#include "records/render_state.h"
+#include "aesk_testing/translated/view_game_data.h"
 
 using namespace translated::records;
 
@@ -168,5 +175,40 @@ void BM_LookAround(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LookAround)->Unit(benchmark::kNanosecond);
+
+// The drawing passes of one view: all five, on the real 3D view set-up, each
+// layer an empty model tree; the frame's blocks go back between iterations
+// (goal: 50 us).
+void BM_ViewPasses(benchmark::State& state) {
+    CameraMachine m;
+    constexpr std::uint32_t pool = 0x80680000u, nodes = 0x80630000u;
+    translated::testing::thread_block_pool(m.rdram, &m.ctx, pool, 256);
+    translated::testing::plant_view_game_data(m.rdram);
+    m.word(RenderState::at(RenderState::width), 320);
+    m.word(RenderState::at(RenderState::height), 240);
+    m.word(RenderState::at(RenderState::full_frame_height), 240);
+    m.f32(RenderState::at(RenderState::aspect_scale), 1.0f);
+    m.word(RenderState::at(RenderState::depth_image), 0x803DA800u);
+    const std::uint32_t v = CameraViewRecord::address;
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        const std::uint32_t node = nodes + 0x100 * k;
+        for (std::uint32_t b = 0; b < ModelNode::size; b += 4) m.word(node + b, 0);
+        for (std::uint32_t d = 0; d < 3; ++d) m.f32(node + ModelNode::matrix + 16 * d, 1.0f);
+        m.word(k == 0 ? v + CameraViewRecord::draw_layer : v + CameraViewRecord::more_layers + 4 * (k - 1), node);
+    }
+    for (auto _ : state) {
+        m.word(matrix_write_ptr, 0x80700000u);
+        m.word(view_count, 0);
+        m.word(MeshDeferredList::count, 0);
+        m.word(CameraViewRecord::address + CameraViewRecord::draw_layer, nodes);
+        m.call(func_8004A484, {});
+        state.PauseTiming();
+        m.stand_ins.clear();
+        func_800080D4(m.rdram, &m.ctx);
+        state.ResumeTiming();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ViewPasses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

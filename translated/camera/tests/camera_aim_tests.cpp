@@ -299,27 +299,35 @@ struct SwitchCase {
     std::uint8_t tracking;
     float left;
     bool fires;
-    std::uint32_t name_word;
+    bool with_name;  // the end gets the camera's name, else 0
     std::uint8_t tracking_after;
 };
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class TimedSwitch : public Aim, public ::testing::WithParamInterface<SwitchCase> {};
 
+// The end of the scripted camera runs: with the camera's name, whose entry
+// hands over to another scripted camera, it posts that one; with none it
+// posts the end.
 TEST_P(TimedSwitch, EndsTheScriptedCameraWhenTheTimerRunsOut) {
     const SwitchCase& k = GetParam();
+    plant_level({{.name = "NAME", .follow = "NEXT"}, {.name = "NEXT", .kind = CameraEntry::kind_camera}});
     const std::uint32_t c = special(k.slot);
     set_flags(c, CameraRecord::flag_in_use | CameraRecord::flag_timed_switch);
-    write_u32(c + CameraRecord::switch_name, 0x4E414D45u);
+    write_u32(c + CameraRecord::switch_name, at["NAME.name"]);
     set_field(c, CameraRecord::switch_time, k.left);
     write_u8(CameraGlobals::camera_tracking_flag, k.tracking);
+    write_u32(CameraGlobals::mission_event_flags, 0x1);
     aim(c, 0.25f);
-    ASSERT_EQ(count("end_scripted"), k.fires ? 1u : 0u);
+    if (k.fires && k.with_name) {
+        EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0x1u | CameraGlobals::event_scripted_camera);
+        EXPECT_EQ(read_u32(CameraGlobals::scripted_camera_name), at["NAME.follow"]);
+    } else if (k.fires) {
+        EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0x1u | CameraGlobals::event_scripted_ended);
+    } else {
+        EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0x1u);
+    }
     if (k.fires) {
-        const auto& call = stand_ins.log()[0];
-        EXPECT_EQ(call.name, "end_scripted");
-        EXPECT_EQ(call.a[0], 0u);
-        EXPECT_EQ(call.a[1], k.name_word);
         EXPECT_EQ(field(c, CameraRecord::switch_time), D::switch_period);
     } else {
         EXPECT_EQ(field(c, CameraRecord::switch_time), k.left - 0.25f);
@@ -329,10 +337,10 @@ TEST_P(TimedSwitch, EndsTheScriptedCameraWhenTheTimerRunsOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimedSwitch,
-    ::testing::Values(SwitchCase{"time_left", 2, 0, 1.0f, false, 0, 0}, SwitchCase{"runs_out", 2, 0, 0.1f, true, 0x4E414D45u, 0},
-                      SwitchCase{"exactly_zero", 2, 0, 0.25f, true, 0x4E414D45u, 0},
-                      SwitchCase{"tracking_slot_with_flag", 3, 1, 0.1f, true, 0, 0},
-                      SwitchCase{"tracking_flag_other_slot", 2, 1, 0.1f, true, 0x4E414D45u, 1}),
+    ::testing::Values(SwitchCase{"time_left", 2, 0, 1.0f, false, false, 0}, SwitchCase{"runs_out", 2, 0, 0.1f, true, true, 0},
+                      SwitchCase{"exactly_zero", 2, 0, 0.25f, true, true, 0},
+                      SwitchCase{"tracking_slot_with_flag", 3, 1, 0.1f, true, false, 0},
+                      SwitchCase{"tracking_flag_other_slot", 2, 1, 0.1f, true, true, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Aim, TheFreeCameraTakesOverOnlyWithAByteTheFlagAndTheCameraFlag) {

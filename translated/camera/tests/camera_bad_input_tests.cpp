@@ -28,6 +28,8 @@ public:
     using CameraTest::write_u16;
     using CameraTest::write_u32;
     using CameraTest::make_current;
+    std::uint32_t create_task() { return create(3); }
+    std::uint32_t record(std::uint32_t h) const { return record_of(h); }
 };
 
 TEST_P(Stops, WithOneLineNamingTheRoutine) {
@@ -170,7 +172,51 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"direction_point_outside", nullptr, func_8004ACB4, {0x00000020u, cam, cam, 0},
                  "func_8004ACB4: record outside RDRAM at 0x00000020\n$"},
         StopCase{"direction_matrix_outside", nullptr, func_8004A7E8, {cam, 0x7FFFFFE0u, cam, 0},
-                 "func_8004A7E8: record outside RDRAM at 0x7FFFFFE0\n$"}),
+                 "func_8004A7E8: record outside RDRAM at 0x7FFFFFE0\n$"},
+        StopCase{"camera_set_past_the_table", nullptr, func_8004A6AC, {0, 9},
+                 "^\\[aesk\\] func_8004A6AC: camera set past the camera set table: 0x00000009\n$"},
+        StopCase{"players_camera_set_past_the_table",
+                 [](CameraTest& t) { as(t).write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, 12); },
+                 func_8004A3B0, {0}, "func_8004A3B0: camera set past the camera set table: 0x0000000C\n$"},
+        StopCase{"description_outside",
+                 [](CameraTest& t) { as(t).write_u32(CameraGlobals::camera_set_table + 4, 0x00001000u); },
+                 func_8004A6AC, {0, 1}, "func_80048540: record outside RDRAM at 0x00001000\n$"},
+        StopCase{"description_running_off_rdram", nullptr, func_80048540, {0x807FFF00u, 0, 0, 0x3D400000u},
+                 "func_80048540: record outside RDRAM at 0x807FFF00\n$"},
+        StopCase{"cockpit_set_past_the_limit_table",
+                 [](CameraTest& t) { as(t).write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, 9); },
+                 func_8004A6AC, {0, 0}, "func_80048540: camera set past the look-around limit table: 0x00000009\n$"},
+        StopCase{"camera_choice_past_the_presets",
+                 [](CameraTest& t) { as(t).write_u32(ObjectStateRecord::at(0) + ObjectStateRecord::camera_choice, 6); },
+                 func_800482DC, {0}, "func_800482DC: preset slot past the bank: 0x00000006\n$"},
+        StopCase{"blend_view_past_rdram", nullptr, func_8004A8C4, {0x00100000u, cam, cam + CameraRecord::size, 0},
+                 "func_8004A8C4: record outside RDRAM at"},
+        StopCase{"blend_source_outside_rdram", nullptr, func_8004A8C4, {0, 0x00000300u, cam, 0},
+                 "func_8004A8C4: record outside RDRAM at 0x00000300\n$"},
+        StopCase{"orbit_object_outside", nullptr, func_80048958, {0x00000100u},
+                 "func_80048958: record outside RDRAM at 0x00000100\n$"},
+        StopCase{"spectator_view_past_rdram",
+                 [](CameraTest& t) { as(t).write_u32(0x80620000u + CameraObject::view, 0x00800000u); },
+                 func_80048CD0, {0x80620000u}, "func_80048CD0: record outside RDRAM at 0x221298E8\n$"},
+        StopCase{"tracked_object_outside",
+                 [](CameraTest& t) {
+                     // The first task of a test takes handle 2, the one passed.
+                     const std::uint32_t h = as(t).create_task();
+                     if (h != 2) std::abort();
+                     as(t).write_u32(as(t).record(h) + GameTaskRecord::instance, 0x00000010u);
+                 },
+                 func_8004975C, {0, 2}, "func_8004975C: record outside RDRAM at 0x00000038\n$"},
+        StopCase{"anchor_matrix_outside",
+                 [](CameraTest& t) {
+                     as(t).write_u16(CameraTest::special(3) + CameraRecord::flags, CameraRecord::flag_in_use);
+                     as(t).write_u32(CameraTest::special(3) + CameraRecord::anchor, 0x00000400u);
+                 },
+                 func_80049590, {0}, "func_80049590: record outside RDRAM at 0x00000400\n$"},
+        StopCase{"look_at_camera_outside", nullptr, func_80049C1C, {0, 0x00000500u},
+                 "func_80049C1C: record outside RDRAM at 0x00000500\n$"},
+        StopCase{"scripted_name_outside", nullptr, func_80049F00, {0, 0x00000600u}, "func_8003EF00: a name that leaves RDRAM at 0x00000600\n$"},
+        StopCase{"ended_name_outside", nullptr, func_8004A23C, {0, 0x7FFFFFF0u}, "a name that leaves RDRAM at 0x7FFFFFF0\n$"},
+        StopCase{"fallback_view_past_rdram", nullptr, func_8004AA7C, {0x00100000u}, "func_8004AA7C: record outside RDRAM at"}),
     [](const auto& info) { return info.param.name; });
 
 // NaNs in what the records hold or in the step run through every routine

@@ -10,7 +10,9 @@
 // GLM's euler-angle helpers are among its extensions.
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,12 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_fixture.h"
 #include "camera/camera.h"
+#include "heap/heap.h"
 #include "math/math.h"
+#include "records/addresses.h"
+#include "records/game_tasks.h"
+#include "records/level.h"
+#include "tasks/tasks.h"
 #include "halden/sections.h"
 
 namespace camera_test {
@@ -28,6 +35,19 @@ using namespace translated::records;
 using D = translated::testing::CameraGameData;
 
 inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// A record as it is when a routine starts, the first time after watch():
+// what a camera start leaves before the switch places and aims it.
+struct Watched {
+    std::string routine;
+    std::uint32_t address = 0;
+    std::vector<std::uint32_t> words;
+    bool seen = false;
+    std::uint32_t word(std::uint32_t offset) const { return words.at(offset / 4); }
+    std::uint32_t u16(std::uint32_t offset) const { return (word(offset & ~3u) >> ((offset & 2) ? 0 : 16)) & 0xFFFF; }
+    float f(std::uint32_t offset) const { return std::bit_cast<float>(word(offset)); }
+    glm::dvec3 vec(std::uint32_t offset) const { return {f(offset), f(offset + 4), f(offset + 8)}; }
+};
 
 class CameraTest : public translated::testing::TaskTest {
 protected:
@@ -43,6 +63,8 @@ protected:
         write_u16(CameraGlobals::camera_blocker_list, none);
         set_args({});
         call(func_8004745C);
+        // The level a mission runs in, without entries until a test plants some.
+        plant_level({});
         stand_ins.clear();
     }
 
@@ -108,6 +130,138 @@ protected:
         std::size_t n = 0;
         for (const auto& c : stand_ins.log()) n += c.name == name;
         return n;
+    }
+
+    void TearDown() override {
+        stop_watching();
+        TaskTest::TearDown();
+    }
+
+public:
+    static inline Watched watched;
+    static inline std::uint8_t* watched_rdram = nullptr;
+    static void on_routine(const char* name) {
+        if (watched.seen || watched_rdram == nullptr || watched.routine != name) return;
+        watched.seen = true;
+        for (std::uint32_t k = 0; k < watched.words.size(); ++k) {
+            watched.words[k] = mips::load_u32(watched_rdram, mips::addr(watched.address + 4 * k));
+        }
+    }
+    void watch(const char* routine, std::uint32_t address, std::uint32_t size = CameraRecord::size) {
+        watched = Watched{routine, address, std::vector<std::uint32_t>(size / 4, 0), false};
+        watched_rdram = rdram;
+        vantor::install_function_trace_hook(on_routine);
+        vantor::function_trace_mode = 1;
+    }
+    void stop_watching() {
+        if (watched_rdram == nullptr) return;
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        watched_rdram = nullptr;
+    }
+
+    // The game's random numbers from a planted seed, in the order its
+    // routine gives them.
+    struct Draws {
+        std::uint32_t seed;
+        std::uint32_t next() {
+            seed *= 0xA8351D63u;
+            return (seed >> 6) & 0x7FFF;
+        }
+        std::uint32_t next7() { return next() & 0x7F; }
+    };
+    // A named entry of the level: what the scripted camera reads of it.
+    struct LevelEntry {
+        std::string name;
+        std::uint16_t kind = 0;
+        std::uint16_t task = translated::records::no_task;
+        glm::dvec3 position{0}, angles{0};
+        float duration = 0;
+        std::string target = "-", follow = "";
+        std::optional<std::int32_t> follow_offset{};  // in place of the follow-up name's own offset
+    };
+    static constexpr std::uint32_t name_at = 0x80610000u;
+
+protected:
+    Draws plant_seed(std::uint32_t seed) {
+        write_u32(random_seed, seed);
+        return {seed};
+    }
+
+    // A level file in a heap block holding the entries, its named-entry
+    // table and their names, made the current level. Addresses of the
+    // entries and of each name text (entries' own, targets', follow-ups')
+    // land in `at`.
+    std::map<std::string, std::uint32_t> at;
+    std::uint32_t plant_level(const std::vector<LevelEntry>& entries) {
+        std::map<std::uint32_t, std::vector<std::size_t>> buckets;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::uint32_t h = 0xFFFF;
+            for (unsigned char c : entries[i].name) h = (h & 0xFFFF) * 33 + c;
+            buckets[h & 0xFF].push_back(i);
+        }
+        std::uint32_t size = LevelFile::header_size + NamedEntryTable::size;
+        for (const auto& [b, list] : buckets) size += NamedEntryTable::pair_size * static_cast<std::uint32_t>(list.size() + 1);
+        const std::uint32_t records_at = size;
+        size += CameraEntry::size * static_cast<std::uint32_t>(entries.size());
+        const std::uint32_t text_at = size;
+        for (const LevelEntry& e : entries) size += static_cast<std::uint32_t>(e.name.size() + e.target.size() + e.follow.size() + 3);
+        size = (size + 15) & ~15u;
+        const std::uint32_t file = call_v0(func_800020C0, {size, 0});
+        write_bytes(file, std::vector<std::uint8_t>(size, 0));
+        const std::uint32_t table = file + LevelFile::header_size;
+        write_u32(file + LevelFile::named_entries, table);
+        std::uint32_t text = file + text_at;
+        const auto put_text = [&](const std::string& t) {
+            const std::uint32_t a = text;
+            write_cstring(a, t);
+            text += static_cast<std::uint32_t>(t.size() + 1);
+            return a;
+        };
+        std::vector<std::uint32_t> names(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const LevelEntry& e = entries[i];
+            const std::uint32_t r = file + records_at + CameraEntry::size * static_cast<std::uint32_t>(i);
+            at[e.name] = r;
+            names[i] = put_text(e.name);
+            at[e.name + ".name"] = names[i];
+            write_u16(r + CameraEntry::kind, e.kind);
+            write_u16(r + CameraEntry::task, e.task);
+            set_vec(r + CameraEntry::position, e.position);
+            set_vec(r + CameraEntry::angles, e.angles);
+            write_float(r + CameraEntry::duration, e.duration);
+            const std::uint32_t target = put_text(e.target), follow = put_text(e.follow);
+            at[e.name + ".target"] = target;
+            at[e.name + ".follow"] = follow;
+            write_u32(r + CameraEntry::target_name, target - r);
+            write_u32(r + CameraEntry::follow_name, e.follow_offset ? static_cast<std::uint32_t>(*e.follow_offset) : follow - r);
+        }
+        std::uint32_t pairs = table + NamedEntryTable::size;
+        for (const auto& [b, list] : buckets) {
+            write_u32(table + NamedEntryTable::bucket(b), pairs);
+            for (std::size_t i : list) {
+                write_u32(pairs + NamedEntryTable::record, at[entries[i].name]);
+                write_u32(pairs + NamedEntryTable::name, names[i]);
+                pairs += NamedEntryTable::pair_size;
+            }
+            write_u32(pairs + NamedEntryTable::record, NamedEntryTable::end_mark);
+            pairs += NamedEntryTable::pair_size;
+        }
+        write_u32(ObjectGrid::address + ObjectGrid::level, file);
+        return file;
+    }
+    // A name outside the level, for the routines to look up.
+    std::uint32_t name(const std::string& text) {
+        write_cstring(name_at, text);
+        return name_at;
+    }
+
+    // A task whose object (its record's instance word) is the record at
+    // `object`: its matrix at object + 0x28.
+    std::uint32_t task_with_object(std::uint32_t object) {
+        const std::uint32_t h = create(3);
+        write_u32(record_of(h) + GameTaskRecord::instance, object);
+        return h;
     }
 
     translated::testing::CameraWorld world;

@@ -2,6 +2,8 @@
 // current camera and its view matrix, and the two clearing routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "camera/tests/camera_fixture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -165,7 +167,15 @@ TEST_F(CameraTest, EveryCameraRoutineAnswersAtItsAddress) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
     }
-    EXPECT_EQ(translated::camera_functions().size(), 20u);
+    EXPECT_EQ(translated::camera_functions().size(), 35u);
+}
+
+TEST(CameraFunctions, EachSpanEndsBeforeTheNextRoutine) {
+    std::vector<vantor::SectionFunctionRecord> sorted;
+    for (const auto& f : translated::camera_functions()) sorted.push_back({f.function, f.vram - 0x80000000u, f.size});
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const std::ptrdiff_t bad = translated::first_bad_span(sorted);
+    EXPECT_EQ(bad, -1) << std::hex << (bad >= 0 ? sorted[static_cast<std::size_t>(bad)].offset : 0);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // grows downward with a wall at a chosen x, spheres for the objects' models,
 // the missions overlay's angle and vector routines in one convention
 // (angles in radians: yaw about y, pitch about x, roll about z, the matrix
-// Ry Rx Rz), the screen size, the overlay's state queries, and the end of a
-// scripted camera, which only logs.
+// Ry Rx Rz), the screen size, the overlay's state queries and view limits,
+// its mask bit numbers, and its start-position, camera-control and group
+// routines, which only log.
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,67 @@ struct CameraGameData {
     static constexpr float mode2_distance_divisor = 4.0f, ramp_cap = 0.75f, set8_distance_scale = 0.5f;
     static constexpr float matrix_direction[3] = {0.5f, 1.0f, 2.0f};  // threshold, numerator, multiplier
     static constexpr float point_direction[3] = {0.25f, 1.0f, 57.29578f};
+
+    // Switching: the blends' durations, the first-person return's (also its
+    // delay), the cockpit pitch maximum and the roll weights by camera set.
+    static constexpr float cycle_blend_mission20 = 0.75f, cycle_blend = 1.25f, preset3_blend = 1.5f, preset2_blend = 1.75f;
+    static constexpr float first_person_return_blend = 0.375f;
+    static constexpr float cockpit_pitch_maximum = 0.875f;
+    static constexpr float roll_weight_set4 = 0.125f, roll_weight_set3 = 0.3125f, roll_weight_other = 0.4375f;
+    // The four special constant sets, each value its own.
+    static constexpr float orbit_set[8] = {220.0f, 0.5f, 0.25f, 0.75f, 0.0f, 0.625f, 1.5f, 35.0f};
+    static constexpr float spectator_set[8] = {180.0f, 0.375f, 0.8125f, 0.3125f, 0.0f, 0.6875f, 1.25f, 25.0f};
+    static constexpr float tracking_set[8] = {1.125f, 0.4375f, 0.5625f, 0.9375f, 0.0f, 0.1875f, 2.5f, 45.0f};
+    static constexpr float scripted_set[8] = {0.625f, 0.5625f, 0.6875f, 1.0625f, 0.0f, 0.8125f, 3.5f, 55.0f};
+    // The orbit camera.
+    static constexpr float orbit_clearance = 40.0f, orbit_draw_offset = 64.0f, orbit_radius_divisor = 32.0f;
+    static constexpr double orbit_radius_base = 1.5, orbit_radius_scale = 100.0;
+    static constexpr float orbit_yaw_divisor = 20.0f, orbit_pitch_divisor = 160.0f;
+    // The spectator camera.
+    static constexpr float spectator_clearance = 30.0f, fixed_draw_offset = 63.5f, fixed_angle_divisor = 40.0f;
+    static constexpr float fixed_distance_scale = 3.0f;
+    static constexpr double fixed_distance_base = 150.0;
+    static constexpr float wide_draw_offset = 60.0f, wide_radius_divisor = 16.0f;
+    static constexpr double wide_radius_base = 2.0, wide_radius_scale = 90.0;
+    static constexpr float wide_radius_rate = 4.5f, wide_yaw_divisor = 22.0f, wide_rate_scale = 0.03125f;
+    static constexpr double wide_rate_threshold = 1.0;
+    static constexpr float wide_pitch = 0.2f, near_speed = 3.25f, near_draw_offset = 62.0f, near_radius_divisor = 24.0f;
+    static constexpr double near_radius_base = 1.25, near_radius_scale = 70.0;
+    static constexpr float near_yaw_divisor = 26.0f, near_turn_scale = 0.0625f;
+    static constexpr double near_turn_threshold = 2.0;
+    static constexpr float near_pitch_divisor = 140.0f, chase_speed = 5.5f, chase_distance = 260.0f, chase_draw_offset = 64.0f;
+    static constexpr float chase_side_scale = 80.0f, chase_side_divisor = 64.0f, chase_roll_weight = 0.5625f;
+    static constexpr float chase_height = 45.0f, chase_depth = -120.0f, spectator_end_clearance = 28.0f;
+    // The tracking camera.
+    static constexpr float anchor_point[2] = {60.0f, -150.0f};
+    static constexpr float anchor_drop = 12.0f, tracking_target_height = 18.0f, tracking_distance = 320.0f;
+    static constexpr float tracking_speed = 2.75f, tracking_blend = 0.875f;
+    // The look-at camera near the tracked object.
+    static constexpr float look_at_time = 4.0f, look_at_draw_offset = 63.0f, look_at_draw_scale = 0.0625f;
+    static constexpr double look_at_threshold = 2.0;
+    static constexpr float look_at_high_side[2] = {-70.0f, 75.0f};  // second draw low, high
+    static constexpr float look_at_high[2] = {90.0f, -110.0f};
+    static constexpr float look_at_low_side[2] = {-55.0f, 65.0f};
+    static constexpr float look_at_low_depth = -95.0f;
+    static constexpr float look_at_low_target[2] = {14.0f, 6.0f};
+
+    // The camera bindings of player 0: each button its own bit, the
+    // first-person one in the high byte so that its bit number shows.
+    static constexpr std::uint32_t cycle_mask = 0x0001, first_person_mask = 0x0C00, preset0_mask = 0x0004;
+    static constexpr std::uint32_t preset3_mask = 0x0008, preset2_mask = 0x0040;
+    // The camera set table's descriptions: one per set, planted here.
+    static constexpr std::uint32_t camera_sets = 0x80640000u;
+    static constexpr std::uint32_t camera_set_count = 9;
+    static constexpr std::uint32_t camera_set_at(std::uint32_t set) { return camera_sets + 360 * set; }
+    // Entry k of set n: mode k % 4 but 3 for slot 5; kind k % 4; flags; the
+    // speed and the four vectors differ per set and slot.
+    static constexpr std::uint32_t set_mode(std::uint32_t, std::uint32_t k) { return k == 5 ? 3 : k % 4; }
+    static constexpr std::uint32_t set_kind(std::uint32_t, std::uint32_t k) { return k == 5 ? 1 : k % 4; }
+    static constexpr std::uint32_t set_flags(std::uint32_t n, std::uint32_t k) { return 0x40 * (k & 1) + n; }
+    static constexpr float set_speed(std::uint32_t n, std::uint32_t k) { return 1.0f + 0.5f * float(k) + 0.0625f * float(n); }
+    static constexpr float set_value(std::uint32_t n, std::uint32_t k, std::uint32_t field) {
+        return 16.0f * float(k + 1) - 8.0f * float(field) + float(n) + 0.25f * float(field % 3);
+    }
 };
 
 // Every value above, the math routines' constants, and player 0 at the
@@ -81,6 +143,8 @@ public:
     // What the missions overlay's state queries answer.
     std::uint32_t cockpit_query = 0, cockpit_second_query = 0;
     float view_model_countdown = 0.0f;
+    // The two floats the overlay's view limits give the fourth drawing pass.
+    float overlay_near = 2.5f, overlay_far = 1500.0f;
 
     float height(float x, float z) const { return ground.base + ground.slope_x * x + ground.slope_z * z; }
 
