@@ -1,5 +1,6 @@
 #pragma once
-// The front end's records that the port's diagnostics read.
+// The front end's records: the slots the port's diagnostics read, its
+// globals and the tables of its overlay's data block.
 #include <cstdint>
 
 namespace translated::records {

@@ -6,7 +6,7 @@
 
 namespace translated::records {
 
-// 0x801216E0..0x8012177F. Fields are added here as the code that uses them
+// progress_record, 0x801216E0..0x8012177F. Fields are added here as the code that uses them
 // is written; the start-up, save and front-end code fill in the rest.
 struct ProgressRecord {
     static constexpr std::uint32_t address = 0x801216E0;
@@ -22,11 +22,11 @@ struct ProgressRecord {
 // game_play_state, at the start of the progress record.
 struct GamePlayState {
     static constexpr std::uint32_t address = ProgressRecord::address + ProgressRecord::play_state;
-    static constexpr std::uint32_t tries_left = 0x00;        // s8: the continue counter
+    static constexpr std::uint32_t tries_left = 0x00;        // s8: continue_counter
     static constexpr std::uint32_t outcome_panel_state = 0x01;  // byte, the outcome panel's
     static constexpr std::uint32_t outcome_panel_mark = 0x02;   // byte, written by the outcome panel
     static constexpr std::uint32_t outcome_panel_number = 0x03; // byte: the number the outcome panel shows
-    static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result, 0..5 acted on
+    static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result (mission_outcome), 0..5 acted on
     static constexpr std::uint32_t flags_before_mission = 0x08;  // u32: the progress flags a mission began with
     static constexpr std::uint32_t grades = 0x0C;            // best grade per mission 0..18, 0 not completed
     static constexpr std::uint32_t grade_count = 19;
@@ -48,9 +48,9 @@ struct GameProgress {
     static constexpr std::uint32_t option_code = 0x03;      // byte, computed when the front end ends
     static constexpr std::uint32_t profile_slot = 0x04;     // byte 0..2
     static constexpr std::uint32_t pad_layout = 0x05;       // byte: the result of text list kind 4
-    static constexpr std::uint32_t flags = 0x10;            // u32, the progress_* bits
+    static constexpr std::uint32_t flags = 0x10;            // u32 result_flag_word, the progress_* bits
     static constexpr std::uint32_t menu_mission = 0x14;     // byte: index into the overlay's mission table
-    static constexpr std::uint32_t second_flags = 0x18;     // u32: the code flag word
+    static constexpr std::uint32_t second_flags = 0x18;     // u32 code_flag_word, the code_* bits
     static constexpr std::uint32_t menu_visited = 0x24;     // byte, cleared after every main menu
     static constexpr std::uint32_t second_pad_layout = 0x2D;  // byte: the result of text list kind 5
     static constexpr std::uint32_t started = 0x28;          // u32: 1 once start-up is done
