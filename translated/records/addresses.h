@@ -569,6 +569,30 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
+// The front end's callees not written yet, reached through the lookup.
+inline constexpr std::uint32_t controller_step_routine = 0x8006E830;     // func_8006E830: the input step
+inline constexpr std::uint32_t controllers_clear_routine = 0x8006EA00;   // func_8006EA00: every button word cleared
+inline constexpr std::uint32_t held_buttons_routine = 0x8006EA70;        // func_8006EA70(a0 controller): v0
+inline constexpr std::uint32_t pressed_buttons_routine = 0x8006EAA0;     // func_8006EAA0(a0 controller): v0
+inline constexpr std::uint32_t buttons_handled_routine = 0x8006EB28;     // func_8006EB28(a0 controller, a1 bits)
+inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
+inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
+inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)
+inline constexpr std::uint32_t background_job_end_routine = 0x80063AA8;    // func_80063AA8
+// Front-end screens and widget screens of overlay 1 not written yet.
+inline constexpr std::uint32_t frontend_fade_element_entry = 0x800A5174;  // ovl1_func_800A5174
+inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
+inline constexpr std::uint32_t mission_outcome_entry = 0x800B6588;        // ovl1_func_800B6588(a0 0, a1 statistics, a2 mission, a3 mode)
+inline constexpr std::uint32_t opening_scene_entry = 0x800A8B80;          // ovl1_func_800A8B80(a0 0, a1 opening 0..3)
+inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
+inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
+inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)
+inline constexpr std::uint32_t briefing_build_entry = 0x8009A3F4;   // ovl1_func_8009A3F4(a0 0, a1 group, a2 options, a3 mission)
+inline constexpr std::uint32_t briefing_frame_entry = 0x8009BDF0;   // ovl1_func_8009BDF0(a0 mission): v0 0xFFFFFF running
+inline constexpr std::uint32_t briefing_teardown_entry = 0x8009F7D4;  // ovl1_func_8009F7D4
+inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
+inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
+inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The cameras' callees not written yet: engine part B's publisher of the
 // current camera's position, ground and segment queries and screen size.
 inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits

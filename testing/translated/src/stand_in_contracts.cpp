@@ -59,7 +59,18 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse front_end_reads[] = {{reg_a0, "the game progress record"}, {reg_a1, "the screen number"}, {reg_a2, "the sub-mode"}};
+constexpr RegisterUse controller_reads[] = {{reg_a0, "the controller 0..3"}};
+constexpr RegisterUse button_word_sets[] = {{reg_v0, "the controller's button word"}};
+constexpr RegisterUse handled_reads[] = {{reg_a0, "the controller 0..3"}, {reg_a1, "the bits handled"}};
+constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
+constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
+constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
+constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
+constexpr RegisterUse opening_reads[] = {{reg_a0, "0"}, {reg_a1, "the opening 0..3"}};
+constexpr RegisterUse briefing_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission's group"}, {reg_a2, "the mission's availability flags"}, {reg_a3, "the mission"}};
+constexpr RegisterUse briefing_frame_reads[] = {{reg_a0, "the mission"}};
+constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
+constexpr RegisterUse list_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the cursor's mission as a bit"}, {reg_a2, "the selectable missions as bits"}, {reg_a3, "the cursor's mission"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
@@ -163,7 +174,28 @@ constexpr StandInContract contracts[] = {
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The front end and the cutscenes.
-    {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
+    {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
+    {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},
+    {held_buttons_routine, "func_8006EA70", section_main, controller_reads, 0, button_word_sets},
+    {pressed_buttons_routine, "func_8006EAA0", section_main, controller_reads, 0, button_word_sets},
+    {buttons_handled_routine, "func_8006EB28", section_main, handled_reads, 0, nothing},
+    {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
+    {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
+    {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},
+    {background_job_end_routine, "func_80063AA8", section_main, nothing, 0, nothing},
+    {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
+    {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
+    {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
+    {opening_scene_entry, "ovl1_func_800A8B80", section_overlay1, opening_reads, 0, nothing},
+    {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
+    {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
+    {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
+    {briefing_build_entry, "ovl1_func_8009A3F4", section_overlay1, briefing_build_reads, 0, nothing},
+    {briefing_frame_entry, "ovl1_func_8009BDF0", section_overlay1, briefing_frame_reads, 0, widget_frame_sets},
+    {briefing_teardown_entry, "ovl1_func_8009F7D4", section_overlay1, nothing, 0, nothing},
+    {mission_list_build_entry, "ovl1_func_8009FCE0", section_overlay1, list_build_reads, 0, nothing},
+    {mission_list_frame_entry, "ovl1_func_800A0440", section_overlay1, nothing, 0, widget_frame_sets},
+    {mission_list_teardown_entry, "ovl1_func_800A35F4", section_overlay1, nothing, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

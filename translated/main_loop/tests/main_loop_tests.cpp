@@ -183,12 +183,14 @@ private:
         });
         main("STEP", progress_step_routine);
         main("MISSION_START", mission_setup_routine);
-        stand_ins_.add({"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
-                            MainLoopTest& t = *active;
-                            const std::size_t i = t.front_end_calls_++;
-                            if (i + 1 >= t.front_end_limit) t.finish();
-                            if (i < t.front_end.size() && t.front_end[i]) t.front_end[i](t);
-                        }});
+        stand_ins_.add_in_place_of_landed(
+            {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
+                 MainLoopTest& t = *active;
+                 const std::size_t i = t.front_end_calls_++;
+                 if (i + 1 >= t.front_end_limit) t.finish();
+                 if (i < t.front_end.size() && t.front_end[i]) t.front_end[i](t);
+             }},
+            "each scenario scripts what the front end leaves in the progress record");
         stand_ins_.add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
                             MainLoopTest& t = *active;
                             t.variants_seen.push_back(t.read_u8(variant));

@@ -74,9 +74,10 @@ TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
 TEST(CodeSections, TwoRoutinesAtOneAddressFailTheSpanCheck) {
     using namespace translated;
     const FunctionEntry extra[] = {
-        {fixture_a, section_overlay1, 0x800BC620u, 0},
-        {fixture_b, section_overlay1, 0x800BC620u, 0},
-        {fixture_c, section_overlay1, 0x800BD000u, 0},
+        // Below every front-end routine written so far, so that the pair is first.
+        {fixture_a, section_overlay1, 0x8009A000u, 0},
+        {fixture_b, section_overlay1, 0x8009A000u, 0},
+        {fixture_c, section_overlay1, 0x8009B000u, 0},
     };
     SectionTable table(extra);
     EXPECT_EQ(first_bad_span(table.functions(section_overlay1)), 0);

@@ -1,0 +1,29 @@
+#include "frontend/frontend.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next routine; an overlay's spans are derived anew.
+constexpr FunctionEntry functions[] = {
+    {ovl1_frontend_main_guess, section_overlay1, 0x800BC620, 0x500},
+    {ovl1_func_800BCB20, section_overlay1, 0x800BCB20, 0x15C},
+    {ovl1_func_800BCC7C, section_overlay1, 0x800BCC7C, 0x33C},
+    {ovl1_func_800BCFB8, section_overlay1, 0x800BCFB8, 0x1A0},
+    {ovl1_func_800BD158, section_overlay1, 0x800BD158, 0x114},
+    {ovl1_func_800BD26C, section_overlay1, 0x800BD26C, 0x198},
+    {ovl1_func_800BD404, section_overlay1, 0x800BD404, 0xC0},
+    {ovl1_func_800BD4C4, section_overlay1, 0x800BD4C4, 0x8},
+    {ovl1_func_800BD4CC, section_overlay1, 0x800BD4CC, 0x110},
+    {ovl1_func_800BD5DC, section_overlay1, 0x800BD5DC, 0x30},
+    {ovl1_func_800BD60C, section_overlay1, 0x800BD60C, 0xAC},
+    {ovl1_func_800BD6B8, section_overlay1, 0x800BD6B8, 0x40},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> frontend_functions() {
+    return functions;
+}
+
+}  // namespace translated
