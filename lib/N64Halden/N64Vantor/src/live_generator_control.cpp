@@ -184,6 +184,78 @@ void plan_syncs(LiveGeneratorContext& c, bool self_copy) {
     }
 }
 
+// Backward liveness of HI and LO over the function's operations. A call
+// leaves them as they are (every function that reads them saves and
+// restores their hosts), a return ends them. Operations whose way on is not
+// known to this walk keep every write.
+void plan_hi_lo(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    c.dead_hi_lo.assign(n, 0);
+    if (!c.reads_hi && !c.reads_lo) {
+        return;
+    }
+    std::vector<std::vector<std::size_t>> next(n);
+    std::vector<std::size_t> table_targets;
+    for (const std::string& target : c.switch_targets) {
+        auto at = c.label_at.find(target);
+        if (at == c.label_at.end()) {
+            return;
+        }
+        table_targets.push_back(at->second);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const LiveGeneratorContext::OpInfo& op = info[i];
+        if (op.sync == Sync::Return) {
+            continue;
+        }
+        if (op.kind == K::Goto) {
+            auto at = c.label_at.find(op.label);
+            if (at == c.label_at.end()) {
+                return;
+            }
+            next[i].push_back(at->second);
+            continue;
+        }
+        if (op.kind == K::BranchBegin) {
+            // Not taken: on behind the branch's block.
+            std::size_t end = i + 1;
+            while (end < n && info[end].kind != K::BranchEnd) {
+                ++end;
+            }
+            if (end == n) {
+                return;
+            }
+            next[i].push_back(end);
+        }
+        if (op.jumps_by_table) {
+            next[i].insert(next[i].end(), table_targets.begin(), table_targets.end());
+        }
+        if (i + 1 < n) {
+            next[i].push_back(i + 1);
+        }
+    }
+    std::vector<std::uint8_t> live_in(n, 0), live_out(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = n; i-- > 0;) {
+            std::uint8_t out = 0;
+            for (std::size_t s : next[i]) {
+                out |= live_in[s];
+            }
+            const std::uint8_t in = static_cast<std::uint8_t>((out & ~info[i].writes_hi_lo) | info[i].reads_hi_lo);
+            changed = changed || in != live_in[i];
+            live_out[i] = out;
+            live_in[i] = in;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        c.dead_hi_lo[i] = static_cast<std::uint8_t>(info[i].writes_hi_lo & ~live_out[i]);
+    }
+}
+
 struct FusableBranch {
     std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
     std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
@@ -603,6 +675,7 @@ void LiveGenerator::function_end() {
         choose_kept(c);
         plan_loop_regions(c);
         plan_syncs(c, false);
+        plan_hi_lo(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         // Nothing is recorded while the copies are emitted.
         const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
@@ -921,6 +994,7 @@ void LiveGenerator::branch_end() {
 void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int reg) {
     if (defer(*context, [this, &ctx, table, reg] { switch_begin(ctx, table, reg); })) {
         note_gpr(*context, reg, false);
+        last_info(*context).jumps_by_table = true;
         for (std::uint32_t target : table.entries) {
             note_goto(*context, fmt::format("L_{:08X}", target));
             context->switch_targets.push_back(fmt::format("L_{:08X}", target));
