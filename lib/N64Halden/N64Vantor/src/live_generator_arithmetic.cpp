@@ -123,10 +123,19 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         if (op.type >= BinaryOpType::LoadDwordLeft && op.type <= BinaryOpType::LoadWordRight) {
             note_operand(*context, op.output, in, false);  // merged into
         }
+        if (op.type == BinaryOpType::Less && (op.output == Operand::Rd || op.output == Operand::Rt) &&
+            (op.modifier1 == UnaryOpType::ToS64 || op.modifier1 == UnaryOpType::ToU64)) {
+            context->compares.emplace_back(op, in);
+            last_info(*context).compare = static_cast<std::uint32_t>(context->compares.size());
+        }
         return;
     }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
+        return;
+    }
+    if (context->replaying && context->replaying_at < context->dropped.size() && context->dropped[context->replaying_at]) {
+        forget_narrow(*context, op.output, in);
         return;
     }
     OddWordFence fence(e, *context, in, {{op.operand1, false}, {op.operand2, false}, {op.output, true}});

@@ -87,6 +87,7 @@ struct LiveGeneratorContext {
         std::uint8_t reads_hi_lo = 0;
         std::uint8_t writes_hi_lo = 0;
         bool jumps_by_table = false;  // to any of switch_targets
+        std::uint32_t compare = 0;    // a set-on-compare: 1 + its index into compares
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
@@ -120,6 +121,10 @@ struct LiveGeneratorContext {
     // the word with any upper half, and reads extend it, so the product's
     // own extension leaves the chain of a loop that feeds it back.
     bool lo_wide_write = false;
+    std::vector<std::pair<BinaryOp, InstructionContext>> compares;
+    // Per operation, a set-on-compare whose result nothing but the branch
+    // right behind it reads: that branch compares the operands itself.
+    std::vector<bool> dropped;
     // While operations are replayed: GPRs known to hold a value in
     // [0, 2^31) at this point of the straight-line code (bit n for GPR n).
     // 32-bit results from two such values need no sign extension.

@@ -304,6 +304,8 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.reads_lo = false;
     c.dead_hi_lo.clear();
     c.lo_wide_write = false;
+    c.compares.clear();
+    c.dropped.clear();
     c.narrow = 0;
     c.lazy = 0;
     for (std::optional<Reg>& host : c.host_of) {

@@ -491,6 +491,105 @@ TEST_P(OperationsTest, RelocatedLuiAddiuPairsYieldTheFullAddress) {
     }
 }
 
+// A branch on a set-on-compare's result, the compare's result register
+// overwritten on both ways on, read on the taken way only, or the compare's
+// operand changed in the delay slot. r11 tells the way taken.
+TEST_P(OperationsTest, BranchesOnACompareResultTakeTheWayItGives) {
+    struct Row {
+        const char* name;
+        BinaryOp op;
+        std::function<bool(I64 rs, I64 rt, std::uint16_t imm)> mips;
+    };
+    const Row rows[] = {
+        {"slt", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToS64, U::ToS64),
+         [](I64 s, I64 t, auto) { return s < t; }},
+        {"sltu", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToU64, U::ToU64),
+         [](I64 s, I64 t, auto) { return U64(s) < U64(t); }},
+        {"slti", binary(BinaryOpType::Less, O::Rt, O::Rs, O::ImmS16, U::ToS64),
+         [](I64 s, I64, std::uint16_t i) { return s < simm(i); }},
+        {"sltiu", binary(BinaryOpType::Less, O::Rt, O::Rs, O::ImmS16, U::ToU64),
+         [](I64 s, I64, std::uint16_t i) { return U64(s) < U64(simm(i)); }},
+    };
+    enum class Then { Overwritten, ReadWhenTaken, SlotChangesRs };
+    auto set = [](LiveGenerator& g, int reg, std::uint16_t value) {
+        g.comment("ori");
+        InstructionContext in;
+        in.rt = reg;
+        in.imm16 = value;
+        g.binary_op(binary(BinaryOpType::Or64, O::Rt, O::Rs, O::ImmU16), in);
+    };
+    for (const Row& row : rows) {
+        const int result = row.op.output == O::Rd ? RD : RT;
+        for (bool when_set : {true, false}) {
+            for (Then then : {Then::Overwritten, Then::ReadWhenTaken, Then::SlotChangesRs}) {
+                for (std::uint16_t imm : {std::uint16_t{2}, std::uint16_t{0x8000}}) {
+                    ASSERT_TRUE(build([&](LiveGenerator& g) {
+                        g.comment("compare");
+                        g.binary_op(row.op, fields(imm));
+                        g.comment("branch");
+                        ConditionalBranchOp on;
+                        on.comparison = when_set ? BinaryOpType::NotEqual : BinaryOpType::Equal;
+                        InstructionContext on_in;
+                        on_in.rs = result;
+                        g.branch_begin(on, on_in);
+                        InstructionContext step = fields(1);
+                        step.rt = then == Then::SlotChangesRs ? RS : 12;
+                        step.rs = step.rt;
+                        for (int copy = 0; copy < 2; ++copy) {
+                            if (copy == 0) {
+                                g.comment("slot");
+                                g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), step);
+                                g.jump_to_label("L_taken");
+                                g.branch_end();
+                            } else {
+                                g.comment("slot");
+                                g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), step);
+                            }
+                        }
+                        set(g, 11, 1);
+                        set(g, result, 7);
+                        g.jump_to_label("L_end");
+                        g.place_label("L_taken");
+                        set(g, 11, 2);
+                        if (then == Then::ReadWhenTaken) {
+                            InstructionContext copy;
+                            copy.rs = result;
+                            copy.rd = 13;
+                            g.binary_op(binary(BinaryOpType::Or64, O::Rd, O::Rs, O::Rt), copy);
+                        } else {
+                            set(g, result, 9);
+                        }
+                        g.place_label("L_end");
+                    })) << row.name;
+                    for (I64 s : values) {
+                        for (I64 t : values) {
+                            ctx.r[RS] = s;
+                            ctx.r[RT] = t;
+                            ctx.r[12] = 0;
+                            ctx.r[13] = 0x5A5A;
+                            run();
+                            const bool value = row.mips(s, t, imm);
+                            const bool taken = value == when_set;
+                            const std::string where = std::string(row.name) + (when_set ? " bne" : " beq") +
+                                                      " then " + std::to_string(static_cast<int>(then));
+                            EXPECT_EQ(ctx.r[11], taken ? 2 : 1) << where << std::hex << " rs=" << s << " rt=" << t;
+                            if (then == Then::ReadWhenTaken && taken) {
+                                EXPECT_EQ(ctx.r[13], I64(value)) << where;
+                                EXPECT_EQ(ctx.r[result], I64(value)) << where;
+                            } else {
+                                EXPECT_EQ(ctx.r[result], taken ? 9 : 7) << where;
+                            }
+                            if (then == Then::SlotChangesRs && result != RS) {
+                                EXPECT_EQ(ctx.r[RS], s32(u32(s) + 1)) << where;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- multiplication and division ------------------------------------------
 
 struct HiLo {
