@@ -123,10 +123,19 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
         if (op.type >= BinaryOpType::LoadDwordLeft && op.type <= BinaryOpType::LoadWordRight) {
             note_operand(*context, op.output, in, false);  // merged into
         }
+        if (op.type == BinaryOpType::Less && (op.output == Operand::Rd || op.output == Operand::Rt) &&
+            (op.modifier1 == UnaryOpType::ToS64 || op.modifier1 == UnaryOpType::ToU64)) {
+            context->compares.emplace_back(op, in);
+            last_info(*context).compare = static_cast<std::uint32_t>(context->compares.size());
+        }
         return;
     }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
+        return;
+    }
+    if (context->replaying && context->replaying_at < context->dropped.size() && context->dropped[context->replaying_at]) {
+        forget_narrow(*context, op.output, in);
         return;
     }
     OddWordFence fence(e, *context, in, {{op.operand1, false}, {op.operand2, false}, {op.output, true}});
@@ -466,7 +475,9 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
         return;
     }
     forget_narrow(*context, op.output, in);
-    if ((op.output == Operand::Hi && !context->reads_hi) || (op.output == Operand::Lo && !context->reads_lo)) {
+    const std::uint8_t dead = replayed_dead_hi_lo(*context);
+    if ((op.output == Operand::Hi && (!context->reads_hi || (dead & 1) != 0)) ||
+        (op.output == Operand::Lo && (!context->reads_lo || (dead & 2) != 0))) {
         return;  // nothing reads it
     }
     OddWordFence fence(e, *context, in, {{op.input, false}, {op.output, true}});
@@ -511,6 +522,20 @@ void LiveGenerator::unary_op(const UnaryOp& op, const InstructionContext& in) {
     };
     switch (op.type) {
         case UnaryOpType::None:
+            if (op.input == Operand::Lo && !context->lo_wide_write) {
+                // A register the running loop reads only as a word takes
+                // the word as it is.
+                const int n = gpr_number(op.output, in);
+                if (n > 0 && out->kind == Loc::Kind::Register && ((context->lazy >> (n & 31)) & 1) != 0) {
+                    put(e, *out, *v);
+                } else if (out->kind == Loc::Kind::Register) {
+                    e.sign_extend32(out->reg, Reg::S4);
+                } else {
+                    e.sign_extend32(Reg::R0, Reg::S4);
+                    put(e, *out, Loc::r(Reg::R0));
+                }
+                break;
+            }
             if (!in_word && !out_word) {
                 put(e, *out, *v);  // a whole slot or register: mflo, mfhi, mov.d
                 break;
@@ -581,20 +606,34 @@ void LiveGenerator::mul_div(InstrId id, int rs, int rt) {
         if (id == InstrId::mult || id == InstrId::multu || id == InstrId::div || id == InstrId::divu) {
             mark_low_word_reads(*context, reads);
         }
+        switch (id) {
+            case InstrId::mult: case InstrId::multu: case InstrId::div: case InstrId::divu:
+                last_info(*context).writes_hi_lo = 3;
+                break;
+            case InstrId::dmult: case InstrId::dmultu: case InstrId::ddiv: case InstrId::ddivu:
+                last_info(*context).writes_hi_lo = 3;
+                context->lo_wide_write = true;
+                break;
+            default: break;
+        }
         return;
     }
     emit::Emitter& e = *compiler;
-    const bool hi = context->reads_hi, lo = context->reads_lo;
+    const std::uint8_t dead = replayed_dead_hi_lo(*context);
+    const bool hi = context->reads_hi && (dead & 1) == 0, lo = context->reads_lo && (dead & 2) == 0;
     if (!hi && !lo) {
         return;  // nothing reads the results, and the division traps on nothing
     }
     switch (id) {
         case InstrId::mult:
         case InstrId::multu:
-            if (lo) {
+            if (lo && !context->lo_wide_write) {
                 // The low word of the product is the same signed or
                 // unsigned; a 32-bit product of its own keeps it off the
-                // longer path to HI.
+                // longer path to HI. Its readers extend it.
+                e.mov(Reg::S4, gpr(*context, rs));
+                e.multiply_low(Reg::S4, gpr(*context, rt), Width::W32);
+            } else if (lo) {
                 e.mov(Reg::R0, gpr(*context, rs));
                 e.multiply_low(Reg::R0, gpr(*context, rt), Width::W32);
                 e.sign_extend32(Reg::S4, Reg::R0);

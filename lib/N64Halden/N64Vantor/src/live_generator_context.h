@@ -83,6 +83,11 @@ struct LiveGeneratorContext {
         // SelfCall: a call of the function being emitted, which keeps the
         // registers in C0-C3 where they are (see self_entry).
         enum class Sync : std::uint8_t { None, Call, Return, SelfCall } sync = Sync::None;
+        // HI is bit 0, LO bit 1.
+        std::uint8_t reads_hi_lo = 0;
+        std::uint8_t writes_hi_lo = 0;
+        bool jumps_by_table = false;  // to any of switch_targets
+        std::uint32_t compare = 0;    // a set-on-compare: 1 + its index into compares
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
@@ -108,6 +113,18 @@ struct LiveGeneratorContext {
     // that nothing reads are dropped.
     bool reads_hi = false;
     bool reads_lo = false;
+    // Per operation, its writes of HI (bit 0) and LO (bit 1) that every way
+    // on overwrites before anything reads them, or that end with the
+    // function (whose callers never see its HI and LO).
+    std::vector<std::uint8_t> dead_hi_lo;
+    // Every write of LO is a 32-bit product or quotient: its host may hold
+    // the word with any upper half, and reads extend it, so the product's
+    // own extension leaves the chain of a loop that feeds it back.
+    bool lo_wide_write = false;
+    std::vector<std::pair<BinaryOp, InstructionContext>> compares;
+    // Per operation, a set-on-compare whose result nothing but the branch
+    // right behind it reads: that branch compares the operands itself.
+    std::vector<bool> dropped;
     // While operations are replayed: GPRs known to hold a value in
     // [0, 2^31) at this point of the straight-line code (bit n for GPR n).
     // 32-bit results from two such values need no sign extension.
@@ -243,6 +260,10 @@ bool defer(LiveGeneratorContext& c, F&& emit_later) {
     c.recorded.emplace_back(std::forward<F>(emit_later));
     c.info.emplace_back();
     return true;
+}
+
+inline std::uint8_t replayed_dead_hi_lo(const LiveGeneratorContext& c) {
+    return c.replaying && c.replaying_at < c.dead_hi_lo.size() ? c.dead_hi_lo[c.replaying_at] : 0;
 }
 
 inline LiveGeneratorContext::OpInfo& last_info(LiveGeneratorContext& c) { return c.info.back(); }

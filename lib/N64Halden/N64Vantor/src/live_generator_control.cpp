@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,92 @@ void plan_syncs(LiveGeneratorContext& c, bool self_copy) {
     }
 }
 
+// Where each operation may go on to: none after a return, the label of a
+// jump, both ways of a conditional block, every entry of a jump table. None
+// at all when a label is not found.
+std::optional<std::vector<std::vector<std::size_t>>> successors(const LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    std::vector<std::vector<std::size_t>> next(n);
+    std::vector<std::size_t> table_targets;
+    for (const std::string& target : c.switch_targets) {
+        auto at = c.label_at.find(target);
+        if (at == c.label_at.end()) {
+            return std::nullopt;
+        }
+        table_targets.push_back(at->second);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const LiveGeneratorContext::OpInfo& op = info[i];
+        if (op.sync == Sync::Return) {
+            continue;
+        }
+        if (op.kind == K::Goto) {
+            auto at = c.label_at.find(op.label);
+            if (at == c.label_at.end()) {
+                return std::nullopt;
+            }
+            next[i].push_back(at->second);
+            continue;
+        }
+        if (op.kind == K::BranchBegin) {
+            // Not taken: on behind the branch's block.
+            std::size_t end = i + 1;
+            while (end < n && info[end].kind != K::BranchEnd) {
+                ++end;
+            }
+            if (end == n) {
+                return std::nullopt;
+            }
+            next[i].push_back(end);
+        }
+        if (op.jumps_by_table) {
+            next[i].insert(next[i].end(), table_targets.begin(), table_targets.end());
+        }
+        if (i + 1 < n) {
+            next[i].push_back(i + 1);
+        }
+    }
+    return next;
+}
+
+// Backward liveness of HI and LO over the function's operations. A call
+// leaves them as they are (every function that reads them saves and
+// restores their hosts), a return ends them. Operations whose way on is not
+// known to this walk keep every write.
+void plan_hi_lo(LiveGeneratorContext& c) {
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    c.dead_hi_lo.assign(n, 0);
+    if (!c.reads_hi && !c.reads_lo) {
+        return;
+    }
+    const auto found = successors(c);
+    if (!found) {
+        return;
+    }
+    const std::vector<std::vector<std::size_t>>& next = *found;
+    std::vector<std::uint8_t> live_in(n, 0), live_out(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = n; i-- > 0;) {
+            std::uint8_t out = 0;
+            for (std::size_t s : next[i]) {
+                out |= live_in[s];
+            }
+            const std::uint8_t in = static_cast<std::uint8_t>((out & ~info[i].writes_hi_lo) | info[i].reads_hi_lo);
+            changed = changed || in != live_in[i];
+            live_out[i] = out;
+            live_in[i] = in;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        c.dead_hi_lo[i] = static_cast<std::uint8_t>(info[i].writes_hi_lo & ~live_out[i]);
+    }
+}
+
 struct FusableBranch {
     std::size_t past = 0;  // 0: not fusable; else the first operation after the straight copy
     std::size_t slot_first = 0, slot_past = 0;  // the nested copy's data operations
@@ -260,7 +347,7 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
             case Operand::Rs: operands |= std::uint64_t{1} << (in.rs & 31); break;
             case Operand::Rt: operands |= std::uint64_t{1} << (in.rt & 31); break;
             case Operand::FpuCondition: reads_condition = true; break;
-            case Operand::Zero: break;
+            case Operand::Zero: case Operand::ImmS16: case Operand::ImmU16: break;
             default: return {};
         }
     }
@@ -290,6 +377,181 @@ FusableBranch fusable_branch(const std::vector<LiveGeneratorContext::OpInfo>& in
     }
     fused.past = k;
     return fused;
+}
+
+// A branch on whether a set-on-compare's result is zero compares the
+// operands itself when nothing else reads that result: the compare then
+// writes nothing. The result is read nowhere else when every way on from the
+// compare overwrites it first. Calls of other code and returns read every
+// register; a call of the function itself reads what its entry reads and
+// overwrites what every way through it writes (a self-recursion's result),
+// unless hooks run around it.
+// The compare's operands must reach the branch unchanged, its delay slot
+// included when that runs first.
+void plan_compare_branches(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    const std::size_t n = info.size();
+    c.dropped.assign(n, false);
+    if (c.compares.empty()) {
+        return;
+    }
+    const auto found = successors(c);
+    if (!found) {
+        return;
+    }
+    const std::vector<std::vector<std::size_t>>& next = *found;
+    std::vector<std::uint32_t> reads(n, 0), writes(n, 0);
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        if (use.reg > 0 && use.reg < 32 && use.at < n) {
+            (use.write ? writes : reads)[use.at] |= std::uint32_t{1} << use.reg;
+        }
+    }
+    auto operand_bit = [](Operand kind, const InstructionContext& in, std::uint32_t& bits) {
+        switch (kind) {
+            case Operand::Rs: bits |= (std::uint32_t{1} << (in.rs & 31)) & ~1u; return true;
+            case Operand::Rt: bits |= (std::uint32_t{1} << (in.rt & 31)) & ~1u; return true;
+            case Operand::Zero: case Operand::ImmS16: case Operand::ImmU16: return true;
+            default: return false;
+        }
+    };
+    struct Candidate {
+        std::size_t compare, branch;
+        std::uint32_t result;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (info[i].kind != K::BranchBegin) {
+            continue;
+        }
+        const auto& [op, in] = c.branches[info[i].branch];
+        if (op.link || op.likely || op.modifier1 != UnaryOpType::None || op.modifier2 != UnaryOpType::None ||
+            (op.comparison != BinaryOpType::Equal && op.comparison != BinaryOpType::NotEqual) || in.reloc_type != 0) {
+            continue;
+        }
+        std::uint32_t other = 0;
+        if (!operand_bit(op.operand2, in, other) || other != 0 || op.operand2 == Operand::ImmS16 ||
+            op.operand2 == Operand::ImmU16) {
+            continue;  // against $zero only
+        }
+        std::uint32_t result = 0;
+        if ((op.operand1 != Operand::Rs && op.operand1 != Operand::Rt) || !operand_bit(op.operand1, in, result) ||
+            result == 0) {
+            continue;
+        }
+        std::size_t k = i;
+        while (k-- > 1 && (info[k].kind == K::Data || info[k].kind == K::Instruction) && (writes[k] & result) == 0) {
+        }
+        if (k == 0 || (writes[k] & result) == 0 || info[k].compare == 0) {
+            continue;
+        }
+        const auto& [compare, compare_in] = c.compares[info[k].compare - 1];
+        std::uint32_t operands = 0;
+        if (compare_in.reloc_type != 0 || !operand_bit(compare.operand1, compare_in, operands) ||
+            !operand_bit(compare.operand2, compare_in, operands) || (operands & result) != 0 ||
+            (compare.modifier2 != UnaryOpType::None && compare.modifier2 != compare.modifier1)) {
+            continue;
+        }
+        std::uint32_t changed = 0;
+        for (std::size_t m = k + 1; m < i; ++m) {
+            changed |= writes[m];
+        }
+        const FusableBranch fused = fusable_branch(info, c.branches, i);
+        for (std::size_t m = fused.slot_first; fused.past != 0 && m < fused.slot_past; ++m) {
+            changed |= writes[m];
+        }
+        if ((changed & operands) != 0) {
+            continue;
+        }
+        reads[i] = (reads[i] & ~result) | operands;
+        candidates.push_back({k, i, result});
+    }
+    if (candidates.empty()) {
+        return;
+    }
+    constexpr std::uint32_t every = ~1u;
+    std::vector<bool> exit(n, false);
+    for (std::uint32_t at : c.exits) {
+        if (at < n) {
+            exit[at] = true;
+        }
+    }
+    // A hooked function's calls of itself run its hooks, which read every
+    // register.
+    auto self_call = [&](std::size_t i) { return info[i].sync == Sync::SelfCall && c.has_self_copy; };
+    // What every way from the entry to a return writes, a call of the
+    // function itself counting as writing that.
+    std::uint32_t through = every;
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<std::uint32_t> in(n, every);
+        in[0] = 0;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t out = in[i] | writes[i] | (self_call(i) ? through : 0);
+                for (std::size_t s : next[i]) {
+                    if ((in[s] & out) != in[s]) {
+                        in[s] &= out;
+                        moved = true;
+                    }
+                }
+            }
+        }
+        std::uint32_t at_returns = every;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (info[i].sync == Sync::Return) {
+                at_returns &= in[i] | writes[i];
+            }
+        }
+        if (at_returns != through) {
+            through = at_returns;
+            changed = true;
+        }
+    }
+    std::vector<std::uint32_t> live_in(n, 0), live_out(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = n; i-- > 0;) {
+            std::uint32_t out = 0;
+            for (std::size_t s : next[i]) {
+                out |= live_in[s];
+            }
+            std::uint32_t in;
+            if (self_call(i)) {
+                in = (out & ~through) | live_in[0];
+            } else if (exit[i] || info[i].sync != Sync::None) {
+                in = every;
+            } else {
+                in = (out & ~writes[i]) | reads[i];
+            }
+            changed = changed || in != live_in[i] || out != live_out[i];
+            live_in[i] = in;
+            live_out[i] = out;
+        }
+    }
+    for (const Candidate& candidate : candidates) {
+        if ((live_out[candidate.compare] & candidate.result) != 0) {
+            continue;
+        }
+        auto& [op, in] = c.branches[info[candidate.branch].branch];
+        const auto& [compare, compare_in] = c.compares[info[candidate.compare].compare - 1];
+        const auto original = std::pair{op, in};
+        const std::size_t fused_past = fusable_branch(info, c.branches, candidate.branch).past;
+        const bool taken_when_set = op.comparison == BinaryOpType::NotEqual;
+        op.comparison = taken_when_set ? BinaryOpType::Less : BinaryOpType::GreaterEq;
+        op.modifier1 = compare.modifier1 == UnaryOpType::ToS64 ? UnaryOpType::ToS64 : UnaryOpType::None;
+        op.operand1 = compare.operand1;
+        op.operand2 = compare.operand2;
+        in = compare_in;
+        // The loops planned already rely on how the branch is emitted.
+        if (fusable_branch(info, c.branches, candidate.branch).past != fused_past) {
+            std::tie(op, in) = original;
+            continue;
+        }
+        c.dropped[candidate.compare] = true;
+    }
 }
 
 // The loops that keep registers of their own: an innermost loop whose only
@@ -603,6 +865,8 @@ void LiveGenerator::function_end() {
         choose_kept(c);
         plan_loop_regions(c);
         plan_syncs(c, false);
+        plan_hi_lo(c);
+        plan_compare_branches(c);
         std::vector<std::function<void()>> operations = std::move(c.recorded);
         // Nothing is recorded while the copies are emitted.
         const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
@@ -891,9 +1155,12 @@ void LiveGenerator::branch_begin(const ConditionalBranchOp& op, const Instructio
         return;
     }
     LiveGeneratorContext& c = *context;
+    const bool recorded = c.replaying && c.replaying_at < c.info.size() &&
+                          c.info[c.replaying_at].kind == LiveGeneratorContext::OpKind::BranchBegin;
+    const auto& [use_op, use_in] = recorded ? c.branches[c.info[c.replaying_at].branch] : std::pair{op, instruction};
     std::optional<Loc> a, b;
     std::optional<Cond> taken;
-    if (c.open_condition_jump || !(taken = branch_condition(*compiler, c, op, instruction, a, b))) {
+    if (c.open_condition_jump || !(taken = branch_condition(*compiler, c, use_op, use_in, a, b))) {
         failed = true;
         return;
     }
@@ -921,6 +1188,7 @@ void LiveGenerator::branch_end() {
 void LiveGenerator::switch_begin(const Context& ctx, const JumpTable& table, int reg) {
     if (defer(*context, [this, &ctx, table, reg] { switch_begin(ctx, table, reg); })) {
         note_gpr(*context, reg, false);
+        last_info(*context).jumps_by_table = true;
         for (std::uint32_t target : table.entries) {
             note_goto(*context, fmt::format("L_{:08X}", target));
             context->switch_targets.push_back(fmt::format("L_{:08X}", target));

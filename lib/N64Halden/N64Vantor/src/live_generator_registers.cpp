@@ -163,8 +163,15 @@ void note_operand(LiveGeneratorContext& c, Operand kind, const InstructionContex
             c.uses_fpu_condition = true;
             last_info(c).writes_condition = last_info(c).writes_condition || write;
             break;
-        case Operand::Hi: c.reads_hi = c.reads_hi || !write; break;
-        case Operand::Lo: c.reads_lo = c.reads_lo || !write; break;
+        case Operand::Hi:
+            c.reads_hi = c.reads_hi || !write;
+            (write ? last_info(c).writes_hi_lo : last_info(c).reads_hi_lo) |= 1;
+            break;
+        case Operand::Lo:
+            c.reads_lo = c.reads_lo || !write;
+            (write ? last_info(c).writes_hi_lo : last_info(c).reads_hi_lo) |= 2;
+            c.lo_wide_write = c.lo_wide_write || write;
+            break;
         case Operand::Fd: case Operand::FdDouble: case Operand::FdDword: note_fpr(c, in.fd, write); break;
         case Operand::Fs: case Operand::FsDouble: case Operand::FsDword: note_fpr(c, in.fs, write); break;
         case Operand::Ft: case Operand::FtDouble: case Operand::FtDword: note_fpr(c, in.ft, write); break;
@@ -295,6 +302,10 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.uses_fpu_condition = false;
     c.reads_hi = false;
     c.reads_lo = false;
+    c.dead_hi_lo.clear();
+    c.lo_wide_write = false;
+    c.compares.clear();
+    c.dropped.clear();
     c.narrow = 0;
     c.lazy = 0;
     for (std::optional<Reg>& host : c.host_of) {

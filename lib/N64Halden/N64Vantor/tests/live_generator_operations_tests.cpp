@@ -491,6 +491,105 @@ TEST_P(OperationsTest, RelocatedLuiAddiuPairsYieldTheFullAddress) {
     }
 }
 
+// A branch on a set-on-compare's result, the compare's result register
+// overwritten on both ways on, read on the taken way only, or the compare's
+// operand changed in the delay slot. r11 tells the way taken.
+TEST_P(OperationsTest, BranchesOnACompareResultTakeTheWayItGives) {
+    struct Row {
+        const char* name;
+        BinaryOp op;
+        std::function<bool(I64 rs, I64 rt, std::uint16_t imm)> mips;
+    };
+    const Row rows[] = {
+        {"slt", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToS64, U::ToS64),
+         [](I64 s, I64 t, auto) { return s < t; }},
+        {"sltu", binary(BinaryOpType::Less, O::Rd, O::Rs, O::Rt, U::ToU64, U::ToU64),
+         [](I64 s, I64 t, auto) { return U64(s) < U64(t); }},
+        {"slti", binary(BinaryOpType::Less, O::Rt, O::Rs, O::ImmS16, U::ToS64),
+         [](I64 s, I64, std::uint16_t i) { return s < simm(i); }},
+        {"sltiu", binary(BinaryOpType::Less, O::Rt, O::Rs, O::ImmS16, U::ToU64),
+         [](I64 s, I64, std::uint16_t i) { return U64(s) < U64(simm(i)); }},
+    };
+    enum class Then { Overwritten, ReadWhenTaken, SlotChangesRs };
+    auto set = [](LiveGenerator& g, int reg, std::uint16_t value) {
+        g.comment("ori");
+        InstructionContext in;
+        in.rt = reg;
+        in.imm16 = value;
+        g.binary_op(binary(BinaryOpType::Or64, O::Rt, O::Rs, O::ImmU16), in);
+    };
+    for (const Row& row : rows) {
+        const int result = row.op.output == O::Rd ? RD : RT;
+        for (bool when_set : {true, false}) {
+            for (Then then : {Then::Overwritten, Then::ReadWhenTaken, Then::SlotChangesRs}) {
+                for (std::uint16_t imm : {std::uint16_t{2}, std::uint16_t{0x8000}}) {
+                    ASSERT_TRUE(build([&](LiveGenerator& g) {
+                        g.comment("compare");
+                        g.binary_op(row.op, fields(imm));
+                        g.comment("branch");
+                        ConditionalBranchOp on;
+                        on.comparison = when_set ? BinaryOpType::NotEqual : BinaryOpType::Equal;
+                        InstructionContext on_in;
+                        on_in.rs = result;
+                        g.branch_begin(on, on_in);
+                        InstructionContext step = fields(1);
+                        step.rt = then == Then::SlotChangesRs ? RS : 12;
+                        step.rs = step.rt;
+                        for (int copy = 0; copy < 2; ++copy) {
+                            if (copy == 0) {
+                                g.comment("slot");
+                                g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), step);
+                                g.jump_to_label("L_taken");
+                                g.branch_end();
+                            } else {
+                                g.comment("slot");
+                                g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), step);
+                            }
+                        }
+                        set(g, 11, 1);
+                        set(g, result, 7);
+                        g.jump_to_label("L_end");
+                        g.place_label("L_taken");
+                        set(g, 11, 2);
+                        if (then == Then::ReadWhenTaken) {
+                            InstructionContext copy;
+                            copy.rs = result;
+                            copy.rd = 13;
+                            g.binary_op(binary(BinaryOpType::Or64, O::Rd, O::Rs, O::Rt), copy);
+                        } else {
+                            set(g, result, 9);
+                        }
+                        g.place_label("L_end");
+                    })) << row.name;
+                    for (I64 s : values) {
+                        for (I64 t : values) {
+                            ctx.r[RS] = s;
+                            ctx.r[RT] = t;
+                            ctx.r[12] = 0;
+                            ctx.r[13] = 0x5A5A;
+                            run();
+                            const bool value = row.mips(s, t, imm);
+                            const bool taken = value == when_set;
+                            const std::string where = std::string(row.name) + (when_set ? " bne" : " beq") +
+                                                      " then " + std::to_string(static_cast<int>(then));
+                            EXPECT_EQ(ctx.r[11], taken ? 2 : 1) << where << std::hex << " rs=" << s << " rt=" << t;
+                            if (then == Then::ReadWhenTaken && taken) {
+                                EXPECT_EQ(ctx.r[13], I64(value)) << where;
+                                EXPECT_EQ(ctx.r[result], I64(value)) << where;
+                            } else {
+                                EXPECT_EQ(ctx.r[result], taken ? 9 : 7) << where;
+                            }
+                            if (then == Then::SlotChangesRs && result != RS) {
+                                EXPECT_EQ(ctx.r[RS], s32(u32(s) + 1)) << where;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- multiplication and division ------------------------------------------
 
 struct HiLo {
@@ -663,6 +762,168 @@ TEST_P(MulDivTest, OtherInstructionsEmitNothingAndGpr0ReadsAsZero) {
         g.unary_op(unary(U::None, O::Rd, O::Lo), to7);
     }));
     EXPECT_EQ(run_with(9, 4), (HiLo{0, 0}));
+}
+
+ConditionalBranchOp unless_zero() {
+    ConditionalBranchOp op;
+    op.comparison = BinaryOpType::NotEqual;
+    op.operand1 = O::Rs;
+    op.operand2 = O::Zero;
+    return op;
+}
+
+// A write of HI and LO that a later one overwrites on one way only is still
+// seen on the other: past a block that may not run, a jump over the later
+// write, and a loop whose next round reads what the last one wrote while
+// the way out overwrites both.
+TEST_P(MulDivTest, EachReadSeesTheWriteOnItsWay) {
+    InstructionContext first = fields(), second = fields();
+    second.rs = 8;
+    second.rt = 9;
+    auto read_both = [&](LiveGenerator& g, int hi_to, int lo_to) {
+        InstructionContext hi = fields(), lo = fields();
+        hi.rd = hi_to;
+        lo.rd = lo_to;
+        g.unary_op(unary(U::None, O::Rd, O::Hi), hi);
+        g.unary_op(unary(U::None, O::Rd, O::Lo), lo);
+    };
+    auto when = [&](LiveGenerator& g, int reg) {
+        InstructionContext in;
+        in.rs = reg;
+        g.branch_begin(unless_zero(), in);
+    };
+    const I64 rs = 0x7654321, rt = -0x12345, r8 = 0xFFFFFFFF, r9 = 0x89ABCDEF;
+    const HiLo by_first = mips_mul_div(InstrId::mult, rs, rt), by_second = mips_mul_div(InstrId::multu, r8, r9);
+    struct Program {
+        const char* name;
+        std::function<void(LiveGenerator&)> body;
+        std::function<HiLo(I64 r10)> expected;
+    };
+    const Program programs[] = {
+        {"a block that may not run",
+         [&](LiveGenerator& g) {
+             g.mul_div(InstrId::mult, first.rs, first.rt);
+             when(g, 10);
+             g.mul_div(InstrId::multu, second.rs, second.rt);
+             g.branch_end();
+             read_both(g, RD, 7);
+         },
+         [&](I64 r10) { return r10 != 0 ? by_second : by_first; }},
+        {"a jump over the later write",
+         [&](LiveGenerator& g) {
+             g.mul_div(InstrId::mult, first.rs, first.rt);
+             when(g, 10);
+             g.jump_to_label("L_past");
+             g.branch_end();
+             g.mul_div(InstrId::multu, second.rs, second.rt);
+             g.place_label("L_past");
+             read_both(g, RD, 7);
+         },
+         [&](I64 r10) { return r10 != 0 ? by_first : by_second; }},
+        {"a loop's next round",
+         [&](LiveGenerator& g) {
+             g.mul_div(InstrId::mult, first.rs, first.rt);
+             g.place_label("L_again");
+             read_both(g, RD, 7);
+             g.mul_div(InstrId::multu, second.rs, second.rt);
+             InstructionContext count;
+             count.rs = count.rt = 10;
+             count.imm16 = 0xFFFF;
+             g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), count);
+             when(g, 10);
+             g.jump_to_label("L_again");
+             g.branch_end();
+             InstructionContext zero;
+             g.unary_op(unary(U::None, O::Hi, O::Rs), zero);
+             g.unary_op(unary(U::None, O::Lo, O::Rs), zero);
+             read_both(g, 11, 12);
+         },
+         [&](I64 r10) { return r10 == 2 ? by_second : by_first; }},
+    };
+    for (const Program& program : programs) {
+        ASSERT_TRUE(build(program.body)) << program.name;
+        for (I64 r10 : {1, 2, 0}) {
+            if (r10 == 0 && std::string(program.name) == "a loop's next round") continue;
+            ctx.r[8] = r8;
+            ctx.r[9] = r9;
+            ctx.r[10] = r10;
+            ctx.r[11] = ctx.r[12] = 0x5A5A;
+            EXPECT_EQ(run_with(rs, rt), program.expected(r10)) << program.name << " r10=" << r10;
+            if (std::string(program.name) == "a loop's next round") {
+                EXPECT_EQ((HiLo{ctx.r[11], ctx.r[12]}), (HiLo{0, 0})) << "the way out";
+            }
+        }
+    }
+}
+
+// The 64-bit products and moves into LO leave all of LO as it is beside a
+// 32-bit product in the same function, and a product fed back through LO
+// in a loop comes out sign-extended.
+TEST_P(MulDivTest, WordAndWholeWritesOfLoMeet) {
+    for (bool by_product : {true, false}) {
+        ASSERT_TRUE(build([&](LiveGenerator& g) {
+            InstructionContext to = fields();
+            g.mul_div(InstrId::mult, RS, RT);
+            to.rd = 7;
+            g.unary_op(unary(U::None, O::Rd, O::Lo), to);
+            if (by_product) {
+                g.mul_div(InstrId::dmultu, RS, RT);
+            } else {
+                InstructionContext from8;
+                from8.rs = 8;
+                g.unary_op(unary(U::None, O::Lo, O::Rs), from8);
+            }
+            to.rd = 11;
+            g.unary_op(unary(U::None, O::Rd, O::Lo), to);
+        }));
+        for (I64 s : values) {
+            for (I64 t : values) {
+                ctx.r[8] = 0x123456789ABCDEF0ll;
+                run_with(s, t);
+                EXPECT_EQ(ctx.r[7], mips_mul_div(InstrId::mult, s, t).lo) << std::hex << s << " " << t;
+                EXPECT_EQ(ctx.r[11], by_product ? mips_mul_div(InstrId::dmultu, s, t).lo : 0x123456789ABCDEF0ll)
+                    << (by_product ? "dmultu " : "mtlo ") << std::hex << s << " " << t;
+            }
+        }
+    }
+    // seed = seed * a + c, ten times: the seed is read only as a word inside.
+    ASSERT_TRUE(build([&](LiveGenerator& g) {
+        InstructionContext seed = fields(), add = fields(), count;
+        seed.rs = 24;
+        seed.rt = RT;
+        seed.rd = 24;
+        add.rs = 24;
+        add.rt = 9;
+        add.rd = 24;
+        count.rs = count.rt = 10;
+        count.imm16 = 0xFFFF;
+        g.place_label("L_seed");
+        g.comment("mult");
+        g.mul_div(InstrId::mult, seed.rs, seed.rt);
+        g.comment("mflo");
+        g.unary_op(unary(U::None, O::Rd, O::Lo), seed);
+        g.comment("addiu");
+        g.binary_op(binary(BinaryOpType::Add32, O::Rt, O::Rs, O::ImmS16), count);
+        g.comment("bne");
+        InstructionContext test;
+        test.rs = 10;
+        g.branch_begin(unless_zero(), test);
+        g.comment("addu");
+        g.binary_op(binary(BinaryOpType::Add32, O::Rd, O::Rs, O::Rt), add);
+        g.jump_to_label("L_seed");
+        g.branch_end();
+        g.comment("addu");
+        g.binary_op(binary(BinaryOpType::Add32, O::Rd, O::Rs, O::Rt), add);
+    }));
+    for (I64 start : values) {
+        I64 want = start;
+        for (int i = 0; i < 10; ++i) want = s32(u32(mips_mul_div(InstrId::mult, want, 1664525).lo) + 1013904223u);
+        ctx.r[24] = start;
+        ctx.r[9] = 1013904223;
+        ctx.r[10] = 10;
+        run_with(0, 1664525);
+        EXPECT_EQ(ctx.r[24], want) << std::hex << start;
+    }
 }
 
 // ---- loads and stores --------------------------------------------------------

@@ -78,6 +78,9 @@ GeneratedFunction* test_get_function(std::uint32_t vram) {
 [[gnu::noinline]] void test_hook_runner(std::uint8_t* rdram, RegisterContext* ctx, std::uint64_t slot) {
     trace.push_back(seen(("hook " + std::to_string(slot)).c_str(), rdram, ctx));
 }
+[[gnu::noinline]] void note_v0(std::uint8_t*, RegisterContext* ctx, std::uint64_t) {
+    trace.push_back("v0=" + std::to_string(ctx->r[2]));
+}
 [[gnu::noinline]] void test_event_trigger(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t index) {
     trace.push_back(seen(("event " + std::to_string(index)).c_str(), rdram, ctx));
 }
@@ -880,6 +883,71 @@ TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
             EXPECT_EQ(trace, hooks);
         } else {
             EXPECT_EQ(trace, Trace{});
+        }
+    }
+}
+
+// A branch on a compare's result that the function overwrites on every way
+// on, calls of itself included, compares by itself; where the function's
+// entry reads that register the result must still reach the call.
+TEST_F(LiveGeneratorTest, ACompareResultACallOfItselfReadsIsKept) {
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt, std::uint16_t imm = 0) {
+        InstructionContext in = gprs(rs, rt, imm);
+        in.rd = rd;
+        const Operand b = rt == 0 ? Operand::ImmS16 : Operand::Rt;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs, b},
+                    in);
+    };
+    auto set = [](LiveGenerator& g, int rt, std::uint16_t value) {
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Or64, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::ImmU16},
+                    gprs(0, rt, value));
+    };
+    enum class Reader { Entry, None, EntryHook };
+    for (Reader reader : {Reader::Entry, Reader::None, Reader::EntryHook}) {
+        const bool entry_reads = reader == Reader::Entry;
+        SCOPED_TRACE(static_cast<int>(reader));
+        if (reader == Reader::EntryHook) {
+            inputs.entry_hook_slots = {{0, 1}};
+            inputs.hook_runner = &note_v0;
+        }
+        LiveGenerator& g = start(1);
+        g.function_start("count_down", 0);
+        if (entry_reads) add(g, 9, 9, 2);  // t1 += v0
+        InstructionContext compare = gprs(0, 4);
+        compare.rd = 2;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Less, Operand::Rd, UnaryOpType::ToU64, UnaryOpType::ToU64, Operand::Rs,
+                             Operand::Rt},
+                    compare);  // v0 = a0 != 0
+        g.comment("");
+        g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Rt), gprs(2, 0));
+        add(g, 10, 10, 0, 1);  // t2 += 1 in the delay slot
+        g.jump_to_label("L_leaf");
+        g.branch_end();
+        add(g, 10, 10, 0, 1);
+        add(g, 4, 4, 0, 0xFFFF);
+        g.call_function(mod, 0);
+        set(g, 2, 5);
+        g.function_return(mod, 0);
+        g.place_label("L_leaf");
+        set(g, 2, 3);
+        g.function_return(mod, 0);
+        g.function_end();
+        finish();
+
+        ctx.r[2] = 1000;
+        ctx.r[4] = 4;
+        ctx.r[9] = ctx.r[10] = 0;
+        run(0);
+        EXPECT_EQ(ctx.r[2], 5);
+        EXPECT_EQ(ctx.r[4], 0);
+        EXPECT_EQ(ctx.r[9], entry_reads ? 1000 + 4 : 0) << disassembly(out);
+        EXPECT_EQ(ctx.r[10], 5);
+        if (reader == Reader::EntryHook) {
+            EXPECT_EQ(trace, (Trace{"v0=1000", "v0=1", "v0=1", "v0=1", "v0=1"}));
         }
     }
 }
