@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 
 namespace translated::testing {
@@ -105,6 +106,12 @@ constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
 
+// The object kinds' task handlers.
+constexpr RegisterUse handler_reads[] = {
+    {reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
+constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
+using Kinds = translated::level_objects::KindHandlers;
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
@@ -153,6 +160,31 @@ constexpr StandInContract contracts[] = {
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
+    // The object kinds' handlers of the main segment and the missions overlay.
+    {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
+    {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
+    {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
+    {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
+    {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind15, "ovl0_func_800BF064", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind16, "ovl0_func_800DE6E8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::generator, "ovl0_func_800DE8D0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind31, "ovl0_func_800C17E0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind33, "ovl0_func_800C6BA8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::turret, "ovl0_func_800C5220", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind37, "ovl0_func_800C8348", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind39, "ovl0_func_800CAD9C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind42, "ovl0_func_800CE100", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind43, "ovl0_func_800D022C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind47, "ovl0_func_800D423C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::scenery, "ovl0_func_800D5AC0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind59, "ovl0_func_800D92D0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind62, "ovl0_func_800D7BC4", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind70, "ovl0_func_800DA984", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
     {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
