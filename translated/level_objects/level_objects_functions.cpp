@@ -11,6 +11,7 @@ constexpr FunctionEntry functions[] = {
     {func_8005A32C, section_main, 0x8005A32C, 0x8},
     {func_8005A334, section_main, 0x8005A334, 0x6C},
     {func_8005A3A0, section_main, 0x8005A3A0, 0x80},
+    {func_8005FA80, section_main, 0x8005FA80, 0x180},
     {func_8005FE70, section_main, 0x8005FE70, 0x68},
     {func_8005FED8, section_main, 0x8005FED8, 0x60},
     {func_800600B0, section_main, 0x800600B0, 0x64},

@@ -137,7 +137,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {mission_setup_routine, "func_8005FA80", section_main, nothing, 0, nothing},
     {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
     {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
