@@ -53,15 +53,6 @@ protected:
         translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
         translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
         for (std::uint32_t c = 0; c < 256; ++c) write_u8(glyph_map + c, c == '~' || c == '\n' ? 0xFF : static_cast<std::uint8_t>(c));
-        // The screen size as the engine keeps it: the boot configuration's.
-        stand_ins_.add({"width", screen_width_routine, translated::section_main, 0, {}, {}, {},
-                        [](std::uint8_t* r, StandInRegisters& regs) {
-                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::width)));
-                        }});
-        stand_ins_.add({"height", screen_height_routine, translated::section_main, 0, {}, {}, {},
-                        [](std::uint8_t* r, StandInRegisters& regs) {
-                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::height)));
-                        }});
         const auto element = [this](const char* name, std::uint32_t vram, std::uint32_t words, translated::testing::StandInAct act) {
             stand_ins_.add({name, vram, translated::section_main, words, {}, {}, {}, std::move(act)});
         };
