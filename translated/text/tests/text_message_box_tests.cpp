@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "records/boot_config.h"
 #include "records/speech.h"
 #include "text/tests/text_fixture.h"
@@ -140,6 +141,9 @@ protected:
     std::uint32_t byte(std::uint32_t field) const { return read_u8(box() + field); }
     std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
     float time(std::uint32_t field) const { return read_float(box() + field); }
+
+    // The text elements' routines, not written yet.
+    translated::testing::StandIns stand_ins_;
 };
 
 struct Shape {
