@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/write_set.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "level_objects/level_objects.h"
@@ -102,20 +103,12 @@ TEST_F(Conditions, SpawnConditionsTestTheByteThenTheSignedWord) {
         kind(c.kind);
         if (c.byte_index >= 1 && c.byte_index <= V::count) byte(c.byte_index, c.byte_value);
         if (c.word_index >= 1 && c.word_index <= V::count) word(c.word_index, c.word_value);
-        write_u32(record + R::byte_condition, c.byte_index);
-        write_u32(record + R::word_condition, c.word_index);
-        write_u32(record + R::threshold, static_cast<std::uint32_t>(c.threshold));
-        write_u32(record + R::trigger_byte_condition, c.byte_index);
-        write_u32(record + R::trigger_word_condition, c.word_index);
-        write_u32(record + R::trigger_threshold, static_cast<std::uint32_t>(c.threshold));
+        translated::testing::PlacedRecordBuilder(rdram, record, c.kind).condition(c.byte_index, c.word_index, c.threshold);
         EXPECT_EQ(run(func_8005A248, {record}), c.holds);
         // A generator reads the same condition from its own fields.
         if (c.kind == 31) {
-            for (std::uint32_t o = 0; o < 0x100; o += 4) write_u32(record + o, 0);
-            kind(LevelObjectRecord::kind_generator);
-            write_u32(record + R::generator_byte_condition, c.byte_index);
-            write_u32(record + R::generator_word_condition, c.word_index);
-            write_u32(record + R::generator_threshold, static_cast<std::uint32_t>(c.threshold));
+            translated::testing::PlacedRecordBuilder(rdram, record, LevelObjectRecord::kind_generator)
+                .condition(c.byte_index, c.word_index, c.threshold);
             EXPECT_EQ(run(func_8005A248, {record}), c.holds) << "generator";
         }
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_fixture.h"
@@ -79,8 +80,8 @@ class SpawnTest : public translated::testing::TaskTest {
 protected:
     static constexpr std::uint32_t records_area = 0x80600000u;  // placed records, 0x100 apart
     static constexpr std::uint32_t record_stride = 0x100;
-    static constexpr float spawn_step = 1.0f + 1.0f / 1024;
-    static constexpr float generator_step = 1.0f + 2.0f / 1024;
+    static constexpr float spawn_step = translated::testing::distinct_float(0);
+    static constexpr float generator_step = translated::testing::distinct_float(1);
 
     void SetUp() override {
         using translated::testing::StandInSpec;
@@ -101,20 +102,15 @@ protected:
         binder_->install();
         binder_->bind_overlay(missions_overlay);
         TaskTest::SetUp();
-        translated::testing::plant(
-            rdram, {translated::testing::float_datum(LevelObjectData::spawn_step, spawn_step, "the placed spawner's first step"),
-                    translated::testing::float_datum(LevelObjectData::generator_step, generator_step,
-                                                     "the generator spawner's first step, unlike the other")});
+        translated::testing::plant(rdram, translated::testing::distinct_floats(
+                                              {LevelObjectData::spawn_step, LevelObjectData::generator_step},
+                                              "the spawners' first steps, each its own"));
         start_tasks();
     }
 
     // A placed record of kind k in slot i, with no task yet.
     std::uint32_t placed(std::uint32_t i, std::uint32_t k) {
-        const std::uint32_t R = records_area + record_stride * i;
-        for (std::uint32_t o = 0; o < record_stride; o += 4) write_u32(R + o, 0);
-        write_u16(R + LevelRecord::kind, static_cast<std::uint16_t>(k));
-        write_u16(R + LevelRecord::task, static_cast<std::uint16_t>(none));
-        return R;
+        return translated::testing::PlacedRecordBuilder(rdram, records_area + record_stride * i, k).address();
     }
 
     std::vector<HandlerCall> calls;
