@@ -60,8 +60,8 @@ void BM_SpawnTwoHundredRecords(benchmark::State& state) {
         for (std::uint32_t R : records) mips::sh(m.rdram, mips::addr(R + LevelRecord::task), no_task);
         state.ResumeTiming();
     }
-    state.counters["us_per_200"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_200_records"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpawnTwoHundredRecords);
 
@@ -77,8 +77,8 @@ void BM_SpawnCondition(benchmark::State& state) {
         for (std::uint32_t R : records) benchmark::DoNotOptimize(m.call(func_8005A248, {R}));
         asked += record_count;
     }
-    state.counters["ns_per_condition"] = benchmark::Counter(static_cast<double>(asked) * 1e-9,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_condition"] = benchmark::Counter(static_cast<double>(asked),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpawnCondition);
 
