@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/engine_test_data.h"
@@ -159,6 +160,25 @@ TEST_F(Conditions, IndexesOutsideTheVariablesChangeNothing) {
             EXPECT_EQ(again.changed_outside(rdram, {caller_frame}), std::vector<std::uint32_t>{}) << "kind " << k;
         }
     }
+}
+
+TEST_F(Conditions, ABadIndexIsReportedOncePerRoutineAndTheByteDecidesFirst) {
+    ::testing::internal::CaptureStdout();
+    // The byte condition fails first: the bad word index is never read.
+    translated::testing::PlacedRecordBuilder(rdram, record, 31).condition(3, 500, 0);
+    byte(3, 0);
+    EXPECT_EQ(run(func_8005A248, {record}), 0u);
+    // Now read, twice: one line.
+    byte(3, 1);
+    EXPECT_EQ(run(func_8005A248, {record}), 1u) << "reads as 0, which meets 0";
+    EXPECT_EQ(run(func_8005A248, {record}), 1u);
+    set_stack_arg(0, 0);
+    set_stack_arg(1, 0);
+    run(func_8005A334, {0, 0, 500, 1});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "[aesk] func_8005A248: no mission word variable 500 (1 to 128), left alone\n"
+              "[aesk] func_8005A334: no mission word variable 500 (1 to 128), left alone\n");
 }
 
 TEST_F(Conditions, OutcomeBlocksOfTriggersAndGenerators) {
