@@ -14,12 +14,20 @@ ONE_PART_ONE_MESH = 0x00010001
 
 
 def _polygon_words(p):
-    """A polygon: flags, layout word, texture word, colour groups, indices."""
+    """A polygon: flags, layout word, texture word, then its colour groups
+    and index words (indices first when the polygon names its vertices)."""
     flags = p["flags"]
     groups = (4 if flags & 0x08 else 3) if flags & 0x10 else 1
-    index_words = 2 if flags & 0x08 else 1
+    if p.get("indices") is not None:
+        index_words = (2 * len(p["indices"]) + 3) // 4
+    else:
+        index_words = 2 if flags & 0x08 else 1
     words = 3 + groups + index_words
     return words, groups
+
+
+def _layout_word(words, indices, colours):
+    return (words & 0x3F) << 24 | (indices & 0xFC) << 16 | (colours & 0xFC) << 10
 
 
 def write(models, meshes):
@@ -28,7 +36,11 @@ def write(models, meshes):
     the lists of named_tables; nodes in pre-order, each
     {parent, flags, pivot, scale, rotation, translation, meshes, words};
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
-    {resident, blocks: [[polygon {flags, texture, colours}]]}.
+    {resident, blocks: [[polygon {flags, texture, colours, indices}]],
+    vertices}: a mesh with "vertices" ((x, y, z, w) 16-bit each) holds
+    them as its vertex array, and its polygons' "indices" (three, or four
+    with flag 0x08) name them; without, four zero vertices and polygons
+    without index lists.
     Returns (bytes, manifest)."""
     _check(models, meshes)
     f = FileImage()
@@ -36,7 +48,7 @@ def write(models, meshes):
     f.u16(0, len(models))
     f.u16(2, 0xA5A5)  # not read
     mesh_at = {}
-    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": []}
+    man = {"records": [], "nodes": [], "meshes": [], "textures": [], "standalone": [], "colours": [], "polygons": []}
     pending_mesh_fields = []  # (word offset, mesh id) stored once the meshes are placed
     level_meshes = {}
     named = set()
@@ -217,6 +229,20 @@ def _check(models, meshes):
                 raise ValueError("%s names mesh %r, which is not among the meshes" % (where, mid))
         if len(m.get("levels", [])) > 4:
             raise ValueError("%s has %d levels of detail; a record holds 4" % (where, len(m["levels"])))
+    for mid, mesh in meshes.items():
+        count = len(mesh["vertices"]) if "vertices" in mesh else None
+        for blk in mesh["blocks"]:
+            for k, p in enumerate(blk):
+                indices = p.get("indices")
+                if indices is None:
+                    continue
+                if count is None:
+                    raise ValueError("mesh %r: polygon %d names vertices the mesh does not hold" % (mid, k))
+                if len(indices) != (4 if p["flags"] & 0x08 else 3):
+                    raise ValueError("mesh %r: polygon %d has %d indices for flags 0x%X" % (mid, k, len(indices), p["flags"]))
+                for i in indices:
+                    if not 0 <= i < count:
+                        raise ValueError("mesh %r: polygon %d names vertex %d of %d" % (mid, k, i, count))
 
 
 def _mesh_data(f, mid, mesh, mesh_at, named, man):
@@ -238,19 +264,32 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
             pa = f.reserve(4 * words)
             if first == 0:
                 first = pa
+            indices = p.get("indices")
+            index_words = words - 3 - groups
+            colours_at = 12 + 4 * index_words if indices is not None else 12
             f.u32(pa, p["flags"])
-            f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
+            if indices is not None:
+                f.u32(pa + 4, _layout_word(words, 12, colours_at))
+                for t, i in enumerate(indices):
+                    f.u16(pa + 12 + 2 * t, i)
+            else:
+                f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
             f.u32(pa + 8, p["texture"] << 16 | 0x1234)
             man["textures"].append({"at": pa + 8, "descriptor": p["texture"], "mesh": mid})
+            man["polygons"].append({"at": pa, "mesh": mid, "flags": p["flags"], "words": words,
+                                    "indices": list(indices) if indices is not None else None})
             colours = p["colours"]
             for g in range(groups):
                 c = colours[g % len(colours)]
-                f.raw(pa + 12 + 4 * g, bytes(c))
-                man["colours"].append({"at": pa + 12 + 4 * g, "rgba": list(c)})
+                f.raw(pa + colours_at + 4 * g, bytes(c))
+                man["colours"].append({"at": pa + colours_at + 4 * g, "rgba": list(c)})
         f.offset(b + 0x04, 0)
         f.offset(b + 0x08, first if blk else 0, base=base)
         f.u32(b + 0x0C, len(blk))
-    verts = f.reserve(8 * 4)
+    vertices = mesh.get("vertices")
+    verts = f.reserve(8 * (len(vertices) if vertices is not None else 4))
+    for k, v in enumerate(vertices or []):
+        f.put(verts + 8 * k, "4h", *v)
     normals = f.reserve(3 * 4)
     f.offset(at + 0x24, verts, base=base)
     f.offset(at + 0x28, normals, base=base)

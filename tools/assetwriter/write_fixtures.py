@@ -4,6 +4,7 @@ every offset stored in them.
 Usage: write_fixtures.py OUTPUT_FOLDER
 """
 import json
+import math
 import os
 import sys
 
@@ -185,6 +186,64 @@ def named_pair():
     return descriptors, images, [model], meshes
 
 
+def sky_pair():
+    """Model "skydome": one part, one mesh. Three rings of 32 vertices (the
+    top at y 1000, radius 3000; below at y 200 and -100), each vertex a
+    quarter step off the eighths of the turn, so that no polygon's heading
+    lies on a sector's edge. 32 four-vertex polygons join the top ring to
+    the next (the top vertices first, or second and third), single and
+    per-vertex coloured; triangles and four-vertex polygons below them; and
+    one triangle whose heading is exactly a half turn, the one heading of
+    its sector. The manifest gives each polygon's sector by the heading of
+    its integer midpoint."""
+    n = 32
+    vertices = []
+    for radius, y in ((3000, 1000), (5000, 200), (5200, -100)):
+        for i in range(n):
+            a = (i + 0.25) * 2 * math.pi / n
+            vertices.append((round(radius * math.sin(a)), y, round(radius * math.cos(a)), i))
+
+    def top(i):
+        return i % n
+
+    def low(i):
+        return n + i % n
+
+    def base(i):
+        return 2 * n + i % n
+
+    half_turn = len(vertices)
+    vertices += [(0, 500, -2000, 0), (300, 200, -4000, 0), (-300, 200, -4000, 0)]
+    single, each = [(200, 180, 160, 255)], [(10, 20, 30, 255), (40, 50, 60, 255), (70, 80, 90, 255), (1, 2, 3, 255)]
+    polygons = []
+    for i in range(n):
+        if i % 2 == 0:
+            polygons.append({"flags": QUAD, "texture": 0, "colours": each, "indices": [top(i), top(i + 1), low(i + 1), low(i)]})
+        else:
+            polygons.append({"flags": 0x08, "texture": 0, "colours": single,
+                             "indices": [low(i), top(i), top(i + 1), low(i + 1)]})
+        polygons.append({"flags": VERTEX_COLOURS if i % 2 else FLAT, "texture": 0,
+                         "colours": each[:3] if i % 2 else single, "indices": [low(i), low(i + 1), base(i)]})
+        if i % 4 == 0:
+            polygons.append({"flags": 0x08, "texture": 0, "colours": single,
+                             "indices": [low(i), low(i + 1), base(i + 1), base(i)]})
+    polygons.append({"flags": FLAT, "texture": 0, "colours": single, "indices": [half_turn, half_turn + 1, half_turn + 2]})
+
+    def sector(p):
+        a, b, c = (vertices[i] for i in p["indices"][:3])
+
+        def mid(k):
+            return a[k] + int((b[k] + c[k] - 2 * a[k]) / 2)
+        return int(math.atan2(mid(0), mid(2)) / (math.pi / 4)) & 7
+
+    meshes = {"dome": {"resident": True, "vertices": vertices, "blocks": [polygons]}}
+    dome = {"name": "skydome", "index": "one",
+            "nodes": [{"parent": None, "flags": 0, "meshes": ["dome"]}],
+            "levels": [[["dome"]]], "mesh_names": []}
+    extra = {"vertices": [list(v) for v in vertices], "sectors": [sector(p) for p in polygons]}
+    return [{"name": "sky", "image": None}], [], [dome], meshes, extra
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -199,6 +258,13 @@ def main():
         with open(os.path.join(out, name + ".mdf"), "wb") as fh:
             fh.write(mdl)
         manifest[name] = {"texture": tex_manifest, "model": mdl_manifest}
+    descriptors, images, models, meshes, extra = sky_pair()
+    tex, tex_manifest = texture_file.write(descriptors, images)
+    mdl, mdl_manifest = model_file.write(models, meshes)
+    for suffix, data in ((".txf", tex), (".mdf", mdl)):
+        with open(os.path.join(out, "sky" + suffix), "wb") as fh:
+            fh.write(data)
+    manifest["sky"] = {"texture": tex_manifest, "model": mdl_manifest, **extra}
     empty, empty_manifest = texture_file.write([], [])
     with open(os.path.join(out, "empty.txf"), "wb") as fh:
         fh.write(empty)

@@ -1,8 +1,9 @@
 #pragma once
-// The level group: loading the level file and building the level's object
-// bookkeeping from it, the zone marks on the terrain cells, the lookup of
-// named records, the object grid with its link nodes and activation sweep,
-// and the task handler of plain placed objects.
+// The level group: the level loading sequence and its release; loading the
+// level file and building the level's object bookkeeping from it, the zone
+// marks on the terrain cells, the lookup of named records, the object grid
+// with its link nodes and activation sweep, and the task handler of plain
+// placed objects.
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,17 @@
 [[gnu::noinline]] void func_8003B000(std::uint8_t* rdram, RegisterContext* ctx);
 // Frees the pending list, the level file and the cell heads.
 [[gnu::noinline]] void func_8003EE88(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the loading sequence ------------------------------------------------------------
+
+// a0 n, the terrain tile records: loads the current mission's level.
+[[gnu::noinline]] void func_8003C758(std::uint8_t* rdram, RegisterContext* ctx);
+// Gives the level's terrain, pools and link table back.
+[[gnu::noinline]] void func_8003CA98(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 the terrain range setting.
+[[gnu::noinline]] void func_8003CB3C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 the upper, f14 the lower view distance.
+[[gnu::noinline]] void func_8003CB48(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- names ----------------------------------------------------------------------------
 

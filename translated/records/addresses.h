@@ -586,7 +586,8 @@ inline constexpr std::uint32_t mission_rim_flags_routine = 0x8005FF64;     // fu
 inline constexpr std::uint32_t mission_base_height_routine = 0x8005FF90;   // func_8005FF90: f0 entry float +0x1C
 inline constexpr std::uint32_t mission_parallax_routine = 0x8005FFBC;      // func_8005FFBC: f0 entry float +0x20
 inline constexpr std::uint32_t mission_colour_routine = 0x8006004C;        // func_8006004C(a0 destination): 4 bytes
-inline constexpr std::uint32_t mission_rise_routine = 0x80060084;          // func_80060084: v0 entry s16
+inline constexpr std::uint32_t mission_rise_routine = 0x80060084;          // func_80060084: v0 entry s16 +0x2C
+inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
 inline constexpr std::uint32_t scripted_camera_end_routine = 0x8004A23C;  // func_8004A23C(a0 view index, a1 name)
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)

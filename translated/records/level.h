@@ -253,6 +253,32 @@ struct LevelData {
     static constexpr std::uint32_t mission3 = 3;
 };
 
+// The base name every file of the current level is named from: the mission
+// number as one lower-case hexadecimal digit, through the name format.
+inline constexpr std::uint32_t level_name = 0x80127B50;  // zero-terminated
+
+// The game image's data the level loading sequence reads.
+struct LevelSequenceData {
+    static constexpr std::uint32_t name_format = 0x80031680;          // the base name from the digit
+    static constexpr std::uint32_t texture_name_format = 0x8003168C;  // the environment texture's file
+    static constexpr std::uint32_t near_fraction = 0x80031698;        // float
+    static constexpr std::uint32_t mission2_near_fraction = 0x8003169C;  // float
+    static constexpr std::uint32_t level_setting = 0x800316A0;        // float
+    static constexpr std::uint32_t altitude_upper = 0x800316A4;       // float
+    static constexpr std::uint32_t distance_upper = 0x800316A8;       // float, also the view distance
+    static constexpr std::uint32_t distance_lower = 0x800316AC;       // float
+    static constexpr std::uint32_t mission12_altitude_upper = 0x800316B0;  // float
+    static constexpr std::uint32_t altitude_lower = 0x800316B4;       // float
+    static constexpr std::uint32_t mission12_altitude_lower = 0x800316B8;  // float
+    static constexpr std::uint32_t range_setting = 0x800316BC;        // float
+    static constexpr std::uint32_t texture_name_size = 40;
+    static constexpr std::uint32_t digit_base = 0x30;   // '0' - 0
+    static constexpr std::uint32_t letter_base = 0x57;  // 'a' - 10
+    static constexpr std::uint32_t mission2 = 2;
+    static constexpr std::uint32_t mission12 = 12;
+    static constexpr std::uint32_t mission17 = 17;  // keeps its heights as loaded
+};
+
 // The data block of a plain placed object's task.
 struct LevelObjectTaskData {
     static constexpr std::uint32_t instance = 0x00;  // u32 model_instance, 0 = none

@@ -101,15 +101,145 @@ struct AnimatedTexture {
 // A terrain cell's working record; the surface plane's four tiles use the
 // fields below, the tile cache the rest.
 struct TerrainTileRecord {
+    static constexpr std::uint32_t previous = 0x00;         // u16: in its age or least-recently-used list
+    static constexpr std::uint32_t next = 0x02;             // u16, none ends an age list
+    static constexpr std::uint32_t family_previous = 0x04;  // u16
+    static constexpr std::uint32_t family_next = 0x06;      // u16: a root's first child, a child's next
+    static constexpr std::uint32_t parent = 0x08;           // u16, none for a root
     static constexpr std::uint32_t block_ids = 0x0A;  // 5 u16, 0 = none
     static constexpr std::uint32_t block_id_count = 5;
     static constexpr std::uint32_t flags = 0x14;      // u16
+    static constexpr std::uint32_t own_index = 0x16;  // u16: its number in the pool
     static constexpr std::uint32_t cell_x = 0x18;     // s16
     static constexpr std::uint32_t cell_y = 0x1A;     // s16
     static constexpr std::uint32_t link_node = 0x1E;  // u16, GridLinkNode::none = not attached
     static constexpr std::uint32_t draw_state = 0x30; // byte
+    static constexpr std::uint32_t draw_byte = 0x35;  // byte, 0 from the pool set-up
+    static constexpr std::uint32_t pool_value_a = 0x40;  // u16, pool_value_a_start from the set-up
+    static constexpr std::uint32_t pool_value_b = 0x42;  // u16, pool_value_b_start from the set-up
+    static constexpr std::uint32_t colour_words = 0x48;  // u32: the 25 colour words drawn with
+    static constexpr std::uint32_t handle_extra = 0x4E;  // u16, 0 from the set-up
+    static constexpr std::uint32_t colours = 0x54;       // 25 words r, g, b, a
+    static constexpr std::uint32_t colour_count = 25;
+    static constexpr std::uint32_t colour_alpha = 3;     // the a byte of each word, 0xFF from the set-up
     static constexpr std::uint32_t size = 184;
+    static constexpr std::uint32_t none = 0xFFFF;
+    static constexpr std::uint32_t pool_value_a_start = 5;
+    static constexpr std::uint32_t pool_value_b_start = 128;
 };
+
+// The level's pool of tile records and what the tile builder takes blocks
+// from. Records 0-2 head the three age lists; record 3 heads and record 4
+// ends the least-recently-used list of the members 5 .. n - 1.
+struct TerrainTilePool {
+    static constexpr std::uint32_t pool = 0x8012862C;         // u32: n TerrainTileRecord
+    static constexpr std::uint32_t count = 0x801281E0;        // u32 n
+    static constexpr std::uint32_t block_id_total = 0x80128640;  // u32 2n
+    static constexpr std::uint32_t normal_pool = 0x80128624;  // u32: 2n blocks of 60 bytes and 12 more
+    static constexpr std::uint32_t free_stack = 0x8012861C;   // u32: terrain_block_free_stack, 2n u16
+    static constexpr std::uint32_t free_count = 0x80128628;   // u16: entries on the stack
+    static constexpr std::uint32_t lit_capacity = 0x80128630;  // u32 n / 5: entries per lit-colour buffer
+    static constexpr std::uint32_t lit_colours = 0x80128638;  // u32: both lit-colour buffers
+    static constexpr std::uint32_t lit_colours_second = 0x8012863C;  // u32: the second buffer
+    static constexpr std::uint32_t record(std::uint32_t pool_address, std::uint32_t i) {
+        return pool_address + TerrainTileRecord::size * i;
+    }
+    static constexpr std::uint32_t age_heads = 3;  // records 0, 1, 2
+    static constexpr std::uint32_t lru_head = 3;
+    static constexpr std::uint32_t lru_tail = 4;
+    static constexpr std::uint32_t first_member = 5;
+    static constexpr std::uint32_t fewest_records = 6;  // one member at least
+    static constexpr std::uint32_t normal_block_size = 60;
+    static constexpr std::uint32_t normal_pool_extra = 12;
+    static constexpr std::uint32_t lit_entry_size = 100;  // 25 colour words
+    static constexpr std::uint32_t records_per_lit_entry = 5;
+    static constexpr std::uint32_t first_block_id = 1;
+    static constexpr std::uint32_t block_id_step = 5;
+};
+
+// A cache slot of a streamed terrain texture: slots 0-4 are list heads as in
+// the tile pool.
+struct TerrainTextureSlot {
+    static constexpr std::uint32_t previous = 0x0;  // u16
+    static constexpr std::uint32_t next = 0x2;      // u16
+    static constexpr std::uint32_t texture = 0x4;   // u16: its texture slot in the texture manager
+    static constexpr std::uint32_t palette = 0x6;   // u16: that texture's palette id
+    static constexpr std::uint32_t owner = 0x8;     // u16 reference index, none = no terrain texture
+    static constexpr std::uint32_t ready = 0xA;     // byte: 1 once the picture is in
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t none = 0xFFFF;
+};
+
+// A request to the streaming job: a job message whose header the sending
+// routine writes, then the slot and the picture.
+struct TerrainTextureRequest {
+    static constexpr std::uint32_t slot = 20;     // u32 TerrainTextureSlot address
+    static constexpr std::uint32_t picture = 24;  // u32: index in the terrain texture file
+    static constexpr std::uint32_t number = 28;   // byte: the request's own number
+    static constexpr std::uint32_t size = 32;
+};
+
+// The slot table, the requests and the job that fills the slots from the
+// terrain texture file.
+struct TerrainStreaming {
+    static constexpr std::uint32_t slots = 0x801281E4;       // u32: m TerrainTextureSlot
+    static constexpr std::uint32_t slot_count = 0x80128614;  // u32 m
+    static constexpr std::uint32_t file_handle = 0x80128618;  // u32, no_handle = no file open
+    static constexpr std::uint32_t job = 0x80128610;          // u32: the streaming job's id
+    static constexpr std::uint32_t requests = 0x801281F0;     // 32 TerrainTextureRequest
+    static constexpr std::uint32_t busy = 0x801285F0;         // 32 bytes, one a request
+    static constexpr std::uint32_t request_count = 32;
+    static constexpr std::uint32_t request(std::uint32_t r) { return requests + TerrainTextureRequest::size * r; }
+    static constexpr std::uint32_t slot(std::uint32_t table, std::uint32_t k) { return table + TerrainTextureSlot::size * k; }
+    static constexpr std::uint32_t first_member = 5;
+    static constexpr std::uint32_t no_handle = 0xFFFFFFFFu;
+    // A picture of the file: 64 x 64 texels of 4 bits, then 16 colours.
+    static constexpr std::uint32_t picture_size = 2080;
+    static constexpr std::uint32_t texel_bytes = 2048;
+    static constexpr std::uint32_t palette_bytes = 32;
+    // Texture memory one slot takes: the picture and its palette.
+    static constexpr std::uint32_t slot_memory = 2112;
+    // The job's queue, stack and priority.
+    static constexpr std::uint32_t queue_capacity = 66;
+    static constexpr std::uint32_t stack_size = 2048;
+    static constexpr std::uint32_t priority = 10;
+    static constexpr std::uint32_t entry = 0x800409CC;
+};
+
+// The temporary block the slots' placeholder picture is registered from:
+// a source header, its descriptor (whose name is the header's), 64 x 64
+// texels and 256 colours of three bytes.
+struct TerrainPlaceholder {
+    static constexpr std::uint32_t header = 0;      // TextureSourceHeader
+    static constexpr std::uint32_t descriptor = 52;  // TextureDescriptor
+    static constexpr std::uint32_t name = 72;       // the descriptor's name
+    static constexpr std::uint32_t texels = 88;
+    static constexpr std::uint32_t palette = 4184;
+    static constexpr std::uint32_t size = 4972;
+    static constexpr std::uint32_t side = 64;
+    static constexpr std::uint32_t texel_count = side * side;
+    static constexpr std::uint32_t colours = 256;
+    static constexpr std::uint32_t colour_size = 3;
+    static constexpr std::uint32_t colour_step = 16;
+};
+
+// The terrain drawing's view settings, set when a level loads.
+struct TerrainView {
+    static constexpr std::uint32_t range_setting = 0x80121820;    // float terrain_range_setting
+    static constexpr std::uint32_t distance_upper = 0x80121824;   // float view_distance_upper
+    static constexpr std::uint32_t distance_lower = 0x80121828;   // float view_distance_lower
+    static constexpr std::uint32_t altitude_upper = 0x8012182C;   // float view_altitude_upper
+    static constexpr std::uint32_t altitude_lower = 0x80121830;   // float view_altitude_lower
+    static constexpr std::uint32_t distance = 0x80091F7C;         // float view_distance
+    static constexpr std::uint32_t near_fraction = 0x80127B8C;    // float
+    static constexpr std::uint32_t level_setting = 0x80127B7C;    // float, also the cutscene overlay's
+    static constexpr std::uint32_t work_entries = 0x801279EC;     // u32: n terrain_work_entry
+    static constexpr std::uint32_t work_entry_size = 24;
+};
+
+// The two flag words the terrain task hands the graphics code each frame.
+inline constexpr std::uint32_t video_option_flags_a = 0x80129468;  // u32
+inline constexpr std::uint32_t video_option_flags_b = 0x801294F8;  // u32
 
 // The level's surface plane: the level record that describes it, and what
 // is built from it for the drawing.
@@ -162,6 +292,9 @@ struct TerrainData {
     static constexpr std::uint32_t surface_band_scale = 0x800316E8;  // float
     static constexpr std::uint32_t flat_limit = 20;
     static constexpr std::uint32_t animations_off_feature = 7;
+    static constexpr std::uint32_t slot_name_format = 0x800318E0;  // a slot's placeholder name from its number
+    static constexpr std::uint32_t streamed_file_name = 0x800318F0;  // the terrain texture file
+    static constexpr std::uint32_t placeholder_parameters = 0x800318FC;  // 2 floats of its descriptor
 };
 
 }  // namespace translated::records

@@ -15,7 +15,7 @@ constexpr FunctionEntry functions[] = {
     {func_80035FE0, section_main, 0x80035FE0, 0x164},
     {func_80036144, section_main, 0x80036144, 0x180},
     {func_800362C4, section_main, 0x800362C4, 0x1D4},
-    {func_80036498, section_main, 0x80036498, 0xB30},
+    {func_80036498, section_main, 0x80036498, 0x108},
     {func_80036FC8, section_main, 0x80036FC8, 0x30},
     {func_80036FF8, section_main, 0x80036FF8, 0x12C},
     {func_80037124, section_main, 0x80037124, 0x84},
@@ -27,7 +27,7 @@ constexpr FunctionEntry functions[] = {
     {func_80037558, section_main, 0x80037558, 0x90},
     {func_800375E8, section_main, 0x800375E8, 0x74},
     {func_8003765C, section_main, 0x8003765C, 0x84},
-    {func_800390BC, section_main, 0x800390BC, 0x20},
+    {func_800390BC, section_main, 0x800390BC, 0x1C},
 };
 
 }  // namespace

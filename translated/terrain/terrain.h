@@ -1,6 +1,7 @@
 #pragma once
 // The terrain group: loading the terrain map file with its lights and the
-// volumes it files in the terrain cells, and the animated terrain textures.
+// volumes it files in the terrain cells, the animated terrain textures, and
+// the level's tile pool and streamed texture slots.
 #include <cstdint>
 #include <span>
 
@@ -21,6 +22,22 @@
 // f12 the time step: advances the animations, re-pointing at most four
 // references in use.
 [[gnu::noinline]] void func_8003D814(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the pools and the texture streaming --------------------------------------------
+
+// a0 n, at least 6: the tile pool with its lists, the block ids and areas.
+[[gnu::noinline]] void func_8003F220(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 texture memory to leave free: the texture slots with their
+// placeholders, the terrain texture file opened and the streaming job started.
+[[gnu::noinline]] void func_8003F4D4(std::uint8_t* rdram, RegisterContext* ctx);
+// Links the texture slots' lists afresh.
+[[gnu::noinline]] void func_8003F804(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the job record: the streaming job's body, which never returns.
+[[gnu::noinline]] void func_800409CC(std::uint8_t* rdram, RegisterContext* ctx);
+// Frees the slots, ends the streaming job and closes its file.
+[[gnu::noinline]] void func_80040980(std::uint8_t* rdram, RegisterContext* ctx);
+// Frees the tile pool, the block areas and the free stack.
+[[gnu::noinline]] void func_8004092C(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 std::span<const FunctionEntry> terrain_functions();

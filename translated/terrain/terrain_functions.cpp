@@ -7,10 +7,16 @@ namespace {
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
     {func_8003B144, section_main, 0x8003B144, 0xE30},
-    {func_8003BF74, section_main, 0x8003BF74, 0x9E4},
+    {func_8003BF74, section_main, 0x8003BF74, 0x7E4},
     {func_8003CB60, section_main, 0x8003CB60, 0xB40},
     {func_8003D6A0, section_main, 0x8003D6A0, 0x174},
     {func_8003D814, section_main, 0x8003D814, 0x19C},
+    {func_8003F220, section_main, 0x8003F220, 0x2B4},
+    {func_8003F4D4, section_main, 0x8003F4D4, 0x330},
+    {func_8003F804, section_main, 0x8003F804, 0xD4},
+    {func_8004092C, section_main, 0x8004092C, 0x54},
+    {func_80040980, section_main, 0x80040980, 0x4C},
+    {func_800409CC, section_main, 0x800409CC, 0x218},
     {func_800425B8, section_main, 0x800425B8, 0x3C8},
 };
 

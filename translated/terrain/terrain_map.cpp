@@ -19,6 +19,7 @@
 #include "sdk/sdk_format.h"
 #include "system/system_files.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_loading.h"
 
 using namespace translated::records;
 using translated::support::call;
@@ -91,6 +92,10 @@ void negate(std::uint8_t* rdram, gpr vector) {
 
 [[gnu::noinline]] void func_8003B144(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8003B144");
+    translated::terrain::load_terrain_map(rdram, ctx, read_file);
+}
+
+void translated::terrain::load_terrain_map(std::uint8_t* rdram, RegisterContext* ctx, FileReader read) {
     const gpr skip_lights = ctx->r[mips::a0];
     const gpr base_name = ctx->r[mips::a1];
     // Stack words for the file calls at sp+16, the name at sp+32.
@@ -99,7 +104,7 @@ void negate(std::uint8_t* rdram, gpr vector) {
     call(rdram, ctx, sprintf_vantor, {name, addr(TerrainData::map_name_format), base_name});
     const std::string file_name = cstring(rdram, name, 40);
     std::uint32_t size = 0;
-    const gpr F = read_file(rdram, ctx, name, size);
+    const gpr F = read(rdram, ctx, name, size);
     mips::sw(rdram, addr(TerrainFile::loaded), F);
     ctx->r[mips::v0] = 1;
     if (F == 0) return;
@@ -178,7 +183,7 @@ void negate(std::uint8_t* rdram, gpr vector) {
     call(rdram, ctx, sprintf_vantor, {name, addr(TerrainData::texture_name_format), base_name});
     const std::string ref_name = cstring(rdram, name, 40);
     std::uint32_t ref_size = 0;
-    const gpr refs = read_file(rdram, ctx, name, ref_size);
+    const gpr refs = read(rdram, ctx, name, ref_size);
     mips::sw(rdram, map_field(TerrainMap::texture_refs), refs);
     if (refs == 0) return;
     if (std::uint64_t{TerrainTextureRef::size} * texture_count > ref_size) {

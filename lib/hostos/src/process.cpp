@@ -53,6 +53,8 @@ ForkedChildrenEndWithThisThread::~ForkedChildrenEndWithThisThread() {
     --children_end_with_thread;
 }
 
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 void set_quick_exit_hook(void (*hook)()) {
     quick_exit_hook.store(hook);
 }

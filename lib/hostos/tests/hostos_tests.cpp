@@ -27,6 +27,7 @@
 #include "hostos/file.h"
 #include "hostos/library.h"
 #include "hostos/memory.h"
+#include "hostos/piped_program.h"
 #include "hostos/process.h"
 #include "hostos/thread.h"
 
@@ -493,6 +494,38 @@ TEST(HostDeveloperFolder, FolderIsPrivateAndLinksAreNeverFollowed) {
     std::fclose(in);
     EXPECT_STREQ(text, "keep");
     EXPECT_EQ(hostos::open_file_for_reading(folder), nullptr);
+}
+
+// The signal mask bit a process's status shows for a broken pipe.
+bool ignores_broken_pipes(const std::string& status) {
+    const std::size_t at = status.find("SigIgn:");
+    if (at == std::string::npos) return false;
+    return (std::stoull(status.substr(at + 7), nullptr, 16) >> (SIGPIPE - 1) & 1) != 0;
+}
+
+// A write to a reader that went away fails in the writer, which goes on; a
+// program it starts has the default again.
+TEST(BrokenPipes, AWriteToAGoneReaderFailsAndTheProcessGoesOn) {
+    aesk_testing::expect_passes_in_child([] {
+        hostos::ignore_broken_pipes();
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        errno = 0;
+        EXPECT_EQ(write(ends[1], "x", 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+        close(ends[1]);
+
+        std::ifstream own("/proc/self/status");
+        EXPECT_TRUE(ignores_broken_pipes(std::string(std::istreambuf_iterator<char>(own), {})));
+        const std::unique_ptr<hostos::PipedProgram> program = hostos::PipedProgram::start(
+            {"sh", "-c", "grep SigIgn /proc/self/status | tr '\\n' '\\0' >&4"});
+        ASSERT_NE(program, nullptr);
+        const std::optional<std::string> status = program->receive();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(status->find("SigIgn:"), std::string::npos) << *status;
+        EXPECT_FALSE(ignores_broken_pipes(*status)) << *status;
+    });
 }
 
 }  // namespace

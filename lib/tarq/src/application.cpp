@@ -34,6 +34,10 @@ void release(std::unique_ptr<T> &slot) {
     object.reset();
 }
 
+// A present comes back from the driver within a frame or two; one that has
+// not by then is stuck, and the quit does not wait for it.
+constexpr std::chrono::milliseconds presentPatienceAtQuit{500};
+
 std::uint32_t readRegister(const std::uint32_t *reg, std::uint32_t mask = 0xFFFFFFFFu) {
     return reg != nullptr ? (*reg & mask) : 0;
 }
@@ -59,6 +63,9 @@ ApplicationImpl::ApplicationImpl(const Core &core, const ApplicationConfiguratio
 
 ApplicationImpl::~ApplicationImpl() {
     releaseRenderObjects();
+    if (presentThreadLeft) {
+        keepUntilProcessEnd(appWindow);
+    }
     release(appWindow);
     release(interpreter);
 }
@@ -505,7 +512,38 @@ void ApplicationImpl::releaseRenderObjects() {
     }
     // Both threads are stopped before the State and the queues go.
     if (endedPresentQueue != nullptr) {
-        endedPresentQueue->stop();
+        if (quitting()) {
+            presentThreadLeft = !endedPresentQueue->stopWithin(presentPatienceAtQuit);
+        } else {
+            endedPresentQueue->stop();
+        }
+    }
+    if (presentThreadLeft) {
+        // Whatever the present thread may still reach stays; the quit goes on
+        // without it and the process ends with it still inside the driver.
+        keepUntilProcessEnd(endedState);
+        keepUntilProcessEnd(endedPresentQueue);
+        keepUntilProcessEnd(endedWorkloadQueue);
+        for (std::unique_ptr<BufferUploader> &uploader : bufferUploaders) {
+            keepUntilProcessEnd(uploader);
+        }
+        keepUntilProcessEnd(sharedQueueResources);
+        keepUntilProcessEnd(rasterShaderCache);
+        {
+            std::lock_guard lock(listenerMutex);
+            keepUntilProcessEnd(textureCache);
+        }
+        for (std::unique_ptr<RenderWorker> *worker : {&framebufferGraphicsWorker, &textureDirectWorker,
+                                                       &textureCopyWorker, &workloadGraphicsWorker,
+                                                       &presentGraphicsWorker}) {
+            keepUntilProcessEnd(*worker);
+        }
+        keepUntilProcessEnd(swapChain);
+        keepUntilProcessEnd(shaderLibrary);
+        keepUntilProcessEnd(device);
+        keepUntilProcessEnd(renderInterface);
+        noteThreadNeverJoined();
+        return;
     }
     endedState.reset();
     endedPresentQueue.reset();

@@ -52,6 +52,8 @@ void keepUntilProcessEnd(std::shared_ptr<void> object, std::function<void()> joi
     }
 }
 
+void noteThreadNeverJoined() { threadsLeft.store(true); }
+
 bool rendererThreadsLeftAtQuit() { return threadsLeft.load(); }
 
 }  // namespace Tarq

@@ -211,6 +211,7 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
         std::fputs("Failed to preload executable!\n", stderr);
     }
     hostos::raise_timer_resolution();
+    hostos::ignore_broken_pipes();
     // "--show-console" asks for a console window; a process started from a
     // terminal has one already, and the streams are the terminal's, so there
     // is nothing to open here.

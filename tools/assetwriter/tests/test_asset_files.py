@@ -8,6 +8,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 import model_file  # noqa: E402
+import terrain_file  # noqa: E402
 import texture_file  # noqa: E402
 
 FLAT, VERTEX_COLOURS, QUAD = 0x00, 0x10, 0x18
@@ -183,6 +184,121 @@ class ModelFile(unittest.TestCase):
         self.assertEqual(base[self.mesh["root_b"]["at"] + 4], "new", "the mesh record's own links")
 
 
+class ModelVertices(unittest.TestCase):
+    def test_polygons_name_their_vertices_before_their_colours(self):
+        mesh = {"resident": True, "vertices": [(1, -2, 3, 4), (-5, 6, -7, 8), (9, 10, 11, 12), (0, 0, -1, 0)],
+                "blocks": [[{"flags": QUAD, "texture": 0, "colours": [(1, 1, 1, 1), (2, 2, 2, 2), (3, 3, 3, 3), (4, 4, 4, 4)],
+                             "indices": [3, 2, 1, 0]},
+                            {"flags": FLAT, "texture": 0, "colours": [(9, 8, 7, 6)], "indices": [0, 1, 2]}]]}
+        model = {"name": "v", "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": []}
+        d, man = model_file.write([model], {"m": mesh})
+        at = man["meshes"][0]["at"]
+        verts = u32(d, at + 0x24)
+        self.assertEqual([struct.unpack_from(">4h", d, verts + 8 * k) for k in range(4)], mesh["vertices"])
+        quad, tri = (p["at"] for p in man["polygons"])
+        self.assertEqual(u32(d, u32(d, at + 0x20) + 8), quad)
+        # Layout: words, the index list at +0x0C, the colours behind it.
+        self.assertEqual(u32(d, quad + 4), 9 << 24 | 0x0C << 16 | 0x14 << 10)
+        self.assertEqual([u16(d, quad + 12 + 2 * t) for t in range(4)], [3, 2, 1, 0])
+        self.assertEqual(d[quad + 0x14:quad + 0x24], bytes([1] * 4 + [2] * 4 + [3] * 4 + [4] * 4))
+        self.assertEqual(tri, quad + 36)
+        # Three indices take two words.
+        self.assertEqual(u32(d, tri + 4), 6 << 24 | 0x0C << 16 | 0x14 << 10)
+        self.assertEqual([u16(d, tri + 12 + 2 * t) for t in range(3)], [0, 1, 2])
+        self.assertEqual(d[tri + 0x14:tri + 0x18], bytes([9, 8, 7, 6]))
+        self.assertEqual(man["polygons"][0]["indices"], [3, 2, 1, 0])
+
+    def test_indices_the_mesh_cannot_serve_are_refused(self):
+        def write(mesh):
+            model = {"name": "v", "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                     "levels": [[["m"]]], "mesh_names": []}
+            model_file.write([model], {"m": mesh})
+
+        cases = [
+            ("an index past the vertices", {"vertices": [(0, 0, 0, 0)] * 3,
+                                            "indices": [0, 1, 3]}, "polygon 0 names vertex 3 of 3"),
+            ("four indices on a triangle", {"vertices": [(0, 0, 0, 0)] * 4,
+                                            "indices": [0, 1, 2, 3]}, "polygon 0 has 4 indices for flags 0x0"),
+            ("indices without vertices", {"indices": [0, 1, 2]}, "names vertices the mesh does not hold"),
+        ]
+        for why, edit, message in cases:
+            with self.subTest(why):
+                mesh = {"resident": True, "blocks": [[{"flags": FLAT, "texture": 0, "colours": [(1, 1, 1, 1)],
+                                                       "indices": edit["indices"]}]]}
+                if "vertices" in edit:
+                    mesh["vertices"] = edit["vertices"]
+                with self.assertRaises(ValueError) as caught:
+                    write(mesh)
+                self.assertIn(message, str(caught.exception))
+
+
+def small_terrain():
+    heights = [[0] * 25 for _ in range(3)]
+    heights[1][2] = 19
+    heights[2][2] = 20
+    return {"min_x": -4.0, "base_height": 1.5, "min_z": 2.0, "vertical_scale": 3.0, "width": 3, "height": 2,
+            "map": [0, 1, 2, 0x4001, 0x8002, 0xC000], "texture_count": 5,
+            "descriptors": [{"flags": 0x02, "lowest": -2, "highest": 3, "heights": heights[0]},
+                            {"heights": heights[1]}, {"lowest": -128, "highest": 127, "heights": heights[2]}],
+            "ambient": (10, 20, 30), "colour": (40, 50, 60),
+            "records": [{"type": 0, "a": [1.0, 2.0, 3.0], "expansion": True, "b": [4.0, 5.0, 6.0, 0.0]},
+                        {"type": 1, "negate": True, "whole": True, "b": [7.0, 8.0, 9.0, 2.5]}]}
+
+
+class TerrainFile(unittest.TestCase):
+    def test_the_header_map_descriptors_and_light_block(self):
+        data, man = terrain_file.write(small_terrain())
+        self.assertEqual(struct.unpack_from(">3f", data, 0), (-4.0, 1.5, 2.0))
+        self.assertEqual(struct.unpack_from(">f", data, 0x10)[0], 3.0)
+        self.assertEqual((u16(data, 0x18), u16(data, 0x1A), u16(data, 0x24), u16(data, 0x26)), (3, 5, 3, 2))
+        self.assertEqual([u16(data, 0x28 + 2 * c) for c in range(6)], [0, 1, 2, 0x4001, 0x8002, 0xC000])
+        table, block = u32(data, 0x1C), u32(data, 0x20)
+        self.assertEqual((table, block), (man["descriptors"], man["light_block"]))
+        self.assertGreaterEqual(table, 0x28 + 12)
+        self.assertEqual(table % 4, 0)
+        self.assertEqual(data[table + 2:table + 5], bytes([0x02, 0xFE, 3]))
+        self.assertEqual(data[table + 60 + 3:table + 60 + 5], bytes([0x80, 0x7F]))
+        self.assertEqual(data[table + 30 + 5 + 2], 19, "height row 0, column 2")
+        self.assertGreaterEqual(block, table + 3 * 30)
+        self.assertEqual(u32(data, block), 2)
+        self.assertEqual((data[block + 4:block + 7], data[block + 8:block + 11]), (bytes([10, 20, 30]), bytes([40, 50, 60])))
+        light, volume = man["records"]
+        self.assertEqual((light, volume), (block + 12, block + 44))
+        self.assertEqual(struct.unpack_from(">3f", data, light), (1.0, 2.0, 3.0))
+        self.assertEqual(data[light + 12:light + 16], bytes([0, 0, 0, 1]))
+        self.assertEqual(data[volume + 12:volume + 16], bytes([1, 1, 1, 0]))
+        self.assertEqual(struct.unpack_from(">4f", data, volume + 16), (7.0, 8.0, 9.0, 2.5))
+        self.assertEqual(man["size"], len(data))
+        self.assertEqual(len(data), volume + 32)
+        check_relocated(self, data, man)
+        self.assertEqual(sorted(r["at"] for r in man["relocated"]), [0x1C, 0x20])
+
+    def test_flat_descriptors_by_the_sum_of_the_inner_points(self):
+        # 19 is flat, 20 is not; only differences at the nine inner points count.
+        _, man = terrain_file.write(small_terrain())
+        self.assertEqual(man["flat"], [0, 1])
+        corner = [0] * 25
+        corner[0] = 100
+        self.assertEqual(terrain_file.flat_sum(corner), 0)
+        middle = [0] * 25
+        middle[12] = 1
+        self.assertEqual(terrain_file.flat_sum(middle), 4 + 4)
+
+    def test_references_then_animations_then_the_end_mark(self):
+        data, man = terrain_file.write_references(
+            [(0, 0x100), (1, 0x101)], [{"texture": 1, "frames": [(7, 0), (8, 0), (9, 0)], "speed": 12},
+                                       {"texture": 0, "frames": [(5, 0)]}])
+        self.assertEqual([u32(data, 4 * s) for s in range(2)], [0x100, 0x10101])
+        self.assertEqual(man["animations"], [2, 8], "the headers' reference slots")
+        self.assertEqual((u16(data, 8), u16(data, 12), u16(data, 16)), (1, 3, 12))
+        self.assertEqual([u16(data, 20 + 4 * j) for j in range(3)], [7, 8, 9])
+        self.assertEqual((u16(data, 32), u16(data, 36), u16(data, 40), u16(data, 44)), (0, 1, 0, 5))
+        self.assertEqual(u16(data, 48), 0xFFFF)
+        self.assertEqual(len(data), man["size"])
+        self.assertEqual(len(data), 52)
+
+
 class BadInput(unittest.TestCase):
     """Each case is refused with a message that names what is wrong."""
 
@@ -228,6 +344,31 @@ class BadInput(unittest.TestCase):
                     model_file.write([model], meshes)
                 for message in messages:
                     self.assertIn(message, str(caught.exception))
+
+    def test_terrain_files(self):
+        def changed(edit):
+            t = small_terrain()
+            edit(t)
+            return t
+
+        cases = [
+            ("a map entry naming no descriptor", lambda t: t["map"].__setitem__(4, 3), "map entry 4 (0x3) names no descriptor of 3"),
+            ("a flagged map entry naming none", lambda t: t["map"].__setitem__(0, 0x4003), "map entry 0 (0x4003)"),
+            ("fewer map entries than cells", lambda t: t["map"].pop(), "5 map entries for 3 x 2 cells"),
+            ("a map without cells", lambda t: t.update(width=0, map=[]), "a map of 0 x 2 cells"),
+            ("a height past a signed byte", lambda t: t["descriptors"][1]["heights"].__setitem__(7, 128),
+             "descriptor 1's height 7 128 does not fit"),
+            ("a lowest height past a signed byte", lambda t: t["descriptors"][0].update(lowest=-129), "lowest height -129"),
+            ("24 heights", lambda t: t["descriptors"][2]["heights"].pop(), "descriptor 2 has 24 heights"),
+        ]
+        for why, edit, message in cases:
+            with self.subTest(why):
+                with self.assertRaises(ValueError) as caught:
+                    terrain_file.write(changed(edit))
+                self.assertIn(message, str(caught.exception))
+        with self.assertRaises(ValueError) as caught:
+            terrain_file.write_references([], [{"texture": 0xFFFF, "frames": []}])
+        self.assertIn("an animation of texture 65535", str(caught.exception))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // The sky's sector chain around the view heading, the fill rectangles'
-// count and bounds of writing, and the handler's quiet messages.
+// count and bounds of writing, the handler's quiet messages, and the draw:
+// dome, billboards and, where there are cloud layers, their update.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "records/model_mesh.h"
 #include "records/sky.h"
 #include "sky/sky.h"
+#include "sky/tests/sky_world.h"
 
 namespace {
 
@@ -318,6 +320,32 @@ TEST_F(DrawTest, MissionZeroBillboardsTakeTheCamerasUp) {
         EXPECT_NEAR(u[0] * normal[0] + u[1] * normal[1] + u[2] * normal[2], 0.0f, 1e-4) << mission;
         EXPECT_GT(u[0] * up[0] + u[1] * up[1] + u[2] * up[2], 0.5f) << mission;
     }
+}
+
+// The cloud layers follow the dome centre from the draw: each layer's last
+// centre is the dome centre times its parallax, and every cell of the 4 x 4
+// grid around it has taken a shape, seen or not.
+TEST_F(DrawTest, TheDrawUpdatesTheCloudLayersOnMissionTen) {
+    constexpr std::uint32_t block = 0x80420000;
+    sky_test::plant_sky_world(rdram);
+    sky_test::place_view(rdram, view);
+    write_float(view + view_record::far_limit, far);
+    sky_test::place_cloud_layers(rdram, data, block);
+    write_u32(mission_number, 10);
+    write_u32(rect_list + ClearRectangles::count, 0);
+    draw();
+    const float centre[3] = {40.0f, base + 80.0f / parallax, -60.0f};
+    for (std::uint32_t l = 0; l < SkyCloudBlock::layer_count; ++l) {
+        const std::uint32_t y = block + SkyCloudBlock::layer(l);
+        const float p = read_float(y + SkyCloudLayer::parallax);
+        EXPECT_EQ(read_float(y + SkyCloudLayer::previous_x), p * centre[0]) << l;
+        EXPECT_EQ(read_float(y + SkyCloudLayer::previous_z), p * centre[2]) << l;
+        for (std::uint8_t shape : read_bytes(y + SkyCloudLayer::grid, 16)) EXPECT_NE(shape, 0xFF) << l;
+    }
+    // The dome is queued last, over whatever the clouds queued; no fill
+    // rectangles on mission 10.
+    EXPECT_EQ(read_u32(head), dome + ModelInstance::parts);
+    EXPECT_EQ(read_u32(rect_list + ClearRectangles::count), 0u);
 }
 
 }  // namespace

@@ -14,24 +14,11 @@
 
 namespace system_bench {
 
-class GameSession : public system_test::CartTest {
+// The driver game thread and the hand-over of work, over any fixture of a
+// game-thread cartridge test.
+template <typename Fixture>
+class SessionOn : public Fixture {
 public:
-    // Places the fixture files into the cartridge image.
-    using Build = std::function<void(romfixture::ImageBuilder&)>;
-
-    // The session of this program, started on first use with the image and
-    // the set-up that runs on the driver thread before any work.
-    static GameSession& get(Build build, std::function<void(GameSession&)> setup) {
-        static Owner owner;
-        if (!owner.session) {
-            // The test framework's bookkeeping must outlive the session's end.
-            ::testing::UnitTest::GetInstance();
-            owner.session.reset(new GameSession(std::move(build)));
-            owner.session->begin(std::move(setup));
-        }
-        return *owner.session;
-    }
-
     // Runs work on the driver game thread and returns once it is done.
     void on_game_thread(std::function<void()> work) {
         work_ = std::move(work);
@@ -40,44 +27,56 @@ public:
     }
 
     // The fixture's accessors and calling form, for the work.
-    using CartTest::call;
-    using CartTest::call_v0;
-    using CartTest::create_job;
-    using CartTest::start_file_system;
-    using CartTest::read_bytes;
-    using CartTest::read_u32;
-    using CartTest::set_args;
-    using CartTest::set_stack_arg;
-    using CartTest::v0;
-    using CartTest::write_bytes;
-    using CartTest::write_cstring;
-    using CartTest::write_u32;
+    using Fixture::call;
+    using Fixture::call_v0;
+    using Fixture::create_job;
+    using Fixture::start_file_system;
+    using Fixture::read_bytes;
+    using Fixture::read_u32;
+    using Fixture::set_args;
+    using Fixture::set_stack_arg;
+    using Fixture::v0;
+    using Fixture::write_bytes;
+    using Fixture::write_cstring;
+    using Fixture::write_u32;
 
     void TestBody() override {}
 
-private:
-    struct Owner {
-        std::unique_ptr<GameSession> session;
-        ~Owner() {
-            if (session) session->end();
+protected:
+    // The one session S of the program, made by `make` and started with the
+    // set-up that runs on the driver thread before any work.
+    template <typename S>
+    static S& the_session(std::function<S*()> make, std::function<void(S&)> setup) {
+        struct Owner {
+            std::unique_ptr<S> session;
+            ~Owner() {
+                if (session) session->end();
+            }
+        };
+        static Owner owner;
+        if (!owner.session) {
+            // The test framework's bookkeeping must outlive the session's end.
+            ::testing::UnitTest::GetInstance();
+            owner.session.reset(make());
+            S* s = owner.session.get();
+            owner.session->begin([s, setup = std::move(setup)] { setup(*s); });
         }
-    };
+        return *owner.session;
+    }
 
-    explicit GameSession(Build build) : build_(std::move(build)) {}
-
-    void build(romfixture::ImageBuilder& image) override { build_(image); }
-
-    void begin(std::function<void(GameSession&)> setup) {
-        SetUp();
-        start(make(1, 10, [this, setup = std::move(setup)] {
-            set_args({0, 0, system_test::arena_start, system_test::arena_end});
-            call(func_80002550);
-            call(func_80007330);
-            setup(*this);
+private:
+    void begin(std::function<void()> setup) {
+        this->SetUp();
+        // By its full name: a fixture may have a start of its own.
+        this->veskor::testing::GameThreadTest::start(this->make(1, 10, [this, setup = std::move(setup)] {
+            this->set_args({0, 0, system_test::arena_start, system_test::arena_end});
+            this->call(func_80002550);
+            this->call(func_80007330);
+            setup();
             work_done_.signal();
             for (;;) {
                 work_ready_.wait();
-                if (!work_) finish();
+                if (!work_) this->finish();
                 work_();
                 work_done_.signal();
             }
@@ -88,14 +87,30 @@ private:
     void end() {
         work_ = nullptr;
         work_ready_.signal();
-        if (!wait_finished()) std::fprintf(stderr, "[aesk] the benchmark's game thread did not finish\n");
-        TearDown();
+        if (!this->wait_finished()) std::fprintf(stderr, "[aesk] the benchmark's game thread did not finish\n");
+        this->TearDown();
     }
 
-    Build build_;
     std::function<void()> work_;
     moodycamel::LightweightSemaphore work_ready_;
     moodycamel::LightweightSemaphore work_done_;
+};
+
+// The session on a plain fixture cartridge.
+class GameSession : public SessionOn<system_test::CartTest> {
+public:
+    // Places the fixture files into the cartridge image.
+    using Build = std::function<void(romfixture::ImageBuilder&)>;
+
+    static GameSession& get(Build build, std::function<void(GameSession&)> setup) {
+        return the_session<GameSession>([&build] { return new GameSession(std::move(build)); }, std::move(setup));
+    }
+
+private:
+    explicit GameSession(Build build) : build_(std::move(build)) {}
+    void build(romfixture::ImageBuilder& image) override { build_(image); }
+
+    Build build_;
 };
 
 }  // namespace system_bench

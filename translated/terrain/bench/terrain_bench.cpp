@@ -1,20 +1,28 @@
-// The terrain group's costs: the volumes of a 96 x 96 map filed in its
-// cells, 200 volumes counted and then linked as the map loader does (goal
-// with the rest of the load: at most 3 ms), and one update of 16 animated
-// textures, all in use.
+// The terrain group's costs: the whole map load of the asset writer's
+// 96 x 96 map with 200 volumes, its two files served from memory so that
+// no file read is timed (goal: at most 3 ms); the volumes of that size of
+// map alone, 200 counted and then linked as the loader does; and one update
+// of 16 animated textures, all in use.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/bind_main_segment.h"
 #include "heap/heap.h"
 #include "level/level.h"
 #include "records/addresses.h"
 #include "records/level.h"
 #include "records/terrain.h"
+#include "common/routine_support.h"
 #include "terrain/terrain.h"
+#include "terrain/terrain_loading.h"
 #include "veskor/threads.h"
 #include "halden/sections.h"
 
@@ -92,6 +100,68 @@ void BM_VolumesOf96By96Map(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VolumesOf96By96Map)->Unit(benchmark::kMicrosecond);
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fixture(const std::string& name) {
+    std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The two files as the file system would leave them in their blocks: the
+// map first, the texture references second.
+struct Served {
+    Bytes map = fixture("large.trn"), references = fixture("textures.trf");
+    unsigned next = 0;
+};
+Served* served = nullptr;
+
+mips::gpr serve_file(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr, std::uint32_t& size) {
+    const Bytes& file = served->next++ % 2 == 0 ? served->map : served->references;
+    size = static_cast<std::uint32_t>(file.size());
+    const mips::gpr block = translated::support::call(rdram, ctx, func_800020C0, {size, 0});
+    if (block == 0) return 0;
+    for (std::uint32_t i = 0; i < size; ++i) mips::sb(rdram, block + i, file[i]);
+    return block;
+}
+
+void extra_nodes(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 300; }
+
+void BM_LoadOf96By96MapWith200Volumes(benchmark::State& state) {
+    Machine m;
+    Served files;
+    served = &files;
+    vantor::bind_function_address(extra_link_nodes_routine, extra_nodes);
+    const char* formats[] = {"%s.trn", "%s.trf"};
+    const std::uint32_t format_at[] = {TerrainData::map_name_format, TerrainData::texture_name_format};
+    for (int k = 0; k < 2; ++k) {
+        for (std::uint32_t i = 0; i <= 6; ++i) mips::sb(m.rdram, addr(format_at[k] + i), static_cast<std::uint8_t>(formats[k][i]));
+    }
+    constexpr std::uint32_t base_name = 0x80590000u;
+    for (std::uint32_t i = 0; i < 4; ++i) mips::sb(m.rdram, addr(base_name + i), static_cast<std::uint8_t>("big"[i]));
+    m.single(TerrainData::vertical_scale, 1.0f);
+    m.single(TerrainData::light_divisor, 2.0f);
+    m.single(TerrainData::colour_divisor, 255.0f);
+    m.single(TerrainData::default_light, 0.75f);
+    m.single(TerrainData::volume_scale, 0.5f);
+    m.single(TerrainData::volume_vertical, 1.0f);
+    m.single(TerrainData::volume_offset, 0.5f);
+    m.single(TerrainData::default_speed, 8.0f);
+    m.single(TerrainData::speed_limit, 30.0f);
+    m.half(TerrainData::tile_count, 400);
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
+        state.ResumeTiming();
+        m.ctx.r[mips::a0] = 0;
+        m.ctx.r[mips::a1] = mips::sx32(base_name);
+        translated::terrain::load_terrain_map(m.rdram, &m.ctx, serve_file);
+    }
+    if (m.word(TerrainMap::at(TerrainMap::texture_refs)) == 0) state.SkipWithError("the load did not finish");
+    state.SetLabel("us per load, the copies of 32 KiB into their blocks included");
+    served = nullptr;
+}
+BENCHMARK(BM_LoadOf96By96MapWith200Volumes)->Unit(benchmark::kMicrosecond);
 
 void BM_SixteenAnimationsUpdate(benchmark::State& state) {
     Machine m;

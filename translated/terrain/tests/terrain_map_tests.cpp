@@ -7,7 +7,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -26,101 +29,41 @@ namespace {
 
 using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
+using Json = nlohmann::json;
 
-struct Writer {
-    Bytes b;
-    void u8(std::uint32_t at, std::uint32_t v) { grow(at + 1), b[at] = static_cast<std::uint8_t>(v); }
-    void u16(std::uint32_t at, std::uint32_t v) { u8(at, v >> 8), u8(at + 1, v); }
-    void u32(std::uint32_t at, std::uint32_t v) { u16(at, v >> 16), u16(at + 2, v); }
-    void f32(std::uint32_t at, float v) { u32(at, std::bit_cast<std::uint32_t>(v)); }
-    void grow(std::size_t n) {
-        if (b.size() < n) b.resize(n);
-    }
-};
-
-constexpr std::uint32_t W = 8, H = 6, descriptor_count = 12, texture_count = 4;
-constexpr std::uint32_t descriptors_at = TerrainFile::tile_types + 2 * W * H;
-constexpr std::uint32_t block_at = descriptors_at + TerrainTileDescriptor::size * descriptor_count;
-
-struct Record {
-    std::uint32_t type;
-    float a[3];
-    bool negate, whole, expansion;
-    float b[4];
-};
-
-// Descriptor d: 0 sums to 19 (flat), 1 to 20; the others flat when even.
-Bytes map_file(const std::vector<Record>& records) {
-    Writer w;
-    w.f32(TerrainFile::min_x, -4.0f);
-    w.f32(TerrainFile::base_height, 1.5f);
-    w.f32(TerrainFile::min_z, 2.0f);
-    w.f32(TerrainFile::vertical_scale, 3.0f);
-    w.u16(TerrainFile::descriptor_count, descriptor_count);
-    w.u16(TerrainFile::texture_count, texture_count);
-    w.u32(TerrainFile::descriptors, descriptors_at);
-    w.u32(TerrainFile::light_block, block_at);
-    w.u16(TerrainFile::width, W);
-    w.u16(TerrainFile::height, H);
-    for (std::uint32_t c = 0; c < W * H; ++c) {
-        w.u16(TerrainFile::tile_types + 2 * c, (c % descriptor_count) | (c % 5 == 0 ? TerrainMap::low_mark_bit : 0));
-    }
-    for (std::uint32_t d = 0; d < descriptor_count; ++d) {
-        const std::uint32_t at = descriptors_at + TerrainTileDescriptor::size * d;
-        w.u8(at + TerrainTileDescriptor::flags, d == 3 ? TerrainTileDescriptor::low_mark : 0);
-        w.u8(at + TerrainTileDescriptor::lowest, static_cast<std::uint8_t>(-2));
-        w.u8(at + TerrainTileDescriptor::highest, 3);
-        for (std::uint32_t p = 0; p < 25; ++p) w.u8(at + TerrainTileDescriptor::heights + p, 0);
-        if (d == 0) w.u8(at + TerrainTileDescriptor::height(0, 2), 19);
-        if (d == 1) w.u8(at + TerrainTileDescriptor::height(0, 2), 20);
-        if (d > 1 && d % 2 == 1) w.u8(at + TerrainTileDescriptor::height(2, 2), static_cast<std::uint8_t>(-5));
-    }
-    w.u32(block_at + TerrainLightBlock::count, static_cast<std::uint32_t>(records.size()));
-    const std::uint8_t colours[] = {10, 20, 30, 51, 102, 204};
-    for (std::uint32_t i = 0; i < 6; ++i) w.u8(block_at + TerrainLightBlock::ambient + i + (i >= 3 ? 1 : 0), colours[i]);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::uint32_t at = block_at + TerrainLightBlock::records + TerrainVolumeRecord::size * static_cast<std::uint32_t>(i);
-        const Record& r = records[i];
-        for (std::uint32_t j = 0; j < 3; ++j) w.f32(at + TerrainVolumeRecord::vector_a + 4 * j, r.a[j]);
-        w.u8(at + TerrainVolumeRecord::type, r.type);
-        w.u8(at + TerrainVolumeRecord::negate, r.negate);
-        w.u8(at + TerrainVolumeRecord::whole_square, r.whole);
-        w.u8(at + TerrainVolumeRecord::needs_expansion, r.expansion);
-        for (std::uint32_t j = 0; j < 4; ++j) w.f32(at + TerrainVolumeRecord::vector_b + 4 * j, r.b[j]);
-    }
-    w.grow(block_at + TerrainLightBlock::records + TerrainVolumeRecord::size * records.size());
-    return w.b;
+Bytes terrain_fixture(const std::string& name) {
+    std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Bytes reference_file() {
-    Writer w;
-    for (std::uint32_t t = 0; t < texture_count; ++t) w.u32(4 * t, (t << 16) | (0x100 + t));
-    w.u16(4 * texture_count, TerrainAnimationRecord::end);
-    w.grow(4 * texture_count + 4);
-    return w.b;
+const Json& terrain_manifest() {
+    static const Json m = [] {
+        std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/terrain_manifest.json");
+        return Json::parse(in);
+    }();
+    return m;
 }
 
-const std::vector<Record> full_records = {
-    {0, {8, 8, 8}, false, false, true, {1, 0, 0, 0}},     // needs the expansion memory
-    {0, {2, 4, 4}, false, false, false, {0, 3, 4, 0}},    // the light
-    {0, {1, 1, 1}, false, false, false, {0, 0, 1, 0}},    // a second one, ignored
-    {1, {1, 2, 3}, true, false, false, {5.3f, 0.0f, 4.7f, 2.1f}},
-    {1, {1, 1, 1}, false, true, false, {9.0f, 50.0f, 5.0f, 3.0f}},
-    {1, {1, 1, 1}, false, false, false, {5.0f, 0.0f, -20.0f, 3.0f}},  // below row 0
-};
+// The writer's "full" map: 8 x 6 cells, 12 descriptors, 4 textures; its
+// records are a light needing the expansion memory, the light, a second
+// light, a volume with +13, one with +14 and one wholly below row 0.
+const Json& full() { return terrain_manifest()["full"]; }
+const std::uint32_t W = full()["width"], H = full()["height"];
+const std::uint32_t descriptor_count = full()["descriptor_count"], texture_count = full()["texture_count"];
+const std::uint32_t descriptors_at = full()["descriptors"], block_at = full()["light_block"];
 
 class TerrainMapFile : public assets_test::AssetTest {
 protected:
     static constexpr std::uint32_t base = 0x80531000u;
     static constexpr std::uint32_t tiles = 5, extra = 20;
-    std::vector<Record> records = full_records;
+    std::string map = "full";
     std::function<void(Bytes&)> damage;
     translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
-        Bytes map = map_file(records);
-        if (damage) damage(map);
-        return {{"lv/abc.trn", map}, {"lv/abc.trf", reference_file()}};
+        Bytes bytes = terrain_fixture(map + ".trn");
+        if (damage) damage(bytes);
+        return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_fixture("textures.trf")}};
     }
     void SetUp() override {
         AssetTest::SetUp();
@@ -160,9 +103,7 @@ protected:
         return result;
     }
     std::uint32_t file() const { return read_u32(TerrainFile::loaded); }
-    std::uint32_t record(std::uint32_t i) const {
-        return file() + block_at + TerrainLightBlock::records + TerrainVolumeRecord::size * i;
-    }
+    std::uint32_t record(std::uint32_t i) const { return file() + full()["records"][i].get<std::uint32_t>(); }
     float map_float(std::uint32_t field) const { return read_float(TerrainMap::at(field)); }
     // Nodes on the free list and volume nodes in the cells.
     std::uint32_t free_nodes() const {
@@ -186,27 +127,33 @@ protected:
 
 TEST_F(TerrainMapFile, TheMapRecordComesFromTheFile) {
     ASSERT_EQ(load(0), 1u);
+    const Json& m = full();
     const std::uint32_t F = file();
     ASSERT_NE(F, 0u);
+    for (const Json& r : m["relocated"]) {
+        EXPECT_EQ(read_u32(F + r["at"].get<std::uint32_t>()), F + r["target"].get<std::uint32_t>()) << r;
+    }
     EXPECT_EQ(read_u32(TerrainMap::at(TerrainMap::tile_types)), F + TerrainFile::tile_types);
     EXPECT_EQ(read_u32(TerrainMap::at(TerrainMap::descriptors)), F + descriptors_at);
-    EXPECT_EQ(read_u32(F + TerrainFile::light_block), F + block_at);
-    EXPECT_EQ(map_float(TerrainMap::vertical_scale), 1.5f);
-    EXPECT_EQ(map_float(TerrainMap::origin_x), -4.0f);
-    EXPECT_EQ(map_float(TerrainMap::base_height), 1.5f);
-    EXPECT_EQ(map_float(TerrainMap::origin_z), 2.0f);
-    EXPECT_EQ(map_float(TerrainMap::min_x), -4.0f);
-    EXPECT_EQ(map_float(TerrainMap::max_x), 12.0f);
-    EXPECT_EQ(map_float(TerrainMap::extent_x), 16.0f);
-    EXPECT_EQ(map_float(TerrainMap::min_z), 2.0f);
-    EXPECT_EQ(map_float(TerrainMap::max_z), 14.0f);
-    EXPECT_EQ(map_float(TerrainMap::extent_z), 12.0f);
+    const float min_x = m["min_x"], min_z = m["min_z"], scale = m["vertical_scale"];
+    EXPECT_EQ(map_float(TerrainMap::vertical_scale), 0.5f * scale);
+    EXPECT_EQ(map_float(TerrainMap::origin_x), min_x);
+    EXPECT_EQ(map_float(TerrainMap::base_height), m["base_height"].get<float>());
+    EXPECT_EQ(map_float(TerrainMap::origin_z), min_z);
+    EXPECT_EQ(map_float(TerrainMap::min_x), min_x);
+    EXPECT_EQ(map_float(TerrainMap::max_x), min_x + 2.0f * W);
+    EXPECT_EQ(map_float(TerrainMap::extent_x), 2.0f * W);
+    EXPECT_EQ(map_float(TerrainMap::min_z), min_z);
+    EXPECT_EQ(map_float(TerrainMap::max_z), min_z + 2.0f * H);
+    EXPECT_EQ(map_float(TerrainMap::extent_z), 2.0f * H);
     EXPECT_EQ(read_u16(TerrainMap::at(TerrainMap::width)), W);
     EXPECT_EQ(read_u16(TerrainMap::at(TerrainMap::height)), H);
     for (std::uint32_t j = 0; j < 3; ++j) {
-        EXPECT_EQ(map_float(TerrainMap::ambient + 4 * j), 10.0f * (j + 1));
-        EXPECT_FLOAT_EQ(read_float(LevelData::level_colours + 4 * j), 0.2f * (1 << j));
+        EXPECT_EQ(map_float(TerrainMap::ambient + 4 * j), m["ambient"][j].get<float>());
+        EXPECT_EQ(read_float(LevelData::level_colours + 4 * j), m["colour"][j].get<float>() / 255.0f);
     }
+    const std::uint32_t heads = read_u32(TerrainMap::at(TerrainMap::chain_heads));
+    ASSERT_NE(heads, 0u);
     const std::uint32_t refs = read_u32(TerrainMap::at(TerrainMap::texture_refs));
     for (std::uint32_t t = 0; t < texture_count; ++t) {
         EXPECT_EQ(read_u16(refs + 4 * t), t);
@@ -216,17 +163,21 @@ TEST_F(TerrainMapFile, TheMapRecordComesFromTheFile) {
 
 TEST_F(TerrainMapFile, FlatTilesAreFlaggedAndTheirCellsMarked) {
     load(0);
+    const Json& m = full();
     const std::uint32_t F = file();
+    std::vector<bool> flat(descriptor_count);
+    for (const Json& d : m["flat"]) flat[d.get<std::uint32_t>()] = true;
+    // The sums 19 and 20 of descriptors 0 and 1.
+    ASSERT_TRUE(flat[0]);
+    ASSERT_FALSE(flat[1]);
     for (std::uint32_t d = 0; d < descriptor_count; ++d) {
-        const bool flat = d == 0 || (d > 1 && d % 2 == 0);
         const std::uint32_t flags = read_u8(F + descriptors_at + TerrainTileDescriptor::size * d + TerrainTileDescriptor::flags);
-        EXPECT_EQ((flags & TerrainTileDescriptor::flat) != 0, flat) << "descriptor " << d;
+        EXPECT_EQ((flags & TerrainTileDescriptor::flat) != 0, flat[d]) << "descriptor " << d;
         EXPECT_EQ(flags & TerrainTileDescriptor::low_mark, d == 3 ? TerrainTileDescriptor::low_mark : 0u);
     }
     for (std::uint32_t c = 0; c < W * H; ++c) {
-        const std::uint32_t d = c % descriptor_count;
-        const bool flat = d == 0 || (d > 1 && d % 2 == 0);
-        const std::uint32_t expected = d | (c % 5 == 0 ? TerrainMap::low_mark_bit : 0) | (flat ? TerrainMap::high_mark_bit : 0);
+        const std::uint32_t entry = m["map"][c];
+        const std::uint32_t expected = entry | (flat[entry & TerrainMap::descriptor_mask] ? TerrainMap::high_mark_bit : 0);
         EXPECT_EQ(read_u16(F + TerrainFile::tile_types + 2 * c), expected) << "cell " << c;
     }
 }
@@ -291,7 +242,7 @@ TEST_F(TerrainMapFile, TheLinkTableHoldsTilesVolumesAndTheExtraNodes) {
 class TerrainMapWithoutVolumes : public TerrainMapFile {
 protected:
     void SetUp() override {
-        records = {full_records[1]};
+        map = "plain";
         TerrainMapFile::SetUp();
     }
 };

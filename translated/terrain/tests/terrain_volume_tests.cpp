@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "terrain/tests/terrain_fixture.h"
@@ -73,6 +74,33 @@ TEST_F(TerrainVolumes, NanCentresCountNothingAndDoNotFault) {
     plant_map(W, H);
     plant_volume(Plan::volumes, std::nanf(""), 0.0f, std::nanf(""), 3.0f, true);
     EXPECT_EQ(volume_cells(Plan::volumes, 0), 0u);
+}
+
+// Values no sound file holds, whose conversions overflow: an overflowing
+// truncation gives 0x80000000, so the square's far side lies before row 0
+// and nothing is counted, whatever the flag; never a host fault.
+TEST_F(TerrainVolumes, UnboundedValuesKeepToTheMap) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        const char* what;
+        float x, z, r;
+        bool whole;
+        std::uint32_t cells;
+    } cases[] = {
+        {"an infinite radius", 5.0f, 5.0f, inf, false, 0},
+        {"an infinite radius, whole square", 5.0f, 5.0f, inf, true, 0},
+        {"a radius past the conversions", 5.0f, 5.0f, 1e10f, true, 0},
+        {"a NaN radius", 5.0f, 5.0f, nan, false, 0},
+        {"a NaN radius, whole square", 5.0f, 5.0f, nan, true, 0},
+        {"a centre far past the map", 1e30f, 1e30f, 3.0f, true, 0},
+        {"a centre far before the map", -1e30f, -1e30f, 3.0f, true, 0},
+        {"an infinite centre", inf, -inf, 3.0f, true, 0},
+    };
+    plant_map(W, H);
+    for (const auto& c : cases) {
+        plant_volume(Plan::volumes, c.x, 0.0f, c.z, c.r, c.whole);
+        EXPECT_EQ(volume_cells(Plan::volumes, 0), c.cells) << c.what;
+    }
 }
 
 TEST_F(TerrainVolumes, TheCountKeepsTheRecordWhileTheScaleIsHalf) {

@@ -16,6 +16,11 @@ namespace hostos {
 // reach the disk even on a fatal error); null clears it.
 void set_quick_exit_hook(void (*hook)());
 
+// A write to a peer that went away (the X server, a program on a pipe) fails
+// with EPIPE where it is made instead of ending the process: a lost display
+// must still let the quit write the saves and settings.
+void ignore_broken_pipes();
+
 // While one lives on a thread, a process that a library forks from that
 // thread (SDL's X11 message box is one) is killed when the thread ends, as
 // it does when the program ends: no window of it outlives the program.

@@ -31,6 +31,20 @@ void PresentQueue::stop() {
     idChanged.notify_all();
 }
 
+bool PresentQueue::stopWithin(std::chrono::milliseconds patience) {
+    std::unique_lock lock(ringMutex);
+    running = false;
+    ringChanged.notify_all();
+    if (thread.joinable() && !ringChanged.wait_for(lock, patience, [this] { return threadEnded; })) {
+        lock.unlock();
+        thread.detach();
+        return false;
+    }
+    lock.unlock();
+    stop();
+    return true;
+}
+
 PresentQueue::~PresentQueue() {
     stop();
     // A present's wait on its release semaphore ends at no point the CPU can
@@ -106,6 +120,16 @@ void PresentQueue::updateDisplayRate(uint32_t lastSwapRate) {
 }
 
 void PresentQueue::threadLoop() {
+    // Destroyed last, once nothing of the thread's own is left to touch the
+    // queue: a stop that gave up on it may be about to leave the queue.
+    struct EndMark {
+        PresentQueue &queue;
+        ~EndMark() {
+            std::lock_guard lock(queue.ringMutex);
+            queue.threadEnded = true;
+            queue.ringChanged.notify_all();
+        }
+    } endMark{*this};
     Thread::setCurrentThreadName("Tarq Present");
     strov::RenderSwapChain *swapChain = core.swapChain;
     SharedQueueResources *shared = core.sharedResources;

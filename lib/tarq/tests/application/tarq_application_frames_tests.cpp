@@ -71,14 +71,16 @@ TEST_F(ApplicationFramesTest, AHiddenWindowKeepsTheFramesGoingAndShowsThemAgainA
         frame();
     }
     EXPECT_EQ(app->presentQueue->presentedId(), app->state->lastPresentId);
+    // The driver may put the last of those into the window after its present
+    // returned; what comes after the window is shown is drawn apart.
+    hookLog.laterColour = true;
     SDL_ShowWindow(window);
     pumpEvents();
     x11::prepareWindow(xDisplay, xWindow);
-    ASSERT_EQ(windowPixel(0, 0), 0xFFFFFFu);
     ASSERT_TRUE(wait_until([&] {
         frame();
-        return windowPixel(0, 0) == HookPixel;
-    }));
+        return windowPixel(0, 0) == LaterHookPixel;
+    })) << std::hex << windowPixel(0, 0);
 }
 
 TEST_F(ApplicationFramesTest, VsyncSwitchesAtTheNextFrame) {

@@ -134,6 +134,9 @@ private:
     // finished once, by end or else by the destructor.
     bool initHookCalled = false;
     bool fileDialogsInitialized = false;
+    // The present thread was left inside the driver at quit: every render
+    // object, the window with them, stays until the process ends.
+    bool presentThreadLeft = false;
 
     // userConfig.developerMode as the window's filters see it: they run on
     // the thread that pumps the window's events while the render context

@@ -14,4 +14,16 @@ namespace Tarq {
 // destroyed under those threads.
 void keepUntilProcessEnd(std::shared_ptr<void> object, std::function<void()> joinAtExit = {});
 
+// A thread left inside the driver that may never come back: nothing can
+// join it, so the process ends without exit()'s destructors.
+void noteThreadNeverJoined();
+
+// Moves a render object of the quit into the keep.
+template <typename T>
+void keepUntilProcessEnd(std::unique_ptr<T> &slot) {
+    if (slot != nullptr) {
+        keepUntilProcessEnd(std::shared_ptr<T>(std::move(slot)));
+    }
+}
+
 }  // namespace Tarq

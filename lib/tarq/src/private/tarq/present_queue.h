@@ -14,6 +14,7 @@
 // progress mutex.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,12 @@ public:
     // afterwards, so the workload thread may still call them while it
     // stops in turn.
     void stop();
+    // As stop, for a quit: a present the driver has not given back within
+    // `patience` is not waited for (a window system that went away can keep
+    // the driver's present spinning for many seconds). False then: the
+    // thread is left running, and the queue and everything it presents with
+    // must stay until the process ends.
+    bool stopWithin(std::chrono::milliseconds patience);
     // The slot the screen update fills.
     Present &currentPresent() { return presents[writeCursor]; }
     // Hands the current slot over, waiting while the ring is full. Once the
@@ -143,6 +150,8 @@ private:
     uint32_t releaseCursor = 0;
     std::mutex ringMutex;
     std::condition_variable ringChanged;
+    // Set by the present thread as the last thing it does, under ringMutex.
+    bool threadEnded = false;
 
     uint64_t lastPresentedId = 0;
     std::mutex idMutex;

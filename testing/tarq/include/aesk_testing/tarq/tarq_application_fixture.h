@@ -92,6 +92,7 @@ struct HookLog {
         deinitCalls = 0;
         queuesGoneAtDeinit = false;
         application = nullptr;
+        laterColour = false;
     }
 
     int initCalls = 0;
@@ -102,6 +103,9 @@ struct HookLog {
     // Whether the render threads' owners were gone when deinit ran.
     bool queuesGoneAtDeinit = false;
     Tarq::ApplicationImpl *application = nullptr;
+    // Frames drawn from now on are told apart from the earlier ones: the
+    // driver may still be putting an earlier one into the window.
+    std::atomic<bool> laterColour = false;
 };
 inline HookLog hookLog;
 
@@ -109,6 +113,8 @@ inline HookLog hookLog;
 // apart from a window that was never drawn into.
 constexpr strov::RenderColor HookColor = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr unsigned long HookPixel = 0xFF0000;
+constexpr strov::RenderColor LaterHookColor = {0.0f, 1.0f, 0.0f, 1.0f};
+constexpr unsigned long LaterHookPixel = 0x00FF00;
 
 inline void initHook(strov::RenderInterface *renderInterface, strov::RenderDevice *device) {
     hookLog.initCalls++;
@@ -118,7 +124,7 @@ inline void initHook(strov::RenderInterface *renderInterface, strov::RenderDevic
 
 inline void drawHook(strov::RenderCommandList *commandList, strov::RenderFramebuffer *) {
     hookLog.drawCalls++;
-    commandList->clearColor(0, HookColor);
+    commandList->clearColor(0, hookLog.laterColour.load() ? LaterHookColor : HookColor);
 }
 
 inline void deinitHook() {

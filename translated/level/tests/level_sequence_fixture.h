@@ -1,0 +1,212 @@
+#pragma once
+// What the level loading sequence's tests and benchmark share: for every
+// mission number a level of its own in the fixture cartridge (terrain map
+// and reference files, the asset writer's model files, the game files'
+// environment texture) and the level file served by the whole-file read's
+// stand-in; the mission feature, link-node and level colour stand-ins; the
+// game data the sequence reads, planted; and the release as the missions
+// overlay does it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "level/tests/level_fixture.h"
+#include "records/game_job.h"
+#include "records/render_state.h"
+#include "records/sky.h"
+#include "records/terrain.h"
+#include "records/texture_files.h"
+#include "sdk/tests/sdk_format_image.h"
+#include "terrain/terrain.h"
+
+namespace level_sequence_test {
+
+using namespace level_test;
+
+using translated::testing::float_datum;
+
+struct Writer {
+    Bytes b;
+    void u8(std::uint32_t at, std::uint32_t v) { grow(at + 1), b[at] = static_cast<std::uint8_t>(v); }
+    void u16(std::uint32_t at, std::uint32_t v) { u8(at, v >> 8), u8(at + 1, v); }
+    void u32(std::uint32_t at, std::uint32_t v) { u16(at, v >> 16), u16(at + 2, v); }
+    void f32(std::uint32_t at, float v) { u32(at, std::bit_cast<std::uint32_t>(v)); }
+    void grow(std::size_t n) {
+        if (b.size() < n) b.resize(n);
+    }
+};
+
+// A side x side map of one reduced descriptor whose inner point (1, 1)
+// stands at 50 over a flat tile: the edge fitting brings it down to 0.
+constexpr std::int8_t raised = 50;
+
+inline Bytes map_file(std::uint32_t side = 2) {
+    const std::uint32_t descriptors_at = TerrainFile::tile_types + 2 * side * side;
+    const std::uint32_t block_at = descriptors_at + TerrainTileDescriptor::size + 2;
+    Writer w;
+    w.f32(TerrainFile::vertical_scale, 1.0f);
+    w.u16(TerrainFile::descriptor_count, 1);
+    w.u16(TerrainFile::texture_count, 1);
+    w.u32(TerrainFile::descriptors, descriptors_at);
+    w.u32(TerrainFile::light_block, block_at);
+    w.u16(TerrainFile::width, side);
+    w.u16(TerrainFile::height, side);
+    w.u8(descriptors_at + TerrainTileDescriptor::flags, TerrainTileDescriptor::low_mark);
+    w.u8(descriptors_at + TerrainTileDescriptor::height(1, 1), static_cast<std::uint8_t>(raised));
+    w.grow(block_at + TerrainLightBlock::records);
+    return w.b;
+}
+
+inline Bytes reference_file() {
+    Writer w;
+    w.u32(0, 0);
+    w.u16(4, TerrainAnimationRecord::end);
+    w.grow(8);
+    return w.b;
+}
+
+inline Bytes game_file(const std::string& name) {
+    std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline char digit(std::uint32_t mission) { return static_cast<char>(mission < 10 ? '0' + mission : 'a' + mission - 10); }
+
+// The values the game image gives, each its own.
+constexpr float near_fraction = 0.25f, mission2_near = 0.5f, level_setting = 3.0f, altitude_upper = 400.0f,
+                distance_upper = 900.0f, distance_lower = 600.0f, mission12_upper = 1400.0f, altitude_lower = 100.0f,
+                mission12_lower = 700.0f, range_setting = 1.5f;
+constexpr std::uint32_t tiles = 300;
+constexpr std::uint32_t extra_nodes = 20;
+
+class LevelSequence : public LevelTest {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = LevelTest::files();
+        f.push_back({"lv/tile.tt", Bytes(8 * TerrainStreaming::picture_size, 0x5A)});
+        for (std::uint32_t m = 0; m < 18; ++m) {
+            const std::string base = std::string("lv/") + digit(m);
+            f.push_back({base + ".trn", map_file(map_side)});
+            f.push_back({base + ".trf", reference_file()});
+            f.push_back({base + ".txf", assets_test::fixture_file("abc.txf")});
+            f.push_back({base + ".mdf", assets_test::fixture_file("abc.mdf")});
+            f.push_back({base + ".env", game_file("env.tex")});
+        }
+        return f;
+    }
+
+    void SetUp() override {
+        using translated::testing::StandInSpec;
+        stand_ins.add(StandInSpec{"func_8005FC00", mission_feature_routine, section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), r.set_v0(0); }});
+        stand_ins.add(StandInSpec{"func_80060114", extra_link_nodes_routine, section_main, 0, {}, {extra_nodes}, {},
+                                  [this](std::uint8_t*, StandInRegisters&) {
+                                      std::string step = read_u32(TerrainTilePool::pool) != 0 ? "map after the pool" : "map";
+                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) == 0) step += ", before the level file";
+                                      steps.push_back(step);
+                                  }});
+        // Bytes +43, +41 and +42 of the current mission's table entry.
+        stand_ins.add(StandInSpec{"func_8005FFE8", mission_level_colour_routine, section_main, 0, {}, {}, {},
+                                  [this](std::uint8_t*, StandInRegisters& r) {
+                                      const std::uint32_t to = static_cast<std::uint32_t>(r.record(0, 3));
+                                      const std::uint32_t entry = mission_table + 48 * read_u8(game_mission_index);
+                                      write_u8(to, read_u8(entry + 43));
+                                      write_u8(to + 1, read_u8(entry + 41));
+                                      write_u8(to + 2, read_u8(entry + 42));
+                                      std::string step = "colour";
+                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) != 0) step += " after the level file";
+                                      if (read_u16(env_map_texture) != unloaded_texture) step += ", the environment texture";
+                                      if (read_u8(SurfaceGlobals::present) == 0) step += ", the surface";
+                                      if (read_float(TerrainView::near_fraction) != 0.0f) step += " and the fraction";
+                                      if (read_float(TerrainView::distance_upper) == 0.0f) step += ", before the view";
+                                      if (edge_untouched()) step += " and the edge fitting";
+                                      steps.push_back(step);
+                                  }});
+        LevelTest::SetUp();
+        sdk_test::plant_format_image(rdram);
+        translated::testing::plant_name(rdram, LevelSequenceData::name_format, "lv/%c");
+        translated::testing::plant_name(rdram, LevelSequenceData::texture_name_format, "%s.env");
+        translated::testing::plant_name(rdram, TerrainData::map_name_format, "%s.trn");
+        translated::testing::plant_name(rdram, TerrainData::texture_name_format, "%s.trf");
+        translated::testing::plant(
+            rdram, {float_datum(LevelSequenceData::near_fraction, near_fraction, "the near fraction"),
+                    float_datum(LevelSequenceData::mission2_near_fraction, mission2_near, "mission 2's"),
+                    float_datum(LevelSequenceData::level_setting, level_setting, "the level setting"),
+                    float_datum(LevelSequenceData::altitude_upper, altitude_upper, "the upper altitude"),
+                    float_datum(LevelSequenceData::distance_upper, distance_upper, "the upper distance"),
+                    float_datum(LevelSequenceData::distance_lower, distance_lower, "the lower distance"),
+                    float_datum(LevelSequenceData::mission12_altitude_upper, mission12_upper, "mission 12's upper altitude"),
+                    float_datum(LevelSequenceData::altitude_lower, altitude_lower, "the lower altitude"),
+                    float_datum(LevelSequenceData::mission12_altitude_lower, mission12_lower, "mission 12's lower altitude"),
+                    float_datum(LevelSequenceData::range_setting, range_setting, "the range setting"),
+                    float_datum(TerrainData::vertical_scale, 1.0f, "the file's scale"),
+                    float_datum(TerrainData::light_divisor, 1.0f, "colours as they are"),
+                    float_datum(TerrainData::colour_divisor, 255.0f, "bytes to fractions"),
+                    float_datum(TerrainData::default_light, 0.5f, "the default light")});
+        for (std::uint32_t i = 0; i < 18; ++i) {
+            for (std::uint32_t b = 41; b <= 43; ++b) write_u8(mission_table + 48 * i + b, 10 * i + b);
+        }
+    }
+
+    // On the test's game thread: the assets and the task system with the
+    // placed objects' list; the terrain map loader makes the link table.
+    void start_world() {
+        start();
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+        call(func_80035930);
+        call(func_80037124);
+        write_u16(ObjectListHeads::at(placed_object_list_index), call_v0(func_800359C8, {0}));
+        write_u32(step_time, time_step_value);
+    }
+
+    void load(std::uint32_t mission, bool in_cutscene = false) {
+        cutscene(in_cutscene);
+        write_u32(mission_number, mission);
+        write_u8(game_mission_index, mission);
+        served = level_file_bytes("empty");
+        steps.clear();
+        // What the steps overwrite, for the stand-ins to see which ran.
+        write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+        write_u16(env_map_texture, unloaded_texture);
+        write_u8(SurfaceGlobals::present, 1);
+        write_float(TerrainView::near_fraction, 0.0f);
+        write_float(TerrainView::distance_upper, 0.0f);
+        call_v0(func_8003C758, {tiles});
+    }
+
+    // The release as the missions overlay does it, the model registry
+    // emptied and set up again and the display-list blocks all free.
+    void release(bool give_pool_back = true) {
+        call_v0(func_8003CA98, {});
+        call_v0(func_8003EE88, {});
+        call_v0(func_80050A38, {});
+        // The registry's set-up keeps the previous instance pool (the
+        // assets group's known loss, measured below); the rounds give it
+        // back so that they measure the levels alone.
+        if (give_pool_back) call_v0(func_8000227C, {read_u32(InstancePool::block)});
+        call_v0(func_8004DBE0, {});
+        // The models' display lists go with the scene; their blocks are
+        // RDRAM's, not the heap's.
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+    }
+
+    // The map's raised point still as loaded.
+    bool edge_untouched() const { return read_u32(TerrainFile::loaded) != 0 && inner_height() == raised; }
+
+    std::int32_t inner_height() const {
+        const std::uint32_t d = read_u32(TerrainMap::at(TerrainMap::descriptors));
+        return static_cast<std::int8_t>(read_u8(d + TerrainTileDescriptor::height(1, 1)));
+    }
+
+    static constexpr std::uint32_t mission_table = 0x800937D0u;
+    static constexpr std::uint32_t unloaded_texture = 0x7777;
+    std::uint32_t map_side = 2;
+    std::vector<std::string> steps;
+};
+
+}  // namespace level_sequence_test
