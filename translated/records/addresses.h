@@ -581,12 +581,6 @@ inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_80
 // game_mission_index) read through engine part B's accessors.
 inline constexpr std::uint32_t mission_feature_routine = 0x8005FC00;  // func_8005FC00(a0 feature): v0
 inline constexpr std::uint32_t extra_link_nodes_routine = 0x80060114;  // func_80060114: v0 link nodes kept for objects
-inline constexpr std::uint32_t mission_sector_flags_routine = 0x8005FF38;  // func_8005FF38: v0 entry word +0x14
-inline constexpr std::uint32_t mission_rim_flags_routine = 0x8005FF64;     // func_8005FF64: v0 entry word +0x18
-inline constexpr std::uint32_t mission_base_height_routine = 0x8005FF90;   // func_8005FF90: f0 entry float +0x1C
-inline constexpr std::uint32_t mission_parallax_routine = 0x8005FFBC;      // func_8005FFBC: f0 entry float +0x20
-inline constexpr std::uint32_t mission_colour_routine = 0x8006004C;        // func_8006004C(a0 destination): 4 bytes
-inline constexpr std::uint32_t mission_rise_routine = 0x80060084;          // func_80060084: v0 entry s16 +0x2C
 inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
 inline constexpr std::uint32_t scripted_camera_end_routine = 0x8004A23C;  // func_8004A23C(a0 view index, a1 name)
 // The missions overlay's vector and angle routines that the cameras call.

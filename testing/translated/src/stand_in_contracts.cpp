@@ -34,11 +34,7 @@ constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
 constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
 constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
-constexpr RegisterUse descriptor_word_sets[] = {{reg_v0, "the word of the current mission's descriptor"}};
-constexpr RegisterUse descriptor_float_sets[] = {{reg_f0, "the float of the current mission's descriptor"}};
-constexpr RegisterUse colour_copy_reads[] = {{reg_a0, "the destination of the four colour bytes"}};
 constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
-constexpr RegisterUse rise_sets[] = {{reg_v0, "the descriptor's signed halfword, sign-extended"}};
 constexpr RegisterUse scripted_end_reads[] = {{reg_a0, "the view index"}, {reg_a1, "the address of a name, or 0"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
@@ -123,13 +119,7 @@ constexpr StandInContract contracts[] = {
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
     {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
-    {mission_sector_flags_routine, "func_8005FF38", section_main, nothing, 0, descriptor_word_sets},
-    {mission_rim_flags_routine, "func_8005FF64", section_main, nothing, 0, descriptor_word_sets},
-    {mission_base_height_routine, "func_8005FF90", section_main, nothing, 0, descriptor_float_sets},
-    {mission_parallax_routine, "func_8005FFBC", section_main, nothing, 0, descriptor_float_sets},
-    {mission_colour_routine, "func_8006004C", section_main, colour_copy_reads, 0, nothing},
     {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
-    {mission_rise_routine, "func_80060084", section_main, nothing, 0, rise_sets},
     {scripted_camera_end_routine, "func_8004A23C", section_main, scripted_end_reads, 0, nothing},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
