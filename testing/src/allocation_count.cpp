@@ -25,6 +25,14 @@ void *operator new(std::size_t size) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+// The library's temporary buffers come from the no-throw form and go back
+// through the plain delete above: both forms must take from the same heap,
+// or a sanitizer's own operator new hands free() a block it did not make.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    ++thread_allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace aesk::testing {
 

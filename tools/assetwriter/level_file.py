@@ -5,7 +5,11 @@ hashed here (the game's 33-multiplier hash over the name's bytes).
 write(level) takes {section: [record]} for sections 0, 2, 3, 6 and 7, each
 record a dict of its fields (missing ones are 0), and "extra_pairs": [(name
 bytes, section, index)] for pairs the table lists beyond the named records
-(sections without a table, indexes past a count). It returns the file and
+(sections without a table, indexes past a count). An object (section 0)
+with "surface": {"value", "half_band", "first", "second"} describes the
+level's surface plane: its record runs 16 bytes past an object's, the plane
+value and the band's half thickness as words at +96 and +100, the two
+floats at +104 and +108. It returns the file and
 its manifest: every relocated word ("at", "target", both file offsets),
 the records' offsets by section, and the table's buckets as lists of
 {section, index}."""
@@ -14,6 +18,7 @@ import struct
 from layout import FileImage
 
 RECORD_SIZES = {0: 0x60, 2: 0x1C, 3: 0x30, 6: 0x38, 7: 0x24}
+SURFACE_AT, SURFACE_SIZE = 0x60, 0x10
 HEADER_SIZE = 0x48
 NAMED_ENTRIES = 0x44
 END_MARK = 0xFFFFFFFF
@@ -50,7 +55,8 @@ def write(level):
         offsets = []
         for i, r in enumerate(entries):
             f.align()
-            at = f.reserve(RECORD_SIZES[section])
+            surface = r.get("surface") if section == 0 else None
+            at = f.reserve(RECORD_SIZES[section] + (SURFACE_SIZE if surface is not None else 0))
             offsets.append(at)
             # A record's table word is an offset from the table itself.
             f.u32(table + 4 * i, at - table)
@@ -68,6 +74,13 @@ def write(level):
                 f.floats(at + 0x28, r.get("scale", [1.0, 1.0, 1.0]))
                 f.u32(at + 0x4C, r.get("flags", 0))
                 f.u8(at + 3, r.get("needs_expansion", 0))
+                if surface is not None:
+                    for key in ("value", "half_band"):
+                        if not 0 <= surface[key] <= 0xFFFFFFFF:
+                            raise ValueError("a surface %s of %d does not fit a word" % (key, surface[key]))
+                    f.u32(at + SURFACE_AT, surface["value"])
+                    f.u32(at + SURFACE_AT + 4, surface["half_band"])
+                    f.floats(at + SURFACE_AT + 8, [surface["first"], surface["second"]])
                 if "model" in r:
                     if isinstance(r["model"], int):
                         f.u32(at + 0x5C, r["model"])

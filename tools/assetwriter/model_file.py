@@ -13,21 +13,32 @@ BLOCK_SIZE = 16
 ONE_PART_ONE_MESH = 0x00010001
 
 
+# What a polygon's texture-coordinate pairs hold until a routine writes them.
+UNSET_COORDINATE = 0xDEAD
+
+
 def _polygon_words(p):
     """A polygon: flags, layout word, texture word, then its colour groups
-    and index words (indices first when the polygon names its vertices)."""
+    and index words (indices first when the polygon names its vertices,
+    then its normal indexes when it names normals, then the colours, then
+    one texture-coordinate pair per vertex when it has them)."""
     flags = p["flags"]
     groups = (4 if flags & 0x08 else 3) if flags & 0x10 else 1
     if p.get("indices") is not None:
         index_words = (2 * len(p["indices"]) + 3) // 4
     else:
         index_words = 2 if flags & 0x08 else 1
+    if p.get("normals") is not None:
+        index_words += (2 * len(p["normals"]) + 3) // 4
+    if p.get("coordinates"):
+        index_words += len(p["indices"])
     words = 3 + groups + index_words
     return words, groups
 
 
-def _layout_word(words, indices, colours):
-    return (words & 0x3F) << 24 | (indices & 0xFC) << 16 | (colours & 0xFC) << 10
+def _layout_word(words, indices, colours, normals=0, coordinates=0):
+    return ((words & 0x3F) << 24 | (indices & 0xFC) << 16 | (colours & 0xFC) << 10 | (normals & 0xFC) << 4 |
+            (coordinates // 4) & 0x3F)
 
 
 def write(models, meshes):
@@ -36,11 +47,14 @@ def write(models, meshes):
     the lists of named_tables; nodes in pre-order, each
     {parent, flags, pivot, scale, rotation, translation, meshes, words};
     levels[l] a list of groups, each a list of mesh ids; meshes: id ->
-    {resident, blocks: [[polygon {flags, texture, colours, indices}]],
-    vertices}: a mesh with "vertices" ((x, y, z, w) 16-bit each) holds
-    them as its vertex array, and its polygons' "indices" (three, or four
-    with flag 0x08) name them; without, four zero vertices and polygons
-    without index lists.
+    {resident, blocks: [[polygon {flags, texture, colours, indices,
+    normals, coordinates}]], vertices, normals}: a mesh with "vertices"
+    ((x, y, z, w) 16-bit each) holds them as its vertex array, and its
+    polygons' "indices" (three, or four with flag 0x08) name them; without,
+    four zero vertices and polygons without index lists. A mesh's "normals"
+    (the same form) are its normal array, which its polygons' "normals"
+    (one per vertex) name; a polygon with "coordinates" true has a
+    texture-coordinate pair per vertex, UNSET_COORDINATE until written.
     Returns (bytes, manifest)."""
     _check(models, meshes)
     f = FileImage()
@@ -243,6 +257,17 @@ def _check(models, meshes):
                 for i in indices:
                     if not 0 <= i < count:
                         raise ValueError("mesh %r: polygon %d names vertex %d of %d" % (mid, k, i, count))
+                normals = p.get("normals")
+                if normals is not None:
+                    held = len(mesh.get("normals", []))
+                    if len(normals) != len(indices):
+                        raise ValueError("mesh %r: polygon %d has %d normals for %d indices" % (mid, k, len(normals), len(indices)))
+                    for n in normals:
+                        if not 0 <= n < held:
+                            raise ValueError("mesh %r: polygon %d names normal %d of %d" % (mid, k, n, held))
+            for k, p in enumerate(blk):
+                if p.get("indices") is None and (p.get("normals") is not None or p.get("coordinates")):
+                    raise ValueError("mesh %r: polygon %d has normals or coordinates but no indices" % (mid, k))
 
 
 def _mesh_data(f, mid, mesh, mesh_at, named, man):
@@ -265,19 +290,31 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
             if first == 0:
                 first = pa
             indices = p.get("indices")
-            index_words = words - 3 - groups
-            colours_at = 12 + 4 * index_words if indices is not None else 12
+            normal_list = p.get("normals")
+            normals_at = 12 + 4 * ((2 * len(indices) + 3) // 4) if indices is not None else 0
+            colours_at = 12
+            if indices is not None:
+                colours_at = normals_at + (4 * ((2 * len(normal_list) + 3) // 4) if normal_list is not None else 0)
+            coordinates_at = colours_at + 4 * groups if p.get("coordinates") else 0
             f.u32(pa, p["flags"])
             if indices is not None:
-                f.u32(pa + 4, _layout_word(words, 12, colours_at))
+                f.u32(pa + 4, _layout_word(words, 12, colours_at, normals_at if normal_list is not None else 0,
+                                           coordinates_at))
                 for t, i in enumerate(indices):
                     f.u16(pa + 12 + 2 * t, i)
+                for t, n in enumerate(normal_list or []):
+                    f.u16(pa + normals_at + 2 * t, n)
+                if coordinates_at:
+                    for t in range(2 * len(indices)):
+                        f.u16(pa + coordinates_at + 2 * t, UNSET_COORDINATE)
             else:
                 f.u32(pa + 4, (words & 0x3F) << 24 | (3 & 0x3F) << 12)
             f.u32(pa + 8, p["texture"] << 16 | 0x1234)
             man["textures"].append({"at": pa + 8, "descriptor": p["texture"], "mesh": mid})
-            man["polygons"].append({"at": pa, "mesh": mid, "flags": p["flags"], "words": words,
-                                    "indices": list(indices) if indices is not None else None})
+            man["polygons"].append({"at": pa, "mesh": mid, "block": s, "flags": p["flags"], "words": words,
+                                    "indices": list(indices) if indices is not None else None,
+                                    "normals": list(normal_list) if normal_list is not None else None,
+                                    "coordinates": pa + coordinates_at if coordinates_at else None})
             colours = p["colours"]
             for g in range(groups):
                 c = colours[g % len(colours)]
@@ -290,7 +327,10 @@ def _mesh_data(f, mid, mesh, mesh_at, named, man):
     verts = f.reserve(8 * (len(vertices) if vertices is not None else 4))
     for k, v in enumerate(vertices or []):
         f.put(verts + 8 * k, "4h", *v)
-    normals = f.reserve(3 * 4)
+    normal_data = mesh.get("normals")
+    normals = f.reserve(8 * len(normal_data) if normal_data is not None else 3 * 4)
+    for k, n in enumerate(normal_data or []):
+        f.put(normals + 8 * k, "4h", *n)
     f.offset(at + 0x24, verts, base=base)
     f.offset(at + 0x28, normals, base=base)
     mesh["end"] = f.here()

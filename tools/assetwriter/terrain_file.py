@@ -20,6 +20,10 @@ write_references(references, animations) takes (source word, slot word)
 pairs and animations [{"texture", "frames": [(source, slot)], "speed"}] and
 returns the reference file with its manifest: where each animation's header
 lies, as a reference slot.
+
+write_pictures(pictures) takes [{"texels": 2048 bytes, "palette": 32 bytes}]
+and returns the terrain texture file the streaming job reads, picture after
+picture, with its manifest: the count and where each picture begins.
 """
 from layout import FileImage
 
@@ -30,6 +34,8 @@ BLOCK_HEADER = 12
 DESCRIPTOR_BITS = 0x1FFF
 FLAT_LIMIT = 20
 END_MARK = 0xFFFF
+PICTURE_TEXELS = 2048
+PICTURE_PALETTE = 32
 
 
 def _signed_byte(value, what):
@@ -151,3 +157,18 @@ def write_references(references, animations=()):
     end = f.reserve(4)
     f.u16(end, END_MARK)
     return f.bytes(), {"size": len(f.data), "animations": headers}
+
+
+def write_pictures(pictures):
+    f = FileImage()
+    starts = []
+    for i, p in enumerate(pictures):
+        texels, palette = bytes(p["texels"]), bytes(p["palette"])
+        if len(texels) != PICTURE_TEXELS:
+            raise ValueError("picture %d has %d texel bytes, not %d" % (i, len(texels), PICTURE_TEXELS))
+        if len(palette) != PICTURE_PALETTE:
+            raise ValueError("picture %d has %d palette bytes, not %d" % (i, len(palette), PICTURE_PALETTE))
+        at = f.reserve(PICTURE_TEXELS + PICTURE_PALETTE)
+        f.raw(at, texels + palette)
+        starts.append(at)
+    return f.bytes(), {"size": len(f.data), "count": len(pictures), "pictures": starts}

@@ -186,6 +186,80 @@ def named_pair():
     return descriptors, images, [model], meshes
 
 
+def shine_pair():
+    """Models whose names the effects know: "racer" with the shine mesh, both
+    flicker meshes and both reflective meshes, "orb" with a shine mesh, a
+    level flicker mesh 'a' and a reflective mesh it does not use, seven more
+    with one unnamed mesh each, "plain" (named like no effect) with a shine
+    mesh, and "names" whose mesh names test the lookup's bounds."""
+    descriptors = [{"name": "dot", "image": None}, {"name": "dot2", "image": None}, {"name": "dot3", "image": None}]
+    TRI, QUAD_ONLY = 0x00, 0x08
+    colour = [(9, 8, 7, 6)]
+
+    def corners(flags, texture, cs):
+        return {"flags": flags, "texture": texture, "colours": colour, "indices": [v for v, _ in cs],
+                "normals": [n for _, n in cs], "coordinates": True}
+
+    # Vertices 1 and 17 (and normals 1 and 17) share a cache slot: 17 evicts
+    # 1, and 1 comes back in the third polygon.
+    verts = [(10 * i - 90, (i * 37) % 50 - 25, 200 - 15 * i, 0) for i in range(20)]
+    normals = [((i * 13) % 9 - 4, (i * 7) % 11 - 5, 3 + i % 4, 0) for i in range(18)]
+    shine_blocks = [
+        [corners(TRI, 0, [(0, 0), (1, 1), (2, 2)]),
+         corners(QUAD_ONLY, 1, [(1, 1), (17, 3), (3, 0), (2, 2)]),
+         corners(TRI, 2, [(1, 17), (17, 3), (4, 1)])],
+        [corners(TRI, 0, [(0, 0), (1, 1), (2, 2)])],
+    ]
+    mirror_blocks = [
+        [corners(QUAD_ONLY, 0, [(5, 4), (6, 5), (7, 6), (8, 7)]),
+         corners(TRI, 1, [(8, 7), (9, 8), (5, 4)])],
+        [corners(TRI, 2, [(5, 4), (6, 5), (7, 6)])],
+    ]
+
+    def flicker(zs):
+        return [(i, 2 * i, z, 0) for i, z in enumerate(zs)]
+
+    meshes = {
+        "r_env": {"resident": True, "blocks": shine_blocks, "vertices": verts, "normals": normals},
+        "r_fla": {"resident": True, "blocks": [polygons(0, 81)[:1]],
+                  "vertices": flicker([100, 101, 103, 105, 110, 116, 90, 80] + [300] * 12)},
+        "r_flb": {"resident": True, "blocks": [polygons(0, 82)[:1]],
+                  "vertices": flicker([-40, -24, -40, -41] + [-50] * 16)},
+        "r_mirl": {"resident": True, "blocks": mirror_blocks, "vertices": verts, "normals": normals},
+        "r_mirr": {"resident": True, "blocks": mirror_blocks[:1], "vertices": verts[::-1], "normals": normals},
+        "o_env": {"resident": True, "blocks": shine_blocks[:1], "vertices": verts, "normals": normals},
+        "o_fla": {"resident": True, "blocks": [polygons(0, 83)[:1]], "vertices": flicker([7] * 20)},
+        "o_mir": {"resident": True, "blocks": mirror_blocks, "vertices": verts, "normals": normals},
+        "p_env": {"resident": True, "blocks": shine_blocks[:1], "vertices": verts, "normals": normals},
+        "n_long": {"resident": True, "blocks": [polygons(0, 84)[:1]]},
+        "n_seven": {"resident": True, "blocks": [polygons(0, 85)[:1]]},
+        "n_empty": {"resident": True, "blocks": [polygons(0, 86)[:1]]},
+        "n_six": {"resident": True, "blocks": [polygons(0, 87), polygons(1, 88)]},
+    }
+    racer = {"name": "racer", "index": "tree",
+             "nodes": [{"parent": None, "flags": 0x8, "translation": [40, -8, 12],
+                        "meshes": ["r_env", "r_fla", "r_flb", "r_mirl", "r_mirr"]}],
+             "levels": [[["r_env", "r_fla", "r_flb", "r_mirl", "r_mirr"]]],
+             "mesh_names": [("r_env", "shine"), ("r_fla", "fl_a"), ("r_flb", "fl_b"), ("r_mirl", "mirl"),
+                            ("r_mirr", "mirr")]}
+    orb = {"name": "orb", "index": "tree",
+           "nodes": [{"parent": None, "flags": 0, "meshes": ["o_env", "o_fla", "o_mir"]}],
+           "levels": [[["o_env", "o_fla", "o_mir"]]],
+           "mesh_names": [("o_env", "shine"), ("o_fla", "fl_a"), ("o_mir", "mirl")]}
+    plain = {"name": "plain", "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["p_env"]}],
+             "levels": [[["p_env"]]], "mesh_names": [("p_env", "shine")]}
+    names = {"name": "names", "index": "tree",
+             "nodes": [{"parent": None, "flags": 0, "meshes": ["n_long", "n_seven", "n_empty", "n_six"]}],
+             "levels": [[["n_long", "n_seven", "n_empty", "n_six"]]],
+             "mesh_names": [("n_long", "shine7x"), ("n_seven", "abcdefg"), ("n_empty", ""), ("n_six", "abcdef")]}
+    models = [racer, orb, plain, names]
+    for i, name in enumerate(("skiff", "glider", "hauler", "rover", "strider1", "pod", "warbird2")):
+        meshes["k%d" % i] = {"resident": True, "blocks": [polygons(0, 90 + i)[:1]]}
+        models.append({"name": name, "index": "one", "nodes": [{"parent": None, "flags": 0, "meshes": ["k%d" % i]}],
+                       "levels": [[["k%d" % i]]], "mesh_names": []})
+    return descriptors, [], models, meshes
+
+
 def sky_pair():
     """Model "skydome": one part, one mesh. Three rings of 32 vertices (the
     top at y 1000, radius 3000; below at y 200 and -100), each vertex a
@@ -250,7 +324,7 @@ def main():
     manifest = {}
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
                                                                ("many", many_pair()), ("points", points_pair()),
-                                                               ("named", named_pair())):
+                                                               ("named", named_pair()), ("shine", shine_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:

@@ -88,6 +88,24 @@ def grid_level(rng):
     return {0: objects}
 
 
+SURFACE_KIND = 60
+
+
+def surface_level(value, half_band, name="surface"):
+    """A level whose object named `name` describes a surface plane of value
+    `value` and half thickness `half_band`, beside a plain named object."""
+    surface = {"value": value, "half_band": half_band, "first": 1.25, "second": 2.5}
+    return {0: [{"kind": 13, "name": "buoy", "position": [40.0, 0.0, 40.0]},
+                {"kind": SURFACE_KIND, "name": name, "position": [100.0, 0.0, 100.0], "surface": surface}]}
+
+
+def surface_levels():
+    """A plane at 117 with bands of 3 and 2, one of value 0 (no plane), and
+    one whose entry is under another name."""
+    return {"surface_117_3": surface_level(117, 3), "surface_117_2": surface_level(117, 2),
+            "surface_0_3": surface_level(0, 3), "surface_elsewhere": surface_level(117, 3, "lake")}
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -95,6 +113,7 @@ def main():
     manifest = {}
     names, stored, misses = names_level(rng)
     levels = {"full": full_level(), "empty": {}, "kinds": kinds_level(), "names": names, "grid": grid_level(rng)}
+    levels.update(surface_levels())
     for name, level in levels.items():
         data, m = level_file.write(level)
         with open(os.path.join(out, name + ".lvl"), "wb") as fh:
@@ -103,6 +122,9 @@ def main():
     manifest["names"]["stored"] = [n.hex() for n in stored]
     manifest["names"]["misses"] = [n.hex() for n in misses]
     manifest["grid"]["positions"] = [r["position"] for r in levels["grid"][0]]
+    for name in surface_levels():
+        manifest[name]["surface"] = levels[name][0][1]["surface"]
+        manifest[name]["surface_index"] = 1
     with open(os.path.join(out, "level_manifest.json"), "w") as fh:
         json.dump(manifest, fh, indent=0)
 

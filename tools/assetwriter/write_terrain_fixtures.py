@@ -1,5 +1,6 @@
-"""Writes the terrain map and texture reference files the terrain group's
-tests read, and terrain_manifest.json with every offset stored in them.
+"""Writes the terrain map, texture reference and terrain texture files the
+terrain and level groups' tests read, and terrain_manifest.json with every
+offset stored in them.
 
 Usage: write_terrain_fixtures.py OUTPUT_FOLDER
 """
@@ -13,6 +14,10 @@ import terrain_file  # noqa: E402
 
 WIDTH, HEIGHT, DESCRIPTORS, TEXTURES = 8, 6, 12, 4
 LOW_MARK_BIT, ZONE_KIND_4 = 0x4000, 0x02
+# A level's own map: one reduced descriptor (the zone kind 4 flag) whose
+# inner point (1, 1) stands at RAISED over a flat tile, on every cell.
+RAISED, RAISED_POINT, LEVEL_SIDES = 50, (1, 1), (2, 96)
+PICTURES = 8
 
 
 def descriptors():
@@ -88,6 +93,26 @@ def large_map():
     }
 
 
+def level_map(side):
+    heights = [0] * 25
+    heights[5 * RAISED_POINT[0] + RAISED_POINT[1]] = RAISED
+    return {
+        "min_x": 0.0, "base_height": 0.0, "min_z": 0.0, "vertical_scale": 1.0,
+        "width": side, "height": side,
+        "map": [0] * (side * side),
+        "descriptors": [{"flags": ZONE_KIND_4, "lowest": 0, "highest": RAISED, "heights": heights}],
+        "texture_count": 1,
+    }
+
+
+def pictures():
+    """Picture i: texel byte t is i + 3t, palette byte k is 0x80 + i + k (both
+    mod 256), so that every byte tells its picture and its place."""
+    return [{"texels": bytes((i + 3 * t) & 0xFF for t in range(terrain_file.PICTURE_TEXELS)),
+             "palette": bytes((0x80 + i + k) & 0xFF for k in range(terrain_file.PICTURE_PALETTE))}
+            for i in range(PICTURES)]
+
+
 def references():
     """Texture t's source word is t with its slot 0x100 + t, which the loader
     clears; no animations."""
@@ -98,15 +123,23 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     manifest = {}
-    for name, t in maps().items():
-        data, m = terrain_file.write(t)
-        with open(os.path.join(out, name + ".trn"), "wb") as fh:
+
+    def put(name, file_name, written):
+        data, m = written
+        with open(os.path.join(out, file_name), "wb") as fh:
             fh.write(data)
         manifest[name] = m
-    data, m = terrain_file.write_references(references())
-    with open(os.path.join(out, "textures.trf"), "wb") as fh:
-        fh.write(data)
-    manifest["textures"] = m
+
+    for name, t in maps().items():
+        put(name, name + ".trn", terrain_file.write(t))
+    for side in LEVEL_SIDES:
+        name = "level_%d" % side
+        put(name, name + ".trn", terrain_file.write(level_map(side)))
+        manifest[name].update(raised=RAISED, raised_point=list(RAISED_POINT))
+    put("textures", "textures.trf", terrain_file.write_references(references()))
+    # A level's one texture, without animations.
+    put("level_textures", "level_textures.trf", terrain_file.write_references([(0, 0)]))
+    put("pictures", "pictures.tt", terrain_file.write_pictures(pictures()))
     with open(os.path.join(out, "terrain_manifest.json"), "w") as fh:
         json.dump(manifest, fh, indent=0)
 

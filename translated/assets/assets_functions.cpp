@@ -1,4 +1,5 @@
 #include "assets/assets.h"
+#include "assets/assets_shine.h"
 
 namespace translated {
 
@@ -6,6 +7,14 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
+    {func_8004ADA0, section_main, 0x8004ADA0, 0x354},
+    {func_8004B0F4, section_main, 0x8004B0F4, 0x314},
+    {func_8004B408, section_main, 0x8004B408, 0x378},
+    {func_8004B780, section_main, 0x8004B780, 0x300},
+    {func_8004BA80, section_main, 0x8004BA80, 0x178},
+    {func_8004BD04, section_main, 0x8004BD04, 0x50},
+    {func_8004BD54, section_main, 0x8004BD54, 0xB0},
+    {func_8004BE04, section_main, 0x8004BE04, 0x4C},
     {func_8004CDF0, section_main, 0x8004CDF0, 0xB0},
     {func_8004DBE0, section_main, 0x8004DBE0, 0x10C},
     {func_8004DCEC, section_main, 0x8004DCEC, 0x91C},
@@ -26,8 +35,10 @@ constexpr FunctionEntry functions[] = {
     {func_80050A38, section_main, 0x80050A38, 0xC0},
     {func_80050AF8, section_main, 0x80050AF8, 0x178},
     {func_80050C70, section_main, 0x80050C70, 0x28},
-    {func_80050C98, section_main, 0x80050C98, 0x128},
-    {func_80050DC0, section_main, 0x80050DC0, 0xB8},
+    {func_80050C98, section_main, 0x80050C98, 0xC4},
+    {func_80050D5C, section_main, 0x80050D5C, 0x64},
+    {func_80050DC0, section_main, 0x80050DC0, 0x44},
+    {func_80050E04, section_main, 0x80050E04, 0x74},
     {func_80050E78, section_main, 0x80050E78, 0x24},
     {func_80050E9C, section_main, 0x80050E9C, 0x8C},
     {func_80050F28, section_main, 0x80050F28, 0x64},

@@ -119,6 +119,14 @@ void free_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t word) {
     // cleared so that a second release frees nothing twice.
     free_word(rdram, ctx, GridLinkTable::nodes);
     mips::sw(rdram, addr(GridLinkTable::nodes), 0);
+    // The surface set-up gives a level whose tiles cross its plane two
+    // blocks for the crossing cells, and nothing else gives them back: they
+    // go with the level. Cleared, since a level without crossing cells
+    // allocates none and leaves the words as they are.
+    for (std::uint32_t b = 0; b < 2; ++b) {
+        free_word(rdram, ctx, SurfaceGlobals::blocks + 4 * b);
+        mips::sw(rdram, addr(SurfaceGlobals::blocks + 4 * b), 0);
+    }
 }
 
 [[gnu::noinline]] void func_8003CB3C(std::uint8_t* rdram, RegisterContext* ctx) {

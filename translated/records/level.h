@@ -209,6 +209,7 @@ struct TerrainMap {
 };
 
 struct TerrainTileDescriptor {
+    static constexpr std::uint32_t texture = 0x00;  // u16 texture id, 0xFFFF = none
     static constexpr std::uint32_t flags = 0x02;    // byte
     static constexpr std::uint32_t lowest = 0x03;   // s8
     static constexpr std::uint32_t highest = 0x04;  // s8

@@ -112,18 +112,36 @@ struct TerrainTileRecord {
     static constexpr std::uint32_t own_index = 0x16;  // u16: its number in the pool
     static constexpr std::uint32_t cell_x = 0x18;     // s16
     static constexpr std::uint32_t cell_y = 0x1A;     // s16
+    static constexpr std::uint32_t texture = 0x1C;    // u16 texture id, none = no texture
     static constexpr std::uint32_t link_node = 0x1E;  // u16, GridLinkNode::none = not attached
-    static constexpr std::uint32_t draw_state = 0x30; // byte
+    static constexpr std::uint32_t draw_entry = 0x20;  // TerrainDrawEntry
+    static constexpr std::uint32_t draw_state = 0x30; // 5 bytes: the draw entry's steps
+    static constexpr std::uint32_t draw_state_bytes = 5;
     static constexpr std::uint32_t draw_byte = 0x35;  // byte, 0 from the pool set-up
+    static constexpr std::uint32_t morph_state = 0x36;  // 5 u16: the draw entry's morph values
+    static constexpr std::uint32_t morph_state_count = 5;
     static constexpr std::uint32_t pool_value_a = 0x40;  // u16, pool_value_a_start from the set-up
     static constexpr std::uint32_t pool_value_b = 0x42;  // u16, pool_value_b_start from the set-up
+    static constexpr std::uint32_t heights = 0x44;       // u32: the 25 s8 heights drawn and lit with
     static constexpr std::uint32_t colour_words = 0x48;  // u32: the 25 colour words drawn with
+    static constexpr std::uint32_t texture_handle = 0x4C;  // u16, 0 until the texture is resident
     static constexpr std::uint32_t handle_extra = 0x4E;  // u16, 0 from the set-up
+    static constexpr std::uint32_t height_value = 0x50;  // float
     static constexpr std::uint32_t colours = 0x54;       // 25 words r, g, b, a
+    static constexpr std::uint32_t built = 0x57;         // byte: the a byte of vertex 0, 1 once built
     static constexpr std::uint32_t colour_count = 25;
     static constexpr std::uint32_t colour_alpha = 3;     // the a byte of each word, 0xFF from the set-up
     static constexpr std::uint32_t size = 184;
     static constexpr std::uint32_t none = 0xFFFF;
+    // Flags: the build state in bits 0-1, then the marks of the cell and
+    // of its descriptor.
+    static constexpr std::uint32_t state_mask = 0x03;
+    static constexpr std::uint32_t state_fresh = 0x03;
+    static constexpr std::uint32_t flag_coarse = 0x04;        // TERRAIN_FLAG_COARSE: the cell's bit 15
+    static constexpr std::uint32_t flag_medium = 0x08;        // TERRAIN_FLAG_MEDIUM: the cell's bit 14
+    static constexpr std::uint32_t flag_placeholder = 0x20;   // a child standing for a cell outside the map
+    static constexpr std::uint32_t flag_surface_full = 0x40;  // TERRAIN_FLAG_SURFACE_FULL: block ids stay taken
+    static constexpr std::uint32_t flag_surface_cross = 0x80; // TERRAIN_FLAG_SURFACE_CROSS
     static constexpr std::uint32_t pool_value_a_start = 5;
     static constexpr std::uint32_t pool_value_b_start = 128;
 };
@@ -221,6 +239,114 @@ struct TerrainPlaceholder {
     static constexpr std::uint32_t colours = 256;
     static constexpr std::uint32_t colour_size = 3;
     static constexpr std::uint32_t colour_step = 16;
+};
+
+// What a tile's record hands the mesh drawer: its place in the chain of
+// tiles, far to near, its drawing position and its steps of detail.
+struct TerrainDrawEntry {
+    static constexpr std::uint32_t next = 0x00;      // u32: the nearer entry, 0 at the end
+    static constexpr std::uint32_t previous = 0x04;  // u32: the farther entry, 0 for the first
+    static constexpr std::uint32_t x = 0x08;         // s16, drawing units from the terrain origin
+    static constexpr std::uint32_t y = 0x0A;         // s16, always 0
+    static constexpr std::uint32_t z = 0x0C;         // s16
+    static constexpr std::uint32_t step = 0x10;      // byte: 0 all vertices, 1 every second, 2 the corners
+    static constexpr std::uint32_t edge_steps = 0x11;  // 4 bytes: column - 1, column + 1, row - 1, row + 1
+    static constexpr std::uint32_t morph = 0x16;     // 5 u16, the same order as the steps
+    static constexpr std::uint32_t size = 32;
+};
+
+// A visible cell of this frame, in the list sorted by distance.
+struct TerrainWorkEntry {
+    static constexpr std::uint32_t next = 0x00;      // u32: the next farther entry, 0 = none
+    static constexpr std::uint32_t previous = 0x04;  // u32: the next nearer entry, 0 = none
+    static constexpr std::uint32_t distance = 0x08;  // float: squared, grid units, to the cell centre
+    static constexpr std::uint32_t column = 0x0C;    // s32 within the view rectangle
+    static constexpr std::uint32_t row = 0x10;       // s32
+    static constexpr std::uint32_t tile = 0x14;      // u32 TerrainTileRecord
+    static constexpr std::uint32_t size = 24;
+    // Of the n entries, one is never handed out in a frame.
+    static constexpr std::uint32_t spare = 1;
+};
+
+// The terrain task's data block: the terrain's model part and its far and
+// near meshes, the sky task and the view direction of the last frame.
+struct TerrainTaskData {
+    static constexpr std::uint32_t part = 0x000;       // model_part, 76 bytes
+    static constexpr std::uint32_t part_matrix = 0x01C;  // 4 x 3 floats
+    static constexpr std::uint32_t far_mesh = 0x04C;   // model_mesh, 92 bytes
+    static constexpr std::uint32_t near_mesh = 0x0A8;  // model_mesh, 92 bytes
+    static constexpr std::uint32_t mesh_render = 0x0C;  // within a mesh: u32 render word
+    static constexpr std::uint32_t mesh_entries = 0x20; // within a mesh: u32 first TerrainDrawEntry
+    static constexpr std::uint32_t sky_task = 0x104;   // u16 task handle
+    static constexpr std::uint32_t frames = 0x108;     // s32
+    static constexpr std::uint32_t last_direction = 0x10C;  // 3 floats, a unit vector
+    static constexpr std::uint32_t size = 280;
+};
+
+// The view's footprint in the cell grid: the pyramid's points, the spans of
+// the triangle being rasterised, the two height bound grids, the bounding
+// rectangle and the work entry of each of its cells. The grids and the
+// cell table have room for 64 x 64 cells, the spans for 80 rows.
+struct TerrainFootprint {
+    static constexpr std::uint32_t view_points = 0x801217E0;  // 5 x 3 floats: the eye, then four far corners
+    static constexpr std::uint32_t point_count = 5;
+    static constexpr std::uint32_t span_left = 0x80121840;    // span_rows s16
+    static constexpr std::uint32_t span_right = 0x801218E0;   // span_rows s16
+    static constexpr std::uint32_t span_rows = 80;
+    static constexpr std::uint32_t bound_high = 0x80121980;   // side x side s8: faces whose normal has y <= 0
+    static constexpr std::uint32_t bound_low = 0x80122980;    // side x side s8: faces whose normal has y > 0
+    static constexpr std::uint32_t view_rect = 0x80123980;    // 4 s32, below
+    static constexpr std::uint32_t rect_x0 = 0x0, rect_columns = 0x4, rect_z0 = 0x8, rect_rows = 0xC;
+    static constexpr std::uint32_t cell_table = 0x80123990;   // side x side u32 TerrainWorkEntry, 0 = none
+    static constexpr std::uint32_t side = 64;
+    static constexpr std::uint32_t cell_count = side * side;
+    // Bound values beside the heights.
+    static constexpr std::int8_t uncovered = -128;
+    static constexpr std::uint8_t rejected = 0x7F;
+    static constexpr std::uint8_t no_record = 0x7E;
+};
+
+// The lit colours of the tiles, a buffer per frame parity (the buffers,
+// their capacity and the normal pool are TerrainTilePool's), and the
+// normals the block ids name: block id b names normals b .. b + 4.
+struct TerrainLighting {
+    static constexpr std::uint32_t current = 0x80128620;      // u32: this frame's lit-colour buffer
+    static constexpr std::uint32_t entries_left = 0x80128644; // u32 this frame
+    static constexpr std::uint32_t normal_size = 12;          // nx, ny, nz
+    static constexpr std::uint32_t normals_per_block = 5;
+};
+
+// The squared distances where the detail steps change (decreasing, from
+// the first), and the distance words of the terrain pass.
+struct TerrainDistances {
+    static constexpr std::uint32_t lod_thresholds = 0x80091F64;  // float T[k] at + 4k, k >= 1
+    static constexpr std::uint32_t far_extent = 0x80091F80;      // float
+    static constexpr std::uint32_t near_split = 0x80091F84;      // float
+};
+
+// The game image's constants of the footprint, the cell selection and the
+// tile cache.
+struct TerrainVisibilityData {
+    static constexpr std::uint32_t flat_normal_high = 0x800315D0;  // double: n.y below it (and above the next) is near vertical
+    static constexpr std::uint32_t flat_normal_low = 0x800315D8;   // double
+    static constexpr std::uint32_t area_high = 0x800315E0;         // float: a projected area below it is tiny
+    static constexpr std::uint32_t area_low = 0x800315E4;          // float
+    static constexpr std::uint32_t low_upper = 0x800315E8;         // float: limits of the lower grid's values
+    static constexpr std::uint32_t low_lower = 0x800315EC;
+    static constexpr std::uint32_t high_upper = 0x800315F0;        // float: limits of the upper grid's values
+    static constexpr std::uint32_t high_lower = 0x800315F4;
+    static constexpr std::uint32_t height_units = 0x800315F8;      // float: over the vertical scale, the multiplier
+    static constexpr std::uint32_t centre_z = 0x800315FC;          // float: to the cell centre
+    static constexpr std::uint32_t centre_x = 0x80031600;          // float, also the drawing scale I
+    static constexpr std::uint32_t drawing_scale = 0x80031604;     // float J
+    static constexpr std::uint32_t column_step = 0x80031608;       // float
+    static constexpr std::uint32_t row_step = 0x8003160C;          // float
+    static constexpr std::uint32_t grid_scale = 0x80031618;        // float K_grid
+    static constexpr std::uint32_t height_k1 = 0x80031904;         // float
+    static constexpr std::uint32_t height_k2 = 0x80031908;         // float
+    static constexpr std::uint32_t touch_t1 = 0x8003190C;          // float
+    static constexpr std::uint32_t touch_t2 = 0x80031910;          // float
+    static constexpr std::uint32_t request_count = 0x80091FA0;     // u32 terrain_texture_request_count
 };
 
 // The terrain drawing's view settings, set when a level loads.

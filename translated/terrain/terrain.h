@@ -1,7 +1,8 @@
 #pragma once
 // The terrain group: loading the terrain map file with its lights and the
 // volumes it files in the terrain cells, the animated terrain textures, and
-// the level's tile pool and streamed texture slots.
+// the level's tile pool and streamed texture slots, the cache of tile
+// records, and per frame the view's footprint and its visible cells.
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,37 @@
 [[gnu::noinline]] void func_80040980(std::uint8_t* rdram, RegisterContext* ctx);
 // Frees the tile pool, the block areas and the free stack.
 [[gnu::noinline]] void func_8004092C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the tile cache ---------------------------------------------------------------
+
+// a0 x, a1 y, a2 nonzero to take the cell's record as it is: v0 the cell's
+// tile record (fresh, in the least-recently-used list) or 0 when none can be
+// had.
+[[gnu::noinline]] void func_8003F8D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 x, a1 y of a cell outside the map: v0 the placeholder record under the
+// nearest edge cell's record, or 0.
+[[gnu::noinline]] void func_8003FD18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile record, a1 the priority as float bits: keeps the record
+// attached and young, and its texture resident.
+[[gnu::noinline]] void func_8003FF7C(std::uint8_t* rdram, RegisterContext* ctx);
+// Ages the tile records and the texture slots by one frame.
+[[gnu::noinline]] void func_800406D4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the view footprint and the visible cells --------------------------------------
+
+// a0 the eye and the four far corners: the view rectangle and its two
+// height bound grids.
+[[gnu::noinline]] void func_80039C3C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0, a1, a2 a face's vertices in rectangle coordinates, a3 the height
+// multiplier as float bits: the face's heights into its bound grid.
+[[gnu::noinline]] void func_80039668(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 an edge's first point, a1 its last, a2 the span row to begin with:
+// v0 the last row written; the left spans, then the right ones.
+[[gnu::noinline]] void func_80039374(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800394E8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the view points (the eye read), a1 the terrain origin: v0 the farthest
+// work entry of the visible cells sorted by distance, 0 when none.
+[[gnu::noinline]] void func_80039F20(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 std::span<const FunctionEntry> terrain_functions();

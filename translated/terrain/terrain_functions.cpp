@@ -6,6 +6,11 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
+    {func_80039374, section_main, 0x80039374, 0x174},
+    {func_800394E8, section_main, 0x800394E8, 0x180},
+    {func_80039668, section_main, 0x80039668, 0x5D4},
+    {func_80039C3C, section_main, 0x80039C3C, 0x2E4},
+    {func_80039F20, section_main, 0x80039F20, 0xC60},
     {func_8003B144, section_main, 0x8003B144, 0xE30},
     {func_8003BF74, section_main, 0x8003BF74, 0x7E4},
     {func_8003CB60, section_main, 0x8003CB60, 0xB40},
@@ -14,6 +19,10 @@ constexpr FunctionEntry functions[] = {
     {func_8003F220, section_main, 0x8003F220, 0x2B4},
     {func_8003F4D4, section_main, 0x8003F4D4, 0x330},
     {func_8003F804, section_main, 0x8003F804, 0xD4},
+    {func_8003F8D8, section_main, 0x8003F8D8, 0x440},
+    {func_8003FD18, section_main, 0x8003FD18, 0x264},
+    {func_8003FF7C, section_main, 0x8003FF7C, 0x758},
+    {func_800406D4, section_main, 0x800406D4, 0x258},
     {func_8004092C, section_main, 0x8004092C, 0x54},
     {func_80040980, section_main, 0x80040980, 0x4C},
     {func_800409CC, section_main, 0x800409CC, 0x218},

@@ -4,6 +4,7 @@
 // cells they reach, after the link table is sized for them. The file comes
 // from outside: every count and offset is held to the bytes read.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -53,9 +54,17 @@ std::string cstring(std::uint8_t* rdram, gpr at, std::uint32_t limit) {
 }
 
 // The file named at `name` read whole into a new heap block of `size`
-// bytes; 0 when the heap cannot serve it.
+// bytes; 0 when there is no such file or the heap cannot serve it.
 gpr read_file(std::uint8_t* rdram, RegisterContext* ctx, gpr name, std::uint32_t& size) {
     const gpr table = mips::lw(rdram, addr(game_mission_file));
+    // A missing file also has size 0: it is looked for first, so that the
+    // message names the file rather than an empty block.
+    size = 0;
+    if (call(rdram, ctx, func_800057B0, {table, name}) != 1) {
+        std::printf("[aesk] %s: no file \"%s\"\n", loader, cstring(rdram, name, 40).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
     size = lo32(call(rdram, ctx, func_8000548C, {table, name}));
     const gpr block = call(rdram, ctx, func_800020C0, {size, 0});
     if (!translated::support::allocated(loader, block, size)) return 0;
@@ -107,7 +116,18 @@ void translated::terrain::load_terrain_map(std::uint8_t* rdram, RegisterContext*
     const gpr F = read(rdram, ctx, name, size);
     mips::sw(rdram, addr(TerrainFile::loaded), F);
     ctx->r[mips::v0] = 1;
-    if (F == 0) return;
+    if (F == 0) {
+        // No map: one of no cells, so that what the level's other steps do
+        // with the map touches nothing of the previous level's, whose
+        // blocks its release gave back.
+        for (std::uint32_t field :
+             {TerrainMap::tile_types, TerrainMap::descriptors, TerrainMap::chain_heads, TerrainMap::texture_refs}) {
+            mips::sw(rdram, map_field(field), 0);
+        }
+        mips::sh(rdram, map_field(TerrainMap::width), 0);
+        mips::sh(rdram, map_field(TerrainMap::height), 0);
+        return;
+    }
     const char* fname = file_name.c_str();
     translated::support::checked(loader, F, size);
     if (size < TerrainFile::tile_types) file_stop(fname, "a terrain file shorter than its header", size);
@@ -185,14 +205,21 @@ void translated::terrain::load_terrain_map(std::uint8_t* rdram, RegisterContext*
     std::uint32_t ref_size = 0;
     const gpr refs = read(rdram, ctx, name, ref_size);
     mips::sw(rdram, map_field(TerrainMap::texture_refs), refs);
-    if (refs == 0) return;
-    if (std::uint64_t{TerrainTextureRef::size} * texture_count > ref_size) {
-        translated::support::stop(loader, ("more textures than the file \"" + ref_name + "\" holds:").c_str(), texture_count);
+    if (refs != 0) {
+        if (std::uint64_t{TerrainTextureRef::size} * texture_count > ref_size) {
+            translated::support::stop(loader, ("more textures than the file \"" + ref_name + "\" holds:").c_str(),
+                                      texture_count);
+        }
+        for (std::uint32_t t = 0; t < texture_count; ++t) {
+            mips::sh(rdram, refs + TerrainTextureRef::size * t + TerrainTextureRef::slot, TerrainTextureRef::not_resident);
+        }
+        call(rdram, ctx, func_8003D6A0, {texture_count});
+    } else {
+        // Without its references the map still gets its lights and the link
+        // table that the level's objects are filed with; it has no
+        // animations, rather than the previous level's.
+        mips::sw(rdram, addr(AnimatedTexture::count), 0);
     }
-    for (std::uint32_t t = 0; t < texture_count; ++t) {
-        mips::sh(rdram, refs + TerrainTextureRef::size * t + TerrainTextureRef::slot, TerrainTextureRef::not_resident);
-    }
-    call(rdram, ctx, func_8003D6A0, {texture_count});
 
     std::uint32_t k = 0;
     std::uint32_t c = 0;

@@ -6,7 +6,7 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
-    {func_8004BBF8, section_main, 0x8004BBF8, 0x258},
+    {func_8004BBF8, section_main, 0x8004BBF8, 0x10C},
     {func_8004BE50, section_main, 0x8004BE50, 0x170},
     {func_8004BFC0, section_main, 0x8004BFC0, 0x258},
     {func_8004C218, section_main, 0x8004C218, 0x64},

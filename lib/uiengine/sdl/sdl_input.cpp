@@ -1,6 +1,5 @@
 #include "uiengine/sdl_input.h"
 
-#include <array>
 #include <utility>
 
 #include "uiengine/context.h"
@@ -87,7 +86,14 @@ bool process_event(Context& context, const SDL_Event& event) {
     }
 }
 
-bool set_cursor(std::string_view name) {
+Cursors::~Cursors() {
+    // A cursor on show goes back to the arrow as SDL frees it.
+    for (SDL_Cursor* cursor : made_) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+    }
+}
+
+bool Cursors::set(std::string_view name) {
     static const std::pair<std::string_view, SDL_SystemCursor> names[] = {
         {"pointer", SDL_SYSTEM_CURSOR_HAND},      {"text", SDL_SYSTEM_CURSOR_IBEAM},
         {"move", SDL_SYSTEM_CURSOR_SIZEALL},      {"wait", SDL_SYSTEM_CURSOR_WAIT},
@@ -98,11 +104,9 @@ bool set_cursor(std::string_view name) {
     for (const auto& [n, c] : names) {
         if (n == name) id = c;
     }
-    // One cursor object per kind, made once and kept for the process.
-    static std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};
-    if (cursors[id] == nullptr) cursors[id] = SDL_CreateSystemCursor(id);
-    if (cursors[id] == nullptr) return false;
-    SDL_SetCursor(cursors[id]);
+    if (made_[id] == nullptr) made_[id] = SDL_CreateSystemCursor(id);
+    if (made_[id] == nullptr) return false;
+    SDL_SetCursor(made_[id]);
     return true;
 }
 

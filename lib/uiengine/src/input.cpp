@@ -473,7 +473,11 @@ bool Input::navigate(Key key, int modifiers) {
         // Of boxes as near, the one whose middle lies nearest the way on.
         const float off_centre = nav == PropertyId::NavDown || nav == PropertyId::NavUp ? std::abs(b.left + b.width / 2 - cx)
                                                                                       : std::abs(b.top + b.height / 2 - cy);
-        const float score = along + 2.0f * across + 0.01f * off_centre;
+        // A step across rows weighs far more for Left and Right than a step
+        // across columns for Up and Down, as in browsers: sideways keys keep
+        // to their row while it has something that way.
+        const bool sideways = nav == PropertyId::NavLeft || nav == PropertyId::NavRight;
+        const float score = along + (sideways ? 30.0f : 2.0f) * across + 0.01f * off_centre;
         if (score < best_score) {
             best_score = score;
             best = e;

@@ -95,17 +95,20 @@ void LayoutEngine::Engine::layout_box(Element& e, const Constraint& c, int depth
     } else if (u.height) {
         definite_h = std::max(0.0f, u.clamp_height(*u.height) - u.bp_v());
     }
+    // A height of its own that resolved is definite, whatever the caller
+    // made of it.
+    const optional<float> percent_h = c.height && !c.height_definite && !u.height ? std::nullopt : definite_h;
     if (positioned(e) || &e == &document_) absolutes_[&e].clear();
     b.width = w;
     b.first_baseline = b.last_baseline = -1.0f;
     float extent_right = 0.0f, extent_bottom = 0.0f;
     float content_h;
     if (e.is_text()) {
-        content_h = layout_lines(e, {&e}, content_w, 0.0f, 0.0f, definite_h, depth, extent_right, extent_bottom);
+        content_h = layout_lines(e, {&e}, content_w, 0.0f, 0.0f, percent_h, depth, extent_right, extent_bottom);
     } else if (is_flex(e)) {
-        content_h = layout_flex(e, u, content_w, definite_h, depth, extent_right, extent_bottom);
+        content_h = layout_flex(e, u, content_w, definite_h, percent_h, depth, extent_right, extent_bottom);
     } else {
-        content_h = layout_flow(e, content_w, definite_h, depth, extent_right, extent_bottom);
+        content_h = layout_flow(e, content_w, percent_h, depth, extent_right, extent_bottom);
     }
     float h;
     if (c.height) {

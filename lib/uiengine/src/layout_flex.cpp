@@ -12,6 +12,7 @@ struct FlexItem {
     Element* element;
     Used u;
     float base = 0.0f, hypothetical = 0.0f, target = 0.0f;
+    float edges_main = 0.0f;  // padding and border along the main axis, inside `base`
     float min_main = 0.0f, max_main = infinity;
     float margin_start = 0.0f, margin_end = 0.0f, cross_start = 0.0f, cross_end = 0.0f;
     bool auto_start = false, auto_end = false, auto_cross_start = false, auto_cross_end = false;
@@ -57,13 +58,16 @@ void resolve_flexible(std::vector<FlexItem>& items, float main, float gaps) {
                 if (!it.frozen) it.target = it.base + (factors > 0.0f ? remaining * it.grow / factors : 0.0f);
             }
         } else {
+            // Shrinking is shared by the content sizes: padding and
+            // borders take no part.
+            const auto scaled = [](const FlexItem& it) { return it.shrink * std::max(0.0f, it.base - it.edges_main); };
             float scaled_sum = 0.0f;
             for (const FlexItem& it : items) {
-                if (!it.frozen) scaled_sum += it.shrink * it.base;
+                if (!it.frozen) scaled_sum += scaled(it);
             }
             for (FlexItem& it : items) {
                 if (it.frozen) continue;
-                it.target = scaled_sum > 0.0f ? it.base + remaining * (it.shrink * it.base) / scaled_sum : it.base;
+                it.target = scaled_sum > 0.0f ? it.base + remaining * scaled(it) / scaled_sum : it.base;
             }
         }
         float violation = 0.0f;
@@ -89,7 +93,8 @@ void resolve_flexible(std::vector<FlexItem>& items, float main, float gaps) {
 }  // namespace
 
 float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float content_w, optional<float> definite_h,
-                                        int depth, float& extent_right, float& extent_bottom) {
+                                        optional<float> percent_h, int depth, float& extent_right,
+                                        float& extent_bottom) {
     (void)eu;
     const int direction = e.computed(P::FlexDirection).as_keyword();
     const bool row = direction == keyword::Row || direction == keyword::RowReverse;
@@ -97,8 +102,10 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
     const float fs = font_size(e);
     const optional<float> inner_main = row ? optional<float>(content_w) : definite_h;
     const optional<float> inner_cross = row ? definite_h : optional<float>(content_w);
+    // What a percentage of the main size resolves against.
+    const optional<float> percent_main = row ? optional<float>(content_w) : percent_h;
     const float gap = row ? length(e.computed(P::ColumnGap), content_w, fs).value_or(0.0f)
-                          : length(e.computed(P::RowGap), definite_h, fs).value_or(0.0f);
+                          : length(e.computed(P::RowGap), percent_h, fs).value_or(0.0f);
     const int align = e.computed(P::AlignItems).as_keyword();
     const LayoutBox& eb = e.box_;
     const float x0 = eb.border.left + eb.padding.left;
@@ -121,7 +128,7 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
             register_absolute(c, e, x0, y0);
             continue;
         }
-        FlexItem it{&c, used(c, content_w, definite_h)};
+        FlexItem it{&c, used(c, content_w, percent_h)};
         const Used& u = it.u;
         // Margins named by their place on the axes.
         const float ml = u.margin.left, mr = u.margin.right, mt = u.margin.top, mb = u.margin.bottom;
@@ -177,7 +184,7 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
         if (!c.is_text()) {
             const Property& fb = c.computed(P::FlexBasis);
             const bool border_box = c.computed(P::BoxSizing).as_keyword() == keyword::BorderBox;
-            if (const optional<float> v = length(fb, inner_main, font_size(c))) {
+            if (const optional<float> v = length(fb, percent_main, font_size(c))) {
                 basis = std::max(0.0f, *v) + (border_box ? 0.0f : (row ? u.bp_h() : u.bp_v()));
             }
         }
@@ -188,13 +195,14 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
             } else {
                 Constraint m;
                 m.cb_width = content_w;
-                m.cb_height = definite_h;
+                m.cb_height = percent_h;
                 m.width = column_cross(it);
                 layout_box(c, m, depth + 1);
                 basis = c.box_.height;
             }
         }
-        it.base = std::max(*basis, row ? u.bp_h() : u.bp_v());
+        it.edges_main = row ? u.bp_h() : u.bp_v();
+        it.base = std::max(*basis, it.edges_main);
         it.hypothetical = std::clamp(it.base, it.min_main, std::max(it.min_main, it.max_main));
         it.target = it.hypothetical;
     }
@@ -215,12 +223,16 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
         FlexItem& it = items[i];
         Element& c = *it.element;
         const Used& u = it.u;
+        // Only an item whose cross size is auto stretches: a percentage
+        // that has nothing definite to resolve against leaves the item at
+        // its content's size.
+        const bool auto_cross = c.is_text() || c.computed(row ? P::Height : P::Width).unit == Unit::Keyword;
         const bool stretch = it.align == keyword::AlignStretch && !it.auto_cross_start && !it.auto_cross_end &&
-                             !(row ? u.height : u.width);
+                             auto_cross && !(row ? u.height : u.width);
         if (row) {
             Constraint m;
             m.cb_width = content_w;
-            m.cb_height = definite_h;
+            m.cb_height = percent_h;
             m.width = it.target;
             if (u.height) m.height = u.clamp_height(*u.height);
             layout_box(c, m, depth + 1);
@@ -245,9 +257,12 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
         FlexItem& it = items[i];
         Constraint m;
         m.cb_width = content_w;
-        m.cb_height = definite_h;
+        m.cb_height = percent_h;
         m.width = row ? it.target : it.cross;
         m.height = row ? it.cross : it.target;
+        // A stretched item's height is definite, and so are the flexed
+        // heights in a column whose own height is.
+        m.height_definite = row ? stretched[i] : percent_h.has_value();
         layout_box(*it.element, m, depth + 1);
     }
 
@@ -331,7 +346,7 @@ float LayoutEngine::Engine::layout_flex(Element& e, const Used& eu, float conten
         if (b.last_baseline >= 0.0f) e.box_.last_baseline = b.offset_top + b.last_baseline;
         extent_right = std::max(extent_right, b.offset_left + b.width + (row ? it.margin_end : it.cross_end));
         extent_bottom = std::max(extent_bottom, b.offset_top + b.height + (row ? it.cross_end : it.margin_end));
-        apply_relative(*it.element, content_w, definite_h);
+        apply_relative(*it.element, content_w, percent_h);
     }
     return row ? line_cross : main_size;
 }

@@ -92,6 +92,10 @@ struct Constraint {
     float available = 0.0f;           // room for the margin box of an auto width
     optional<float> width;            // border box fixed by the caller
     optional<float> height;
+    // Whether `height` is definite: percentages of the content resolve
+    // against it. A flex item's height that its content gave, in a
+    // container whose own height is not definite, is a used size only.
+    bool height_definite = true;
     bool shrink = false;              // auto width shrinks to fit the content
     bool fill_auto_margins = false;   // auto side margins take the free room
 };
@@ -203,8 +207,10 @@ private:
     float piece_width(Element& text, std::size_t begin, std::size_t end);
 
     // Flexbox (layout_flex.cpp).
-    float layout_flex(Element& e, const Used& eu, float content_w, std::optional<float> definite_h, int depth,
-                      float& extent_right, float& extent_bottom);
+    // `definite_h` is the content height the items flex into, `percent_h`
+    // the one their percentages resolve against (none when not definite).
+    float layout_flex(Element& e, const Used& eu, float content_w, std::optional<float> definite_h,
+                      std::optional<float> percent_h, int depth, float& extent_right, float& extent_bottom);
 };
 
 }  // namespace uiengine

@@ -103,10 +103,15 @@ Used LayoutEngine::Engine::used(const Element& e, float cb_width, optional<float
         m[i] = v.value_or(0.0f);
     }
     u.margin = {m[0], m[1], m[2], m[3]};
-    u.border = {std::max(0.0f, len(P::BorderTopWidth, std::nullopt).value_or(0.0f)),
-                std::max(0.0f, len(P::BorderRightWidth, std::nullopt).value_or(0.0f)),
-                std::max(0.0f, len(P::BorderBottomWidth, std::nullopt).value_or(0.0f)),
-                std::max(0.0f, len(P::BorderLeftWidth, std::nullopt).value_or(0.0f))};
+    // Borders are whole pixels, as browsers draw them: a width under one
+    // pixel takes one, a wider one is cut down to whole pixels.
+    auto border = [&](P id) {
+        const float w = std::max(0.0f, len(id, std::nullopt).value_or(0.0f));
+        if (w <= 0.0f) return 0.0f;
+        return w < 1.0f ? 1.0f : std::floor(w + 1.0f / 128.0f);
+    };
+    u.border = {border(P::BorderTopWidth), border(P::BorderRightWidth), border(P::BorderBottomWidth),
+                border(P::BorderLeftWidth)};
     u.padding = {nonneg(P::PaddingTop), nonneg(P::PaddingRight), nonneg(P::PaddingBottom), nonneg(P::PaddingLeft)};
     const bool border_box = e.computed(P::BoxSizing).as_keyword() == keyword::BorderBox;
     const float extra_h = border_box ? 0.0f : u.bp_h();

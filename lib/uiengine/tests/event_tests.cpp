@@ -300,6 +300,38 @@ TEST(Navigation, SpatialNavigationMeasuresTheGapBetweenTheBoxes) {
     EXPECT_EQ(context.input().focus()->id(), "tab");
 }
 
+// Right from the first of a footer's buttons: the next button on its row,
+// far to the right, before a control above it that lies nearer; and Left
+// from that one back along the row. Across rows a step sideways costs much
+// more than one along it, as in browsers.
+TEST(Navigation, SidewaysKeysKeepToTheRow) {
+    Context context("sideways", 1280, 720);
+    ElementDocument* doc = context.load_document_from_memory(R"(<rml><head><style>
+  div { position: absolute; tab-index: auto; nav-left: auto; nav-right: auto; }
+</style></head><body>
+  <div id="switch" style="left: 470px; top: 480px; width: 110px; height: 48px;"/>
+  <div id="configure" style="left: 1020px; top: 480px; width: 130px; height: 50px;"/>
+  <div id="install" style="left: 130px; top: 550px; width: 160px; height: 50px;"/>
+  <div id="refresh" style="left: 805px; top: 550px; width: 110px; height: 50px;"/>
+  <div id="folder" style="left: 930px; top: 550px; width: 220px; height: 50px;"/>
+</body></rml>)",
+                                                             "sideways.rml");
+    ASSERT_NE(doc, nullptr);
+    context.update();
+    ASSERT_TRUE(context.input().focus_element(doc->get_element_by_id("install")));
+    const std::pair<Key, const char*> steps[] = {
+        {Key::Right, "refresh"}, {Key::Right, "folder"}, {Key::Left, "refresh"}, {Key::Left, "install"}};
+    for (const auto& [key, expected] : steps) {
+        context.input().process_key_down(key);
+        ASSERT_NE(context.input().focus(), nullptr);
+        EXPECT_EQ(context.input().focus()->id(), expected);
+    }
+    // From the row above, sideways stays on that row too.
+    ASSERT_TRUE(context.input().focus_element(doc->get_element_by_id("switch")));
+    context.input().process_key_down(Key::Right);
+    EXPECT_EQ(context.input().focus()->id(), "configure");
+}
+
 // With nothing focused a key goes to the topmost document on screen; one
 // made later but hidden hears nothing, and Tab starts in the shown one.
 TEST(Navigation, WithNothingFocusedKeysGoToTheTopmostShownDocument) {

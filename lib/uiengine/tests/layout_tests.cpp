@@ -69,6 +69,12 @@ const LayoutDocument documents[] = {
 <div id="shrink" class="row" style="width: 300px">
  <div id="s1" style="flex: 0 1 200px"></div><div id="s2" style="flex: 0 2 200px"></div><div id="s3" style="flex: 0 1 50%; min-width: 140px"></div>
 </div>
+<div id="padded" class="row" style="width: 300px">
+ <div id="pd1" style="flex: 0 1 200px; padding: 0 40px"></div><div id="pd2" style="flex: 0 1 200px"></div>
+</div>
+<div id="padded-column" style="display: flex; flex-direction: column; height: 150px; width: 100px">
+ <div id="pc1" style="flex: 0 1 100%"></div><div id="pc2" style="padding: 20px 0; border-top: 6px solid red; height: 60px"></div>
+</div>
 <div id="clamp" class="row" style="width: 500px">
  <div id="c1" style="flex-grow: 1; max-width: 100px"></div><div id="c2" style="flex-grow: 1"></div><div id="c3" style="flex: 1 0 auto; padding-left: 30dp">auto basis</div>
 </div>
@@ -166,6 +172,47 @@ const LayoutDocument documents[] = {
 <div id="chips" style="width: 300px; font-size: 18px"><div id="chip1" class="chip">Video</div><div id="chip2" class="chip">Audio</div><div id="chip3" class="chip">Controls</div> tail</div>
 </body></rml>)",
      R"(.chip { display: inline-block; width: 120px; height: 30px; padding: 4px; margin: 2px; })"},
+
+    // Borders take whole pixels: under one pixel one, above it cut down.
+    {"border_widths",
+     R"(<rml><body>
+<div id="thin" class="framed" style="border: 0.4px solid red"></div>
+<div id="odd" class="framed" style="border-top: 1.1px solid red; border-right: 2.7px solid red; border-bottom: 3.5dp solid red; border-left: 0.9dp solid red"></div>
+<div id="row" style="display: flex; width: 400px"><div id="item" class="framed" style="flex: 1 1 0px; border-left: 1.6px solid red"></div><div id="next" class="framed"></div></div>
+</body></rml>)",
+     R"(.framed { box-sizing: content-box; width: 100px; height: 30px; padding: 2px; margin-bottom: 3px; })"},
+
+    // A percentage height against a containing block whose height is not
+    // definite is auto, whether that block is in a flow or a flex item;
+    // a stretched item's height and a definite flex container's flexed
+    // item heights are definite.
+    {"percent_heights_of_auto_parents",
+     R"(<rml><body>
+<div id="flow" style="width: 300px"><div id="flow1" style="height: 50%">text</div></div>
+<div id="holder" style="width: 600px; padding: 4px">
+<div id="menu" style="display: flex; flex-direction: column; height: 100%">
+ <div id="body" style="display: flex; flex: 1 1 100%; height: 100%">
+  <div id="list" style="flex-basis: 100%; height: 100%"><div class="tall"></div></div>
+  <div id="panel" style="display: flex; flex-direction: column; flex: 1 1 200%; height: 100%">
+   <div id="head" style="height: 30px"></div>
+   <div id="scroll" style="flex: 1 1 100%; height: 100%; max-height: 100%; overflow-y: auto">words</div>
+   <div id="foot" style="height: 20px"></div>
+  </div>
+  <div id="stretched" style="width: 50px"><div id="half" style="height: 50%"></div></div>
+ </div>
+ <div id="tail" style="height: 12px"></div>
+</div>
+</div>
+<div id="fixed" style="display: flex; flex-direction: column; width: 200px; height: 300px">
+ <div id="grow" style="flex-grow: 1"><div id="quarter" style="height: 25%"></div></div>
+ <div id="still" style="height: 40px"><div id="still1" style="height: 50%"></div></div>
+</div>
+<div id="rows" style="display: flex; width: 400px; align-items: flex-start">
+ <div id="top" style="width: 60px"><div class="tall"></div><div id="none" style="height: 50%"></div></div>
+ <div id="own" style="width: 60px; height: 100px"><div id="own1" style="height: 30%"></div></div>
+</div>
+</body></rml>)",
+     R"(.tall { height: 90px; width: 20px; })"},
 
     {"overflow_scroll",
      R"(<rml><body>

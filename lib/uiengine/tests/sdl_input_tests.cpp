@@ -3,7 +3,6 @@
 // go through a real SDL window (under Xvfb in the test run).
 #include <gtest/gtest.h>
 
-#include "aesk_testing/own_process.h"
 #include "aesk_testing/host_guards.h"
 #include "uiengine/context.h"
 #include "uiengine/controls.h"
@@ -79,16 +78,8 @@ TEST(SdlAdapter, EventsBecomeEngineInput) {
                                              "text a\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD"}));
 }
 
-void clipboard_and_cursor();
-
-// The cursors are made once for the process and go with the video
-// subsystem this test ends: in a process of its own.
 TEST(SdlAdapter, ClipboardAndCursorThroughARealWindow) {
     AESK_NEEDS_DISPLAY();
-    aesk_testing::expect_passes_in_child([] { clipboard_and_cursor(); });
-}
-
-void clipboard_and_cursor() {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("clipboard", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -99,14 +90,38 @@ void clipboard_and_cursor() {
     clipboard.set_text("bad \xC3(");
     EXPECT_EQ(clipboard.get_text(), "bad \xEF\xBF\xBD(");
 
-    ASSERT_TRUE(sdl::set_cursor("pointer"));
-    SDL_Cursor* hand = SDL_GetCursor();
-    ASSERT_TRUE(sdl::set_cursor("text"));
-    EXPECT_NE(SDL_GetCursor(), hand);
-    ASSERT_TRUE(sdl::set_cursor("pointer"));
-    EXPECT_EQ(SDL_GetCursor(), hand);
+    {
+        sdl::Cursors cursors;
+        ASSERT_TRUE(cursors.set("pointer"));
+        SDL_Cursor* hand = SDL_GetCursor();
+        EXPECT_NE(hand, SDL_GetDefaultCursor());
+        ASSERT_TRUE(cursors.set("text"));
+        EXPECT_NE(SDL_GetCursor(), hand);
+        ASSERT_TRUE(cursors.set("pointer"));
+        EXPECT_EQ(SDL_GetCursor(), hand) << "made once";
+    }
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the arrow again once the cursors are gone";
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// SDL frees every cursor when its video subsystem quits: a cursor asked for
+// after video starts again is a live one, not the one the last run made.
+TEST(SdlAdapter, ACursorAfterAVideoRestartIsMadeAgain) {
+    AESK_NEEDS_DISPLAY();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first video run" : "after a restart");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Window* window = SDL_CreateWindow("cursor", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            sdl::Cursors cursors;
+            ASSERT_TRUE(cursors.set("pointer"));
+            EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the hand is shown";
+        }
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 TEST(SdlAdapter, CopyAndPasteBetweenTextInputsThroughTheRealClipboard) {

@@ -34,6 +34,9 @@
 #include "halden/games.h"
 #include "host_fixture.h"
 #include "launcher_menu.h"
+#include "mod_archives.h"
+#include "mod_menu.h"
+#include "port/game_hooks.h"
 #include "rom_images.h"
 #include "shell/config_files.h"
 #include "shell/graphics_host.h"
@@ -99,6 +102,9 @@ public:
     void reset_input_binding_to_default(unsigned input, bool keyboard) override {
         shell_.reset_input_binding_to_default(input, keyboard);
     }
+    void post_debug_time_request(std::uint8_t day, std::uint8_t hour, std::uint8_t minute) override {
+        shell_.post_debug_time_request(day, hour, minute);
+    }
 
 private:
     vantorui::UiShellServices& shell_;
@@ -160,6 +166,8 @@ protected:
         assets_shell_ = std::make_unique<BuildAssetsShell>(vantorui::ui_shell());
         vantorui::set_ui_shell_services(assets_shell_.get());
         tollan64::load_config();
+        before_menus();
+        if (HasFatalFailure()) return;
         vantorui::set_ui_menus(&vantorui::program_menus());
         init();
         pump(3);
@@ -169,6 +177,10 @@ protected:
             return SDL_GetKeyboardFocus() == window_;
         })) << "the window never had the keyboard";
     }
+
+    // Runs before the menus are made, for what they are to find (a game,
+    // mods); nothing by default.
+    virtual void before_menus() {}
 
     void TearDown() override {
         pads_.clear();
@@ -841,16 +853,33 @@ TEST_P(MenusByPlayer, TheGraphicsSoundAndModsPagesWithoutThePointer) {
     EXPECT_EQ(json_value(config_file("sound.json"), "main_volume"), "99");
 }
 
-// The debug page's checkbox ticked, and the quit prompt answered.
+// The debug page's controls downwards in order, a time set, its checkbox
+// ticked, and the quit prompt answered.
 TEST_P(MenusByPlayer, TheDebugPageAndTheQuitPromptWithoutThePointer) {
     AESK_ON_PRIVATE_DESKTOP();
     ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
     ASSERT_NO_FATAL_FAILURE(choose_tab(5));
     const std::vector<uiengine::Element*> debug = controls_in(by_id(settings(), "panel_debug"));
-    ASSERT_FALSE(debug.empty());
+    ASSERT_EQ(debug.size(), 9u);
     // The small box lies left of the tab, the list below it straight under.
     press(Nav::Down);
     press_until(Nav::Up, debug[0], 3);
+    for (std::size_t i = 1; i < debug.size(); ++i) {
+        press(Nav::Down);
+        EXPECT_EQ(focused(), debug[i]) << name_of(focused()) << " instead of " << name_of(debug[i]) << " (" << i << ")";
+    }
+    EXPECT_EQ(focused(), by_id(settings(), "config__set-time"));
+    // Set time posts the time as typed (the keyboard's hour) or as it
+    // stands (the controller).
+    if (pad_ == nullptr) {
+        press_until(Nav::Up, debug[6], 3);
+        for (const char* k : {"End", "BackSpace", "BackSpace", "7"}) key(k);
+        press_until(Nav::Down, debug[8], 3);
+    }
+    EXPECT_EQ(tollan64::debug_time_word(), 0u);
+    press(Nav::Accept);
+    EXPECT_EQ(tollan64::debug_time_word(), (1u << 16) | ((pad_ == nullptr ? 7u : 12u) << 8));
+    press_until(Nav::Up, debug[0], 12);
     // The keyboard ticks it with Space, the controller with its accept
     // button.
     const bool debug_before = tollan64::get_debug_enabled();
@@ -900,6 +929,156 @@ TEST_P(MenusByPlayer, WithoutZenitySelectRomSaysSoOnceAndInANotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MenusByPlayer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Controller" : "Keyboard"; });
+
+// The same, with mods in the mods folder of the game the launcher starts:
+// two plain ones and one with a choice, a percentage and a text to set.
+class ModsByPlayer : public MenusByPlayer {
+protected:
+    void before_menus() override {
+        vantor::GameRegistration game;
+        game.game_id = game_id;
+        game.internal_name = "aeskyra";
+        game.mod_game_id = "aesk";
+        vantor::add_game_entry(game);
+        vantor::prepare_mod_folders();
+        std::vector<mod_menu_test::FixtureMod> mods(3);
+        const char* const ids[] = {"alpha", "beta", "conf"};
+        for (std::size_t i = 0; i < mods.size(); ++i) {
+            mods[i].id = ids[i];
+            mods[i].name = std::string("Mod ") + ids[i];
+            mods[i].short_description = std::string("short ") + ids[i];
+        }
+        mods[2].config_options = R"([
+  {"id": "e", "name": "Enum", "description": "pick one", "type": "Enum", "options": ["x", "y", "z"], "default": "y"},
+  {"id": "p", "name": "Percent", "description": "how much", "type": "Number", "min": 0, "max": 100, "step": 1, "percent": true, "default": 40},
+  {"id": "s", "name": "String", "description": "a text", "type": "String", "default": "hi"}
+])";
+        ASSERT_TRUE(mod_menu_test::write_mods(data / "scratch", vantor::mods_folder_path(), mods));
+        testing::internal::CaptureStdout();
+        vantor::rescan_mod_folder();
+        testing::internal::GetCapturedStdout();
+    }
+
+    void TearDown() override {
+        MenusByPlayer::TearDown();
+        vantor::reset_game_state_to_idle();
+        vantor::forget_scanned_mods();
+    }
+
+    vantorui::ModMenu& mod_menu() { return *vantorui::get_mod_menu(); }
+    vantorui::ContextId sub_menu() { return vantorui::get_config_sub_menu_context_id(); }
+
+    // What Python's json reads under `keys` of the mod's stored options,
+    // once the save thread has written `expected` there.
+    bool stored_option_becomes(const char* mod, const char* keys, const std::string& expected) {
+        const fs::path file = data / "user" / "mod_config" / (std::string(mod) + ".json");
+        return aesk_testing::wait_until([&] { return json_value(file, keys) == expected; });
+    }
+};
+
+// The mods page control by control: down its rows (each shows its mod),
+// to the footer's buttons and along them, up into the details; a mod
+// enabled there, and the configuration of another opened: its choice, a
+// radio, and a slider changed by the player and stored in the mod's file,
+// its text reached, and back.
+TEST_P(ModsByPlayer, TheModsPageAndAConfigurationWithoutThePointer) {
+    AESK_ON_PRIVATE_DESKTOP();
+    ASSERT_NO_FATAL_FAILURE(open_settings_by_player());
+    ASSERT_NO_FATAL_FAILURE(choose_tab(4));
+    vantorui::ModMenu& mods = mod_menu();
+    ASSERT_EQ(mods.mod_entry_buttons.size(), 3u);
+    std::vector<std::string> order;
+    for (const auto& d : vantor::all_mod_details("aesk")) order.push_back(d.mod_id);
+    ASSERT_EQ(order, (std::vector<std::string>{"alpha", "beta", "conf"}));
+
+    for (std::size_t i = 0; i < mods.mod_entry_buttons.size(); ++i) {
+        press(Nav::Down);
+        EXPECT_EQ(focused(), mods.mod_entry_buttons[i]->base) << name_of(focused()) << " instead of row " << i;
+        EXPECT_EQ(mods.active_mod_index, std::int32_t(i)) << "the focused row is not the one shown";
+    }
+    press(Nav::Down);
+    EXPECT_EQ(focused(), mods.install_button->base) << name_of(focused());
+    press(Nav::Right);
+    EXPECT_EQ(focused(), mods.refresh_button->base) << name_of(focused());
+    press(Nav::Right);
+    EXPECT_EQ(focused(), mods.open_folder_button->base) << name_of(focused());
+    // Up into the details of the mod shown, the last: its Configure, then
+    // left along them to its switch and its row.
+    vantorui::ModDetailsPanel& details = *mods.details_panel;
+    press(Nav::Up);
+    EXPECT_EQ(focused(), details.configure_button->base) << name_of(focused());
+    press(Nav::Left);
+    EXPECT_EQ(focused(), details.enable_toggle->base) << name_of(focused());
+    press(Nav::Left);
+    EXPECT_EQ(focused(), mods.mod_entry_buttons[2]->base) << name_of(focused());
+
+    // The switch of the first mod turns it on.
+    press_until(Nav::Up, mods.mod_entry_buttons[0]->base, 4);
+    EXPECT_EQ(mods.active_mod_index, 0);
+    EXPECT_FALSE(vantor::mod_enabled("alpha"));
+    press(Nav::Right);
+    EXPECT_EQ(focused(), details.enable_toggle->base) << name_of(focused());
+    press(Nav::Accept);
+    EXPECT_TRUE(pump_until([] { return vantor::mod_enabled("alpha"); })) << "the switch did not enable the mod";
+
+    // The configurable mod's Configure shows its options, Back focused.
+    press(Nav::Left);
+    EXPECT_EQ(focused(), mods.mod_entry_buttons[0]->base) << name_of(focused());
+    press(Nav::Down);
+    press(Nav::Down);
+    ASSERT_EQ(focused(), mods.mod_entry_buttons[2]->base) << name_of(focused());
+    press(Nav::Right);
+    EXPECT_EQ(focused(), details.enable_toggle->base) << name_of(focused());
+    press(Nav::Right);
+    ASSERT_EQ(focused(), details.configure_button->base) << name_of(focused());
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([&] { return shown(sub_menu()); })) << "Configure did not open the options";
+    EXPECT_FALSE(shown(settings()));
+    vantorui::ConfigSubMenu& config = *mods.config_sub_menu;
+    ASSERT_EQ(config.config_option_elements.size(), 3u);
+    ASSERT_TRUE(pump_until([&] { return focused() == config.back_button->base; })) << name_of(focused());
+    auto* choice = static_cast<vantorui::ConfigOptionRadio*>(config.config_option_elements[0]);
+    auto* percent = static_cast<vantorui::ConfigOptionSlider*>(config.config_option_elements[1]);
+    auto* text = static_cast<vantorui::ConfigOptionTextInput*>(config.config_option_elements[2]);
+    ASSERT_EQ(choice->radio->options.size(), 3u);
+    EXPECT_EQ(choice->radio->get_index(), 1u);
+
+    // Down from Back to the chosen answer, along the answers and one taken.
+    press(Nav::Down);
+    EXPECT_EQ(focused(), choice->radio->options[1]->base) << name_of(focused());
+    press(Nav::Right);
+    EXPECT_EQ(focused(), choice->radio->options[2]->base) << name_of(focused());
+    press(Nav::Accept);
+    EXPECT_EQ(choice->radio->get_index(), 2u);
+    EXPECT_EQ(std::get<std::uint32_t>(vantor::mod_option_value_by_id("conf", "e")), 2u);
+    press(Nav::Left);
+    press(Nav::Left);
+    EXPECT_EQ(focused(), choice->radio->options[0]->base) << name_of(focused());
+    EXPECT_EQ(choice->radio->get_index(), 2u) << "moving along the answers chose one";
+    // The other options downwards in order, and back up to Back.
+    press(Nav::Down);
+    EXPECT_EQ(focused(), percent->slider->base) << name_of(focused());
+    // A step along the slider is a step of its value.
+    press(Nav::Right);
+    EXPECT_EQ(std::get<double>(vantor::mod_option_value_by_id("conf", "p")), 41.0);
+    press(Nav::Down);
+    EXPECT_EQ(focused(), text->text_input->base) << name_of(focused());
+    press_until(Nav::Up, config.back_button->base, 4);
+    EXPECT_TRUE(stored_option_becomes("conf", "storage/e", "\"z\"")) << "the choice is not in the mod's file";
+    EXPECT_TRUE(stored_option_becomes("conf", "storage/p", "41.0")) << "the slider's value is not in the mod's file";
+
+    press(Nav::Accept);
+    ASSERT_TRUE(pump_until([&] { return shown(settings()) && !shown(sub_menu()); })) << "Back did not return";
+    EXPECT_TRUE(pump_until([&] { return focused() == details.configure_button->base; })) << name_of(focused());
+    press(Nav::Back);
+    ASSERT_TRUE(pump_until([&] { return !shown(settings()) && shown(launcher()); })) << "Back did not close the menu";
+    EXPECT_TRUE(aesk_testing::wait_until(
+        [&] { return json_value(data / "user" / "mods.json", "enabled_mods") == "[\"alpha\"]"; }))
+        << "the mod switched on is not in \"mods.json\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ModsByPlayer, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Controller" : "Keyboard"; });
 
 // What an X tool prints, "" when it fails.

@@ -448,16 +448,6 @@ TEST_F(ModMenuTest, TheModPagesLayOutAsChromiumWithEveryTextInsideItsBox) {
                 tree, aesk_testing::document_sheets(UI_TEST_ASSETS, page.document), UI_TEST_ASSETS, width, height, dp);
             ASSERT_TRUE(values.has_value());
             std::lock_guard lock(vantorui::ui_mutex());
-            // The details panel's heights are percentages of a parent whose
-            // height its content gives: Chromium takes them as automatic,
-            // the engine resolves them, and the two disagree; it is left out.
-            const uiengine::Element* details = menu()->details_panel->base;
-            std::erase_if(tree.elements, [&](const auto& entry) {
-                for (const uiengine::Element* up = entry.second; up != nullptr; up = up->parent()) {
-                    if (up == details) return true;
-                }
-                return false;
-            });
             int compared = 0;
             EXPECT_EQ(aesk_testing::boxes_apart(tree, *values, dp, compared), "");
             EXPECT_GT(compared, 5);

@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+import level_file  # noqa: E402
 import model_file  # noqa: E402
 import terrain_file  # noqa: E402
 import texture_file  # noqa: E402
@@ -298,6 +299,97 @@ class TerrainFile(unittest.TestCase):
         self.assertEqual(len(data), man["size"])
         self.assertEqual(len(data), 52)
 
+    def test_pictures_follow_one_another_texels_then_palette(self):
+        pictures = [{"texels": bytes([i]) * 2048, "palette": bytes(range(32 * i, 32 * i + 32))} for i in range(3)]
+        data, man = terrain_file.write_pictures(pictures)
+        self.assertEqual(len(data), 3 * 2080)
+        self.assertEqual((man["size"], man["count"], man["pictures"]), (3 * 2080, 3, [0, 2080, 4160]))
+        for i in range(3):
+            at = 2080 * i
+            self.assertEqual(data[at:at + 2048], bytes([i]) * 2048, "picture %d's texels" % i)
+            self.assertEqual(data[at + 2048:at + 2080], bytes(range(32 * i, 32 * i + 32)), "picture %d's palette" % i)
+        self.assertEqual(terrain_file.write_pictures([]), (b"", {"size": 0, "count": 0, "pictures": []}))
+
+
+class LevelFile(unittest.TestCase):
+    surface = {"value": 117, "half_band": 3, "first": 1.25, "second": -2.5}
+
+    def test_a_surface_object_runs_sixteen_bytes_past_an_object(self):
+        objects = [{"kind": 1, "name": "a"}, {"kind": 60, "name": "surface", "surface": self.surface}, {"kind": 2}]
+        data, man = level_file.write({0: objects})
+        first, surface, last = man["records"]["0"]
+        self.assertEqual((surface - first, last - surface), (0x60, 0x70))
+        table = u32(data, 4)
+        self.assertEqual([table + u32(data, table + 4 * i) for i in range(3)], [first, surface, last])
+        self.assertEqual(u16(data, surface), 60)
+        self.assertEqual((u32(data, surface + 96), u32(data, surface + 100)), (117, 3))
+        self.assertEqual(struct.unpack_from(">2f", data, surface + 104), (1.25, -2.5))
+        self.assertEqual(c_string(data, surface + u32(data, surface + 12)), "surface")
+        # The plain objects around it keep their own layout.
+        self.assertEqual(struct.unpack_from(">3f", data, first + 0x28), (1.0, 1.0, 1.0))
+        self.assertEqual(u16(data, last), 2)
+        bucket = level_file.bucket_of(b"surface")
+        self.assertEqual(man["buckets"][str(bucket)], [{"section": 0, "index": 1}])
+        pairs = man["named_table"] + u32(data, man["named_table"] + 4 * bucket)
+        self.assertEqual((u32(data, pairs), u32(data, pairs + 4), u32(data, pairs + 8)), (0, 1, 0xFFFFFFFF))
+
+    def test_the_surface_fields_only_on_objects(self):
+        data, man = level_file.write({2: [{"name": "p", "surface": self.surface}, {"name": "q"}]})
+        first, second = man["records"]["2"]
+        self.assertEqual(second - first, 0x1C, "a point keeps its size")
+        self.assertNotIn(struct.pack(">I", 117), data[first:second])
+
+
+class PolygonNormalsAndCoordinates(unittest.TestCase):
+    """A polygon that names normals and has texture coordinates: its layout
+    word places the vertex indexes, the normal indexes, the colours and the
+    coordinate pairs; the mesh's normal records follow its vertices."""
+
+    def test_layout_lists_and_normal_records(self):
+        tri = {"flags": FLAT, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [4, 5, 6], "normals": [1, 2, 0],
+               "coordinates": True}
+        quad = {"flags": 0x08, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [0, 1, 2, 3], "normals": [0, 1, 2, 3],
+                "coordinates": True}
+        meshes = {"m": {"resident": True, "blocks": [[tri, quad]], "vertices": [(i, -i, 2 * i, 0) for i in range(7)],
+                        "normals": [(1, 0, 0, 0), (0, -1, 0, 0), (0, 0, 1, 0), (5, 5, 5, 0)]}}
+        model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                 "levels": [[["m"]]], "mesh_names": [("m", "m")]}
+        data, man = model_file.write([model], meshes)
+        polygons = man["polygons"]
+        for p, source in zip(polygons, (tri, quad)):
+            at, layout = p["at"], u32(data, p["at"] + 4)
+            vertices, normals = (layout >> 16) & 0xFC, (layout >> 4) & 0xFC
+            colours, coordinates = (layout >> 10) & 0xFC, 4 * (layout & 0x3F)
+            self.assertEqual((vertices, normals, colours, coordinates), (12, 20, 28, 32))
+            self.assertEqual(at + coordinates, p["coordinates"])
+            self.assertEqual(p["block"], 0)
+            for i, (v, n) in enumerate(zip(source["indices"], source["normals"])):
+                self.assertEqual(u16(data, at + vertices + 2 * i), v)
+                self.assertEqual(u16(data, at + normals + 2 * i), n)
+                self.assertEqual(u32(data, at + coordinates + 4 * i), 0xDEADDEAD)
+            self.assertEqual(data[at + colours:at + colours + 4], bytes([1, 2, 3, 4]))
+            self.assertEqual(layout >> 24, coordinates // 4 + len(source["indices"]), "the coordinate pairs end the polygon")
+        self.assertEqual(polygons[1]["at"], polygons[0]["at"] + 4 * (u32(data, polygons[0]["at"] + 4) >> 24))
+        mesh = man["meshes"][0]["at"]
+        verts, norms = u32(data, mesh + 0x24), u32(data, mesh + 0x28)
+        self.assertEqual(norms, verts + 8 * 7)
+        self.assertEqual(struct.unpack_from(">4h", data, norms + 8 * 1), (0, -1, 0, 0))
+
+    def test_normals_the_mesh_cannot_serve_are_refused(self):
+        cases = [
+            ("a normal past the normals", [0, 1, 2], [(0, 0, 1, 0)] * 2, "polygon 0 names normal 2 of 2"),
+            ("fewer normals than indices", [0, 1], [(0, 0, 1, 0)] * 2, "polygon 0 has 2 normals for 3 indices"),
+        ]
+        for why, normals, held, message in cases:
+            with self.subTest(why):
+                bad = {"flags": FLAT, "texture": 0, "colours": [(1, 2, 3, 4)], "indices": [0, 1, 2], "normals": normals}
+                meshes = {"m": {"resident": True, "blocks": [[bad]], "vertices": [(0, 0, 0, 0)] * 3, "normals": held}}
+                model = {"name": "c", "index": None, "nodes": [{"parent": None, "flags": 0, "meshes": ["m"]}],
+                         "levels": [[["m"]]], "mesh_names": []}
+                with self.assertRaises(ValueError) as caught:
+                    model_file.write([model], meshes)
+                self.assertIn(message, str(caught.exception))
+
 
 class BadInput(unittest.TestCase):
     """Each case is refused with a message that names what is wrong."""
@@ -369,6 +461,23 @@ class BadInput(unittest.TestCase):
         with self.assertRaises(ValueError) as caught:
             terrain_file.write_references([], [{"texture": 0xFFFF, "frames": []}])
         self.assertIn("an animation of texture 65535", str(caught.exception))
+        pictures = [
+            ("short texels", {"texels": bytes(2047), "palette": bytes(32)}, "picture 1 has 2047 texel bytes, not 2048"),
+            ("a long palette", {"texels": bytes(2048), "palette": bytes(33)}, "picture 1 has 33 palette bytes, not 32"),
+        ]
+        for why, picture, message in pictures:
+            with self.subTest(why):
+                with self.assertRaises(ValueError) as caught:
+                    terrain_file.write_pictures([{"texels": bytes(2048), "palette": bytes(32)}, picture])
+                self.assertIn(message, str(caught.exception))
+
+    def test_level_files(self):
+        for key, value in (("value", -1), ("half_band", 1 << 32)):
+            with self.subTest(key):
+                surface = dict(LevelFile.surface, **{key: value})
+                with self.assertRaises(ValueError) as caught:
+                    level_file.write({0: [{"name": "surface", "surface": surface}]})
+                self.assertIn("a surface %s of %d does not fit a word" % (key, value), str(caught.exception))
 
 
 if __name__ == "__main__":

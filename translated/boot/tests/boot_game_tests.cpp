@@ -234,15 +234,12 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     for (int i = 0; i < frame_count; ++i) lists.push_back(display_lists + 0x100u * static_cast<std::uint32_t>(i));
     EXPECT_EQ(video_test::tasks(), lists);
 
-    // The VI shows each frame in turn, the last one included. A retrace that
-    // comes before the game has set its mode can show an origin that is none
-    // of the game's framebuffers (seen once in many whole runs: the second
-    // framebuffer plus 0x500): the frames are counted from the first of them.
-    const std::uint32_t game_frames[3] = {physical(fb[0]), physical(fb[1]), physical(fb[2])};
-    auto shown = [&game_frames](const std::vector<veskor::ViRegisters>& updates) {
+    // The VI shows each frame in turn, the last one included, and nothing
+    // before the cleared frame: a screen update an earlier game's VI queued
+    // after its Gfx Thread had stopped would come first here.
+    auto shown = [](const std::vector<veskor::ViRegisters>& updates) {
         std::vector<std::uint32_t> origins;
         for (const veskor::ViRegisters& r : updates) {
-            if (origins.empty() && std::find(game_frames, game_frames + 3, r.origin) == game_frames + 3) continue;
             if (r.origin != 0 && (origins.empty() || origins.back() != r.origin)) origins.push_back(r.origin);
         }
         return origins;

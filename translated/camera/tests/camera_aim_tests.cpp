@@ -115,8 +115,9 @@ class Threshold : public Aim, public ::testing::WithParamInterface<ThresholdCase
 
 TEST_P(Threshold, SmallTurnsAndRollsAreNotApplied) {
     const ThresholdCase& k = GetParam();
-    write_double(CameraData::smallest_turn, 0.05);
-    write_double(CameraData::smallest_roll, 0.08);
+    translated::testing::plant(
+        rdram, {translated::testing::double_datum(CameraData::smallest_turn, 0.05, "ours: the cases turn below and above it"),
+                translated::testing::double_datum(CameraData::smallest_roll, 0.08, "ours: the cases roll below and above it")});
     const glm::dmat3 r(1);
     const glm::dvec3 at(0, 0, 0);
     const glm::dvec3 point = 500.0 * glm::dvec3(std::sin(k.turn), 0, std::cos(k.turn));

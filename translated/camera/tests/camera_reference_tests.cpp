@@ -1,6 +1,7 @@
 // The chase step and the near volume's corner direction against their C
 // transcriptions built for the console's processor and run under qemu: the
 // same inputs must give the same bits.
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/program_folder.h"
 #include "camera/tests/camera_fixture.h"
 
@@ -48,8 +49,9 @@ TEST_F(Reference, TheChaseStepGivesTheTranscriptionsBits) {
     for (int i = 0; i < CHASE_CASE_COUNT; ++i) {
         const unsigned int* k = chase_cases[i];
         const std::string n = std::to_string(i);
-        write_float(CameraData::chase_largest_error, f(k[2]));
-        write_float(CameraData::chase_smallest, f(k[6]));
+        translated::testing::plant(
+            rdram, {translated::testing::float_datum(CameraData::chase_largest_error, f(k[2]), "the case's error limit"),
+                    translated::testing::float_datum(CameraData::chase_smallest, f(k[6]), "the case's smallest distance and step")});
         const std::uint32_t c = preset(1);
         set_kind(c, CameraRecord::kind_chase, 1);
         write_u32(c + CameraRecord::anchor, anchor_at);

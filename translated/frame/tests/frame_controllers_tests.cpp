@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
@@ -41,11 +42,12 @@ protected:
             motor_events.push_back(std::to_string(channel) + (on ? " on" : " off"));
         };
         veskor::store_input_callbacks(input);
-        // The lock with its token, a frame time of 1 and a blend constant of 1.
+        // The lock with its token.
         write_words(controller_lock, {0, 0, 1, 0, 1, controller_lock + 0x18});
         write_u8(tv_index, 0);
-        write_float(frame_time_other, 1.0f);
-        write_float(blend_constant, 1.0f);
+        translated::testing::plant(
+            rdram, {translated::testing::float_datum(frame_time_other, 1.0f, "one step a frame: positions count frames"),
+                    translated::testing::float_datum(blend_constant, 1.0f, "lengths blend as the pattern has them")});
         for (std::uint32_t port = 0; port < port_count; ++port) set_status(port, 0x0005, 0);
     }
 
@@ -302,7 +304,8 @@ TEST_F(ControllerTest, OnAndOffLengthsBlendBetweenPoints) {
     run([&] {
         for (const Blend& b : blends) {
             SCOPED_TRACE(::testing::Message() << "constant " << b.constant);
-            write_float(blend_constant, b.constant);
+            translated::testing::plant(
+                rdram, {translated::testing::float_datum(blend_constant, b.constant, "the case's blend constant")});
             plant_pattern(4, {4, 2}, {2, 6});
             start_pattern(1);
             for (int i = 0; i < 3; ++i) {
@@ -318,7 +321,8 @@ TEST_F(ControllerTest, OnAndOffLengthsBlendBetweenPoints) {
 TEST_F(ControllerTest, FrameTimeOfTheStandardAdvancesThePattern) {
     run([&] {
         write_u8(tv_index, 1);
-        write_float(frame_time_index1, 0.25f);
+        translated::testing::plant(rdram, {translated::testing::float_datum(
+                                              frame_time_index1, 0.25f, "the standard's frame time, apart from 1")});
         plant_pattern(4, {2}, {1});
         start_pattern(0);
         step();

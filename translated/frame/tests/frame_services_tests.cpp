@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "frame/frame_controllers.h"
@@ -102,8 +103,9 @@ const Standard standards[] = {
 };
 
 TEST_F(FrameServicesTest, StandardSetsTheIndexAndTheFrameTime) {
-    write_float(frame_time_other, 0.5f);
-    write_float(frame_time_index1, 0.75f);
+    translated::testing::plant(
+        rdram, {translated::testing::float_datum(frame_time_other, 0.5f, "ours: tells the two frame times apart"),
+                translated::testing::float_datum(frame_time_index1, 0.75f, "ours: tells the two frame times apart")});
     for (const Standard& s : standards) {
         SCOPED_TRACE(::testing::Message() << "standard " << s.standard);
         write_u8(tv_index, 0x55);

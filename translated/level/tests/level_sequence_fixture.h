@@ -1,14 +1,13 @@
 #pragma once
 // What the level loading sequence's tests and benchmark share: for every
-// mission number a level of its own in the fixture cartridge (terrain map
-// and reference files, the asset writer's model files, the game files'
-// environment texture) and the level file served by the whole-file read's
-// stand-in; the mission feature, link-node and level colour stand-ins; the
+// mission number a level of its own in the fixture cartridge (the asset
+// writer's terrain map, reference and model files, the game files'
+// environment texture) and the writer's level file served by the whole-file
+// read's stand-in; the mission feature, link-node and level colour stand-ins; the
 // game data the sequence reads, planted; and the release as the missions
 // overlay does it.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -23,6 +22,7 @@
 #include "records/texture_files.h"
 #include "sdk/tests/sdk_format_image.h"
 #include "terrain/terrain.h"
+#include "terrain/tests/terrain_files.h"
 
 namespace level_sequence_test {
 
@@ -30,45 +30,13 @@ using namespace level_test;
 
 using translated::testing::float_datum;
 
-struct Writer {
-    Bytes b;
-    void u8(std::uint32_t at, std::uint32_t v) { grow(at + 1), b[at] = static_cast<std::uint8_t>(v); }
-    void u16(std::uint32_t at, std::uint32_t v) { u8(at, v >> 8), u8(at + 1, v); }
-    void u32(std::uint32_t at, std::uint32_t v) { u16(at, v >> 16), u16(at + 2, v); }
-    void f32(std::uint32_t at, float v) { u32(at, std::bit_cast<std::uint32_t>(v)); }
-    void grow(std::size_t n) {
-        if (b.size() < n) b.resize(n);
-    }
-};
-
-// A side x side map of one reduced descriptor whose inner point (1, 1)
-// stands at 50 over a flat tile: the edge fitting brings it down to 0.
-constexpr std::int8_t raised = 50;
-
-inline Bytes map_file(std::uint32_t side = 2) {
-    const std::uint32_t descriptors_at = TerrainFile::tile_types + 2 * side * side;
-    const std::uint32_t block_at = descriptors_at + TerrainTileDescriptor::size + 2;
-    Writer w;
-    w.f32(TerrainFile::vertical_scale, 1.0f);
-    w.u16(TerrainFile::descriptor_count, 1);
-    w.u16(TerrainFile::texture_count, 1);
-    w.u32(TerrainFile::descriptors, descriptors_at);
-    w.u32(TerrainFile::light_block, block_at);
-    w.u16(TerrainFile::width, side);
-    w.u16(TerrainFile::height, side);
-    w.u8(descriptors_at + TerrainTileDescriptor::flags, TerrainTileDescriptor::low_mark);
-    w.u8(descriptors_at + TerrainTileDescriptor::height(1, 1), static_cast<std::uint8_t>(raised));
-    w.grow(block_at + TerrainLightBlock::records);
-    return w.b;
+// The writer's level maps: side x side cells of one reduced descriptor
+// whose inner point stands raised over a flat tile, which the edge fitting
+// brings down to 0; the level's one texture reference, no animations.
+inline const nlohmann::json& level_map(std::uint32_t side) {
+    return terrain_test::terrain_manifest()["level_" + std::to_string(side)];
 }
-
-inline Bytes reference_file() {
-    Writer w;
-    w.u32(0, 0);
-    w.u16(4, TerrainAnimationRecord::end);
-    w.grow(8);
-    return w.b;
-}
+inline std::int32_t raised() { return level_map(2)["raised"].get<std::int32_t>(); }
 
 inline Bytes game_file(const std::string& name) {
     std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
@@ -88,11 +56,13 @@ class LevelSequence : public LevelTest {
 protected:
     std::vector<system_test::FixtureFile> files() override {
         std::vector<system_test::FixtureFile> f = LevelTest::files();
-        f.push_back({"lv/tile.tt", Bytes(8 * TerrainStreaming::picture_size, 0x5A)});
+        f.push_back({"lv/tile.tt", terrain_test::terrain_file("pictures.tt")});
+        const Bytes map = terrain_test::terrain_file("level_" + std::to_string(map_side) + ".trn");
+        const Bytes references = terrain_test::terrain_file("level_textures.trf");
         for (std::uint32_t m = 0; m < 18; ++m) {
             const std::string base = std::string("lv/") + digit(m);
-            f.push_back({base + ".trn", map_file(map_side)});
-            f.push_back({base + ".trf", reference_file()});
+            f.push_back({base + ".trn", map});
+            f.push_back({base + ".trf", references});
             f.push_back({base + ".txf", assets_test::fixture_file("abc.txf")});
             f.push_back({base + ".mdf", assets_test::fixture_file("abc.mdf")});
             f.push_back({base + ".env", game_file("env.tex")});
@@ -133,6 +103,7 @@ protected:
         translated::testing::plant_name(rdram, LevelSequenceData::texture_name_format, "%s.env");
         translated::testing::plant_name(rdram, TerrainData::map_name_format, "%s.trn");
         translated::testing::plant_name(rdram, TerrainData::texture_name_format, "%s.trf");
+        translated::testing::plant_name(rdram, TerrainData::surface_name, "surface");
         translated::testing::plant(
             rdram, {float_datum(LevelSequenceData::near_fraction, near_fraction, "the near fraction"),
                     float_datum(LevelSequenceData::mission2_near_fraction, mission2_near, "mission 2's"),
@@ -147,7 +118,8 @@ protected:
                     float_datum(TerrainData::vertical_scale, 1.0f, "the file's scale"),
                     float_datum(TerrainData::light_divisor, 1.0f, "colours as they are"),
                     float_datum(TerrainData::colour_divisor, 255.0f, "bytes to fractions"),
-                    float_datum(TerrainData::default_light, 0.5f, "the default light")});
+                    float_datum(TerrainData::default_light, 0.5f, "the default light"),
+                    float_datum(TerrainData::surface_band_scale, 1.0f, "the band in height units")});
         for (std::uint32_t i = 0; i < 18; ++i) {
             for (std::uint32_t b = 41; b <= 43; ++b) write_u8(mission_table + 48 * i + b, 10 * i + b);
         }
@@ -168,7 +140,7 @@ protected:
         cutscene(in_cutscene);
         write_u32(mission_number, mission);
         write_u8(game_mission_index, mission);
-        served = level_file_bytes("empty");
+        served = level_file_bytes(level_file);
         steps.clear();
         // What the steps overwrite, for the stand-ins to see which ran.
         write_u32(ObjectGrid::at(ObjectGrid::level), 0);
@@ -196,16 +168,18 @@ protected:
     }
 
     // The map's raised point still as loaded.
-    bool edge_untouched() const { return read_u32(TerrainFile::loaded) != 0 && inner_height() == raised; }
+    bool edge_untouched() const { return read_u32(TerrainFile::loaded) != 0 && inner_height() == raised(); }
 
     std::int32_t inner_height() const {
+        const nlohmann::json& point = level_map(map_side)["raised_point"];
         const std::uint32_t d = read_u32(TerrainMap::at(TerrainMap::descriptors));
-        return static_cast<std::int8_t>(read_u8(d + TerrainTileDescriptor::height(1, 1)));
+        return static_cast<std::int8_t>(read_u8(d + TerrainTileDescriptor::height(point[0].get<std::uint32_t>(), point[1].get<std::uint32_t>())));
     }
 
     static constexpr std::uint32_t mission_table = 0x800937D0u;
     static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;
+    std::string level_file = "empty";  // the writer's level file every mission loads
     std::vector<std::string> steps;
 };
 

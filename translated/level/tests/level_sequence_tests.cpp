@@ -85,7 +85,7 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
         EXPECT_EQ(l.alt_upper, m == 12 ? mission12_upper : altitude_upper);
         EXPECT_EQ(l.alt_lower, m == 12 ? mission12_lower : altitude_lower);
         EXPECT_EQ(l.range, range_setting);
-        EXPECT_EQ(l.height, m == 17 ? raised : 0);
+        EXPECT_EQ(l.height, m == 17 ? raised() : 0);
         const std::uint32_t rgb = (10 * m + 43) << 16 | (10 * m + 41) << 8 | (10 * m + 42);
         EXPECT_EQ(l.colour, rgb);
         EXPECT_EQ(l.clear, rgb);
@@ -101,8 +101,82 @@ INSTANTIATE_TEST_SUITE_P(Missions, LevelSequenceMissions, ::testing::Range(0u, 1
 TEST_F(LevelSequenceMissions, ACutsceneKeepsTheHeightsAsLoaded) {
     const Loaded l = load_and_read(4, true);
     EXPECT_EQ(l.name, "lv/4");
-    EXPECT_EQ(l.height, raised);
+    EXPECT_EQ(l.height, raised());
     EXPECT_NE(l.pool, 0u);
+}
+
+// The level file's surface plane crosses the map's one tile: the surface
+// set-up flags its descriptor and marks its cells before the edge fitting
+// runs, which then leaves that tile's heights as loaded; the two blocks it
+// takes for the crossing cells go back with the release.
+TEST_F(LevelSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
+    level_file = "surface_117_3";
+    std::uint32_t present = 0, flags = 0, level = 0, highest = 0;
+    std::vector<std::uint32_t> cells, blocks;
+    std::int32_t height = 0;
+    translated::testing::HeapUse before, loaded, after;
+    run([&] {
+        start_world();
+        before = translated::testing::heap_use(rdram);
+        load(3);
+        loaded = translated::testing::heap_use(rdram);
+        present = read_u8(SurfaceGlobals::present);
+        level = read_u32(SurfaceGlobals::level);
+        const std::uint32_t d = read_u32(TerrainMap::at(TerrainMap::descriptors));
+        flags = read_u8(d + TerrainTileDescriptor::flags);
+        highest = read_u8(d + TerrainTileDescriptor::highest);
+        for (std::uint32_t c = 0; c < map_side * map_side; ++c) {
+            cells.push_back(read_u16(read_u32(TerrainMap::at(TerrainMap::tile_types)) + 2 * c));
+        }
+        blocks = {read_u32(SurfaceGlobals::blocks), read_u32(SurfaceGlobals::blocks + 4)};
+        height = inner_height();
+        release();
+        after = translated::testing::heap_use(rdram);
+    });
+    // L = 127 - 117 = 10 within the tile's 0 to 50; the band of 3 above it.
+    EXPECT_EQ(present, 1u);
+    EXPECT_EQ(level, 10u);
+    EXPECT_EQ(flags, TerrainTileDescriptor::low_mark | TerrainTileDescriptor::crosses_surface);
+    EXPECT_EQ(highest, 13u);
+    EXPECT_EQ(cells, std::vector<std::uint32_t>(map_side * map_side, SurfaceGlobals::map_bit));
+    EXPECT_EQ(height, raised());
+    EXPECT_NE(blocks[0], 0u);
+    EXPECT_NE(blocks[1], 0u);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(loaded, before);
+}
+
+// Mission 18 has no files in the cartridge: its map loader says which file
+// is missing and leaves a map of no cells, so that the steps after it do not
+// work on the previous level's map, whose blocks its release gave back.
+TEST_F(LevelSequence, ALevelWithoutItsMapFileSaysSoAndHasNoCells) {
+    std::uint32_t loaded = 1, width = 1, height = 1, tile_types = 1, descriptors = 1, heads = 1;
+    translated::testing::HeapUse before, after;
+    ::testing::internal::CaptureStdout();
+    run([&] {
+        start_world();
+        load(3);
+        release();
+        before = translated::testing::heap_use(rdram);
+        load(18);
+        loaded = read_u32(TerrainFile::loaded);
+        width = read_u16(TerrainMap::at(TerrainMap::width));
+        height = read_u16(TerrainMap::at(TerrainMap::height));
+        tile_types = read_u32(TerrainMap::at(TerrainMap::tile_types));
+        descriptors = read_u32(TerrainMap::at(TerrainMap::descriptors));
+        heads = read_u32(TerrainMap::at(TerrainMap::chain_heads));
+        release();
+        after = translated::testing::heap_use(rdram);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_8003B144: no file \"lv/i.trn\"\n"), std::string::npos) << out;
+    EXPECT_EQ(loaded, 0u);
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+    EXPECT_EQ(tile_types, 0u);
+    EXPECT_EQ(descriptors, 0u);
+    EXPECT_EQ(heads, 0u);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(LevelSequence, TheSettersChangeTheViewSettings) {

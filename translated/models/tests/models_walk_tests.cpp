@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "aesk_testing/translated/game_data.h"
 #include "models/tests/models_fixture.h"
 
 using namespace models_test;
@@ -220,10 +221,12 @@ TEST_F(Walk, ABuildOutsideTheWalkKeepsTheListsAndQueuesNothing) {
 
 TEST_F(Walk, ALitMeshBuiltWithoutAViewIsLitByItsOwnLightsAlone) {
     // An ambient light of the mesh's own; no view, so no view lights.
-    write_float(s16_scale, 1.0f / 4096);
-    write_float(light_limit, 1.0f);
-    write_float(colour_maximum, 255.0f);
-    write_float(lighting_material::default_descriptor + lighting_material::ka, 1.0f);
+    translated::testing::plant(
+        rdram, {translated::testing::float_datum(s16_scale, 1.0f / 4096, "s16 positions and normals in 4.12"),
+                translated::testing::float_datum(light_limit, 1.0f, "a channel's light saturates at 1"),
+                translated::testing::float_datum(colour_maximum, 255.0f, "a full channel byte"),
+                translated::testing::float_datum(lighting_material::default_descriptor + lighting_material::ka, 1.0f,
+                                                 "the default material takes all of the ambient light")});
     const std::uint32_t light = take(SceneLight::size);
     write_u8(light + SceneLight::kind, SceneLight::ambient);
     for (int c = 0; c < 3; ++c) write_float(light + SceneLight::colour + 4 * c, 0.5f);

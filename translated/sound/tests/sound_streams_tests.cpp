@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "sound/sound_streams.h"
 #include "aesk_testing/translated/audio_synth_data.h"
 #include "aesk_testing/translated/sound_fixture.h"
@@ -50,11 +51,13 @@ protected:
         // The gain law's curve, so that mix levels show in the gains.
         audio_synth_test::plant(rdram);
         vantor::bind_function_address(refill_routine, refill_stand_in);
-        // The image's pitch constants: 2^32 for the rates read unsigned,
-        // K = 4096 (one source sample a sample in 4.12), 2^31.
-        write_double(StreamVoiceRecord::rate_correction, 4294967296.0);
-        write_float(StreamVoiceRecord::pitch_scale, 4096.0f);
-        write_float(StreamVoiceRecord::pitch_threshold, 2147483648.0f);
+        translated::testing::plant(
+            rdram, {translated::testing::double_datum(StreamVoiceRecord::rate_correction, 4294967296.0,
+                                                      "2^32: the rates are read unsigned"),
+                    translated::testing::float_datum(StreamVoiceRecord::pitch_scale, 4096.0f,
+                                                     "K: one source sample a sample in 4.12"),
+                    translated::testing::float_datum(StreamVoiceRecord::pitch_threshold, 2147483648.0f,
+                                                     "2^31: an unsigned conversion's threshold")});
     }
 
     std::uint32_t start_stream(std::uint32_t length, std::uint32_t rate, std::uint32_t buffer = ring) {

@@ -7,8 +7,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "common/routine_support.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_loading.h"
+#include "terrain/tests/terrain_files.h"
 #include "veskor/threads.h"
 #include "halden/sections.h"
 
@@ -101,15 +100,10 @@ BENCHMARK(BM_VolumesOf96By96Map)->Unit(benchmark::kMicrosecond);
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes fixture(const std::string& name) {
-    std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The two files as the file system would leave them in their blocks: the
 // map first, the texture references second.
 struct Served {
-    Bytes map = fixture("large.trn"), references = fixture("textures.trf");
+    Bytes map = terrain_test::terrain_file("large.trn"), references = terrain_test::terrain_file("textures.trf");
     unsigned next = 0;
 };
 Served* served = nullptr;

@@ -21,6 +21,7 @@
 #include "system/system_files.h"
 #include "system/system_jobs.h"
 #include "terrain/terrain.h"
+#include "terrain/tests/terrain_files.h"
 #include "textures/textures.h"
 
 using namespace translated::records;
@@ -36,18 +37,12 @@ constexpr std::uint32_t names_table = 0x80652000u;
 constexpr std::uint32_t load_cache_area = 0x80654000u;
 constexpr std::uint32_t textures = 16;
 
-std::vector<std::uint8_t> pictures() {
-    std::vector<std::uint8_t> b(8 * TerrainStreaming::picture_size);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7);
-    return b;
-}
-
 void put(system_bench::GameSession& s, std::uint32_t at, std::vector<std::uint8_t> bytes) { s.write_bytes(at, bytes); }
 
 system_bench::GameSession& session() {
     return system_bench::GameSession::get(
         [](romfixture::ImageBuilder& image) {
-            system_test::ArchiveWriter(image).write({{"bench", {{"tiles.tt", pictures()}}}});
+            system_test::ArchiveWriter(image).write({{"bench", {{"tiles.tt", terrain_test::terrain_file("pictures.tt")}}}});
         },
         [](system_bench::GameSession& s) {
             s.start_file_system();
@@ -75,6 +70,8 @@ system_bench::GameSession& session() {
 void BM_RequestToReady(benchmark::State& state) {
     system_bench::GameSession& s = session();
     const std::uint32_t R = TerrainStreaming::request(0);
+    // The writer's terrain texture file of 8 pictures, taken in turn.
+    const std::uint32_t pictures = terrain_test::terrain_manifest()["pictures"]["count"];
     std::uint32_t picture = 0;
     bool answered = true;
     for (auto _ : state) {
@@ -82,7 +79,7 @@ void BM_RequestToReady(benchmark::State& state) {
             const std::uint32_t slot = TerrainStreaming::slot(s.read_u32(TerrainStreaming::slots), 5);
             put(s, TerrainStreaming::busy, {1});
             s.write_u32(R + TerrainTextureRequest::slot, slot);
-            s.write_u32(R + TerrainTextureRequest::picture, picture++ % 8);
+            s.write_u32(R + TerrainTextureRequest::picture, picture++ % pictures);
             s.call_v0(func_800076A8, {s.read_u32(main_job_id), s.read_u32(TerrainStreaming::job), R, 0});
             int passes = 0;
             while (s.read_bytes(TerrainStreaming::busy, 1)[0] != 0 && ++passes < 100000) s.call_v0(func_800079DC, {});

@@ -7,9 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "records/model_mesh.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
+#include "terrain/tests/terrain_files.h"
 
 namespace {
 
@@ -32,18 +31,7 @@ using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
 using Json = nlohmann::json;
 
-Bytes terrain_fixture(const std::string& name) {
-    std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const Json& terrain_manifest() {
-    static const Json m = [] {
-        std::ifstream in(std::string(AESK_TERRAIN_FIXTURES) + "/terrain_manifest.json");
-        return Json::parse(in);
-    }();
-    return m;
-}
+using terrain_test::terrain_manifest;
 
 // The writer's "full" map: 8 x 6 cells, 12 descriptors, 4 textures; its
 // records are a light needing the expansion memory, the light, a second
@@ -59,12 +47,14 @@ protected:
     static constexpr std::uint32_t tiles = 5, extra = 20;
     std::string map = "full";
     std::function<void(Bytes&)> damage;
+    bool with_references = true;
     translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
-        Bytes bytes = terrain_fixture(map + ".trn");
+        Bytes bytes = terrain_test::terrain_file(map + ".trn");
         if (damage) damage(bytes);
-        return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_fixture("textures.trf")}};
+        if (!with_references) return {{"lv/abc.trn", bytes}};
+        return {{"lv/abc.trn", bytes}, {"lv/abc.trf", terrain_test::terrain_file("textures.trf")}};
     }
     void SetUp() override {
         AssetTest::SetUp();
@@ -252,6 +242,33 @@ TEST_F(TerrainMapWithoutVolumes, TheTableHasTilesAndExtraNodesOnly) {
     load(0);
     EXPECT_EQ(linked_nodes(), 0u);
     EXPECT_EQ(free_nodes(), tiles + extra);
+}
+
+// A map without its texture reference file says which file is missing and
+// still gets its lights and the link table the level's objects are filed
+// with; it has no animations, whatever the previous level had.
+class TerrainMapWithoutReferences : public TerrainMapFile {
+protected:
+    void SetUp() override {
+        with_references = false;
+        TerrainMapFile::SetUp();
+    }
+};
+
+TEST_F(TerrainMapWithoutReferences, KeepsItsLightsAndLinkTable) {
+    write_u32(AnimatedTexture::count, 3);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(load(0), 1u);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_8003B144: no file \"lv/abc.trf\"\n"), std::string::npos) << out;
+    EXPECT_NE(file(), 0u);
+    EXPECT_EQ(read_u32(TerrainMap::at(TerrainMap::texture_refs)), 0u);
+    EXPECT_EQ(read_u32(AnimatedTexture::count), 0u);
+    EXPECT_NE(read_u32(GridLinkTable::nodes), 0u);
+    const std::uint32_t linked = linked_nodes();
+    EXPECT_GT(linked, 16u);
+    EXPECT_EQ(free_nodes() + linked, tiles + linked + extra);
+    EXPECT_EQ(read_u32(TerrainLightSlots::list_head), TerrainLightSlots::address);
 }
 
 // Damaged map files, as mods may bring them: each stops the load with one

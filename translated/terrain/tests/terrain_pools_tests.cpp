@@ -28,6 +28,7 @@
 #include "system/system_files.h"
 #include "system/system_jobs.h"
 #include "terrain/terrain.h"
+#include "terrain/tests/terrain_files.h"
 #include "textures/textures.h"
 #include "vantor/os_routines.h"
 
@@ -36,22 +37,13 @@ namespace {
 using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t pictures = 8;
 // Eleven characters at most: the game image's name has twelve bytes.
 constexpr const char* file_name = "lv/tile.tt";
 
-// Picture i: texels whose bytes run from i, and 16 colours of bytes 0x80 + i
-// and up, so that every byte tells its picture and its place.
-Bytes picture_file() {
-    Bytes b(pictures * TerrainStreaming::picture_size);
-    for (std::uint32_t i = 0; i < pictures; ++i) {
-        for (std::uint32_t t = 0; t < TerrainStreaming::picture_size; ++t) {
-            const std::uint32_t base = t < TerrainStreaming::texel_bytes ? i + 3 * t : 0x80 + i + t;
-            b[i * TerrainStreaming::picture_size + t] = static_cast<std::uint8_t>(base);
-        }
-    }
-    return b;
-}
+// The writer's 8 pictures: picture i's texels run from byte i, its palette
+// from 0x80 + i, so that every byte tells its picture and its place.
+Bytes picture_file() { return terrain_test::terrain_file("pictures.tt"); }
+const nlohmann::json& pictures() { return terrain_test::terrain_manifest()["pictures"]; }
 
 Bytes bytes_of(const Bytes& file, std::uint32_t at, std::uint32_t size) {
     return Bytes(file.begin() + at, file.begin() + at + size);
@@ -358,8 +350,11 @@ TEST_F(TerrainPools, AReserveAboveTheFreeMemoryLeavesOnlyTheHeads) {
 
 TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
     const Bytes file = picture_file();
+    const std::uint32_t count = pictures()["count"];
+    ASSERT_EQ(count, 8u);
     std::vector<std::uint32_t> order;
     std::vector<Bytes> texels, palettes;
+    Bytes first;
     std::vector<std::uint32_t> ready;
     std::uint32_t job = 0, handles_open = 0, handles_after = 0, slot_count = 0;
     bool job_after = true;
@@ -375,7 +370,8 @@ TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
         // One at a time, picture 0 first, then a burst of all 32 requests.
         post(0, 5, 0);
         order = wait_answered(1);
-        for (std::uint32_t r = 0; r < 32; ++r) post(r, 5 + r, (r * 5) % pictures);
+        first = read_bytes(texels_of(5), TerrainStreaming::picture_size);
+        for (std::uint32_t r = 0; r < 32; ++r) post(r, 5 + r, (r * 5) % count);
         order = wait_answered(32);
         for (std::uint32_t r = 0; r < 32; ++r) {
             texels.push_back(read_bytes(texels_of(5 + r), TerrainStreaming::picture_size));
@@ -389,14 +385,16 @@ TEST_F(TerrainPools, TheJobFillsEachSlotWithItsPictureInTheOrderPosted) {
     });
     EXPECT_EQ(slot_count, 37u);
     EXPECT_EQ(handles_open, 1u);
+    // Picture 0 is the file's first 2080 bytes.
+    EXPECT_EQ(first, bytes_of(file, 0, 2080));
     std::vector<std::uint32_t> posted(32);
     for (std::uint32_t r = 0; r < 32; ++r) posted[r] = r;
     EXPECT_EQ(order, posted);
     for (std::uint32_t r = 0; r < texels.size(); ++r) {
         SCOPED_TRACE("request " + std::to_string(r));
-        const std::uint32_t p = (r * 5) % pictures;
-        EXPECT_EQ(texels[r], bytes_of(file, p * 2080, 2080));
-        EXPECT_EQ(palettes[r], bytes_of(file, p * 2080 + 2048, 32));
+        const std::uint32_t start = pictures()["pictures"][(r * 5) % count];
+        EXPECT_EQ(texels[r], bytes_of(file, start, 2080));
+        EXPECT_EQ(palettes[r], bytes_of(file, start + 2048, 32));
         EXPECT_EQ(ready[r], 1u);
     }
     EXPECT_FALSE(job_after);
@@ -423,7 +421,9 @@ TEST_F(TerrainPools, APicturePastTheFileWritesOnlyTheSlotsBuffers) {
     for (std::uint32_t i = 0; i < memory_before.size(); ++i) {
         const std::uint32_t at = memory_first + i;
         const bool in_buffers = (at >= texels && at < texels + 2080) || (at >= palette && at < palette + 32);
-        if (!in_buffers) ASSERT_EQ(memory_after[i], memory_before[i]) << "texture memory at " << std::hex << at;
+        if (!in_buffers) {
+            ASSERT_EQ(memory_after[i], memory_before[i]) << "texture memory at " << std::hex << at;
+        }
     }
     EXPECT_EQ(ready, 1u);
 }

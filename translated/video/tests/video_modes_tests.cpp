@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "video/video.h"
 #include "vantor/os_routines.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -51,9 +52,10 @@ protected:
         for (std::uint32_t row = 0; row < 10; ++row) {
             for (std::uint32_t code = 0; code < 4; ++code) write_u8(mode_rows + mode_row_size * row + code, static_cast<std::uint8_t>(10 * code + row));
         }
-        write_float(pal_y_scale_multiplier, 0.75f);
-        write_float(pal_line_multiplier, 1.5f);
-        write_float(other_multiplier, 0.9f);
+        translated::testing::plant(
+            rdram, {translated::testing::float_datum(pal_y_scale_multiplier, 0.75f, "ours: shows which multiplier scaled"),
+                    translated::testing::float_datum(pal_line_multiplier, 1.5f, "ours: shows which multiplier scaled"),
+                    translated::testing::float_datum(other_multiplier, 0.9f, "ours: shows which multiplier scaled")});
     }
 
     std::uint32_t source(std::uint32_t k, std::uint32_t offset) const { return read_u32(table + ViMode::size * k + offset); }

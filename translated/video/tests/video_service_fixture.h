@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/wait.h"
 #include "aesk_testing/veskor/service_fakes.h"
 #include "aesk_testing/translated/system_cart_support.h"
@@ -110,7 +111,8 @@ protected:
         // Every row picks record 0; record 1 is there to show a wrong pick.
         write_bytes(mode_rows, std::vector<std::uint8_t>(40, 0));
         write_u32(vi_mode_table + ViMode::size + ViMode::x_scale, 0xBAD);
-        write_float(other_multiplier, 1.0f);
+        translated::testing::plant(
+            rdram, {translated::testing::float_datum(other_multiplier, 1.0f, "NTSC: the scale and lines as given")});
     }
 
     void start_services() {

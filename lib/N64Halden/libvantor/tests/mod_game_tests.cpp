@@ -131,6 +131,9 @@ protected:
         vantor::unload_mods_of_ended_game();
         vantor::return_to_idle_after_quit();
         RdramTest::TearDown();
+        // The section table is this fixture's own: once the fixture is gone,
+        // the next test's reset would sort it in freed memory.
+        vantor::set_code_sections({nullptr, 0, 0}, {nullptr, 0});
     }
 
     // The start of the game, to the end of its entry; what the entry got back.

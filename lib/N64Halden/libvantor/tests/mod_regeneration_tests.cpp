@@ -155,6 +155,13 @@ protected:
         fs::create_directories(folder / "mods");
     }
 
+    void TearDown() override {
+        RdramTest::TearDown();
+        // The section table is this fixture's own: once the fixture is gone,
+        // the next test's reset would sort it in freed memory.
+        vantor::set_code_sections({nullptr, 0, 0}, {nullptr, 0});
+    }
+
     GeneratedFunction* b_native(std::size_t i) {
         return vantor::mods::native_function(overlay_b_code->get_function_handle(i));
     }

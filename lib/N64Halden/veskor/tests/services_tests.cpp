@@ -19,6 +19,8 @@
 #include "halden/idle_after_quit.h"
 #include "veskor/events.h"
 #include "veskor/renderer_context.h"
+#include "veskor/thread_shutdown.h"
+#include "veskor/vi.h"
 
 namespace veskor::testing {
 namespace {
@@ -162,6 +164,57 @@ TEST_F(ServiceThreads, ATaskLeftWhenTheThreadsEndedIsNotRunByTheNextStart) {
     EXPECT_TRUE(aesk_testing::wait_until([&] { return !held_messages(queue).empty(); }));
     stop();
     EXPECT_EQ(ran, (std::vector<std::uint32_t>{8}));
+}
+
+// A render context that keeps the origin of every screen it is shown, and
+// marks each configuration change it is asked about.
+struct ScreenOrigins : IdleContext {
+    static inline std::mutex mutex;
+    static constexpr std::uint32_t config_change = 0xFFFFFFFFu;
+    static inline std::vector<std::uint32_t> seen;  // origins, and config_change for each change
+    void update_screen() override {
+        std::lock_guard lock(mutex);
+        seen.push_back(current_vi_registers()->origin);
+    }
+    bool update_config(const renderer::GraphicsConfig&, const renderer::GraphicsConfig&) override {
+        std::lock_guard lock(mutex);
+        seen.push_back(config_change);
+        return true;
+    }
+    static std::vector<std::uint32_t> snapshot() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+};
+
+// The VI ticks once more after the Gfx Thread has stopped: the screen update
+// it queues shows the ended game's picture. A game that ends forgets it, so
+// the next game's first screen is its own.
+TEST_F(ServiceThreads, AScreenUpdateLeftByAnEndedGameIsNotShownByTheNext) {
+    {
+        std::lock_guard lock(ScreenOrigins::mutex);
+        ScreenOrigins::seen.clear();
+    }
+    RendererCallbacks callbacks;
+    callbacks.create_render_context = [](std::unique_ptr<renderer::RendererContext>& out, std::uint8_t*,
+                                         HostWindowRef, std::uint8_t) { out = std::make_unique<ScreenOrigins>(); };
+    store_renderer_callbacks(callbacks);
+    ViRegisters ended_game{};
+    ended_game.origin = 0x6B5500;
+    push_gfx_action(ScreenUpdateAction{ended_game});
+    ASSERT_TRUE(allow_game_threads_again()) << "the end of that game";
+
+    start_event_threads(rdram, {});
+    // The queue keeps its order: once the change is seen, anything queued
+    // before it has been shown.
+    request_graphics_config_update();
+    ASSERT_TRUE(aesk_testing::wait_until([] {
+        const std::vector<std::uint32_t> seen = ScreenOrigins::snapshot();
+        return std::find(seen.begin(), seen.end(), ScreenOrigins::config_change) != seen.end();
+    }));
+    stop();
+    const std::vector<std::uint32_t> seen = ScreenOrigins::snapshot();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0x6B5500u), 0) << "the ended game's screen was shown";
 }
 
 TEST_F(ServiceThreads, RejectedTaskIsFatal) {

@@ -3,6 +3,7 @@
 // into a context's input, the cursor by name and the system clipboard.
 #include <SDL.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,25 @@ int modifiers_from_sdl(Uint16 mod);
 // Events of other kinds are left alone (false).
 bool process_event(Context& context, const SDL_Event& event);
 
-// Sets the system cursor named by a `cursor` value ("pointer", "text",
-// "move", "wait", "crosshair", "not-allowed", "ew-resize", "ns-resize";
-// anything else is the arrow). False when SDL has no such cursor.
-bool set_cursor(std::string_view name);
+// The system cursors, each made the first time it is asked for and kept
+// while the object lives. SDL frees every cursor when its video subsystem
+// quits, so one object belongs to one run of it: made after video starts,
+// gone before it quits.
+class Cursors {
+public:
+    Cursors() = default;
+    ~Cursors();
+    Cursors(const Cursors&) = delete;
+    Cursors& operator=(const Cursors&) = delete;
+
+    // Shows the cursor named by a `cursor` value ("pointer", "text", "move",
+    // "wait", "crosshair", "not-allowed", "ew-resize", "ns-resize"; anything
+    // else is the arrow). False when SDL has no such cursor.
+    bool set(std::string_view name);
+
+private:
+    std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> made_{};
+};
 
 using uiengine::sanitize_utf8;
 

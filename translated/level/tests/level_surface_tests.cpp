@@ -1,68 +1,48 @@
-// The surface plane: the tiles whose heights reach it flagged and moved
-// onto its band, their cells marked for full detail, the blocks of crossing
-// cells, and the plane's own four-tile map; no entry or no plane changes
-// nothing but the one byte.
+// The surface plane of a level file the asset writer made, loaded and
+// relocated by the level loader: the tiles whose heights reach the plane
+// flagged and moved onto its band, their cells marked for full detail, the
+// blocks of crossing cells, and the plane's own four-tile map; no entry or
+// no plane changes nothing but the one byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "assets/tests/assets_fixture.h"
-#include "heap/heap.h"
-#include "records/level.h"
+#include "level/tests/level_fixture.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
 
 namespace {
 
-using namespace translated::records;
+using namespace level_test;
 
-constexpr std::uint32_t map_at = 0x80561000u, descriptors_at = 0x80563000u;
+// The map the surface routine reads: 4 x 2 cells over the loader's planned
+// blocks, cell c naming descriptor c mod the tiles given.
+constexpr std::uint32_t map_at = TerrainPlan::tile_types, descriptors_at = TerrainPlan::descriptors;
 constexpr std::uint32_t W = 4, H = 2;
 
 struct Tile {
     std::int8_t lo, hi;
 };
 
-class TerrainSurface : public assets_test::AssetTest {
+class LevelSurface : public LevelTest {
 protected:
-    bool with_entry = true;
-    // A loaded level file in a heap block whose named entries hold the
-    // surface entry (or nothing of that name).
-    void plant_level() {
-        constexpr std::uint32_t table = LevelFile::header_size, pairs = table + NamedEntryTable::size;
-        constexpr std::uint32_t name = pairs + 16, record = name + 16, size = record + 112;
-        const std::uint32_t L = call_v0(func_800020C0, {size, 0});
-        ASSERT_NE(L, 0u);
-        for (std::uint32_t i = 0; i < size; i += 4) write_u32(L + i, 0);
-        write_u32(L + LevelFile::named_entries, L + table);
-        std::uint32_t h = 0xFFFF;
-        for (char c : std::string("surface")) h = (h & 0xFFFF) * 33 + static_cast<std::uint8_t>(c);
-        if (with_entry) write_u32(L + table + NamedEntryTable::bucket(h & 0xFF), L + pairs);
-        write_u32(L + pairs, L + record);
-        write_u32(L + pairs + 4, L + name);
-        write_u32(L + pairs + 8, NamedEntryTable::end_mark);
-        write_cstring(L + name, "surface");
-        write_u32(ObjectGrid::at(ObjectGrid::level), L);
-        entry_at = L + record;
-    }
-    std::uint32_t entry_at = 0;
     void SetUp() override {
-        AssetTest::SetUp();
+        LevelTest::SetUp();
         translated::testing::plant(rdram, std::vector<translated::testing::GameDatum>{
                                               translated::testing::float_datum(TerrainData::surface_band_scale, 2.0f, "band scale")});
         translated::testing::plant_name(rdram, TerrainData::surface_name, "surface");
     }
-    // Descriptor d = cell % tiles.size(); cells with bits 14 and 15 set alternately.
-    void run_surface(std::uint32_t V, std::uint32_t T, const std::vector<Tile>& tiles) {
+
+    // Loads the writer's level `file`, then plants the map with bits 14 and
+    // 15 set on alternate cells and runs the surface set-up over `tiles`.
+    void run_surface(const std::string& file, const std::vector<Tile>& tiles) {
         run([&] {
-            start();
-            plant_level();
-            write_u32(entry_at + SurfaceEntry::value, V);
-            write_u32(entry_at + SurfaceEntry::half_band, T);
-            write_float(entry_at + SurfaceEntry::first, 1.25f);
-            write_float(entry_at + SurfaceEntry::second, 2.5f);
+            start_level_world();
+            ASSERT_EQ(load_level(file), 0u);
+            ASSERT_NE(level(), 0u);
+            entry_at = record(level(), LevelFile::objects, level_manifest()[file]["surface_index"].get<std::uint32_t>());
             write_u32(TerrainMap::at(TerrainMap::tile_types), map_at);
             write_u32(TerrainMap::at(TerrainMap::descriptors), descriptors_at);
             write_float(TerrainMap::at(TerrainMap::vertical_scale), 3.0f);
@@ -84,6 +64,9 @@ protected:
             call_v0(func_8003CB60, {TerrainMap::address, static_cast<std::uint32_t>(tiles.size())});
         });
     }
+    // The plane the writer stored in `file`.
+    static const Json& surface(const std::string& file) { return level_manifest()[file]["surface"]; }
+
     std::uint32_t flags(std::uint32_t d) const {
         return read_u8(descriptors_at + TerrainTileDescriptor::size * d + TerrainTileDescriptor::flags);
     }
@@ -93,34 +76,51 @@ protected:
     std::int8_t hi(std::uint32_t d) const {
         return static_cast<std::int8_t>(read_u8(descriptors_at + TerrainTileDescriptor::size * d + TerrainTileDescriptor::highest));
     }
+
+    std::uint32_t entry_at = 0;
 };
 
-class TerrainSurfaceAbsent : public TerrainSurface, public ::testing::WithParamInterface<bool> {};
+// The surface entry is an object record that runs past an object's fields:
+// the loader leaves the plane's fields as the writer stored them.
+TEST_F(LevelSurface, TheLoadedEntryHoldsThePlaneAsWritten) {
+    run_surface("surface_117_3", {{10, 12}});
+    const Json& s = surface("surface_117_3");
+    EXPECT_EQ(read_u32(entry_at + SurfaceEntry::value), s["value"].get<std::uint32_t>());
+    EXPECT_EQ(read_u32(entry_at + SurfaceEntry::half_band), s["half_band"].get<std::uint32_t>());
+    EXPECT_EQ(read_float(entry_at + SurfaceEntry::first), s["first"].get<float>());
+    EXPECT_EQ(read_float(entry_at + SurfaceEntry::second), s["second"].get<float>());
+    EXPECT_EQ(read_cstring(read_u32(entry_at + LevelRecord::name)), "surface");
+}
 
-TEST_P(TerrainSurfaceAbsent, ClearsOnlyTheByte) {
-    with_entry = GetParam();
-    run_surface(0, 3, {{10, 12}, {5, 10}});
+class LevelSurfaceAbsent : public LevelSurface, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LevelSurfaceAbsent, ClearsOnlyTheByte) {
+    run_surface(GetParam(), {{10, 12}, {5, 10}});
     EXPECT_EQ(read_u8(SurfaceGlobals::present), 0u);
     EXPECT_EQ(read_u32(SurfaceGlobals::level), 0x1234u);
     EXPECT_EQ(flags(0), 0u);
     EXPECT_EQ(lo(0), 10);
     EXPECT_EQ(hi(1), 10);
     EXPECT_EQ(read_u16(map_at), TerrainMap::high_mark_bit);
+    EXPECT_EQ(read_u32(SurfaceGlobals::blocks), 0xDEAD0000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EntryOrNot, TerrainSurfaceAbsent, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "NoPlaneInTheEntry" : "NoEntry");
+// A plane of value 0 in the entry, and a plane under another name.
+INSTANTIATE_TEST_SUITE_P(EntryOrNot, LevelSurfaceAbsent, ::testing::Values("surface_0_3", "surface_elsewhere"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param == std::string("surface_0_3") ? "NoPlaneInTheEntry" : "NoEntry");
                          });
 
-TEST_F(TerrainSurface, TilesReachingOrCrossingThePlaneTakeTheBand) {
+TEST_F(LevelSurface, TilesReachingOrCrossingThePlaneTakeTheBand) {
     // L = 127 - 117 = 10, T = 3.
-    run_surface(117, 3, {{10, 12}, {5, 10}, {2, 9}, {-20, -15}});
+    ASSERT_EQ(surface("surface_117_3")["value"], 117);
+    ASSERT_EQ(surface("surface_117_3")["half_band"], 3);
+    run_surface("surface_117_3", {{10, 12}, {5, 10}, {2, 9}, {-20, -15}});
     EXPECT_EQ(read_u32(SurfaceGlobals::level), 10u);
     EXPECT_EQ(read_u8(SurfaceGlobals::present), 1u);
     EXPECT_EQ(read_float(SurfaceGlobals::half_band), 3.0f);
-    EXPECT_EQ(read_float(SurfaceGlobals::first), 1.25f);
-    EXPECT_EQ(read_float(SurfaceGlobals::second), 2.5f);
+    EXPECT_EQ(read_float(SurfaceGlobals::first), surface("surface_117_3")["first"].get<float>());
+    EXPECT_EQ(read_float(SurfaceGlobals::second), surface("surface_117_3")["second"].get<float>());
     EXPECT_EQ(read_float(SurfaceGlobals::world_half_band), 18.0f);
     EXPECT_EQ(flags(0), TerrainTileDescriptor::reaches_surface);
     EXPECT_EQ(lo(0), 7);
@@ -141,15 +141,19 @@ TEST_F(TerrainSurface, TilesReachingOrCrossingThePlaneTakeTheBand) {
     EXPECT_NE(read_u32(SurfaceGlobals::blocks), read_u32(SurfaceGlobals::blocks + 4));
 }
 
-TEST_F(TerrainSurface, NoCrossingCellAllocatesNoBlock) {
-    run_surface(117, 2, {{10, 12}, {2, 9}});
+TEST_F(LevelSurface, NoCrossingCellAllocatesNoBlock) {
+    // L = 10, T = 2: the tile from 2 to 9 stays below the plane.
+    ASSERT_EQ(surface("surface_117_2")["half_band"], 2);
+    run_surface("surface_117_2", {{10, 12}, {2, 9}});
     EXPECT_EQ(read_u8(SurfaceGlobals::present), 1u);
+    EXPECT_EQ(read_float(SurfaceGlobals::half_band), 2.0f);
+    EXPECT_EQ(hi(0), 12);
     EXPECT_EQ(read_u32(SurfaceGlobals::blocks), 0xDEAD0000u);
     EXPECT_EQ(read_u32(SurfaceGlobals::blocks + 4), 0xDEAD0004u);
 }
 
-TEST_F(TerrainSurface, ThePlaneHasItsOwnFourTileMap) {
-    run_surface(117, 3, {{10, 12}});
+TEST_F(LevelSurface, ThePlaneHasItsOwnFourTileMap) {
+    run_surface("surface_117_3", {{10, 12}});
     const std::uint32_t st = SurfaceGlobals::terrain;
     EXPECT_EQ(read_u32(st + TerrainMap::tile_types), SurfaceGlobals::map);
     EXPECT_EQ(read_u32(st + TerrainMap::descriptors), SurfaceGlobals::descriptors);
