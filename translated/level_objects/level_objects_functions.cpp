@@ -21,6 +21,7 @@ constexpr FunctionEntry functions[] = {
     {func_8006004C, section_main, 0x8006004C, 0x38},
     {func_80060084, section_main, 0x80060084, 0x2C},
     {func_800600B0, section_main, 0x800600B0, 0x64},
+    {func_80061320, section_main, 0x80061320, 0x28},
     {func_80061348, section_main, 0x80061348, 0x28},
     {func_80061370, section_main, 0x80061370, 0x2C},
     {func_8006139C, section_main, 0x8006139C, 0x28},
