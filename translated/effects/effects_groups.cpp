@@ -8,6 +8,7 @@
 #include "display_list/display_list.h"
 #include "frame/frame_services.h"
 #include "heap/heap.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -231,7 +232,7 @@ void end_message(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame
     }
     mips::sw(rdram, mips::addr(ParticleGlobals::effect_texture_indexes),
              support::call(rdram, ctx, func_8004C6F0, {mips::addr(D::bank_name), 0, 0, 0}, {0}));
-    const gpr F = support::call_address(rdram, ctx, whole_file_routine, {mips::addr(D::colour_name)}).v0();
+    const gpr F = support::call(rdram, ctx, func_800592AC, {mips::addr(D::colour_name)});
     mips::sw(rdram, mips::addr(ParticleGlobals::effect_colour_table), F);
     if (F == 0) return;
     support::checked(routine, F, ParticleGlobals::colour_file_alphas + 4 * ParticleGlobals::count);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/routine_support.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/heap_block.h"
@@ -44,7 +45,7 @@ gpr activation_centre(std::uint8_t* rdram, RegisterContext* ctx, bool with_cutsc
     if ((support::load(rdram, mission_flags) & mission_flag_activation_point) != 0) {
         return addr(ActivationPoint::address);
     }
-    return support::call_address(rdram, ctx, state_record_routine, {0}).v0();
+    return support::call(rdram, ctx, func_80061320, {0});
 }
 
 std::uint32_t link_node_count(std::uint8_t* rdram, const char* routine) {

@@ -5,6 +5,7 @@
 #include "main_loop/main_loop.h"
 
 #include "display_list/display_list.h"
+#include "level_objects/level_objects.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "memory_plan/memory_plan.h"
@@ -124,7 +125,7 @@ private:
     // The mission's run between its overlay's set-up and teardown, with its
     // data file open.
     void play_mission() {
-        engine(mission_setup_routine);
+        support::call(rdram_, ctx_, func_8005FA80, {});
         support::call(rdram_, ctx_, func_80001AC8,
                       {addr(BootConfig::address + BootConfig::display_mode), addr(BootConfig::address + BootConfig::buffers),
                        addr(BootConfig::address + BootConfig::audio)});

@@ -557,7 +557,6 @@ inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_8
 inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
-inline constexpr std::uint32_t mission_setup_routine = 0x8005FA80;     // func_8005FA80
 inline constexpr std::uint32_t image_step_routine = 0x8006EDB0;        // func_8006EDB0(a0 TextureSourceHeader)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
@@ -605,12 +604,6 @@ inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_80
 // game_mission_index) read through engine part B's accessors.
 inline constexpr std::uint32_t mission_feature_routine = 0x8005FC00;  // func_8005FC00(a0 feature): v0
 inline constexpr std::uint32_t extra_link_nodes_routine = 0x80060114;  // func_80060114: v0 link nodes kept for objects
-inline constexpr std::uint32_t mission_sector_flags_routine = 0x8005FF38;  // func_8005FF38: v0 entry word +0x14
-inline constexpr std::uint32_t mission_rim_flags_routine = 0x8005FF64;     // func_8005FF64: v0 entry word +0x18
-inline constexpr std::uint32_t mission_base_height_routine = 0x8005FF90;   // func_8005FF90: f0 entry float +0x1C
-inline constexpr std::uint32_t mission_parallax_routine = 0x8005FFBC;      // func_8005FFBC: f0 entry float +0x20
-inline constexpr std::uint32_t mission_colour_routine = 0x8006004C;        // func_8006004C(a0 destination): 4 bytes
-inline constexpr std::uint32_t mission_rise_routine = 0x80060084;          // func_80060084: v0 entry s16 +0x2C
 inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
@@ -642,13 +635,12 @@ inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80
 inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
 inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
 // The level routines' callees not written yet: engine part B's kind
-// assets, spawner, placement and activation condition and state records;
+// assets, spawner, placement and activation condition;
 // engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
 inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
 inline constexpr std::uint32_t placement_routine = 0x8005A1B0;         // func_8005A1B0(a0 record): v0 0, 1 grid, 2 pending
 inline constexpr std::uint32_t activation_condition_routine = 0x8005A248;  // func_8005A248(a0 record): v0 1 may activate
-inline constexpr std::uint32_t state_record_routine = 0x80061320;      // func_80061320(a0 index): v0 the state record
 inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)

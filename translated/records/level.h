@@ -42,12 +42,49 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t flags = 0x4C;        // u32, bits below
     static constexpr std::uint32_t named_word = 0x54;   // u32, 0x80000000 at load when named
     static constexpr std::uint32_t model_name = 0x5C;   // u32 offset, then address; 0 = none
-    static constexpr std::uint32_t size = 0x60;
+    static constexpr std::uint32_t size = 0x60;  // the fields every kind has
+
+    // The spawn condition of most kinds: a mission byte variable that must be
+    // set and a mission word variable that must have reached a threshold
+    // (variable numbers from 1, 0 = no condition; MissionVariables).
+    static constexpr std::uint32_t byte_condition = 0x60;   // u32
+    static constexpr std::uint32_t word_condition = 0x64;   // u32
+    static constexpr std::uint32_t threshold = 0x68;        // s32
+    static constexpr std::uint32_t lit_grid_word = 0x6C;    // u32: kinds 50, 51, 54, 68, 75, 79; 0 = kept outside the grid
+    static constexpr std::uint32_t grid_word = 0x88;        // u32: the other kinds; 0 = kept outside the grid
+    static constexpr std::uint32_t side = 0x8A;             // u16, kind 20: task flag bits 6 and 7 hold 3 - side
+    static constexpr std::uint32_t kind_fields_end = 0x8C;  // the furthest field a kind's spawn reads
+
+    // Kind 24 (a trigger): its own condition and two outcome blocks.
+    static constexpr std::uint32_t trigger_byte_condition = 0x28;  // u32
+    static constexpr std::uint32_t trigger_word_condition = 0x2C;  // u32
+    static constexpr std::uint32_t trigger_threshold = 0x30;       // s32
+    static constexpr std::uint32_t trigger_outcomes = 0x38;        // 2 MissionOutcome
+    // Kind 25 (a generator): its spawn condition, grid word and outcomes.
+    static constexpr std::uint32_t generator_byte_condition = 0x34;  // u32
+    static constexpr std::uint32_t generator_word_condition = 0x38;  // u32
+    static constexpr std::uint32_t generator_threshold = 0x3C;       // s32
+    static constexpr std::uint32_t generator_grid_word = 0x40;       // u32
+    static constexpr std::uint32_t generator_outcomes = 0x48;        // 2 MissionOutcome
+
+    static constexpr std::uint32_t kind_trigger = 24;
+    static constexpr std::uint32_t kind_generator = 25;
+    static constexpr std::uint32_t kind_destructible = 20;
 
     static constexpr std::uint32_t model_name_is_address = 0x2;  // flags: +92 is left alone
     static constexpr std::uint32_t never_placed = 0x4;           // flags: neither grid nor pending list
     static constexpr std::uint32_t named_word_value = 1u << 31;  // the top bit alone
     static constexpr std::uint32_t removed = 0xFFFF;             // kind of a record taken out of the level
+};
+
+// One outcome block of a trigger or generator record: what the mission
+// asks it to do to the mission variables.
+struct MissionOutcome {
+    static constexpr std::uint32_t word_variable = 0x00;  // u32, 0 = none
+    static constexpr std::uint32_t amount = 0x04;         // s32, added to it
+    static constexpr std::uint32_t byte_variable = 0x08;  // u32, 0 = none
+    static constexpr std::uint32_t byte_value = 0x0F;     // byte: the low byte of the word at +0x0C
+    static constexpr std::uint32_t size = 16;
 };
 
 // Section 2: a named point.

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "display_list/display_list.h"
 #include "heap/heap.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -74,10 +75,10 @@ void func_800523B4(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr data = ctx->r[mips::a0];
     support::Frame frame(rdram, ctx, frame_size, ra_slot);
 
-    const std::uint32_t flags_a = mips::lo32(support::call_address(rdram, ctx, mission_sector_flags_routine, {}).v0()) | 0x003D0008;
-    const std::uint32_t flags_b = mips::lo32(support::call_address(rdram, ctx, mission_rim_flags_routine, {}).v0()) | 0x003D0008;
+    const std::uint32_t flags_a = mips::lo32(support::call(rdram, ctx, func_8005FF38, {})) | 0x003D0008;
+    const std::uint32_t flags_b = mips::lo32(support::call(rdram, ctx, func_8005FF64, {})) | 0x003D0008;
     const gpr colour = frame.slot(colour_slot);
-    support::call_address(rdram, ctx, mission_colour_routine, {colour});
+    support::call(rdram, ctx, func_8006004C, {colour});
 
     const gpr model = support::call(rdram, ctx, func_8004F3B0, {mips::addr(SkyData::dome_model_name)});
     if (model == 0) support::stop(routine, "no dome model registered under the dome's name at", SkyData::dome_model_name);
@@ -187,7 +188,7 @@ void func_800523B4(std::uint8_t* rdram, RegisterContext* ctx) {
         return;
     }
     support::call(rdram, ctx, func_80013944, {copy, dome.first, bytes});
-    const std::int32_t rise = static_cast<std::int32_t>(mips::lo32(support::call_address(rdram, ctx, mission_rise_routine, {}).v0()));
+    const std::int32_t rise = static_cast<std::int32_t>(mips::lo32(support::call(rdram, ctx, func_80060084, {})));
     const bool no_rims = mips::lo32(mips::lw(rdram, mips::addr(mission_number))) == 10;
     const Dome copied{dome.vertices, dome.vertex_count, copy, dome.count, copy + bytes};
 

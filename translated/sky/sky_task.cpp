@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "heap/heap.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -106,7 +107,7 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr task, const support::
 
     const gpr name = frame.slot(name_slot);
     support::call(rdram, ctx, sprintf_vantor, {name, mips::addr(SkyData::dome_name_format), dome_character(rdram)});
-    const gpr detail = support::call_address(rdram, ctx, mission_feature_routine, {0}).v0();
+    const gpr detail = support::call(rdram, ctx, func_8005FC00, {0});
     support::call(rdram, ctx, func_8004DCEC, {name, 0, detail != 0 ? gpr{2} : gpr{0}, 0});
 
     mips::sw(rdram, data + SkyTaskData::dome, support::call(rdram, ctx, func_8004E714, {mips::addr(SkyData::dome_model_name)}));
@@ -118,9 +119,11 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr task, const support::
         sf(rdram, data + SkyTaskData::parallax, support::image_float(rdram, SkyData::variant_parallax));
     } else {
         const float k = support::image_float(rdram, SkyData::height_multiplier);
-        const float base = support::call_address_float(rdram, ctx, mission_base_height_routine, {});
+        support::call(rdram, ctx, func_8005FF90, {});
+        const float base = mips::fpr_s(ctx, 0);
         sf(rdram, data + SkyTaskData::base_height, (base * k) / k);
-        const float parallax = support::call_address_float(rdram, ctx, mission_parallax_routine, {});
+        support::call(rdram, ctx, func_8005FFBC, {});
+        const float parallax = mips::fpr_s(ctx, 0);
         sf(rdram, data + SkyTaskData::parallax, (parallax * k) / k);
     }
 

@@ -3,13 +3,14 @@
 // in use a call, the changed animations going to the end of the order so
 // that the others get their turn.
 #include "common/routine_support.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/level.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
 
 using namespace translated::records;
-using translated::support::call_address;
+using translated::support::call;
 using translated::support::image_float;
 using translated::support::load_float;
 using translated::support::store_float;
@@ -30,7 +31,7 @@ gpr ref_at(gpr refs, std::uint32_t index) { return refs + TerrainTextureRef::siz
     mips::prologue("func_8003D6A0");
     const std::uint32_t N = lo32(ctx->r[mips::a0]);
     const translated::support::Frame frame(rdram, ctx, 24, 20);
-    if (call_address(rdram, ctx, mission_feature_routine, {TerrainData::animations_off_feature}).v0() != 0) {
+    if (call(rdram, ctx, func_8005FC00, {TerrainData::animations_off_feature}) != 0) {
         mips::sw(rdram, addr(AnimatedTexture::count), 0);
         return;
     }

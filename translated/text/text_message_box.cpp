@@ -5,6 +5,7 @@
 // screen layer near the bottom of the screen.
 #include "common/routine_support.h"
 #include "heap/heap.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/text.h"
@@ -31,10 +32,10 @@ gpr box(std::uint8_t* rdram) { return mips::lw(rdram, addr(message_box)); }
 std::uint32_t element(std::uint8_t* rdram) { return mips::lhu(rdram, addr(message_box_element)); }
 
 std::int32_t screen_width(std::uint8_t* rdram, RegisterContext* ctx) {
-    return static_cast<std::int32_t>(mips::lo32(call_address(rdram, ctx, screen_width_routine, {}).v0()));
+    return static_cast<std::int32_t>(mips::lo32(translated::support::call(rdram, ctx, func_8005FE50, {})));
 }
 std::int32_t screen_height(std::uint8_t* rdram, RegisterContext* ctx) {
-    return static_cast<std::int32_t>(mips::lo32(call_address(rdram, ctx, screen_height_routine, {}).v0()));
+    return static_cast<std::int32_t>(mips::lo32(translated::support::call(rdram, ctx, func_8005FE60, {})));
 }
 
 bool tall_screen(std::int32_t w, std::int32_t h) {

@@ -5,6 +5,7 @@
 
 #include "common/routine_support.h"
 #include "heap/heap.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/texture_files.h"
 #include "records/textures.h"
@@ -82,7 +83,7 @@ void func_8004CCD8(std::uint8_t* rdram, RegisterContext* ctx) {
     Frame frame(rdram, ctx, frame_size, ra_slot);
     const gpr d = frame.slot(descriptor_at);
     const std::string file = file_name(rdram, name);
-    const gpr buf = translated::support::call_address(rdram, ctx, whole_file_routine, {name});
+    const gpr buf = translated::support::call(rdram, ctx, func_800592AC, {name});
     const std::uint32_t size = buf == 0 ? 0 : heap_block_size(rdram, buf);
     if (buf == 0 || size == 0) {
         // No block: the file is missing, or the heap had no room for it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 
 namespace translated::testing {
@@ -33,11 +34,7 @@ constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
 constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
 constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
-constexpr RegisterUse descriptor_word_sets[] = {{reg_v0, "the word of the current mission's descriptor"}};
-constexpr RegisterUse descriptor_float_sets[] = {{reg_f0, "the float of the current mission's descriptor"}};
-constexpr RegisterUse colour_copy_reads[] = {{reg_a0, "the destination of the four colour bytes"}};
 constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
-constexpr RegisterUse rise_sets[] = {{reg_v0, "the descriptor's signed halfword, sign-extended"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
@@ -108,8 +105,6 @@ constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
 constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
 constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
 constexpr RegisterUse condition_sets[] = {{reg_v0, "1 when the record may be activated now, else 0"}};
-constexpr RegisterUse index_reads[] = {{reg_a0, "the state record's index"}};
-constexpr RegisterUse state_record_sets[] = {{reg_v0, "the state record's address"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -125,6 +120,12 @@ constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
 
+// The object kinds' task handlers.
+constexpr RegisterUse handler_reads[] = {
+    {reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
+constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
+using Kinds = translated::level_objects::KindHandlers;
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
@@ -135,13 +136,7 @@ constexpr StandInContract contracts[] = {
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
     {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
-    {mission_sector_flags_routine, "func_8005FF38", section_main, nothing, 0, descriptor_word_sets},
-    {mission_rim_flags_routine, "func_8005FF64", section_main, nothing, 0, descriptor_word_sets},
-    {mission_base_height_routine, "func_8005FF90", section_main, nothing, 0, descriptor_float_sets},
-    {mission_parallax_routine, "func_8005FFBC", section_main, nothing, 0, descriptor_float_sets},
-    {mission_colour_routine, "func_8006004C", section_main, colour_copy_reads, 0, nothing},
     {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
-    {mission_rise_routine, "func_80060084", section_main, nothing, 0, rise_sets},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
@@ -150,7 +145,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {mission_setup_routine, "func_8005FA80", section_main, nothing, 0, nothing},
     {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
     {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
@@ -164,7 +158,6 @@ constexpr StandInContract contracts[] = {
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
     {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},
     {activation_condition_routine, "func_8005A248", section_main, record_reads, 0, condition_sets},
-    {state_record_routine, "func_80061320", section_main, index_reads, 0, state_record_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
@@ -173,6 +166,31 @@ constexpr StandInContract contracts[] = {
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
+    // The object kinds' handlers of the main segment and the missions overlay.
+    {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
+    {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
+    {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
+    {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
+    {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind15, "ovl0_func_800BF064", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind16, "ovl0_func_800DE6E8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::generator, "ovl0_func_800DE8D0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind31, "ovl0_func_800C17E0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind33, "ovl0_func_800C6BA8", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::turret, "ovl0_func_800C5220", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind37, "ovl0_func_800C8348", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind39, "ovl0_func_800CAD9C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind42, "ovl0_func_800CE100", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind43, "ovl0_func_800D022C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind47, "ovl0_func_800D423C", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::scenery, "ovl0_func_800D5AC0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind59, "ovl0_func_800D92D0", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind62, "ovl0_func_800D7BC4", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind70, "ovl0_func_800DA984", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
+    {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
     {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
     {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},

@@ -82,14 +82,6 @@ TEST_F(EffectsSetUp, ChainsThePoolAndReadsTheBankAndTheColourTable) {
         EXPECT_EQ(colour[4 * d + 3], 255 - d) << d;
         EXPECT_EQ(colour[0x200 + 4 * d + 1], 0x5Au) << d << ": the second half stays";
     }
-    std::vector<std::string> reads;
-    for (const auto& c : stand_ins_.log()) {
-        if (c.name == "func_800592AC") {
-            reads.push_back(c.name);
-            EXPECT_EQ(c.a[0], ParticleData::colour_name);
-        }
-    }
-    EXPECT_EQ(reads.size(), 1u);
 }
 
 // The pool's block the heap cannot give: one line, no particle is ever

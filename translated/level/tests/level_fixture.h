@@ -274,11 +274,6 @@ private:
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       r.set_v0(condition(static_cast<std::uint32_t>(r.a(0))));
                                   }});
-        stand_ins.add(StandInSpec{"func_80061320", state_record_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(mips::sx32(ObjectStateRecord::at(static_cast<std::uint32_t>(r.a(0))) +
-                                                          ObjectStateRecord::position));
-                                  }});
         stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(1);

@@ -19,6 +19,7 @@
 #include "records/debug_overlay.h"
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
+#include "records/level_objects.h"
 #include "system/system_jobs.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
@@ -129,6 +130,12 @@ protected:
             set_args({0, 0, heap_start, 0x80600000u});
             call(func_80002550);
             translated::testing::plant(rdram, game_data);
+            // Every mission's descriptor keeps the memory plan's sizes at
+            // the image's own (none) and its third area whole.
+            for (std::uint32_t m = 0; m < 20; ++m) {
+                for (std::uint32_t o = 0; o < MissionDescriptor::size; o += 4) write_u32(MissionDescriptor::at(m) + o, 0);
+                write_u32(MissionDescriptor::at(m) + MissionDescriptor::features, 1u << MissionDescriptor::full_third_area);
+            }
             for (std::uint32_t i = 0; i < cutscene_sequence_length; ++i) {
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
@@ -152,7 +159,7 @@ protected:
             else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
             else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
-            else if (n == "SETUP" || n == "TEARDOWN" || n == "MISSION_START") {
+            else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
             } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
                 if (whole_mission) out.push_back(n);
@@ -182,7 +189,6 @@ private:
             if (active->on_restore) active->on_restore(*active);
         });
         main("STEP", progress_step_routine);
-        main("MISSION_START", mission_setup_routine);
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;
@@ -429,11 +435,14 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     results = {0};
     run_loop([&] { write_u8(tries, 3); });
     const Trace whole = trace(true);
-    const Trace expected_mission = {"L0", "RUN", "MISSION_START", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
     EXPECT_EQ(read_u8(mission_first_try), 1u);
+    // The mission's display settings, from its descriptor at low resolution.
+    EXPECT_EQ(read_u16(BootConfig::address + BootConfig::width), 320u);
+    EXPECT_EQ(read_u16(BootConfig::address + BootConfig::height), 224u);
 }
 
 TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesMission0) {
@@ -500,7 +509,7 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
     EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
-                                  "MISSION_START", "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
+                                  "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
     (void)variant_seen;

@@ -17,6 +17,7 @@
 #include "records/frame_lists.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/level_objects.h"
 #include "records/model_mesh.h"
 #include "records/sky.h"
 #include "sky/sky.h"
@@ -122,11 +123,11 @@ BENCHMARK(BM_SkyDrawBillboards)->Unit(benchmark::kMicrosecond);
 // time from a kept copy.
 void BM_DomePrepare(benchmark::State& state) {
     Sky sky(3);
-    sky.stand_ins.add({"sector flags", mission_sector_flags_routine, translated::section_main, 0, {}, {0x100}, {}, {}});
-    sky.stand_ins.add({"rim flags", mission_rim_flags_routine, translated::section_main, 0, {}, {0x200}, {}, {}});
-    sky.stand_ins.add({"colour", mission_colour_routine, translated::section_main, 0, {}, {}, {}, {}});
-    sky.stand_ins.add({"rise", mission_rise_routine, translated::section_main, 0, {}, {40}, {}, {}});
-    sky.stand_ins.bind();
+    mips::sb(sky.rdram, mips::addr(game_mission_index), 3);
+    sky.word(MissionDescriptor::at(3) + MissionDescriptor::sector_flags, 0x100);
+    sky.word(MissionDescriptor::at(3) + MissionDescriptor::rim_flags, 0x200);
+    sky.word(MissionDescriptor::at(3) + MissionDescriptor::colour, 0);
+    mips::sh(sky.rdram, mips::addr(MissionDescriptor::at(3) + MissionDescriptor::rise), 40);
     heap_test::use_game_side_queues();
     sky.call(func_80002550, {0, 0, 0x80500000u, 0x80580000u});
     struct M {

@@ -17,6 +17,7 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/level_objects.h"
 #include "records/math_constants.h"
 #include "records/sky.h"
 #include "sky/sky.h"
@@ -96,15 +97,12 @@ protected:
         for (int k = 0; k < 3; ++k) write_float(light + light_direction + 4 * k, light_direction_value[k]);
         write_u32(mission_number, 3);
         write_u8(game_mission_index, 3);
-        using translated::section_main;
-        stand_ins_.add({"feature", mission_feature_routine, section_main, 0, {}, {0}, {}, {}});
-        stand_ins_.add({"base", mission_base_height_routine, section_main, 0, {}, {}, {base_height}, {}});
-        stand_ins_.add({"parallax", mission_parallax_routine, section_main, 0, {}, {}, {parallax}, {}});
-        stand_ins_.add({"sector flags", mission_sector_flags_routine, section_main, 0, {}, {0}, {}, {}});
-        stand_ins_.add({"rim flags", mission_rim_flags_routine, section_main, 0, {}, {0}, {}, {}});
-        stand_ins_.add({"colour", mission_colour_routine, section_main, 0, {}, {}, {}, {}});
-        stand_ins_.add({"rise", mission_rise_routine, section_main, 0, {}, {0}, {}, {}});
-        stand_ins_.bind();
+        // Every mission's descriptor: no features, the heights, no flags, colour or rise.
+        for (std::uint32_t m = 0; m < 32; ++m) {
+            for (std::uint32_t o = 0; o < MissionDescriptor::size; o += 4) write_u32(MissionDescriptor::at(m) + o, 0);
+            write_float(MissionDescriptor::at(m) + MissionDescriptor::base_height, base_height);
+            write_float(MissionDescriptor::at(m) + MissionDescriptor::parallax, parallax);
+        }
     }
 
     std::uint32_t data() { return read_u32(task + GameTaskRecord::data); }

@@ -10,7 +10,6 @@
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
@@ -18,6 +17,7 @@
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
+#include "records/level_objects.h"
 #include "records/model_mesh.h"
 #include "records/sky.h"
 #include "sky/sky.h"
@@ -87,7 +87,6 @@ DomeShape ring_dome(int quads, bool with_quads = true) {
 
 class DomeTest : public vantor::testing::RdramTest {
 protected:
-    translated::testing::StandIns stand_ins;
     std::vector<std::uint32_t> offsets;  // of each polygon in the list
     std::vector<std::uint32_t> lengths;
     std::vector<std::uint8_t> original;
@@ -108,14 +107,13 @@ protected:
         write_bytes(level_colour, background, 4);
         write_u32(mission_number, 3);
         register_dome();
-        stand_ins.add({"sector flags", mission_sector_flags_routine, translated::section_main, 0, {}, {0x100}, {}, {}});
-        stand_ins.add({"rim flags", mission_rim_flags_routine, translated::section_main, 0, {}, {0x200}, {}, {}});
-        stand_ins.add({"colour", mission_colour_routine, translated::section_main, 0, {}, {}, {},
-                       [](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
-                           for (int k = 0; k < 4; ++k) mips::sb(r, regs.a(0) + k, mission_colour[k]);
-                       }});
-        stand_ins.add({"rise", mission_rise_routine, translated::section_main, 0, {}, {static_cast<std::uint32_t>(rise)}, {}, {}});
-        stand_ins.bind();
+        // The current mission's descriptor: its flags, colour and rise.
+        write_u8(game_mission_index, 3);
+        const std::uint32_t d = MissionDescriptor::at(3);
+        write_u32(d + MissionDescriptor::sector_flags, 0x100);
+        write_u32(d + MissionDescriptor::rim_flags, 0x200);
+        write_bytes(d + MissionDescriptor::colour, mission_colour, 4);
+        write_u16(d + MissionDescriptor::rise, static_cast<std::uint16_t>(rise));
         ctx.r[mips::sp] = mips::addr(0x80300000);
     }
 

@@ -34,14 +34,12 @@ constexpr std::uint32_t W = 96, H = 96, volumes = 200;
 constexpr std::uint32_t map_at = 0x80600000u, descriptors_at = 0x80608000u, heads_at = 0x8060A000u;
 constexpr std::uint32_t records_at = 0x80610000u, refs_at = 0x80620000u;
 
-void no_feature(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
 
 struct Machine : aesk_testing::RdramMachine {
     Machine() {
         veskor::mark_game_side_thread();
         translated::testing::bind_main_segment();
         call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
-        vantor::bind_function_address(mission_feature_routine, no_feature);
     }
     void single(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
     void half(std::uint32_t a, std::uint32_t v) { mips::sh(rdram, addr(a), v); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the terrain tests share: a small terrain map planted in RDRAM (each
 // cell its own descriptor), a link table with a free list of a chosen
-// length, the game data the volume and animation routines read, and a
-// recording stand-in for the mission feature test.
+// length, the game data the volume and animation routines read, and the
+// current mission's descriptor that the feature test reads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,10 +11,10 @@
 
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "records/addresses.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
 
@@ -35,14 +35,7 @@ struct Plan {
 class TerrainTest : public vantor::testing::RdramTest {
 protected:
     void SetUp() override {
-        translated::testing::StandInSpec feature;
-        feature.name = "func_8005FC00";
-        feature.vram = mission_feature_routine;
-        feature.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-            regs.set_v0(regs.a(0) == TerrainData::animations_off_feature ? animations_off : 0);
-        };
-        stand_ins.add(std::move(feature));
-        binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
+        binder_ = std::make_unique<translated::testing::CodeBinder>();
         binder_->install();
         RdramTest::SetUp();
         const translated::testing::GameDatum data[] = {
@@ -105,8 +98,11 @@ protected:
         binder_.reset();
     }
 
-    std::uint32_t animations_off = 0;
-    translated::testing::StandIns stand_ins;
+    // The current mission (0) has the feature that switches the animated
+    // textures off.
+    void switch_animations_off() {
+        write_u32(MissionDescriptor::at(0) + MissionDescriptor::features, 1u << TerrainData::animations_off_feature);
+    }
 
 private:
     std::unique_ptr<translated::testing::CodeBinder> binder_;

@@ -19,6 +19,7 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "records/model_mesh.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
@@ -57,10 +58,10 @@ protected:
     }
     void SetUp() override {
         AssetTest::SetUp();
-        translated::testing::StandInSpec feature;
-        feature.name = "func_8005FC00";
-        feature.vram = mission_feature_routine;
-        stand_ins_.add(std::move(feature));
+        // Mission 3 without the extra memory: no features.
+        write_u8(game_mission_index, 3);
+        write_u8(expanded_memory_flag, 0);
+        write_u32(MissionDescriptor::at(3) + MissionDescriptor::features, 0);
         translated::testing::StandInSpec nodes;
         nodes.name = "func_80060114";
         nodes.vram = extra_link_nodes_routine;

@@ -88,7 +88,7 @@ TEST_F(TerrainAnimations, TheTableHoldsSlotsSpeedsPhasesAndAliases) {
 
 TEST_F(TerrainAnimations, TheFeatureSwitchesThemOff) {
     plant_refs({{3, 2, 1}});
-    animations_off = 1;
+    switch_animations_off();
     build();
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(source(3), 0x00003u);

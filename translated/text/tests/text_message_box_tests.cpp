@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "records/boot_config.h"
 #include "records/speech.h"
 #include "text/tests/text_fixture.h"
@@ -53,15 +54,6 @@ protected:
         translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
         translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
         for (std::uint32_t c = 0; c < 256; ++c) write_u8(glyph_map + c, c == '~' || c == '\n' ? 0xFF : static_cast<std::uint8_t>(c));
-        // The screen size as the engine keeps it: the boot configuration's.
-        stand_ins_.add({"width", screen_width_routine, translated::section_main, 0, {}, {}, {},
-                        [](std::uint8_t* r, StandInRegisters& regs) {
-                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::width)));
-                        }});
-        stand_ins_.add({"height", screen_height_routine, translated::section_main, 0, {}, {}, {},
-                        [](std::uint8_t* r, StandInRegisters& regs) {
-                            regs.set_v0(mips::lhu(r, mips::addr(BootConfig::address + BootConfig::height)));
-                        }});
         const auto element = [this](const char* name, std::uint32_t vram, std::uint32_t words, translated::testing::StandInAct act) {
             stand_ins_.add({name, vram, translated::section_main, words, {}, {}, {}, std::move(act)});
         };
@@ -149,6 +141,9 @@ protected:
     std::uint32_t byte(std::uint32_t field) const { return read_u8(box() + field); }
     std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
     float time(std::uint32_t field) const { return read_float(box() + field); }
+
+    // The text elements' routines, not written yet.
+    translated::testing::StandIns stand_ins_;
 };
 
 struct Shape {

@@ -4,8 +4,8 @@
 // offset and plain text), placed in a fixture cartridge under "tex/" and read
 // through the file system with the loader job running; the texture slots and
 // texture memory of the asset tests; the game-image data the loaders and the
-// animation steps read, planted; and the engine's whole-file read stood in
-// for from its contract, through the real file system.
+// animation steps read, planted; files read whole by the engine's own
+// routine, through the real file system.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_fixture.h"
 #include "common/routine_support.h"
 #include "heap/heap.h"
@@ -124,24 +123,6 @@ protected:
         plant_texture_file_data(rdram);
         // The name formats print through the game's formatter and its tables.
         sdk_test::plant_format_image(rdram);
-        // The engine's whole-file read, as its contract gives it: a new heap
-        // block holding the file (func_8000548C's size), read through the file job.
-        stand_ins_.add({"func_800592AC", whole_file_routine, translated::section_main, 0, {}, {}, {},
-                        [this](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
-                            const mips::gpr name = regs.a(0);
-                            translated::support::Frame frame(r, &ctx, 0x20, 0x1C);
-                            const mips::gpr set = mips::lw(r, mips::addr(game_mission_file));
-                            const mips::gpr size = translated::support::call(r, &ctx, func_8000548C, {set, name});
-                            const mips::gpr block = translated::support::call(r, &ctx, func_800020C0, {size, 0});
-                            const mips::gpr job = mips::lw(r, mips::addr(main_job_id));
-                            if (block != 0 && size != 0) {
-                                const mips::gpr h = translated::support::call(r, &ctx, func_800051DC, {job, 0, set, name}, {0});
-                                translated::support::call(r, &ctx, func_800055A0, {job, 0, h, 0}, {size, block});
-                                translated::support::call(r, &ctx, func_800053A0, {job, h});
-                            }
-                            regs.set_v0(block);
-                        }});
-        stand_ins_.bind();
     }
 
     std::uint32_t name(std::uint32_t slot, const std::string& text) {
@@ -181,7 +162,6 @@ protected:
     // The whole of texture memory, for the level reader.
     Bytes memory() const { return read_bytes(memory_first, memory_end - memory_first); }
 
-    translated::testing::StandIns stand_ins_;
 };
 
 }  // namespace texture_files_test
