@@ -58,7 +58,8 @@ inline constexpr EnvironmentVariable environment_variables[] = {
      "when set, the game's visibility test keeps the console's 4:3 horizontal limit on a wider picture, so objects "
      "at the sides of a widescreen picture are culled as on the console"},
     {"AESK_NO_TERRAIN_WIDEN", Reading::once,
-     "when set, the terrain drawn around the camera keeps the console's range on a wider picture"},
+     "when set, the terrain drawn around the camera keeps the console's range on a wider picture; without it the "
+     "widened reach ends at the 64 \u00D7 64 cells nearest the camera's cell, as many as the terrain's tables hold"},
     {"AESK_DEV_DIR", Reading::once,
      "the developer folder, where the diagnostics below write their files and look for their marker files; used "
      "only when it is an absolute path"},
