@@ -21,6 +21,11 @@ struct LevelFile {
     static constexpr std::uint32_t read_sections[] = {objects, points, paths, zones, groups};
     static constexpr std::uint32_t named_entries = 0x44;  // u32 offset of the NamedEntryTable, 0 = none
     static constexpr std::uint32_t header_size = 0x48;
+    // The words the missions overlay reads by name once the file is loaded.
+    static constexpr std::uint32_t object_count = 0x00;    // section_count(objects)
+    static constexpr std::uint32_t object_table = 0x04;    // section_table(objects)
+    static constexpr std::uint32_t placed_count = 0x38;    // s32, section_count(groups): entries of placed_records
+    static constexpr std::uint32_t placed_records = 0x3C;  // u32, section_table(groups): array of record addresses
 };
 
 // Every record of the read sections names itself at +12 (an offset from the
@@ -49,6 +54,59 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t named_word_value = 1u << 31;  // the top bit alone
     static constexpr std::uint32_t removed = 0xFFFF;             // kind of a record taken out of the level
 };
+
+// What a trigger zone changes when it is entered or left: a mission word
+// variable by an addend and a flag byte set to a value (indexes 1-based, 0
+// none).
+struct ZoneAction {
+    static constexpr std::uint32_t word_var = 0x0;   // s32 index into mission_word_vars
+    static constexpr std::uint32_t addend = 0x4;     // s32
+    static constexpr std::uint32_t byte_var = 0x8;   // s32 index into mission_byte_vars
+    static constexpr std::uint32_t byte_value = 0xF; // byte: the low byte of the word at +12
+    static constexpr std::uint32_t size = 16;
+};
+
+// A placed record of kind 24 or 25: a sphere (or, ignoring height, a
+// cylinder) whose crossing fires its actions.
+struct TriggerZone : LevelRecord {
+    static constexpr std::uint32_t own_index = 0x04;  // u16: its index among the placed records
+    static constexpr std::uint32_t x = 0x10, y = 0x14, z = 0x18;  // floats: the centre
+    static constexpr std::uint32_t radius = 0x1C;                 // float
+    static constexpr std::uint32_t kind_conditional = 24;
+    static constexpr std::uint32_t kind_switched = 25;
+    // Kind 24.
+    static constexpr std::uint32_t condition_flag = 0x28;       // s32 1-based, 0 none
+    static constexpr std::uint32_t condition_variable = 0x2C;   // s32 1-based, 0 none
+    static constexpr std::uint32_t condition_threshold = 0x30;  // s32
+    static constexpr std::uint32_t conditional_flat = 0x34;     // s32: ignore height when nonzero
+    static constexpr std::uint32_t conditional_enter = 0x38;    // ZoneAction
+    static constexpr std::uint32_t conditional_leave = 0x48;    // ZoneAction
+    static constexpr std::uint32_t conditional_names = 0x58;    // s32 offset of the name list
+    // Kind 25.
+    static constexpr std::uint32_t switched_active = 0x40;  // s32: active when nonzero
+    static constexpr std::uint32_t switched_flat = 0x44;    // s32: ignore height when nonzero
+    static constexpr std::uint32_t switched_enter = 0x48;   // ZoneAction
+    static constexpr std::uint32_t switched_leave = 0x58;   // ZoneAction
+    static constexpr std::uint32_t switched_names = 0x68;   // s32 offset of the name list
+    static constexpr std::uint32_t second_name = 0x80;      // s32 offset of a second name
+    static constexpr std::uint32_t size = 0x84;
+};
+
+// A list of u16 entries, each naming a trigger zone and whether the object
+// is in it, ended by end_mark.
+struct ZoneList {
+    static constexpr std::uint32_t entry_size = 2;
+    static constexpr std::uint32_t index_mask = 0x0FFF;  // the zone's index among the placed records
+    static constexpr std::uint32_t flat = 0x4000;        // x and z only
+    static constexpr std::uint32_t inside = 0x8000;      // kept between tests
+    static constexpr std::uint32_t end_mark = 0xFFFF;
+    static constexpr std::uint32_t longest = 64;  // the player's: 63 zones and the end mark
+    static constexpr std::uint32_t object_longest = 12;
+};
+
+static_assert(LevelFile::placed_count == LevelFile::section_count(LevelFile::groups));
+static_assert(LevelFile::placed_records == LevelFile::section_table(LevelFile::groups));
+static_assert(LevelFile::object_table == LevelFile::section_table(LevelFile::objects));
 
 // Section 2: a named point.
 struct LevelPointRecord : LevelRecord {};

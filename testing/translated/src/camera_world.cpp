@@ -176,6 +176,14 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     const auto overlay = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)});
     };
+    // The overlay's angle and vector routines have landed; the cameras'
+    // expected values are still in this world's own convention (radians, the
+    // angles' signs turned), so these stand in for them until they are
+    // recomputed from the real routines.
+    const auto vectors = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
+        s.add_in_place_of_landed({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)},
+                                 "the camera tests' angles are in the camera world's convention");
+    };
     main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr c = mips::lw(rdram, addr(CameraViewRecord::at(0) + CameraViewRecord::current_camera));
         const V t = vec(rdram, c + CameraRecord::translation);
@@ -253,13 +261,13 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
     overlay("cockpit_second", cockpit_second_query_entry,
             [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_second_query); });
-    overlay("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr m = r.record(0, 48);
         if (m != 0) put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
     });
     // Each angle moves from the source toward the goal by the fraction of
     // their difference taken within one turn.
-    overlay("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr from = r.record(0, 12), to = r.record(1, 12), out = r.record(3, 12);
         if (from == 0 || to == 0 || out == 0) return;
         const V a = vec(rdram, from), b = vec(rdram, to);
@@ -267,26 +275,26 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         const auto blend = [f](double x, double y) { return x + f * std::remainder(y - x, 2 * M_PI); };
         put(rdram, out, {blend(a.x, b.x), blend(a.y, b.y), blend(a.z, b.z)});
     }, {{0, 12}, {1, 12}});
-    overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
         if (m == 0 || position == 0 || angles == 0) return;
         put(rdram, position, vec(rdram, m + 36));
         put(rdram, angles, angles_of(rdram, m));
     });
-    overlay("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
         if (m == 0 || position == 0 || angles == 0) return;
         const V a = vec(rdram, angles);
         put(rdram, m + 36, vec(rdram, position));
         put_rotation(rdram, m, a.x, a.y, a.z);
     });
-    overlay("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr m = r.record(0, 48);
         if (m == 0) return;
         put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
         put(rdram, m + 36, {0, 0, 0});
     });
-    overlay("normalise", normalise_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("normalise", normalise_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr a = r.record(0, 12);
         if (a == 0) return;
         const float x = f32(rdram, a), y = f32(rdram, a + 4), z = f32(rdram, a + 8);
@@ -296,7 +304,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         set_f32(rdram, a + 4, y / l);
         set_f32(rdram, a + 8, z / l);
     }, {{0, 12}});
-    overlay("point_along", point_along_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
+    vectors("point_along", point_along_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const float k = r.a_float(2);
         const gpr p = r.record(1, 12), d = r.record(3, 12), out = r.record(0, 12);
         if (p == 0 || d == 0 || out == 0) return;

@@ -64,22 +64,8 @@ constexpr RegisterUse front_end_reads[] = {{reg_a0, "the game progress record"},
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
-// The missions overlay's vector routines and queries.
-constexpr RegisterUse to_angles_reads[] = {{reg_a0, "the 4x3 matrix"}, {reg_a1, "the position to fill"}, {reg_a2, "the angle triple to fill"}};
-constexpr RegisterUse from_angles_reads[] = {{reg_a0, "the 4x3 matrix to fill"}, {reg_a1, "the position"}, {reg_a2, "the angle triple"}};
-constexpr RegisterUse blend_reads[] = {{reg_a0, "the source angle triple"},
-                                       {reg_a1, "the goal angle triple"},
-                                       {reg_a2, "the fraction, as float bits"},
-                                       {reg_a3, "the angle triple to fill"}};
-constexpr RegisterUse normalise_reads[] = {{reg_a0, "the vector, normalised in place"}};
-constexpr RegisterUse point_along_reads[] = {{reg_a0, "the point to fill"},
-                                             {reg_a1, "the base point"},
-                                             {reg_a2, "the scale, as float bits"},
-                                             {reg_a3, "the direction"}};
-constexpr RegisterUse rotation_reads[] = {{reg_a0, "the 4x3 matrix"},
-                                          {reg_a1, "angle 0, as float bits"},
-                                          {reg_a2, "angle 1, as float bits"},
-                                          {reg_a3, "angle 2, as float bits"}};
+// The missions overlay's queries, and engine part B's zone action.
+constexpr RegisterUse zone_action_reads[] = {{reg_a0, "the trigger zone"}, {reg_a1, "1 when the zone is entered, 0 when it is left"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
@@ -154,6 +140,7 @@ constexpr StandInContract contracts[] = {
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
+    {zone_action_routine, "func_8005A3A0", section_main, zone_action_reads, 0, nothing},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The front end and the cutscenes.
     {frontend_main_entry, "ovl1_frontend_main_guess", section_overlay1, front_end_reads, 0, nothing},
@@ -165,13 +152,6 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {matrix_to_angles_entry, "ovl0_func_8009AE20", section_overlay0, to_angles_reads, 0, nothing},
-    {matrix_from_angles_entry, "ovl0_func_8009B110", section_overlay0, from_angles_reads, 0, nothing},
-    {angle_blend_entry, "ovl0_func_8009B26C", section_overlay0, blend_reads, 0, nothing},
-    {normalise_entry, "ovl0_func_8009B62C", section_overlay0, normalise_reads, 0, nothing},
-    {point_along_entry, "ovl0_func_8009B6BC", section_overlay0, point_along_reads, 0, nothing},
-    {rotation_keeping_translation_entry, "ovl0_func_8009B700", section_overlay0, rotation_reads, 0, nothing},
-    {rotation_from_angles_entry, "ovl0_func_8009B84C", section_overlay0, rotation_reads, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
