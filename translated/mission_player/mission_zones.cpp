@@ -2,10 +2,12 @@
 // remembers in its entry whether the point is inside, and a crossing either
 // way fires the zone's action once.
 #include <cstdio>
+#include <string>
 
 #include "mission_player/mission_player.h"
 
 #include "common/routine_support.h"
+#include "halden/reported_once.h"
 #include "records/addresses.h"
 #include "records/level.h"
 
@@ -43,8 +45,10 @@ float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
     std::uint32_t n = 0;
     for (;; ++n) {
         if (n == ZoneList::longest) {
-            std::printf("[aesk] %s: the zone list at 0x%08X has no end mark in %u entries; the rest is not tested\n", routine,
-                        mips::lo32(list), ZoneList::longest);
+            static vantor::ReportedOnce unended;
+            if (unended.first(std::to_string(mips::lo32(list)), 64))
+                std::printf("[aesk] %s: the zone list at 0x%08X has no end mark in %u entries; the rest is not tested\n",
+                            routine, mips::lo32(list), ZoneList::longest);
             break;
         }
         const gpr at = support::checked(routine, list + ZoneList::entry_size * n, ZoneList::entry_size);
@@ -54,8 +58,11 @@ float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
         // The level data's count bounds the index: a list naming a zone that
         // is not there would read whatever follows the array.
         if (count <= 0 || index >= static_cast<std::uint32_t>(count)) {
-            std::printf("[aesk] %s: zone index %u is past the level's %d placed records; the entry is skipped\n", routine,
-                        index, count);
+            // Said once per index: the list is tested again every frame.
+            static vantor::ReportedOnce past_end;
+            if (past_end.first(std::to_string(index), 64))
+                std::printf("[aesk] %s: zone index %u is past the level's %d placed records; the entry is skipped\n",
+                            routine, index, count);
             continue;
         }
         const gpr slot = support::checked(routine, records + 4 * index, 4);

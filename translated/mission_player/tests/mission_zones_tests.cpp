@@ -146,6 +146,10 @@ TEST_F(Zones, AnIndexPastThePlacedRecordsIsSkippedWithOneLine) {
     EXPECT_NE(out.find("[aesk] ovl0_func_8009B9B0: zone index 5 is past the level's 3 placed records"), std::string::npos) << out;
     EXPECT_EQ(actions(), (std::vector<std::string>{"0:enter"})) << "the other entries are still tested";
     EXPECT_EQ(entry(0), 5u) << "the skipped entry is left as it was";
+    testing::internal::CaptureStdout();
+    test_at(cx + 30, cy, cz);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "said once, not on every frame";
+    EXPECT_EQ(actions(), (std::vector<std::string>{"0:enter", "0:leave"}));
 }
 
 TEST_F(Zones, AListWithoutItsEndMarkEndsAfterTheLongestList) {
