@@ -71,12 +71,12 @@ std::uint32_t get_u32(std::uint8_t* rdram, std::uint32_t field) { return lo32(mi
 
 [[gnu::noinline]] void func_80061370(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80061370");
-    ctx->r[mips::v0] = mips::lw(rdram, player(rdram, ctx, "func_80061370") + ObjectStateRecord::mode);
+    ctx->r[mips::v0] = mips::lw(rdram, player(rdram, ctx, "func_80061370") + ObjectStateRecord::lookup_value);
 }
 
 [[gnu::noinline]] void func_8006139C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8006139C");
-    ctx->r[mips::v0] = player(rdram, ctx, "func_8006139C") + ObjectStateRecord::mission_handles;
+    ctx->r[mips::v0] = player(rdram, ctx, "func_8006139C") + ObjectStateRecord::zone_list;
 }
 
 [[gnu::noinline]] void func_800613C4(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -21,6 +21,11 @@ struct LevelFile {
     static constexpr std::uint32_t read_sections[] = {objects, points, paths, zones, groups};
     static constexpr std::uint32_t named_entries = 0x44;  // u32 offset of the NamedEntryTable, 0 = none
     static constexpr std::uint32_t header_size = 0x48;
+    // The words the missions overlay reads by name once the file is loaded.
+    static constexpr std::uint32_t object_count = 0x00;    // section_count(objects)
+    static constexpr std::uint32_t object_table = 0x04;    // section_table(objects)
+    static constexpr std::uint32_t placed_count = 0x38;    // s32, section_count(groups): entries of placed_records
+    static constexpr std::uint32_t placed_records = 0x3C;  // u32, section_table(groups): array of record addresses
 };
 
 // Every record of the read sections names itself at +12 (an offset from the
@@ -86,6 +91,47 @@ struct MissionOutcome {
     static constexpr std::uint32_t byte_value = 0x0F;     // byte: the low byte of the word at +0x0C
     static constexpr std::uint32_t size = 16;
 };
+
+// A placed record of kind 24 or 25: a sphere (or, ignoring height, a
+// cylinder) whose crossing fires its actions.
+struct TriggerZone : LevelObjectRecord {
+    static constexpr std::uint32_t own_index = 0x04;  // u16: its index among the placed records
+    static constexpr std::uint32_t radius = 0x1C;     // float, the centre at x, y, z
+    static constexpr std::uint32_t kind_conditional = kind_trigger;
+    static constexpr std::uint32_t kind_switched = kind_generator;
+    // Kind 24: the trigger's condition and its outcomes on entering and leaving.
+    static constexpr std::uint32_t condition_flag = trigger_byte_condition;
+    static constexpr std::uint32_t condition_variable = trigger_word_condition;
+    static constexpr std::uint32_t condition_threshold = trigger_threshold;
+    static constexpr std::uint32_t conditional_flat = 0x34;  // s32: ignore height when nonzero
+    static constexpr std::uint32_t conditional_enter = trigger_outcomes;
+    static constexpr std::uint32_t conditional_leave = trigger_outcomes + MissionOutcome::size;
+    static constexpr std::uint32_t conditional_names = 0x58;  // s32 offset of the name list
+    // Kind 25: on while its grid word is set.
+    static constexpr std::uint32_t switched_active = generator_grid_word;
+    static constexpr std::uint32_t switched_flat = 0x44;  // s32: ignore height when nonzero
+    static constexpr std::uint32_t switched_enter = generator_outcomes;
+    static constexpr std::uint32_t switched_leave = generator_outcomes + MissionOutcome::size;
+    static constexpr std::uint32_t switched_names = 0x68;  // s32 offset of the name list
+    static constexpr std::uint32_t second_name = 0x80;     // s32 offset of a second name
+    static constexpr std::uint32_t size = 0x84;
+};
+
+// A list of u16 entries, each naming a trigger zone and whether the object
+// is in it, ended by end_mark.
+struct ZoneList {
+    static constexpr std::uint32_t entry_size = 2;
+    static constexpr std::uint32_t index_mask = 0x0FFF;  // the zone's index among the placed records
+    static constexpr std::uint32_t flat = 0x4000;        // x and z only
+    static constexpr std::uint32_t inside = 0x8000;      // kept between tests
+    static constexpr std::uint32_t end_mark = 0xFFFF;
+    static constexpr std::uint32_t longest = 64;  // the player's: 63 zones and the end mark
+    static constexpr std::uint32_t object_longest = 12;
+};
+
+static_assert(LevelFile::placed_count == LevelFile::section_count(LevelFile::groups));
+static_assert(LevelFile::placed_records == LevelFile::section_table(LevelFile::groups));
+static_assert(LevelFile::object_table == LevelFile::section_table(LevelFile::objects));
 
 // Section 2: a named point.
 struct LevelPointRecord : LevelRecord {};

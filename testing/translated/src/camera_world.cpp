@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/mission_bench.h"
+#include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
@@ -258,10 +260,14 @@ std::vector<GameDatum> camera_game_data() {
     return data;
 }
 
-void plant_camera_game_data(std::uint8_t* rdram) { plant(rdram, camera_game_data()); }
+void plant_camera_game_data(std::uint8_t* rdram) {
+    plant_mission_angle_game_data(rdram);
+    plant(rdram, camera_game_data());
+}
 
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
+    observed_ = &s;
     const auto main = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)});
     };
@@ -343,15 +349,6 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("group_end", group_end_entry, [](std::uint8_t*, StandInRegisters&) {});
-    overlay("scale", scale_vector_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr out = r.record(0, 12), v = r.record(2, 12);
-        if (out == 0 || v == 0) return;
-        const float k = r.a_float(1);
-        const float x = f32(rdram, v) * k, y = f32(rdram, v + 4) * k, z = f32(rdram, v + 8) * k;
-        set_f32(rdram, out, x);
-        set_f32(rdram, out + 4, y);
-        set_f32(rdram, out + 8, z);
-    });
     overlay("mask_bit", mask_bit_entry, [](std::uint8_t*, StandInRegisters& r) {
         const std::uint32_t m = mips::lo32(r.a(0)) & 0xFFFF;
         if ((m & 0xFF) != 0) {
@@ -369,59 +366,46 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
     overlay("cockpit_second", cockpit_second_query_entry,
             [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_second_query); });
-    overlay("rotation_kept", rotation_keeping_translation_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr m = r.record(0, 48);
-        if (m != 0) put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
-    });
-    // Each angle moves from the source toward the goal by the fraction of
-    // their difference taken within one turn.
-    overlay("angle_blend", angle_blend_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr from = r.record(0, 12), to = r.record(1, 12), out = r.record(3, 12);
-        if (from == 0 || to == 0 || out == 0) return;
-        const V a = vec(rdram, from), b = vec(rdram, to);
-        const double f = r.a_float(2);
-        const auto blend = [f](double x, double y) { return x + f * std::remainder(y - x, 2 * M_PI); };
-        put(rdram, out, {blend(a.x, b.x), blend(a.y, b.y), blend(a.z, b.z)});
-    }, {{0, 12}, {1, 12}});
-    overlay("to_angles", matrix_to_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
-        if (m == 0 || position == 0 || angles == 0) return;
-        put(rdram, position, vec(rdram, m + 36));
-        put(rdram, angles, angles_of(rdram, m));
-    });
-    overlay("from_angles", matrix_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr m = r.record(0, 48), position = r.record(1, 12), angles = r.record(2, 12);
-        if (m == 0 || position == 0 || angles == 0) return;
-        const V a = vec(rdram, angles);
-        put(rdram, m + 36, vec(rdram, position));
-        put_rotation(rdram, m, a.x, a.y, a.z);
-    });
-    overlay("rotation", rotation_from_angles_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr m = r.record(0, 48);
-        if (m == 0) return;
-        put_rotation(rdram, m, r.a_float(1), r.a_float(2), r.a_float(3));
-        put(rdram, m + 36, {0, 0, 0});
-    });
-    overlay("normalise", normalise_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr a = r.record(0, 12);
-        if (a == 0) return;
-        const float x = f32(rdram, a), y = f32(rdram, a + 4), z = f32(rdram, a + 8);
-        const float l = std::sqrt(x * x + y * y + z * z);
-        if (!(l >= active->shortest)) return;
-        set_f32(rdram, a, x / l);
-        set_f32(rdram, a + 4, y / l);
-        set_f32(rdram, a + 8, z / l);
-    }, {{0, 12}});
-    overlay("point_along", point_along_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const float k = r.a_float(2);
-        const gpr p = r.record(1, 12), d = r.record(3, 12), out = r.record(0, 12);
-        if (p == 0 || d == 0 || out == 0) return;
-        const float x = f32(rdram, p) + k * f32(rdram, d), y = f32(rdram, p + 4) + k * f32(rdram, d + 4);
-        const float z = f32(rdram, p + 8) + k * f32(rdram, d + 8);
-        set_f32(rdram, out, x);
-        set_f32(rdram, out + 4, y);
-        set_f32(rdram, out + 8, z);
-    });
+}
+
+namespace {
+
+// The overlay's vector routines, run for real and noted in the stand-ins'
+// log under the names the cameras' tests look for.
+template <GeneratedFunction* Real>
+void observed(const char* name, std::uint8_t* rdram, RegisterContext* ctx, const std::vector<RecordCopy>& copies = {}) {
+    if (CameraWorld::active != nullptr && CameraWorld::active->observed_ != nullptr) {
+        CameraWorld::active->observed_->note(name, rdram, ctx, copies);
+    }
+    Real(rdram, ctx);
+}
+// The vectors the cameras hand these, as they were before the call.
+const std::vector<RecordCopy> first_vector{{0, 12}}, two_angle_triples{{0, 12}, {1, 12}};
+void to_angles(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009AE20>("to_angles", r, c); }
+void from_angles(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B110>("from_angles", r, c); }
+void angle_blend(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B26C>("angle_blend", r, c, two_angle_triples); }
+void normalise(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B62C>("normalise", r, c, first_vector); }
+void point_along(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B6BC>("point_along", r, c); }
+void rotation_kept(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B700>("rotation_kept", r, c); }
+void rotation(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B84C>("rotation", r, c); }
+void scale(std::uint8_t* r, RegisterContext* c) { observed<ovl0_func_8009B690>("scale", r, c); }
+
+}  // namespace
+
+std::vector<FunctionEntry> CameraWorld::entries(const StandIns& s) const {
+    std::vector<FunctionEntry> all = s.entries();
+    const FunctionEntry observed_routines[] = {
+        {to_angles, section_overlay0, matrix_to_angles_entry, 0},
+        {from_angles, section_overlay0, matrix_from_angles_entry, 0},
+        {angle_blend, section_overlay0, angle_blend_entry, 0},
+        {normalise, section_overlay0, normalise_entry, 0},
+        {point_along, section_overlay0, point_along_entry, 0},
+        {rotation_kept, section_overlay0, rotation_keeping_translation_entry, 0},
+        {rotation, section_overlay0, rotation_from_angles_entry, 0},
+        {scale, section_overlay0, scale_vector_entry, 0},
+    };
+    all.insert(all.end(), std::begin(observed_routines), std::end(observed_routines));
+    return all;
 }
 
 }  // namespace translated::testing

@@ -71,25 +71,7 @@ constexpr RegisterUse list_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the cursor'
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
-// The missions overlay's vector routines and queries.
-constexpr RegisterUse to_angles_reads[] = {{reg_a0, "the 4x3 matrix"}, {reg_a1, "the position to fill"}, {reg_a2, "the angle triple to fill"}};
-constexpr RegisterUse from_angles_reads[] = {{reg_a0, "the 4x3 matrix to fill"}, {reg_a1, "the position"}, {reg_a2, "the angle triple"}};
-constexpr RegisterUse blend_reads[] = {{reg_a0, "the source angle triple"},
-                                       {reg_a1, "the goal angle triple"},
-                                       {reg_a2, "the fraction, as float bits"},
-                                       {reg_a3, "the angle triple to fill"}};
-constexpr RegisterUse normalise_reads[] = {{reg_a0, "the vector, normalised in place"}};
-constexpr RegisterUse point_along_reads[] = {{reg_a0, "the point to fill"},
-                                             {reg_a1, "the base point"},
-                                             {reg_a2, "the scale, as float bits"},
-                                             {reg_a3, "the direction"}};
-constexpr RegisterUse rotation_reads[] = {{reg_a0, "the 4x3 matrix"},
-                                          {reg_a1, "angle 0, as float bits"},
-                                          {reg_a2, "angle 1, as float bits"},
-                                          {reg_a3, "angle 2, as float bits"}};
-constexpr RegisterUse scale_reads[] = {{reg_a0, "the vector to fill (may be a2)"},
-                                       {reg_a1, "the multiplier, as float bits"},
-                                       {reg_a2, "the vector"}};
+// The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse start_position_reads[] = {{reg_a0, "the position-and-orientation block (state record + 4)"},
                                                 {reg_a1, "the start entry's name, or 0 for the default"}};
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
@@ -222,14 +204,6 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {matrix_to_angles_entry, "ovl0_func_8009AE20", section_overlay0, to_angles_reads, 0, nothing},
-    {matrix_from_angles_entry, "ovl0_func_8009B110", section_overlay0, from_angles_reads, 0, nothing},
-    {angle_blend_entry, "ovl0_func_8009B26C", section_overlay0, blend_reads, 0, nothing},
-    {normalise_entry, "ovl0_func_8009B62C", section_overlay0, normalise_reads, 0, nothing},
-    {point_along_entry, "ovl0_func_8009B6BC", section_overlay0, point_along_reads, 0, nothing},
-    {rotation_keeping_translation_entry, "ovl0_func_8009B700", section_overlay0, rotation_reads, 0, nothing},
-    {rotation_from_angles_entry, "ovl0_func_8009B84C", section_overlay0, rotation_reads, 0, nothing},
-    {scale_vector_entry, "ovl0_func_8009B690", section_overlay0, scale_reads, 0, nothing},
     {start_position_entry, "ovl0_func_800A12A0", section_overlay0, start_position_reads, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},

@@ -236,9 +236,23 @@ void StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterCont
     for (std::uint32_t w = 0; w < spec.stack_words; ++w) {
         call.stack.push_back(mips::load_u32(rdram, ctx->r[mips::sp] + 16 + 4 * w));
     }
-    call.records.resize(spec.copies.size());
-    for (std::size_t k = 0; k < spec.copies.size(); ++k) {
-        const RecordCopy& c = spec.copies[k];
+    copy_records(call, spec.copies, name, rdram, ctx);
+}
+
+void StandIns::clear() {
+    if (spare_.empty()) {
+        spare_.swap(log_);
+    } else {
+        for (StandInCall& c : log_) spare_.push_back(std::move(c));
+    }
+    log_.clear();
+}
+
+void StandIns::copy_records(StandInCall& call, const std::vector<RecordCopy>& copies, const std::string& name, std::uint8_t* rdram,
+                            RegisterContext* ctx) {
+    call.records.resize(copies.size());
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        const RecordCopy& c = copies[k];
         std::vector<std::uint8_t>& bytes = call.records[k];
         const mips::gpr base = ctx->r[mips::a0 + c.arg];
         if (!mips::in_rdram(base, c.size)) {
@@ -264,13 +278,9 @@ void StandIns::record(const std::string& name, std::uint8_t* rdram, RegisterCont
     }
 }
 
-void StandIns::clear() {
-    if (spare_.empty()) {
-        spare_.swap(log_);
-    } else {
-        for (StandInCall& c : log_) spare_.push_back(std::move(c));
-    }
-    log_.clear();
+void StandIns::note(std::string name, std::uint8_t* rdram, RegisterContext* ctx, const std::vector<RecordCopy>& copies) {
+    record(name, rdram, ctx, nullptr);
+    copy_records(log_.back(), copies, log_.back().name, rdram, ctx);
 }
 
 void StandIns::note(std::string name, std::uint8_t* rdram, RegisterContext* ctx) {

@@ -32,7 +32,7 @@ struct CameraWorldBound {
     translated::testing::CameraWorld world;
     translated::testing::StandIns stand_ins;
     translated::testing::CodeBinder binder;
-    CameraWorldBound() : binder((world.add_stand_ins(stand_ins), stand_ins.entries())) {
+    CameraWorldBound() : binder((world.add_stand_ins(stand_ins), world.entries(stand_ins))) {
         binder.install();
         binder.bind_overlay(missions_overlay);
     }

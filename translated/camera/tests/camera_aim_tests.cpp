@@ -17,6 +17,10 @@ namespace {
 using namespace camera_test;
 
 constexpr double arcsine_error = 2e-3;
+// The same in the game's angles, degrees.
+constexpr double degree_error = arcsine_error * 180 / M_PI;
+// The game's angles turn the other way round from GLM's.
+constexpr double game_degrees(double radians) { return -radians * 180 / M_PI; }
 
 class Aim : public CameraTest {
 protected:
@@ -180,10 +184,10 @@ TEST_F(Aim, LookingTowardAPointGivesTheArcsineAndAngleTimesTheScale) {
             const glm::dvec3 e = glm::normalize(glm::dvec3(glm::vec3(d)));
             const double scale = kind == CameraRecord::kind_offset ? D::point_look[2] : D::matrix_look[2];
             const glm::dvec3 a = vec(c + CameraRecord::angles);
-            EXPECT_NEAR(a.x, glm::atan(-e.x, e.z) * scale, arcsine_error) << n << " kind " << kind;
-            EXPECT_NEAR(a.y, glm::asin(e.y) * scale, arcsine_error) << n << " kind " << kind;
+            EXPECT_NEAR(a.x, glm::atan(-e.x, e.z) * scale, degree_error) << n << " kind " << kind;
+            EXPECT_NEAR(a.y, glm::asin(e.y) * scale, degree_error) << n << " kind " << kind;
             // Kind 1 takes the watched matrix's roll, kinds 2 and 3 none.
-            EXPECT_NEAR(a.z, kind == CameraRecord::kind_offset ? 0.0 : 0.3, 1e-5) << n;
+            EXPECT_NEAR(a.z, kind == CameraRecord::kind_offset ? 0.0 : game_degrees(0.3), degree_error) << n;
         }
     }
 }
@@ -232,9 +236,10 @@ TEST_F(Blend, BetweenDifferentEndsTheAnglesAreInterpolatedByTheFraction) {
         EXPECT_EQ(call.a[3], c + CameraRecord::angles) << "a3 is the angle triple to fill";
     }
     const glm::dvec3 got = vec(c + CameraRecord::angles);
-    EXPECT_NEAR(got.x, 0.5 + 0.25 * (-1.0), 1e-5);
-    EXPECT_NEAR(got.y, 0.2 + 0.25 * (-0.3), 1e-5);
-    EXPECT_NEAR(got.z, 0.1 + 0.25 * 0.2, 1e-5);
+    // The ends' angles are their matrices' in the game's degrees.
+    EXPECT_NEAR(got.x, game_degrees(0.5 + 0.25 * (-1.0)), degree_error);
+    EXPECT_NEAR(got.y, game_degrees(0.2 + 0.25 * (-0.3)), degree_error);
+    EXPECT_NEAR(got.z, game_degrees(0.1 + 0.25 * 0.2), degree_error);
     EXPECT_EQ(current(), c);
 }
 
@@ -247,16 +252,16 @@ TEST_F(Blend, TwoKindTwoEndsWatchingOneMatrixBlendByLookingAtTheSourcesPoint) {
     set_vec(a + CameraRecord::target_offset, {0, 0, 50});
     set_vec(b + CameraRecord::target_offset, {0, 50, 0});
     set_matrix(c + CameraRecord::matrix, glm::dmat3(1), {0, 0, 0});
-    set_field(c, CameraRecord::angles + 8, 0.125f);
+    set_field(c, CameraRecord::angles + 8, 10.0f);
     set_field(c, CameraRecord::blend_elapsed, 0.5f);
     aim(c);
     EXPECT_EQ(count("angle_blend"), 0u);
     const glm::dvec3 point = glm::dvec3(100, 0, 0) + glm::dmat3(glm::eulerAngleYXZ(1.0, 0.0, 0.0)) * glm::dvec3(0, 0, 50);
     const glm::dvec3 e = glm::normalize(point);
     const glm::dvec3 got = vec(c + CameraRecord::angles);
-    EXPECT_NEAR(got.x, glm::atan(-e.x, e.z) * D::matrix_look[2], arcsine_error);
-    EXPECT_NEAR(got.y, glm::asin(e.y) * D::matrix_look[2], arcsine_error);
-    EXPECT_NEAR(got.z, 0.125, 1e-6) << "its own roll kept";
+    EXPECT_NEAR(got.x, glm::atan(-e.x, e.z) * D::matrix_look[2], degree_error);
+    EXPECT_NEAR(got.y, glm::asin(e.y) * D::matrix_look[2], degree_error);
+    EXPECT_NEAR(got.z, 10.0, degree_error) << "its own roll kept";
 }
 
 TEST_F(Blend, AFractionAtTheEndHandsTheViewOverAndFreesBothListsOnce) {
@@ -376,11 +381,11 @@ TEST_F(Aim, TheTailRemovesTheRollByFlagOrByOptionOnPresetsOutsideCockpit) {
     for (const Case& k : cases) {
         set_flags(k.camera, CameraRecord::flag_in_use | k.flags);
         set_kind(k.camera, 5, k.mode);
-        set_vec(k.camera + CameraRecord::angles, {0.3, 0.2, 0.4});
+        set_vec(k.camera + CameraRecord::angles, {30, 20, 40});
         set_option(k.option);
         aim(k.camera);
-        EXPECT_NEAR(field(k.camera, CameraRecord::angles + 8), k.removed ? 0.0 : 0.4, 1e-6) << std::hex << k.camera << " " << k.flags;
-        EXPECT_NEAR(field(k.camera, CameraRecord::angles), 0.3, 1e-6);
+        EXPECT_NEAR(field(k.camera, CameraRecord::angles + 8), k.removed ? 0.0 : 40.0, degree_error) << std::hex << k.camera << " " << k.flags;
+        EXPECT_NEAR(field(k.camera, CameraRecord::angles), 30.0, degree_error);
     }
 }
 
@@ -521,8 +526,10 @@ TEST_F(Look, TheMatrixTurnsByTheYawOrIsRebuiltFromTheAnchorInCockpitMode) {
                 continue;
             }
             const double yaw = field(c, CameraRecord::yaw), pitch = field(c, CameraRecord::pitch);
-            const glm::dmat3 want = mode == 3 ? anchor * glm::dmat3(glm::eulerAngleYXZ(yaw, pitch, 0.0))
-                                              : own * glm::dmat3(glm::eulerAngleY(yaw));
+            // The offsets are the game's degrees, turning the other way round from GLM's.
+            const double k = -M_PI / 180;
+            const glm::dmat3 want = mode == 3 ? anchor * glm::dmat3(glm::eulerAngleYXZ(k * yaw, k * pitch, 0.0))
+                                              : own * glm::dmat3(glm::eulerAngleY(k * yaw));
             const glm::dmat3 got = rotation(c + CameraRecord::matrix);
             for (int i = 0; i < 3; ++i) EXPECT_LT(glm::length(got[i] - want[i]), 1e-5) << mode << hold << i;
         }

@@ -53,7 +53,7 @@ class CameraTest : public translated::testing::TaskTest {
 protected:
     void SetUp() override {
         world.add_stand_ins(stand_ins);
-        binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
+        binder_ = std::make_unique<translated::testing::CodeBinder>(world.entries(stand_ins));
         binder_->install();
         binder_->bind_overlay(translated::records::missions_overlay);
         TaskTest::SetUp();

@@ -360,8 +360,11 @@ TEST_P(FreeCamera, ReadsTheStickThroughItsDeadZonesAndButtons) {
     EXPECT_EQ(log[0].a[1], bits(k.r1 * dt)) << "r1";
     EXPECT_EQ(log[0].a[2], bits(k.r2 * dt)) << "r2";
     EXPECT_EQ(log[0].a[3], bits(k.r3 * dt)) << "r3";
-    // The turn applies in the camera's own frame: M x R.
-    const glm::dmat3 turned = start * glm::dmat3(glm::eulerAngleYXZ(double(k.r1 * dt), double(k.r2 * dt), double(k.r3 * dt)));
+    // The turn applies in the camera's own frame: M x R, R of the game's
+    // degrees, which turn the other way round from GLM's.
+    const double g = -M_PI / 180;
+    const glm::dmat3 turned =
+        start * glm::dmat3(glm::eulerAngleYXZ(g * double(k.r1 * dt), g * double(k.r2 * dt), g * double(k.r3 * dt)));
     const glm::dmat3 m = rotation(c + CameraRecord::matrix);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[j][i], turned[j][i], 1e-5) << i << j;

@@ -186,12 +186,12 @@ TEST_F(Mission, DisplaySettingsFromTheDescriptor) {
 TEST_F(Mission, ThePlayersRecord) {
     const std::uint32_t p = ObjectStateRecord::at(0);
     write_u16(p + ObjectStateRecord::own_task, 0x1234);
-    write_u32(p + ObjectStateRecord::mode, static_cast<std::uint32_t>(-8));
+    write_u32(p + ObjectStateRecord::lookup_value, static_cast<std::uint32_t>(-8));
     write_u16(B::address + B::width, 400);
     write_u16(B::address + B::height, 448);
     EXPECT_EQ(run(func_80061320, {0}), p + ObjectStateRecord::position);
     EXPECT_EQ(run(func_80061348, {0}), p + ObjectStateRecord::position);
-    EXPECT_EQ(run(func_8006139C, {0}), p + ObjectStateRecord::mission_handles);
+    EXPECT_EQ(run(func_8006139C, {0}), p + ObjectStateRecord::zone_list);
     EXPECT_EQ(run(func_800613C4, {0}), 0x1234u);
     EXPECT_EQ(run(func_80061370, {0}), static_cast<std::uint32_t>(-8));
     EXPECT_EQ(run(func_8005FE50), 400u);

@@ -1,14 +1,13 @@
 #pragma once
 // The world the cameras' tests and benchmarks run in: the game image's
 // constants the camera routines and the math routines under them read
-// (plausible values, each with its reason), and stand-ins for the routines
-// the cameras call that are not written yet: a ground of y = h(x, z) that
-// grows downward with a wall at a chosen x, spheres for the objects' models,
-// the missions overlay's angle and vector routines in one convention
-// (angles in radians: yaw about y, pitch about x, roll about z, the matrix
-// Ry Rx Rz), the screen size, the overlay's state queries and view limits,
-// its mask bit numbers, and its start-position, camera-control and group
-// routines, which only log.
+// (plausible values, each with its reason; angles in the game's degrees),
+// the missions overlay's angle and vector routines run for real and noted in
+// the stand-ins' log, and stand-ins for the routines the cameras call that
+// are not written yet: a ground of y = h(x, z) that grows downward with a
+// wall at a chosen x, spheres for the objects' models, the screen size, the
+// overlay's state queries and view limits, its mask bit numbers, and its
+// start-position, camera-control and group routines, which only log.
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +43,8 @@ struct CameraGameData {
     static constexpr double aim_blend_limit = 0.999;
     static constexpr float aim_blend_cap = 1.0f, switch_period = 2.5f;
     static constexpr double smallest_turn = 1e-4, smallest_roll = 2e-4;
-    static constexpr float point_look[3] = {0.5f, 1.0f, 1.0f};   // smallest distance, length, angle scale
-    static constexpr float matrix_look[3] = {0.25f, 1.0f, 0.5f};
+    static constexpr float point_look[3] = {0.5f, 1.0f, 57.29578f};  // smallest distance, length, radians to degrees
+    static constexpr float matrix_look[3] = {0.25f, 1.0f, 57.295776f};
     static constexpr float blend_end = 0.999f;
     static constexpr float default_limits[3] = {0.75f, -0.5f, 0.625f};  // yaw limit, pitch limit, pitch maximum
     static constexpr float cockpit_limits[3] = {1.0f, -0.25f, 0.375f};  // of camera set 0; each set differs
@@ -150,6 +149,10 @@ public:
 
     // Adds the stand-ins, all bound with the missions overlay resident.
     void add_stand_ins(StandIns& stand_ins);
+    // Their entries and the overlay's vector routines, run for real and
+    // noted in the same log, for the CodeBinder.
+    std::vector<FunctionEntry> entries(const StandIns& stand_ins) const;
+    StandIns* observed_ = nullptr;
 
     static CameraWorld* active;
 };

@@ -116,6 +116,8 @@ public:
     // A call that the test observes some other way (through a hook) joins
     // the same log.
     void note(std::string name, std::uint8_t* rdram, RegisterContext* ctx);
+    // The same with copies of the records its arguments point at.
+    void note(std::string name, std::uint8_t* rdram, RegisterContext* ctx, const std::vector<RecordCopy>& copies);
 
     const std::vector<StandInCall>& log() const { return log_; }
     // "name(a0, a1, ...)" with as many arguments as given, for traces.
@@ -140,6 +142,8 @@ private:
     };
     FunctionEntry add(StandInSpec spec, const StandInContract* contract, const std::string& landed_reason);
     void record(const std::string& name, std::uint8_t* rdram, RegisterContext* ctx, const Entry* entry);
+    static void copy_records(StandInCall& call, const std::vector<RecordCopy>& copies, const std::string& name, std::uint8_t* rdram,
+                             RegisterContext* ctx);
 
     std::vector<Entry> entries_;
     std::vector<StandInCall> log_;

@@ -1,0 +1,94 @@
+#pragma once
+// The bench of the missions overlay's code: overlay 0 bound with the game's
+// routines and a test's stand-ins (overlays 1 and 2 unloaded, so a missing
+// overlay-0 routine is the lookup's fatal miss naming its address), the task
+// system and its heap running, the scratch area and the mission's records
+// poisoned so that a read of memory nobody wrote shows, the overlay's
+// constants planted, a call that holds a routine to the game's calling
+// convention, and the heap checked after every test.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "aesk_testing/translated/task_fixture.h"
+
+namespace translated::testing {
+
+// The overlay's angle and vector constants as a mission would hold them:
+// angles in degrees, every constant that needs no particular value distinct
+// from the others, each with its reason.
+struct MissionAngleData {
+    static constexpr float degrees_to_radians = 0.017453292f;  // pi/180, the builders' multipliers
+    static constexpr float radians_to_degrees = 57.29578f;
+    static constexpr float quarter_turn = 90.0f;
+    static constexpr float vertical_limit = 1e-4f;
+    static constexpr float pitch_limit = 1.5e-4f;
+    static constexpr float pitch_fixed = 90.0f;  // straight up or down
+    static constexpr float pitch_level = 0.99999f;
+    static constexpr double roll_limit = 1e-3;
+    static constexpr float roll_level = 0.99998f;
+    static constexpr float roll_floor = -0.99997f;
+    static constexpr float roll_fixed = 180.0f;
+    // Per angle of the interpolation: the same-sign offset (a whole number of
+    // turns, a different one each), the short-way limit, the turn, the two
+    // direction limits (just short of the half turn, so that a sum at the
+    // limit goes the long way), the wrap offset and period.
+    static constexpr float blend_offset[3] = {360.0f, 720.0f, 1080.0f};
+    static constexpr float blend_short_limit = 180.0f;
+    static constexpr float blend_turn = 360.0f;
+    static constexpr float blend_down_limit = 179.9f;
+    static constexpr float blend_up_limit = 179.8f;
+    static constexpr float blend_wrap_offset = 180.0f;
+    static constexpr float blend_wrap_period = 360.0f;
+    static constexpr float shortest_length = 1e-5f;
+    static constexpr double leave_margin = 10.000000001;  // not a float: the sum is rounded once
+};
+
+// Those constants, the arcsine's and the sine's and cosine's.
+std::vector<GameDatum> mission_angle_game_data();
+void plant_mission_angle_game_data(std::uint8_t* rdram);
+
+// The calling convention of the game's code: what a routine must give back.
+struct SavedRegisters {
+    std::int64_t s[9];  // s0-s7, s8
+    std::int64_t sp, gp;
+    std::uint64_t f[6];  // the even f20-f30 (each with its odd half)
+    bool operator==(const SavedRegisters&) const = default;
+};
+
+class MissionTest : public TaskTest {
+public:
+    // Poisoned before each test, the test's records go here.
+    static constexpr std::uint32_t scratch_start = 0x80600000u;
+    static constexpr std::uint32_t scratch_end = 0x80700000u;
+    static constexpr std::uint32_t poison_word = 0x7FBADBADu;  // a NaN as a float, outside RDRAM as an address
+
+protected:
+    // Stand-ins a test adds before SetUp binds the code.
+    virtual void add_stand_ins(StandIns&) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Fills [start, end) with poison_word.
+    void poison(std::uint32_t start, std::uint32_t end);
+    // Calls a routine, or the one the lookup finds at an address, with the
+    // arguments set (set_args), failing the test when a saved register of
+    // the game's convention does not come back.
+    void call_game(GeneratedFunction* function);
+    void call_game_at(std::uint32_t vram);
+    void set_float_arg(int index, float value);  // a0 + index as float bits
+    float f0() const;
+
+    StandIns stand_ins;
+
+private:
+    void checked_call(GeneratedFunction* function, std::uint32_t vram);
+    std::unique_ptr<CodeBinder> binder_;
+    HeapUse heap_baseline_;
+};
+
+}  // namespace translated::testing

@@ -1,0 +1,147 @@
+#include "aesk_testing/translated/mission_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "aesk_testing/translated/math_game_data.h"
+#include "common/routine_support.h"
+#include "records/addresses.h"
+#include "records/math_constants.h"
+#include "records/object_state_record.h"
+#include "halden/translated.h"
+
+namespace translated::testing {
+
+using namespace translated::records;
+using D = MissionAngleData;
+
+std::vector<GameDatum> mission_angle_game_data() {
+    std::vector<GameDatum> data = trig_game_data();
+    // The series fitted to the sine over the quarter turn (to 5e-9) in place
+    // of the plain Taylor terms (3.6e-6 at its end): the mission code's
+    // rotations are then as exact as a float holds them.
+    for (const CircularConstants* k : {&cosine_constants, &sine_constants}) {
+        const char* why = "the sine's series fitted over the quarter turn";
+        data.push_back(double_datum(k->p1, -0.16666657318030556, why));
+        data.push_back(double_datum(k->p2, 0.008333021870152856, why));
+        data.push_back(double_datum(k->p3, -0.00019806901587969688, why));
+        data.push_back(double_datum(k->p4, 2.600613712191902e-06, why));
+    }
+    const auto f = [&](std::uint32_t a, float v, const char* why) { data.push_back(float_datum(a, v, why)); };
+    using A = AngleConstants;
+    f(A::vertical_limit, D::vertical_limit, "a horizontal column shorter than this is taken as vertical");
+    f(A::vertical_scale, D::radians_to_degrees, "radians to degrees");
+    f(A::vertical_quarter, D::quarter_turn, "a quarter turn in degrees");
+    f(A::yaw_scale, D::radians_to_degrees, "radians to degrees");
+    f(A::yaw_quarter, D::quarter_turn, "a quarter turn in degrees");
+    f(A::pitch_limit, D::pitch_limit, "below it the pitch is straight up or down");
+    f(A::pitch_fixed, D::pitch_fixed, "straight up or down");
+    f(A::pitch_level, D::pitch_level, "a cosine this close to 1 is no pitch");
+    f(A::pitch_scale, D::radians_to_degrees, "radians to degrees");
+    f(A::pitch_quarter, D::quarter_turn, "a quarter turn in degrees");
+    data.push_back(double_datum(A::roll_limit, D::roll_limit, "the roll is found from a column at least this long"));
+    f(A::roll_level, D::roll_level, "a cosine this close to 1 is no roll");
+    f(A::roll_floor, D::roll_floor, "a cosine this close to -1 is a half turn");
+    f(A::roll_fixed, D::roll_fixed, "a half turn in degrees");
+    f(A::roll_scale, D::radians_to_degrees, "radians to degrees");
+    f(A::roll_quarter, D::quarter_turn, "a quarter turn in degrees");
+    f(A::placed_multiplier, D::degrees_to_radians, "degrees to radians");
+    f(A::kept_multiplier, D::degrees_to_radians, "degrees to radians");
+    f(A::cleared_multiplier, D::degrees_to_radians, "degrees to radians");
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t k = A::blend_block(i);
+        f(k + A::blend_offset, D::blend_offset[i], "whole turns that keep a same-sign blend positive");
+        f(k + A::blend_short_limit, D::blend_short_limit, "opposite signs closer than a half turn go through zero");
+        f(k + A::blend_turn, D::blend_turn, "a whole turn");
+        f(k + A::blend_down_limit, D::blend_down_limit, "just short of the half turn");
+        f(k + A::blend_up_limit, D::blend_up_limit, "just short of the half turn");
+        f(k + A::blend_wrap_offset, D::blend_wrap_offset, "results wrap into a half turn either way");
+        f(k + A::blend_wrap_period, D::blend_wrap_period, "a whole turn");
+    }
+    f(A::shortest_length, D::shortest_length, "shorter vectors have no direction");
+    data.push_back(double_datum(A::leave_margin, D::leave_margin, "the squared margin a point must pass to leave a zone"));
+    // The arcsine's bounds, reflection and series.
+    const float half_pi = static_cast<float>(M_PI / 2);
+    add_floats(data, asin_constants::upper_bound,
+               {1.0f, half_pi, -1.0f, -half_pi, 0.7071f, -0.7071f, 1.0f, 1.0f, 1.0f / 4096, -1.0f / 4096, 1.0f / 6, 3.0f / 40,
+                15.0f / 336, 105.0f / 3456, -half_pi, half_pi},
+               "the arcsine's bounds, reflection and series");
+    return data;
+}
+
+void plant_mission_angle_game_data(std::uint8_t* rdram) { plant(rdram, mission_angle_game_data()); }
+
+namespace {
+
+SavedRegisters saved(const RegisterContext& ctx) {
+    SavedRegisters s{};
+    for (int i = 0; i < 8; ++i) s.s[i] = ctx.r[mips::s0 + i];
+    s.s[8] = ctx.r[mips::fp];
+    s.sp = ctx.r[mips::sp];
+    s.gp = ctx.r[mips::gp];
+    for (int i = 0; i < 6; ++i) std::memcpy(&s.f[i], &ctx.f[20 + 2 * i], sizeof s.f[i]);
+    return s;
+}
+
+}  // namespace
+
+void MissionTest::SetUp() {
+    add_stand_ins(stand_ins);
+    binder_ = std::make_unique<CodeBinder>(stand_ins.entries());
+    binder_->install();
+    binder_->bind_overlay(missions_overlay);
+    TaskTest::SetUp();
+    start_tasks();
+    poison(scratch_start, scratch_end);
+    poison(ObjectStateRecord::address, ObjectStateRecord::at(ObjectStateRecord::count));
+    plant_mission_angle_game_data(rdram);
+    heap_baseline_ = heap_use(rdram);
+    stand_ins.clear();
+}
+
+void MissionTest::TearDown() {
+    if (rdram != nullptr) {
+        const HeapUse now = heap_use(rdram);
+        EXPECT_LE(now.blocks, heap_baseline_.blocks) << "a routine kept " << now.blocks - heap_baseline_.blocks << " heap blocks";
+        EXPECT_LE(now.bytes, heap_baseline_.bytes);
+    }
+    TaskTest::TearDown();
+    binder_.reset();
+}
+
+void MissionTest::poison(std::uint32_t start, std::uint32_t end) {
+    for (std::uint32_t a = start; a + 4 <= end; a += 4) write_u32(a, poison_word);
+}
+
+void MissionTest::set_float_arg(int index, float value) { ctx.r[mips::a0 + index] = support::float_gpr(value); }
+
+float MissionTest::f0() const { return mips::fpr_s(const_cast<RegisterContext*>(&ctx), 0); }
+
+void MissionTest::checked_call(GeneratedFunction* function, std::uint32_t vram) {
+    // Values no routine makes by chance in the registers it must keep.
+    for (int i = 0; i < 8; ++i) ctx.r[mips::s0 + i] = mips::sx32(0x5A5A0000u + 0x111u * static_cast<std::uint32_t>(i));
+    ctx.r[mips::fp] = mips::sx32(0x5A5A0999u);
+    ctx.r[mips::gp] = mips::sx32(0x80133FF0u);
+    for (int i = 0; i < 6; ++i) {
+        const std::uint64_t bits = 0x3FF0123456789A00ull + static_cast<std::uint64_t>(i);
+        std::memcpy(&ctx.f[20 + 2 * i], &bits, sizeof bits);
+    }
+    const SavedRegisters before = saved(ctx);
+    if (function != nullptr) {
+        call(function);
+    } else {
+        mips::call_by_address(rdram, &ctx, mips::addr(vram));
+    }
+    const SavedRegisters after = saved(ctx);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(after.s[i], before.s[i]) << "s" << i << " (8: s8) did not come back";
+    EXPECT_EQ(after.sp, before.sp) << "sp did not come back";
+    EXPECT_EQ(after.gp, before.gp) << "gp did not come back";
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(after.f[i], before.f[i]) << "f" << 20 + 2 * i << " did not come back";
+}
+
+void MissionTest::call_game(GeneratedFunction* function) { checked_call(function, 0); }
+void MissionTest::call_game_at(std::uint32_t vram) { checked_call(nullptr, vram); }
+
+}  // namespace translated::testing

@@ -1,0 +1,104 @@
+// The frame's zone tests: ovl0_func_8009B9B0 for the player's 64-entry list
+// and 100 objects' 11-entry lists over a level of 64 + 1100 zones, half of
+// which each point crosses every frame (goal: the whole frame under 50 us);
+// and one call each of ovl0_func_8009B84C and ovl0_func_8009AE20.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/mission_bench.h"
+#include "aesk_testing/translated/task_machine.h"
+#include "mission_player/mission_player.h"
+#include "records/level.h"
+
+using namespace translated::records;
+
+namespace {
+
+// The zone action only counts: what it changes is not the zone test's time.
+std::uint64_t actions = 0;
+void zone_action(std::uint8_t*, RegisterContext*) { ++actions; }
+
+struct MissionBound {
+    translated::testing::CodeBinder binder{{{zone_action, translated::section_main, zone_action_routine, 8}}};
+    MissionBound() {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
+
+struct MissionMachine : MissionBound, translated::testing::TaskMachine {
+    MissionMachine() { translated::testing::plant_mission_angle_game_data(rdram); }
+    void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    void u16(std::uint32_t a, std::uint32_t v) { mips::sh(rdram, mips::addr(a), v); }
+};
+
+constexpr std::uint32_t level_at = 0x80600000u, array_at = 0x80601000u, zones_at = 0x80610000u;
+constexpr std::uint32_t motions_at = 0x80700000u, lists_at = 0x80708000u;
+constexpr std::uint32_t player_zones = 63, objects = 100, object_zones = 11;
+
+void BM_ZoneTestsOfAFrame(benchmark::State& state) {
+    MissionMachine m;
+    const std::uint32_t zones = player_zones + objects * object_zones;
+    m.word(ObjectGrid::at(ObjectGrid::level), level_at);
+    m.word(level_at + LevelFile::placed_count, zones);
+    m.word(level_at + LevelFile::placed_records, array_at);
+    for (std::uint32_t i = 0; i < zones; ++i) {
+        const std::uint32_t z = zones_at + 0x40 * i;
+        m.word(array_at + 4 * i, z);
+        m.u16(z + TriggerZone::kind, i % 3 == 0 ? 7 : 24 + i % 2);
+        m.f32(z + TriggerZone::x, static_cast<float>(i % 40) * 50.0f);
+        m.f32(z + TriggerZone::y, 0.0f);
+        m.f32(z + TriggerZone::z, static_cast<float>(i / 40) * 50.0f);
+        m.f32(z + TriggerZone::radius, 40.0f);
+    }
+    // List 0 is the player's, then the objects'.
+    std::uint32_t next_zone = 0;
+    for (std::uint32_t o = 0; o <= objects; ++o) {
+        const std::uint32_t n = o == 0 ? player_zones : object_zones;
+        const std::uint32_t list = lists_at + 0x80 * o;
+        for (std::uint32_t k = 0; k < n; ++k) m.u16(list + 2 * k, (next_zone++) | (k % 4 == 0 ? ZoneList::flat : 0));
+        m.u16(list + 2 * n, ZoneList::end_mark);
+        const std::uint32_t motion = motions_at + 0x40 * o;
+        for (std::uint32_t w = 0; w < 12; ++w) m.f32(motion + 4 * w, 0.0f);
+        m.f32(motion + 0x24, 25.0f);
+    }
+    std::uint64_t entries = 0;
+    float s = 1.0f;
+    for (auto _ : state) {
+        // Back and forth: many zones are entered one frame and left the next.
+        s = -s;
+        for (std::uint32_t o = 0; o <= objects; ++o) {
+            m.ctx.r[mips::a1] = mips::sx32(std::bit_cast<std::uint32_t>(s));
+            m.call(ovl0_func_8009B9B0, {motions_at + 0x40 * o, std::bit_cast<std::uint32_t>(s), lists_at + 0x80 * o});
+        }
+        entries += player_zones + 1 + objects * (object_zones + 1);
+    }
+    benchmark::DoNotOptimize(actions);
+    state.counters["ns_per_entry"] =
+        benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ZoneTestsOfAFrame);
+
+void BM_RotationFromAngles(benchmark::State& state) {
+    MissionMachine m;
+    float a = 0.0f;
+    for (auto _ : state) {
+        a += 0.5f;
+        m.call(ovl0_func_8009B84C, {0x80600000u, std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(30.0f - a),
+                                    std::bit_cast<std::uint32_t>(a * 0.25f)});
+    }
+}
+BENCHMARK(BM_RotationFromAngles);
+
+void BM_AnglesFromMatrix(benchmark::State& state) {
+    MissionMachine m;
+    m.call(ovl0_func_8009B84C, {0x80600000u, std::bit_cast<std::uint32_t>(20.0f), std::bit_cast<std::uint32_t>(-35.0f),
+                                std::bit_cast<std::uint32_t>(10.0f)});
+    for (auto _ : state) m.call(ovl0_func_8009AE20, {0x80600000u, 0x80600100u, 0x80600110u});
+}
+BENCHMARK(BM_AnglesFromMatrix);
+
+}  // namespace

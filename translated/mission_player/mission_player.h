@@ -1,0 +1,37 @@
+#pragma once
+// The player's side of a mission, in the missions overlay: the angle and
+// vector primitives that the player's, the objects' and the cameras' code
+// share (a 4x3 matrix to three angles and back, rotation rows, the shorter
+// way between two angle triples, normalising, scaling and adding vectors)
+// and the test of a moving point against the level's trigger zones.
+#include <cstdint>
+#include <span>
+
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// a0 4x3 matrix, a1 out position, a2 out angle triple.
+[[gnu::noinline]] void ovl0_func_8009AE20(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 out 4x3 matrix, a1 position, a2 angle triple: the whole matrix.
+[[gnu::noinline]] void ovl0_func_8009B110(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 out matrix, a1..a3 angle bits: the rotation rows, the translation kept.
+[[gnu::noinline]] void ovl0_func_8009B700(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 out matrix, a1..a3 angle bits: the translation cleared, then the rotation rows.
+[[gnu::noinline]] void ovl0_func_8009B84C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 source angles, a1 goal angles, a2 fraction bits, a3 out angles: the shorter way, wrapped.
+[[gnu::noinline]] void ovl0_func_8009B26C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 vector, normalised in place unless it is too short.
+[[gnu::noinline]] void ovl0_func_8009B62C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 out, a1 scale bits, a2 vector: a0 = scale x vector.
+[[gnu::noinline]] void ovl0_func_8009B690(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 out, a1 base, a2 scale bits, a3 vector: a0 = scale x vector + base.
+[[gnu::noinline]] void ovl0_func_8009B6BC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 motion record (position +0, vector +0x24), a1 scale bits, a2 zone list: crossings and their actions; v0 0.
+[[gnu::noinline]] void ovl0_func_8009B9B0(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_player_functions();
+
+}  // namespace translated

@@ -1,0 +1,26 @@
+#include "mission_player/mission_player.h"
+
+namespace translated {
+
+namespace {
+
+// Overlay routines span to the next registered routine: no size is given.
+constexpr FunctionEntry functions[] = {
+    {ovl0_func_8009AE20, section_overlay0, 0x8009AE20, 0},
+    {ovl0_func_8009B110, section_overlay0, 0x8009B110, 0},
+    {ovl0_func_8009B26C, section_overlay0, 0x8009B26C, 0},
+    {ovl0_func_8009B62C, section_overlay0, 0x8009B62C, 0},
+    {ovl0_func_8009B690, section_overlay0, 0x8009B690, 0},
+    {ovl0_func_8009B6BC, section_overlay0, 0x8009B6BC, 0},
+    {ovl0_func_8009B700, section_overlay0, 0x8009B700, 0},
+    {ovl0_func_8009B84C, section_overlay0, 0x8009B84C, 0},
+    {ovl0_func_8009B9B0, section_overlay0, 0x8009B9B0, 0},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> mission_player_functions() {
+    return functions;
+}
+
+}  // namespace translated
