@@ -316,6 +316,69 @@ struct TerrainLighting {
     static constexpr std::uint32_t normals_per_block = 5;
 };
 
+// The vertices of a tile that each detail step needs, and where their
+// normals live: a set's vertices take the entries first_entry .. of the
+// normal block of block id slot `block` (0 = +0x0A .. 4 = +0x12), and every
+// detail step at or below `coarsest_step` needs the set. The order is the
+// one in which the builders, the colour pass and the lit copies visit the
+// vertices.
+struct TerrainVertexSet {
+    std::uint8_t block;
+    std::uint8_t first_entry;
+    std::uint8_t coarsest_step;
+    std::uint8_t count;
+    std::uint8_t vertices[5];
+};
+inline constexpr TerrainVertexSet terrain_vertex_sets[] = {
+    {0, 0, 2, 4, {0, 4, 20, 24}},
+    {1, 0, 1, 5, {2, 10, 12, 14, 22}},
+    {2, 0, 0, 5, {5, 6, 7, 8, 9}},
+    {3, 0, 0, 5, {15, 16, 17, 18, 19}},
+    {4, 0, 0, 5, {1, 3, 11, 13, 21}},
+    {0, 4, 0, 1, {23}},
+};
+
+// The game image's constants of the normals, the static vertex colours,
+// the lit copies and the lights' cells.
+struct TerrainLightingData {
+    // Over the vertical scale, the normal's y for the corner, step-1 and
+    // step-0 builders.
+    static constexpr std::uint32_t normal_y_corners = 0x80031920;
+    static constexpr std::uint32_t normal_y_step1 = 0x80031924;
+    static constexpr std::uint32_t normal_y_step0 = 0x80031928;
+    // A colour pass: the volumes' factor, the sphere's dot floor and the
+    // squared distance below which it gives its whole colour, the channel
+    // limits and the unsigned conversions' split values (r, g, b), the
+    // height scale and the vertex offsets along a row or column.
+    struct Pass {
+        std::uint32_t k, dot_floor, near, limit[3], split[3], y_first, y_second, offset[5];
+    };
+    static constexpr Pass statics{0x8003192C,
+                                  0x80031930,
+                                  0x80031934,
+                                  {0x80031938, 0x80031940, 0x80031948},
+                                  {0x8003193C, 0x80031944, 0x8003194C},
+                                  0x80031950,
+                                  0x80031954,
+                                  {0, 0x8003195C, 0x80031954, 0x80031960, 0x80031958}};
+    // The lit copies': y = h x ((y_first x scale) x y_second).
+    static constexpr Pass lit{0x80031978,
+                              0x80031970,
+                              0x80031974,
+                              {0x8003197C, 0x80031984, 0x8003198C},
+                              {0x80031980, 0x80031988, 0x80031990},
+                              0x80031994,
+                              0x80031998,
+                              {0, 0x800319A0, 0x80031998, 0x800319A4, 0x8003199C}};
+    // The lights' cells: the height factor (with the vertical scale and
+    // the half below), the half a cell past which a distance is taken from
+    // the next cell, the one cell taken off, and the world-to-grid factor.
+    static constexpr std::uint32_t light_height = 0x800319A8;
+    static constexpr std::uint32_t light_half = 0x800319AC;
+    static constexpr std::uint32_t light_one = 0x800319B0;
+    static constexpr std::uint32_t light_grid = 0x800319B4;
+};
+
 // The squared distances where the detail steps change (decreasing, from
 // the first), and the distance words of the terrain pass.
 struct TerrainDistances {

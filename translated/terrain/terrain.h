@@ -71,6 +71,22 @@
 // work entry of the visible cells sorted by distance, 0 when none.
 [[gnu::noinline]] void func_80039F20(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the normals and the static colours ------------------------------------------
+
+// a0 a tile record, a1 its map: the corner normals (state 2), the step-1
+// normals (state 1), the step-0 normals (state 0).
+[[gnu::noinline]] void func_80040BE4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80040F8C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80041388(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 1 once more than nine block ids are free, taking them from the least
+// recently used tiles; 0 when those ran out first.
+[[gnu::noinline]] void func_80040AD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile record: the static colours of its current step's vertices.
+[[gnu::noinline]] void func_80041E68(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 3 colour bytes, a1 the normal, a2 a 0-ended volume list, a3 x as float
+// bits, sp+16 y, sp+20 z: one vertex's static colour.
+[[gnu::noinline]] void func_80041A94(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 std::span<const FunctionEntry> terrain_functions();
 }  // namespace translated

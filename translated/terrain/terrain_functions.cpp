@@ -25,7 +25,13 @@ constexpr FunctionEntry functions[] = {
     {func_800406D4, section_main, 0x800406D4, 0x258},
     {func_8004092C, section_main, 0x8004092C, 0x54},
     {func_80040980, section_main, 0x80040980, 0x4C},
-    {func_800409CC, section_main, 0x800409CC, 0x218},
+    {func_800409CC, section_main, 0x800409CC, 0x104},
+    {func_80040AD0, section_main, 0x80040AD0, 0x114},
+    {func_80040BE4, section_main, 0x80040BE4, 0x3A8},
+    {func_80040F8C, section_main, 0x80040F8C, 0x3FC},
+    {func_80041388, section_main, 0x80041388, 0x70C},
+    {func_80041A94, section_main, 0x80041A94, 0x3D4},
+    {func_80041E68, section_main, 0x80041E68, 0x750},
     {func_800425B8, section_main, 0x800425B8, 0x3C8},
 };
 

@@ -1,0 +1,489 @@
+// A tile's normals and static vertex colours against their closed forms
+// recomputed in double: every vertex of a random map with its neighbours,
+// the refilling of the block free stack from the least recently used
+// tiles, and the sun, square and sphere volumes with the channels' limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terrain/tests/terrain_visibility_fixture.h"
+
+namespace terrain_visibility_test {
+namespace {
+
+constexpr std::uint32_t normals = 0x80710000u;  // the normal pool
+constexpr std::uint32_t sun = 0x80720000u;
+constexpr std::uint32_t volumes = 0x80720100u;
+constexpr std::uint32_t list = 0x80721000u;
+constexpr std::uint32_t out = 0x80721100u;
+constexpr std::uint32_t normal = 0x80721200u;
+constexpr std::uint32_t mixed = 0x80721300u;
+constexpr std::uint32_t stack_top = 0x80730000u;
+
+struct Pass {
+    float k = 1.0f, dot_floor = 0.0f, near = 0.01f, limit = 255.0f, split = 2147483648.0f;
+    float offsets[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    float y_first = 0.5f;  // Ym = (y_first x scale) x offsets[2]
+};
+constexpr float normal_y[3] = {8.0f, 6.0f, 4.0f};
+
+class TerrainLighting : public VisibilityTest {
+protected:
+    void SetUp() override {
+        VisibilityTest::SetUp();
+        ctx.r[mips::sp] = static_cast<std::int32_t>(stack_top);
+        const Pass p;
+        const auto& s = TerrainLightingData::statics;
+        const translated::testing::GameDatum data[] = {
+            float_datum(TerrainLightingData::normal_y_corners, normal_y[0], "the corners' normal height"),
+            float_datum(TerrainLightingData::normal_y_step1, normal_y[1], "the step-1 normal height"),
+            float_datum(TerrainLightingData::normal_y_step0, normal_y[2], "the step-0 normal height"),
+            float_datum(s.k, p.k, "one"),
+            float_datum(s.dot_floor, p.dot_floor, "facing"),
+            float_datum(s.near, p.near, "a tenth of a cell"),
+            float_datum(s.limit[0], p.limit, "a byte"),
+            float_datum(s.limit[1], p.limit, "a byte"),
+            float_datum(s.limit[2], p.limit, "a byte"),
+            float_datum(s.split[0], p.split, "2^31"),
+            float_datum(s.split[1], p.split, "2^31"),
+            float_datum(s.split[2], p.split, "2^31"),
+            float_datum(s.y_first, p.y_first, "half"),
+            float_datum(s.offset[1], p.offsets[1], "a quarter cell"),
+            float_datum(s.offset[2], p.offsets[2], "half a cell"),
+            float_datum(s.offset[3], p.offsets[3], "three quarters"),
+            float_datum(s.offset[4], p.offsets[4], "a cell"),
+        };
+        translated::testing::plant(rdram, data);
+        write_u32(TerrainMap::at(TerrainMap::file_lights), sun);
+        set_sun({40.0f, 30.0f, 20.0f}, {0.0f, 1.0f, 0.0f});
+        set_ambient({10.0f, 20.0f, 30.0f});
+    }
+
+    void set_sun(std::array<float, 3> colour, std::array<float, 3> direction) {
+        for (int i = 0; i < 3; ++i) {
+            write_float(sun + 4 * i, colour[i]);
+            write_float(sun + 0x10 + 4 * i, direction[i]);
+        }
+    }
+    void set_ambient(std::array<float, 3> a) {
+        for (int i = 0; i < 3; ++i) write_float(TerrainMap::at(TerrainMap::ambient) + 4 * i, a[i]);
+    }
+    std::uint32_t volume(std::uint32_t k, std::array<float, 3> colour, bool square, std::array<float, 3> centre, float R) {
+        const std::uint32_t v = volumes + TerrainVolumeRecord::size * k;
+        for (int i = 0; i < 3; ++i) {
+            write_float(v + 4 * i, colour[i]);
+            write_float(v + 0x10 + 4 * i, centre[i]);
+        }
+        write_u8(v + TerrainVolumeRecord::type, 1);
+        write_u8(v + TerrainVolumeRecord::whole_square, square ? 1 : 0);
+        write_float(v + TerrainVolumeRecord::radius, R);
+        return v;
+    }
+
+    // A W x H map whose cell (x, y) has descriptor x + W y of random heights,
+    // and a pool of n records with its normal pool.
+    void plant_random_map(std::uint32_t W, std::uint32_t H, std::uint32_t seed) {
+        plant_map(W, H);
+        std::mt19937 rng(seed);
+        heights_.assign(W * H, {});
+        for (std::uint32_t c = 0; c < W * H; ++c) {
+            set_cell(c % W, c / W, c);
+            set_descriptor(c, -100, 100);
+            for (std::uint32_t k = 0; k < 25; ++k) {
+                heights_[c][k] = static_cast<std::int8_t>(static_cast<int>(rng() % 256) - 128);
+                write_u8(Plan::descriptors + TerrainTileDescriptor::size * c + TerrainTileDescriptor::heights + k,
+                         static_cast<std::uint8_t>(heights_[c][k]));
+            }
+        }
+        W_ = W;
+        H_ = H;
+    }
+    void plant_pool_with_normals(std::uint32_t n) {
+        plant_pool(n, 64);
+        write_u32(TerrainTilePool::normal_pool, normals);
+    }
+    // Record i standing for cell (x, y), of step `step`, fresh.
+    std::uint32_t tile(std::uint32_t i, std::int32_t x, std::int32_t y, std::uint32_t step = 0) {
+        const std::uint32_t r = record(i);
+        write_u16(r + TerrainTileRecord::cell_x, static_cast<std::uint16_t>(x));
+        write_u16(r + TerrainTileRecord::cell_y, static_cast<std::uint16_t>(y));
+        write_u16(r + TerrainTileRecord::flags, 3);
+        write_u8(r + TerrainTileRecord::draw_state, static_cast<std::uint8_t>(step));
+        write_u32(r + TerrainTileRecord::heights,
+                  Plan::descriptors + TerrainTileDescriptor::size * (x + W_ * y) + TerrainTileDescriptor::heights);
+        return r;
+    }
+    void build(GeneratedFunction* f, std::uint32_t r) {
+        set_args({r, TerrainMap::address});
+        call(f);
+    }
+
+    // h(i, j) of the reference, with the neighbour rule.
+    int h(std::int32_t x, std::int32_t y, std::int32_t i, std::int32_t j) const {
+        if (j < 0) return cell(x > 0 ? x - 1 : x, y)[5 * i + 3];
+        if (j > 4) return cell(x < static_cast<std::int32_t>(W_) - 1 ? x + 1 : x, y)[5 * i + 1];
+        if (i < 0) return cell(x, y > 0 ? y - 1 : y)[15 + j];
+        if (i > 4) return cell(x, y < static_cast<std::int32_t>(H_) - 1 ? y + 1 : y)[5 + j];
+        return cell(x, y)[5 * i + j];
+    }
+    const std::array<std::int8_t, 25>& cell(std::int32_t x, std::int32_t y) const { return heights_[x + W_ * y]; }
+
+    std::array<double, 3> read_normal(std::uint32_t r, std::uint32_t k) const {
+        for (const TerrainVertexSet& set : terrain_vertex_sets) {
+            for (std::uint32_t v = 0; v < set.count; ++v) {
+                if (set.vertices[v] != k) continue;
+                const std::uint32_t b = read_u16(r + TerrainTileRecord::block_ids + 2 * set.block);
+                const std::uint32_t at = normals + 12 * (b + set.first_entry + v);
+                return {read_float(at), read_float(at + 4), read_float(at + 8)};
+            }
+        }
+        ADD_FAILURE() << "vertex " << k << " in no set";
+        return {};
+    }
+
+    std::vector<std::array<std::int8_t, 25>> heights_;
+    std::uint32_t W_ = 0, H_ = 0;
+};
+
+double coarsest(std::uint32_t k) {
+    for (const TerrainVertexSet& set : terrain_vertex_sets) {
+        for (std::uint32_t v = 0; v < set.count; ++v) {
+            if (set.vertices[v] == k) return set.coarsest_step;
+        }
+    }
+    return -1;
+}
+
+TEST_F(TerrainLighting, EveryNormalOfARandomMapIsItsClosedForm) {
+    constexpr std::uint32_t W = 8, H = 6;
+    plant_random_map(W, H, 106);
+    plant_pool_with_normals(130);
+    std::uint32_t expected_count = 260;
+    for (std::uint32_t c = 0; c < W * H; ++c) {
+        const std::int32_t x = c % W, y = c / W;
+        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
+        const std::uint32_t r = tile(5 + c, x, y);
+        std::vector<std::uint32_t> states;
+        for (GeneratedFunction* f : {func_80040BE4, func_80040F8C, func_80041388}) {
+            build(f, r);
+            states.push_back(read_u16(r + TerrainTileRecord::flags) & 3);
+        }
+        EXPECT_EQ(states, (std::vector<std::uint32_t>{2, 1, 0}));
+        // The ids popped from the top of the stack, in the order asked.
+        const auto id = [&](std::uint32_t depth) { return 1 + 5 * (expected_count - depth); };
+        EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 0), id(1));
+        EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 2), id(2));
+        EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 4), id(3));
+        EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 6), id(4));
+        EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 8), id(5));
+        expected_count -= 5;
+        EXPECT_EQ(read_u16(TerrainTilePool::free_count), expected_count);
+        for (std::int32_t k = 0; k < 25; ++k) {
+            const std::int32_t i = k / 5, j = k % 5;
+            const double Y = static_cast<double>(normal_y[static_cast<int>(2 - coarsest(k))]) / 2.0;
+            const double dx = h(x, y, i, j - 1) - h(x, y, i, j + 1);
+            const double dz = h(x, y, i - 1, j) - h(x, y, i + 1, j);
+            const double L = std::sqrt(dx * dx + Y * Y + dz * dz);
+            const std::array<double, 3> want{dx / L, Y / L, dz / L};
+            const std::array<double, 3> got = read_normal(r, k);
+            for (int e = 0; e < 3; ++e) {
+                EXPECT_NEAR(got[e], want[e], 1e-6 * std::max(1.0, std::fabs(want[e]))) << "vertex " << k << " component " << e;
+            }
+        }
+    }
+}
+
+TEST_F(TerrainLighting, ABuiltBlockIsKeptAndAnEmptyStackWithNothingToTakeBuildsNothing) {
+    plant_random_map(3, 3, 7);
+    plant_pool_with_normals(6);  // one member, which is the tile itself
+    const std::uint32_t r = tile(5, 1, 1);
+    write_u16(TerrainTilePool::free_count, 0);
+    build(func_80040BE4, r);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::flags) & 3, 3u);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids), 0u);
+    // With an id already there, nothing is popped.
+    write_u16(r + TerrainTileRecord::block_ids, 6);
+    write_u16(TerrainTilePool::free_count, 4);
+    build(func_80040BE4, r);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::flags) & 3, 2u);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids), 6u);
+    EXPECT_EQ(read_u16(TerrainTilePool::free_count), 4u);
+}
+
+struct Refill {
+    const char* name;
+    std::uint32_t free_before;
+    // Per LRU member: its ids' count (0..5), its flags and whether it is a
+    // root with children.
+    std::vector<std::array<std::uint32_t, 3>> members;
+    std::uint32_t v0;
+    std::vector<bool> emptied;
+};
+void PrintTo(const Refill& c, std::ostream* os) { *os << c.name; }
+
+class TerrainRefill : public TerrainLighting, public ::testing::WithParamInterface<Refill> {};
+
+TEST_P(TerrainRefill, TakesIdsFromTheOldestTilesUntilMoreThanNineAreFree) {
+    const Refill& c = GetParam();
+    const std::uint32_t n = 5 + static_cast<std::uint32_t>(c.members.size());
+    plant_pool_with_normals(n);
+    write_u16(TerrainTilePool::free_count, static_cast<std::uint16_t>(c.free_before));
+    std::uint32_t next_id = 500;
+    std::vector<std::vector<std::uint32_t>> ids(c.members.size());
+    for (std::uint32_t m = 0; m < c.members.size(); ++m) {
+        const std::uint32_t r = record(5 + m);
+        for (std::uint32_t k = 0; k < c.members[m][0]; ++k) {
+            ids[m].push_back(next_id);
+            write_u16(r + TerrainTileRecord::block_ids + 2 * k, static_cast<std::uint16_t>(next_id));
+            next_id += 5;
+        }
+        write_u16(r + TerrainTileRecord::flags, static_cast<std::uint16_t>(c.members[m][1]));
+        if (c.members[m][2] != 0) write_u16(r + TerrainTileRecord::family_next, 2);  // any child
+    }
+    call(func_80040AD0);
+    EXPECT_EQ(v0(), c.v0);
+    std::vector<std::uint32_t> pushed;
+    std::uint32_t expected_free = c.free_before;
+    for (std::uint32_t m = 0; m < c.members.size(); ++m) {
+        SCOPED_TRACE("member " + std::to_string(m));
+        const std::uint32_t r = record(5 + m);
+        if (c.emptied[m]) {
+            for (std::uint32_t id : ids[m]) {
+                EXPECT_EQ(read_u16(Plan::stack + 2 * expected_free), id);
+                ++expected_free;
+            }
+            for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 2 * k), 0u);
+            EXPECT_EQ(read_u16(r + TerrainTileRecord::flags), c.members[m][1] | 3);
+        } else {
+            for (std::uint32_t k = 0; k < ids[m].size(); ++k) EXPECT_EQ(read_u16(r + TerrainTileRecord::block_ids + 2 * k), ids[m][k]);
+            EXPECT_EQ(read_u16(r + TerrainTileRecord::flags), c.members[m][1]);
+        }
+    }
+    EXPECT_EQ(read_u16(TerrainTilePool::free_count), expected_free);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TerrainRefill,
+    ::testing::Values(
+        Refill{"more_than_nine_free_takes_nothing", 10, {{5, 0, 0}}, 1, {false}},
+        Refill{"stops_in_the_middle", 0, {{5, 0, 0}, {5, 1, 0}, {5, 0, 0}, {5, 0, 0}}, 1, {true, true, false, false}},
+        Refill{"passes_roots_and_surface_tiles", 2,
+               {{5, 0x40, 0}, {5, 0, 1}, {3, 2, 0}, {5, 0, 0}, {5, 0, 0}}, 1, {false, false, true, true, false}},
+        Refill{"runs_out", 0, {{1, 0, 0}, {0, 3, 0}, {2, 0, 0}}, 0, {true, false, true}},
+        Refill{"nine_free_takes_one_tile", 9, {{1, 0, 0}, {5, 0, 0}}, 1, {true, false}}));
+
+// ---- the colours ------------------------------------------------------------------
+
+struct Light {
+    std::array<float, 3> colour;
+    bool square;
+    std::array<float, 3> centre;
+    float R;
+};
+
+// The reference colour, in double.
+std::array<double, 3> reference(const std::array<double, 3>& ambient, const std::array<double, 3>& sun_colour,
+                                const std::array<double, 3>& sun_dir, const std::array<double, 3>& n,
+                                const std::array<double, 3>& P, const std::vector<Light>& lights) {
+    const Pass p;
+    std::array<double, 3> c = ambient;
+    const double d = sun_dir[0] * n[0] + sun_dir[1] * n[1] + sun_dir[2] * n[2];
+    if (d > 0) {
+        for (int i = 0; i < 3; ++i) c[i] += sun_colour[i] * d;
+    }
+    for (const Light& L : lights) {
+        if (L.square) {
+            const double ax = std::fabs(P[0] - L.centre[0]), az = std::fabs(P[2] - L.centre[2]);
+            if (ax >= L.R || az >= L.R) continue;
+            const double f = std::sqrt(p.k - std::max(ax, az) / L.R);
+            for (int i = 0; i < 3; ++i) c[i] += L.colour[i] * f;
+        } else {
+            const double D[3] = {P[0] - L.centre[0], P[1] - L.centre[1], P[2] - L.centre[2]};
+            const double dot = n[0] * D[0] + n[1] * D[1] + n[2] * D[2];
+            const double q = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
+            if (dot <= p.dot_floor || static_cast<double>(L.R) * L.R <= q) continue;
+            const double f = q < p.near ? 1.0 : (p.k / std::sqrt(q) - p.k / L.R) * dot;
+            for (int i = 0; i < 3; ++i) c[i] += L.colour[i] * f;
+        }
+    }
+    return c;
+}
+
+int byte_of(double v) {
+    if (v >= 255.0) return 255;
+    if (v < 0) return 0;
+    return static_cast<int>(v) & 0xFF;
+}
+
+struct ColourCase {
+    const char* name;
+    std::array<float, 3> normal, position, sun_dir;
+    std::vector<Light> lights;
+    std::array<int, 3> exact;  // -1: the reference decides
+};
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class TerrainVertexColour : public TerrainLighting, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(TerrainVertexColour, IsTheDoubleRecomputation) {
+    const ColourCase& c = GetParam();
+    set_sun({40.0f, 30.0f, 20.0f}, c.sun_dir);
+    for (int i = 0; i < 3; ++i) write_float(normal + 4 * i, c.normal[i]);
+    for (std::uint32_t k = 0; k < c.lights.size(); ++k) {
+        const Light& L = c.lights[k];
+        write_u32(list + 4 * k, volume(k, L.colour, L.square, L.centre, L.R));
+    }
+    write_u32(list + 4 * c.lights.size(), 0);
+    write_u32(out, 0xA5A5A5A5u);
+    set_args({out, normal, list, std::bit_cast<std::uint32_t>(c.position[0]), std::bit_cast<std::uint32_t>(c.position[1]),
+              std::bit_cast<std::uint32_t>(c.position[2])});
+    call(func_80041A94);
+    const auto d = [](const std::array<float, 3>& a) { return std::array<double, 3>{a[0], a[1], a[2]}; };
+    const std::array<double, 3> want =
+        reference({10, 20, 30}, {40, 30, 20}, d(c.sun_dir), d(c.normal), d(c.position), c.lights);
+    for (int i = 0; i < 3; ++i) {
+        const int got = read_u8(out + i);
+        if (c.exact[i] >= 0) {
+            EXPECT_EQ(got, c.exact[i]) << "channel " << i;
+        } else {
+            EXPECT_NEAR(got, byte_of(want[i]), 1) << "channel " << i << " reference " << want[i];
+        }
+    }
+    EXPECT_EQ(read_u8(out + 3), 0xA5) << "the fourth byte is left alone";
+}
+
+constexpr std::array<float, 3> up{0.0f, 1.0f, 0.0f};
+constexpr std::array<float, 3> origin{2.0f, 0.0f, 3.0f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, TerrainVertexColour,
+    ::testing::Values(
+        ColourCase{"sun_facing", up, origin, {0.0f, 0.5f, 0.0f}, {}, {30, 35, 40}},
+        ColourCase{"sun_behind_gives_ambient", up, origin, {0.0f, -1.0f, 0.0f}, {}, {10, 20, 30}},
+        ColourCase{"sun_edge_on_gives_ambient", up, origin, {1.0f, 0.0f, 0.0f}, {}, {10, 20, 30}},
+        ColourCase{"square_inside", up, origin, {0, -1, 0}, {{{100, 50, 25}, true, {2.5f, 9.0f, 3.25f}, 2.0f}}, {-1, -1, -1}},
+        ColourCase{"square_at_the_radius_in_x", up, origin, {0, -1, 0}, {{{100, 50, 25}, true, {4.0f, 0, 3.0f}, 2.0f}}, {10, 20, 30}},
+        ColourCase{"square_at_the_radius_in_z", up, origin, {0, -1, 0}, {{{100, 50, 25}, true, {2.0f, 0, 1.0f}, 2.0f}}, {10, 20, 30}},
+        // The light below the vertex: D points up with the normal.
+        ColourCase{"sphere_lit", up, origin, {0, -1, 0}, {{{100, 50, 25}, false, {2.5f, -1.0f, 3.0f}, 3.0f}}, {-1, -1, -1}},
+        ColourCase{"sphere_dot_at_the_floor", up, origin, {0, -1, 0}, {{{100, 50, 25}, false, {2.5f, 0.0f, 3.0f}, 3.0f}}, {10, 20, 30}},
+        ColourCase{"sphere_at_r_squared", up, origin, {0, -1, 0}, {{{100, 50, 25}, false, {2.0f, -2.0f, 3.0f}, 2.0f}}, {10, 20, 30}},
+        ColourCase{"sphere_below_the_near_limit", up, origin, {0, -1, 0}, {{{100, 50, 25}, false, {2.0f, -0.05f, 3.0f}, 2.0f}}, {110, 70, 55}},
+        ColourCase{"channel_at_the_limit", up, origin, {0, -1, 0}, {{{245, 0, 0}, false, {2.0f, -0.05f, 3.0f}, 2.0f}}, {255, 20, 30}},
+        ColourCase{"channel_negative", up, origin, {0, -1, 0}, {{{-11, -100, 0}, false, {2.0f, -0.05f, 3.0f}, 2.0f}}, {0, 0, 30}},
+        ColourCase{"many", {0.6f, 0.64f, 0.48f}, {1.25f, 2.0f, 0.5f}, {0.3f, 0.9f, 0.1f},
+                   {{{30, 40, 50}, false, {1.0f, 1.0f, 0.0f}, 3.0f}, {{20, 10, 5}, true, {1.0f, 0, 0.75f}, 1.0f},
+                    {{5, 6, 7}, false, {0.0f, 0.5f, 0.0f}, 4.0f}},
+                   {-1, -1, -1}}));
+
+TEST_F(TerrainLighting, TheColourPassUsesNineVolumesAndTheTilesOwnHeights) {
+    constexpr std::uint32_t W = 4, H = 4;
+    plant_random_map(W, H, 5);
+    plant_pool_with_normals(20);
+    const std::uint32_t r = tile(5, 1, 2);
+    for (GeneratedFunction* f : {func_80040BE4, func_80040F8C, func_80041388}) build(f, r);
+    // The cell's chain: its terrain node, then ten volumes with a light
+    // node between the third and the fourth. Each volume adds 1 to red
+    // wherever the vertex is (a wide square), so the count shows.
+    const std::uint32_t c = 1 + W * 2;
+    write_u16(Plan::heads + 2 * c, 0x8000 | 0);
+    std::vector<std::uint32_t> chain{0};
+    for (std::uint32_t k = 1; k <= 11; ++k) chain.push_back(k);
+    for (std::uint32_t i = 0; i < chain.size(); ++i) {
+        const std::uint32_t node = Plan::nodes + GridLinkNode::size * chain[i];
+        write_u16(node + GridLinkNode::previous, i == 0 ? 0xFFFF : chain[i - 1]);
+        write_u16(node + GridLinkNode::next, i + 1 == chain.size() ? 0xFFFF : chain[i + 1]);
+        const bool light = chain[i] == 4;
+        write_u16(node + GridLinkNode::kind, i == 0 ? 0 : light ? 1 : 2);
+        write_u32(node + GridLinkNode::payload, light ? 0x80000000u : volume(chain[i], {1, 0, 0}, true, {1.5f, 0, 2.5f}, 100.0f));
+    }
+    // The tile is drawn with mixed heights of its own, not the descriptor's.
+    for (std::uint32_t k = 0; k < 25; ++k) write_u8(mixed + k, static_cast<std::uint8_t>(k * 3));
+    write_u32(r + TerrainTileRecord::heights, mixed);
+    set_sun({0, 0, 0}, {0, -1, 0});
+    set_ambient({100.0f, 0.0f, 0.0f});
+    // Sphere volumes would need y; a square ignores it, so add one sphere
+    // check: the sum of red is 100 + 9 x sqrt(1 - max/R).
+    for (std::uint32_t k = 0; k < 25; ++k) write_u32(r + TerrainTileRecord::colours + 4 * k, 0x000000FFu);
+    set_args({r});
+    call(func_80041E68);
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        const double vx = 1 + Pass{}.offsets[k % 5], vz = 2 + Pass{}.offsets[k / 5];
+        const double m = std::max(std::fabs(vx - 1.5), std::fabs(vz - 2.5));
+        const double red = 100 + 9 * std::sqrt(1.0 - m / 100.0);
+        EXPECT_EQ(read_u8(r + TerrainTileRecord::colours + 4 * k), static_cast<int>(red)) << "vertex " << k;
+        EXPECT_EQ(read_u8(r + TerrainTileRecord::colours + 4 * k + 3), 0xFFu) << "vertex " << k;
+    }
+}
+
+TEST_F(TerrainLighting, TheColourPassLightsWithTheMixedHeightsAndTheStepsVertices) {
+    constexpr std::uint32_t W = 4, H = 4;
+    plant_random_map(W, H, 9);
+    plant_pool_with_normals(20);
+    const std::uint32_t r = tile(5, 2, 1, 1);
+    build(func_80040BE4, r);
+    build(func_80040F8C, r);
+    for (std::uint32_t k = 0; k < 25; ++k) write_u8(mixed + k, static_cast<std::uint8_t>(static_cast<int>(k) * 5 - 60));
+    write_u32(r + TerrainTileRecord::heights, mixed);
+    for (std::uint32_t k = 0; k < 25; ++k) write_u32(r + TerrainTileRecord::colours + 4 * k, 0x123456FFu);
+    // One sphere above the tile: its share depends on the vertex height.
+    const std::uint32_t v = volume(0, {120, 60, 30}, false, {2.5f, -8.0f, 1.5f}, 12.0f);
+    write_u16(Plan::heads + 2 * (2 + W * 1), 0x8000 | 0);
+    write_u16(Plan::nodes + GridLinkNode::next, 1);
+    write_u16(Plan::nodes + GridLinkNode::size + GridLinkNode::kind, 2);
+    write_u16(Plan::nodes + GridLinkNode::size + GridLinkNode::next, 0xFFFF);
+    write_u32(Plan::nodes + GridLinkNode::size + GridLinkNode::payload, v);
+    set_sun({40, 30, 20}, {0.2f, 0.9f, 0.1f});
+    set_args({r});
+    call(func_80041E68);
+    const double Ym = (0.5 * 2.0) * 0.5;
+    for (std::int32_t k = 0; k < 25; ++k) {
+        SCOPED_TRACE("vertex " + std::to_string(k));
+        if (coarsest(k) < 1) {
+            EXPECT_EQ(read_u32(r + TerrainTileRecord::colours + 4 * k), 0x123456FFu) << "not of step 1";
+            continue;
+        }
+        const std::array<double, 3> n = read_normal(r, k);
+        const std::array<double, 3> P{2 + Pass{}.offsets[k % 5], (k * 5 - 60) * Ym, 1 + Pass{}.offsets[k / 5]};
+        const std::array<double, 3> want =
+            reference({10, 20, 30}, {40, 30, 20}, {0.2f, 0.9f, 0.1f}, n, P, {{{120, 60, 30}, false, {2.5f, -8.0f, 1.5f}, 12.0f}});
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(read_u8(r + TerrainTileRecord::colours + 4 * k + i), byte_of(want[i]), 1);
+    }
+}
+
+TEST_F(TerrainLighting, ABlockIdPastThePoolStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    plant_random_map(2, 2, 3);
+    plant_pool_with_normals(6);
+    const std::uint32_t r = tile(5, 0, 0);
+    write_u16(r + TerrainTileRecord::block_ids, 5000);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            build(func_80040BE4, r);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_80040BE4: a normal block id past its pool: 0x00001388");
+}
+
+TEST_F(TerrainLighting, ATileOutsideItsMapStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    plant_random_map(2, 2, 3);
+    plant_pool_with_normals(6);
+    const std::uint32_t r = tile(5, 0, 0);
+    write_u16(r + TerrainTileRecord::cell_x, 7);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            build(func_80040BE4, r);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_80040BE4: a tile outside its map, at cell");
+}
+
+}  // namespace
+}  // namespace terrain_visibility_test
