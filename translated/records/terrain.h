@@ -379,6 +379,51 @@ struct TerrainLightingData {
     static constexpr std::uint32_t light_grid = 0x800319B4;
 };
 
+// A light task's data block: a coloured sphere in grid units, fixed or
+// animated from a colour table, registered in the cells it reaches as
+// kind-1 link nodes.
+struct LightTaskData {
+    static constexpr std::uint32_t colour = 0x00;   // 3 floats r, g, b (byte values)
+    static constexpr std::uint32_t started = 0x0C;  // byte, 1 after the start
+    static constexpr std::uint32_t cleared = 0x0E;  // byte, 0 after the start
+    static constexpr std::uint32_t x = 0x10, y = 0x14, z = 0x18;  // floats, grid units
+    static constexpr std::uint32_t radius = 0x1C;   // float, grid units
+    static constexpr std::uint32_t nodes = 0x20;    // most_nodes u16, none ends fewer
+    static constexpr std::uint32_t most_nodes = 64;
+    static constexpr std::uint32_t flags = 0xA0;    // u32, bits below
+    static constexpr std::uint32_t table = 0xA4;    // u32: 4 bytes an entry, r, g, b
+    static constexpr std::uint32_t first = 0xA8;    // byte
+    static constexpr std::uint32_t end = 0xA9;      // byte: the first index not shown
+    static constexpr std::uint32_t speed = 0xAC;    // float, entries per unit of the step
+    static constexpr std::uint32_t position = 0xB0; // float, an index with its fraction
+    static constexpr std::uint32_t size = 0xB4;
+    static constexpr std::uint32_t moved = 0x1;          // re-insert on the next step
+    static constexpr std::uint32_t animated = 0x100;
+    static constexpr std::uint32_t one_shot = 0x200;     // the animation's end ends the task
+    static constexpr std::uint32_t bare_start = 0x10000;  // started without parameters
+    static constexpr std::uint32_t table_entry = 4;
+    static constexpr std::uint32_t handler = 0x80043A9C;
+    static constexpr std::uint32_t list_index = 27;  // of ObjectListHeads
+    static constexpr std::uint32_t parameters_message = 0x1000;  // task_msg_get_object's number, read as new parameters
+};
+
+// What the light's creators hand it: the place in world units and the
+// colour, each given or not.
+struct LightParameters {
+    static constexpr std::uint32_t x = 0x00, y = 0x04, z = 0x08;  // floats, world
+    static constexpr std::uint32_t radius = 0x0C;  // float, world units
+    static constexpr std::uint32_t flags = 0x10;   // u16, bits below
+    static constexpr std::uint32_t colour = 0x14;  // 3 bytes, or u32 the colour table when animated
+    static constexpr std::uint32_t first = 0x18;   // byte
+    static constexpr std::uint32_t end = 0x19;     // byte
+    static constexpr std::uint32_t speed = 0x1C;   // float
+    static constexpr std::uint32_t size = 0x20;
+    static constexpr std::uint32_t has_place = 0x1;
+    static constexpr std::uint32_t has_colour = 0x2;
+    static constexpr std::uint32_t animated = 0x100;
+    static constexpr std::uint32_t one_shot = 0x200;
+};
+
 // The squared distances where the detail steps change (decreasing, from
 // the first), and the distance words of the terrain pass.
 struct TerrainDistances {

@@ -87,6 +87,17 @@
 // bits, sp+16 y, sp+20 z: one vertex's static colour.
 [[gnu::noinline]] void func_80041A94(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the lights -----------------------------------------------------------------
+
+// The light task's handler: a0 its record, a1 the message, a2 the argument
+// (the start's and 0x1000's a light_parameters or 0); v0 1.
+[[gnu::noinline]] void func_80043A9C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a light's data, a1 its node list: files it in the cells it reaches.
+[[gnu::noinline]] void func_800436A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 3 colour bytes, a1 the normal, a2 a 0-ended light list, a3 the 3 base
+// colour bytes, sp+16 x, sp+20 y, sp+24 z: one vertex's lit colour.
+[[gnu::noinline]] void func_80042A18(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 std::span<const FunctionEntry> terrain_functions();
 }  // namespace translated

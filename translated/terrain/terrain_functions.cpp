@@ -33,6 +33,9 @@ constexpr FunctionEntry functions[] = {
     {func_80041A94, section_main, 0x80041A94, 0x3D4},
     {func_80041E68, section_main, 0x80041E68, 0x750},
     {func_800425B8, section_main, 0x800425B8, 0x3C8},
+    {func_80042A18, section_main, 0x80042A18, 0x2EC},
+    {func_800436A8, section_main, 0x800436A8, 0x3F4},
+    {func_80043A9C, section_main, 0x80043A9C, 0x534},
 };
 
 }  // namespace
