@@ -500,6 +500,30 @@ struct SurfaceGlobals {
     static constexpr std::uint32_t descriptors = 0x801280A0;
     static constexpr std::uint32_t tiles = 0x80127D40;        // 4 TerrainTileRecord
     static constexpr std::uint32_t tile(std::uint32_t k) { return tiles + TerrainTileRecord::size * k; }
+    // What the per-frame wave makes of them: the load's values are the
+    // wave's amplitude (half_band), its speeds (first, second) and the
+    // switch (present); the cleared words are the buffer index, the mixed
+    // count and the two phases.
+    static constexpr std::uint32_t amplitude = half_band;
+    static constexpr std::uint32_t speed_x = first;
+    static constexpr std::uint32_t speed_z = second;
+    static constexpr std::uint32_t enabled = present;
+    static constexpr std::uint32_t buffer_index = cleared_byte;   // byte: the wave buffer of this frame
+    static constexpr std::uint32_t mixed_count = cleared_word;    // u32: mixed entries handed out this frame
+    static constexpr std::uint32_t phase_x = cleared_floats;      // float
+    static constexpr std::uint32_t phase_z = cleared_floats + 4;  // float
+    static constexpr std::uint32_t sine_row = 0x80127BA0;         // 8 floats
+    static constexpr std::uint32_t sine_count = 8;
+    static constexpr std::uint32_t mixed_peak = 0x80091F90;       // u32: the most mixed entries of a frame
+    // The two wave buffers of four descriptors each, at `descriptors`.
+    static constexpr std::uint32_t wave_buffer_size = 120;
+    static constexpr std::uint32_t wave_buffer(std::uint32_t b) { return descriptors + wave_buffer_size * b; }
+    // The game image's constants of the wave: the speeds' factor, the
+    // phase step along a row and down the two halves of the field.
+    static constexpr std::uint32_t speed_factor = 0x800316EC;  // float
+    static constexpr std::uint32_t phase_step_x = 0x800316F0;  // float
+    static constexpr std::uint32_t phase_step_z = 0x800316F4;  // float
+    static constexpr std::uint32_t phase_step_z_second = 0x800316F8;  // float
     static constexpr std::uint32_t side = 4;
     static constexpr std::uint32_t tile_count = 4;
     static constexpr std::uint32_t block_bytes_per_cell = 25;

@@ -87,6 +87,21 @@
 // bits, sp+16 y, sp+20 z: one vertex's static colour.
 [[gnu::noinline]] void func_80041A94(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the surface wave and the tiles' building ---------------------------------------
+
+// f12 the time step: the wave's heights of this frame and the four
+// surface records rebuilt from them; nothing without a surface plane.
+[[gnu::noinline]] void func_8003CEF0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile reaching the plane: its heights from the wave, or a mixed copy.
+[[gnu::noinline]] void func_8003D3C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile reaching the plane: v0 the 25 colour words to draw it with.
+[[gnu::noinline]] void func_8003D5A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a visible tile: what its step needs built, and its colours to draw
+// with, lit by the lights of its cell.
+[[gnu::noinline]] void func_80042D04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a placeholder tile: its parent's colours, the parent built for its step.
+[[gnu::noinline]] void func_80043FD0(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the lights -----------------------------------------------------------------
 
 // The light task's handler: a0 its record, a1 the message, a2 the argument

@@ -13,7 +13,10 @@ constexpr FunctionEntry functions[] = {
     {func_80039F20, section_main, 0x80039F20, 0xC60},
     {func_8003B144, section_main, 0x8003B144, 0xE30},
     {func_8003BF74, section_main, 0x8003BF74, 0x7E4},
-    {func_8003CB60, section_main, 0x8003CB60, 0xB40},
+    {func_8003CB60, section_main, 0x8003CB60, 0x390},
+    {func_8003CEF0, section_main, 0x8003CEF0, 0x4D0},
+    {func_8003D3C0, section_main, 0x8003D3C0, 0x1E4},
+    {func_8003D5A4, section_main, 0x8003D5A4, 0xFC},
     {func_8003D6A0, section_main, 0x8003D6A0, 0x174},
     {func_8003D814, section_main, 0x8003D814, 0x19C},
     {func_8003F220, section_main, 0x8003F220, 0x2B4},
@@ -34,8 +37,10 @@ constexpr FunctionEntry functions[] = {
     {func_80041E68, section_main, 0x80041E68, 0x750},
     {func_800425B8, section_main, 0x800425B8, 0x3C8},
     {func_80042A18, section_main, 0x80042A18, 0x2EC},
+    {func_80042D04, section_main, 0x80042D04, 0x9A4},
     {func_800436A8, section_main, 0x800436A8, 0x3F4},
     {func_80043A9C, section_main, 0x80043A9C, 0x534},
+    {func_80043FD0, section_main, 0x80043FD0, 0x100},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/math_game_data.h"
 #include "terrain/tests/terrain_visibility_fixture.h"
 
 namespace terrain_visibility_test {
@@ -60,6 +61,25 @@ protected:
             float_datum(s.offset[4], p.offsets[4], "a cell"),
         };
         translated::testing::plant(rdram, data);
+        const auto& l = TerrainLightingData::lit;
+        const translated::testing::GameDatum lit[] = {
+            float_datum(l.k, p.k, "one"),
+            float_datum(l.dot_floor, p.dot_floor, "facing"),
+            float_datum(l.near, p.near, "a tenth of a cell"),
+            float_datum(l.limit[0], p.limit, "a byte"),
+            float_datum(l.limit[1], p.limit, "a byte"),
+            float_datum(l.limit[2], p.limit, "a byte"),
+            float_datum(l.split[0], p.split, "2^31"),
+            float_datum(l.split[1], p.split, "2^31"),
+            float_datum(l.split[2], p.split, "2^31"),
+            float_datum(l.y_first, p.y_first, "half"),
+            float_datum(l.offset[1], p.offsets[1], "a quarter cell"),
+            float_datum(l.offset[2], p.offsets[2], "half a cell"),
+            float_datum(l.offset[3], p.offsets[3], "three quarters"),
+            float_datum(l.offset[4], p.offsets[4], "a cell"),
+        };
+        translated::testing::plant(rdram, lit);
+        translated::testing::plant_trig_game_data(rdram);
         write_u32(TerrainMap::at(TerrainMap::file_lights), sun);
         set_sun({40.0f, 30.0f, 20.0f}, {0.0f, 1.0f, 0.0f});
         set_ambient({10.0f, 20.0f, 30.0f});
@@ -483,6 +503,440 @@ TEST_F(TerrainLighting, ATileOutsideItsMapStopsNamingTheRoutine) {
             build(func_80040BE4, r);
         },
         ::testing::ExitedWithCode(1), "\\[aesk\\] func_80040BE4: a tile outside its map, at cell");
+}
+
+
+// ---- building the tiles ------------------------------------------------------------
+
+constexpr std::uint32_t lit_buffer = 0x80740000u;  // 8 entries
+constexpr std::uint32_t lights = 0x80741000u;      // light_task_data records, 0xB4 apart
+constexpr std::uint32_t sentinel = 0x5A5A5AFFu;
+
+class TileBuilding : public TerrainLighting {
+protected:
+    void SetUp() override {
+        TerrainLighting::SetUp();
+        plant_random_map(6, 5, 113);
+        plant_pool_with_normals(40);
+        write_u32(TerrainLighting_::current, lit_buffer);
+        write_u32(TerrainLighting_::entries_left, 8);
+        for (std::uint32_t w = 0; w < 8 * 25; ++w) write_u32(lit_buffer + 4 * w, 0xDEADBEEFu);
+    }
+    using TerrainLighting_ = translated::records::TerrainLighting;
+
+    // Record i for cell (x, y) at step s, attached through link node i.
+    std::uint32_t drawn(std::uint32_t i, std::int32_t x, std::int32_t y, std::uint32_t s) {
+        const std::uint32_t r = tile(i, x, y, s);
+        for (std::uint32_t k = 0; k < 25; ++k) write_u32(r + TerrainTileRecord::colours + 4 * k, sentinel);
+        write_u16(r + TerrainTileRecord::link_node, static_cast<std::uint16_t>(i));
+        chain(i, {});
+        return r;
+    }
+    // Node `head` heads a chain followed by nodes of the given kinds
+    // (numbered from 40 + 10 head); kind-1 nodes point at successive lights.
+    void chain(std::uint32_t head, std::vector<std::uint32_t> kinds) {
+        std::vector<std::uint32_t> ids{head};
+        for (std::uint32_t k = 0; k < kinds.size(); ++k) ids.push_back(40 + 10 * head + k);
+        for (std::uint32_t i = 0; i < ids.size(); ++i) {
+            const std::uint32_t n = Plan::nodes + GridLinkNode::size * ids[i];
+            write_u16(n + GridLinkNode::previous, i == 0 ? 0xFFFF : ids[i - 1]);
+            write_u16(n + GridLinkNode::next, i + 1 == ids.size() ? 0xFFFF : ids[i + 1]);
+            write_u16(n + GridLinkNode::kind, i == 0 ? 0 : kinds[i - 1]);
+            write_u32(n + GridLinkNode::payload, i == 0 ? 0 : light(i - 1));
+        }
+    }
+    static std::uint32_t light(std::uint32_t k) { return lights + LightTaskData::size * k; }
+    // Light k: colour and sphere, grid units.
+    void set_light(std::uint32_t k, std::array<float, 3> colour, std::array<float, 3> centre, float R) {
+        for (int i = 0; i < 3; ++i) {
+            write_float(light(k) + 4 * i, colour[i]);
+            write_float(light(k) + LightTaskData::x + 4 * i, centre[i]);
+        }
+        write_float(light(k) + LightTaskData::radius, R);
+    }
+    void draw(std::uint32_t r) {
+        set_args({r});
+        call(func_80042D04);
+    }
+    std::vector<std::uint32_t> words(std::uint32_t at) const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t k = 0; k < 25; ++k) out.push_back(read_u32(at + 4 * k));
+        return out;
+    }
+    // The lit copy against func_80042A18's closed form, per used vertex.
+    void expect_lit(std::uint32_t r, std::uint32_t L, const std::vector<Light>& used, std::uint32_t step);
+    std::vector<std::uint32_t> blocks(std::uint32_t r) const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t k = 0; k < 5; ++k) out.push_back(read_u16(r + TerrainTileRecord::block_ids + 2 * k));
+        return out;
+    }
+};
+
+TEST_F(TileBuilding, FromStepTwoToZeroInOneFrameEverythingIsBuilt) {
+    const std::uint32_t r = drawn(5, 2, 3, 0);
+    draw(r);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::flags) & 3, 0u);
+    for (std::uint32_t b : blocks(r)) EXPECT_NE(b, 0u);
+    EXPECT_EQ(read_u8(r + TerrainTileRecord::built), 1u);
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        if (k == 0) continue;  // its fourth byte is the built mark
+        EXPECT_NE(read_u32(r + TerrainTileRecord::colours + 4 * k), sentinel) << "vertex " << k;
+    }
+    EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), r + TerrainTileRecord::colours);
+}
+
+TEST_F(TileBuilding, BackFromStepZeroToTwoNothingIsRebuilt) {
+    const std::uint32_t r = drawn(5, 1, 1, 0);
+    draw(r);
+    const std::vector<std::uint32_t> colours = words(r + TerrainTileRecord::colours), ids = blocks(r);
+    const std::vector<std::uint8_t> normal_bytes = read_bytes(normals, 12 * 200);
+    // Other heights now: a rebuild would show.
+    write_u32(r + TerrainTileRecord::heights, mixed);
+    for (std::uint32_t k = 0; k < 25; ++k) write_u8(mixed + k, 77);
+    write_u8(r + TerrainTileRecord::draw_state, 2);
+    const std::uint32_t free = read_u16(TerrainTilePool::free_count);
+    draw(r);
+    EXPECT_EQ(words(r + TerrainTileRecord::colours), colours);
+    EXPECT_EQ(blocks(r), ids);
+    EXPECT_EQ(read_bytes(normals, 12 * 200), normal_bytes);
+    EXPECT_EQ(read_u16(TerrainTilePool::free_count), free);
+}
+
+TEST_F(TileBuilding, APlaceholderUsesItsBuiltParentsColoursAndChangesNoBlock) {
+    const std::uint32_t p = drawn(5, 0, 0, 1);
+    draw(p);
+    const std::vector<std::uint32_t> ids = blocks(p);
+    const std::uint32_t t = drawn(6, 0, 0, 0);
+    write_u16(t + TerrainTileRecord::flags, TerrainTileRecord::flag_placeholder | 3);
+    write_u16(t + TerrainTileRecord::parent, 5);
+    const std::uint32_t free = read_u16(TerrainTilePool::free_count);
+    // The parent built for step 1 (state 1) is built once more for its own
+    // step; the tile itself gets nothing.
+    draw(t);
+    EXPECT_EQ(read_u32(t + TerrainTileRecord::colour_words), p + TerrainTileRecord::colours);
+    EXPECT_EQ(blocks(t), (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(blocks(p), ids);
+    EXPECT_EQ(read_u16(TerrainTilePool::free_count), free);
+    // Fully built, the parent is not touched at all.
+    write_u16(p + TerrainTileRecord::flags, read_u16(p + TerrainTileRecord::flags) & ~3u);
+    const std::vector<std::uint32_t> colours = words(p + TerrainTileRecord::colours);
+    set_ambient({200, 200, 200});
+    draw(t);
+    EXPECT_EQ(words(p + TerrainTileRecord::colours), colours);
+    // The unused copy does the same.
+    set_args({t});
+    call(func_80043FD0);
+    EXPECT_EQ(read_u32(t + TerrainTileRecord::colour_words), p + TerrainTileRecord::colours);
+}
+
+
+struct LightChain {
+    const char* name;
+    std::vector<std::uint32_t> kinds;  // after the terrain node
+    std::uint32_t lights_used;         // 0: no copy
+};
+void PrintTo(const LightChain& c, std::ostream* os) { *os << c.name; }
+class TileLights : public TileBuilding, public ::testing::WithParamInterface<LightChain> {};
+
+TEST_P(TileLights, ALitCopyOfTheLightsDirectlyBehindTheTerrainNode) {
+    const LightChain& c = GetParam();
+    const std::uint32_t r = drawn(5, 3, 2, 1);
+    chain(5, c.kinds);
+    std::vector<Light> all;
+    for (std::uint32_t k = 0; k < 12; ++k) {
+        const std::array<float, 3> colour{10.0f + k, 20.0f + 2 * k, 5.0f + 3 * k};
+        const std::array<float, 3> centre{3.5f + 0.1f * k, -20.0f, 2.5f - 0.05f * k};
+        set_light(k, colour, centre, 40.0f);
+        all.push_back({colour, false, centre, 40.0f});
+    }
+    draw(r);
+    const std::uint32_t words_at = read_u32(r + TerrainTileRecord::colour_words);
+    if (c.lights_used == 0) {
+        EXPECT_EQ(words_at, r + TerrainTileRecord::colours);
+        EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 8u);
+        return;
+    }
+    EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 7u);
+    EXPECT_EQ(words_at, lit_buffer + 100 * 7) << "handed from the top";
+    all.resize(c.lights_used);
+    expect_lit(r, words_at, all, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, TileLights,
+    ::testing::Values(LightChain{"no_node_after_the_terrain_node", {}, 0}, LightChain{"a_volume_first", {2, 1, 1}, 0},
+                      LightChain{"one_light", {1}, 1}, LightChain{"three_then_a_volume", {1, 1, 1, 2, 1}, 3},
+                      LightChain{"nine_in_a_row", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 8}));
+
+void TileBuilding::expect_lit(std::uint32_t r, std::uint32_t L, const std::vector<Light>& used, std::uint32_t step) {
+    const Pass p;
+    const double Ym = (p.y_first * 2.0) * p.offsets[2];
+    const std::int32_t x = static_cast<std::int16_t>(read_u16(r + TerrainTileRecord::cell_x));
+    const std::int32_t y = static_cast<std::int16_t>(read_u16(r + TerrainTileRecord::cell_y));
+    const std::uint32_t heights = read_u32(r + TerrainTileRecord::heights);
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        SCOPED_TRACE("vertex " + std::to_string(k));
+        if (coarsest(k) < step) {
+            EXPECT_EQ(read_u32(L + 4 * k), 0xDEADBEEFu) << "not of the step";
+            continue;
+        }
+        const std::array<double, 3> n = read_normal(r, k);
+        const std::array<double, 3> P{x + p.offsets[k % 5], static_cast<std::int8_t>(read_u8(heights + k)) * Ym, y + p.offsets[k / 5]};
+        std::array<double, 3> c{};
+        for (int i = 0; i < 3; ++i) c[i] = read_u8(r + TerrainTileRecord::colours + 4 * k + i);
+        for (const Light& l : used) {
+            const double D[3] = {P[0] - l.centre[0], P[1] - l.centre[1], P[2] - l.centre[2]};
+            const double dot = n[0] * D[0] + n[1] * D[1] + n[2] * D[2];
+            const double q = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
+            if (dot <= p.dot_floor || static_cast<double>(l.R) * l.R <= q) continue;
+            const double fct = q < p.near ? 1.0 : (p.k / std::sqrt(q) - p.k / l.R) * dot;
+            for (int i = 0; i < 3; ++i) c[i] += l.colour[i] * fct;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(read_u8(L + 4 * k + i), byte_of(c[i]), 1) << "channel " << i << " reference " << c[i];
+    }
+}
+
+TEST_F(TileBuilding, WithNoLitEntryLeftATileIsDrawnWithItsOwnColours) {
+    const std::uint32_t r = drawn(5, 3, 2, 2);
+    chain(5, {1});
+    set_light(0, {50, 50, 50}, {3.5f, -20.0f, 2.5f}, 40.0f);
+    write_u32(TerrainLighting_::entries_left, 0);
+    draw(r);
+    EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), r + TerrainTileRecord::colours);
+    EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 0u);
+}
+
+TEST_F(TileBuilding, TheOtherBufferIsUsedAsTheFrameSelectsIt) {
+    for (std::uint32_t current : {lit_buffer, lit_buffer + 0x2000}) {
+        write_u32(TerrainLighting_::current, current);
+        write_u32(TerrainLighting_::entries_left, 3);
+        const std::uint32_t r = drawn(5, 1, 1, 2);
+        chain(5, {1});
+        set_light(0, {50, 50, 50}, {1.5f, -20.0f, 1.5f}, 40.0f);
+        draw(r);
+        EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), current + 200);
+    }
+}
+
+// ---- the surface plane -------------------------------------------------------------
+
+class SurfaceWave : public TileBuilding {
+protected:
+    static constexpr float speed_factor = 0.5f, step_x = 0.7f, step_z = 0.4f, step_z2 = 0.3f;
+    static constexpr std::int32_t level = 20;
+    static constexpr std::uint32_t mixed_blocks = 0x80750000u;
+    void SetUp() override {
+        TileBuilding::SetUp();
+        translated::testing::plant(rdram, {float_datum(SurfaceGlobals::speed_factor, speed_factor, "half the speed a unit of time"),
+                                           float_datum(SurfaceGlobals::phase_step_x, step_x, "along a row"),
+                                           float_datum(SurfaceGlobals::phase_step_z, step_z, "down the first half"),
+                                           float_datum(SurfaceGlobals::phase_step_z_second, step_z2, "down the second half")});
+        write_u8(SurfaceGlobals::enabled, 1);
+        write_u8(SurfaceGlobals::buffer_index, 0);
+        write_float(SurfaceGlobals::speed_x, 1.5f);
+        write_float(SurfaceGlobals::speed_z, -0.75f);
+        write_float(SurfaceGlobals::amplitude, 9.0f);
+        write_float(SurfaceGlobals::phase_x, 0.2f);
+        write_float(SurfaceGlobals::phase_z, 1.1f);
+        write_u32(SurfaceGlobals::level, level);
+        write_u32(SurfaceGlobals::mixed_count, 0);
+        write_u32(SurfaceGlobals::mixed_peak, 0);
+        // surface_terrain as the level's set-up leaves it.
+        const std::uint32_t st = SurfaceGlobals::terrain;
+        for (std::uint32_t w = 0; w < TerrainMap::size; w += 4) write_u32(st + w, read_u32(TerrainMap::address + w));
+        write_u32(st + TerrainMap::tile_types, SurfaceGlobals::map);
+        write_u32(st + TerrainMap::descriptors, SurfaceGlobals::descriptors);
+        write_u32(st + TerrainMap::chain_heads, 0);
+        write_u16(st + TerrainMap::width, 4);
+        write_u16(st + TerrainMap::height, 4);
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            const std::uint32_t r = SurfaceGlobals::tile(q);
+            for (std::uint32_t b = 0; b < TerrainTileRecord::size; b += 4) write_u32(r + b, 0);
+            write_u16(r + TerrainTileRecord::cell_x, q % 2);
+            write_u16(r + TerrainTileRecord::cell_y, q / 2);
+            write_u16(r + TerrainTileRecord::link_node, 0xFFFF);
+        }
+        for (std::uint32_t y = 0; y < 4; ++y) {
+            for (std::uint32_t x = 0; x < 4; ++x) write_u16(SurfaceGlobals::map + 2 * (4 * y + x), 2 * ((y + 1) % 2) + (x + 1) % 2);
+        }
+        set_mixed_capacity(4);
+    }
+    // The two mixed buffers as heap blocks of `cells` entries.
+    void set_mixed_capacity(std::uint32_t cells) {
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            const std::uint32_t body = mixed_blocks + 0x1000 * b + 16;
+            write_u32(body - 16 + 4, 25 * cells);
+            write_u32(SurfaceGlobals::blocks + 4 * b, body);
+            for (std::uint32_t i = 0; i < 25 * cells + 64; ++i) write_u8(body + i, 0xCC);
+        }
+    }
+    void wave(float dt) {
+        mips::set_fpr_s(&ctx, 12, dt);
+        call(func_8003CEF0);
+    }
+    std::int8_t wave_height(std::uint32_t b, std::uint32_t q, std::uint32_t k) const {
+        return static_cast<std::int8_t>(read_u8(SurfaceGlobals::wave_buffer(b) + 30 * q + 5 + k));
+    }
+};
+
+TEST_F(SurfaceWave, DisabledDoesNothingNotEvenTheToggle) {
+    write_u8(SurfaceGlobals::enabled, 0);
+    const std::vector<std::uint8_t> before = read_bytes(SurfaceGlobals::sine_row, 0x80128200u - SurfaceGlobals::sine_row);
+    wave(1.0f);
+    EXPECT_EQ(read_bytes(SurfaceGlobals::sine_row, 0x80128200u - SurfaceGlobals::sine_row), before);
+}
+
+TEST_F(SurfaceWave, TheHeightsAreTheWaveAndTheRecordsAreRebuilt) {
+    for (float dt : {0.5f, 0.0f, 0.25f}) {
+        SCOPED_TRACE("dt " + std::to_string(dt));
+        const std::uint32_t b = read_u8(SurfaceGlobals::buffer_index) == 0 ? 1 : 0;
+        const double px = read_float(SurfaceGlobals::phase_x) + 1.5 * speed_factor * dt;
+        const double pz = read_float(SurfaceGlobals::phase_z) + speed_factor * -0.75 * dt;
+        for (std::uint32_t q = 0; q < 4; ++q) write_u8(SurfaceGlobals::tile(q) + TerrainTileRecord::built, 0);
+        wave(dt);
+        EXPECT_EQ(read_u8(SurfaceGlobals::buffer_index), b);
+        EXPECT_EQ(read_u32(SurfaceGlobals::terrain + TerrainMap::descriptors), SurfaceGlobals::wave_buffer(b));
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            const double wz0 = q < 2 ? pz : pz + 4 * step_z;
+            const double stepz = q < 2 ? step_z : step_z2;
+            for (std::uint32_t k = 0; k < 25; ++k) {
+                const std::uint32_t i = (q % 2 == 0 ? k % 5 : (4 + k % 5) % 8);
+                const double h = 9.0 * std::sin(wz0 + stepz * (k / 5)) * std::sin(px + step_x * i) + level;
+                EXPECT_NEAR(wave_height(b, q, k), std::trunc(h), 1.0) << "descriptor " << q << " vertex " << k;
+            }
+            const std::uint32_t r = SurfaceGlobals::tile(q);
+            EXPECT_EQ(read_u32(r + TerrainTileRecord::heights), SurfaceGlobals::wave_buffer(b) + 30 * q + 5);
+            EXPECT_EQ(read_u16(r + TerrainTileRecord::flags) & 3, 0u);
+            EXPECT_EQ(read_u8(r + TerrainTileRecord::built), 1u);
+        }
+        for (std::uint32_t row = 0; row < 5; ++row) {
+            for (std::uint32_t half : {0u, 2u}) {
+                EXPECT_EQ(wave_height(b, half, 5 * row + 4), wave_height(b, half + 1, 5 * row + 0));
+                EXPECT_EQ(wave_height(b, half + 1, 5 * row + 4), wave_height(b, half, 5 * row + 0));
+            }
+        }
+    }
+}
+
+TEST_F(SurfaceWave, SurfaceTilesTakeTheWaveTheSurfaceBlocksAndColours) {
+    wave(0.1f);
+    const std::uint32_t r = drawn(5, 3, 2, 0);
+    write_u16(r + TerrainTileRecord::flags, TerrainTileRecord::flag_surface_full | 3);
+    set_args({r});
+    call(func_8003D3C0);
+    const std::uint32_t q = 1 + 0;  // (3 & 1) + 2 (2 & 1)
+    const std::uint32_t b = read_u8(SurfaceGlobals::buffer_index);
+    EXPECT_EQ(read_u32(r + TerrainTileRecord::heights), SurfaceGlobals::wave_buffer(b) + 30 * q + 5);
+    EXPECT_EQ(blocks(r), blocks(SurfaceGlobals::tile(q)));
+    draw(r);
+    EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), SurfaceGlobals::tile(q) + TerrainTileRecord::colours);
+    EXPECT_EQ(read_u16(r + TerrainTileRecord::flags) & 3, 3u) << "a surface tile is never built itself";
+}
+
+TEST_F(SurfaceWave, ACrossingTileMixesItsOwnHeightsBelowTheLevelAndCountsTheEntry) {
+    wave(0.1f);
+    // Cell (1, 1): heights around the level; cell (2, 1): all below it.
+    const std::uint32_t c1 = 1 + 6 * 1, c2 = 2 + 6 * 1;
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        write_u8(Plan::descriptors + 30 * c1 + 5 + k, static_cast<std::uint8_t>(static_cast<int>(k) * 2));
+        write_u8(Plan::descriptors + 30 * c2 + 5 + k, static_cast<std::uint8_t>(static_cast<int>(k) - 10));
+    }
+    const std::uint32_t a = drawn(5, 1, 1, 0), z = drawn(6, 2, 1, 0);
+    for (std::uint32_t r : {a, z}) write_u16(r + TerrainTileRecord::flags, TerrainTileRecord::flag_surface_cross | 3);
+    write_u32(SurfaceGlobals::mixed_peak, 1);
+    for (std::uint32_t r : {a, z}) {
+        set_args({r});
+        call(func_8003D3C0);
+    }
+    const std::uint32_t b = read_u8(SurfaceGlobals::buffer_index);
+    const std::uint32_t M = read_u32(SurfaceGlobals::blocks + 4 * b);
+    EXPECT_EQ(read_u32(a + TerrainTileRecord::heights), M);
+    EXPECT_EQ(read_u32(z + TerrainTileRecord::heights), M + 25);
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        const int own = static_cast<int>(k) * 2;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(M + k)), own < level ? own : wave_height(b, 3, k)) << "vertex " << k;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(M + 25 + k)), static_cast<int>(k) - 10) << "vertex " << k;
+    }
+    EXPECT_EQ(read_u32(SurfaceGlobals::mixed_count), 2u);
+    EXPECT_EQ(read_u32(SurfaceGlobals::mixed_peak), 2u);
+    // The colours: the surface record's where the tile reaches the level,
+    // its own elsewhere; the tile below keeps all of its own.
+    draw(a);
+    draw(z);
+    const std::uint32_t S = SurfaceGlobals::tile(3) + TerrainTileRecord::colours;
+    for (std::uint32_t k = 1; k < 25; ++k) {
+        if (static_cast<int>(k) * 2 >= level) EXPECT_EQ(read_u32(a + TerrainTileRecord::colours + 4 * k), read_u32(S + 4 * k)) << k;
+        else EXPECT_NE(read_u32(a + TerrainTileRecord::colours + 4 * k), read_u32(S + 4 * k)) << k;
+    }
+    EXPECT_EQ(read_u32(a + TerrainTileRecord::colour_words), a + TerrainTileRecord::colours);
+    // The tile below the level, drawn with its own heights' colours: the
+    // same as a tile without the flag.
+    const std::vector<std::uint32_t> below = words(z + TerrainTileRecord::colours);
+    const std::uint32_t plain = drawn(7, 2, 1, 0);
+    write_u32(plain + TerrainTileRecord::heights, M + 25);
+    draw(plain);
+    std::vector<std::uint32_t> plain_words = words(plain + TerrainTileRecord::colours);
+    plain_words[0] = below[0];
+    EXPECT_EQ(below, plain_words);
+}
+
+// The mixed buffers hold the crossing cells counted at load; a placeholder
+// that inherits the flag asks for one more, which must not be written past
+// the block: that tile keeps its descriptor's heights this frame.
+TEST_F(SurfaceWave, ACrossingTilePastTheLastMixedEntryKeepsItsOwnHeights) {
+    set_mixed_capacity(1);
+    wave(0.1f);
+    const std::uint32_t a = drawn(5, 1, 1, 0), z = drawn(6, 2, 1, 0);
+    for (std::uint32_t r : {a, z}) write_u16(r + TerrainTileRecord::flags, TerrainTileRecord::flag_surface_cross | 3);
+    for (std::uint32_t r : {a, z}) {
+        set_args({r});
+        call(func_8003D3C0);
+    }
+    const std::uint32_t M = read_u32(SurfaceGlobals::blocks + 4 * read_u8(SurfaceGlobals::buffer_index));
+    EXPECT_EQ(read_u32(a + TerrainTileRecord::heights), M);
+    EXPECT_EQ(read_u32(z + TerrainTileRecord::heights), Plan::descriptors + 30 * (2 + 6) + 5);
+    for (std::uint32_t i = 25; i < 25 + 64; ++i) EXPECT_EQ(read_u8(M + i), 0xCCu) << "past the block at " << i;
+    EXPECT_EQ(read_u32(SurfaceGlobals::mixed_count), 1u);
+}
+
+// A placeholder outside the map reads the nearest edge cell's descriptor,
+// not the word y W + x past the map.
+TEST_F(SurfaceWave, APlaceholderOutsideTheMapMixesWithItsEdgeCell) {
+    wave(0.1f);
+    const std::uint32_t edge = 5 + 6 * 4;  // (5, 4), the corner
+    for (std::uint32_t k = 0; k < 25; ++k) write_u8(Plan::descriptors + 30 * edge + 5 + k, static_cast<std::uint8_t>(static_cast<int>(k) - 5));
+    // Past the map the tile-type words name descriptor 0.
+    for (std::uint32_t i = 30; i < 80; ++i) write_u16(Plan::tile_types + 2 * i, 0);
+    const std::uint32_t t = drawn(5, 7, 6, 0);
+    write_u16(t + TerrainTileRecord::flags, TerrainTileRecord::flag_surface_cross | TerrainTileRecord::flag_placeholder | 3);
+    set_args({t});
+    call(func_8003D3C0);
+    const std::uint32_t M = read_u32(t + TerrainTileRecord::heights);
+    const std::uint32_t b = read_u8(SurfaceGlobals::buffer_index);
+    for (std::uint32_t k = 0; k < 25; ++k) {
+        const int own = static_cast<int>(k) - 5;
+        EXPECT_EQ(static_cast<std::int8_t>(read_u8(M + k)), own < level ? own : wave_height(b, 1 + 0, k)) << "vertex " << k;
+    }
+}
+
+// A surface tile whose cell holds lights, with no lit entry left, is drawn
+// with the surface colours: its own colour words are never built.
+TEST_F(SurfaceWave, ASurfaceTileWithLightsAndNoLitEntryIsDrawnWithTheSurfaceColours) {
+    wave(0.1f);
+    const std::uint32_t r = drawn(5, 2, 2, 1);
+    write_u16(r + TerrainTileRecord::flags, TerrainTileRecord::flag_surface_full | 3);
+    set_args({r});
+    call(func_8003D3C0);
+    chain(5, {1});
+    set_light(0, {50, 50, 50}, {2.5f, 0.0f, 2.5f}, 40.0f);
+    write_u32(TerrainLighting_::entries_left, 0);
+    draw(r);
+    EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), SurfaceGlobals::tile(0) + TerrainTileRecord::colours);
+    // With an entry, the copy starts from the surface colours.
+    write_u32(TerrainLighting_::entries_left, 1);
+    draw(r);
+    const std::uint32_t L = read_u32(r + TerrainTileRecord::colour_words);
+    EXPECT_EQ(L, lit_buffer);
 }
 
 }  // namespace
