@@ -34,7 +34,7 @@ struct Pass {
 };
 constexpr float normal_y[3] = {8.0f, 6.0f, 4.0f};
 
-class TerrainLighting : public VisibilityTest {
+class TileLighting : public VisibilityTest {
 protected:
     void SetUp() override {
         VisibilityTest::SetUp();
@@ -180,7 +180,7 @@ double coarsest(std::uint32_t k) {
     return -1;
 }
 
-TEST_F(TerrainLighting, EveryNormalOfARandomMapIsItsClosedForm) {
+TEST_F(TileLighting, EveryNormalOfARandomMapIsItsClosedForm) {
     constexpr std::uint32_t W = 8, H = 6;
     plant_random_map(W, H, 106);
     plant_pool_with_normals(130);
@@ -219,7 +219,7 @@ TEST_F(TerrainLighting, EveryNormalOfARandomMapIsItsClosedForm) {
     }
 }
 
-TEST_F(TerrainLighting, ABuiltBlockIsKeptAndAnEmptyStackWithNothingToTakeBuildsNothing) {
+TEST_F(TileLighting, ABuiltBlockIsKeptAndAnEmptyStackWithNothingToTakeBuildsNothing) {
     plant_random_map(3, 3, 7);
     plant_pool_with_normals(6);  // one member, which is the tile itself
     const std::uint32_t r = tile(5, 1, 1);
@@ -247,7 +247,7 @@ struct Refill {
 };
 void PrintTo(const Refill& c, std::ostream* os) { *os << c.name; }
 
-class TerrainRefill : public TerrainLighting, public ::testing::WithParamInterface<Refill> {};
+class TerrainRefill : public TileLighting, public ::testing::WithParamInterface<Refill> {};
 
 TEST_P(TerrainRefill, TakesIdsFromTheOldestTilesUntilMoreThanNineAreFree) {
     const Refill& c = GetParam();
@@ -349,7 +349,7 @@ struct ColourCase {
 };
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
-class TerrainVertexColour : public TerrainLighting, public ::testing::WithParamInterface<ColourCase> {};
+class TerrainVertexColour : public TileLighting, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(TerrainVertexColour, IsTheDoubleRecomputation) {
     const ColourCase& c = GetParam();
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{5, 6, 7}, false, {0.0f, 0.5f, 0.0f}, 4.0f}},
                    {-1, -1, -1}}));
 
-TEST_F(TerrainLighting, TheColourPassUsesNineVolumesAndTheTilesOwnHeights) {
+TEST_F(TileLighting, TheColourPassUsesNineVolumesAndTheTilesOwnHeights) {
     constexpr std::uint32_t W = 4, H = 4;
     plant_random_map(W, H, 5);
     plant_pool_with_normals(20);
@@ -442,7 +442,7 @@ TEST_F(TerrainLighting, TheColourPassUsesNineVolumesAndTheTilesOwnHeights) {
     }
 }
 
-TEST_F(TerrainLighting, TheColourPassLightsWithTheMixedHeightsAndTheStepsVertices) {
+TEST_F(TileLighting, TheColourPassLightsWithTheMixedHeightsAndTheStepsVertices) {
     constexpr std::uint32_t W = 4, H = 4;
     plant_random_map(W, H, 9);
     plant_pool_with_normals(20);
@@ -477,7 +477,7 @@ TEST_F(TerrainLighting, TheColourPassLightsWithTheMixedHeightsAndTheStepsVertice
     }
 }
 
-TEST_F(TerrainLighting, ABlockIdPastThePoolStopsNamingTheRoutine) {
+TEST_F(TileLighting, ABlockIdPastThePoolStopsNamingTheRoutine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     plant_random_map(2, 2, 3);
     plant_pool_with_normals(6);
@@ -491,7 +491,7 @@ TEST_F(TerrainLighting, ABlockIdPastThePoolStopsNamingTheRoutine) {
         ::testing::ExitedWithCode(1), "\\[aesk\\] func_80040BE4: a normal block id past its pool: 0x00001388");
 }
 
-TEST_F(TerrainLighting, ATileOutsideItsMapStopsNamingTheRoutine) {
+TEST_F(TileLighting, ATileOutsideItsMapStopsNamingTheRoutine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     plant_random_map(2, 2, 3);
     plant_pool_with_normals(6);
@@ -512,17 +512,16 @@ constexpr std::uint32_t lit_buffer = 0x80740000u;  // 8 entries
 constexpr std::uint32_t lights = 0x80741000u;      // light_task_data records, 0xB4 apart
 constexpr std::uint32_t sentinel = 0x5A5A5AFFu;
 
-class TileBuilding : public TerrainLighting {
+class TileBuilding : public TileLighting {
 protected:
     void SetUp() override {
-        TerrainLighting::SetUp();
+        TileLighting::SetUp();
         plant_random_map(6, 5, 113);
         plant_pool_with_normals(40);
-        write_u32(TerrainLighting_::current, lit_buffer);
-        write_u32(TerrainLighting_::entries_left, 8);
+        write_u32(TerrainLighting::current, lit_buffer);
+        write_u32(TerrainLighting::entries_left, 8);
         for (std::uint32_t w = 0; w < 8 * 25; ++w) write_u32(lit_buffer + 4 * w, 0xDEADBEEFu);
     }
-    using TerrainLighting_ = translated::records::TerrainLighting;
 
     // Record i for cell (x, y) at step s, attached through link node i.
     std::uint32_t drawn(std::uint32_t i, std::int32_t x, std::int32_t y, std::uint32_t s) {
@@ -653,10 +652,10 @@ TEST_P(TileLights, ALitCopyOfTheLightsDirectlyBehindTheTerrainNode) {
     const std::uint32_t words_at = read_u32(r + TerrainTileRecord::colour_words);
     if (c.lights_used == 0) {
         EXPECT_EQ(words_at, r + TerrainTileRecord::colours);
-        EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 8u);
+        EXPECT_EQ(read_u32(TerrainLighting::entries_left), 8u);
         return;
     }
-    EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 7u);
+    EXPECT_EQ(read_u32(TerrainLighting::entries_left), 7u);
     EXPECT_EQ(words_at, lit_buffer + 100 * 7) << "handed from the top";
     all.resize(c.lights_used);
     expect_lit(r, words_at, all, 1);
@@ -696,20 +695,33 @@ void TileBuilding::expect_lit(std::uint32_t r, std::uint32_t L, const std::vecto
     }
 }
 
+TEST_F(TileBuilding, APlaceholdersParentPastThePoolStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::uint32_t t = drawn(6, 0, 0, 0);
+    write_u16(t + TerrainTileRecord::flags, TerrainTileRecord::flag_placeholder | 3);
+    write_u16(t + TerrainTileRecord::parent, 900);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            draw(t);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_80042D04: a placeholder whose parent is past the pool: 0x00000384");
+}
+
 TEST_F(TileBuilding, WithNoLitEntryLeftATileIsDrawnWithItsOwnColours) {
     const std::uint32_t r = drawn(5, 3, 2, 2);
     chain(5, {1});
     set_light(0, {50, 50, 50}, {3.5f, -20.0f, 2.5f}, 40.0f);
-    write_u32(TerrainLighting_::entries_left, 0);
+    write_u32(TerrainLighting::entries_left, 0);
     draw(r);
     EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), r + TerrainTileRecord::colours);
-    EXPECT_EQ(read_u32(TerrainLighting_::entries_left), 0u);
+    EXPECT_EQ(read_u32(TerrainLighting::entries_left), 0u);
 }
 
 TEST_F(TileBuilding, TheOtherBufferIsUsedAsTheFrameSelectsIt) {
     for (std::uint32_t current : {lit_buffer, lit_buffer + 0x2000}) {
-        write_u32(TerrainLighting_::current, current);
-        write_u32(TerrainLighting_::entries_left, 3);
+        write_u32(TerrainLighting::current, current);
+        write_u32(TerrainLighting::entries_left, 3);
         const std::uint32_t r = drawn(5, 1, 1, 2);
         chain(5, {1});
         set_light(0, {50, 50, 50}, {1.5f, -20.0f, 1.5f}, 40.0f);
@@ -929,11 +941,11 @@ TEST_F(SurfaceWave, ASurfaceTileWithLightsAndNoLitEntryIsDrawnWithTheSurfaceColo
     call(func_8003D3C0);
     chain(5, {1});
     set_light(0, {50, 50, 50}, {2.5f, 0.0f, 2.5f}, 40.0f);
-    write_u32(TerrainLighting_::entries_left, 0);
+    write_u32(TerrainLighting::entries_left, 0);
     draw(r);
     EXPECT_EQ(read_u32(r + TerrainTileRecord::colour_words), SurfaceGlobals::tile(0) + TerrainTileRecord::colours);
     // With an entry, the copy starts from the surface colours.
-    write_u32(TerrainLighting_::entries_left, 1);
+    write_u32(TerrainLighting::entries_left, 1);
     draw(r);
     const std::uint32_t L = read_u32(r + TerrainTileRecord::colour_words);
     EXPECT_EQ(L, lit_buffer);
