@@ -214,8 +214,11 @@ struct GridLinkNode {
     static constexpr std::uint32_t size = 12;
     static constexpr std::uint32_t none = 0xFFFF;
 
+    static constexpr std::uint32_t kind_terrain = 0;  // a cell's terrain node, and others before the lights
+    static constexpr std::uint32_t kind_light = 1;    // payload: a LightTaskData
     static constexpr std::uint32_t kind_terrain_volume = 2;
     static constexpr std::uint32_t kind_level_record = 3;
+    static constexpr std::uint32_t head_terrain_bit = 0x8000;  // of a chain head: headed by a terrain node
 };
 
 struct GridLinkTable {

@@ -316,6 +316,114 @@ struct TerrainLighting {
     static constexpr std::uint32_t normals_per_block = 5;
 };
 
+// The vertices of a tile that each detail step needs, and where their
+// normals live: a set's vertices take the entries first_entry .. of the
+// normal block of block id slot `block` (0 = +0x0A .. 4 = +0x12), and every
+// detail step at or below `coarsest_step` needs the set. The order is the
+// one in which the builders, the colour pass and the lit copies visit the
+// vertices.
+struct TerrainVertexSet {
+    std::uint8_t block;
+    std::uint8_t first_entry;
+    std::uint8_t coarsest_step;
+    std::uint8_t count;
+    std::uint8_t vertices[5];
+};
+inline constexpr TerrainVertexSet terrain_vertex_sets[] = {
+    {0, 0, 2, 4, {0, 4, 20, 24}},
+    {1, 0, 1, 5, {2, 10, 12, 14, 22}},
+    {2, 0, 0, 5, {5, 6, 7, 8, 9}},
+    {3, 0, 0, 5, {15, 16, 17, 18, 19}},
+    {4, 0, 0, 5, {1, 3, 11, 13, 21}},
+    {0, 4, 0, 1, {23}},
+};
+
+// The game image's constants of the normals, the static vertex colours,
+// the lit copies and the lights' cells.
+struct TerrainLightingData {
+    // Over the vertical scale, the normal's y for the corner, step-1 and
+    // step-0 builders.
+    static constexpr std::uint32_t normal_y_corners = 0x80031920;
+    static constexpr std::uint32_t normal_y_step1 = 0x80031924;
+    static constexpr std::uint32_t normal_y_step0 = 0x80031928;
+    // A colour pass: the volumes' factor, the sphere's dot floor and the
+    // squared distance below which it gives its whole colour, the channel
+    // limits and the unsigned conversions' split values (r, g, b), the
+    // height scale and the vertex offsets along a row or column.
+    struct Pass {
+        std::uint32_t k, dot_floor, near, limit[3], split[3], y_first, y_second, offset[5];
+    };
+    static constexpr Pass statics{0x8003192C,
+                                  0x80031930,
+                                  0x80031934,
+                                  {0x80031938, 0x80031940, 0x80031948},
+                                  {0x8003193C, 0x80031944, 0x8003194C},
+                                  0x80031950,
+                                  0x80031954,
+                                  {0, 0x8003195C, 0x80031954, 0x80031960, 0x80031958}};
+    // The lit copies': y = h x ((y_first x scale) x y_second).
+    static constexpr Pass lit{0x80031978,
+                              0x80031970,
+                              0x80031974,
+                              {0x8003197C, 0x80031984, 0x8003198C},
+                              {0x80031980, 0x80031988, 0x80031990},
+                              0x80031994,
+                              0x80031998,
+                              {0, 0x800319A0, 0x80031998, 0x800319A4, 0x8003199C}};
+    // The lights' cells: the height factor (with the vertical scale and
+    // the half below), the half a cell past which a distance is taken from
+    // the next cell, the one cell taken off, and the world-to-grid factor.
+    static constexpr std::uint32_t light_height = 0x800319A8;
+    static constexpr std::uint32_t light_half = 0x800319AC;
+    static constexpr std::uint32_t light_one = 0x800319B0;
+    static constexpr std::uint32_t light_grid = 0x800319B4;
+};
+
+// A light task's data block: a coloured sphere in grid units, fixed or
+// animated from a colour table, registered in the cells it reaches as
+// kind-1 link nodes.
+struct LightTaskData {
+    static constexpr std::uint32_t colour = 0x00;   // 3 floats r, g, b (byte values)
+    static constexpr std::uint32_t started = 0x0C;  // byte, 1 after the start
+    static constexpr std::uint32_t cleared = 0x0E;  // byte, 0 after the start
+    static constexpr std::uint32_t x = 0x10, y = 0x14, z = 0x18;  // floats, grid units
+    static constexpr std::uint32_t radius = 0x1C;   // float, grid units
+    static constexpr std::uint32_t nodes = 0x20;    // most_nodes u16, none ends fewer
+    static constexpr std::uint32_t most_nodes = 64;
+    static constexpr std::uint32_t flags = 0xA0;    // u32, bits below
+    static constexpr std::uint32_t table = 0xA4;    // u32: 4 bytes an entry, r, g, b
+    static constexpr std::uint32_t first = 0xA8;    // byte
+    static constexpr std::uint32_t end = 0xA9;      // byte: the first index not shown
+    static constexpr std::uint32_t speed = 0xAC;    // float, entries per unit of the step
+    static constexpr std::uint32_t position = 0xB0; // float, an index with its fraction
+    static constexpr std::uint32_t size = 0xB4;
+    static constexpr std::uint32_t moved = 0x1;          // re-insert on the next step
+    static constexpr std::uint32_t animated = 0x100;
+    static constexpr std::uint32_t one_shot = 0x200;     // the animation's end ends the task
+    static constexpr std::uint32_t bare_start = 0x10000;  // started without parameters
+    static constexpr std::uint32_t table_entry = 4;
+    static constexpr std::uint32_t handler = 0x80043A9C;
+    static constexpr std::uint32_t list_index = 27;  // of ObjectListHeads
+    static constexpr std::uint32_t parameters_message = 0x1000;  // task_msg_get_object's number, read as new parameters
+};
+
+// What the light's creators hand it: the place in world units and the
+// colour, each given or not.
+struct LightParameters {
+    static constexpr std::uint32_t x = 0x00, y = 0x04, z = 0x08;  // floats, world
+    static constexpr std::uint32_t radius = 0x0C;  // float, world units
+    static constexpr std::uint32_t flags = 0x10;   // u16, bits below
+    static constexpr std::uint32_t colour = 0x14;  // 3 bytes, or u32 the colour table when animated
+    static constexpr std::uint32_t first = 0x18;   // byte
+    static constexpr std::uint32_t end = 0x19;     // byte
+    static constexpr std::uint32_t speed = 0x1C;   // float
+    static constexpr std::uint32_t size = 0x20;
+    static constexpr std::uint32_t has_place = 0x1;
+    static constexpr std::uint32_t has_colour = 0x2;
+    static constexpr std::uint32_t animated = 0x100;
+    static constexpr std::uint32_t one_shot = 0x200;
+};
+
 // The squared distances where the detail steps change (decreasing, from
 // the first), and the distance words of the terrain pass.
 struct TerrainDistances {
@@ -392,6 +500,30 @@ struct SurfaceGlobals {
     static constexpr std::uint32_t descriptors = 0x801280A0;
     static constexpr std::uint32_t tiles = 0x80127D40;        // 4 TerrainTileRecord
     static constexpr std::uint32_t tile(std::uint32_t k) { return tiles + TerrainTileRecord::size * k; }
+    // What the per-frame wave makes of them: the load's values are the
+    // wave's amplitude (half_band), its speeds (first, second) and the
+    // switch (present); the cleared words are the buffer index, the mixed
+    // count and the two phases.
+    static constexpr std::uint32_t amplitude = half_band;
+    static constexpr std::uint32_t speed_x = first;
+    static constexpr std::uint32_t speed_z = second;
+    static constexpr std::uint32_t enabled = present;
+    static constexpr std::uint32_t buffer_index = cleared_byte;   // byte: the wave buffer of this frame
+    static constexpr std::uint32_t mixed_count = cleared_word;    // u32: mixed entries handed out this frame
+    static constexpr std::uint32_t phase_x = cleared_floats;      // float
+    static constexpr std::uint32_t phase_z = cleared_floats + 4;  // float
+    static constexpr std::uint32_t sine_row = 0x80127BA0;         // 8 floats
+    static constexpr std::uint32_t sine_count = 8;
+    static constexpr std::uint32_t mixed_peak = 0x80091F90;       // u32: the most mixed entries of a frame
+    // The two wave buffers of four descriptors each, at `descriptors`.
+    static constexpr std::uint32_t wave_buffer_size = 120;
+    static constexpr std::uint32_t wave_buffer(std::uint32_t b) { return descriptors + wave_buffer_size * b; }
+    // The game image's constants of the wave: the speeds' factor, the
+    // phase step along a row and down the two halves of the field.
+    static constexpr std::uint32_t speed_factor = 0x800316EC;  // float
+    static constexpr std::uint32_t phase_step_x = 0x800316F0;  // float
+    static constexpr std::uint32_t phase_step_z = 0x800316F4;  // float
+    static constexpr std::uint32_t phase_step_z_second = 0x800316F8;  // float
     static constexpr std::uint32_t side = 4;
     static constexpr std::uint32_t tile_count = 4;
     static constexpr std::uint32_t block_bytes_per_cell = 25;

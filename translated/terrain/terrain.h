@@ -71,6 +71,48 @@
 // work entry of the visible cells sorted by distance, 0 when none.
 [[gnu::noinline]] void func_80039F20(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the normals and the static colours ------------------------------------------
+
+// a0 a tile record, a1 its map: the corner normals (state 2), the step-1
+// normals (state 1), the step-0 normals (state 0).
+[[gnu::noinline]] void func_80040BE4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80040F8C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80041388(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 1 once more than nine block ids are free, taking them from the least
+// recently used tiles; 0 when those ran out first.
+[[gnu::noinline]] void func_80040AD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile record: the static colours of its current step's vertices.
+[[gnu::noinline]] void func_80041E68(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 3 colour bytes, a1 the normal, a2 a 0-ended volume list, a3 x as float
+// bits, sp+16 y, sp+20 z: one vertex's static colour.
+[[gnu::noinline]] void func_80041A94(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the surface wave and the tiles' building ---------------------------------------
+
+// f12 the time step: the wave's heights of this frame and the four
+// surface records rebuilt from them; nothing without a surface plane.
+[[gnu::noinline]] void func_8003CEF0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile reaching the plane: its heights from the wave, or a mixed copy.
+[[gnu::noinline]] void func_8003D3C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a tile reaching the plane: v0 the 25 colour words to draw it with.
+[[gnu::noinline]] void func_8003D5A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a visible tile: what its step needs built, and its colours to draw
+// with, lit by the lights of its cell.
+[[gnu::noinline]] void func_80042D04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a placeholder tile: its parent's colours, the parent built for its step.
+[[gnu::noinline]] void func_80043FD0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the lights -----------------------------------------------------------------
+
+// The light task's handler: a0 its record, a1 the message, a2 the argument
+// (the start's and 0x1000's a light_parameters or 0); v0 1.
+[[gnu::noinline]] void func_80043A9C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a light's data, a1 its node list: files it in the cells it reaches.
+[[gnu::noinline]] void func_800436A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 3 colour bytes, a1 the normal, a2 a 0-ended light list, a3 the 3 base
+// colour bytes, sp+16 x, sp+20 y, sp+24 z: one vertex's lit colour.
+[[gnu::noinline]] void func_80042A18(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 std::span<const FunctionEntry> terrain_functions();
 }  // namespace translated

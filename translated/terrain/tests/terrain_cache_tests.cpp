@@ -1,9 +1,11 @@
 // The tile cache against a model of its lists kept beside it over long
 // random sequences, and the cases at its edges: the outside path, reuse,
-// recycling, the block ids, the texture requests and ageing.
+// recycling, the block ids, the texture requests and ageing; and a touched
+// tile given its texture by the real streaming job.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 #include "aesk_testing/translated/game_thread_runner.h"
 #include "records/game_job.h"
 #include "system/system_jobs.h"
+#include "terrain/tests/terrain_streaming_fixture.h"
 #include "terrain/tests/terrain_visibility_fixture.h"
 
 namespace terrain_visibility_test {
@@ -690,3 +693,106 @@ TEST_F(TileCache, ARecordIndexPastThePoolStopsNamingTheRoutine) {
 
 }  // namespace
 }  // namespace terrain_visibility_test
+
+namespace terrain_streaming_test {
+namespace {
+
+// The whole way of a tile's texture: the pool and the slots from their
+// set-ups, a touch that posts the request, the streaming job reading the
+// picture from the file, and the next touch handing the tile the slot's
+// texture.
+class TouchedTileTexture : public StreamingTest {
+protected:
+    static constexpr std::uint32_t tile_types = 0x80680000u;
+    static constexpr std::uint32_t descriptors = 0x80681000u;
+    static constexpr std::uint32_t heads = 0x80682000u;
+    static constexpr std::uint32_t refs = 0x80683000u;
+    static constexpr std::uint32_t nodes = 0x80684000u;
+    static constexpr std::uint32_t W = 4, H = 4, node_count = 32;
+
+    // Cell (x, y) has descriptor x + 4y with texture x + 4y, whose picture
+    // in the file is 7 - (x + 4y) mod 8.
+    void plant_map() {
+        write_u32(TerrainMap::at(TerrainMap::tile_types), tile_types);
+        write_u32(TerrainMap::at(TerrainMap::descriptors), descriptors);
+        write_u32(TerrainMap::at(TerrainMap::chain_heads), heads);
+        write_u32(TerrainMap::at(TerrainMap::texture_refs), refs);
+        write_u16(TerrainMap::at(TerrainMap::width), W);
+        write_u16(TerrainMap::at(TerrainMap::height), H);
+        write_float(TerrainMap::at(TerrainMap::vertical_scale), 2.0f);
+        for (std::uint32_t c = 0; c < W * H; ++c) {
+            write_u16(tile_types + 2 * c, static_cast<std::uint16_t>(c));
+            write_u16(heads + 2 * c, GridLinkNode::none);
+            const std::uint32_t d = descriptors + TerrainTileDescriptor::size * c;
+            write_u16(d + TerrainTileDescriptor::texture, static_cast<std::uint16_t>(c));
+            write_u8(d + TerrainTileDescriptor::lowest, 0);
+            write_u8(d + TerrainTileDescriptor::highest, 10);
+            write_u16(refs + TerrainTextureRef::size * c + TerrainTextureRef::source, static_cast<std::uint16_t>(7 - c % 8));
+            write_u16(refs + TerrainTextureRef::size * c + TerrainTextureRef::slot, TerrainTextureRef::not_resident);
+        }
+        write_u32(GridLinkTable::nodes, nodes);
+        for (std::uint32_t i = 0; i < node_count; ++i) {
+            write_u16(nodes + GridLinkNode::size * i + GridLinkNode::previous, i == 0 ? GridLinkNode::none : i - 1);
+            write_u16(nodes + GridLinkNode::size * i + GridLinkNode::next, i + 1 == node_count ? GridLinkNode::none : i + 1);
+        }
+        write_u16(GridLinkTable::free_head, 0);
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(TerrainVisibilityData::height_k1, 0.5f, "the middle of the range"),
+                                           float_datum(TerrainVisibilityData::height_k2, 2.0f, "twice"),
+                                           float_datum(TerrainVisibilityData::touch_t1, 0.5f, "below every priority passed"),
+                                           float_datum(TerrainVisibilityData::touch_t2, 0.5f, "as the first")});
+    }
+    void touch(std::uint32_t r) { call_v0(func_8003FF7C, {r, std::bit_cast<std::uint32_t>(1.0f)}); }
+};
+
+TEST_F(TouchedTileTexture, TheStreamingJobFillsTheSlotsAndTheNextTouchGivesTheirHandles) {
+    const Bytes file = picture_file();
+    // Cell 0 (picture 7) and cell 6 (picture 1), in slots of their own.
+    const std::uint32_t cells[2][2] = {{0, 0}, {2, 1}};
+    const std::uint32_t expected_pictures[2] = {7, 1};
+    std::uint32_t records[2] = {}, loading[2] = {1, 1}, handles[2] = {}, textures[2] = {}, slots[2] = {}, posted = 0;
+    Bytes texels[2];
+    run([&] {
+        start_world();
+        plant_map();
+        call_v0(func_8003F220, {20});
+        call_v0(func_8003F4D4, {reserve_for(4)});
+        for (int i = 0; i < 2; ++i) {
+            records[i] = call_v0(func_8003F8D8, {cells[i][0], cells[i][1], 1});
+            if (records[i] == 0) return;
+            touch(records[i]);
+        }
+        posted = read_u32(TerrainVisibilityData::request_count);
+        for (int i = 0; i < 2; ++i) {
+            const std::uint32_t c = cells[i][0] + W * cells[i][1];
+            slots[i] = read_u16(refs + TerrainTextureRef::size * c + TerrainTextureRef::slot);
+            touch(records[i]);
+            loading[i] = read_u16(records[i] + TerrainTileRecord::texture_handle);
+        }
+        wait_answered(2);
+        for (int i = 0; i < 2; ++i) {
+            touch(records[i]);
+            handles[i] = read_u16(records[i] + TerrainTileRecord::texture_handle);
+            if (slots[i] >= read_u32(TerrainStreaming::slot_count)) continue;
+            textures[i] = read_u16(slot(slots[i]) + TerrainTextureSlot::texture);
+            texels[i] = read_bytes(texels_of(slots[i]), TerrainStreaming::picture_size);
+        }
+        call_v0(func_80040980, {});
+        call_v0(func_8004092C, {});
+    });
+    EXPECT_EQ(posted, 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        ASSERT_NE(records[i], 0u);
+        ASSERT_GE(slots[i], TerrainStreaming::first_member);
+        EXPECT_EQ(loading[i], 0u) << "no handle before the job answers";
+        EXPECT_EQ(handles[i], textures[i]);
+        const std::uint32_t start = pictures()["pictures"][expected_pictures[i]];
+        EXPECT_EQ(texels[i], bytes_of(file, start, TerrainStreaming::picture_size));
+    }
+    EXPECT_NE(slots[0], slots[1]);
+    EXPECT_NE(handles[1], 0u) << "the second slot's texture is not the first texture";
+}
+
+}  // namespace
+}  // namespace terrain_streaming_test
