@@ -26,10 +26,6 @@ namespace {
 
 constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803A6000u};
 constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
-constexpr std::uint32_t ticks_per_second = 46875000u;
-constexpr float frame_period = 1.0f / 60.0f;
-constexpr float period_divisor = 2.0f;
-constexpr float held_single = 0.5f, held_frames = 1.5f;
 
 std::uint32_t rs(std::uint32_t field) { return RenderState::at(field); }
 std::uint32_t ring(std::uint32_t field) { return FramebufferRing::at(field); }
@@ -77,32 +73,6 @@ protected:
     // thread leave it.
     void owed(std::uint32_t queue, std::uint32_t buffer) { write_words(queue, {0, 0, 1, 0, 1, buffer}); }
 
-    // The game image's constants: the unsigned conversions' corrections,
-    // the scales and the frame period.
-    static std::vector<translated::testing::GameDatum> frame_game_data() {
-        using translated::testing::double_datum;
-        using translated::testing::float_datum;
-        std::vector<translated::testing::GameDatum> data;
-        data.push_back({FrameCycleData::ticks_per_second, ticks_per_second, 4, "the counter's rate"});
-        for (std::uint32_t corrections : {FrameCycleData::since_call_corrections, FrameCycleData::flip_corrections,
-                                          FrameCycleData::shown_gfx_corrections, FrameCycleData::submission_corrections}) {
-            for (std::uint32_t k = 0; k < 2; ++k) {
-                data.push_back(double_datum(corrections + 8 * k, 4294967296.0, "2^32: the u32 conversion's correction"));
-            }
-        }
-        for (std::uint32_t set = 0; set < 6; ++set) {
-            const std::uint32_t at = FrameCycleData::rdp_with_framebuffer + FrameCycleData::rdp_set_size * set;
-            data.push_back(double_datum(at, 4294967296.0, "2^32: the u32 conversion's correction"));
-            data.push_back(double_datum(at + 8, 1000.0, "the RDP figure's scale"));
-            data.push_back(double_datum(at + 16, 2147483648.0, "2^31: the unsigned truncation's threshold"));
-        }
-        data.push_back(float_datum(FrameCycleData::call_increment, 1.0f, "one call a frame"));
-        data.push_back(float_datum(FrameCycleData::period_divisor, period_divisor, "the period's divisor"));
-        data.push_back(float_datum(FrameCycleData::held_frames_scale, held_frames, "frames held"));
-        data.push_back(float_datum(FrameCycleData::held_single_scale, held_single, "a single frame held"));
-        data.push_back(float_datum(frame_time_other, frame_period, "a 60 Hz frame"));
-        return data;
-    }
     void plant_frame_data() {
         translated::testing::plant(rdram, frame_game_data());
         write_u8(tv_index, 0);  // the console's TV type, as the OS leaves it
