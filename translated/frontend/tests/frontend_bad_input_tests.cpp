@@ -84,8 +84,8 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class BadInputStops : public FrontendTest, public ::testing::WithParamInterface<StopCase> {
 public:
-    using FrontendHarness::bind;
-    using FrontendHarness::stand_ins;
+    using FrontendTest::bind;
+    using FrontendTest::stand_ins;
     using FrontendTest::run;
 };
 using BadInputStopsDeathTest = BadInputStops;

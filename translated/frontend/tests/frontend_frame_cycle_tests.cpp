@@ -6,49 +6,21 @@
 
 #include <functional>
 
-#include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
+#include "frontend/tests/frontend_frame_fixture.h"
 #include "math/math.h"
-#include "records/addresses.h"
-#include "records/frame_cycle.h"
-#include "records/framebuffer_ring.h"
-#include "records/frontend.h"
 #include "records/game_progress.h"
 
 namespace {
 
-using namespace display_list_test;
+using namespace frontend_test;
+using namespace translated::records;
+using display_list_test::frame_period;
+using display_list_test::period_divisor;
+using display_list_test::ticks_per_second;
 
-constexpr float fraction = 0.25f, lower = 1.0f / 120.0f, upper = 4.0f / 120.0f;
-
-class FrontendFrameStep : public DisplayListTest {
+class FrontendFrameStep : public FrontendFrameTest {
 protected:
-    void SetUp() override {
-        DisplayListTest::SetUp();
-        // The records as the graphics set-up leaves them, with no frame
-        // submitted yet.
-        write_bytes(RenderState::address, std::vector<std::uint8_t>(0x100, 0));
-        write_bytes(FramebufferRing::address, std::vector<std::uint8_t>(0x40, 0));
-        write_u32(RenderState::at(RenderState::statistics_mark), 0xFFFFFFFFu);
-        write_u32(RenderState::at(RenderState::previous_retrace), 0xFFFFFFFFu);
-        write_u32(FramebufferRing::at(FramebufferRing::flip_ticks), 0xFFFFFFFFu);
-        write_u8(FramebufferRing::at(FramebufferRing::frame_interval), 1);
-        write_words(ring_lock_queue, {0, 0, 1, 0, 1, ring_lock_buffer});
-        translated::testing::plant(rdram, frame_game_data());
-        write_u8(tv_index, 0);
-        write_float(FrameStepLimits::rounding_fraction, fraction);
-        write_float(FrameStepLimits::lower, lower);
-        write_float(FrameStepLimits::upper, upper);
-    }
-
-    void run(const std::function<void()>& body) {
-        start(make(1, 10, [this, &body] {
-            body();
-            finish();
-        }));
-        ASSERT_TRUE(wait_finished());
-    }
-
     float remainder_of(float t, float p) {
         mips::set_fpr_s(&ctx, 12, t);
         mips::set_fpr_s(&ctx, 14, p);
@@ -77,9 +49,9 @@ TEST_F(FrontendFrameStep, EachCallRoundsTheSubmissionTimeAndCountsTheFrame) {
             ++calls;
             EXPECT_EQ(p, period) << "the statistics were written into the routine's frame";
             EXPECT_EQ(t, static_cast<float>(ticks) / static_cast<float>(ticks_per_second));
-            EXPECT_EQ(step, translated::frontend::rounded_frame_time(t, p, r, fraction, lower, upper));
-            EXPECT_GE(step, lower);
-            EXPECT_LE(step, upper);
+            EXPECT_EQ(step, translated::frontend::rounded_frame_time(t, p, r, step_fraction, step_lower, step_upper));
+            EXPECT_GE(step, step_lower);
+            EXPECT_LE(step, step_upper);
             EXPECT_EQ(read_u32(game_frame_counter), 41 + calls);
         }
     });

@@ -18,7 +18,10 @@
 
 namespace translated::testing {
 
-class FrontendHarness : public vantor::testing::RdramTest {
+// Base: the RDRAM fixture, or one on game threads for screens that run the
+// frame cycle.
+template <class Base>
+class FrontendHarnessOn : public Base {
 public:
     // Frames a screen may take before the test gives up on it.
     static constexpr std::uint32_t default_frame_cap = 600;
@@ -26,16 +29,21 @@ public:
 protected:
     void TearDown() override {
         binder_.reset();
-        RdramTest::TearDown();
+        Base::TearDown();
     }
 
     // Makes the table with the stand-ins added so far and leaves the
     // overlay resident as load_overlay does.
     void bind(std::uint32_t overlay = 1) {
+        install_binder(overlay);
+        this->write_u32(records::current_overlay, overlay);
+    }
+    // The same without RDRAM, for a fixture whose own set-up binds routines
+    // by address (game threads): before that set-up, which resets RDRAM.
+    void install_binder(std::uint32_t overlay) {
         binder_ = std::make_unique<CodeBinder>(stand_ins.entries());
         binder_->install();
         binder_->bind_overlay(overlay);
-        write_u32(records::current_overlay, overlay);
     }
 
     // A stand-in whose every call is one frame of the screen under test:
@@ -50,9 +58,12 @@ protected:
     }
 
     // The words the pressed-buttons query answers, one per frame in turn,
-    // the last repeating; each answer counts as a frame.
+    // the last repeating; each answer counts as a frame. The stand-in is
+    // added once: later scripts replace the words.
     void script_pressed(std::vector<std::uint32_t> words) {
         pressed_ = std::move(words);
+        if (pressed_added_) return;
+        pressed_added_ = true;
         add_frame({"pressed", records::pressed_buttons_routine, section_main, 0, {}, {}, {},
                    [this](std::uint8_t*, StandInRegisters& regs) { regs.set_v0(word_now()); }});
     }
@@ -85,6 +96,9 @@ private:
     std::unique_ptr<CodeBinder> binder_;
     std::vector<std::uint32_t> pressed_;
     std::uint32_t frames_ = 0;
+    bool pressed_added_ = false;
 };
+
+using FrontendHarness = FrontendHarnessOn<vantor::testing::RdramTest>;
 
 }  // namespace translated::testing
