@@ -27,9 +27,11 @@ public:
     static constexpr std::uint32_t default_frame_cap = 600;
 
 protected:
+    // The table goes once the base has stopped anything that could still
+    // call by address.
     void TearDown() override {
-        binder_.reset();
         Base::TearDown();
+        binder_.reset();
     }
 
     // Makes the table with the stand-ins added so far and leaves the
