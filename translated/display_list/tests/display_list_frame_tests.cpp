@@ -24,13 +24,6 @@ using namespace display_list_test;
 
 namespace {
 
-constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803A6000u};
-constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
-constexpr std::uint32_t ticks_per_second = 46875000u;
-constexpr float frame_period = 1.0f / 60.0f;
-constexpr float period_divisor = 2.0f;
-constexpr float held_single = 0.5f, held_frames = 1.5f;
-
 std::uint32_t rs(std::uint32_t field) { return RenderState::at(field); }
 std::uint32_t ring(std::uint32_t field) { return FramebufferRing::at(field); }
 
@@ -41,72 +34,8 @@ protected:
         plant();
     }
 
-    // The records as the graphics set-up leaves them; again for each case.
-    void plant() {
-        write_bytes(RenderState::address, std::vector<std::uint8_t>(0x100, 0));
-        write_bytes(FramebufferRing::address, std::vector<std::uint8_t>(0x40, 0));
-        thread_pool(64);
-        write_u32(rs(RenderState::width), 320);
-        write_u32(rs(RenderState::height), 240);
-        write_u16(rs(RenderState::bits_per_pixel), 16);
-        write_u32(rs(RenderState::matrix_areas), matrix_areas[0]);
-        write_u32(rs(RenderState::matrix_areas) + 4, matrix_areas[1]);
-        write_u32(rs(RenderState::statistics_mark), 0xFFFFFFFFu);
-        write_u32(rs(RenderState::previous_retrace), 0xFFFFFFFFu);
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            write_u32(ring(FramebufferRing::framebuffers + 4 * i), framebuffers[i]);
-            write_u8(ring(FramebufferRing::states + i), slot_free);
-        }
-        write_u8(ring(FramebufferRing::slot_count), 2);
-        write_u8(ring(FramebufferRing::frame_interval), 1);
-        write_u32(ring(FramebufferRing::flip_ticks), 0xFFFFFFFFu);
-        write_words(ring_lock_queue, {0, 0, 1, 0, 1, ring_lock_buffer});
-        empty_queue(retrace_notify_queue, retrace_notify_buffer, 1);
-        empty_queue(scheduler_queue, scheduler_buffer, 8);
-        empty_queue(gfx_done_queue, gfx_done_buffer, 1);
-        empty_queue(dp_done_queue, dp_done_buffer, 1);
-        write_u32(gfx_ucode_text, 0x80080000u);
-        write_u32(gfx_ucode_data, 0x80088000u);
-        plant_frame_data();
-    }
-
-    void empty_queue(std::uint32_t queue, std::uint32_t buffer, std::uint32_t capacity) {
-        write_words(queue, {0, 0, 0, 0, capacity, buffer});
-    }
-    // A queue that already holds one message, as the scheduler or the DP
-    // thread leave it.
-    void owed(std::uint32_t queue, std::uint32_t buffer) { write_words(queue, {0, 0, 1, 0, 1, buffer}); }
-
-    // The game image's constants: the unsigned conversions' corrections,
-    // the scales and the frame period.
-    static std::vector<translated::testing::GameDatum> frame_game_data() {
-        using translated::testing::double_datum;
-        using translated::testing::float_datum;
-        std::vector<translated::testing::GameDatum> data;
-        data.push_back({FrameCycleData::ticks_per_second, ticks_per_second, 4, "the counter's rate"});
-        for (std::uint32_t corrections : {FrameCycleData::since_call_corrections, FrameCycleData::flip_corrections,
-                                          FrameCycleData::shown_gfx_corrections, FrameCycleData::submission_corrections}) {
-            for (std::uint32_t k = 0; k < 2; ++k) {
-                data.push_back(double_datum(corrections + 8 * k, 4294967296.0, "2^32: the u32 conversion's correction"));
-            }
-        }
-        for (std::uint32_t set = 0; set < 6; ++set) {
-            const std::uint32_t at = FrameCycleData::rdp_with_framebuffer + FrameCycleData::rdp_set_size * set;
-            data.push_back(double_datum(at, 4294967296.0, "2^32: the u32 conversion's correction"));
-            data.push_back(double_datum(at + 8, 1000.0, "the RDP figure's scale"));
-            data.push_back(double_datum(at + 16, 2147483648.0, "2^31: the unsigned truncation's threshold"));
-        }
-        data.push_back(float_datum(FrameCycleData::call_increment, 1.0f, "one call a frame"));
-        data.push_back(float_datum(FrameCycleData::period_divisor, period_divisor, "the period's divisor"));
-        data.push_back(float_datum(FrameCycleData::held_frames_scale, held_frames, "frames held"));
-        data.push_back(float_datum(FrameCycleData::held_single_scale, held_single, "a single frame held"));
-        data.push_back(float_datum(frame_time_other, frame_period, "a 60 Hz frame"));
-        return data;
-    }
-    void plant_frame_data() {
-        translated::testing::plant(rdram, frame_game_data());
-        write_u8(tv_index, 0);  // the console's TV type, as the OS leaves it
-    }
+    // Again for each case.
+    void plant() { plant_frame_cycle(); }
 
     // Runs body on a game thread of priority 10 and waits for it; once per test.
     void run(const std::function<void()>& body) {

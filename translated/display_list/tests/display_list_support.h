@@ -15,13 +15,54 @@
 #include "aesk_testing/translated/view_game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "display_list/display_list.h"
+#include "records/addresses.h"
 #include "records/display_list_commands.h"
+#include "records/frame_cycle.h"
 #include "records/frame_lists.h"
+#include "records/framebuffer_ring.h"
+#include "records/scheduler_message.h"
 
 namespace display_list_test {
 
 using namespace translated::records;
 namespace cmd = translated::records::commands;
+
+// The frame cycle's game-image figures as the tests plant them: the OS
+// counter's rate, a 60 Hz frame, the period's divisor and the scales of a
+// held frame.
+inline constexpr std::uint32_t ticks_per_second = 46875000u;
+inline constexpr float frame_period = 1.0f / 60.0f;
+inline constexpr float period_divisor = 2.0f;
+inline constexpr float held_single = 0.5f, held_frames = 1.5f;
+inline constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803A6000u};
+inline constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
+
+// The game image's constants: the unsigned conversions' corrections,
+// the scales and the frame period.
+inline std::vector<translated::testing::GameDatum> frame_game_data() {
+    using translated::testing::double_datum;
+    using translated::testing::float_datum;
+    std::vector<translated::testing::GameDatum> data;
+    data.push_back({FrameCycleData::ticks_per_second, ticks_per_second, 4, "the counter's rate"});
+    for (std::uint32_t corrections : {FrameCycleData::since_call_corrections, FrameCycleData::flip_corrections,
+                                      FrameCycleData::shown_gfx_corrections, FrameCycleData::submission_corrections}) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            data.push_back(double_datum(corrections + 8 * k, 4294967296.0, "2^32: the u32 conversion's correction"));
+        }
+    }
+    for (std::uint32_t set = 0; set < 6; ++set) {
+        const std::uint32_t at = FrameCycleData::rdp_with_framebuffer + FrameCycleData::rdp_set_size * set;
+        data.push_back(double_datum(at, 4294967296.0, "2^32: the u32 conversion's correction"));
+        data.push_back(double_datum(at + 8, 1000.0, "the RDP figure's scale"));
+        data.push_back(double_datum(at + 16, 2147483648.0, "2^31: the unsigned truncation's threshold"));
+    }
+    data.push_back(float_datum(FrameCycleData::call_increment, 1.0f, "one call a frame"));
+    data.push_back(float_datum(FrameCycleData::period_divisor, period_divisor, "the period's divisor"));
+    data.push_back(float_datum(FrameCycleData::held_frames_scale, held_frames, "frames held"));
+    data.push_back(float_datum(FrameCycleData::held_single_scale, held_single, "a single frame held"));
+    data.push_back(float_datum(frame_time_other, frame_period, "a 60 Hz frame"));
+    return data;
+}
 
 // One command as the checker found it: where it lies and all its words.
 struct Command {
@@ -135,6 +176,48 @@ protected:
             previous = e;
         }
         return out;
+    }
+
+    // The frame cycle's records as the graphics set-up leaves them, with
+    // no frame submitted yet, and the image's figures.
+    void plant_frame_cycle() {
+        write_bytes(RenderState::address, std::vector<std::uint8_t>(0x100, 0));
+        write_bytes(FramebufferRing::address, std::vector<std::uint8_t>(0x40, 0));
+        thread_pool(64);
+        write_u32(RenderState::at(RenderState::width), 320);
+        write_u32(RenderState::at(RenderState::height), 240);
+        write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
+        write_u32(RenderState::at(RenderState::matrix_areas), matrix_areas[0]);
+        write_u32(RenderState::at(RenderState::matrix_areas) + 4, matrix_areas[1]);
+        write_u32(RenderState::at(RenderState::statistics_mark), 0xFFFFFFFFu);
+        write_u32(RenderState::at(RenderState::previous_retrace), 0xFFFFFFFFu);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            write_u32(FramebufferRing::at(FramebufferRing::framebuffers + 4 * i), framebuffers[i]);
+            write_u8(FramebufferRing::at(FramebufferRing::states + i), slot_free);
+        }
+        write_u8(FramebufferRing::at(FramebufferRing::slot_count), 2);
+        write_u8(FramebufferRing::at(FramebufferRing::frame_interval), 1);
+        write_u32(FramebufferRing::at(FramebufferRing::flip_ticks), 0xFFFFFFFFu);
+        write_words(ring_lock_queue, {0, 0, 1, 0, 1, ring_lock_buffer});
+        empty_queue(retrace_notify_queue, retrace_notify_buffer, 1);
+        empty_queue(scheduler_queue, scheduler_buffer, 8);
+        empty_queue(gfx_done_queue, gfx_done_buffer, 1);
+        empty_queue(dp_done_queue, dp_done_buffer, 1);
+        write_u32(gfx_ucode_text, 0x80080000u);
+        write_u32(gfx_ucode_data, 0x80088000u);
+        plant_frame_data();
+    }
+
+    void empty_queue(std::uint32_t queue, std::uint32_t buffer, std::uint32_t capacity) {
+        write_words(queue, {0, 0, 0, 0, capacity, buffer});
+    }
+    // A queue that already holds one message, as the scheduler or the DP
+    // thread leave it.
+    void owed(std::uint32_t queue, std::uint32_t buffer) { write_words(queue, {0, 0, 1, 0, 1, buffer}); }
+
+    void plant_frame_data() {
+        translated::testing::plant(rdram, frame_game_data());
+        write_u8(tv_index, 0);  // the console's TV type, as the OS leaves it
     }
 
     // ---- game-image data ---------------------------------------------------------------

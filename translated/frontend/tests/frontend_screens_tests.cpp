@@ -18,24 +18,19 @@ using translated::section_main;
 using translated::section_overlay1;
 using translated::testing::StandInRegisters;
 
-class WidgetScreens : public BoundFrontendTest {
+class WidgetScreens : public FrontendTest {
 protected:
     void add_briefing(std::vector<std::uint32_t> frames) {
         stand_ins.add({"build", briefing_build_entry, section_overlay1, 0, {}, {}, {}, {}});
-        stand_ins.add({"frame", briefing_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}});
+        add_frame({"frame", briefing_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}});
         stand_ins.add({"down", briefing_teardown_entry, section_overlay1, 0, {}, {}, {}, {}});
         bind();
     }
     void add_list(std::vector<std::uint32_t> frames) {
         stand_ins.add({"build", mission_list_build_entry, section_overlay1, 0, {}, {}, {}, {}});
-        stand_ins.add({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}});
+        add_frame({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}});
         stand_ins.add({"down", mission_list_teardown_entry, section_overlay1, 0, {}, {}, {}, {}});
         bind();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& c : stand_ins.log()) out.push_back(c.name);
-        return out;
     }
     const translated::testing::StandInCall& first() const { return stand_ins.log().front(); }
 };
@@ -117,12 +112,39 @@ TEST_F(WidgetScreens, ACancelledListKeepsTheSelection) {
     EXPECT_EQ(read_u8(list_result), 3u);
 }
 
-TEST_F(BoundFrontendTest, TheExtrasEventChoosesFiveOrFour) {
+TEST_F(FrontendTest, TheExtrasEventChoosesFiveOrFour) {
     stand_ins.add({"event", unlock_bit_routine, section_main, 0, {}, {1, 0}, {}, {}});
     bind();
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 5u);
     EXPECT_EQ(stand_ins.log().back().a[0], 38u);
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 4u);
+}
+
+using WidgetScreensDeathTest = WidgetScreens;
+
+// A widget screen that keeps running stops at the cap, not in a hang.
+TEST_F(WidgetScreensDeathTest, AScreenThatNeverEndsStopsAtTheFrameCap) {
+    EXPECT_EXIT(
+        {
+            frame_cap = 5;
+            add_briefing({widget_running});
+            run(ovl1_func_800BD60C, {GameProgress::address, 0, 5});
+        },
+        ::testing::ExitedWithCode(1), "frame cap.*0x0*5");
+    EXPECT_EXIT(
+        {
+            frame_cap = 3;
+            add_list({widget_running});
+            run(ovl1_func_800BCB20, {GameProgress::address, 0});
+        },
+        ::testing::ExitedWithCode(1), "frame cap.*0x0*3");
+}
+
+TEST_F(WidgetScreens, TheFramesUpToTheCapAreAllowed) {
+    frame_cap = 3;
+    add_briefing({widget_running, widget_running, 0x101});
+    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, 5}), 1u);
+    EXPECT_EQ(frames(), 3u);
 }
 
 class DisplayFill : public FrontendTest {};
