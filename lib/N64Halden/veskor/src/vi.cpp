@@ -91,6 +91,7 @@ void reset_vi_state() {
     computed = ViRegisters{};
     published = ViRegisters{};
     retrace_countdown = 1;
+    second_builtin_framebuffer = false;
 }
 
 void set_vi_event(std::int32_t queue, std::uint32_t message, std::uint32_t retrace_count) {

@@ -353,5 +353,14 @@ TEST_F(ViBeforeAGame, BuiltInModeShowsTwoFramebuffers) {
     EXPECT_EQ(computed_vi_registers().origin, 0x00725800u + 0x280u);
 }
 
+// The next run of the VI starts again on the first built-in framebuffer,
+// whichever the last one showed.
+TEST_F(ViBeforeAGame, AResetStartsOnTheFirstBuiltInFramebuffer) {
+    vi_tick(rdram);
+    reset_vi_state();
+    vi_tick(rdram);
+    EXPECT_EQ(computed_vi_registers().origin, 0x00700000u + 0x280u);
+}
+
 }  // namespace
 }  // namespace veskor::testing
