@@ -50,6 +50,10 @@ struct GameHooks {
     // The visibility test's horizontal limit in f2, before it scales the
     // point's reach; the game keeps the limit of its 4:3 picture.
     GameHook* cull_limit = no_game_hook;
+    // In the terrain pass once the far corner's x and y are stored at
+    // sp + 0x40 and sp + 0x44 and before its z is: the pass reads x back
+    // from there. The game keeps the reach of its 4:3 picture.
+    GameHook* terrain_range = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
     // Each pass of a polling loop that waits for another game thread's work

@@ -662,6 +662,8 @@ inline constexpr std::uint32_t zone_action_routine = 0x8005A3A0;  // func_8005A3
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
+// The missions overlay's query that the terrain task's view-turn test ends with.
+inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
 // Engine part B's whole-file read, and engine part C's text elements that
 // the message box lays its string out with.
 inline constexpr std::uint32_t whole_file_routine = 0x800592AC;      // func_800592AC(a0 file name): v0 a heap block
