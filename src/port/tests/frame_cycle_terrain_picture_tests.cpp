@@ -2,11 +2,12 @@
 // its ambient colour alone, the tile pool of the level's own set-up, and the
 // terrain task made by the task system; its draw message runs the terrain
 // pass for a camera straight above the level, whose view takes in every
-// cell and no cell beyond, and links the terrain's part into the fixture's
-// view, which the frame cycle walks, builds and draws with the real renderer
-// (lavapipe, validation layer, Render to RAM). Against ImageMagick's polygon
-// of the level's corners projected in double precision: one quad of the
-// ambient colour, outside a 2-pixel band along its edges.
+// cell (and at its edge at most a few beyond, which read the nearest edge
+// cell), and links the terrain's part into the fixture's view, which the
+// frame cycle walks, builds and draws with the real renderer (lavapipe,
+// validation layer, Render to RAM). Against ImageMagick's polygons of the
+// drawn cells' corners projected in double precision, as one region: one
+// area of the ambient colour, outside a 2-pixel band along its edges.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
