@@ -138,6 +138,9 @@ protected:
     std::uint32_t clears = 0;
 
 private:
+    // The display as the display set-up meets it: every shown framebuffer
+    // is taken off the screen, and a retrace comes whenever one is waited
+    // for.
     void start_display() {
         set_args({ring_lock_queue, ring_lock_buffer, 1});
         call(osCreateMesgQueue_vantor);
