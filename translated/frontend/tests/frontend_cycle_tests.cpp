@@ -3,7 +3,9 @@
 // set-up, arena, archive and string table around the screen, the screens
 // and the services not written yet stand in by address, and each path of
 // the state machine leaves the progress record and the caller's display
-// record as the game expects them.
+// record as the game expects them. The text lists run for real over the
+// frame cycle the display set-up made, those of kinds 1 to 3 over the
+// front end's string table as a cycle loads it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,9 +22,12 @@
 #include "aesk_testing/translated/system_cart_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "memory_plan/memory_plan.h"
+#include "records/boot_config.h"
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
 #include "records/text.h"
+#include "text/text.h"
 #include "vantor/os_routines.h"
 
 namespace {
@@ -74,7 +79,7 @@ protected:
     }
 
     void build(romfixture::ImageBuilder& image) override {
-        system_test::ArchiveWriter(image).write({{archive, {{string_table, game_file("resident.str")}}}});
+        system_test::ArchiveWriter(image).write({{archive, {{string_table, game_file("menu.str")}}}});
     }
 
     void SetUp() override {
@@ -100,9 +105,9 @@ protected:
         for (std::uint32_t m = 0; m < 19; ++m) set_group(m, static_cast<std::uint8_t>(m % 8));
     }
 
-    // Runs the front end from `state` in `mode` on a game thread with the
-    // file system and the display as the game's start-up leaves them.
-    void run_front_end(std::uint32_t state, std::uint32_t mode) {
+    // Runs body on a game thread with the file system and the display as
+    // the game's start-up leaves them, below the caller's display record.
+    void on_game_thread(const std::function<void()>& body) {
         run([&] {
             // The game's heap where the display set-up resets it, made
             // before anything is allocated; the set-up plans memory from
@@ -120,8 +125,17 @@ protected:
             write_u32(BootConfig::address + BootConfig::display_mode, 0x00070140u);
             write_u32(BootConfig::address + BootConfig::display_mode + 4, 0x00F00018u);
             write_u16(BootConfig::address + BootConfig::display_mode + 8, 0x0201u);
+            // The two matrix areas, which the front end leaves as they are.
+            write_u32(BootConfig::address + BootConfig::pair_units, 0x100);
             caller_record = read_bytes(BootConfig::address, frontend_display_size);
             write_u32(game_mission_file, no_file);
+            body();
+        });
+    }
+
+    // Runs the front end from `state` in `mode`.
+    void run_front_end(std::uint32_t state, std::uint32_t mode) {
+        on_game_thread([&] {
             set_args({GameProgress::address, state, mode});
             call(ovl1_frontend_main_guess);
         });
@@ -138,9 +152,9 @@ protected:
     std::uint32_t clears = 0;
 
 private:
-    // The display as the display set-up meets it: every shown framebuffer
-    // is taken off the screen, and a retrace comes whenever one is waited
-    // for.
+    // The display and the scheduler as the game's screens meet them: each
+    // graphics task posted is done at once, every shown framebuffer is
+    // taken off the screen, and a retrace comes whenever one is waited for.
     void start_display() {
         set_args({ring_lock_queue, ring_lock_buffer, 1});
         call(osCreateMesgQueue_vantor);
@@ -148,14 +162,30 @@ private:
         call(osSendMesg_vantor);
         set_args({retrace_notify_queue, retrace_notify_buffer, 1});
         call(osCreateMesgQueue_vantor);
+        set_args({scheduler_queue, scheduler_buffer, 8});
+        call(osCreateMesgQueue_vantor);
+        set_args({gfx_done_queue, gfx_done_buffer, 1});
+        call(osCreateMesgQueue_vantor);
+        set_args({dp_done_queue, dp_done_buffer, 1});
+        call(osCreateMesgQueue_vantor);
         start(make(2, 5, [this] {
             for (;;) {
+                set_args({scheduler_queue, 0, 0});
+                call(osRecvMesg_vantor);
+                if (v0() == 0) {
+                    ++tasks_done;
+                    set_args({gfx_done_queue, 0, 0});
+                    call(osSendMesg_vantor);
+                    set_args({dp_done_queue, 0, 0});
+                    call(osSendMesg_vantor);
+                }
                 for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
                 set_args({retrace_notify_queue, 0, 1});
                 call(osSendMesg_vantor);
             }
         }));
     }
+    std::uint32_t tasks_done = 0;
 
     void next_script(const std::string& name) {
         auto it = scripts.find(name);
@@ -178,6 +208,8 @@ private:
         const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
             stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
         };
+        stand_ins.add({"step", controller_step_routine, section_main, 0, {}, {}, {}, {}});
+        script_pressed({});
         service("clear", controllers_clear_routine, section_main, [this](StandInRegisters&) { ++clears; });
         service("sound", screen_sound_setup_routine, section_main, [this](StandInRegisters&) {
             Cycle c;
@@ -379,5 +411,51 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
     }
     expect_left_as_entered();
 }
+
+TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheBriefing) {
+    constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
+    for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
+    script_pressed({down, down, button_b, down, button_b});
+    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    run_front_end(4, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));
+    EXPECT_EQ(read_u8(list_result), 2u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 1u);
+    expect_left_as_entered();
+}
+
+// The list kinds that read the string table, over the front end's own
+// table loaded from the cartridge as a screen cycle loads it.
+class TextListOfStrings : public FrontendCycle, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(TextListOfStrings, ShowsTheTableEntriesOfItsKind) {
+    const std::uint32_t kind = GetParam();
+    constexpr std::uint32_t button_start = 0x1000;
+    script_pressed({button_start});
+    std::vector<std::string> shown;
+    on_game_thread([&] {
+        translated::frontend::fill_display_record(rdram, 4);
+        set_args({BootConfig::address + BootConfig::display_mode, BootConfig::address + BootConfig::buffers,
+                  BootConfig::address + BootConfig::audio});
+        call(func_80001AC8);
+        ASSERT_EQ(v0(), 1u);
+        write_u32(game_mission_file, call_v0(func_80004F24, {frontend_archive_name}));
+        call_v0(func_8004D080, {frontend_string_table_name});
+        // The entries lie in the list's own frame, below the caller's.
+        const std::uint32_t entries = static_cast<std::uint32_t>(ctx.r[mips::sp]) - 0x80 + 0x18;
+        set_args({kind, 0});
+        call(ovl1_func_800BCC7C);
+        EXPECT_EQ(v0(), 0u);
+        const std::uint32_t count = kind == 1 ? 19 : kind == 2 ? 9 : 4;
+        for (std::uint32_t i = 0; i < count; ++i) shown.push_back(read_cstring(read_u32(entries + 4 * i)));
+    });
+    const std::uint32_t first = kind == 1 ? 0 : kind == 2 ? 24 : 20;
+    std::vector<std::string> want;
+    for (std::uint32_t i = 0; i < shown.size(); ++i) want.push_back("Entry " + std::to_string(first + i));
+    EXPECT_EQ(shown.size(), kind == 1 ? 19u : kind == 2 ? 9u : 4u);
+    EXPECT_EQ(shown, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextListOfStrings, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
