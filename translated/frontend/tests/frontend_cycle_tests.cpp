@@ -26,7 +26,9 @@
 #include "records/boot_config.h"
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
+#include "records/code_segments.h"
 #include "records/text.h"
+#include "system/system_overlays.h"
 #include "text/text.h"
 #include "vantor/os_routines.h"
 
@@ -66,6 +68,36 @@ struct Cycle {
     std::vector<std::string> screen;  // the stand-in calls between
 };
 
+// The overlay's data the front end reads, as the image holds it: the two
+// names and the display table, every state's entry a 320x240 screen with
+// room for the display lists, matrices and the rest, and its marker.
+std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() {
+    const auto text = [](const char* t) {
+        std::vector<std::uint8_t> out(t, t + std::char_traits<char>::length(t));
+        out.push_back(0);
+        return out;
+    };
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out = {
+        {frontend_archive_name, text(archive)}, {frontend_string_table_name, text(string_table)}};
+    std::vector<std::uint8_t> table(FrontendDisplayEntry::size * (frontend_leave + 1), 0);
+    for (std::uint32_t s = 0; s <= frontend_leave; ++s) {
+        std::uint8_t* e = table.data() + FrontendDisplayEntry::size * s;
+        const auto half = [&](std::uint32_t field, std::uint32_t value) {
+            e[field] = static_cast<std::uint8_t>(value >> 8);
+            e[field + 1] = static_cast<std::uint8_t>(value);
+        };
+        half(FrontendDisplayEntry::width, 320);
+        half(FrontendDisplayEntry::height, 240);
+        half(FrontendDisplayEntry::audio_arg4, marker(s));
+        half(FrontendDisplayEntry::size_c_kib, 0x40);
+        half(FrontendDisplayEntry::size_d_kib, 0x40);
+        half(FrontendDisplayEntry::size_e_kib, 0x20);
+        e[FrontendDisplayEntry::frame_interval] = 1;
+    }
+    out.push_back({FrontendDisplayEntry::table, table});
+    return out;
+}
+
 class FrontendCycle : public translated::testing::FrontendHarnessOn<system_test::CartTest> {
 protected:
     // What each screen does when it runs, per call in turn (the last
@@ -78,29 +110,27 @@ protected:
         write_u8(cutscene_sequence_table + cutscene_sequence_entry * mission + cutscene_sequence_variant, group);
     }
 
+    // Where the overlay's data comes from: planted in RDRAM as if overlay 1
+    // were resident, or placed in the image for load_overlay to bring.
+    virtual bool overlay_from_image() const { return false; }
+
     void build(romfixture::ImageBuilder& image) override {
         system_test::ArchiveWriter(image).write({{archive, {{string_table, game_file("menu.str")}}}});
+        if (!overlay_from_image()) return;
+        const OverlayImage& front_end = overlay_images[1];
+        for (const auto& [address, bytes] : overlay_data()) image.place(front_end.rom + (address - overlay_area), bytes);
     }
 
     void SetUp() override {
         add_stand_ins();
-        install_binder(1);
+        const std::uint32_t resident = overlay_from_image() ? 0 : 1;
+        install_binder(resident);
         FrontendHarnessOn::SetUp();
         // The set-up binds the game's main segment over the stand-ins.
         bind_main_again();
-        write_u32(current_overlay, 1);
-        write_cstring(frontend_archive_name, archive);
-        write_cstring(frontend_string_table_name, string_table);
-        for (std::uint32_t s = 0; s <= frontend_leave; ++s) {
-            const std::uint32_t e = FrontendDisplayEntry::at(s);
-            write_u16(e + FrontendDisplayEntry::width, 320);
-            write_u16(e + FrontendDisplayEntry::height, 240);
-            write_u16(e + FrontendDisplayEntry::audio_arg4, marker(s));
-            write_u8(e + FrontendDisplayEntry::frame_interval, 1);
-            // Room for the display lists, matrices and the rest.
-            write_u16(e + FrontendDisplayEntry::size_c_kib, 0x40);
-            write_u16(e + FrontendDisplayEntry::size_d_kib, 0x40);
-            write_u16(e + FrontendDisplayEntry::size_e_kib, 0x20);
+        write_u32(current_overlay, resident);
+        if (!overlay_from_image()) {
+            for (const auto& [address, bytes] : overlay_data()) write_bytes(address, bytes);
         }
         for (std::uint32_t m = 0; m < 19; ++m) set_group(m, static_cast<std::uint8_t>(m % 8));
     }
@@ -422,6 +452,29 @@ TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOn
     EXPECT_EQ(read_u8(list_result), 2u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 1u);
     expect_left_as_entered();
+}
+
+// The overlay as the game brings it: the image's overlay-1 range loaded by
+// load_overlay while another overlay was resident.
+class FrontendFromTheImage : public FrontendCycle {
+protected:
+    bool overlay_from_image() const override { return true; }
+};
+
+TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsNames) {
+    on_game_thread([&] {
+        EXPECT_EQ(read_u32(frontend_archive_name), 0u) << "nothing of overlay 1 before the load";
+        set_args({1});
+        call(load_overlay);
+        set_args({GameProgress::address, 9, 0});
+        call(ovl1_frontend_main_guess);
+    });
+    EXPECT_EQ(read_cstring(frontend_archive_name), archive);
+    EXPECT_EQ(read_cstring(frontend_string_table_name), string_table);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{9})) << "the display table is the image's";
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    expect_services_in_order(cycles);
 }
 
 // The list kinds that read the string table, over the front end's own
