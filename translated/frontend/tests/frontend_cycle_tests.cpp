@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
@@ -98,7 +99,8 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() 
     return out;
 }
 
-class FrontendCycle : public translated::testing::FrontendHarnessOn<system_test::CartTest> {
+class FrontendCycle
+    : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<system_test::CartTest>> {
 protected:
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
@@ -182,41 +184,6 @@ protected:
     std::uint32_t clears = 0;
 
 private:
-    // The display and the scheduler as the game's screens meet them: each
-    // graphics task posted is done at once, every shown framebuffer is
-    // taken off the screen, and a retrace comes whenever one is waited for.
-    void start_display() {
-        set_args({ring_lock_queue, ring_lock_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        set_args({ring_lock_queue, 0, 0});
-        call(osSendMesg_vantor);
-        set_args({retrace_notify_queue, retrace_notify_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        set_args({scheduler_queue, scheduler_buffer, 8});
-        call(osCreateMesgQueue_vantor);
-        set_args({gfx_done_queue, gfx_done_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        set_args({dp_done_queue, dp_done_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        start(make(2, 5, [this] {
-            for (;;) {
-                set_args({scheduler_queue, 0, 0});
-                call(osRecvMesg_vantor);
-                if (v0() == 0) {
-                    ++tasks_done;
-                    set_args({gfx_done_queue, 0, 0});
-                    call(osSendMesg_vantor);
-                    set_args({dp_done_queue, 0, 0});
-                    call(osSendMesg_vantor);
-                }
-                for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
-                set_args({retrace_notify_queue, 0, 1});
-                call(osSendMesg_vantor);
-            }
-        }));
-    }
-    std::uint32_t tasks_done = 0;
-
     void next_script(const std::string& name) {
         auto it = scripts.find(name);
         if (it == scripts.end() || it->second.empty()) return;
