@@ -100,11 +100,15 @@ TEST_F(Slots, EnableAndDisableFollowTheHandleRules) {
     } refused[] = {{0, 0, "no slot"}, {33, 0, "past the table"}, {6, 0, "a free slot"},
                    {5, 4, "past the set's animations"}, {1, 3, "past the set's animations"}};
     for (const Case& c : refused) EXPECT_EQ(enable(c.slot, c.animation), 0u) << c.why;
-    // Disabling past the set's animations writes nothing.
-    const std::uint32_t after_states = state(1, 3);
-    const std::uint32_t word = read_u32(after_states + AnimState::flags);
+    // Disabling past the set's animations writes nothing: a marker where
+    // the fourth state's flag byte would lie stays (the heap's own byte is
+    // put back after).
+    const std::uint32_t past = state(1, 3) + AnimState::flags;
+    const std::uint8_t heap_byte = read_u8(past);
+    write_u8(past, 0x5A);
     disable(AnimStateHandle::of(1, 3).value);
-    EXPECT_EQ(read_u32(after_states + AnimState::flags), word);
+    EXPECT_EQ(read_u8(past), 0x5A);
+    write_u8(past, heap_byte);
 }
 
 TEST_F(Slots, AFlagByteNotOneIsClearedWhole) {
