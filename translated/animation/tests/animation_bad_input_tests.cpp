@@ -47,9 +47,9 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class Stops : public BadSets, public ::testing::WithParamInterface<StopCase> {};
+class AnimationStops : public BadSets, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(Stops, WithOneLineNamingTheRoutineAndTheSet) {
+TEST_P(AnimationStops, WithOneLineNamingTheRoutineAndTheSet) {
     const StopCase& c = GetParam();
     EXPECT_EXIT(
         {
@@ -62,7 +62,7 @@ TEST_P(Stops, WithOneLineNamingTheRoutineAndTheSet) {
 constexpr std::uint32_t set_at = AnimationTest::set_at;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Stops,
+    Cases, AnimationStops,
     ::testing::Values(
         StopCase{"EntryTableLeavesRdram",
                  [](BadSets& t) {
@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "func_8007AEA8: record outside RDRAM at 0x00001000"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-class BadTrees : public BadSets {};
+class AnimationBadTrees : public BadSets {};
 
-TEST_F(BadTrees, ATreeLargerThanTheTracksIsCutAtTheArraysEnd) {
+TEST_F(AnimationBadTrees, ATreeLargerThanTheTracksIsCutAtTheArraysEnd) {
     SetKeys keys;
     keys.animations.push_back({{plain_track(1), plain_track(1), plain_track(1)}, false});
     const std::uint32_t set = load_set(keys);
@@ -169,7 +169,7 @@ TEST_F(BadTrees, ATreeLargerThanTheTracksIsCutAtTheArraysEnd) {
         << said;
 }
 
-TEST_F(BadTrees, ALoopingTreeEndsTheWalk) {
+TEST_F(AnimationBadTrees, ALoopingTreeEndsTheWalk) {
     SetKeys keys;
     keys.animations.push_back({std::vector<TrackKeys>(4, plain_track(1)), false});
     const std::uint32_t set = load_set(keys);
@@ -187,7 +187,7 @@ TEST_F(BadTrees, ALoopingTreeEndsTheWalk) {
     EXPECT_EQ(read_u32(part(1) + ModelNode::first_child), part(1));
 }
 
-TEST_F(BadTrees, ASmallerTreeDrivesOnlyThePartsItHas) {
+TEST_F(AnimationBadTrees, ASmallerTreeDrivesOnlyThePartsItHas) {
     SetKeys keys;
     keys.animations.push_back({std::vector<TrackKeys>(5, plain_track(1)), false});
     const std::uint32_t set = load_set(keys);
@@ -204,7 +204,7 @@ TEST_F(BadTrees, ASmallerTreeDrivesOnlyThePartsItHas) {
     EXPECT_EQ(read_u32(part(1) + ModelNode::matrix + 0x24), std::bit_cast<std::uint32_t>(2.0f));
 }
 
-TEST_F(BadTrees, TheWalkAloneStopsAtTheLargestArray) {
+TEST_F(AnimationBadTrees, TheWalkAloneStopsAtTheLargestArray) {
     link(0, 0, -1);  // its own child, without end
     write_u32(anim_walk_cursor, 0x80700000u);
     ::testing::internal::CaptureStdout();

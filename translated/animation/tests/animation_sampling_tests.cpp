@@ -33,7 +33,7 @@ SetKeys timed_set(const std::vector<std::vector<std::int16_t>>& times) {
     return s;
 }
 
-class Seek : public AnimationTest {
+class AnimationSeek : public AnimationTest {
 protected:
     std::uint32_t slot_for(const SetKeys& keys, std::uint32_t parts) {
         const std::uint32_t set = load_set(keys);
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Seek, FramesBetweenOnAndPastTheKeys) {
+TEST_F(AnimationSeek, FramesBetweenOnAndPastTheKeys) {
     const std::uint32_t h = slot_for(timed_set({{0, 10, 20}}), 1);
     struct Case {
         std::int32_t frame, key;
@@ -57,7 +57,7 @@ TEST_F(Seek, FramesBetweenOnAndPastTheKeys) {
     }
 }
 
-TEST_F(Seek, OneKeyAndNoKeysHoldTheFirst) {
+TEST_F(AnimationSeek, OneKeyAndNoKeysHoldTheFirst) {
     SetKeys keys = timed_set({{4}, {}});
     keys.animations[0].tracks[1].key_count = 0;
     const std::uint32_t h = slot_for(keys, 2);
@@ -70,7 +70,7 @@ TEST_F(Seek, OneKeyAndNoKeysHoldTheFirst) {
     }
 }
 
-TEST_F(Seek, EqualKeyTimesGiveAFractionOfZero) {
+TEST_F(AnimationSeek, EqualKeyTimesGiveAFractionOfZero) {
     const std::uint32_t h = slot_for(timed_set({{0, 10, 10, 20}, {0, 0, 5}}), 2);
     seek(h, 0, 10.0f / frames_per_unit);
     for (std::uint32_t j = 0; j < 2; ++j) EXPECT_FALSE(std::isnan(track_state(h, 0, j).fraction)) << j;
@@ -78,7 +78,7 @@ TEST_F(Seek, EqualKeyTimesGiveAFractionOfZero) {
     EXPECT_EQ(track_state(h, 0, 1).fraction, 0.0f);
 }
 
-TEST_F(Seek, TheFrameIsTheTruncatedProductTakenAsSixteenBits) {
+TEST_F(AnimationSeek, TheFrameIsTheTruncatedProductTakenAsSixteenBits) {
     const std::uint32_t h = slot_for(timed_set({{-32768, 0, 100, 32767}}), 1);
     struct Case {
         float u;
@@ -98,7 +98,7 @@ TEST_F(Seek, TheFrameIsTheTruncatedProductTakenAsSixteenBits) {
     }
 }
 
-TEST_F(Seek, RandomKeysAgreeWithUpperBound) {
+TEST_F(AnimationSeek, RandomKeysAgreeWithUpperBound) {
     std::mt19937 random(148);
     for (int round = 0; round < 8; ++round) {
         std::vector<std::vector<std::int16_t>> times;
@@ -137,7 +137,7 @@ TEST_F(Seek, RandomKeysAgreeWithUpperBound) {
     }
 }
 
-TEST_F(Seek, ClampedSeeksHoldTimesToTheDuration) {
+TEST_F(AnimationSeek, ClampedSeeksHoldTimesToTheDuration) {
     SetKeys keys = timed_set({{0, 32, 64}});
     keys.animations.push_back(keys.animations[0]);
     const std::uint32_t h = slot_for(keys, 1);
@@ -161,7 +161,7 @@ TEST_F(Seek, ClampedSeeksHoldTimesToTheDuration) {
     EXPECT_EQ(track_state(h, 1, 0).key, 2);
 }
 
-TEST_F(Seek, ADurationOfZeroSeeksToTheStart) {
+TEST_F(AnimationSeek, ADurationOfZeroSeeksToTheStart) {
     const std::uint32_t h = slot_for(timed_set({{0, 32, 64}}), 1);
     set_duration(h, 0.0f);
     for (float t : {0.0f, 1.0f, -1.0f}) {
@@ -175,7 +175,7 @@ TEST_F(Seek, ADurationOfZeroSeeksToTheStart) {
     }
 }
 
-TEST_F(Seek, BadHandlesSeekNothing) {
+TEST_F(AnimationSeek, BadHandlesSeekNothing) {
     const std::uint32_t h = slot_for(timed_set({{0, 32, 64}}), 1);
     seek(h, 0, 0.5f);
     const std::vector<std::uint8_t> states = read_bytes(slot_field(h, AnimSlot::states), AnimState::size);
@@ -206,7 +206,7 @@ std::array<double, 12> reference(glm::dvec3 a, glm::dvec3 b, glm::dquat q, glm::
     return out;
 }
 
-class Evaluate : public AnimationTest {
+class AnimationEvaluation : public AnimationTest {
 protected:
     void expect_matrix(std::uint32_t at, const std::array<double, 12>& want, double tolerance, const std::string& what) {
         const std::array<float, 12> got = matrix(at);
@@ -215,7 +215,7 @@ protected:
     }
 };
 
-TEST_F(Evaluate, ClearChannelBitsPoseFromTheFirstKeys) {
+TEST_F(AnimationEvaluation, ClearChannelBitsPoseFromTheFirstKeys) {
     SetKeys keys;
     TrackKeys t;
     t.times = {0, 10, 20};
@@ -236,7 +236,7 @@ TEST_F(Evaluate, ClearChannelBitsPoseFromTheFirstKeys) {
     }
 }
 
-TEST_F(Evaluate, AZeroPivotLeavesTheTranslationAndUnitScaleTheRotation) {
+TEST_F(AnimationEvaluation, AZeroPivotLeavesTheTranslationAndUnitScaleTheRotation) {
     SetKeys keys;
     TrackKeys t = plain_track(2, AnimTrack::translation_keyed);
     t.pivots = {{0, 0, 0}, {0, 0, 0}};
@@ -256,7 +256,7 @@ TEST_F(Evaluate, AZeroPivotLeavesTheTranslationAndUnitScaleTheRotation) {
     }
 }
 
-TEST_F(Evaluate, RandomKeysAgreeWithGlm) {
+TEST_F(AnimationEvaluation, RandomKeysAgreeWithGlm) {
     std::mt19937 random(211);
     std::uniform_int_distribution<int> position(-2560, 2560), scale(8192, 24576), angle(-1800, 1800);
     const auto vec = [&](std::uniform_int_distribution<int>& d) {
@@ -315,7 +315,7 @@ TEST_F(Evaluate, RandomKeysAgreeWithGlm) {
     }
 }
 
-TEST_F(Evaluate, OnlyAFlagByteOfExactlyOneIsEvaluated) {
+TEST_F(AnimationEvaluation, OnlyAFlagByteOfExactlyOneIsEvaluated) {
     SetKeys keys;
     keys.animations.push_back({{plain_track(2)}, false});
     const std::uint32_t h = create_from_array(matrix_array(1), load_set(keys), 1);
@@ -332,7 +332,7 @@ TEST_F(Evaluate, OnlyAFlagByteOfExactlyOneIsEvaluated) {
     for (std::uint32_t bad : {0u, 2u, 33u}) evaluate(bad);
 }
 
-TEST_F(Evaluate, ALaterAnimationOverwritesAnEarlierOnesParts) {
+TEST_F(AnimationEvaluation, ALaterAnimationOverwritesAnEarlierOnesParts) {
     SetKeys keys;
     TrackKeys first = plain_track(1), later = plain_track(1);
     first.translations = {{256, 256, 256}};
@@ -352,7 +352,7 @@ TEST_F(Evaluate, ALaterAnimationOverwritesAnEarlierOnesParts) {
     EXPECT_EQ(matrix(matrices_at)[9], 1.0f);
 }
 
-TEST_F(Evaluate, TracksPastTheSlotsPartsAreNeitherSoughtNorEvaluated) {
+TEST_F(AnimationEvaluation, TracksPastTheSlotsPartsAreNeitherSoughtNorEvaluated) {
     SetKeys keys;
     keys.animations.push_back({{plain_track(2), plain_track(2), plain_track(2)}, false});
     const std::uint32_t set = load_set(keys);
@@ -370,7 +370,7 @@ TEST_F(Evaluate, TracksPastTheSlotsPartsAreNeitherSoughtNorEvaluated) {
     EXPECT_EQ(track_state(h, 0, 1).key, 1);
 }
 
-TEST_F(Evaluate, AnUnsoughtSlotPosesEveryPartFromItsFirstKey) {
+TEST_F(AnimationEvaluation, AnUnsoughtSlotPosesEveryPartFromItsFirstKey) {
     SetKeys keys;
     keys.animations.push_back({{plain_track(3, 0xF), plain_track(3, 0xF)}, false});
     const std::uint32_t h = create_from_array(matrix_array(2), load_set(keys), 2);

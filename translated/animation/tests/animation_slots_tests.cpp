@@ -13,9 +13,9 @@ using namespace animation_test;
 
 namespace {
 
-class Slots : public AnimationTest {};
+class AnimationSlots : public AnimationTest {};
 
-TEST_F(Slots, CreationTakesTheLowestFreeHandle) {
+TEST_F(AnimationSlots, CreationTakesTheLowestFreeHandle) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t parts = matrix_array(3);
     EXPECT_EQ(create_from_array(parts, set, 3), 1u);
@@ -26,7 +26,7 @@ TEST_F(Slots, CreationTakesTheLowestFreeHandle) {
     EXPECT_EQ(create_from_array(parts, set, 3), 3u);
 }
 
-TEST_F(Slots, ANewSlotHoldsItsArraysAndDisabledAnimations) {
+TEST_F(AnimationSlots, ANewSlotHoldsItsArraysAndDisabledAnimations) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t parts = matrix_array(3);
     const std::uint32_t h = create_from_array(parts, set, 3);
@@ -44,7 +44,7 @@ TEST_F(Slots, ANewSlotHoldsItsArraysAndDisabledAnimations) {
     }
 }
 
-TEST_F(Slots, TheThirtyThirdCreationGivesNoneAndChangesNoSlot) {
+TEST_F(AnimationSlots, TheThirtyThirdCreationGivesNoneAndChangesNoSlot) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t parts = matrix_array(3);
     for (std::uint32_t h = 1; h <= 32; ++h) ASSERT_EQ(create_from_array(parts, set, 3), h);
@@ -60,7 +60,7 @@ TEST_F(Slots, TheThirtyThirdCreationGivesNoneAndChangesNoSlot) {
     EXPECT_EQ(translated::testing::heap_use(rdram), heap);
 }
 
-TEST_F(Slots, TheResetFreesEveryHandle) {
+TEST_F(AnimationSlots, TheResetFreesEveryHandle) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t parts = matrix_array(3);
     for (std::uint32_t h = 1; h <= 4; ++h) ASSERT_EQ(create_from_array(parts, set, 3), h);
@@ -76,7 +76,7 @@ TEST_F(Slots, TheResetFreesEveryHandle) {
     EXPECT_EQ(create_from_array(parts, set, 3), 1u);
 }
 
-TEST_F(Slots, EnableAndDisableFollowTheHandleRules) {
+TEST_F(AnimationSlots, EnableAndDisableFollowTheHandleRules) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t parts = matrix_array(3);
     SetKeys many = standard_set();
@@ -111,7 +111,7 @@ TEST_F(Slots, EnableAndDisableFollowTheHandleRules) {
     write_u8(past, heap_byte);
 }
 
-TEST_F(Slots, AFlagByteNotOneIsClearedWhole) {
+TEST_F(AnimationSlots, AFlagByteNotOneIsClearedWhole) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t h = create_from_array(matrix_array(3), set, 3);
     write_u8(state(h, 1) + AnimState::flags, 2);
@@ -121,7 +121,7 @@ TEST_F(Slots, AFlagByteNotOneIsClearedWhole) {
     EXPECT_EQ(flags(h, 1), 0);
 }
 
-TEST_F(Slots, DurationsGoToEveryAnimationOfASlotInUse) {
+TEST_F(AnimationSlots, DurationsGoToEveryAnimationOfASlotInUse) {
     const std::uint32_t set = load_set(standard_set());
     const std::uint32_t h = create_from_array(matrix_array(3), set, 3);
     set_duration(h, 7.25f);
@@ -133,7 +133,7 @@ TEST_F(Slots, DurationsGoToEveryAnimationOfASlotInUse) {
     for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_float(state(again, k) + AnimState::duration), first_duration);
 }
 
-TEST_F(Slots, FreeingGivesBackWhatTheSlotOwns) {
+TEST_F(AnimationSlots, FreeingGivesBackWhatTheSlotOwns) {
     const std::uint32_t set = load_set(standard_set());
     const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
     const std::uint32_t parts = matrix_array(3);
@@ -156,7 +156,7 @@ TEST_F(Slots, FreeingGivesBackWhatTheSlotOwns) {
     EXPECT_EQ(read_u8(AnimSlot::at(from_tree) + AnimSlot::owns_parts), 0);
 }
 
-TEST_F(Slots, FreeingAFreeSlotOrABadHandleDoesNothing) {
+TEST_F(AnimationSlots, FreeingAFreeSlotOrABadHandleDoesNothing) {
     const std::uint32_t set = load_set(standard_set());
     link(0, -1, -1);
     const std::uint32_t kept = create_from_tree(part(0), set);
@@ -171,7 +171,7 @@ TEST_F(Slots, FreeingAFreeSlotOrABadHandleDoesNothing) {
     EXPECT_EQ(read_u8(AnimSlot::at(kept) + AnimSlot::in_use), 1);
 }
 
-TEST_F(Slots, ASinglePartGivesOnePointer) {
+TEST_F(AnimationSlots, ASinglePartGivesOnePointer) {
     SetKeys one;
     one.animations.push_back({{plain_track(2)}, false});
     const std::uint32_t set = load_set(one);
@@ -184,7 +184,7 @@ TEST_F(Slots, ASinglePartGivesOnePointer) {
 
 // Root 0 with its own next chain 0 -> 5; 0's child 1, whose child 2 runs on
 // to 3, and 1 runs on to 4; 5's child 6.
-TEST_F(Slots, ThePartTreeIsListedDepthFirstChildBeforeNext) {
+TEST_F(AnimationSlots, ThePartTreeIsListedDepthFirstChildBeforeNext) {
     SetKeys seven;
     seven.animations.push_back({std::vector<TrackKeys>(7, plain_track(1)), false});
     const std::uint32_t set = load_set(seven);
@@ -203,7 +203,7 @@ TEST_F(Slots, ThePartTreeIsListedDepthFirstChildBeforeNext) {
     EXPECT_EQ(read_u32(anim_walk_cursor), parts + 28);
 }
 
-TEST_F(Slots, TheWalkAloneFollowsTheSameOrderFromTheCursor) {
+TEST_F(AnimationSlots, TheWalkAloneFollowsTheSameOrderFromTheCursor) {
     link(0, 1, 2);
     link(1, -1, -1);
     link(2, -1, -1);
@@ -215,9 +215,9 @@ TEST_F(Slots, TheWalkAloneFollowsTheSameOrderFromTheCursor) {
     EXPECT_EQ(read_u32(anim_walk_cursor), matrices_at + 12);
 }
 
-class Relocation : public AnimationTest {};
+class AnimationRelocation : public AnimationTest {};
 
-TEST_F(Relocation, EveryOffsetBecomesBasePlusOffsetAndAbsentOnesStay) {
+TEST_F(AnimationRelocation, EveryOffsetBecomesBasePlusOffsetAndAbsentOnesStay) {
     SetKeys keys = standard_set();
     keys.animations[1].tracks[1].pivots.clear();  // an absent array keeps 0
     const SetFile file(keys);
@@ -243,7 +243,7 @@ TEST_F(Relocation, EveryOffsetBecomesBasePlusOffsetAndAbsentOnesStay) {
     EXPECT_EQ(read_u16(third + AnimEntry::track_count), 3u);
 }
 
-TEST_F(Relocation, AnEntryWithNoTrackArrayKeepsItsTracksUnrelocated) {
+TEST_F(AnimationRelocation, AnEntryWithNoTrackArrayKeepsItsTracksUnrelocated) {
     // Tracks lie in the file after an entry whose offset is 0: they stay
     // offsets, as nothing names them.
     SetKeys keys;
@@ -258,7 +258,7 @@ TEST_F(Relocation, AnEntryWithNoTrackArrayKeepsItsTracksUnrelocated) {
     EXPECT_EQ(read_u32(set_at + 8 + AnimEntry::tracks), 0u);
 }
 
-TEST_F(Relocation, AnEntryTableOffsetOfZeroChangesNothing) {
+TEST_F(AnimationRelocation, AnEntryTableOffsetOfZeroChangesNothing) {
     SetKeys keys = standard_set();
     keys.table_absent = true;
     const std::vector<std::uint8_t> bytes = SetFile(keys).bytes();
