@@ -315,6 +315,48 @@ TEST_F(AnimationEvaluation, RandomKeysAgreeWithGlm) {
     }
 }
 
+// The blend's three ways between two rotation keys, 0.3 of the way: keys
+// nearly equal blend straight (the key's own quarter turn about z); keys of
+// opposite sign blend towards the game's perpendicular quaternion (here
+// (0, 0, 0, -sin 27 deg): a half turn about z); keys with a negative dot
+// product are not flipped and go the long way, as GLM's mix does.
+TEST_F(AnimationEvaluation, RotationKeysBlendNearOppositeAndTheLongWay) {
+    const std::int16_t c = static_cast<std::int16_t>(std::lround(-0.97 * 16384));
+    const std::int16_t s = static_cast<std::int16_t>(std::lround(std::sqrt(1 - 0.97 * 0.97) * 16384));
+    struct Case {
+        const char* name;
+        Quat first, second;
+        std::array<double, 9> rows;  // unless by GLM
+        bool by_glm;
+    } cases[] = {
+        {"nearly equal", {0, 0, 11585, 11585}, {0, 0, 11585, 11585}, {0, -1, 0, 1, 0, 0, 0, 0, 1}, false},
+        {"opposite", {0, 0, 0, 16384}, {0, 0, 0, -16384}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, false},
+        {"long way", {0, 0, 0, 16384}, {s, 0, 0, c}, {}, true},
+    };
+    for (const Case& k : cases) {
+        SetKeys keys;
+        TrackKeys t = plain_track(2, AnimTrack::rotation_keyed);
+        t.rotations = {k.first, k.second};
+        keys.animations.push_back({{t}, false});
+        const std::uint32_t h = create_from_array(matrix_array(1), load_set(keys), 1);
+        enable(h, 0);
+        seek(h, 0, 3.0f / frames_per_unit);
+        ASSERT_EQ(track_state(h, 0, 0).fraction, 0.3f);
+        evaluate(h);
+        // Only the rotation is keyed: pivot 0 and translation (512, 256, 0) / 256 from the first keys.
+        const glm::dvec3 translation(2, 1, 0);
+        std::array<double, 12> want{};
+        if (k.by_glm) {
+            want = reference(glm::dvec3(0), glm::dvec3(1), glm::mix(quaternion(k.first), quaternion(k.second), double{0.3f}), translation);
+        } else {
+            for (int i = 0; i < 9; ++i) want[i] = k.rows[i];
+            for (int i = 0; i < 3; ++i) want[9 + i] = translation[i];
+        }
+        expect_matrix(matrices_at, want, 1e-5, k.name);
+        free_slot(h);
+    }
+}
+
 TEST_F(AnimationEvaluation, OnlyAFlagByteOfExactlyOneIsEvaluated) {
     SetKeys keys;
     keys.animations.push_back({{plain_track(2)}, false});
