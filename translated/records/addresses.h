@@ -545,6 +545,11 @@ struct AudioSynthData {
     static constexpr std::uint32_t pan_points = 3;
 };
 
+// The keyframe animations' slot table (AnimSlot records, records/animation.h)
+// and, right after it, the write cursor of the part-tree walk.
+inline constexpr std::uint32_t anim_slot_table = 0x8012B560;
+inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
+
 // ---- the main loop and the engine's callees reached by address ------------------------------
 
 // Engine and graphics routines not written yet: reached through the lookup
