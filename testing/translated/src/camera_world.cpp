@@ -317,7 +317,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         set_f32(rdram, record + 0x18, static_cast<float>(hit));
         set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
     }, {{0, 12}, {1, 12}});
-    main("model", model_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    // Callers that still reach the object segment test through the lookup
+    // meet the world's spheres.
+    s.add_in_place_of_landed({"model", model_segment_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
         r.set_v0(0);
         const gpr object = r.a(0), record = r.a(3);
         const V p = vec(rdram, r.a(1)), d = vec(rdram, r.a(2));
@@ -342,7 +344,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
             set_f32(rdram, record + 0x20, b.radius);
             mips::store_u32(rdram, record + 0x24, 0);
         }
-    });
+    }}, "its callers' tests plant spheres in the world, not instances");
     main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
     main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
     // Logs only: the call and its arguments are what the cameras decide.
