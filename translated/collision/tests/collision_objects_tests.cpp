@@ -33,9 +33,9 @@ SphereAnswer sphere_oracle(const Vec& centre, double r2, const Vec& p, const Vec
     return {t <= 1.0, false, t, std::min(std::fabs(t - 1.0), disc / r2)};
 }
 
-class Segments : public CollisionTest {};
+class ObjectSegments : public CollisionTest {};
 
-TEST_F(Segments, TheSphereDecisionAndEntryMatchARaySphereIntersection) {
+TEST_F(ObjectSegments, TheSphereDecisionAndEntryMatchARaySphereIntersection) {
     std::mt19937 g(115);
     int hits = 0, misses = 0, insides = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -99,7 +99,7 @@ struct SphereCase {
     bool reached;
 };
 
-TEST_F(Segments, TheSphereEdgeCases) {
+TEST_F(ObjectSegments, TheSphereEdgeCases) {
     set_sphere(4.0, {0, 0, 0});
     const SphereCase cases[] = {
         {"a zero vector never reaches, even from inside", {0.5, 0, 0}, {0, 0, 0}, false},
@@ -125,7 +125,7 @@ TEST_F(Segments, TheSphereEdgeCases) {
 // A chain of three nodes: the root and its child scale evenly, the leaf
 // scales each axis its own way, so that every world column stays
 // orthogonal to the others and the box stays a box.
-class Parts : public CollisionTest {
+class CollisionParts : public CollisionTest {
 protected:
     void SetUp() override {
         CollisionTest::SetUp();
@@ -174,7 +174,7 @@ SlabAnswer slab_oracle(const Affine& w, const Vec& a, const Vec& b, const Vec& p
     return {hit, entry, axis, direction, margin};
 }
 
-TEST_F(Parts, ABoxOnAThreeLevelChainMatchesTheSlabsOfItsWorldPlacement) {
+TEST_F(CollisionParts, ABoxOnAThreeLevelChainMatchesTheSlabsOfItsWorldPlacement) {
     const Vec a{-1, -2, -0.5}, b{2, 1, 1.5};
     set_parts({{CollisionPart::box, 2, a, b}});
     const Affine w = world(2);
@@ -264,7 +264,7 @@ CylinderAnswer cylinder_oracle(const Vec& c, double u, double h, const Vec& p, c
     return {hit, false, entry, direction, margin};
 }
 
-TEST_F(Parts, ACylinderOnAChainMatchesAVerticalCylinderAtItsWorldBase) {
+TEST_F(CollisionParts, ACylinderOnAChainMatchesAVerticalCylinderAtItsWorldBase) {
     const Vec base{0.5, -1, 0.2};
     const double height = 3, local_r2 = 2.5;
     set_parts({{CollisionPart::cylinder, 1, base, {height, local_r2, 0}}});
@@ -314,7 +314,7 @@ struct ListCase {
 
 // The same segment from x = -10 along +x, 20 long, against lists of parts
 // on the unplaced root.
-TEST_F(Parts, TheListIsTestedInOrderAndEndsAtItsMarks) {
+TEST_F(CollisionParts, TheListIsTestedInOrderAndEndsAtItsMarks) {
     set_node(0, {}, -1);
     using P = CollisionTest::Part;
     const P near_box{CollisionPart::box, 0, {-6, -1, -1}, {-4, 1, 1}};  // entered at t = 0.2
@@ -340,7 +340,7 @@ TEST_F(Parts, TheListIsTestedInOrderAndEndsAtItsMarks) {
     }
 }
 
-TEST_F(Parts, AStartInsideGivesTZeroAndDistanceZero) {
+TEST_F(CollisionParts, AStartInsideGivesTZeroAndDistanceZero) {
     using P = CollisionTest::Part;
     // The cylinder on the root, whose y axis stays vertical.
     const P parts_in[] = {{CollisionPart::box, 2, {-1, -1, -1}, {1, 1, 1}}, {CollisionPart::cylinder, 0, {0, -1, 0}, {2, 1, 0}}};
@@ -354,7 +354,7 @@ TEST_F(Parts, AStartInsideGivesTZeroAndDistanceZero) {
     }
 }
 
-TEST_F(Parts, TheSurfaceEntryIsTheFirstOfTheNode) {
+TEST_F(CollisionParts, TheSurfaceEntryIsTheFirstOfTheNode) {
     set_parts({{CollisionPart::box, 2, {-1, -1, -1}, {1, 1, 1}}});
     const Vec p = world(2)(Vec(0, 0, 0));
     // Entries: "hull" on node 0, "fin" on node 2, "fin2" on node 2, then the end.
@@ -378,7 +378,7 @@ TEST_F(Parts, TheSurfaceEntryIsTheFirstOfTheNode) {
     EXPECT_EQ(read_u32(hit + CollisionHit::surface), 0u) << "no list";
 }
 
-TEST_F(Parts, DamagedModelsStopNamingTheRoutine) {
+TEST_F(CollisionParts, DamagedModelsStopNamingTheRoutine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto stops = [&](auto&& damage, const char* message) {
         set_parts({{CollisionPart::box, 2, {-1, -1, -1}, {1, 1, 1}}});

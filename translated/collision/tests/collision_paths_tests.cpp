@@ -14,7 +14,7 @@ using translated::testing::float_datum;
 
 constexpr double turn = 2 * M_PI;
 
-class Paths : public vantor::testing::RdramTest {
+class PathPlacement : public vantor::testing::RdramTest {
 protected:
     static constexpr std::uint32_t path = 0x80400000, points = 0x80400100, knots = 0x80400200;
     static constexpr std::uint32_t offset = 0x80400300, position = 0x80400310, angles = 0x80400320;
@@ -90,7 +90,7 @@ double wrap(double r) {
     return r;
 }
 
-TEST_F(Paths, YawAndPitchFollowTheLookBackDirectionInEveryQuadrant) {
+TEST_F(PathPlacement, YawAndPitchFollowTheLookBackDirectionInEveryQuadrant) {
     const Vec base{10, -4, 7}, shift{1, 2, 3};
     write_vec(offset, shift);
     const float time = 1.25f;  // path time 3.5: segment 4 of 8
@@ -126,7 +126,7 @@ TEST_F(Paths, YawAndPitchFollowTheLookBackDirectionInEveryQuadrant) {
     EXPECT_EQ(checked, 24);
 }
 
-TEST_F(Paths, TheStartIsThePathAtTimeZeroPlusTheOffset) {
+TEST_F(PathPlacement, TheStartIsThePathAtTimeZeroPlusTheOffset) {
     straight_path({1, 2, 3}, {0.5, -1, 2});
     write_vec(offset, {-4, 0.25, 8});
     set_args({path, offset, position});
@@ -134,7 +134,7 @@ TEST_F(Paths, TheStartIsThePathAtTimeZeroPlusTheOffset) {
     EXPECT_EQ(read_vec(position), Vec(1.5 - 4, 1 + 0.25, 5 + 8)) << "point 1 at knot 0";
 }
 
-TEST_F(Paths, TheEaseIsClampedContinuousAndSymmetric) {
+TEST_F(PathPlacement, TheEaseIsClampedContinuousAndSymmetric) {
     const auto ease = [&](float t) {
         mips::set_fpr_s(&ctx, 12, t);
         call(func_8005AD34);
@@ -154,7 +154,7 @@ TEST_F(Paths, TheEaseIsClampedContinuousAndSymmetric) {
     }
 }
 
-TEST_F(Paths, TheBlendGivesItsEndsAndTheLineBetween) {
+TEST_F(PathPlacement, TheBlendGivesItsEndsAndTheLineBetween) {
     const Vec a{1, -2, 3.5}, b{-7, 4, 0.25};
     write_vec(0x80400400, a);
     write_vec(0x80400410, b);
@@ -172,7 +172,7 @@ TEST_F(Paths, TheBlendGivesItsEndsAndTheLineBetween) {
 
 // ---- the box test -----------------------------------------------------------------------------
 
-class Boxes : public vantor::testing::RdramTest {
+class BoxVisibility : public vantor::testing::RdramTest {
 protected:
     static constexpr std::uint32_t camera = 0x80400000, object = 0x80400100, low = 0x80400200, high = 0x80400210;
     static constexpr float near = 0.5f;
@@ -234,7 +234,7 @@ struct BoxCase {
     std::uint32_t visible;
 };
 
-TEST_F(Boxes, CornersAndEdgesDecide) {
+TEST_F(BoxVisibility, CornersAndEdgesDecide) {
     const BoxCase cases[] = {
         {"a corner at depth 0 answers at once", {5, 5, 0}, {6, 6, 3}, false, 1},
         {"the same box further out is off to the side", {5, 5, 2}, {6, 6, 3}, false, 0},
@@ -247,7 +247,7 @@ TEST_F(Boxes, CornersAndEdgesDecide) {
     for (const BoxCase& c : cases) EXPECT_EQ(visible(c.lo, c.hi, c.skip), c.visible) << c.name;
 }
 
-TEST_F(Boxes, AWiderPictureTakesInACornerAtOnePointTwoTimesTheLimit) {
+TEST_F(BoxVisibility, AWiderPictureTakesInACornerAtOnePointTwoTimesTheLimit) {
     const Vec lo{11.9, -0.1, 9.9}, hi{12.1, 0.1, 10.1};  // px about 1.2
     EXPECT_EQ(visible(lo, hi), 0u) << "4:3";
     EXPECT_EQ(visible(lo, hi, true), 0u) << "4:3, edges only";
@@ -258,7 +258,7 @@ TEST_F(Boxes, AWiderPictureTakesInACornerAtOnePointTwoTimesTheLimit) {
 
 // Conservative: a box with any sampled point inside the view is never
 // answered 0.
-TEST_F(Boxes, NoBoxWithAPointInViewIsTurnedAway) {
+TEST_F(BoxVisibility, NoBoxWithAPointInViewIsTurnedAway) {
     std::mt19937 g(8);
     const auto u = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); };
     const auto v = [&](double r) { return Vec(u(-r, r), u(-r, r), u(-r, r)); };

@@ -9,7 +9,7 @@ namespace {
 
 using namespace collision_test;
 
-class Slots : public CollisionTest {
+class SphereSlots : public CollisionTest {
 protected:
     void SetUp() override {
         CollisionTest::SetUp();
@@ -31,7 +31,7 @@ protected:
     const double local_r2 = 9;
 };
 
-TEST_F(Slots, TheFirstCallTakesTheTopSlotAndTheSecondReusesIt) {
+TEST_F(SphereSlots, TheFirstCallTakesTheTopSlotAndTheSecondReusesIt) {
     const std::uint32_t slot = take();
     EXPECT_EQ(slot, InstanceSlots::slot(1));
     EXPECT_EQ(read_u8(instance + ModelInstance::slot), 1u);
@@ -43,7 +43,7 @@ TEST_F(Slots, TheFirstCallTakesTheTopSlotAndTheSecondReusesIt) {
     EXPECT_LT((read_vec(slot + InstanceSlots::centre) - placed.r * local_centre).norm(), 1e-4);
 }
 
-TEST_F(Slots, AnEmptyStackWritesTheOverflowRecordAndLeavesTheInstanceWithout) {
+TEST_F(SphereSlots, AnEmptyStackWritesTheOverflowRecordAndLeavesTheInstanceWithout) {
     write_u16(InstanceSlots::free_top, 0xFFFF);
     EXPECT_EQ(take(), InstanceSlots::overflow);
     EXPECT_EQ(read_u8(instance + ModelInstance::slot), 0u);
@@ -58,7 +58,7 @@ struct FlagCase {
     double radius_factor;
 };
 
-TEST_F(Slots, TheFlagsPickTheColumnAndTheRadius) {
+TEST_F(SphereSlots, TheFlagsPickTheColumnAndTheRadius) {
     const FlagCase cases[] = {
         {0, 0, 1},
         {ModelInstance::largest_scale_y, 1, 1},
@@ -77,7 +77,7 @@ TEST_F(Slots, TheFlagsPickTheColumnAndTheRadius) {
 
 // The draw queue gives a slot back; the next test of the sphere takes it
 // again and the free stack ends where it started.
-TEST_F(Slots, ASlotTheDrawQueueGaveBackIsTakenAgain) {
+TEST_F(SphereSlots, ASlotTheDrawQueueGaveBackIsTakenAgain) {
     constexpr std::uint32_t view = 0x80430000;
     const std::uint32_t slot = take();
     ASSERT_EQ(top(), static_cast<std::int16_t>(free_slots - 2));
@@ -90,7 +90,7 @@ TEST_F(Slots, ASlotTheDrawQueueGaveBackIsTakenAgain) {
     EXPECT_EQ(top(), static_cast<std::int16_t>(free_slots - 2));
 }
 
-TEST_F(Slots, TheReferencePointIsTheModelsPointPlacedByTheInstance) {
+TEST_F(SphereSlots, TheReferencePointIsTheModelsPointPlacedByTheInstance) {
     constexpr std::uint32_t out = 0x80431000;
     set_args({instance, out});
     call(func_8005F6BC);
@@ -108,9 +108,9 @@ std::vector<std::uint8_t> scramble(const std::vector<std::uint8_t>& plain, std::
     return out;
 }
 
-class Unscrambling : public vantor::testing::RdramTest {};
+class ScrambledBytes : public vantor::testing::RdramTest {};
 
-TEST_F(Unscrambling, UndoesTheHostEncoder) {
+TEST_F(ScrambledBytes, UndoesTheHostEncoder) {
     constexpr std::uint32_t at = 0x80400001;  // no alignment asked
     std::mt19937 g(5);
     for (int round = 0; round < 20; ++round) {
@@ -127,7 +127,7 @@ TEST_F(Unscrambling, UndoesTheHostEncoder) {
     }
 }
 
-TEST_F(Unscrambling, ZerosWithKeyZeroStayZeros) {
+TEST_F(ScrambledBytes, ZerosWithKeyZeroStayZeros) {
     write_bytes(0x80400000, std::vector<std::uint8_t>(64, 0));
     set_args({0x80400000, 64, 0});
     call(func_8005FA34);

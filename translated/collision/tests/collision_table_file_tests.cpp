@@ -92,7 +92,7 @@ const std::vector<FileCase>& file_cases() {
 
 std::string file_name(std::size_t i) { return "tables/t" + std::to_string(i) + ".bin"; }
 
-class TableFile : public system_test::CartTest {
+class ScrambledTableFile : public system_test::CartTest {
 protected:
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files;
@@ -113,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(TableFile, TheTableIsCheckedAfterUnscramblingAndTheBlockIsFreed) {
+TEST_F(ScrambledTableFile, TheTableIsCheckedAfterUnscramblingAndTheBlockIsFreed) {
     run([&] {
         start();
         const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
@@ -125,7 +125,7 @@ TEST_F(TableFile, TheTableIsCheckedAfterUnscramblingAndTheBlockIsFreed) {
     });
 }
 
-TEST_F(TableFile, AFileThatIsNotThereReadsNothing) {
+TEST_F(ScrambledTableFile, AFileThatIsNotThereReadsNothing) {
     run([&] {
         start();
         const Bytes low = read_bytes(0x80000000u, 0x100);
