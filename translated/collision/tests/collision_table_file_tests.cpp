@@ -85,6 +85,7 @@ const std::vector<FileCase>& file_cases() {
         Bytes cut = table_file(t + ScrambledTable::entry_size * 2 + 8, t, 3);
         put_u32(cut, t + ScrambledTable::entry_size * 2 + ScrambledTable::first_offset, 8);
         c.push_back({"the last entry runs past the end", cut, false});
+        c.push_back({"a file too short to hold the table's offset", Bytes(6, 0), false});
         return c;
     }();
     return cases;
