@@ -218,12 +218,13 @@ protected:
         call(func_8005A8D4);
         return v0();
     }
-    static void narrow_by_a_half_more(bool on) {
+    // The two places narrow their x by 1.5, each on its own.
+    static void narrow_by_a_half_more(bool projected, bool view) {
         translated::support::GameHooks& hooks = translated::support::game_hooks();
-        hooks.box_projected_x = on ? +[](std::uint8_t*, RegisterContext* ctx) { mips::set_fpr_s(ctx, 6, mips::fpr_s(ctx, 6) / 1.5f); }
-                                   : translated::support::no_game_hook;
-        hooks.box_view_x = on ? +[](std::uint8_t*, RegisterContext* ctx) { mips::set_fpr_s(ctx, 2, mips::fpr_s(ctx, 2) / 1.5f); }
-                              : translated::support::no_game_hook;
+        hooks.box_projected_x = projected ? +[](std::uint8_t*, RegisterContext* ctx) { mips::set_fpr_s(ctx, 6, mips::fpr_s(ctx, 6) / 1.5f); }
+                                          : translated::support::no_game_hook;
+        hooks.box_view_x = view ? +[](std::uint8_t*, RegisterContext* ctx) { mips::set_fpr_s(ctx, 2, mips::fpr_s(ctx, 2) / 1.5f); }
+                                : translated::support::no_game_hook;
     }
 };
 
@@ -251,9 +252,14 @@ TEST_F(BoxVisibility, AWiderPictureTakesInACornerAtOnePointTwoTimesTheLimit) {
     const Vec lo{11.9, -0.1, 9.9}, hi{12.1, 0.1, 10.1};  // px about 1.2
     EXPECT_EQ(visible(lo, hi), 0u) << "4:3";
     EXPECT_EQ(visible(lo, hi, true), 0u) << "4:3, edges only";
-    narrow_by_a_half_more(true);
-    EXPECT_EQ(visible(lo, hi), 1u) << "1.5 times as wide";
+    narrow_by_a_half_more(true, false);
+    EXPECT_EQ(visible(lo, hi), 1u) << "1.5 times as wide: the projected corner";
+    EXPECT_EQ(visible(lo, hi, true), 0u) << "the edges keep the 4:3 view";
+    narrow_by_a_half_more(false, true);
+    EXPECT_EQ(visible(lo, hi), 1u) << "1.5 times as wide: the edges";
     EXPECT_EQ(visible(lo, hi, true), 1u) << "1.5 times as wide, edges only";
+    narrow_by_a_half_more(true, true);
+    EXPECT_EQ(visible(lo, hi), 1u);
 }
 
 // Conservative: a box with any sampled point inside the view is never
