@@ -8,6 +8,7 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/math_constants.h"
@@ -263,6 +264,22 @@ std::vector<GameDatum> camera_game_data() {
 void plant_camera_game_data(std::uint8_t* rdram) {
     plant_mission_angle_game_data(rdram);
     plant(rdram, camera_game_data());
+}
+
+void CameraWorld::plant_instances(std::uint8_t* rdram) const {
+    for (std::uint32_t k = 0; k < InstanceSlots::slot_count; ++k) {
+        mips::sb(rdram, addr(InstanceSlots::free_stack + k), InstanceSlots::slot_count - k);
+    }
+    mips::sh(rdram, addr(InstanceSlots::free_top), InstanceSlots::slot_count - 1);
+    for (const Sphere& b : spheres) {
+        const gpr instance = addr(b.instance), model = instance + instance_model_offset;
+        for (std::uint32_t at = 0; at < instance_model_offset + ModelRecord::size; at += 4) mips::sw(rdram, instance + at, 0);
+        mips::sw(rdram, instance + ModelInstance::model, model);
+        const gpr matrix = instance + ModelInstance::part(0) + ModelNode::matrix;
+        const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, b.x, b.y, b.z};
+        for (int e = 0; e < 12; ++e) set_f32(rdram, matrix + 4 * e, m[e]);
+        set_f32(rdram, model + ModelRecord::bounds, b.radius * b.radius);
+    }
 }
 
 void CameraWorld::add_stand_ins(StandIns& s) {
