@@ -182,7 +182,7 @@ void load_record(std::uint8_t* rdram, RegisterContext* ctx, const char* routine,
         }
     }
     relocate(rdram, routine, R + ModelRecord::named_points, fresh, true);
-    relocate(rdram, routine, R + ModelRecord::extra_table, fresh, true);
+    relocate(rdram, routine, R + ModelRecord::collision_parts, fresh, true);
     relocate(rdram, routine, R + ModelRecord::root, fresh, false);
     relocate(rdram, routine, R + ModelRecord::node_index, fresh, false);
     const gpr X = mips::lw(rdram, R + ModelRecord::node_index);

@@ -50,6 +50,11 @@ struct GameHooks {
     // The visibility test's horizontal limit in f2, before it scales the
     // point's reach; the game keeps the limit of its 4:3 picture.
     GameHook* cull_limit = no_game_hook;
+    // The box test's projected x of a corner in f6, before it is held to the
+    // screen limit, and the corner's view-space x in f2, before the edge
+    // outcodes; the game tests its 4:3 picture.
+    GameHook* box_projected_x = no_game_hook;
+    GameHook* box_view_x = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
     // Each pass of a polling loop that waits for another game thread's work

@@ -87,6 +87,15 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     mips::set_fpr_s(&ctx, 2, 3.0f);
     hooks.cull_limit(rdram, &ctx);
     EXPECT_EQ(f(2), 6.0f) << "the cull limit widens";
+    // The box test's two places narrow what they are given.
+    mips::set_fpr_s(&ctx, 2, 3.0f);
+    mips::set_fpr_s(&ctx, 6, 5.0f);
+    hooks.box_projected_x(rdram, &ctx);
+    EXPECT_EQ(f(6), 2.5f) << "the box test's projected x narrows";
+    EXPECT_EQ(f(2), 3.0f);
+    hooks.box_view_x(rdram, &ctx);
+    EXPECT_EQ(f(2), 1.5f) << "the box test's view x narrows";
+    EXPECT_EQ(f(6), 2.5f);
     ctx.r[mips::v0] = 0x1234;
     hooks.retrace_status(rdram, &ctx);
     EXPECT_EQ(ctx.r[mips::v0], 0) << "the retrace status is forced";

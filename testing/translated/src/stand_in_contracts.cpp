@@ -23,12 +23,6 @@ constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
                                          {reg_a2, "passed on to the ground query, which ignores it"},
                                          {reg_a3, "a ground hit to fill, or 0"}};
 constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
-constexpr RegisterUse model_reads[] = {{reg_a0, "the object"},
-                                       {reg_a1, "the start point"},
-                                       {reg_a2, "the segment vector"},
-                                       {reg_a3, "a collision hit to fill, or 0"}};
-constexpr RegisterUse model_sets[] = {{reg_v0, "1 on contact, else 0"},
-                                      {reg_v1, "the collision parts' raw result, when the model has parts"}};
 constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
 constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
@@ -113,7 +107,6 @@ constexpr StandInContract contracts[] = {
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
-    {model_segment_routine, "func_8005F388", section_main, model_reads, 0, model_sets},
     {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
