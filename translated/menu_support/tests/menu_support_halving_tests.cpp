@@ -93,6 +93,21 @@ TEST_F(Halving, WhichRecordsAreHalvedAndTheirNewSides) {
     });
 }
 
+// A record whose pixels would run past the console's RDRAM is broken: it is
+// left alone, and nothing outside the stack is written.
+TEST_F(Halving, PixelsLeavingRdramAreLeftAlone) {
+    run([&] {
+        for (const std::uint32_t data : {0x807FFF00u, 0x7FFFFFF0u, 0x90000000u}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << data);
+            place(64, 64, numbered(4, 4));
+            write_u32(texture + T::level_data, data);
+            const RdramSnapshot before(rdram);
+            EXPECT_EQ(halve(), 0u);
+            EXPECT_EQ(before.changed_outside(rdram, {stack}), std::vector<std::uint32_t>{});
+        }
+    });
+}
+
 TEST_F(Halving, TwiceMakesAQuarter) {
     run([&] {
         place(64, 32, numbered(64, 32));
