@@ -557,7 +557,6 @@ inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_8
 inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
-inline constexpr std::uint32_t image_step_routine = 0x8006EDB0;        // func_8006EDB0(a0 TextureSourceHeader)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
