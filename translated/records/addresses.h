@@ -568,11 +568,6 @@ inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
 // The front end's callees not written yet, reached through the lookup.
-inline constexpr std::uint32_t controller_step_routine = 0x8006E830;     // func_8006E830: the input step
-inline constexpr std::uint32_t controllers_clear_routine = 0x8006EA00;   // func_8006EA00: every button word cleared
-inline constexpr std::uint32_t held_buttons_routine = 0x8006EA70;        // func_8006EA70(a0 controller): v0
-inline constexpr std::uint32_t pressed_buttons_routine = 0x8006EAA0;     // func_8006EAA0(a0 controller): v0
-inline constexpr std::uint32_t buttons_handled_routine = 0x8006EB28;     // func_8006EB28(a0 controller, a1 bits)
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
 inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)

@@ -55,9 +55,6 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse controller_reads[] = {{reg_a0, "the controller 0..3"}};
-constexpr RegisterUse button_word_sets[] = {{reg_v0, "the controller's button word"}};
-constexpr RegisterUse handled_reads[] = {{reg_a0, "the controller 0..3"}, {reg_a1, "the bits handled"}};
 constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
@@ -172,11 +169,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
-    {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},
-    {held_buttons_routine, "func_8006EA70", section_main, controller_reads, 0, button_word_sets},
-    {pressed_buttons_routine, "func_8006EAA0", section_main, controller_reads, 0, button_word_sets},
-    {buttons_handled_routine, "func_8006EB28", section_main, handled_reads, 0, nothing},
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},

@@ -1,9 +1,8 @@
 #pragma once
 // Tests of the front end's screens (overlays 1 and 2): the game's routines
 // bound by address with recording stand-ins for those not written yet,
-// controller words scripted frame by frame, and a frame cap: a screen that
-// never ends stops the test with a message naming the cap instead of
-// hanging it.
+// and a frame cap: a screen that never ends stops the test with a message
+// naming the cap instead of hanging it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,17 +58,6 @@ protected:
         stand_ins.add(std::move(spec));
     }
 
-    // The words the pressed-buttons query answers, one per frame in turn,
-    // the last repeating; each answer counts as a frame. The stand-in is
-    // added once: later scripts replace the words.
-    void script_pressed(std::vector<std::uint32_t> words) {
-        pressed_ = std::move(words);
-        if (pressed_added_) return;
-        pressed_added_ = true;
-        add_frame({"pressed", records::pressed_buttons_routine, section_main, 0, {}, {}, {},
-                   [this](std::uint8_t*, StandInRegisters& regs) { regs.set_v0(word_now()); }});
-    }
-
     std::uint32_t frames() const { return frames_; }
 
     // The log as names, in call order.
@@ -82,23 +70,17 @@ protected:
     std::uint32_t frame_cap = default_frame_cap;
     StandIns stand_ins;
 
-private:
+    // One frame of the screen under test: after frame_cap of them the test stops.
     void count_frame() {
         if (++frames_ > frame_cap) {
             vantor::testing::send_stdout_to_stderr();
             translated::support::stop("front-end test", "screen still running at the frame cap", frame_cap);
         }
     }
-    std::uint32_t word_now() const {
-        if (pressed_.empty()) return 0;
-        const std::size_t i = frames_ - 1;
-        return i < pressed_.size() ? pressed_[i] : pressed_.back();
-    }
 
+private:
     std::unique_ptr<CodeBinder> binder_;
-    std::vector<std::uint32_t> pressed_;
     std::uint32_t frames_ = 0;
-    bool pressed_added_ = false;
 };
 
 using FrontendHarness = FrontendHarnessOn<vantor::testing::RdramTest>;
