@@ -32,7 +32,6 @@ constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the t
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
-constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
 constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
 constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
@@ -50,9 +49,6 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse controller_reads[] = {{reg_a0, "the controller 0..3"}};
-constexpr RegisterUse button_word_sets[] = {{reg_v0, "the controller's button word"}};
-constexpr RegisterUse handled_reads[] = {{reg_a0, "the controller 0..3"}, {reg_a1, "the bits handled"}};
 constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
@@ -120,7 +116,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
     {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
@@ -167,11 +162,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
-    {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},
-    {held_buttons_routine, "func_8006EA70", section_main, controller_reads, 0, button_word_sets},
-    {pressed_buttons_routine, "func_8006EAA0", section_main, controller_reads, 0, button_word_sets},
-    {buttons_handled_routine, "func_8006EB28", section_main, handled_reads, 0, nothing},
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},
