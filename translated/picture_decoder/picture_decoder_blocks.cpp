@@ -24,13 +24,77 @@ std::uint32_t extend(std::uint32_t r, std::uint32_t s) {
     return r < half ? r + 1u - (1u << (s & 31)) : r;
 }
 
-std::uint32_t bits(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t n) {
-    return mips::lo32(call(rdram, ctx, ovl1_func_800A77A0, {s, n}));
-}
+// The bit reader's fields held for a run of reads and written back after.
+class Bits {
+public:
+    Bits(std::uint8_t* rdram, gpr s)
+        : rdram_(rdram),
+          s_(s),
+          buffer_(u16(rdram, s, JpegDecoderState::bit_buffer)),
+          left_(u16(rdram, s, JpegDecoderState::bits_left)),
+          pos_(u32(rdram, s, JpegDecoderState::position)),
+          end_(u32(rdram, s, JpegDecoderState::file_end)),
+          done_(u8(rdram, s, JpegDecoderState::data_end) != 0) {}
+    ~Bits() {
+        set16(rdram_, s_, JpegDecoderState::bit_buffer, buffer_);
+        set16(rdram_, s_, JpegDecoderState::bits_left, left_);
+        set32(rdram_, s_, JpegDecoderState::position, pos_);
+        set8(rdram_, s_, JpegDecoderState::data_end, done_ ? 1 : 0);
+    }
+    Bits(const Bits&) = delete;
+    Bits& operator=(const Bits&) = delete;
 
-std::uint32_t symbol(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t table) {
-    return mips::lo32(call(rdram, ctx, ovl1_func_800A787C, {s, table})) & 0xFF;
-}
+    std::uint32_t get(std::uint32_t n) {
+        std::uint32_t result = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (left_ == 0) {
+                left_ = 8;
+                // The end of the file ends the data as EOI does: zero bits
+                // from there on.
+                if (pos_ >= end_) done_ = true;
+                if (done_) {
+                    buffer_ = 0;
+                } else {
+                    buffer_ = mips::lo32(mips::lbu(rdram_, mips::sx32(pos_++)));
+                    if (buffer_ == 0xFF && pos_ < end_) {
+                        if (mips::lo32(mips::lbu(rdram_, mips::sx32(pos_++))) == 0xD9) done_ = true;
+                    }
+                }
+            }
+            result = (result << 1) | ((buffer_ >> 7) & 1);
+            buffer_ = (buffer_ << 1) & 0xFFFF;
+            --left_;
+        }
+        return result;
+    }
+
+    // The next symbol of Huffman table `index`.
+    std::uint32_t symbol(std::uint32_t index) {
+        const gpr t = s_ + JpegDecoderState::huffman_at(index & 3);
+        auto maxcode = [&](std::uint32_t l) { return static_cast<std::int32_t>(u32(rdram_, t, JpegHuffmanTable::maxcode(l))); };
+        std::int32_t code = static_cast<std::int32_t>(get(1));
+        std::uint32_t l = 1;
+        while (l <= 17 && code > maxcode(l)) {
+            code = (code << 1) | static_cast<std::int32_t>(get(1));
+            ++l;
+        }
+        if (l > 16) {
+            l = 1;
+            code = 0;
+        }
+        const std::uint32_t at = u32(rdram_, t, JpegHuffmanTable::symbols) + u32(rdram_, t, JpegHuffmanTable::valoffset(l)) +
+                                 static_cast<std::uint32_t>(code);
+        // A damaged table never reads outside the file.
+        const std::uint32_t file = u32(rdram_, s_, JpegDecoderState::file);
+        return at >= file && at < end_ ? mips::lo32(mips::lbu(rdram_, mips::sx32(at))) : 0;
+    }
+
+private:
+    std::uint8_t* rdram_;
+    gpr s_;
+    std::uint32_t buffer_, left_, pos_, end_;
+    bool done_;
+};
 
 struct Multipliers {
     float z5, z12, root2, z10;
@@ -66,85 +130,41 @@ inline void butterfly(float (&v)[8], const Multipliers& k) {
 void ovl1_func_800A77A0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800A77A0");
     const gpr s = state_arg("ovl1_func_800A77A0", ctx);
-    const std::uint32_t n = mips::lo32(ctx->r[mips::a1]) & 0xFF;
-    std::uint32_t buffer = u16(rdram, s, JpegDecoderState::bit_buffer);
-    std::uint32_t left = u16(rdram, s, JpegDecoderState::bits_left);
-    std::uint32_t pos = u32(rdram, s, JpegDecoderState::position);
-    const std::uint32_t end = u32(rdram, s, JpegDecoderState::file_end);
-    std::uint32_t result = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (left == 0) {
-            left = 8;
-            // The end of the file ends the data as EOI does: zero bits from
-            // there on.
-            if (pos >= end) set8(rdram, s, JpegDecoderState::data_end, 1);
-            if (u8(rdram, s, JpegDecoderState::data_end) != 0) {
-                buffer = 0;
-            } else {
-                buffer = mips::lo32(mips::lbu(rdram, mips::sx32(pos++)));
-                if (buffer == 0xFF && pos < end) {
-                    if (mips::lo32(mips::lbu(rdram, mips::sx32(pos++))) == 0xD9) set8(rdram, s, JpegDecoderState::data_end, 1);
-                }
-            }
-        }
-        result = (result << 1) | ((buffer >> 7) & 1);
-        buffer = (buffer << 1) & 0xFFFF;
-        --left;
-    }
-    set16(rdram, s, JpegDecoderState::bit_buffer, buffer);
-    set16(rdram, s, JpegDecoderState::bits_left, left);
-    set32(rdram, s, JpegDecoderState::position, pos);
-    ctx->r[mips::v0] = mips::sx32(result);
+    Bits bits(rdram, s);
+    ctx->r[mips::v0] = mips::sx32(bits.get(mips::lo32(ctx->r[mips::a1]) & 0xFF));
 }
 
 void ovl1_func_800A787C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800A787C");
-    translated::support::Frame frame(rdram, ctx, 24, 16);
     const gpr s = state_arg("ovl1_func_800A787C", ctx);
-    const std::uint32_t index = mips::lo32(ctx->r[mips::a1]) & 3;
-    const gpr t = s + JpegDecoderState::huffman_at(index);
-    auto maxcode = [&](std::uint32_t l) { return static_cast<std::int32_t>(u32(rdram, t, JpegHuffmanTable::maxcode(l))); };
-    std::int32_t code = static_cast<std::int32_t>(bits(rdram, ctx, s, 1));
-    std::uint32_t l = 1;
-    while (l <= 17 && code > maxcode(l)) {
-        code = (code << 1) | static_cast<std::int32_t>(bits(rdram, ctx, s, 1));
-        ++l;
-    }
-    if (l > 16) {
-        l = 1;
-        code = 0;
-    }
-    const std::uint32_t at = u32(rdram, t, JpegHuffmanTable::symbols) + u32(rdram, t, JpegHuffmanTable::valoffset(l)) +
-                             static_cast<std::uint32_t>(code);
-    // A damaged table never reads outside the file.
-    const std::uint32_t file = u32(rdram, s, JpegDecoderState::file), end = u32(rdram, s, JpegDecoderState::file_end);
-    ctx->r[mips::v0] = at >= file && at < end ? mips::lbu(rdram, mips::sx32(at)) : 0;
+    Bits bits(rdram, s);
+    ctx->r[mips::v0] = bits.symbol(mips::lo32(ctx->r[mips::a1]) & 0xFF);
 }
 
 void ovl1_func_800A720C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800A720C");
-    translated::support::Frame frame(rdram, ctx, 24, 16);
     const gpr s = state_arg("ovl1_func_800A720C", ctx);
     const std::uint32_t c = mips::lo32(ctx->r[mips::a1]) % 3;
     const gpr block = translated::support::checked("ovl1_func_800A720C", ctx->r[mips::a2], JpegDecoderState::block_bytes);
     const gpr comp = component_at(s, c);
     for (std::uint32_t i = 0; i < JpegDecoderState::block_bytes; i += 4) mips::store_u32(rdram, block + i, 0);
+    Bits bits(rdram, s);
 
-    const std::uint32_t dc_size = symbol(rdram, ctx, s, 2 * u8(rdram, comp, JpegComponent::dc_table));
-    const std::uint32_t diff = dc_size != 0 ? extend(bits(rdram, ctx, s, dc_size), dc_size) : 0;
+    const std::uint32_t dc_size = bits.symbol(2 * u8(rdram, comp, JpegComponent::dc_table));
+    const std::uint32_t diff = dc_size != 0 ? extend(bits.get(dc_size), dc_size) : 0;
     const std::uint32_t predictor = (u16(rdram, comp, JpegComponent::predictor) + diff) & 0xFFFF;
     set16(rdram, comp, JpegComponent::predictor, predictor);
     mips::sh(rdram, block, predictor);
 
     const std::uint32_t ac_table = 2 * u8(rdram, comp, JpegComponent::ac_table) + 1;
     for (std::uint32_t k = 1; k <= 63; ++k) {
-        const std::uint32_t rs = symbol(rdram, ctx, s, ac_table);
+        const std::uint32_t rs = bits.symbol(ac_table);
         const std::uint32_t run = rs >> 4, size = rs & 15;
         if (size != 0) {
             k += run;
             // A run past the last coefficient ends the block there.
             if (k > 63) break;
-            mips::sh(rdram, block + 2 * order(rdram, k), extend(bits(rdram, ctx, s, size), size));
+            mips::sh(rdram, block + 2 * order(rdram, k), extend(bits.get(size), size));
         } else if (run != 15) {
             break;
         } else {

@@ -71,7 +71,7 @@ std::uint32_t tile_bytes(std::uint32_t format, std::uint32_t pixels) {
     switch (format) {
         case JpegDecoderParams::format_rgb16: return 2 * pixels;
         case JpegDecoderParams::format_rgb24: return 3 * pixels;
-        case JpegDecoderParams::format_grey4: return (pixels + 1) / 2;
+        case JpegDecoderParams::format_grey4: return pixels / 2 + 1;
         default: return pixels;
     }
 }

@@ -13,14 +13,15 @@
 namespace picture_test {
 namespace {
 
-// Squares of one colour each, `size` pixels a side.
+// Squares of one colour each, `size` pixels a side; grey ones in pairs of
+// one value, so that the second of a pair has no DC difference.
 Image squares(std::uint32_t width, std::uint32_t height, std::uint32_t channels, std::uint32_t size) {
     Image image{width, height, channels, {}};
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t square = (y / size) * 16 + x / size;
             for (std::uint32_t ch = 0; ch < channels; ++ch) {
-                image.pixels.push_back(static_cast<std::uint8_t>(channels == 1 ? (square * 40 % 32) * 8 : (square * (37 + 50 * ch) + 20 * ch) % 256));
+                image.pixels.push_back(static_cast<std::uint8_t>(channels == 1 ? (square / 2 * 40 % 32) * 8 : (square * (37 + 50 * ch) + 20 * ch) % 256));
             }
         }
     }
