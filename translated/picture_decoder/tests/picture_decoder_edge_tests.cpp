@@ -180,6 +180,36 @@ TEST_F(Edges, ATableDefinedTwiceGivesBackItsFirstLists) {
     });
 }
 
+// Each segment reader meets the file's end inside its segment.
+TEST_F(Edges, SegmentsThatRunPastTheFilesEndGiveStatusThreeAndStayInside) {
+    struct Tail {
+        const char* name;
+        GeneratedFunction* reader;
+        Bytes bytes;  // the file's last bytes, just after the marker
+    };
+    const std::vector<Tail> tails = {
+        {"DQT", ovl1_func_800A63D4, {0x00, 0x43, 0x00, 0x10, 0x11}},
+        {"DHT", ovl1_func_800A6524, {0x00, 0x1F, 0x10, 0x00, 0x01}},
+        {"SOF0", ovl1_func_800A6060, {0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0x01}},
+        {"SOS", ovl1_func_800A66A8, {0x00, 0x0C, 0x03, 0x01, 0x00, 0x02}},
+        {"APP0", ovl1_func_800A5F14, {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I'}},
+    };
+    run_with_files([&] {
+        const Opened o = open("pics/colour.jpg", colour_tile());
+        ASSERT_EQ(o.status, 0u);
+        const std::uint32_t end = read_u32(o.state + JpegDecoderState::file_end);
+        EXPECT_EQ(end, read_u32(o.state + JpegDecoderState::file) + edge_files().at("colour").size());
+        for (const Tail& t : tails) {
+            const std::uint32_t at = end - static_cast<std::uint32_t>(t.bytes.size());
+            write_bytes(at, t.bytes);
+            write_u32(o.state + JpegDecoderState::position, at);
+            EXPECT_EQ(call_v0(t.reader, {o.state}), 3u) << t.name;
+            EXPECT_LE(read_u32(o.state + JpegDecoderState::position), end) << t.name;
+        }
+        release(o.state);
+    });
+}
+
 TEST_F(Edges, DataCutShortAndClosedWithEoiMatchesLibjpegWhereLibjpegHadTheData) {
     const Decoded full = decode(edge_files().at("grey64"), false);
     const Decoded cut = decode(edge_files().at("cut"), false);
