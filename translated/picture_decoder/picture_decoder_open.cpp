@@ -167,6 +167,11 @@ void ovl1_func_800A5BF0(std::uint8_t* rdram, RegisterContext* ctx) {
     // A state checked again keeps the tables it has.
     if (u32(rdram, s, JpegDecoderState::range_limit) == 0) call(rdram, ctx, ovl1_func_800A8A18, {s});
     if (u32(rdram, s, JpegDecoderState::cr_r) == 0) call(rdram, ctx, ovl1_func_800A7A54, {s});
+    // Without its tables no tile can be made: the heap's refusal is the status.
+    if (u32(rdram, s, JpegDecoderState::range_limit) == 0 || u32(rdram, s, JpegDecoderState::cr_r) == 0) {
+        ctx->r[mips::v0] = jpeg_no_memory;
+        return;
+    }
     if (format < JpegDecoderParams::format_rgb16 || format > JpegDecoderParams::format_grey8) {
         ctx->r[mips::v0] = jpeg_bad_format;
         return;
@@ -493,7 +498,9 @@ void ovl1_func_800A7510(std::uint8_t* rdram, RegisterContext* ctx) {
         ctx->r[mips::v0] = jpeg_bad_huffman_codes;
         return;
     }
-    const gpr codes = allocate(rdram, ctx, s, 4 * static_cast<std::uint32_t>(count));
+    // A table without codes still gets a list, so that a list of 0 means
+    // only a refusal.
+    const gpr codes = allocate(rdram, ctx, s, 4 * std::max<std::uint32_t>(1, static_cast<std::uint32_t>(count)));
     set32(rdram, t, JpegHuffmanTable::codes, mips::lo32(codes));
     if (codes == 0) {
         ctx->r[mips::v0] = jpeg_no_memory;

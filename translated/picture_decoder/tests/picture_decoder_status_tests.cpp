@@ -205,6 +205,9 @@ protected:
 
 TEST_F(FullHeap, RefusingTheStateGivesStatusSix) {
     run_with_files([&] {
+        // Room for the state alone, then for nothing: either way 6, and the
+        // heap as it was.
+        const std::uint32_t room = call_v0(func_800020C0, {JpegDecoderState::size + 64, 0});
         std::vector<std::uint32_t> taken;
         for (;;) {
             const std::uint32_t largest = call_v0(func_80002A48, {});
@@ -213,7 +216,14 @@ TEST_F(FullHeap, RefusingTheStateGivesStatusSix) {
             if (block == 0) break;
             taken.push_back(block);
         }
-        const translated::testing::HeapUse before = heap();
+        call_v0(func_8000227C, {room});
+        translated::testing::HeapUse before = heap();
+        const Opened some = open("pics/base.jpg", Params{});
+        EXPECT_EQ(some.status, 6u);
+        EXPECT_EQ(some.state, 0u);
+        EXPECT_EQ(heap(), before);
+        taken.push_back(call_v0(func_800020C0, {JpegDecoderState::size + 64, 0}));
+        before = heap();
         const Opened o = open("pics/base.jpg", Params{});
         EXPECT_EQ(o.status, 6u);
         EXPECT_EQ(o.state, 0u);
