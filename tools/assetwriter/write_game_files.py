@@ -79,6 +79,11 @@ def main():
     for kind in ("resident", "streamed"):
         put("%s.str" % kind, string_file.write([english, german], key, kind))
         manifest["%s.str" % kind]["plain"] = plain_bytes([english, german])
+    # The front end's list texts: entries 0-18, 20-23 and 24-32 of the lists.
+    menu_english = ["Entry %d" % i for i in range(33)]
+    menu_german = ["Eintrag %d" % i for i in range(33)]
+    put("menu.str", string_file.write([menu_english, menu_german], key, "resident"))
+    manifest["menu.str"]["plain"] = plain_bytes([menu_english, menu_german])
     # The message box's strings: a long word, four lines, hints at 0x222 and 0x223.
     box = ["" for _ in range(0x224)]
     box[1] = "AAAA BBBBBBBBBBBB"

@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 
 #include "camera/camera_internal.h"
+#include "collision/collision.h"
 #include "math/math.h"
 #include "tasks/tasks.h"
 
@@ -144,7 +145,7 @@ void push_out_corners(std::uint8_t* rdram, RegisterContext* ctx, const support::
         const gpr record = support::checked(routine, support::call(rdram, ctx, func_8003750C, {h}), GameTaskRecord::size);
         const gpr instance = mips::lw(rdram, record + GameTaskRecord::instance);
         if (instance == 0 || h == own) continue;
-        if (support::call_address(rdram, ctx, model_segment_routine, {instance, p, d, hit}) != 0) {
+        if (support::call(rdram, ctx, func_8005F388, {instance, p, d, hit}) != 0) {
             hit_object = true;
             break;
         }

@@ -54,6 +54,11 @@ struct GameHooks {
     // sp + 0x40 and sp + 0x44 and before its z is: the pass reads x back
     // from there. The game keeps the reach of its 4:3 picture.
     GameHook* terrain_range = no_game_hook;
+    // The box test's projected x of a corner in f6, before it is held to the
+    // screen limit, and the corner's view-space x in f2, before the edge
+    // outcodes; the game tests its 4:3 picture.
+    GameHook* box_projected_x = no_game_hook;
+    GameHook* box_view_x = no_game_hook;
     // Where the retrace thread takes its status byte from v0.
     GameHook* retrace_status = no_game_hook;
     // Each pass of a polling loop that waits for another game thread's work

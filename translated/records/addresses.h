@@ -545,6 +545,11 @@ struct AudioSynthData {
     static constexpr std::uint32_t pan_points = 3;
 };
 
+// The keyframe animations' slot table (AnimSlot records, records/animation.h)
+// and, right after it, the write cursor of the part-tree walk.
+inline constexpr std::uint32_t anim_slot_table = 0x8012B560;
+inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
+
 // ---- the main loop and the engine's callees reached by address ------------------------------
 
 // Engine and graphics routines not written yet: reached through the lookup
@@ -557,7 +562,6 @@ inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_8
 inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
-inline constexpr std::uint32_t image_step_routine = 0x8006EDB0;        // func_8006EDB0(a0 TextureSourceHeader)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
@@ -569,11 +573,6 @@ inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
 // The front end's callees not written yet, reached through the lookup.
-inline constexpr std::uint32_t controller_step_routine = 0x8006E830;     // func_8006E830: the input step
-inline constexpr std::uint32_t controllers_clear_routine = 0x8006EA00;   // func_8006EA00: every button word cleared
-inline constexpr std::uint32_t held_buttons_routine = 0x8006EA70;        // func_8006EA70(a0 controller): v0
-inline constexpr std::uint32_t pressed_buttons_routine = 0x8006EAA0;     // func_8006EAA0(a0 controller): v0
-inline constexpr std::uint32_t buttons_handled_routine = 0x8006EB28;     // func_8006EB28(a0 controller, a1 bits)
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
 inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)

@@ -58,7 +58,11 @@ struct ModelRecord {
     static constexpr std::uint32_t instance_count = 0x3A;  // u16
     static constexpr std::uint32_t toggle_stamp = 0x3C;    // u32: frame of the drawing's mesh-flag toggle
     static constexpr std::uint32_t radius_scale = 0x44;    // float
-    static constexpr std::uint32_t extra_table = 0x58;     // u32 offset, relocated always
+    // The local bounding sphere: its radius, then its centre, which is also
+    // the model's reference point.
+    static constexpr std::uint32_t bounds = 0x48;           // float radius, 3 floats centre
+    static constexpr std::uint32_t reference_point = 0x4C;  // 3 floats
+    static constexpr std::uint32_t collision_parts = 0x58;  // first CollisionPart: u32 offset, relocated always
     static constexpr std::uint32_t size = 116;
     static constexpr std::uint32_t name_size = 16;
     static constexpr std::uint32_t level(std::uint32_t l) { return levels + 4 * l; }
@@ -171,6 +175,7 @@ struct ModelInstance {
     static constexpr std::uint32_t pooled = 0x0004;
     static constexpr std::uint32_t toggles_meshes = 0x0008;
     static constexpr std::uint32_t keeps_slot = 0x0020;
+    static constexpr std::uint32_t doubled_bounds = 0x0040;  // the bounding sphere's radius counts twice
     static constexpr std::uint32_t test_even = 0x0080;
     static constexpr std::uint32_t test_odd = 0x0100;
     static constexpr std::uint32_t seen = 0x0200;
@@ -197,10 +202,17 @@ struct InstancePool {
     static constexpr std::uint32_t size = block_count * block_size;
 };
 
-// The 16-byte slots that instances borrow, numbered 1..128.
+// The 16-byte slots that instances borrow, numbered 1..128: the world-space
+// bounding sphere of the instance.
 struct InstanceSlots {
     static constexpr std::uint32_t table = 0x8012A820;
     static constexpr std::uint32_t slot_size = 16;
+    static constexpr std::uint32_t centre = 0x00;          // 3 floats
+    static constexpr std::uint32_t squared_radius = 0x0C;  // float
+    // Where the sphere goes while every slot is taken; the instance keeps
+    // slot number 0 then.
+    static constexpr std::uint32_t overflow = 0x8005F888;
+    static constexpr std::uint32_t slot(std::uint32_t k) { return table + slot_size * k; }
     static constexpr std::uint32_t free_stack = 0x8012B038;  // 128 bytes of slot numbers
     static constexpr std::uint32_t free_top = 0x8012B030;    // s16: index of the top, -1 = empty
     static constexpr std::uint32_t slot_count = 128;

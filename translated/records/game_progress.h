@@ -17,6 +17,8 @@ struct ProgressRecord {
     // The byte of the unlock flag word at index i (words 4 apart) that
     // carries its bits 8..15: the option-code upgrades.
     static constexpr std::uint32_t upgrade_byte = 0x3E;
+    // Byte: while not 0 every controller reads as nothing (no controller 0 at start-up).
+    static constexpr std::uint32_t input_off = 0x46;
 };
 
 // game_play_state, at the start of the progress record.

@@ -113,6 +113,8 @@ void install_game_hooks() {
     hooks.dma_enqueue = log_dma_enqueue;
     hooks.cull_limit = widen_cull_limit;
     hooks.terrain_range = widen_terrain_range;
+    hooks.box_projected_x = [](std::uint8_t* rdram, RegisterContext* ctx) { narrow_by_widen_ratio(rdram, ctx, 6); };
+    hooks.box_view_x = [](std::uint8_t* rdram, RegisterContext* ctx) { narrow_by_widen_ratio(rdram, ctx, 2); };
     hooks.retrace_status = clear_v0_hook;
     hooks.poll_pass = [](std::uint8_t* rdram, RegisterContext*) { busy_wait_yield(rdram); };
     hooks.rdp_sample = clear_four_words_hook;

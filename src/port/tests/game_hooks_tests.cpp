@@ -94,6 +94,15 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     hooks.terrain_range(rdram, &ctx);
     EXPECT_EQ(read_float(0x80300040), 200.0f) << "the terrain's far corner widens across";
     EXPECT_EQ(read_float(0x80300044), 7.0f) << "and only across";
+    // The box test's two places narrow what they are given.
+    mips::set_fpr_s(&ctx, 2, 3.0f);
+    mips::set_fpr_s(&ctx, 6, 5.0f);
+    hooks.box_projected_x(rdram, &ctx);
+    EXPECT_EQ(f(6), 2.5f) << "the box test's projected x narrows";
+    EXPECT_EQ(f(2), 3.0f);
+    hooks.box_view_x(rdram, &ctx);
+    EXPECT_EQ(f(2), 1.5f) << "the box test's view x narrows";
+    EXPECT_EQ(f(6), 2.5f);
     ctx.r[mips::v0] = 0x1234;
     hooks.retrace_status(rdram, &ctx);
     EXPECT_EQ(ctx.r[mips::v0], 0) << "the retrace status is forced";

@@ -8,6 +8,7 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/math_constants.h"
@@ -265,6 +266,22 @@ void plant_camera_game_data(std::uint8_t* rdram) {
     plant(rdram, camera_game_data());
 }
 
+void CameraWorld::plant_instances(std::uint8_t* rdram) const {
+    for (std::uint32_t k = 0; k < InstanceSlots::slot_count; ++k) {
+        mips::sb(rdram, addr(InstanceSlots::free_stack + k), InstanceSlots::slot_count - k);
+    }
+    mips::sh(rdram, addr(InstanceSlots::free_top), InstanceSlots::slot_count - 1);
+    for (const Sphere& b : spheres) {
+        const gpr instance = addr(b.instance), model = instance + instance_model_offset;
+        for (std::uint32_t at = 0; at < instance_model_offset + ModelRecord::size; at += 4) mips::sw(rdram, instance + at, 0);
+        mips::sw(rdram, instance + ModelInstance::model, model);
+        const gpr matrix = instance + ModelInstance::part(0) + ModelNode::matrix;
+        const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, b.x, b.y, b.z};
+        for (int e = 0; e < 12; ++e) set_f32(rdram, matrix + 4 * e, m[e]);
+        set_f32(rdram, model + ModelRecord::bounds, b.radius * b.radius);
+    }
+}
+
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
     observed_ = &s;
@@ -317,7 +334,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         set_f32(rdram, record + 0x18, static_cast<float>(hit));
         set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
     }, {{0, 12}, {1, 12}});
-    main("model", model_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    // Callers that still reach the object segment test through the lookup
+    // meet the world's spheres.
+    s.add_in_place_of_landed({"model", model_segment_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
         r.set_v0(0);
         const gpr object = r.a(0), record = r.a(3);
         const V p = vec(rdram, r.a(1)), d = vec(rdram, r.a(2));
@@ -342,7 +361,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
             set_f32(rdram, record + 0x20, b.radius);
             mips::store_u32(rdram, record + 0x24, 0);
         }
-    });
+    }}, "its callers' tests plant spheres in the world, not instances");
     main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
     main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
     // Logs only: the call and its arguments are what the cameras decide.

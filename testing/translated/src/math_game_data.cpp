@@ -38,4 +38,15 @@ std::vector<GameDatum> trig_game_data() {
     return data;
 }
 
+std::vector<GameDatum> asin_game_data() {
+    using namespace translated::records;
+    std::vector<GameDatum> data;
+    const float half_pi = static_cast<float>(M_PI / 2);
+    add_floats(data, asin_constants::upper_bound,
+               {1.0f, half_pi, -1.0f, -half_pi, 0.70711f, -0.70711f, 1.0f, 1.0f, 1.0f / 4096, -1.0f / 4096, 0.16628759f,
+                0.08164544f, 0.00976007f, 0.09502302f, -half_pi, half_pi},
+               "the arcsine's bounds, reflection and fitted series");
+    return data;
+}
+
 }  // namespace translated::testing

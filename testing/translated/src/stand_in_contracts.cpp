@@ -23,12 +23,6 @@ constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
                                          {reg_a2, "passed on to the ground query, which ignores it"},
                                          {reg_a3, "a ground hit to fill, or 0"}};
 constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
-constexpr RegisterUse model_reads[] = {{reg_a0, "the object"},
-                                       {reg_a1, "the start point"},
-                                       {reg_a2, "the segment vector"},
-                                       {reg_a3, "a collision hit to fill, or 0"}};
-constexpr RegisterUse model_sets[] = {{reg_v0, "1 on contact, else 0"},
-                                      {reg_v1, "the collision parts' raw result, when the model has parts"}};
 constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
 constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
@@ -38,7 +32,6 @@ constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the t
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
-constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
 constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
 constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
@@ -56,9 +49,6 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse controller_reads[] = {{reg_a0, "the controller 0..3"}};
-constexpr RegisterUse button_word_sets[] = {{reg_v0, "the controller's button word"}};
-constexpr RegisterUse handled_reads[] = {{reg_a0, "the controller 0..3"}, {reg_a1, "the bits handled"}};
 constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
@@ -114,7 +104,6 @@ constexpr StandInContract contracts[] = {
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
-    {model_segment_routine, "func_8005F388", section_main, model_reads, 0, model_sets},
     {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
@@ -128,7 +117,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
     {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
@@ -175,11 +163,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
-    {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},
-    {held_buttons_routine, "func_8006EA70", section_main, controller_reads, 0, button_word_sets},
-    {pressed_buttons_routine, "func_8006EAA0", section_main, controller_reads, 0, button_word_sets},
-    {buttons_handled_routine, "func_8006EB28", section_main, handled_reads, 0, nothing},
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},

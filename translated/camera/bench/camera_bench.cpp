@@ -1,6 +1,6 @@
 // A frame of the cameras: func_8004ABF0 with all ten cameras of the view in
 // use (chasing, attached, orbiting, free, blending) and 20 solid objects on
-// the blocker list, every query a stand-in; the time is a frame's (goal:
+// the blocker list, the objects real instances; the time is a frame's (goal:
 // 20 us); the aim and look-around of one camera; and the drawing passes of
 // one view.
 #include <benchmark/benchmark.h>
@@ -91,6 +91,7 @@ void BM_CameraFrame(benchmark::State& state) {
         else m.call(func_80035A54, {list, record});
     }
     m.u16(CameraGlobals::camera_blocker_list, list);
+    m.world.plant_instances(m.rdram);
     for (auto _ : state) {
         m.ctx.f[12].fl = 1.0f / 30;
         func_8004ABF0(m.rdram, &m.ctx);

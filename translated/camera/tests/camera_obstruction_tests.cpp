@@ -1,12 +1,14 @@
 // The terrain clearance and the line of sight, on a ground that grows
-// downward (y = h(x, z) below the camera) with a wall, and spheres for the
-// solid objects of the blocker list.
+// downward (y = h(x, z) below the camera) with a wall, and instances with
+// bounding spheres for the solid objects of the blocker list.
 #include "camera/tests/camera_fixture.h"
 
 #include <cmath>
 #include <vector>
 
+#include "collision/collision.h"
 #include "common/routine_support.h"
+#include "records/assets.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -63,6 +65,7 @@ TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
     const std::vector<std::uint8_t> low(0x40, 0x5A);
     write_bytes(0x80000000u, low);
     world.spheres = {{0x80610000u, 0, 1000, 100, 10}};
+    world.plant_instances(rdram);
     const std::uint32_t point = 0x80620000u, vector = 0x80620010u;
     set_vec(point, {0, 1000, 0});
     set_vec(vector, {0, 0, 200});
@@ -70,7 +73,7 @@ TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
     mips::set_fpr_s(&ctx, 14, 4.0f);
     ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
     EXPECT_EQ(translated::support::call_address_float(rdram, &ctx, ground_height_routine, {}), world.height(3, 4));
-    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, model_segment_routine, {0x80610000u, mips::addr(point), mips::addr(vector), 0})), 1u);
+    EXPECT_EQ(mips::lo32(translated::support::call(rdram, &ctx, func_8005F388, {mips::addr(0x80610000u), mips::addr(point), mips::addr(vector), 0})), 1u);
     set_vec(point, {0, 900, 0});  // above the ground, which y grows into
     set_vec(vector, {0, 200, 0});
     EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, terrain_segment_routine,
@@ -190,6 +193,7 @@ TEST_F(Obstruction, ObjectsKeepTheCameraClimbingEveryFrame) {
     write_u32(record_of(task) + GameTaskRecord::instance, instance);
     write_u16(CameraGlobals::camera_blocker_list, static_cast<std::uint16_t>(list));
     world.spheres.push_back({instance, 50, 900, 500, 10});
+    world.plant_instances(rdram);
     const std::uint32_t c = watcher({100, 900, 500});
     std::vector<float> heights;
     for (int i = 0; i < 4; ++i) {
@@ -199,7 +203,8 @@ TEST_F(Obstruction, ObjectsKeepTheCameraClimbingEveryFrame) {
     EXPECT_EQ(heights, (std::vector<float>{900, 900, 899.875f, 899.75f})) << "past the limit, up every frame";
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.5f) << "never reset while blocked";
     EXPECT_EQ(field(c, CameraRecord::translation + 4), 899.75f);
-    world.spheres.clear();
+    world.spheres[0].y = 2000;  // moved off the line
+    world.plant_instances(rdram);
     line_of_sight(c, 0.125f);
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.0f) << "clear again";
 }
@@ -214,15 +219,14 @@ TEST_F(Obstruction, ThePlayersOwnObjectAndTasksWithoutAnInstanceNeverBlock) {
     write_u16(CameraGlobals::camera_blocker_list, static_cast<std::uint16_t>(list));
     world.spheres.push_back({0x80620000u, 50, 900, 500, 10});
     world.spheres.push_back({0x80620100u, 50, 2000, 500, 10});  // off the line
+    world.plant_instances(rdram);
     const std::uint32_t c = watcher({100, 900, 500});
     set_field(c, CameraRecord::blocked_time, 3.0f);
     line_of_sight(c, 0.125f);
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.0f);
-    std::vector<std::uint32_t> tested;
-    for (const auto& call : stand_ins.log()) {
-        if (call.name == "model") tested.push_back(call.a[0]);
-    }
-    EXPECT_EQ(tested, std::vector<std::uint32_t>{0x80620100u}) << "only the other object with an instance";
+    // A tested object's sphere took a slot.
+    EXPECT_EQ(read_u8(0x80620000u + ModelInstance::slot), 0u) << "the player's own object is not tested";
+    EXPECT_NE(read_u8(0x80620100u + ModelInstance::slot), 0u) << "only the other object with an instance";
     write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, 0xFFFF);
     line_of_sight(c, 0.125f);
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.125f) << "not the player's: it blocks";

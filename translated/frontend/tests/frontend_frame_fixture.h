@@ -1,11 +1,12 @@
 #pragma once
 // The front end's screens on a game thread over the real frame cycle: the
 // graphics records as their set-up leaves them with no frame submitted yet,
-// the frame cycle's image figures, the frame step's limits, and the
-// front-end harness for the stand-ins and scripted controller words.
+// the frame cycle's image figures, the frame step's limits, the front-end
+// harness for the stand-ins, and controller 0's pad scripted frame by frame.
 #include <functional>
 #include <vector>
 
+#include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "display_list/tests/display_list_support.h"
 #include "records/addresses.h"
@@ -18,7 +19,8 @@ namespace frontend_test {
 
 inline constexpr float step_fraction = 0.25f, step_lower = 1.0f / 120.0f, step_upper = 4.0f / 120.0f;
 
-class FrontendFrameTest : public translated::testing::FrontendHarnessOn<display_list_test::DisplayListTest> {
+class FrontendFrameTest
+    : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<display_list_test::DisplayListTest>> {
 protected:
     // The stand-ins the test's screens need, added before the set-up binds.
     virtual void add_stand_ins() {}
@@ -33,38 +35,18 @@ protected:
         write_float(FrameStepLimits::rounding_fraction, step_fraction);
         write_float(FrameStepLimits::lower, step_lower);
         write_float(FrameStepLimits::upper, step_upper);
+        script_pads({0});
     }
 
-    // Runs body on a game thread and waits for it; once per test. Below it
-    // the display and the scheduler as the frame cycle meets them: each
-    // retrace takes every framebuffer off the screen, and each graphics task
-    // posted is done at once.
+    // Runs body on a game thread and waits for it; once per test; the
+    // display and the scheduler answer below it.
     void run(const std::function<void()>& body) {
         start(make(1, 10, [this, &body] {
-            set_args({static_cast<std::uint32_t>(make(2, 5, [this] { display_and_scheduler(); }))});
-            call(osStartThread_vantor);
+            start_display();
             body();
             finish();
         }));
         ASSERT_TRUE(wait_finished());
-    }
-
-private:
-    [[noreturn]] void display_and_scheduler() {
-        using namespace translated::records;
-        for (;;) {
-            set_args({scheduler_queue, 0, 0});
-            call(osRecvMesg_vantor);
-            if (v0() == 0) {
-                set_args({gfx_done_queue, 0, 0});
-                call(osSendMesg_vantor);
-                set_args({dp_done_queue, 0, 0});
-                call(osSendMesg_vantor);
-            }
-            for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
-            set_args({retrace_notify_queue, 0, 1});
-            call(osSendMesg_vantor);
-        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "common/game_hooks.h"
@@ -55,7 +56,7 @@ const translated::testing::GameDatum game_data[] = {
 class MainLoopTest;
 MainLoopTest* active = nullptr;
 
-class MainLoopTest : public system_test::CartTest {
+class MainLoopTest : public translated::testing::DisplayThreadOn<system_test::CartTest> {
 public:
     // The scenario's script.
     std::vector<std::function<void(MainLoopTest&)>> front_end;  // what the front-end calls leave, in turn
@@ -99,27 +100,8 @@ protected:
     }
 
     // Runs the loop on a game thread until the front end is called once
-    // more than the script has steps.
-    // What the display does for the graphics re-set-up of a mission's
-    // display-mode switch: below the loop's priority, it takes every shown
-    // framebuffer off the screen and sends a retrace event whenever the
-    // set-up waits for one.
-    void start_display() {
-        set_args({ring_lock_queue, ring_lock_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        set_args({ring_lock_queue, 0, 0});
-        call(osSendMesg_vantor);
-        set_args({retrace_notify_queue, retrace_notify_buffer, 1});
-        call(osCreateMesgQueue_vantor);
-        start(make(2, 5, [this] {
-            for (;;) {
-                for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
-                set_args({retrace_notify_queue, 0, 1});
-                call(osSendMesg_vantor);
-            }
-        }));
-    }
-
+    // more than the script has steps, with the display and the scheduler
+    // answering.
     void run_loop(std::function<void()> before = {}) {
         run([&] {
             set_up_slots();

@@ -147,6 +147,13 @@ public:
 
     float height(float x, float z) const { return ground.base + ground.slope_x * x + ground.slope_z * z; }
 
+    // Each sphere as a model instance at its address, for the routines that
+    // test segments against objects: one part placed at the centre, its
+    // model (the 0x60 bytes after it) with the sphere as its bounds and no
+    // collision parts, and a full stack of free bounding-sphere slots.
+    void plant_instances(std::uint8_t* rdram) const;
+    static constexpr std::uint32_t instance_model_offset = 0x60;
+
     // Adds the stand-ins, all bound with the missions overlay resident.
     void add_stand_ins(StandIns& stand_ins);
     // Their entries and the overlay's vector routines, run for real and

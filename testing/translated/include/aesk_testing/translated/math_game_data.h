@@ -14,4 +14,8 @@ std::vector<GameDatum> trig_game_data();
 
 inline void plant_trig_game_data(std::uint8_t* rdram) { plant(rdram, trig_game_data()); }
 
+// The arcsine's bounds, reflection and a fitted odd polynomial: within 5e-6
+// of the arcsine over [-1, 1].
+std::vector<GameDatum> asin_game_data();
+
 }  // namespace translated::testing

@@ -1,0 +1,490 @@
+// The front end's main loop as a whole routine on a game thread over a
+// fixture cartridge: each screen cycle runs the real sound stop, display
+// set-up, arena, archive and string table around the screen, the screens
+// and the services not written yet stand in by address, and each path of
+// the state machine leaves the progress record and the caller's display
+// record as the game expects them. The text lists run for real over the
+// frame cycle the display set-up made, those of kinds 1 to 3 over the
+// front end's string table as a cycle loads it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/frontend_harness.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/system_cart_support.h"
+#include "frontend/frontend.h"
+#include "frontend/tests/frontend_fixture.h"
+#include "memory_plan/memory_plan.h"
+#include "records/boot_config.h"
+#include "records/boot_config.h"
+#include "records/framebuffer_ring.h"
+#include "records/menu_support.h"
+#include "records/code_segments.h"
+#include "records/text.h"
+#include "system/system_overlays.h"
+#include "text/text.h"
+#include "vantor/os_routines.h"
+
+namespace {
+
+using namespace frontend_test;
+using translated::Section;
+using translated::section_main;
+using translated::section_overlay1;
+using translated::testing::StandInRegisters;
+
+// The image's names, as short as their slots in the overlay's data.
+constexpr const char* archive = "front";
+constexpr const char* string_table = "fe/text.str";
+
+std::vector<std::uint8_t> game_file(const std::string& name) {
+    std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The archive handle word before any archive is open.
+constexpr std::uint32_t no_file = 0xFFFFFFFFu;
+
+// A marker per state in a display entry's field that only the audio set-up
+// reads (and the audio never starts here): the record shows whose entry
+// filled it.
+constexpr std::uint32_t marker(std::uint32_t state) { return 0x0100u + state; }
+
+// What each cycle's services saw when they were called.
+struct Cycle {
+    std::uint32_t state = 0;       // from the display record at the sound set-up
+    bool archive_open = false;     // at the sound set-up
+    bool strings_loaded = false;   // at the job start
+    std::uint32_t job = 0;         // the job start's argument
+    bool strings_at_release = false;
+    bool strings_at_job_end = true;
+    std::vector<std::string> screen;  // the stand-in calls between
+    bool buttons_cleared = true;      // every controller's words, at the sound set-up
+};
+
+// The overlay's data the front end reads, as the image holds it: the two
+// names and the display table, every state's entry a 320x240 screen with
+// room for the display lists, matrices and the rest, and its marker.
+std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() {
+    const auto text = [](const char* t) {
+        std::vector<std::uint8_t> out(t, t + std::char_traits<char>::length(t));
+        out.push_back(0);
+        return out;
+    };
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out = {
+        {frontend_archive_name, text(archive)}, {frontend_string_table_name, text(string_table)}};
+    std::vector<std::uint8_t> table(FrontendDisplayEntry::size * (frontend_leave + 1), 0);
+    for (std::uint32_t s = 0; s <= frontend_leave; ++s) {
+        std::uint8_t* e = table.data() + FrontendDisplayEntry::size * s;
+        const auto half = [&](std::uint32_t field, std::uint32_t value) {
+            e[field] = static_cast<std::uint8_t>(value >> 8);
+            e[field + 1] = static_cast<std::uint8_t>(value);
+        };
+        half(FrontendDisplayEntry::width, 320);
+        half(FrontendDisplayEntry::height, 240);
+        half(FrontendDisplayEntry::audio_arg4, marker(s));
+        half(FrontendDisplayEntry::size_c_kib, 0x40);
+        half(FrontendDisplayEntry::size_d_kib, 0x40);
+        half(FrontendDisplayEntry::size_e_kib, 0x20);
+        e[FrontendDisplayEntry::frame_interval] = 1;
+    }
+    out.push_back({FrontendDisplayEntry::table, table});
+    return out;
+}
+
+class FrontendCycle
+    : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<system_test::CartTest>> {
+protected:
+    // What each screen does when it runs, per call in turn (the last
+    // repeats); a screen without a script just returns.
+    std::map<std::string, std::vector<std::function<void()>>> scripts;
+    std::vector<std::uint32_t> list_frames{widget_cancelled}, briefing_frames{widget_cancelled};
+    std::vector<std::uint8_t> caller_record;
+
+    void set_group(std::uint32_t mission, std::uint8_t group) {
+        write_u8(cutscene_sequence_table + cutscene_sequence_entry * mission + cutscene_sequence_variant, group);
+    }
+
+    // Where the overlay's data comes from: planted in RDRAM as if overlay 1
+    // were resident, or placed in the image for load_overlay to bring.
+    virtual bool overlay_from_image() const { return false; }
+
+    void build(romfixture::ImageBuilder& image) override {
+        system_test::ArchiveWriter(image).write({{archive, {{string_table, game_file("menu.str")}}}});
+        if (!overlay_from_image()) return;
+        const OverlayImage& front_end = overlay_images[1];
+        for (const auto& [address, bytes] : overlay_data()) image.place(front_end.rom + (address - overlay_area), bytes);
+    }
+
+    void SetUp() override {
+        add_stand_ins();
+        const std::uint32_t resident = overlay_from_image() ? 0 : 1;
+        install_binder(resident);
+        FrontendHarnessOn::SetUp();
+        // The set-up binds the game's main segment over the stand-ins.
+        bind_main_again();
+        write_u32(current_overlay, resident);
+        if (!overlay_from_image()) {
+            for (const auto& [address, bytes] : overlay_data()) write_bytes(address, bytes);
+        }
+        for (std::uint32_t m = 0; m < 19; ++m) set_group(m, static_cast<std::uint8_t>(m % 8));
+    }
+
+    // Runs body on a game thread with the file system and the display as
+    // the game's start-up leaves them, below the caller's display record.
+    void on_game_thread(const std::function<void()>& body) {
+        run([&] {
+            // The game's heap where the display set-up resets it, made
+            // before anything is allocated; the set-up plans memory from
+            // the console's size.
+            set_args({0, 0, heap_start, 0x80600000u});
+            call(func_80002550);
+            write_u32(memory_size_word, 0x400000u);
+            set_up_slots();
+            ASSERT_EQ(start_file_system(), 1u);
+            write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
+            start_display();
+            // The caller's display record: a 24-bit mode the front end's
+            // 16-bit screens replace, and bytes the fill never writes.
+            for (std::uint32_t i = 0; i < 0x10; ++i) write_u8(BootConfig::address + i, static_cast<std::uint8_t>(0xC0 + i));
+            write_u32(BootConfig::address + BootConfig::display_mode, 0x00070140u);
+            write_u32(BootConfig::address + BootConfig::display_mode + 4, 0x00F00018u);
+            write_u16(BootConfig::address + BootConfig::display_mode + 8, 0x0201u);
+            // The two matrix areas, which the front end leaves as they are.
+            write_u32(BootConfig::address + BootConfig::pair_units, 0x100);
+            caller_record = read_bytes(BootConfig::address, frontend_display_size);
+            write_u32(game_mission_file, no_file);
+            // Buttons the screen before left behind, for the entry to clear.
+            for (std::uint32_t pad = 0; pad < 4; ++pad) {
+                write_u32(PadButtonWords::held + PadButtonWords::size * pad, 0x8000);
+                write_u32(PadButtonWords::pressed + PadButtonWords::size * pad, 0x8000);
+            }
+            body();
+        });
+    }
+
+    // Runs the front end from `state` in `mode`.
+    void run_front_end(std::uint32_t state, std::uint32_t mode) {
+        on_game_thread([&] {
+            set_args({GameProgress::address, state, mode});
+            call(ovl1_frontend_main_guess);
+        });
+    }
+
+    // The states whose screens ran, in order.
+    std::vector<std::uint32_t> path() const {
+        std::vector<std::uint32_t> out;
+        for (const Cycle& c : cycles) out.push_back(c.state);
+        return out;
+    }
+
+    std::vector<Cycle> cycles;
+
+private:
+    void next_script(const std::string& name) {
+        auto it = scripts.find(name);
+        if (it == scripts.end() || it->second.empty()) return;
+        std::size_t& n = calls_[name];
+        const std::size_t i = n < it->second.size() ? n : it->second.size() - 1;
+        ++n;
+        if (it->second[i]) it->second[i]();
+    }
+
+    void screen_call(const std::string& name) {
+        if (cycles.empty()) {
+            ADD_FAILURE() << name << " outside a screen cycle";
+            return;
+        }
+        cycles.back().screen.push_back(name);
+    }
+
+    void add_stand_ins() {
+        const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
+            stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
+        };
+        service("sound", screen_sound_setup_routine, section_main, [this](StandInRegisters&) {
+            Cycle c;
+            for (std::uint32_t pad = 0; pad < 4; ++pad) {
+                c.buttons_cleared = c.buttons_cleared && read_u32(PadButtonWords::held + PadButtonWords::size * pad) == 0 &&
+                                    read_u32(PadButtonWords::pressed + PadButtonWords::size * pad) == 0;
+            }
+            c.state = read_u16(BootConfig::address + BootConfig::audio_arg4) - marker(0);
+            c.archive_open = read_u32(game_mission_file) != no_file;
+            cycles.push_back(c);
+        });
+        service("job", background_job_start_routine, section_main, [this](StandInRegisters& r) {
+            if (cycles.empty()) return;
+            cycles.back().job = static_cast<std::uint32_t>(r.a(0));
+            cycles.back().strings_loaded = read_u32(string_block) != 0;
+        });
+        service("fade", frontend_fade_element_entry, section_overlay1, [](StandInRegisters&) {});
+        service("release", screen_sound_release_routine, section_main, [this](StandInRegisters&) {
+            if (!cycles.empty()) cycles.back().strings_at_release = read_u32(string_block) != 0;
+        });
+        service("job end", background_job_end_routine, section_main, [this](StandInRegisters&) {
+            if (!cycles.empty()) cycles.back().strings_at_job_end = read_u32(string_block) != 0;
+        });
+        const auto screen = [&](const char* name, std::uint32_t vram) {
+            add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
+                           screen_call(name);
+                           next_script(name);
+                       }});
+        };
+        screen("menu", main_menu_entry);
+        screen("outcome", mission_outcome_entry);
+        screen("opening", opening_scene_entry);
+        screen("ending text", ending_text_entry);
+        screen("notice", timed_notice_entry);
+        screen("extras", extras_entry);
+        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames) {
+            add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
+                           screen_call(name);
+                           std::size_t& n = calls_[name];
+                           r.set_v0((*frames)[n < frames->size() ? n : frames->size() - 1]);
+                           ++n;
+                       }});
+        };
+        screen("list", mission_list_build_entry);
+        widget("list frame", mission_list_frame_entry, &list_frames);
+        screen("list down", mission_list_teardown_entry);
+        screen("briefing", briefing_build_entry);
+        widget("briefing frame", briefing_frame_entry, &briefing_frames);
+        screen("briefing down", briefing_teardown_entry);
+    }
+
+    std::map<std::string, std::size_t> calls_;
+};
+
+using Screens = std::vector<std::string>;
+
+// Every cycle set its services up and tore them down in the game's order,
+// around one screen.
+void expect_services_in_order(const std::vector<Cycle>& cycles) {
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        SCOPED_TRACE("cycle " + std::to_string(i) + ", state " + std::to_string(cycles[i].state));
+        EXPECT_TRUE(cycles[i].archive_open) << "the archive is open before the sound set-up";
+        EXPECT_TRUE(cycles[i].strings_loaded) << "the string table is loaded before the job starts";
+        EXPECT_EQ(cycles[i].job, frontend_background_job);
+        EXPECT_TRUE(cycles[i].strings_at_release) << "the sounds go before the strings";
+        EXPECT_FALSE(cycles[i].strings_at_job_end) << "the strings go before the job ends";
+    }
+}
+
+class FrontendCycleTest : public FrontendCycle {
+protected:
+    void expect_left_as_entered() {
+        expect_services_in_order(cycles);
+        ASSERT_FALSE(cycles.empty());
+        EXPECT_TRUE(cycles.front().buttons_cleared) << "the controllers' words are cleared on entry";
+        EXPECT_EQ(read_bytes(BootConfig::address, frontend_display_size), caller_record) << "the caller's display record";
+        EXPECT_EQ(read_u8(game_frontend_active), 0u);
+    }
+};
+
+TEST_F(FrontendCycleTest, TheNoticeRunsOnceAndLeaves) {
+    run_front_end(9, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{9}));
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, TheMenuInModeElevenRunsOnceAndLeavesTheResultsAlone) {
+    write_u32(result_word, 0x20 | 0x200);
+    write_u32(code_word, 0x200000);
+    write_u8(GamePlayState::address + GamePlayState::boot_screens, 1);
+    run_front_end(2, 11);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(read_u32(result_word), 0x20u | 0x200u);
+    EXPECT_EQ(read_u32(code_word), 0x200000u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 1u);
+    ASSERT_FALSE(stand_ins.log().empty());
+    for (const auto& c : stand_ins.log()) {
+        if (c.name == "menu") EXPECT_EQ(c.a[1], 11u) << "the menu is handed the mode";
+    }
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndLeavesWithoutTheList) {
+    constexpr std::uint32_t index = 2, mission = 13;
+    write_u8(frontend_mission_table + index, mission);
+    write_u8(GameProgress::address + GameProgress::menu_mission, index);
+    write_u8(list_result, 0x55);
+    write_u8(GamePlayState::address + GamePlayState::boot_screens, 1);
+    scripts["menu"] = {[this] { write_u32(result_word, progress_menu_mission); }};
+    run_front_end(2, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(read_u8(selection), mission);
+    EXPECT_EQ(read_u8(chosen_option), mission % 8) << "the mission's group byte";
+    EXPECT_EQ(read_u8(list_result), 0u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 0u);
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
+    write_u32(code_word, progress_second_pass_bit);
+    scripts["menu"] = {[this] { write_u32(result_word, read_u32(result_word) | progress_extras); }};
+    scripts["extras"] = {[] {}, [this] { write_u32(result_word, read_u32(result_word) | progress_leave_after_extras); }};
+    run_front_end(2, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{2, 10, 2, 10}));
+    EXPECT_EQ(read_u32(result_word), progress_leave_after_extras) << "the extras bit cleared after each menu";
+    EXPECT_EQ(read_u32(code_word) & progress_second_pass_bit, 0u);
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
+    write_u32(code_word, code_after_ending_text);
+    // The menu the text returns to leaves the front end.
+    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    run_front_end(8, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{8, 2}));
+    EXPECT_EQ(read_u32(code_word), progress_special_mission) << "the ending text's bit was cleared";
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, MissionSixteenSkipsTheBriefingWithOptionSeven) {
+    write_u8(reached, 3);
+    write_u32(code_word, 0x4000000);  // mission 16 in the list
+    // The upgrade of code 7 belongs to option index 3: option 7 has no code.
+    write_u32(unlock_word, 0x4000u);
+    list_frames = {widget_running, 16};
+    run_front_end(1, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1}));
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list frame", "list down"}));
+    EXPECT_EQ(read_u8(selection), 16u);
+    EXPECT_EQ(read_u8(chosen_option), 7u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 255u);
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, AnOpeningMissionRunsListBriefingAndOpening) {
+    write_u8(reached, 6);
+    list_frames = {5};
+    briefing_frames = {widget_running, 2};
+    run_front_end(1, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
+    ASSERT_EQ(cycles.size(), 3u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
+    EXPECT_EQ(cycles[1].screen, (Screens{"briefing", "briefing frame", "briefing frame", "briefing down"}));
+    EXPECT_EQ(cycles[2].screen, (Screens{"opening"}));
+    for (const auto& c : stand_ins.log()) {
+        if (c.name == "opening") EXPECT_EQ(c.a[1], 1u) << "mission 5 opens group 1";
+    }
+    EXPECT_EQ(read_u8(selection), 5u);
+    EXPECT_EQ(read_u8(chosen_option), 2u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, CancellingTheBriefingAndTheListGoesBackToTheMenu) {
+    write_u8(reached, 6);
+    list_frames = {3, widget_cancelled};
+    briefing_frames = {widget_cancelled};
+    // The menu after the list leaves the front end.
+    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    run_front_end(1, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 1, 2}));
+    std::vector<std::uint32_t> cursors;
+    for (const auto& c : stand_ins.log()) {
+        if (c.name == "list") cursors.push_back(c.a[3]);
+    }
+    EXPECT_EQ(cursors, (std::vector<std::uint32_t>{0, 3})) << "the list opens again on the mission chosen";
+    EXPECT_EQ(read_u8(selection), 3u);
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheMode) {
+    write_u8(selection, 7);
+    run_front_end(3, 2);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{3}));
+    for (const auto& c : stand_ins.log()) {
+        if (c.name != "outcome") continue;
+        EXPECT_EQ(c.a[1], mission_statistics_record);
+        EXPECT_EQ(c.a[2], 7u);
+        EXPECT_EQ(c.a[3], 2u);
+    }
+    expect_left_as_entered();
+}
+
+TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheBriefing) {
+    constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
+    for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
+    // A press counts once: a release comes between two downs, and the B that
+    // ends the first list is still held when the second starts.
+    script_pads({down, 0, down, button_b, down, button_b});
+    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    run_front_end(4, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));
+    EXPECT_EQ(read_u8(list_result), 2u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 1u);
+    expect_left_as_entered();
+}
+
+// The overlay as the game brings it: the image's overlay-1 range loaded by
+// load_overlay while another overlay was resident.
+class FrontendFromTheImage : public FrontendCycle {
+protected:
+    bool overlay_from_image() const override { return true; }
+};
+
+TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsNames) {
+    on_game_thread([&] {
+        EXPECT_EQ(read_u32(frontend_archive_name), 0u) << "nothing of overlay 1 before the load";
+        set_args({1});
+        call(load_overlay);
+        set_args({GameProgress::address, 9, 0});
+        call(ovl1_frontend_main_guess);
+    });
+    EXPECT_EQ(read_cstring(frontend_archive_name), archive);
+    EXPECT_EQ(read_cstring(frontend_string_table_name), string_table);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{9})) << "the display table is the image's";
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    expect_services_in_order(cycles);
+}
+
+// The list kinds that read the string table, over the front end's own
+// table loaded from the cartridge as a screen cycle loads it.
+class TextListOfStrings : public FrontendCycle, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(TextListOfStrings, ShowsTheTableEntriesOfItsKind) {
+    const std::uint32_t kind = GetParam();
+    constexpr std::uint32_t button_start = 0x1000;
+    script_pads({button_start});
+    std::vector<std::string> shown;
+    on_game_thread([&] {
+        translated::frontend::fill_display_record(rdram, 4);
+        set_args({BootConfig::address + BootConfig::display_mode, BootConfig::address + BootConfig::buffers,
+                  BootConfig::address + BootConfig::audio});
+        call(func_80001AC8);
+        ASSERT_EQ(v0(), 1u);
+        write_u32(game_mission_file, call_v0(func_80004F24, {frontend_archive_name}));
+        call_v0(func_8004D080, {frontend_string_table_name});
+        // The entries lie in the list's own frame, below the caller's.
+        const std::uint32_t entries = static_cast<std::uint32_t>(ctx.r[mips::sp]) - 0x80 + 0x18;
+        set_args({kind, 0});
+        call(ovl1_func_800BCC7C);
+        EXPECT_EQ(v0(), 0u);
+        const std::uint32_t count = kind == 1 ? 19 : kind == 2 ? 9 : 4;
+        for (std::uint32_t i = 0; i < count; ++i) shown.push_back(read_cstring(read_u32(entries + 4 * i)));
+    });
+    const std::uint32_t first = kind == 1 ? 0 : kind == 2 ? 24 : 20;
+    std::vector<std::string> want;
+    for (std::uint32_t i = 0; i < shown.size(); ++i) want.push_back("Entry " + std::to_string(first + i));
+    EXPECT_EQ(shown.size(), kind == 1 ? 19u : kind == 2 ? 9u : 4u);
+    EXPECT_EQ(shown, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextListOfStrings, ::testing::Values(1u, 2u, 3u));
+
+}  // namespace
