@@ -684,6 +684,19 @@ inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_800676E0(a0 set, a1 instance, a2 step bits)
+// The shots' and projectiles' callees not written yet: engine part B's
+// ground kind, scene effect loads, third spawn handler and
+// hit spark; engine part C's effect spawners; a missions overlay routine
+// the spawner calls.
+inline constexpr std::uint32_t ground_kind_routine = 0x8005E338;      // func_8005E338(f12 x, f14 z, a2 sample): v0 the kind
+inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
+inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
+inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
+inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
+inline constexpr std::uint32_t ground_blast_routine = 0x8006933C;     // func_8006933C(a0 point, a1 direction, a2 owner, a3 0): v0
+inline constexpr std::uint32_t hit_effect_routine = 0x8006A0B4;       // func_8006A0B4(a0 position, a1 size bits)
+inline constexpr std::uint32_t ground_effect_routine = 0x8006C388;    // func_8006C388(a0 position, a1..a3, sp+16, sp+20 float bits)
+inline constexpr std::uint32_t spawn_notice_entry = 0x800E182C;       // ovl0_func_800E182C(a0 ignored)
 // The cutscene overlay's routines that the level routines call.
 inline constexpr std::uint32_t cutscene_model_name_entry = 0x8009B818;  // ovl2_func_8009B818(a0 name, a1 buffer, a2 position, a3 0): v0
 inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_func_8009F96C(a0 kind): v0 a model name

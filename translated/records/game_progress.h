@@ -108,6 +108,13 @@ inline constexpr std::uint32_t text_language = 0x80121716;               // byte
 inline constexpr std::uint32_t expanded_memory_flag = 0x80121733;        // byte
 inline constexpr std::uint32_t mission_number = 0x80121740;              // u32: the mission being played
 inline constexpr std::uint32_t mission_statistics_record = 0x80121748;   // handed to the outcome screen
+struct MissionStatistics {
+    static constexpr std::uint32_t elapsed_whole = 0x0;  // the elapsed time, never a counter
+    static constexpr std::uint32_t shot_count = 0x4;     // u32: the player's shots outside cutscenes
+    static constexpr std::uint32_t hit_count = 0x8;      // u32: the player's hits
+};
+inline constexpr std::uint32_t player_shot_count = mission_statistics_record + MissionStatistics::shot_count;
+inline constexpr std::uint32_t player_hit_count = mission_statistics_record + MissionStatistics::hit_count;
 inline constexpr std::uint32_t controller_state_block = 0x80121758;      // handed to the controller set-up
 inline constexpr std::uint32_t game_cutscene_after_mission = 0x80121770;  // byte
 inline constexpr std::uint32_t mission_setting_index = 0x801288B4;       // u32

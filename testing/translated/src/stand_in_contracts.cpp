@@ -48,6 +48,16 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a1, "the text line"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
+// The shots' and projectiles' callees.
+constexpr RegisterUse ground_kind_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a2, "the terrain query record"}};
+constexpr RegisterUse ground_kind_sets[] = {{reg_v0, "the kind of ground at (x, z)"}};
+constexpr RegisterUse ground_blast_reads[] = {
+    {reg_a0, "the point"}, {reg_a1, "the direction"}, {reg_a2, "the owner's handle"}, {reg_a3, "0"}};
+constexpr RegisterUse ground_blast_sets[] = {{reg_v0, "1 or 0, by the ground's effects"}};
+constexpr RegisterUse hit_effect_reads[] = {{reg_a0, "the position"}, {reg_a1, "the size, as float bits"}};
+constexpr RegisterUse ground_effect_reads[] = {
+    {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
+
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
@@ -133,11 +143,20 @@ constexpr StandInContract contracts[] = {
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
     {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
+    {ground_kind_routine, "func_8005E338", section_main, ground_kind_reads, 0, ground_kind_sets},
+    {effect_banks_routine, "func_80058988", section_main, nothing, 0, nothing},
+    {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
+    {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
+    {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
+    {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
+    {spawn_notice_entry, "ovl0_func_800E182C", section_overlay0, nothing, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
+    {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
+    {hit_spark_handler, "func_80057F80", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
