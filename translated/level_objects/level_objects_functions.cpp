@@ -12,6 +12,8 @@ constexpr FunctionEntry functions[] = {
     {func_8005A334, section_main, 0x8005A334, 0x6C},
     {func_8005A3A0, section_main, 0x8005A3A0, 0x80},
     {func_8005FA80, section_main, 0x8005FA80, 0x180},
+    {func_8005FE50, section_main, 0x8005FE50, 0x10},
+    {func_8005FE60, section_main, 0x8005FE60, 0x10},
     {func_8005FE70, section_main, 0x8005FE70, 0x68},
     {func_8005FED8, section_main, 0x8005FED8, 0x60},
     {func_8005FF38, section_main, 0x8005FF38, 0x2C},

@@ -29,8 +29,6 @@ constexpr RegisterUse model_reads[] = {{reg_a0, "the object"},
                                        {reg_a3, "a collision hit to fill, or 0"}};
 constexpr RegisterUse model_sets[] = {{reg_v0, "1 on contact, else 0"},
                                       {reg_v1, "the collision parts' raw result, when the model has parts"}};
-constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
-constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
 constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
 constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
@@ -114,8 +112,6 @@ constexpr StandInContract contracts[] = {
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
     {model_segment_routine, "func_8005F388", section_main, model_reads, 0, model_sets},
-    {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
-    {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
     {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
     {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
