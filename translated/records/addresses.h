@@ -654,8 +654,6 @@ struct AngleConstants {
     static constexpr std::uint32_t shortest_length = 0x8009618C;  // float: shorter vectors are not normalised
     static constexpr std::uint32_t leave_margin = 0x800961A0;     // double: added to r^2 for leaving a zone
 };
-// Engine part B's zone action (enter or leave) of a trigger zone.
-inline constexpr std::uint32_t zone_action_routine = 0x8005A3A0;  // func_8005A3A0(a0 zone, a1 1 enter or 0 leave)
 // The missions overlay's state queries of the forced cockpit pitch.
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
