@@ -598,11 +598,6 @@ inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  //
 inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
 inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 passed on, a3 hit or 0): v0
 inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 object, a1 point, a2 vector, a3 hit or 0): v0, v1
-// The current mission's descriptor (mission_descriptor_table entry of
-// game_mission_index) read through engine part B's accessors.
-inline constexpr std::uint32_t mission_feature_routine = 0x8005FC00;  // func_8005FC00(a0 feature): v0
-inline constexpr std::uint32_t extra_link_nodes_routine = 0x80060114;  // func_80060114: v0 link nodes kept for objects
-inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

@@ -29,10 +29,6 @@ constexpr RegisterUse model_reads[] = {{reg_a0, "the object"},
                                        {reg_a3, "a collision hit to fill, or 0"}};
 constexpr RegisterUse model_sets[] = {{reg_v0, "1 on contact, else 0"},
                                       {reg_v1, "the collision parts' raw result, when the model has parts"}};
-constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
-constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
-constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
-constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
@@ -112,9 +108,6 @@ constexpr StandInContract contracts[] = {
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
     {model_segment_routine, "func_8005F388", section_main, model_reads, 0, model_sets},
-    {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
-    {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
-    {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},

@@ -30,7 +30,7 @@ public:
 
     void load_mission() { load(mission); }
     using LevelSequence::release;
-    using LevelSequence::steps;
+    bool level_loaded() const { return read_u32(ObjectGrid::at(ObjectGrid::level)) != 0; }
 
     // The level's files read whole as the loaders read them.
     std::uint32_t read_files() {
@@ -62,17 +62,17 @@ private:
 
 void BM_LoadLevel96(benchmark::State& state) {
     LevelSession& s = LevelSession::get();
-    bool ordered = true;
+    bool loaded = true;
     for (auto _ : state) {
         s.on_game_thread([&] {
             s.load_mission();
-            ordered = ordered && s.steps.size() == 2;
+            loaded = loaded && s.level_loaded();
         });
         state.PauseTiming();
         s.on_game_thread([&] { s.release(); });
         state.ResumeTiming();
     }
-    if (!ordered) state.SkipWithError("the sequence did not run its steps");
+    if (!loaded) state.SkipWithError("the sequence loaded no level file");
 }
 
 void BM_ReadLevelFiles96(benchmark::State& state) {
