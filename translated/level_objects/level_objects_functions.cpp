@@ -7,6 +7,7 @@ namespace {
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
     {func_80059200, section_main, 0x80059200, 0xAC},
+    {func_800592AC, section_main, 0x800592AC, 0xB4},
     {func_8005A0D4, section_main, 0x8005A0D4, 0xDC},
     {func_8005A32C, section_main, 0x8005A32C, 0x8},
     {func_8005A334, section_main, 0x8005A334, 0x6C},

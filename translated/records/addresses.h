@@ -653,9 +653,8 @@ struct AngleConstants {
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
-// Engine part B's whole-file read, and engine part C's text elements that
-// the message box lays its string out with.
-inline constexpr std::uint32_t whole_file_routine = 0x800592AC;      // func_800592AC(a0 file name): v0 a heap block
+// Engine part C's text elements that the message box lays its string out
+// with.
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
 inline constexpr std::uint32_t element_release_routine = 0x80079960;  // func_80079960(a0 element)
 inline constexpr std::uint32_t element_glyph_map_routine = 0x8007998C;  // func_8007998C(a0 element): v0 256-byte map

@@ -33,8 +33,6 @@ constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is r
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
 constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
-constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
-constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
 constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
@@ -117,7 +115,6 @@ constexpr StandInContract contracts[] = {
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
     {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
-    {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
     {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},

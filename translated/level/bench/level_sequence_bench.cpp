@@ -1,9 +1,8 @@
 // The level loading sequence's cost for a 96 x 96 level: func_8003C758 as a
 // mission calls it, its files read through the file system from the
-// fixture cartridge (the level file itself served from memory), the level
-// released between runs outside the timing; and the reads of the level's
-// files alone, so that the sequence without its file reads is the first
-// less the second.
+// fixture cartridge, the level released between runs outside the timing;
+// and the reads of the level's files alone, so that the sequence without
+// its file reads is the first less the second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,7 +34,7 @@ public:
     // The level's files read whole as the loaders read them.
     std::uint32_t read_files() {
         std::uint32_t total = 0;
-        for (const char* ext : {".trn", ".trf", ".txf", ".mdf", ".env"}) {
+        for (const char* ext : {".lvl", ".trn", ".trf", ".txf", ".mdf", ".env"}) {
             write_cstring(text + 0x200, std::string("lv/") + digit(mission) + ext);
             const std::uint32_t archive = read_u32(game_mission_file);
             const std::uint32_t size = call_v0(func_8000548C, {archive, text + 0x200});

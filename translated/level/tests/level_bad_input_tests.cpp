@@ -35,7 +35,14 @@ struct Damage {
 };
 void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 
-class Damaged : public LevelTest, public ::testing::WithParamInterface<Damage> {};
+class Damaged : public LevelTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    std::optional<Bytes> own_level() override {
+        Bytes b = level_file_bytes("full");
+        GetParam().damage(b);
+        return b;
+    }
+};
 
 TEST_P(Damaged, StopsWithOneLineNamingTheRoutineAndTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -44,11 +51,7 @@ TEST_P(Damaged, StopsWithOneLineNamingTheRoutineAndTheFile) {
             vantor::testing::send_stdout_to_stderr();
             run([&] {
                 start_level_world();
-                Bytes b = level_file_bytes("full");
-                GetParam().damage(b);
-                served = b;
-                write_cstring(base_name, "ships/abc");
-                call_v0(func_8003DB14, {base_name});
+                load_own_level();
             });
         },
         ::testing::ExitedWithCode(1), GetParam().message);
@@ -97,10 +100,25 @@ TEST_F(LevelTest, AMissingFileStopsNamingIt) {
             vantor::testing::send_stdout_to_stderr();
             run([&] {
                 start_level_world();
-                // A heap that cannot hold the file: the read gives 0.
-                served.assign(0x200000, 0);
-                write_cstring(base_name, "ships/abc");
-                call_v0(func_8003DB14, {base_name});
+                load_own_level();  // none in the cartridge
+            });
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_8003DB14: level file \"ships/abc.lvl\": no such file");
+}
+
+class HugeLevel : public LevelTest {
+protected:
+    std::optional<Bytes> own_level() override { return Bytes(0x200000, 0); }
+};
+
+TEST_F(HugeLevel, AFileTheHeapCannotHoldStopsAsAMissingOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start_level_world();
+                load_own_level();
             });
         },
         ::testing::ExitedWithCode(1), "\\[aesk\\] func_8003DB14: level file \"ships/abc.lvl\": no such file");
@@ -162,16 +180,22 @@ TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
     EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "one line";
 }
 
-TEST_F(LevelTest, NaNPositionsLoadFileAndSweepClean) {
+class NaNLevel : public LevelTest {
+protected:
+    std::optional<Bytes> own_level() override {
+        Bytes b = level_file_bytes("full");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (std::uint32_t i = 0; i < 4; ++i) put_u32(b, object(i) + 0x10 + 8 * (i % 2), std::bit_cast<std::uint32_t>(nan));
+        return b;
+    }
+};
+
+TEST_F(NaNLevel, NaNPositionsLoadFileAndSweepClean) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::size_t filed_records = 0;
     run([&] {
         start_level_world();
-        Bytes b = level_file_bytes("full");
-        for (std::uint32_t i = 0; i < 4; ++i) put_u32(b, object(i) + 0x10 + 8 * (i % 2), std::bit_cast<std::uint32_t>(nan));
-        served = b;
-        write_cstring(base_name, "ships/abc");
-        call_v0(func_8003DB14, {base_name});
+        load_own_level();
         for (const auto& c : filed()) filed_records += c.size();
         for (const float v : {nan, 1e30f, -1e30f}) {
             write_float(0x80558500u, v);

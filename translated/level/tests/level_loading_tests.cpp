@@ -116,9 +116,7 @@ TEST_F(Loading, TheFrontEndGetsTheFileAndNothingElseIsBuilt) {
     EXPECT_EQ(after.bytes, before.bytes + body_size(L));
     EXPECT_EQ(level(), 0u);
     EXPECT_EQ(read_u32(ObjectGrid::at(ObjectGrid::cells)), 0u);
-    std::vector<std::string> names;
-    for (const auto& c : stand_ins.log()) names.push_back(c.name);
-    EXPECT_EQ(names, std::vector<std::string>{"func_800592AC"});
+    EXPECT_TRUE(stand_ins.log().empty()) << "the front end's load spawns, places and asks nothing";
 }
 
 TEST_F(Loading, ASectionOfCountZeroKeepsOffsetZeroAndTouchesNothing) {
@@ -127,7 +125,8 @@ TEST_F(Loading, ASectionOfCountZeroKeepsOffsetZeroAndTouchesNothing) {
         front_end_load("empty");
     });
     ASSERT_NE(L, 0u);
-    EXPECT_EQ(read_bytes(L, served.size()), served);
+    const Bytes file = level_file_bytes("empty");
+    EXPECT_EQ(read_bytes(L, static_cast<std::uint32_t>(file.size())), file) << "the file as the cartridge holds it";
     for (std::uint32_t s : LevelFile::read_sections) EXPECT_EQ(read_u32(L + LevelFile::section_table(s)), 0u);
 }
 

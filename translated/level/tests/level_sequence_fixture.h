@@ -2,8 +2,7 @@
 // What the level loading sequence's tests and benchmark share: for every
 // mission number a level of its own in the fixture cartridge (the asset
 // writer's terrain map, reference and model files, the game files'
-// environment texture) and the writer's level file served by the whole-file
-// read's stand-in; each mission's level colour in its descriptor; the game
+// environment texture, the writer's level file `level_file`); each mission's level colour in its descriptor; the game
 // data the sequence reads, planted; and the release as the missions overlay
 // does it.
 #include <gtest/gtest.h>
@@ -69,6 +68,8 @@ protected:
             f.push_back({base + ".mdf", assets_test::fixture_file("abc.mdf")});
             f.push_back({base + ".env", game_file("env.tex")});
         }
+        // Mission 18's level has its level file alone.
+        for (std::uint32_t m = 0; m <= 18; ++m) f.push_back({std::string("lv/") + digit(m) + ".lvl", level_file_bytes(level_file)});
         return f;
     }
 
@@ -120,7 +121,6 @@ protected:
         cutscene(in_cutscene);
         write_u32(mission_number, mission);
         write_u8(game_mission_index, mission);
-        served = level_file_bytes(level_file);
         // What the steps overwrite, so that each shows it ran.
         write_u32(ObjectGrid::at(ObjectGrid::level), 0);
         write_u16(env_map_texture, unloaded_texture);
@@ -167,7 +167,9 @@ protected:
     static constexpr std::uint8_t colour_byte(std::uint32_t mission, std::uint32_t b) { return static_cast<std::uint8_t>(10 * mission + 41 + b); }
     static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;
-    std::string level_file = "empty";  // the writer's level file every mission loads
+    // The writer's level file every mission loads, chosen before the set-up
+    // puts it in the cartridge.
+    std::string level_file = "empty";
 };
 
 }  // namespace level_sequence_test

@@ -106,8 +106,12 @@ TEST_F(LevelSequenceMissions, ACutsceneKeepsTheHeightsAsLoaded) {
 // set-up flags its descriptor and marks its cells before the edge fitting
 // runs, which then leaves that tile's heights as loaded; the two blocks it
 // takes for the crossing cells go back with the release.
-TEST_F(LevelSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
-    level_file = "surface_117_3";
+class SurfaceSequence : public LevelSequence {
+protected:
+    SurfaceSequence() { level_file = "surface_117_3"; }
+};
+
+TEST_F(SurfaceSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
     std::uint32_t present = 0, flags = 0, level = 0, highest = 0;
     std::vector<std::uint32_t> cells, blocks;
     std::int32_t height = 0;
