@@ -6,10 +6,11 @@ write(level) takes {section: [record]} for sections 0, 2, 3, 6 and 7, each
 record a dict of its fields (missing ones are 0), and "extra_pairs": [(name
 bytes, section, index)] for pairs the table lists beyond the named records
 (sections without a table, indexes past a count). An object (section 0)
-with "surface": {"value", "half_band", "first", "second"} describes the
-level's surface plane: its record runs 16 bytes past an object's, the plane
-value and the band's half thickness as words at +96 and +100, the two
-floats at +104 and +108. It returns the file and
+is 140 bytes and a group (section 7) 104, up to the last field a kind's
+spawn, condition or outcomes read (its kind's fields through "words"). An object with "surface": {"value",
+"half_band", "first", "second"} describes the level's surface plane: its
+record runs 16 bytes further, the plane value and the band's half
+thickness as words at +96 and +100, the two floats at +104 and +108. It returns the file and
 its manifest: every relocated word ("at", "target", both file offsets),
 the records' offsets by section, and the table's buckets as lists of
 {section, index}."""
@@ -17,7 +18,7 @@ import struct
 
 from layout import FileImage
 
-RECORD_SIZES = {0: 0x60, 2: 0x1C, 3: 0x30, 6: 0x38, 7: 0x24}
+RECORD_SIZES = {0: 0x8C, 2: 0x1C, 3: 0x30, 6: 0x38, 7: 0x68}
 SURFACE_AT, SURFACE_SIZE = 0x60, 0x10
 HEADER_SIZE = 0x48
 NAMED_ENTRIES = 0x44

@@ -24,6 +24,7 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "system/bench/system_bench_session.h"
 #include "veskor/threads.h"
 #include "halden/sections.h"
@@ -51,10 +52,6 @@ Bytes from_hex(const std::string& hex) {
 
 constexpr std::uint32_t name_slots = 0x80600000u;  // 64 bytes a name
 
-// The routine the sweep reaches by address that is not written yet, as the
-// benchmark needs it: no record may be activated.
-void never_allowed(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
-
 // The names level loaded once in the front end's way, read from the fixture
 // cartridge through the file system on a game thread of its own.
 class NamesSession : public system_bench::SessionOn<level_test::LevelTest> {
@@ -76,7 +73,6 @@ struct Machine : aesk_testing::RdramMachine {
         veskor::mark_game_side_thread();
         translated::testing::bind_main_segment();
         call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
-        vantor::bind_function_address(activation_condition_routine, never_allowed);
     }
     void name(std::uint32_t at, const Bytes& n) {
         for (std::size_t i = 0; i < n.size(); ++i) mips::sb(rdram, addr(at + static_cast<std::uint32_t>(i)), n[i]);
@@ -135,10 +131,13 @@ void BM_SweepNineByNine500(benchmark::State& state) {
     m.call(func_800392C0, {600});
     // 500 records over cells 3..11 of both axes: the square the sweep
     // around the centre (7.5, 7.5) covers.
-    constexpr std::uint32_t records = 0x80600000u;
+    // None may be activated: each waits for byte variable 1, which stays clear.
+    constexpr std::uint32_t records = 0x80600000u, record_size = 0x90;
+    mips::sb(m.rdram, addr(MissionVariables::bytes), 0);
     for (std::uint32_t i = 0; i < 500; ++i) {
-        const std::uint32_t R = records + LevelObjectRecord::size * i;
+        const std::uint32_t R = records + record_size * i;
         mips::sh(m.rdram, addr(R + LevelRecord::kind), 30);
+        m.word(R + LevelObjectRecord::byte_condition, 1);
         m.single(R + LevelObjectRecord::x, (3.0f + static_cast<float>((i * 7) % 81 % 9) + 0.5f) * cell);
         m.single(R + LevelObjectRecord::y, 0.0f);
         m.single(R + LevelObjectRecord::z, (3.0f + static_cast<float>((i * 7) % 81 / 9) + 0.5f) * cell);

@@ -151,12 +151,16 @@ TEST_F(LevelTest, AGridTheHeapCannotHoldLeavesNoCellsAndTheRoutinesGoOn) {
 }
 
 TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
-    condition = [](std::uint32_t) { return 0u; };
-    std::size_t asked = 0;
+    std::size_t spawned = 0;
     testing::internal::CaptureStdout();
     run([&] {
         start_level_world();
         load_level("full");
+        // No record's condition holds: the loop keeps its node.
+        write_u8(MissionVariables::bytes, 0);
+        for (std::uint32_t i = 0; i < read_u32(level() + LevelFile::section_count(0)); ++i) {
+            write_u32(record(level(), 0, i) + LevelObjectRecord::byte_condition, 1);
+        }
         // The tower's node names itself as its next.
         const std::uint32_t cells = read_u32(ObjectGrid::at(ObjectGrid::cells));
         const std::uint32_t columns = read_u32(ObjectGrid::at(ObjectGrid::columns));
@@ -169,11 +173,11 @@ TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
             write_float(0x80558500u, 100.0f);
             write_float(0x80558508u, 200.0f);
             call_v0(func_8003E6F8, {0x80558500u});
-            asked += count("func_8005A248");
+            spawned += count("func_80059DD4");
         }
     });
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(asked, 2 * link_nodes + 2 * 2) << "each sweep: the loop to the bound, then the group and the duplicate";
+    EXPECT_EQ(spawned, 1u) << "the group beside the tower, whose condition is clear; the looping records wait";
     const std::string line = "[aesk] func_8003E6F8: a cell chain longer than the link table, cell";
     const auto first = out.find(line);
     EXPECT_NE(first, std::string::npos) << out;

@@ -4,7 +4,7 @@
 // cartridge beside the asset fixture's model files as each level's own, all
 // read through the file system; the task
 // system running; the link table made; recording stand-ins for the
-// spawner, placement and activation condition (the spawner creating real
+// spawner and placement (the spawner creating real
 // tasks of the plain-object handler when asked), the effect attachments and
 // the overlays' routines; and the game data planted.
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "records/object_state_record.h"
 #include "tasks/tasks.h"
 
@@ -252,7 +253,6 @@ protected:
     }
 
     std::function<std::uint32_t(std::uint32_t record)> placement = [](std::uint32_t) { return 1u; };
-    std::function<std::uint32_t(std::uint32_t record)> condition = [](std::uint32_t) { return 1u; };
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
     bool real_spawns = false;
     bool attachments = false;  // the set-up leaves attachments
@@ -278,10 +278,6 @@ private:
         stand_ins.add(StandInSpec{"func_8005A1B0", placement_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       r.set_v0(placement(static_cast<std::uint32_t>(r.a(0))));
-                                  }});
-        stand_ins.add(StandInSpec{"func_8005A248", activation_condition_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(condition(static_cast<std::uint32_t>(r.a(0))));
                                   }});
         stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
