@@ -25,7 +25,6 @@
 
 using namespace translated::records;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::image_float;
 using translated::support::load_float;
 using translated::support::store_float;
