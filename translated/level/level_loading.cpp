@@ -407,7 +407,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
             call(rdram, ctx, func_8003D9B0, {R, R + LevelRecord::position});
             continue;
         }
-        const gpr placement = call_address(rdram, ctx, placement_routine, {R}).v0();
+        const gpr placement = call(rdram, ctx, func_8005A1B0, {R});
         if (placement == 1) {
             call(rdram, ctx, func_8003D9B0, {R, R + LevelRecord::position});
         } else if (placement == 2) {
@@ -425,7 +425,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
             std::uint32_t n = 0;
             for (std::uint32_t i = 0; i < objects && n < pending; ++i) {
                 const gpr R = load.entry(LevelFile::objects, i);
-                if (placed(R) && call_address(rdram, ctx, placement_routine, {R}).v0() == 2) mips::sw(rdram, list + 4 * n++, R);
+                if (placed(R) && call(rdram, ctx, func_8005A1B0, {R}) == 2) mips::sw(rdram, list + 4 * n++, R);
             }
             for (; n < pending; ++n) mips::sw(rdram, list + 4 * n, 0);
         }

@@ -9,6 +9,7 @@ constexpr FunctionEntry functions[] = {
     {func_80059200, section_main, 0x80059200, 0xAC},
     {func_800592AC, section_main, 0x800592AC, 0xB4},
     {func_8005A0D4, section_main, 0x8005A0D4, 0xDC},
+    {func_8005A1B0, section_main, 0x8005A1B0, 0x98},
     {func_8005A248, section_main, 0x8005A248, 0xE4},
     {func_8005A32C, section_main, 0x8005A32C, 0x8},
     {func_8005A334, section_main, 0x8005A334, 0x6C},

@@ -77,7 +77,6 @@ constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode 
 // The level routines' callees.
 constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
 constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
-constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -123,7 +122,6 @@ constexpr StandInContract contracts[] = {
     {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
-    {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},

@@ -207,7 +207,7 @@ TEST_F(NaNLevel, NaNPositionsLoadFileAndSweepClean) {
             call_v0(func_8003E6F8, {0x80558500u});
         }
     });
-    EXPECT_EQ(filed_records, 5u) << "four objects and a group, NaN ones at the clamped edge";
+    EXPECT_EQ(filed_records, 4u) << "three objects and a group, NaN ones at the clamped edge; kind 13 waits outside";
     // The box ignores what compares with nothing: the unharmed coordinates
     // and the points still widen it.
     EXPECT_EQ(read_float(ObjectGrid::at(ObjectGrid::min_x)), -384.0f);

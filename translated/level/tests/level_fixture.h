@@ -2,11 +2,10 @@
 // What the level tests share: the level files the project's asset writer
 // made, with its manifest of every offset stored in them, in the fixture
 // cartridge beside the asset fixture's model files as each level's own, all
-// read through the file system; the task
-// system running; the link table made; recording stand-ins for the
-// spawner and placement (the spawner creating real
-// tasks of the plain-object handler when asked), the effect attachments and
-// the overlays' routines; and the game data planted.
+// read through the file system; the task system running; the link table
+// made; recording stand-ins for the spawner (creating real tasks of the
+// plain-object handler when asked), the effect attachments and the
+// overlays' routines; and the game data planted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -252,7 +251,6 @@ protected:
         write_u32(current_overlay, overlay);
     }
 
-    std::function<std::uint32_t(std::uint32_t record)> placement = [](std::uint32_t) { return 1u; };
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
     bool real_spawns = false;
     bool attachments = false;  // the set-up leaves attachments
@@ -274,10 +272,6 @@ private:
                                           if (handle != none_handle) call_v0(func_80035CAC, {handle, task_msg_step, step_time});
                                       }
                                       r.set_v0(handle);
-                                  }});
-        stand_ins.add(StandInSpec{"func_8005A1B0", placement_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(placement(static_cast<std::uint32_t>(r.a(0))));
                                   }});
         stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {

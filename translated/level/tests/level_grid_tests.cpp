@@ -46,15 +46,14 @@ protected:
 };
 
 // Whether a record is left without a condition: a fixed scatter. The others
-// wait for a byte variable that stays clear.
+// wait for a byte variable that stays clear (the grid level's kinds are all
+// ones a condition holds back).
 bool condition_of(std::uint32_t R) { return ((R / 0x60u) * 2654435761u >> 13) % 3 != 0; }
 constexpr std::uint32_t clear_byte = 1;
-// Kinds that no condition holds back.
-bool unconditioned(std::uint32_t kind) { return kind == 32 || kind == 34 || kind == 35; }
 
 TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
     const Json& m = level_manifest()["grid"];
-    std::vector<std::uint32_t> records, kinds;
+    std::vector<std::uint32_t> records;
     std::vector<std::vector<std::uint32_t>> spawned_per_sweep, expected_per_sweep;
     std::vector<std::size_t> filed_after;
     std::vector<std::uint32_t> free_after;
@@ -66,7 +65,6 @@ TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
         for (std::uint32_t i = 0; i < 300; ++i) {
             const std::uint32_t R = record(file, 0, i);
             records.push_back(R);
-            kinds.push_back(read_u16(R + LevelRecord::kind));
             write_u32(R + LevelObjectRecord::byte_condition, condition_of(R) ? 0 : clear_byte);
         }
         // The snapped maximum lands a rounding short of 2048: 15 or 16 cells a side.
@@ -94,7 +92,7 @@ TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
                 const float px = m["positions"][i][0].get<float>(), pz = m["positions"][i][2].get<float>();
                 const std::int32_t col = cell_of(px, columns), row = cell_of(pz, rows);
                 if (col < x0 || col >= x1 || row < z0 || row >= z1) continue;
-                if (!in_range(cx, cz, px, pz) || !(condition_of(R) || unconditioned(kinds[i]))) continue;
+                if (!in_range(cx, cz, px, pz) || !condition_of(R)) continue;
                 expected.push_back(R);
             }
             stand_ins.clear();
@@ -145,7 +143,6 @@ TEST_F(Grid, TheLastColumnAndRowAreNeverSwept) {
 }
 
 TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
-    placement = [this](std::uint32_t R) { return read_u16(R + LevelRecord::kind) == 13 ? 2u : 1u; };
     std::vector<std::vector<std::uint32_t>> spawned;
     std::uint32_t pending_record = 0, list = 0;
     run([&] {
@@ -172,12 +169,13 @@ TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
 }
 
 TEST_F(Grid, ARemovedRecordIsUnlinkedAndFreedWithoutASpawn) {
-    std::uint32_t R = 0, free_before = 0, free_after_sweep = 0;
+    std::uint32_t R = 0, pending = 0, free_before = 0, free_after_sweep = 0;
     std::vector<std::uint32_t> spawned;
     run([&] {
         start_level_world();
         load_level("full");
         R = record(level(), 0, 0);  // the tower at (100, 5, 200)
+        pending = record(level(), 0, 1);
         write_u16(R + LevelRecord::kind, LevelObjectRecord::removed);
         free_before = free_nodes();
         sweep(100.0f, 200.0f);
@@ -186,17 +184,18 @@ TEST_F(Grid, ARemovedRecordIsUnlinkedAndFreedWithoutASpawn) {
     });
     EXPECT_EQ(std::count(spawned.begin(), spawned.end(), R), 0);
     for (const auto& c : filed()) EXPECT_EQ(std::count(c.begin(), c.end(), R), 0);
-    EXPECT_EQ(free_after_sweep, free_before + 1 + spawned.size() - 2) << "the zones spawned at load are not nodes";
+    EXPECT_EQ(std::count(spawned.begin(), spawned.end(), pending), 1) << "the waiting record, its condition clear";
+    EXPECT_EQ(free_after_sweep, free_before + 1 + spawned.size() - 3)
+        << "the zones spawned at load and the waiting record are not nodes";
 }
 
 class Conditions : public Grid, public ::testing::WithParamInterface<bool> {};
 
 // Every record waits for a byte variable that stays clear: outside a
-// cutscene the sweep activates only the kinds no condition holds back, in a
-// cutscene every record in range.
+// cutscene the sweep activates none, in a cutscene every record in range.
 TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
     const bool in_cutscene = GetParam();
-    std::size_t activated = 0, conditioned = 0;
+    std::size_t activated = 0;
     run([&] {
         start_level_world();
         cutscene(in_cutscene);
@@ -212,15 +211,11 @@ TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
             for (std::uint32_t R : c) left.erase(R);
         }
         activated = left.size();
-        for (std::uint32_t R : left) {
-            if (!unconditioned(read_u16(R + LevelRecord::kind))) ++conditioned;
-        }
     });
-    EXPECT_GT(activated, 0u);
     if (in_cutscene) {
-        EXPECT_GT(conditioned, 0u) << "in range is enough";
+        EXPECT_GT(activated, 0u) << "in range is enough";
     } else {
-        EXPECT_EQ(conditioned, 0u);
+        EXPECT_EQ(activated, 0u);
     }
 }
 
