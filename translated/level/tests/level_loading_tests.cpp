@@ -294,6 +294,27 @@ TEST_F(Loading, PlacementFilesPendsOrLeavesAndTheGroupsAndZonesFollow) {
     EXPECT_EQ(free_nodes(), link_nodes - 4);
 }
 
+// The kinds level holds one object of every kind, each with its grid word
+// set: kinds the placement leaves out are neither filed nor waiting.
+TEST_F(Loading, KindsThePlacementLeavesOutAreNeitherFiledNorWaiting) {
+    std::multiset<std::uint32_t> in_grid;
+    std::vector<std::uint32_t> waiting, records;
+    run([&] {
+        start_level_world();
+        load_level("kinds");
+        for (std::uint32_t k = 0; k <= 90; ++k) records.push_back(record(level(), 0, k));
+        for (const auto& c : filed()) in_grid.insert(c.begin(), c.end());
+        for (std::uint32_t i = 0; i < read_u32(PendingObjects::count); ++i) waiting.push_back(read_u32(read_u32(PendingObjects::list) + 4 * i));
+    });
+    ASSERT_EQ(records.size(), 91u);
+    for (std::uint32_t k : {5u, 11u, 32u, 83u, 90u}) {
+        EXPECT_EQ(in_grid.count(records[k]), 0u) << "kind " << k;
+        EXPECT_EQ(std::count(waiting.begin(), waiting.end(), records[k]), 0) << "kind " << k;
+    }
+    for (std::uint32_t k : {0u, 12u, 30u, 51u, 82u}) EXPECT_EQ(in_grid.count(records[k]), 1u) << "kind " << k;
+    EXPECT_TRUE(waiting.empty()) << "every grid word is set";
+}
+
 TEST_F(Loading, RecordsTheGroupsTakeOverAreNeitherFiledNorPending) {
     std::uint32_t file = 0;
     run([&] {
