@@ -362,8 +362,6 @@ void CameraWorld::add_stand_ins(StandIns& s) {
             mips::store_u32(rdram, record + 0x24, 0);
         }
     }}, "its callers' tests plant spheres in the world, not instances");
-    main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
-    main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
     // Logs only: the call and its arguments are what the cameras decide.
     overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});

@@ -23,17 +23,9 @@ constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
                                          {reg_a2, "passed on to the ground query, which ignores it"},
                                          {reg_a3, "a ground hit to fill, or 0"}};
 constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
-constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
-constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
-constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
-constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
-constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
-constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
-constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
-constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
 constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
@@ -86,8 +78,6 @@ constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state by
 // The level routines' callees.
 constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
 constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
-constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
-constexpr RegisterUse condition_sets[] = {{reg_v0, "1 when the record may be activated now, else 0"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -114,11 +104,6 @@ constexpr StandInContract contracts[] = {
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
-    {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
-    {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
-    {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
-    {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
-    {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
@@ -127,7 +112,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
     {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
@@ -137,8 +121,6 @@ constexpr StandInContract contracts[] = {
     {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
-    {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},
-    {activation_condition_routine, "func_8005A248", section_main, record_reads, 0, condition_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},

@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/task_machine.h"
 #include "camera/camera.h"
 #include "display_list/display_list.h"
+#include "records/boot_config.h"
 #include "records/frame_lists.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
@@ -41,6 +42,8 @@ struct CameraWorldBound {
 struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
     CameraMachine() {
         translated::testing::plant_camera_game_data(rdram);
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::width), 320);
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::height), 224);
         call(func_8004745C, {});
     }
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }

@@ -5,7 +5,7 @@
 // the missions overlay's angle and vector routines run for real and noted in
 // the stand-ins' log, and stand-ins for the routines the cameras call that
 // are not written yet: a ground of y = h(x, z) that grows downward with a
-// wall at a chosen x, spheres for the objects' models, the screen size, the
+// wall at a chosen x, spheres for the objects' models, the
 // overlay's state queries and view limits, its mask bit numbers, and its
 // start-position, camera-control and group routines, which only log.
 #include <cstdint>
@@ -136,7 +136,6 @@ public:
 
     Ground ground;
     std::vector<Sphere> spheres;
-    std::uint32_t screen_width = 320, screen_height = 224;
     // Vectors shorter than this are left as they are by the normalisation.
     float shortest = 1e-6f;
     // What the missions overlay's state queries answer.
