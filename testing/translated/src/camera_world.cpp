@@ -298,7 +298,13 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    main("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    // The cameras' ground and segment queries through the lookup: planes
+    // until they call the landed routines directly.
+    const auto landed = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
+        s.add_in_place_of_landed({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)},
+                                 "the cameras' tests sample a plane until the cameras call the ground routines directly");
+    };
+    landed("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const float x = r.f12(), z = r.f14();
         const CameraWorld& w = *active;
         const float h = w.height(x, z);
@@ -311,7 +317,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     });
     // The first place along the segment where it goes under the ground
     // (y growing past the height) or crosses the wall.
-    main("terrain", terrain_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    landed("terrain", terrain_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const CameraWorld& w = *active;
         const V p = vec(rdram, r.a(0)), d = vec(rdram, r.a(1));
         const auto below = [&](double t) { return p.y + t * d.y - w.height(float(p.x + t * d.x), float(p.z + t * d.z)); };

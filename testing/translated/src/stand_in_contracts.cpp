@@ -16,13 +16,6 @@ constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
-constexpr RegisterUse ground_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a3, "a ground sample to fill, or 0"}};
-constexpr RegisterUse ground_sets[] = {{reg_f0, "the ground height under (x, z)"}};
-constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
-                                         {reg_a1, "the segment vector"},
-                                         {reg_a2, "passed on to the ground query, which ignores it"},
-                                         {reg_a3, "a ground hit to fill, or 0"}};
-constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
 constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
 constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
 constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
@@ -101,8 +94,6 @@ using Kinds = translated::level_objects::KindHandlers;
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
-    {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
-    {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
     {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
     {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
     {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
