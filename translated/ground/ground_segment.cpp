@@ -115,8 +115,16 @@ constexpr std::int32_t walk_ra_slot = 0x94;
     const gpr tiles = mips::lw(rdram, addr(TerrainMap::at(TerrainMap::descriptors)));
     gpr cell = cells + 2 * (static_cast<gpr>(column) + static_cast<gpr>(row) * w);
     const float quads = image(rdram, GroundData::quads_per_cell);
+    // Left of the origin the distance up to the next boundary is its whole
+    // part less the coordinate, or a whole cell from a boundary; taking the
+    // whole part with the other sign would overshoot by twice it and leave
+    // the cell address behind.
+    const auto up_from_below = [&](float f, std::uint32_t up) {
+        const float w = whole(f);
+        return image(rdram, up) + (w == f ? 1.0f : w - f);
+    };
     const auto boundary = [&](float f, float df, std::uint32_t down, std::uint32_t up, std::uint32_t on) {
-        if (f < 0.0f) return df < 0.0f ? image(rdram, down) - (f - whole(f)) : image(rdram, up) - whole(f) - f;
+        if (f < 0.0f) return df < 0.0f ? image(rdram, down) - (f - whole(f)) : up_from_below(f, up);
         const float e = whole(f) + (df >= 0.0f ? 1.0f : 0.0f) - f;
         return e == 0.0f ? image(rdram, on) : e;
     };
@@ -127,7 +135,7 @@ constexpr std::int32_t walk_ra_slot = 0x94;
     const auto tile_test = [&](gpr tile, float x0, float z0, float dx, float dy, float dz) {
         mips::set_fpr_s(ctx, 12, x0);
         mips::set_fpr_s(ctx, 14, y);
-        support::call(rdram, ctx, func_8005D4D4, {support::float_gpr(z0), support::float_gpr(dx)},
+        support::call(rdram, ctx, func_8005D4D4, {start, vector, support::float_gpr(z0), support::float_gpr(dx)},
                       {support::float_gpr(dy), support::float_gpr(dz), tile});
         return mips::fpr_s(ctx, 0);
     };
