@@ -1,6 +1,7 @@
 // The segment against the ground: a walk over the cells the segment crosses
 // in order, each piece of it tested against its cell's tile in that tile's
 // quad and height-step units, until a contact or the segment's end.
+#include <algorithm>
 #include <cmath>
 
 #include "ground/ground.h"
@@ -54,9 +55,21 @@ constexpr std::int32_t walk_ra_slot = 0x94;
         const float t = num / den;
         if (best > t && truncated(x0 + t * dx) == j && truncated(z0 + t * dz) == i) best = t;
     };
-    for (std::int32_t i = 0; i < 4; ++i) {
+    // A contact lies on the piece (0 <= t < 1), so only the quads its extent
+    // touches, one more either side for the rounding, can take it.
+    const auto span = [](float a, float d, std::int32_t& first, std::int32_t& last) {
+        first = 0, last = 3;
+        if (!std::isfinite(a) || !std::isfinite(d) || std::fabs(a) > 64.0f || std::fabs(d) > 64.0f) return;
+        const float lo = std::min(a, a + d), hi = std::max(a, a + d);
+        first = std::max(first, truncated(lo) - 1);
+        last = std::min(last, truncated(hi) + 1);
+    };
+    std::int32_t j0, j1, i0, i1;
+    span(x0, dx, j0, j1);
+    span(z0, dz, i0, i1);
+    for (std::int32_t i = i0; i <= i1; ++i) {
         const float fi = mips::cvt_s_w(static_cast<std::uint32_t>(i));
-        for (std::int32_t j = 0; j < 4; ++j) {
+        for (std::int32_t j = j0; j <= j1; ++j) {
             const float fj = mips::cvt_s_w(static_cast<std::uint32_t>(j));
             const float b = h[i + 1][j + 1], c = h[i][j + 1], e = h[i + 1][j], a = h[i][j];
             consider(b - y0 + (one + fj - x0) * (e - b) + (one + fi - z0) * (c - b), (e - b) * dx + dy + (c - b) * dz, j, i);
