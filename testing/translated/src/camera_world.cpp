@@ -282,6 +282,38 @@ void CameraWorld::plant_instances(std::uint8_t* rdram) const {
     }
 }
 
+GroundGrid CameraWorld::plain_terrain(float height, float step) {
+    GroundGrid g;
+    g.width = 128;
+    g.depth = 320;
+    g.origin_x = -64.0f;
+    g.origin_z = -64.0f;
+    g.height_step = step;
+    g.height_base = height;
+    g.tiles.resize(g.width);
+    for (std::uint16_t cz = 0; cz < g.depth; ++cz)
+        for (std::uint16_t cx = 0; cx < g.width; ++cx) g.cells.push_back(cx);
+    g.tiles_at = 0x80520000u;
+    return g;
+}
+
+void CameraWorld::raise_terrain(float from, float to, std::int8_t h) {
+    for (int i = 0; i <= 4 * terrain.width; ++i) {
+        const float at = terrain.origin_x + 0.5f * float(i);
+        if (at < from || at > to) continue;
+        for (int cx = 0; cx < terrain.width; ++cx) {
+            const int c = i - 4 * cx;
+            if (c < 0 || c > 4) continue;
+            for (auto& row : terrain.tiles[cx].heights) row[c] = h;
+        }
+    }
+}
+
+void CameraWorld::plant_terrain(std::uint8_t* rdram) const {
+    plant_ground_game_data(rdram);
+    plant_ground_grid(rdram, terrain);
+}
+
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
     observed_ = &s;
@@ -298,11 +330,11 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    // The cameras' ground and segment queries through the lookup: planes
-    // until they call the landed routines directly.
+    // The ground height for callers that reach it through the lookup, and
+    // the cameras' segment query until they call it directly: planes.
     const auto landed = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add_in_place_of_landed({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)},
-                                 "the cameras' tests sample a plane until the cameras call the ground routines directly");
+                                 "callers through the lookup sample a plane until they call the ground routines directly");
     };
     landed("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
         const float x = r.f12(), z = r.f14();

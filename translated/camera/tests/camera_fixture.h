@@ -59,6 +59,7 @@ protected:
         TaskTest::SetUp();
         start_tasks();
         translated::testing::plant_camera_game_data(rdram);
+        world.plant_terrain(rdram);
         // No shot has made the list of solid objects yet.
         write_u16(CameraGlobals::camera_blocker_list, none);
         set_args({});

@@ -93,7 +93,7 @@ TEST_F(Obstruction, ACameraThatIsNotCurrentGetsOnlyGroundClearance) {
     set_vec(c + CameraRecord::position, {0, 990, 0});
     set_vec(c + CameraRecord::translation, {0, 990, 0});
     clear_terrain(c);
-    EXPECT_EQ(calls(), std::vector<std::string>{"ground"});
+    EXPECT_TRUE(calls().empty()) << "no corners, and the ground asked directly";
     EXPECT_EQ(field(c, CameraRecord::position + 4), 1000.0f - D::preset_set[7]);
     EXPECT_EQ(field(c, CameraRecord::translation + 4), 1000.0f - D::preset_set[7]);
     stand_ins.clear();
@@ -157,9 +157,13 @@ TEST_P(Quiet, MissionTenAndModeThreeLeaveTheCameraAlone) {
     set_flags(c, k.flags);
     const std::uint32_t subject = k.mode == k.current_mode ? c : preset(1);
     if (subject != c) set_kind(subject, 0, k.mode);
+    // 10 under the plain's clearance of 20: the ground check lifts it.
+    set_field(subject, CameraRecord::ground_clearance, 20.0f);
+    set_vec(subject + CameraRecord::translation, {0, 990, 0});
+    set_vec(subject + CameraRecord::position, {0, 990, 0});
     clear_terrain(subject);
     EXPECT_EQ(count("terrain") == 4, k.checked_corners);
-    EXPECT_EQ(count("ground") == 1, k.checked_ground);
+    EXPECT_EQ(field(subject, CameraRecord::translation + 4) != 990.0f, k.checked_ground);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Quiet,
