@@ -25,7 +25,7 @@ constexpr std::int32_t ground_slot = 0xA0;     // the ground query's record
 constexpr std::int32_t cursor_slot = 0xC0;     // the walk of the blocker list
 
 bool terrain_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr point, gpr vector, gpr hit) {
-    return support::call_address(rdram, ctx, terrain_segment_routine, {point, vector, addr(CameraGlobals::terrain_query), hit}) != 0;
+    return support::call(rdram, ctx, func_8005D7A0, {point, vector, addr(CameraGlobals::terrain_query), hit}) != 0;
 }
 
 bool checks_off(std::uint8_t* rdram) {

@@ -330,13 +330,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    // The ground height for callers that reach it through the lookup, and
-    // the cameras' segment query until they call it directly: planes.
-    const auto landed = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
-        s.add_in_place_of_landed({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)},
-                                 "callers through the lookup sample a plane until they call the ground routines directly");
-    };
-    landed("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    // The ground height for callers that reach it through the lookup: a
+    // plane, until they call it directly.
+    s.add_in_place_of_landed({"ground", ground_height_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
         const float x = r.f12(), z = r.f14();
         const CameraWorld& w = *active;
         const float h = w.height(x, z);
@@ -346,32 +342,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
         put(rdram, record, {x, h, z});
         put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-    });
-    // The first place along the segment where it goes under the ground
-    // (y growing past the height) or crosses the wall.
-    landed("terrain", terrain_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const CameraWorld& w = *active;
-        const V p = vec(rdram, r.a(0)), d = vec(rdram, r.a(1));
-        const auto below = [&](double t) { return p.y + t * d.y - w.height(float(p.x + t * d.x), float(p.z + t * d.z)); };
-        double hit = 2.0;
-        const double f0 = below(0), f1 = below(1);
-        if (f0 < 0 && f1 >= 0) hit = f0 / (f0 - f1);
-        if (w.ground.wall && d.x != 0) {
-            const double t = (w.ground.wall_x - p.x) / d.x;
-            if (t >= 0 && t <= 1 && t < hit) hit = t;
-        }
-        r.set_v0(hit <= 1.0 ? 1 : 0);
-        const gpr record = r.a(3);
-        if (hit > 1.0 || record == 0) return;
-        // The ground sample of the contact: on the ground, or on the wall's
-        // face where the segment meets it.
-        const V at{p.x + hit * d.x, p.y + hit * d.y, p.z + hit * d.z};
-        const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
-        put(rdram, record, at);
-        put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-        set_f32(rdram, record + 0x18, static_cast<float>(hit));
-        set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
-    }, {{0, 12}, {1, 12}});
+    }}, "callers that reach the ground height through the lookup sample a plane until they call it directly");
     // Callers that still reach the object segment test through the lookup
     // meet the world's spheres.
     s.add_in_place_of_landed({"model", model_segment_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {

@@ -58,7 +58,6 @@ struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
 
 void BM_CameraFrame(benchmark::State& state) {
     CameraMachine m;
-    m.world.ground.base = 1000.0f;
     m.world.plant_terrain(m.rdram);
     m.identity(anchor_at, 0, 900, 0);
     m.identity(target_at, 0, 900, 200);

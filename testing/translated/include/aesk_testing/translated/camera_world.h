@@ -4,14 +4,12 @@
 // (plausible values, each with its reason; angles in the game's degrees),
 // the missions overlay's angle and vector routines run for real and noted in
 // the stand-ins' log, and stand-ins for the routines the cameras call that
-// are not written yet: a segment query on a plane y = h(x, z) that grows
-// downward with a wall at a chosen x, spheres for the objects' models, the
-// screen size, the
+// are not written yet: spheres for the objects' models, the screen size, the
 // overlay's state queries and view limits, its mask bit numbers, and its
 // start-position, camera-control and group routines, which only log. The
 // ground the cameras ask is a planted grid that the real ground queries
 // sample; for callers that still reach the ground height through the
-// lookup, a stand-in answers with that plane.
+// lookup, a stand-in answers with a plane y = h(x, z).
 #include <cstdint>
 #include <vector>
 
@@ -131,8 +129,6 @@ class CameraWorld {
 public:
     struct Ground {
         float base = 1000.0f, slope_x = 0.0f, slope_z = 0.0f;
-        bool wall = false;
-        float wall_x = 0.0f;
     };
     struct Sphere {
         std::uint32_t instance;
