@@ -592,11 +592,10 @@ inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_f
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The cameras' callees not written yet: engine part B's publisher of the
-// current camera's position, ground and segment queries.
+// current camera's position; and the ground height, which callers not yet
+// calling it directly reach here.
 inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
 inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
-inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 passed on, a3 hit or 0): v0
-inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 object, a1 point, a2 vector, a3 hit or 0): v0, v1
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

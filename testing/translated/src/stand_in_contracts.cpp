@@ -18,11 +18,6 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
 constexpr RegisterUse ground_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a3, "a ground sample to fill, or 0"}};
 constexpr RegisterUse ground_sets[] = {{reg_f0, "the ground height under (x, z)"}};
-constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
-                                         {reg_a1, "the segment vector"},
-                                         {reg_a2, "passed on to the ground query, which ignores it"},
-                                         {reg_a3, "a ground hit to fill, or 0"}};
-constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
@@ -103,7 +98,6 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
-    {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},

@@ -61,7 +61,7 @@ struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
 
 void BM_CameraFrame(benchmark::State& state) {
     CameraMachine m;
-    m.world.ground.base = 1000.0f;
+    m.world.plant_terrain(m.rdram);
     m.identity(anchor_at, 0, 900, 0);
     m.identity(target_at, 0, 900, 200);
     const std::uint32_t kinds[10][2] = {{3, 1}, {1, 1}, {0, 0}, {2, 1}, {3, 1}, {0, 4}, {4, 1}, {0, 4}, {3, 1}, {2, 1}};

@@ -105,8 +105,10 @@ TEST_F(Driver, AnInactiveViewStillLooksAroundAndChecksTheLineOfSight) {
     write_u8(view + CameraViewRecord::active, 0);
     set_flags(preset(2), CameraRecord::flag_in_use);
     set_flags(current(), CameraRecord::flag_line_of_sight);
+    set_field(current(), CameraRecord::blocked_time, 0.125f);
     frame(0.02f);
-    EXPECT_EQ(calls(), std::vector<std::string>{"terrain"}) << "no placement, no aim";
+    EXPECT_TRUE(calls().empty()) << "no placement, no aim";
+    EXPECT_NE(field(current(), CameraRecord::blocked_time), 0.125f) << "the line of sight looked";
 }
 
 TEST_F(Driver, AWatchListWhoseTaskEndedTurnsItsCameraFreeOnce) {

@@ -60,6 +60,7 @@ protected:
         TaskTest::SetUp();
         start_tasks();
         translated::testing::plant_camera_game_data(rdram);
+        world.plant_terrain(rdram);
         // No shot has made the list of solid objects yet.
         write_u16(CameraGlobals::camera_blocker_list, none);
         // The screen of a low-resolution mission, which the views take.
