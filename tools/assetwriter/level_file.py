@@ -11,7 +11,12 @@ spawn, condition or outcomes read (its kind's fields through "words"); an
 object goes in the grid unless "pending" keeps its kind's grid word 0. An object with "surface": {"value",
 "half_band", "first", "second"} describes the level's surface plane: its
 record runs 16 bytes further, the plane value and the band's half
-thickness as words at +96 and +100, the two floats at +104 and +108. It returns the file and
+thickness as words at +96 and +100, the two floats at +104 and +108. An
+object with "camera": {"duration", "target", "follow"} is a scripted-camera
+entry: its record runs 12 bytes further, the duration as a float at +96,
+then two words that hold the offsets from the record to the target's name
+("-" for none) and to the follow-up's name ("" or "-" for none); the loader
+leaves those two as they are. It returns the file and
 its manifest: every relocated word ("at", "target", both file offsets),
 the records' offsets by section, and the table's buckets as lists of
 {section, index}."""
@@ -28,6 +33,7 @@ LIT_KINDS = (50, 51, 54, 68, 75, 79)
 def grid_word_at(kind):
     return 0x6C if kind in LIT_KINDS else 0x40 if kind == 25 else 0x88
 SURFACE_AT, SURFACE_SIZE = 0x60, 0x10
+CAMERA_AT, CAMERA_SIZE = 0x60, 0x0C
 HEADER_SIZE = 0x48
 NAMED_ENTRIES = 0x44
 END_MARK = 0xFFFFFFFF
@@ -51,6 +57,7 @@ def write(level):
     records = {}
     names = []  # (record offset, name bytes)
     tail = []  # (field at, record offset, payload bytes) laid out after the records
+    names_after = []  # (field at, record offset, text): offsets the loader leaves alone
     for section in (0, 2, 3, 6, 7):
         entries = level.get(section, [])
         f.u32(8 * section, len(entries))
@@ -65,7 +72,11 @@ def write(level):
         for i, r in enumerate(entries):
             f.align()
             surface = r.get("surface") if section == 0 else None
-            at = f.reserve(RECORD_SIZES[section] + (SURFACE_SIZE if surface is not None else 0))
+            camera = r.get("camera") if section == 0 else None
+            if surface is not None and camera is not None:
+                raise ValueError("an object is a surface or a scripted camera, not both")
+            extra = SURFACE_SIZE if surface is not None else CAMERA_SIZE if camera is not None else 0
+            at = f.reserve(RECORD_SIZES[section] + extra)
             offsets.append(at)
             # A record's table word is an offset from the table itself.
             f.u32(table + 4 * i, at - table)
@@ -92,6 +103,10 @@ def write(level):
                     f.u32(at + SURFACE_AT, surface["value"])
                     f.u32(at + SURFACE_AT + 4, surface["half_band"])
                     f.floats(at + SURFACE_AT + 8, [surface["first"], surface["second"]])
+                if camera is not None:
+                    f.floats(at + CAMERA_AT, [camera.get("duration", 0.0)])
+                    for field, key, default in ((CAMERA_AT + 4, "target", "-"), (CAMERA_AT + 8, "follow", "")):
+                        names_after.append((at + field, at, _as_bytes(camera.get(key, default)) + b"\0"))
                 if "model" in r:
                     if isinstance(r["model"], int):
                         f.u32(at + 0x5C, r["model"])
@@ -129,6 +144,12 @@ def write(level):
         f.raw(n, payload)
         f.u32(field, n - record)
         f.relocated.append({"at": field, "target": n, "when": when, "base": "record"})
+    camera_names = []
+    for field, record, text in names_after:
+        n = f.reserve(len(text))
+        f.raw(n, text)
+        f.u32(field, n - record)
+        camera_names.append({"at": field, "target": n})
     buckets = [[] for _ in range(256)]
     for _, name, section, index in names:
         buckets[bucket_of(name)].append({"section": section, "index": index})
@@ -154,6 +175,7 @@ def write(level):
         "relocated": f.relocated,
         "records": {str(s): o for s, o in records.items()},
         "buckets": {str(b): p for b, p in enumerate(buckets) if p},
+        "camera_names": camera_names,
     }
     if any(buckets) and level.get("named_table", True):
         manifest["named_table"] = table

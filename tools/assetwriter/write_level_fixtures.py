@@ -108,6 +108,26 @@ def surface_levels():
             "surface_0_3": surface_level(0, 3), "surface_elsewhere": surface_level(117, 3, "lake")}
 
 
+CAMERA, START, POINT = 0x26, 1, 2
+NO_TASK = 0xFFFF
+
+
+def cameras_level():
+    """Scripted-camera entries: a camera with a duration that follows up with
+    a second camera, which targets a plain object and follows up with the
+    start position; a point entry; a camera with neither target nor
+    follow-up ("-")."""
+    def camera(name, position, angles, duration, target, follow, kind=CAMERA):
+        return {"kind": kind, "name": name, "task": NO_TASK, "position": position, "angles": angles,
+                "camera": {"duration": duration, "target": target, "follow": follow}}
+    return {0: [camera("CAM1", [50.0, 400.0, -60.0], [0.0, 0.5, 0.0], 3.5, "-", "CAM2"),
+                camera("CAM2", [-20.0, 300.0, 80.0], [0.1, 0.0, 0.0], 2.0, "BOX", "HOME"),
+                {"kind": 13, "name": "BOX", "task": NO_TASK, "position": [5.0, 0.0, 5.0]},
+                camera("HOME", [0.0, 0.0, 0.0], [0.0, 0.0, 0.0], 0.0, "-", "-", kind=START),
+                camera("SPOT", [700.0, 20.0, -300.0], [0.0, 0.0, 0.0], 0.0, "-", "-", kind=POINT),
+                camera("LONE", [1.0, 2.0, 3.0], [0.0, 0.0, 0.0], 1.25, "-", "-")]}
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -116,6 +136,7 @@ def main():
     names, stored, misses = names_level(rng)
     levels = {"full": full_level(), "empty": {}, "kinds": kinds_level(), "names": names, "grid": grid_level(rng)}
     levels.update(surface_levels())
+    levels["cameras"] = cameras_level()
     for name, level in levels.items():
         data, m = level_file.write(level)
         with open(os.path.join(out, name + ".lvl"), "wb") as fh:

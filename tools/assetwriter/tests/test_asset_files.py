@@ -318,7 +318,7 @@ class LevelFile(unittest.TestCase):
         objects = [{"kind": 1, "name": "a"}, {"kind": 60, "name": "surface", "surface": self.surface}, {"kind": 2}]
         data, man = level_file.write({0: objects})
         first, surface, last = man["records"]["0"]
-        self.assertEqual((surface - first, last - surface), (0x60, 0x70))
+        self.assertEqual((surface - first, last - surface), (0x8C, 0x9C))
         table = u32(data, 4)
         self.assertEqual([table + u32(data, table + 4 * i) for i in range(3)], [first, surface, last])
         self.assertEqual(u16(data, surface), 60)
@@ -332,6 +332,26 @@ class LevelFile(unittest.TestCase):
         self.assertEqual(man["buckets"][str(bucket)], [{"section": 0, "index": 1}])
         pairs = man["named_table"] + u32(data, man["named_table"] + 4 * bucket)
         self.assertEqual((u32(data, pairs), u32(data, pairs + 4), u32(data, pairs + 8)), (0, 1, 0xFFFFFFFF))
+
+    def test_a_scripted_camera_runs_twelve_bytes_past_an_object_with_its_names_unrelocated(self):
+        camera = {"duration": 3.5, "target": "BOX", "follow": "-"}
+        objects = [{"kind": 0x26, "name": "cam", "camera": camera}, {"kind": 13, "name": "BOX"}, {"kind": 0x26, "camera": {}}]
+        data, man = level_file.write({0: objects})
+        cam, box, bare = man["records"]["0"]
+        self.assertEqual((box - cam, bare - box), (0x98, 0x8C))
+        self.assertEqual(struct.unpack_from(">f", data, cam + 96), (3.5,))
+        self.assertEqual(c_string(data, cam + u32(data, cam + 100)), "BOX")
+        self.assertEqual(c_string(data, cam + u32(data, cam + 104)), "-")
+        self.assertEqual((c_string(data, bare + u32(data, bare + 100)), c_string(data, bare + u32(data, bare + 104))),
+                         ("-", ""), "no target and no follow-up by default")
+        relocated = {r["at"] for r in man["relocated"]}
+        for field in (cam + 100, cam + 104, bare + 100, bare + 104):
+            self.assertNotIn(field, relocated, "the loader leaves a camera's name offsets alone")
+            self.assertIn(field, {n["at"] for n in man["camera_names"]})
+
+    def test_an_object_is_not_both_a_surface_and_a_camera(self):
+        with self.assertRaises(ValueError):
+            level_file.write({0: [{"kind": 60, "surface": self.surface, "camera": {}}]})
 
     def test_the_surface_fields_only_on_objects(self):
         data, man = level_file.write({2: [{"name": "p", "surface": self.surface}, {"name": "q"}]})

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/tests/level_fixture.h"
+#include "records/camera.h"
 
 using namespace level_test;
 
@@ -176,6 +177,47 @@ TEST_F(Names, ThePathLookupFillsCountFirstAndEnd) {
     EXPECT_EQ(read_u32(out + 40), 0u);
     EXPECT_EQ(zero_record, 0u);
     EXPECT_EQ(untouched, 0x12345678u);
+}
+
+// The scripted cameras find their entries by name in the loaded level and
+// read the duration and the two names through offsets from the entry, which
+// the loader leaves as the writer put them.
+TEST_F(Names, ScriptedCameraEntriesKeepTheirDurationAndNamesThroughTheLoad) {
+    struct Expected {
+        const char* name;
+        std::uint32_t kind;
+        float duration;
+        const char* target;
+        const char* follow;
+        float x;
+    };
+    const Expected cases[] = {{"CAM1", CameraEntry::kind_camera, 3.5f, "-", "CAM2", 50.0f},
+                              {"CAM2", CameraEntry::kind_camera, 2.0f, "BOX", "HOME", -20.0f},
+                              {"HOME", CameraEntry::kind_start, 0.0f, "-", "-", 0.0f},
+                              {"SPOT", CameraEntry::kind_point, 0.0f, "-", "-", 700.0f},
+                              {"LONE", CameraEntry::kind_camera, 1.25f, "-", "-", 1.0f}};
+    std::vector<std::uint32_t> entries;
+    std::uint32_t box = 0;
+    run([&] {
+        start_level_world();
+        front_end_load("cameras");
+        for (const Expected& e : cases) entries.push_back(find(L, e.name));
+        box = find(L, "BOX");
+    });
+    EXPECT_NE(box, 0u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Expected& e = cases[i];
+        SCOPED_TRACE(e.name);
+        const std::uint32_t at = entries[i];
+        ASSERT_NE(at, 0u);
+        EXPECT_GT(at, L);
+        EXPECT_EQ(read_u16(at + CameraEntry::kind), e.kind);
+        EXPECT_EQ(read_u16(at + CameraEntry::task), 0xFFFFu) << "no task";
+        EXPECT_EQ(read_float(at + CameraEntry::duration), e.duration);
+        EXPECT_EQ(read_float(at + CameraEntry::position), e.x);
+        EXPECT_EQ(read_cstring(at + read_u32(at + CameraEntry::target_name)), e.target);
+        EXPECT_EQ(read_cstring(at + read_u32(at + CameraEntry::follow_name)), e.follow);
+    }
 }
 
 }  // namespace
