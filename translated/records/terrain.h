@@ -465,8 +465,8 @@ struct TerrainPassData {
     static constexpr std::uint32_t bare_mission = 10;
     static constexpr std::uint32_t far_only_missions[2] = {2, 19};
     static constexpr std::uint32_t skyless_cutscene_mission = 19;
-    // The render words of the two meshes, and the steady view's bits.
-    static constexpr std::uint32_t far_mesh_bits = 0x80040000;
+    // The near mesh's render word (the far mesh's is ModelMesh's
+    // far_terrain_flags), and the steady view's bits.
     static constexpr std::uint32_t near_mesh_bits = 0x80050000;
     static constexpr std::uint32_t steady_render_bits = 0x30000000;
     static constexpr std::uint32_t steady_option_bits = 0x11;

@@ -203,7 +203,7 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
     mips::sw(rdram, far_mesh + ModelMesh::shared, 0);
     mips::sw(rdram, far_mesh + ModelMesh::previous, 0);
     mips::sw(rdram, far_mesh + TerrainTaskData::mesh_render,
-             mips::lo32(call(rdram, ctx, func_8005FE70, {})) | TerrainPassData::far_mesh_bits);
+             mips::lo32(call(rdram, ctx, func_8005FE70, {})) | ModelMesh::far_terrain_flags);
     clear_mesh_words(rdram, far_mesh);
     call(rdram, ctx, func_80012900, {far_mesh});
     mips::sw(rdram, near_mesh + ModelMesh::next, 0);
