@@ -203,6 +203,7 @@ struct ObjectListHeads {
     static constexpr std::uint32_t address = 0x8012A130;  // u16 handles
     static constexpr std::uint32_t count = 32;
     static constexpr std::uint32_t at(std::uint32_t i) { return address + 2 * i; }
+    static constexpr std::uint32_t particles = 10;  // particles and plain objects
     static constexpr std::uint32_t blockers = 14;
 };
 
