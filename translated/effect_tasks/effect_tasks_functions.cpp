@@ -16,6 +16,9 @@ constexpr FunctionEntry functions[] = {
     {func_80058BDC, section_main, 0x80058BDC, 0x5C},
     {func_80058C38, section_main, 0x80058C38, 0x44},
     {func_80058C7C, section_main, 0x80058C7C, 0x44},
+    {func_80066B2C, section_main, 0x80066B2C, 0x160},
+    {func_80066C8C, section_main, 0x80066C8C, 0x174},
+    {func_80066E00, section_main, 0x80066E00, 0x84},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "records/effect_tasks.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/math_constants.h"
 #include "sky/tests/sky_world.h"
 #include "tasks/tasks.h"
 
@@ -80,6 +82,30 @@ inline std::vector<translated::testing::GameDatum> sprite_game_data() {
     };
 }
 
+// The angle unit the tests plant: a fraction of a turn, so that the
+// generator's 32768 values are one turn and a cone's half-angle in units
+// is a fraction of one too.
+inline constexpr double turn_units = 32768.0;
+inline constexpr double radians_per_unit = 2 * M_PI / turn_units;
+inline constexpr float random_scale_divisor = 4096.0f;
+inline constexpr std::uint32_t random_scale_divisor_address = 0x80033C74;
+
+inline std::vector<translated::testing::GameDatum> turn_angle_game_data() {
+    std::vector<translated::testing::GameDatum> d;
+    for (const auto& c : apply_rotation_constants) {
+        d.push_back(float_datum(c.degrees_to_radians, static_cast<float>(radians_per_unit), "angles in 1/32768 of a turn"));
+        d.push_back(float_datum(c.diagonal_one, 1.0f, "the rotation axis's own one"));
+    }
+    for (const auto& c : set_rotation_constants) {
+        d.push_back(float_datum(c.degrees_to_radians, static_cast<float>(radians_per_unit), "angles in 1/32768 of a turn"));
+        d.push_back(float_datum(c.diagonal_one, 1.0f, "the rotation axis's own one"));
+    }
+    d.push_back(float_datum(unit_axis_half_angle, static_cast<float>(radians_per_unit / 2), "angles in 1/32768 of a turn, halved"));
+    d.push_back(float_datum(normalised_axis_half_angle, static_cast<float>(radians_per_unit / 2), "angles in 1/32768 of a turn, halved"));
+    d.push_back(float_datum(random_scale_divisor_address, random_scale_divisor, "twelve random bits as a fraction"));
+    return d;
+}
+
 class EffectTasksTest : public translated::testing::TaskTest {
 protected:
     static constexpr std::uint32_t view = 0x80592000u, context = 0x80592200u, chain = 0x80592300u;
@@ -92,6 +118,7 @@ protected:
         sky_test::plant_sky_world(rdram);
         sky_test::place_view(rdram, view);
         translated::testing::plant(rdram, sprite_game_data());
+        translated::testing::plant(rdram, turn_angle_game_data());
         start_tasks();
         for (std::uint32_t i = 0; i < ObjectListHeads::count; ++i) write_u16(ObjectListHeads::at(i), none);
         write_u16(SpriteParticle::list_head, call_v0(func_800359C8, {0}));
