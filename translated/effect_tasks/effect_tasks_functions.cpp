@@ -19,6 +19,11 @@ constexpr FunctionEntry functions[] = {
     {func_80066B2C, section_main, 0x80066B2C, 0x160},
     {func_80066C8C, section_main, 0x80066C8C, 0x174},
     {func_80066E00, section_main, 0x80066E00, 0x84},
+    {func_80069674, section_main, 0x80069674, 0x1D0},
+    {func_80069D30, section_main, 0x80069D30, 0x384},
+    {func_8006A6C8, section_main, 0x8006A6C8, 0x47C},
+    {func_8006AB44, section_main, 0x8006AB44, 0x224},
+    {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
 };
 
 }  // namespace

@@ -117,4 +117,23 @@ struct EffectBasisRecord {
     static constexpr std::uint32_t size = 48;
 };
 
+// The viewer the aim points look from, and the image's words they read.
+struct AimPointData {
+    static constexpr std::uint32_t current_viewer = 0x801298EC;  // u32: the viewer's record
+    static constexpr std::uint32_t viewer_matrix = 0x28;         // its float_matrix_4x3
+    static constexpr std::uint32_t viewer_position = 0x4C;       // the matrix's translation
+    static constexpr std::uint32_t centre_fraction = 0x80033ECC;
+    // The face offsets and random spans of the face point.
+    static constexpr std::uint32_t face_a = 0x80033F84, spread_a = 0x80033F88, front_a = 0x80033F8C;
+    static constexpr std::uint32_t face_b = 0x80033F90, spread_b = 0x80033F94, top_b = 0x80033F98;
+    static constexpr std::uint32_t span_b = 0x80033F9C, spread_b2 = 0x80033FA0;
+    static constexpr std::uint32_t side_right = 0x80033FA4, side_left = 0x80033FA8;
+    static constexpr std::uint32_t span_c = 0x80033FAC, spread_c = 0x80033FB0;
+    static constexpr std::uint32_t top_fraction = 0x80033FB4;
+    // The view directions' reference vector, smallest length and angle scale.
+    static constexpr std::uint32_t reference = 0x80033F18;  // 3 floats
+    static constexpr std::uint32_t smallest_length = 0x80033F24;
+    static constexpr std::uint32_t angle_scale = 0x80033F28;
+};
+
 }  // namespace translated::records

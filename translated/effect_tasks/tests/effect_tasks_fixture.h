@@ -1,10 +1,11 @@
 #pragma once
 // The world the effect tasks' tests run in: the task system made by its own
-// inits, the particle list's head, the sky tests' view (it sees what lies
-// ahead along z) behind a draw context whose sprite chain starts empty, the
-// sprite particles' constants of the game image (plausible values, each
-// with its reason), frame tables of distinct pictures, and the shared
-// random seed to replay.
+// inits, the frame routines' data, the particle list's head, the sky tests'
+// view (it sees what lies ahead along z) behind a draw context whose sprite
+// chain starts empty, the sprite particles' constants of the game image
+// (plausible values, each with its reason), frame tables of distinct
+// pictures, angles in fractions of a turn, and the shared random seed to
+// replay.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/bind_main_segment.h"
+#include "assets/tests/assets_frame_data.h"
 #include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/task_fixture.h"
@@ -117,6 +119,7 @@ protected:
         translated::testing::bind_main_segment();
         sky_test::plant_sky_world(rdram);
         sky_test::place_view(rdram, view);
+        translated::testing::plant(rdram, assets_test::frame_game_data());
         translated::testing::plant(rdram, sprite_game_data());
         translated::testing::plant(rdram, turn_angle_game_data());
         start_tasks();
