@@ -274,6 +274,24 @@ TEST_F(AimPoints, AViewDirectionWithASpreadOfOneDrawsTwiceAndKeepsItsBase) {
     expect_near(get(out_b), (q2 * q1) * f, 1e-4, "spread of one");
 }
 
+// The other mode's spread: the base plus the spread's remainder about
+// forward, then the random spin about up, applied to up.
+TEST_F(AimPoints, ASpreadViewDirectionOfTheOtherModeTurnsTheViewersUp) {
+    place_viewer({1, 2, 3}, Eigen::AngleAxisd(0.8, Vector3d(1, -1, 2).normalized()).toRotationMatrix());
+    Vector3d f, u;
+    viewer_axes(f, u);
+    for (std::uint32_t seed : {9u, 0x2468ACE1u, 0xFEEDu}) {
+        write_u32(random_seed, seed);
+        view_direction(out_a, 2.0f, 500, 1000, 1);
+        EXPECT_EQ(read_u32(random_seed), RandomDraws::seed_after(seed, 2)) << seed;
+        const double tilt = (1000 + static_cast<std::int16_t>(RandomDraws::draw(seed, 1)) % 500) * radians_per_unit;
+        const double spin = static_cast<std::int16_t>(RandomDraws::draw(seed, 2)) * radians_per_unit;
+        const Eigen::Quaterniond q1(Eigen::AngleAxisd(tilt, f)), q2(Eigen::AngleAxisd(spin, u));
+        expect_near(get(out_b), (q2 * q1) * u, 1e-4, "seed " + std::to_string(seed));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(read_float(out_a + 4 * k), 2.0f * read_float(out_b + 4 * k));
+    }
+}
+
 // The reference along the viewer's forward: no upright direction exists,
 // the caller's direction stays and the vector is the speed times it.
 TEST_F(AimPoints, AnUprightDirectionAlongTheViewLeavesTheDirectionAsItWas) {
