@@ -17,7 +17,6 @@ namespace {
 constexpr std::int32_t direction_frame = 0x50;
 constexpr std::int32_t matrix_slot = 0x10;
 constexpr std::int32_t direction_ra = 0x48;
-constexpr std::uint32_t random_scale_divisor = 0x80033C74;
 
 std::int32_t random_number(std::uint8_t* rdram, RegisterContext* ctx) {
     return static_cast<std::int32_t>(mips::lo32(support::call(rdram, ctx, func_80003B60, {})));
@@ -89,7 +88,7 @@ void turn_and_store(std::uint8_t* rdram, RegisterContext* ctx, const support::Fr
     const float lower = support::gpr_float(ctx->r[mips::a1]), upper = support::gpr_float(ctx->r[mips::a2]);
     support::Frame frame(rdram, ctx, 0x20, 0x18);
     const std::int32_t r = random_number(rdram, ctx) & 0xFFF;
-    const float m = (mips::cvt_s_w(static_cast<std::uint32_t>(r)) * (upper - lower)) / support::image_float(rdram, random_scale_divisor) + lower;
+    const float m = (mips::cvt_s_w(static_cast<std::uint32_t>(r)) * (upper - lower)) / support::image_float(rdram, translated::records::RandomScaleData::divisor) + lower;
     for (int k = 0; k < 3; ++k) support::store_float(rdram, v + 4 * k, support::load_float(rdram, v + 4 * k) * m);
     mips::set_fpr_s(ctx, 0, m);
 }

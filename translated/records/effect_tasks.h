@@ -117,6 +117,11 @@ struct EffectBasisRecord {
     static constexpr std::uint32_t size = 48;
 };
 
+// The random multiplier's divisor of twelve random bits.
+struct RandomScaleData {
+    static constexpr std::uint32_t divisor = 0x80033C74;  // float
+};
+
 // The viewer the aim points look from, and the image's words they read.
 struct AimPointData {
     static constexpr std::uint32_t current_viewer = 0x801298EC;  // u32: the viewer's record

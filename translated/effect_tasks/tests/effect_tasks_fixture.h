@@ -90,7 +90,6 @@ inline std::vector<translated::testing::GameDatum> sprite_game_data() {
 inline constexpr double turn_units = 32768.0;
 inline constexpr double radians_per_unit = 2 * M_PI / turn_units;
 inline constexpr float random_scale_divisor = 4096.0f;
-inline constexpr std::uint32_t random_scale_divisor_address = 0x80033C74;
 
 inline std::vector<translated::testing::GameDatum> turn_angle_game_data() {
     std::vector<translated::testing::GameDatum> d;
@@ -104,7 +103,7 @@ inline std::vector<translated::testing::GameDatum> turn_angle_game_data() {
     }
     d.push_back(float_datum(unit_axis_half_angle, static_cast<float>(radians_per_unit / 2), "angles in 1/32768 of a turn, halved"));
     d.push_back(float_datum(normalised_axis_half_angle, static_cast<float>(radians_per_unit / 2), "angles in 1/32768 of a turn, halved"));
-    d.push_back(float_datum(random_scale_divisor_address, random_scale_divisor, "twelve random bits as a fraction"));
+    d.push_back(float_datum(RandomScaleData::divisor, random_scale_divisor, "twelve random bits as a fraction"));
     return d;
 }
 
