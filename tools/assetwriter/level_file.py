@@ -6,10 +6,12 @@ write(level) takes {section: [record]} for sections 0, 2, 3, 6 and 7, each
 record a dict of its fields (missing ones are 0), and "extra_pairs": [(name
 bytes, section, index)] for pairs the table lists beyond the named records
 (sections without a table, indexes past a count). An object (section 0)
-with "surface": {"value", "half_band", "first", "second"} describes the
-level's surface plane: its record runs 16 bytes past an object's, the plane
-value and the band's half thickness as words at +96 and +100, the two
-floats at +104 and +108. It returns the file and
+is 140 bytes and a group (section 7) 104, up to the last field a kind's
+spawn, condition or outcomes read (its kind's fields through "words"); an
+object goes in the grid unless "pending" keeps its kind's grid word 0. An object with "surface": {"value",
+"half_band", "first", "second"} describes the level's surface plane: its
+record runs 16 bytes further, the plane value and the band's half
+thickness as words at +96 and +100, the two floats at +104 and +108. It returns the file and
 its manifest: every relocated word ("at", "target", both file offsets),
 the records' offsets by section, and the table's buckets as lists of
 {section, index}."""
@@ -17,7 +19,14 @@ import struct
 
 from layout import FileImage
 
-RECORD_SIZES = {0: 0x60, 2: 0x1C, 3: 0x30, 6: 0x38, 7: 0x24}
+RECORD_SIZES = {0: 0x8C, 2: 0x1C, 3: 0x30, 6: 0x38, 7: 0x68}
+# The word that keeps an object in the grid (nonzero) or outside it until its
+# condition holds (0), by kind.
+LIT_KINDS = (50, 51, 54, 68, 75, 79)
+
+
+def grid_word_at(kind):
+    return 0x6C if kind in LIT_KINDS else 0x40 if kind == 25 else 0x88
 SURFACE_AT, SURFACE_SIZE = 0x60, 0x10
 HEADER_SIZE = 0x48
 NAMED_ENTRIES = 0x44
@@ -63,6 +72,8 @@ def write(level):
             f.relocated.append({"at": table + 4 * i, "target": at, "when": "always", "base": "table"})
             f.u16(at + 0, r.get("kind", 0))
             f.u16(at + 6, r.get("task", 0x1234))
+            if section == 0:
+                f.u32(at + grid_word_at(r.get("kind", 0)), 0 if r.get("pending") else 1)
             for field, value in r.get("words", {}).items():
                 f.u32(at + field, value)
             for field, value in r.get("halves", {}).items():

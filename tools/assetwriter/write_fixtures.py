@@ -106,6 +106,24 @@ def small_pair():
     return descriptors, [], [one], meshes
 
 
+def rgb_pair():
+    """Model "rgbm" over three 24-bit colour images (format 3, three bytes a
+    pixel): one a load may halve, one whose flag 0x8000 keeps its size, and
+    one of 2 x 2, too small to halve."""
+    descriptors = [{"name": "face", "image": 0}, {"name": "kept", "image": 1}, {"name": "tiny", "image": 2}]
+    images = [
+        {"name": "face_img", "width": 12, "height": 8, "format": 3,
+         "texels": bytes((3 * x + 5 * y + c * 80) & 0xFF for y in range(8) for x in range(12) for c in range(3))},
+        {"name": "kept_img", "width": 8, "height": 8, "format": 0x8003, "texels": bytes(range(8 * 8 * 3))},
+        {"name": "tiny_img", "width": 2, "height": 2, "format": 3, "texels": bytes(range(2 * 2 * 3))},
+    ]
+    meshes = {"rgb_dot": {"resident": True, "blocks": [polygons(0, 71)[:1]]}}
+    model = {"name": "rgbm", "index": None,
+             "nodes": [{"parent": None, "flags": 0, "meshes": ["rgb_dot"]}],
+             "levels": [[["rgb_dot"]]], "mesh_names": []}
+    return descriptors, images, [model], meshes
+
+
 def many_pair():
     """96 one-part models "m00".."m95", and "twelve": a chain of twelve parts."""
     meshes = {"m%02d" % i: {"resident": True, "blocks": [polygons(i % 3, i)[:1]]} for i in range(96)}
@@ -324,7 +342,8 @@ def main():
     manifest = {}
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
                                                                ("many", many_pair()), ("points", points_pair()),
-                                                               ("named", named_pair()), ("shine", shine_pair())):
+                                                               ("named", named_pair()), ("shine", shine_pair()),
+                                                               ("rgb", rgb_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:

@@ -23,7 +23,7 @@ def full_level():
         {"kind": 20, "name": "tower", "model": "tower_m", "position": [100.0, 5.0, 200.0],
          "words": {0x54: 0x11111111}, "halves": {0x34: 0x2222}},
         {"kind": 13, "position": [-300.0, 0.0, 50.0], "words": {0x54: 0x33333333}, "halves": {0x34: 0x4444},
-         "task": 0x5555},
+         "task": 0x5555, "pending": True},
         {"kind": 40, "name": "gate", "flags": MODEL_NAME_IS_ADDRESS, "model": 0x80345678, "position": [0.0, 0.0, 2500.0]},
         {"kind": 51, "name": "dup", "model": "first", "position": [10.0, 0.0, 10.0]},
         {"kind": 0, "flags": NEVER_PLACED, "position": [20.0, 0.0, 20.0]},
@@ -82,8 +82,10 @@ def names_level(rng):
 
 
 def grid_level(rng):
-    """300 objects spread over the 16 x 16 cells of a 2048-unit square."""
-    objects = [{"kind": 30 + (i % 7), "position": [rng.uniform(0.0, 2047.0), rng.uniform(-50.0, 50.0),
+    """300 objects spread over the 16 x 16 cells of a 2048-unit square, of
+    kinds a condition may hold back."""
+    kinds = (30, 31, 33, 36, 37, 39, 40)
+    objects = [{"kind": kinds[i % 7], "position": [rng.uniform(0.0, 2047.0), rng.uniform(-50.0, 50.0),
                                                      rng.uniform(0.0, 2047.0)]} for i in range(300)]
     return {0: objects}
 

@@ -11,6 +11,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "math/math.h"
+#include "menu_support/menu_support.h"
 #include "models/models.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -89,8 +90,8 @@ void relocate_images(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
             relocate(rdram, routine, header + TextureSourceHeader::level_data + 4 * w, B, false);
         }
         if ((options & 0x2) != 0) {
-            translated::support::call_address(rdram, ctx, image_step_routine, {header});
-            if ((options & 0x4) != 0) translated::support::call_address(rdram, ctx, image_step_routine, {header});
+            translated::support::call(rdram, ctx, func_8006EDB0, {header});
+            if ((options & 0x4) != 0) translated::support::call(rdram, ctx, func_8006EDB0, {header});
         }
     }
 }

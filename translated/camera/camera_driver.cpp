@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 
 #include "camera/camera_internal.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "tasks/tasks.h"
 
@@ -159,9 +160,9 @@ void switch_camera(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
         return;
     }
     mips::sb(rdram, v + CameraViewRecord::active, 1);
-    const gpr width = support::call_address(rdram, ctx, screen_width_routine, {});
+    const gpr width = support::call(rdram, ctx, func_8005FE50, {});
     mips::sw(rdram, v + CameraViewRecord::width, width);
-    const gpr height = support::call_address(rdram, ctx, screen_height_routine, {});
+    const gpr height = support::call(rdram, ctx, func_8005FE60, {});
     mips::sw(rdram, v + CameraViewRecord::height, height);
     mips::sw(rdram, v + CameraViewRecord::half_height, mips::srl(height, 1));
     mips::sw(rdram, v + CameraViewRecord::half_width, mips::div(width, 2).lo);

@@ -6,6 +6,7 @@
 
 #include "camera/camera_internal.h"
 #include "collision/collision.h"
+#include "ground/ground.h"
 #include "math/math.h"
 #include "tasks/tasks.h"
 
@@ -24,7 +25,7 @@ constexpr std::int32_t ground_slot = 0xA0;     // the ground query's record
 constexpr std::int32_t cursor_slot = 0xC0;     // the walk of the blocker list
 
 bool terrain_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr point, gpr vector, gpr hit) {
-    return support::call_address(rdram, ctx, terrain_segment_routine, {point, vector, addr(CameraGlobals::terrain_query), hit}) != 0;
+    return support::call(rdram, ctx, func_8005D7A0, {point, vector, addr(CameraGlobals::terrain_query), hit}) != 0;
 }
 
 bool checks_off(std::uint8_t* rdram) {
@@ -101,9 +102,8 @@ void push_out_corners(std::uint8_t* rdram, RegisterContext* ctx, const support::
     const Vec3 t = load_vec(rdram, c + CameraRecord::translation);
     set_f12(ctx, t.x);
     set_f14(ctx, t.z);
-    ctx->r[mips::a2] = addr(CameraGlobals::terrain_query);
-    ctx->r[mips::a3] = record;
-    const float ground = support::call_address_float(rdram, ctx, ground_height_routine, {});
+    support::call(rdram, ctx, func_8005C7E0, {c, v, addr(CameraGlobals::terrain_query), record});
+    const float ground = f0(ctx);
     const float clearance = f32(rdram, c + CameraRecord::ground_clearance);
     if (ground - t.y < clearance) {
         const float y = f32(rdram, record + 4) - clearance;

@@ -50,6 +50,10 @@ struct GameHooks {
     // The visibility test's horizontal limit in f2, before it scales the
     // point's reach; the game keeps the limit of its 4:3 picture.
     GameHook* cull_limit = no_game_hook;
+    // In the terrain pass once the far corner's x and y are stored at
+    // sp + 0x40 and sp + 0x44 and before its z is: the pass reads x back
+    // from there. The game keeps the reach of its 4:3 picture.
+    GameHook* terrain_range = no_game_hook;
     // The box test's projected x of a corner in f6, before it is held to the
     // screen limit, and the corner's view-space x in f2, before the edge
     // outcodes; the game tests its 4:3 picture.

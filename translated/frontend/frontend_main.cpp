@@ -8,6 +8,7 @@
 #include "display_list/display_list.h"
 #include "main_loop/main_loop.h"
 #include "memory_plan/memory_plan.h"
+#include "menu_support/menu_support.h"
 #include "records/addresses.h"
 #include "records/boot_config.h"
 #include "records/frontend.h"
@@ -212,7 +213,7 @@ void ovl1_frontend_main_guess(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sh(rdram, state_word, first);
     set_byte(rdram, game_frontend_active, 1);
     call(rdram, ctx, func_80013944, {addr(frontend_display_save), addr(BootConfig::address), frontend_display_size});
-    call_address(rdram, ctx, controllers_clear_routine, {});
+    call(rdram, ctx, func_8006EA00, {});
 
     for (;;) {
         const std::uint32_t state = mips::lo32(mips::lhu(rdram, state_word));

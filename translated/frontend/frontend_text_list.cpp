@@ -6,6 +6,7 @@
 #include "frame/frame_services.h"
 #include "frontend/frontend.h"
 #include "math/math.h"
+#include "menu_support/menu_support.h"
 #include "records/addresses.h"
 #include "records/frontend.h"
 #include "text/text.h"
@@ -13,7 +14,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using namespace translated::records;
 
 namespace {
@@ -70,10 +70,10 @@ void ovl1_func_800BCC7C(std::uint8_t* rdram, RegisterContext* ctx) {
     for (;;) {
         call(rdram, ctx, func_80003B60, {});
         call(rdram, ctx, func_80003724, {});
-        call_address(rdram, ctx, controller_step_routine, {});
+        call(rdram, ctx, func_8006E830, {});
         call(rdram, ctx, func_8001277C, {});
         call(rdram, ctx, func_800097C4, {});
-        const std::uint32_t pressed = mips::lo32(call_address(rdram, ctx, pressed_buttons_routine, {0}));
+        const std::uint32_t pressed = mips::lo32(call(rdram, ctx, func_8006EAA0, {0}));
         std::uint32_t c = mips::lo32(mips::lw(rdram, cursor));
         if (pressed & button_up) c = c == 0 ? last : c - 1;
         if (pressed & button_down) c = c == last ? 0 : c + 1;

@@ -9,7 +9,7 @@ constexpr FunctionEntry functions[] = {
     {func_800392C0, section_main, 0x800392C0, 0xA0},
     {func_8003AEBC, section_main, 0x8003AEBC, 0x144},
     {func_8003B000, section_main, 0x8003B000, 0x144},
-    {func_8003C758, section_main, 0x8003C758, 0x340},
+    {func_8003C758, section_main, 0x8003C758, 0x200},
     {func_8003CA98, section_main, 0x8003CA98, 0xA4},
     {func_8003CB3C, section_main, 0x8003CB3C, 0xC},
     {func_8003CB48, section_main, 0x8003CB48, 0x18},

@@ -5,6 +5,7 @@
 #include "heap/heap.h"
 #include "level/level.h"
 #include "level/level_support.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -157,7 +158,7 @@ gpr checked_node(const char* routine, gpr table, std::uint32_t index, std::uint3
                         translated::support::checked(routine, record, LevelObjectRecord::z + 4);
                         activate = call(rdram, ctx, func_8003F13C, {centre, record + LevelRecord::position}) == 1;
                     }
-                    if (activate && !cutscene) activate = call_address(rdram, ctx, activation_condition_routine, {record}).v0() != 0;
+                    if (activate && !cutscene) activate = call(rdram, ctx, func_8005A248, {record}) != 0;
                     if (activate) {
                         const std::uint32_t previous = mips::lhu(rdram, node + GridLinkNode::previous);
                         if (next != none) mips::sh(rdram, checked_node(routine, table, next, count) + GridLinkNode::previous, previous);
@@ -190,7 +191,7 @@ gpr checked_node(const char* routine, gpr table, std::uint32_t index, std::uint3
         const gpr entry = list + 4 * i;
         const gpr record = mips::lw(rdram, entry);
         if (record == 0) continue;
-        if (call_address(rdram, ctx, activation_condition_routine, {record}).v0() == 0) continue;
+        if (call(rdram, ctx, func_8005A248, {record}) == 0) continue;
         call_address(rdram, ctx, spawn_record_routine, {record});
         mips::sw(rdram, entry, 0);
     }

@@ -11,6 +11,7 @@
 #include "heap/heap.h"
 #include "level/level.h"
 #include "level/level_support.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -236,7 +237,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
     // 1. The file, read whole.
     call(rdram, ctx, sprintf_vantor, {buffer, addr(LevelData::file_name_format), base_name});
     const std::string file_name = text_at(rdram, buffer, 40);
-    const gpr L = call_address(rdram, ctx, whole_file_routine, {buffer}).v0();
+    const gpr L = call(rdram, ctx, func_800592AC, {buffer});
     if (L == 0) translated::level::level_stop(loader, file_name, "no such file, block", 0);
     const HeapSpan span = translated::level::heap_span(rdram, loader, L);
     if (span.size < LevelFile::header_size) translated::level::level_stop(loader, file_name, "a file shorter than its header, bytes", span.size);
@@ -406,7 +407,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
             call(rdram, ctx, func_8003D9B0, {R, R + LevelRecord::position});
             continue;
         }
-        const gpr placement = call_address(rdram, ctx, placement_routine, {R}).v0();
+        const gpr placement = call(rdram, ctx, func_8005A1B0, {R});
         if (placement == 1) {
             call(rdram, ctx, func_8003D9B0, {R, R + LevelRecord::position});
         } else if (placement == 2) {
@@ -424,7 +425,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
             std::uint32_t n = 0;
             for (std::uint32_t i = 0; i < objects && n < pending; ++i) {
                 const gpr R = load.entry(LevelFile::objects, i);
-                if (placed(R) && call_address(rdram, ctx, placement_routine, {R}).v0() == 2) mips::sw(rdram, list + 4 * n++, R);
+                if (placed(R) && call(rdram, ctx, func_8005A1B0, {R}) == 2) mips::sw(rdram, list + 4 * n++, R);
             }
             for (; n < pending; ++n) mips::sw(rdram, list + 4 * n, 0);
         }

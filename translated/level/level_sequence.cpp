@@ -6,6 +6,7 @@
 #include "display_list/display_list.h"
 #include "heap/heap.h"
 #include "level/level.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -76,7 +77,7 @@ void free_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t word) {
                                                                           : LevelSequenceData::near_fraction);
     copy_word(rdram, TerrainView::level_setting, LevelSequenceData::level_setting);
 
-    translated::support::call_address(rdram, ctx, mission_level_colour_routine, {addr(level_colour)});
+    call(rdram, ctx, func_8005FFE8, {addr(level_colour)});
     call(rdram, ctx, func_80012998,
          {mips::lbu(rdram, addr(level_colour)), mips::lbu(rdram, addr(level_colour + 1)),
           mips::lbu(rdram, addr(level_colour + 2))});

@@ -8,6 +8,7 @@
 
 #include "common/routine_support.h"
 #include "halden/reported_once.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/level.h"
 
@@ -86,11 +87,11 @@ float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
             const float leave = mips::cvt_s_d(support::image_double(rdram, AngleConstants::leave_margin) + mips::cvt_d_s(r2));
             if (d > leave) {
                 mips::sh(rdram, at, e & ~ZoneList::inside);
-                if (acts) support::call_address(rdram, ctx, zone_action_routine, {zone, 0});
+                if (acts) support::call(rdram, ctx, func_8005A3A0, {zone, 0});
             }
         } else if (d < r2) {
             mips::sh(rdram, at, e | ZoneList::inside);
-            if (acts) support::call_address(rdram, ctx, zone_action_routine, {zone, 1});
+            if (acts) support::call(rdram, ctx, func_8005A3A0, {zone, 1});
         }
     }
     ctx->r[mips::v0] = 0;

@@ -562,7 +562,6 @@ inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_8
 inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
-inline constexpr std::uint32_t image_step_routine = 0x8006EDB0;        // func_8006EDB0(a0 TextureSourceHeader)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
@@ -574,11 +573,6 @@ inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
 // The front end's callees not written yet, reached through the lookup.
-inline constexpr std::uint32_t controller_step_routine = 0x8006E830;     // func_8006E830: the input step
-inline constexpr std::uint32_t controllers_clear_routine = 0x8006EA00;   // func_8006EA00: every button word cleared
-inline constexpr std::uint32_t held_buttons_routine = 0x8006EA70;        // func_8006EA70(a0 controller): v0
-inline constexpr std::uint32_t pressed_buttons_routine = 0x8006EAA0;     // func_8006EAA0(a0 controller): v0
-inline constexpr std::uint32_t buttons_handled_routine = 0x8006EB28;     // func_8006EB28(a0 controller, a1 bits)
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
 inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)
@@ -598,18 +592,10 @@ inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_f
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The cameras' callees not written yet: engine part B's publisher of the
-// current camera's position, ground and segment queries and screen size.
+// current camera's position; and the ground height, which callers not yet
+// calling it directly reach here.
 inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
 inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
-inline constexpr std::uint32_t terrain_segment_routine = 0x8005D7A0;  // func_8005D7A0(a0 point, a1 vector, a2 passed on, a3 hit or 0): v0
-inline constexpr std::uint32_t model_segment_routine = 0x8005F388;    // func_8005F388(a0 object, a1 point, a2 vector, a3 hit or 0): v0, v1
-inline constexpr std::uint32_t screen_width_routine = 0x8005FE50;     // func_8005FE50: v0
-inline constexpr std::uint32_t screen_height_routine = 0x8005FE60;    // func_8005FE60: v0
-// The current mission's descriptor (mission_descriptor_table entry of
-// game_mission_index) read through engine part B's accessors.
-inline constexpr std::uint32_t mission_feature_routine = 0x8005FC00;  // func_8005FC00(a0 feature): v0
-inline constexpr std::uint32_t extra_link_nodes_routine = 0x80060114;  // func_80060114: v0 link nodes kept for objects
-inline constexpr std::uint32_t mission_level_colour_routine = 0x8005FFE8;  // func_8005FFE8(a0 destination): 3 bytes
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
@@ -661,15 +647,14 @@ struct AngleConstants {
     static constexpr std::uint32_t shortest_length = 0x8009618C;  // float: shorter vectors are not normalised
     static constexpr std::uint32_t leave_margin = 0x800961A0;     // double: added to r^2 for leaving a zone
 };
-// Engine part B's zone action (enter or leave) of a trigger zone.
-inline constexpr std::uint32_t zone_action_routine = 0x8005A3A0;  // func_8005A3A0(a0 zone, a1 1 enter or 0 leave)
 // The missions overlay's state queries of the forced cockpit pitch.
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
-// Engine part B's whole-file read, and engine part C's text elements that
-// the message box lays its string out with.
-inline constexpr std::uint32_t whole_file_routine = 0x800592AC;      // func_800592AC(a0 file name): v0 a heap block
+// The missions overlay's query that the terrain task's view-turn test ends with.
+inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
+// Engine part C's text elements that the message box lays its string out
+// with.
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
 inline constexpr std::uint32_t element_release_routine = 0x80079960;  // func_80079960(a0 element)
 inline constexpr std::uint32_t element_glyph_map_routine = 0x8007998C;  // func_8007998C(a0 element): v0 256-byte map
@@ -678,16 +663,27 @@ inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80
 inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
 inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
 // The level routines' callees not written yet: engine part B's kind
-// assets, spawner, placement and activation condition;
+// assets and spawner;
 // engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
 inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
-inline constexpr std::uint32_t placement_routine = 0x8005A1B0;         // func_8005A1B0(a0 record): v0 0, 1 grid, 2 pending
-inline constexpr std::uint32_t activation_condition_routine = 0x8005A248;  // func_8005A248(a0 record): v0 1 may activate
 inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_800676E0(a0 set, a1 instance, a2 step bits)
+// The shots' and projectiles' callees not written yet: engine part B's
+// ground kind, scene effect loads, third spawn handler and
+// hit spark; engine part C's effect spawners; a missions overlay routine
+// the spawner calls.
+inline constexpr std::uint32_t ground_kind_routine = 0x8005E338;      // func_8005E338(f12 x, f14 z, a2 sample): v0 the kind
+inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
+inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
+inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
+inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
+inline constexpr std::uint32_t ground_blast_routine = 0x8006933C;     // func_8006933C(a0 point, a1 direction, a2 owner, a3 0): v0
+inline constexpr std::uint32_t hit_effect_routine = 0x8006A0B4;       // func_8006A0B4(a0 position, a1 size bits)
+inline constexpr std::uint32_t ground_effect_routine = 0x8006C388;    // func_8006C388(a0 position, a1..a3, sp+16, sp+20 float bits)
+inline constexpr std::uint32_t spawn_notice_entry = 0x800E182C;       // ovl0_func_800E182C(a0 ignored)
 // The cutscene overlay's routines that the level routines call.
 inline constexpr std::uint32_t cutscene_model_name_entry = 0x8009B818;  // ovl2_func_8009B818(a0 name, a1 buffer, a2 position, a3 0): v0
 inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_func_8009F96C(a0 kind): v0 a model name

@@ -5,6 +5,7 @@
 // the set-up fills, and the basis record of an object's frame.
 #include <cstdint>
 
+#include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/model_mesh.h"
@@ -56,7 +57,7 @@ struct FadeRequest {
 
 // The handlers, the tables they draw from and the constants of the image.
 struct SpriteParticleData {
-    static constexpr std::uint32_t flash_handler = 0x80057F80;
+    static constexpr std::uint32_t flash_handler = hit_spark_handler;
     static constexpr std::uint32_t puff_handler = 0x800581F0;
     static constexpr std::uint32_t fade_handler = 0x80058688;
 

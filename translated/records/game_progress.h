@@ -17,6 +17,8 @@ struct ProgressRecord {
     // The byte of the unlock flag word at index i (words 4 apart) that
     // carries its bits 8..15: the option-code upgrades.
     static constexpr std::uint32_t upgrade_byte = 0x3E;
+    // Byte: while not 0 every controller reads as nothing (no controller 0 at start-up).
+    static constexpr std::uint32_t input_off = 0x46;
 };
 
 // game_play_state, at the start of the progress record.
@@ -82,6 +84,8 @@ inline constexpr std::uint32_t code_list_18 = 0x10000000;
 inline constexpr std::uint32_t option_no_preset_roll = 0x20;
 inline constexpr std::uint32_t option_cockpit_recentre = 0x100;
 inline constexpr std::uint32_t option_centring = 0x1000000;
+// The terrain's marked cells show in their own colours.
+inline constexpr std::uint32_t option_debug_colours = 0x8000000;
 // The option-code upgrades, as bits of ProgressRecord::upgrade_byte.
 inline constexpr std::uint32_t upgrade_code_3 = 0x08;  // 2 -> 3
 inline constexpr std::uint32_t upgrade_code_8 = 0x20;  // 5 -> 8
@@ -104,6 +108,13 @@ inline constexpr std::uint32_t text_language = 0x80121716;               // byte
 inline constexpr std::uint32_t expanded_memory_flag = 0x80121733;        // byte
 inline constexpr std::uint32_t mission_number = 0x80121740;              // u32: the mission being played
 inline constexpr std::uint32_t mission_statistics_record = 0x80121748;   // handed to the outcome screen
+struct MissionStatistics {
+    static constexpr std::uint32_t elapsed_whole = 0x0;  // the elapsed time, never a counter
+    static constexpr std::uint32_t shot_count = 0x4;     // u32: the player's shots outside cutscenes
+    static constexpr std::uint32_t hit_count = 0x8;      // u32: the player's hits
+};
+inline constexpr std::uint32_t player_shot_count = mission_statistics_record + MissionStatistics::shot_count;
+inline constexpr std::uint32_t player_hit_count = mission_statistics_record + MissionStatistics::hit_count;
 inline constexpr std::uint32_t controller_state_block = 0x80121758;      // handed to the controller set-up
 inline constexpr std::uint32_t game_cutscene_after_mission = 0x80121770;  // byte
 inline constexpr std::uint32_t mission_setting_index = 0x801288B4;       // u32

@@ -73,10 +73,15 @@ inline constexpr std::uint32_t task_msg_hit = 5;         // address of a HitReco
 inline constexpr std::uint32_t task_msg_spawn = 8;       // sent in place of create by func_8003726C
 inline constexpr std::uint32_t task_msg_get_object = 0x1000;  // address of a word for the object's address
 
-// The argument of task_msg_hit, filled by the shot and projectile code; its
-// other fields are named where that code is written.
+// The argument of task_msg_hit, filled by the shot and projectile code.
 struct HitRecord {
-    static constexpr std::uint32_t marker = 0x0;  // u16: set to no_task by an object that takes no hits
+    static constexpr std::uint32_t marker = 0x0;  // u16: the sender; set to no_task by a target that takes the shot
+    static constexpr std::uint32_t sender = 0x0;
+    static constexpr std::uint32_t owner = 0x2;   // u16: no_task for a blast
+    static constexpr std::uint32_t kind = 0x4;    // u16
+    static constexpr std::uint32_t amount = 0x6;  // u16
+    static constexpr std::uint32_t detail = 0x8;  // u32: the hit test's result, 0 for a blast
+    static constexpr std::uint32_t size = 12;
 };
 
 // A page of a data-block pool: one heap block, the free stack in front of

@@ -247,6 +247,7 @@ struct MeshSprite {
 // A flat image of texture tiles placed in screen coordinates.
 struct SpriteObject {
     static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;  // u32: the draw chain's link back
     static constexpr std::uint32_t columns = 0x08;  // u16
     static constexpr std::uint32_t rows = 0x0A;     // u16
     static constexpr std::uint32_t cells = 0x0C;    // u32: one u16 material per cell, row by row

@@ -432,6 +432,48 @@ struct TerrainDistances {
     static constexpr std::uint32_t near_split = 0x80091F84;      // float
 };
 
+// The game image's constants of the detail steps, the per-frame pass, the
+// view distance and the terrain task.
+struct TerrainPassData {
+    static constexpr std::uint32_t morph_scale = 0x80031610;   // float: a morph fraction of 1 in morph units
+    static constexpr std::uint32_t morph_split = 0x80031614;   // float 2^31: the unsigned conversion's split
+    static constexpr std::uint32_t corner_x = 0x8003161C;      // float: over the range setting
+    static constexpr std::uint32_t angle_offset = 0x80031620;  // float: added to the view angle
+    static constexpr std::uint32_t angle_scale = 0x80031624;   // float
+    static constexpr std::uint32_t angle_divisor = 0x80031628; // float
+    static constexpr std::uint32_t corner_y = 0x8003162C;      // float
+    static constexpr std::uint32_t far_angle = 0x80031630;     // float: less the scaled angle, the far edge's
+    static constexpr std::uint32_t corner_z = 0x80031634;      // float: over the tangent
+    static constexpr std::uint32_t origin_scale = 0x80031638;  // float J
+    static constexpr std::uint32_t created_height = 0x80031664;  // float: over the vertical scale
+    static constexpr std::uint32_t created_scale = 0x80031668;   // float
+    static constexpr std::uint32_t bare_distance = 0x8003166C;   // float: the view distance without terrain
+    static constexpr std::uint32_t shading_span = 0x80031670;    // float: over the shaded depth
+    static constexpr std::uint32_t steady_view = 0x80031674;     // float: the least cosine of a steady view
+    static constexpr std::uint32_t drawn_height = 0x80031678;    // float: over the vertical scale
+    static constexpr std::uint32_t drawn_scale = 0x8003167C;     // float
+    static constexpr std::uint32_t bare_far_distance = 0x800316C0;  // float
+    static constexpr std::uint32_t split_fraction = 0x800316C4;  // float
+    static constexpr std::uint32_t far_factor = 0x800316C8;      // float K
+    static constexpr std::uint32_t far_margin = 0x800316CC;      // float C
+    static constexpr std::uint32_t task_handler = 0x8003BAB4;
+    // The sky task it creates.
+    static constexpr std::uint32_t sky_flags = 4;
+    static constexpr std::uint32_t sky_priority = 100;
+    // The missions drawn without terrain, with no near mesh, and with
+    // the sky left out of their cutscenes.
+    static constexpr std::uint32_t bare_mission = 10;
+    static constexpr std::uint32_t far_only_missions[2] = {2, 19};
+    static constexpr std::uint32_t skyless_cutscene_mission = 19;
+    // The render words of the two meshes, and the steady view's bits.
+    static constexpr std::uint32_t far_mesh_bits = 0x80040000;
+    static constexpr std::uint32_t near_mesh_bits = 0x80050000;
+    static constexpr std::uint32_t steady_render_bits = 0x30000000;
+    static constexpr std::uint32_t steady_option_bits = 0x11;
+    // Frames drawn before the view's turning is looked at.
+    static constexpr std::int32_t settling_frames = 5;
+};
+
 // The game image's constants of the footprint, the cell selection and the
 // tile cache.
 struct TerrainVisibilityData {

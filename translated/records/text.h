@@ -5,6 +5,8 @@
 // of a front-end text element.
 #include <cstdint>
 
+#include "records/game_progress.h"
+
 namespace translated::records {
 
 // The first 28 bytes of a string file.
@@ -101,7 +103,8 @@ struct MessageBoxData {
     static constexpr std::uint32_t shape_threshold = 0x80031ED4;  // float: height / width from which the tall elements serve
     static constexpr std::uint32_t tall_screen_scale = 0x80031ED8;  // float for the 320 x 340 screen
     static constexpr std::uint32_t hint_time = 0x80031EDC;     // float: display time of a hint
-    static constexpr std::uint32_t hint_byte = 0x80121726;     // byte: game_progress +0x16
+    // Byte: hints wait while input is off.
+    static constexpr std::uint32_t hint_byte = ProgressRecord::address + ProgressRecord::input_off;
     // The elements the box uses by screen shape.
     static constexpr std::uint32_t element_wide = 10;
     static constexpr std::uint32_t element_tall = 4;

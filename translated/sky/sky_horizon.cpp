@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -61,8 +62,8 @@ void func_80052D5C(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr f = ctx->r[mips::a2];
     support::Frame frame(rdram, ctx, frame_size, ra_slot);
 
-    const std::uint32_t mx = (mips::lo32(support::call_address(rdram, ctx, screen_width_routine, {}).v0()) & 0xFFFF) / 20;
-    const std::uint32_t my = (mips::lo32(support::call_address(rdram, ctx, screen_height_routine, {}).v0()) & 0xFFFF) / 30;
+    const std::uint32_t mx = (mips::lo32(support::call(rdram, ctx, func_8005FE50, {})) & 0xFFFF) / 20;
+    const std::uint32_t my = (mips::lo32(support::call(rdram, ctx, func_8005FE60, {})) & 0xFFFF) / 30;
     const float rim_height = lf(rdram, data + SkyTaskData::rim_height);
     const float rim_reach = lf(rdram, data + SkyTaskData::rim_reach);
     const float radius = lf(rdram, data + SkyTaskData::dome_scale) * std::sqrt(rim_height * rim_height + rim_reach * rim_reach);

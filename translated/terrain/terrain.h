@@ -2,7 +2,8 @@
 // The terrain group: loading the terrain map file with its lights and the
 // volumes it files in the terrain cells, the animated terrain textures, and
 // the level's tile pool and streamed texture slots, the cache of tile
-// records, and per frame the view's footprint and its visible cells.
+// records, and per frame the view's footprint, its visible cells, their
+// detail steps and drawing chain; the terrain task that runs that pass.
 #include <cstdint>
 #include <span>
 
@@ -70,6 +71,20 @@
 // a0 the view points (the eye read), a1 the terrain origin: v0 the farthest
 // work entry of the visible cells sorted by distance, 0 when none.
 [[gnu::noinline]] void func_80039F20(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the detail steps, the drawing chain and the terrain task ------------------------
+
+// a0 the farthest work entry, a1 the word that gets the near chain's first
+// draw entry: the tiles' steps, built geometry and chain; v0 their cost.
+[[gnu::noinline]] void func_8003A54C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 3 floats for the terrain origin, a1 the near mesh's chain word, a2 the
+// view angle as float bits: v0 the first draw entry of the chain, or 0.
+[[gnu::noinline]] void func_8003AB80(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the view's record: the view distance, near split and far limit of the
+// camera's height.
+[[gnu::noinline]] void func_8003C958(std::uint8_t* rdram, RegisterContext* ctx);
+// Task handler: a0 task record, a1 message, a2 argument; v0 = 1.
+[[gnu::noinline]] void func_8003BAB4(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- the normals and the static colours ------------------------------------------
 

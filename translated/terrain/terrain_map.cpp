@@ -11,6 +11,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "level/level.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -24,7 +25,6 @@
 
 using namespace translated::records;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::image_float;
 using translated::support::load_float;
 using translated::support::store_float;
@@ -255,7 +255,7 @@ void translated::terrain::load_terrain_map(std::uint8_t* rdram, RegisterContext*
         }
     }
     const std::uint32_t tiles = mips::load_u16(rdram, addr(TerrainData::tile_count));
-    const std::uint32_t extra = lo32(call_address(rdram, ctx, extra_link_nodes_routine, {}).v0());
+    const std::uint32_t extra = lo32(call(rdram, ctx, func_80060114, {}));
     call(rdram, ctx, func_800392C0, {tiles + c + extra});
     if (c != 0) {
         for (std::uint32_t i = 0; i < record_count; ++i) {

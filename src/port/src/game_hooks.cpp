@@ -112,6 +112,7 @@ void install_game_hooks() {
     hooks.job_poll = log_job_poll;
     hooks.dma_enqueue = log_dma_enqueue;
     hooks.cull_limit = widen_cull_limit;
+    hooks.terrain_range = widen_terrain_range;
     hooks.box_projected_x = [](std::uint8_t* rdram, RegisterContext* ctx) { narrow_by_widen_ratio(rdram, ctx, 6); };
     hooks.box_view_x = [](std::uint8_t* rdram, RegisterContext* ctx) { narrow_by_widen_ratio(rdram, ctx, 2); };
     hooks.retrace_status = clear_v0_hook;

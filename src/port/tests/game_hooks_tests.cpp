@@ -87,6 +87,13 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     mips::set_fpr_s(&ctx, 2, 3.0f);
     hooks.cull_limit(rdram, &ctx);
     EXPECT_EQ(f(2), 6.0f) << "the cull limit widens";
+    EXPECT_EQ(hooks.terrain_range, &tollan64::widen_terrain_range);
+    ctx.r[mips::sp] = mips::addr(0x80300000);
+    write_float(0x80300040, 100.0f);
+    write_float(0x80300044, 7.0f);
+    hooks.terrain_range(rdram, &ctx);
+    EXPECT_EQ(read_float(0x80300040), 200.0f) << "the terrain's far corner widens across";
+    EXPECT_EQ(read_float(0x80300044), 7.0f) << "and only across";
     // The box test's two places narrow what they are given.
     mips::set_fpr_s(&ctx, 2, 3.0f);
     mips::set_fpr_s(&ctx, 6, 5.0f);
@@ -108,6 +115,23 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     EXPECT_EQ(hooks.dma_enqueue, &tollan64::log_dma_enqueue);
     EXPECT_EQ(hooks.rdp_sample, &tollan64::clear_four_words_hook);
     EXPECT_NE(hooks.poll_pass, game_alone.poll_pass) << "the frame submission's poll passes through the port's busy wait";
+    translated::support::game_hooks() = game_alone;
+}
+
+// The switch is read once per process: a process of its own, where the
+// terrain pass's table entry is the port's yet widens nothing.
+TEST_F(GameHooks, TheTerrainWideningSwitchKeepsTheTerrainsReach) {
+    AESK_ALONE_WITH("AESK_NO_TERRAIN_WIDEN", "1");
+    const translated::support::GameHooks game_alone = translated::support::game_hooks();
+    tollan64::install_game_hooks();
+    tollan64::widen_ratio = 2.4f;
+    mips::set_fpr_s(&ctx, 2, 3.0f);
+    translated::support::game_hooks().cull_limit(rdram, &ctx);
+    EXPECT_EQ(f(2), 3.0f * 2.4f) << "the cull limit has its own switch";
+    ctx.r[mips::sp] = mips::addr(0x80300000);
+    write_float(0x80300040, 100.0f);
+    translated::support::game_hooks().terrain_range(rdram, &ctx);
+    EXPECT_EQ(read_float(0x80300040), 100.0f);
     translated::support::game_hooks() = game_alone;
 }
 

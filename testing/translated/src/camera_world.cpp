@@ -282,6 +282,38 @@ void CameraWorld::plant_instances(std::uint8_t* rdram) const {
     }
 }
 
+GroundGrid CameraWorld::plain_terrain(float height, float step) {
+    GroundGrid g;
+    g.width = 128;
+    g.depth = 320;
+    g.origin_x = -64.0f;
+    g.origin_z = -64.0f;
+    g.height_step = step;
+    g.height_base = height;
+    g.tiles.resize(g.width);
+    for (std::uint16_t cz = 0; cz < g.depth; ++cz)
+        for (std::uint16_t cx = 0; cx < g.width; ++cx) g.cells.push_back(cx);
+    g.tiles_at = 0x80520000u;
+    return g;
+}
+
+void CameraWorld::raise_terrain(float from, float to, std::int8_t h) {
+    for (int i = 0; i <= 4 * terrain.width; ++i) {
+        const float at = terrain.origin_x + 0.5f * float(i);
+        if (at < from || at > to) continue;
+        for (int cx = 0; cx < terrain.width; ++cx) {
+            const int c = i - 4 * cx;
+            if (c < 0 || c > 4) continue;
+            for (auto& row : terrain.tiles[cx].heights) row[c] = h;
+        }
+    }
+}
+
+void CameraWorld::plant_terrain(std::uint8_t* rdram) const {
+    plant_ground_game_data(rdram);
+    plant_ground_grid(rdram, terrain);
+}
+
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
     observed_ = &s;
@@ -298,7 +330,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    main("ground", ground_height_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
+    // The ground height for callers that reach it through the lookup: a
+    // plane, until they call it directly.
+    s.add_in_place_of_landed({"ground", ground_height_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
         const float x = r.f12(), z = r.f14();
         const CameraWorld& w = *active;
         const float h = w.height(x, z);
@@ -308,62 +342,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
         put(rdram, record, {x, h, z});
         put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-    });
-    // The first place along the segment where it goes under the ground
-    // (y growing past the height) or crosses the wall.
-    main("terrain", terrain_segment_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const CameraWorld& w = *active;
-        const V p = vec(rdram, r.a(0)), d = vec(rdram, r.a(1));
-        const auto below = [&](double t) { return p.y + t * d.y - w.height(float(p.x + t * d.x), float(p.z + t * d.z)); };
-        double hit = 2.0;
-        const double f0 = below(0), f1 = below(1);
-        if (f0 < 0 && f1 >= 0) hit = f0 / (f0 - f1);
-        if (w.ground.wall && d.x != 0) {
-            const double t = (w.ground.wall_x - p.x) / d.x;
-            if (t >= 0 && t <= 1 && t < hit) hit = t;
-        }
-        r.set_v0(hit <= 1.0 ? 1 : 0);
-        const gpr record = r.a(3);
-        if (hit > 1.0 || record == 0) return;
-        // The ground sample of the contact: on the ground, or on the wall's
-        // face where the segment meets it.
-        const V at{p.x + hit * d.x, p.y + hit * d.y, p.z + hit * d.z};
-        const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
-        put(rdram, record, at);
-        put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-        set_f32(rdram, record + 0x18, static_cast<float>(hit));
-        set_f32(rdram, record + 0x1C, static_cast<float>(hit * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
-    }, {{0, 12}, {1, 12}});
-    // Callers that still reach the object segment test through the lookup
-    // meet the world's spheres.
-    s.add_in_place_of_landed({"model", model_segment_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-        r.set_v0(0);
-        const gpr object = r.a(0), record = r.a(3);
-        const V p = vec(rdram, r.a(1)), d = vec(rdram, r.a(2));
-        for (const Sphere& b : active->spheres) {
-            if (b.instance != mips::lo32(object)) continue;
-            const V q{p.x - b.x, p.y - b.y, p.z - b.z};
-            const double a = d.x * d.x + d.y * d.y + d.z * d.z, h = q.x * d.x + q.y * d.y + q.z * d.z;
-            const double c = q.x * q.x + q.y * q.y + q.z * q.z - double(b.radius) * b.radius;
-            const double disc = h * h - a * c;
-            if (a == 0 || disc < 0) continue;
-            const double t = (-h - std::sqrt(disc)) / a;
-            if (t < 0 || t > 1) continue;
-            r.set_v0(1);
-            if (record == 0) continue;
-            // The contact point, the direction out of the sphere there, the
-            // parameter, the distance and the sphere's radius as its size.
-            const V at{p.x + t * d.x, p.y + t * d.y, p.z + t * d.z};
-            put(rdram, record, at);
-            put(rdram, record + 12, {(at.x - b.x) / b.radius, (at.y - b.y) / b.radius, (at.z - b.z) / b.radius});
-            set_f32(rdram, record + 0x18, static_cast<float>(t));
-            set_f32(rdram, record + 0x1C, static_cast<float>(t * std::sqrt(a)));
-            set_f32(rdram, record + 0x20, b.radius);
-            mips::store_u32(rdram, record + 0x24, 0);
-        }
-    }}, "its callers' tests plant spheres in the world, not instances");
-    main("width", screen_width_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_width); });
-    main("height", screen_height_routine, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->screen_height); });
+    }}, "callers that reach the ground height through the lookup sample a plane until they call it directly");
     // Logs only: the call and its arguments are what the cameras decide.
     overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});

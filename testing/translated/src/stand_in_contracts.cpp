@@ -18,23 +18,9 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
 constexpr RegisterUse ground_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a3, "a ground sample to fill, or 0"}};
 constexpr RegisterUse ground_sets[] = {{reg_f0, "the ground height under (x, z)"}};
-constexpr RegisterUse terrain_reads[] = {{reg_a0, "the start point"},
-                                         {reg_a1, "the segment vector"},
-                                         {reg_a2, "passed on to the ground query, which ignores it"},
-                                         {reg_a3, "a ground hit to fill, or 0"}};
-constexpr RegisterUse terrain_sets[] = {{reg_v0, "1 when the segment meets the ground, else 0"}};
-constexpr RegisterUse width_sets[] = {{reg_v0, "the screen width"}};
-constexpr RegisterUse height_sets[] = {{reg_v0, "the screen height"}};
-constexpr RegisterUse feature_reads[] = {{reg_a0, "the feature index 0..7"}};
-constexpr RegisterUse feature_sets[] = {{reg_v0, "nonzero when the feature applies"}};
-constexpr RegisterUse extra_nodes_sets[] = {{reg_v0, "the link nodes kept for objects: 2000 with the expansion memory, else by mission"}};
-constexpr RegisterUse level_colour_reads[] = {{reg_a0, "the destination of the three level colour bytes"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
-constexpr RegisterUse image_step_reads[] = {{reg_a0, "the texture image header, reworked in place"}};
-constexpr RegisterUse whole_file_reads[] = {{reg_a0, "the file name"}};
-constexpr RegisterUse whole_file_sets[] = {{reg_v0, "a new heap block holding the whole file"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
 constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
@@ -49,10 +35,17 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a1, "the text line"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
+// The shots' and projectiles' callees.
+constexpr RegisterUse ground_kind_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a2, "the terrain query record"}};
+constexpr RegisterUse ground_kind_sets[] = {{reg_v0, "the kind of ground at (x, z)"}};
+constexpr RegisterUse ground_blast_reads[] = {
+    {reg_a0, "the point"}, {reg_a1, "the direction"}, {reg_a2, "the owner's handle"}, {reg_a3, "0"}};
+constexpr RegisterUse ground_blast_sets[] = {{reg_v0, "1 or 0, by the ground's effects"}};
+constexpr RegisterUse hit_effect_reads[] = {{reg_a0, "the position"}, {reg_a1, "the size, as float bits"}};
+constexpr RegisterUse ground_effect_reads[] = {
+    {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
+
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse controller_reads[] = {{reg_a0, "the controller 0..3"}};
-constexpr RegisterUse button_word_sets[] = {{reg_v0, "the controller's button word"}};
-constexpr RegisterUse handled_reads[] = {{reg_a0, "the controller 0..3"}, {reg_a1, "the bits handled"}};
 constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
@@ -75,12 +68,11 @@ constexpr RegisterUse group_reads_one[] = {{reg_a0, "the group number"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
+constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
 constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
 constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
-constexpr RegisterUse placement_sets[] = {{reg_v0, "0 never placed, 1 the object grid, 2 the pending list"}};
-constexpr RegisterUse condition_sets[] = {{reg_v0, "1 when the record may be activated now, else 0"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -106,12 +98,6 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
-    {terrain_segment_routine, "func_8005D7A0", section_main, terrain_reads, 0, terrain_sets},
-    {screen_width_routine, "func_8005FE50", section_main, nothing, 0, width_sets},
-    {screen_height_routine, "func_8005FE60", section_main, nothing, 0, height_sets},
-    {mission_feature_routine, "func_8005FC00", section_main, feature_reads, 0, feature_sets},
-    {extra_link_nodes_routine, "func_80060114", section_main, nothing, 0, extra_nodes_sets},
-    {mission_level_colour_routine, "func_8005FFE8", section_main, level_colour_reads, 0, nothing},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
@@ -120,8 +106,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {image_step_routine, "func_8006EDB0", section_main, image_step_reads, 0, nothing},
-    {whole_file_routine, "func_800592AC", section_main, whole_file_reads, 0, whole_file_sets},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
     {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
@@ -131,17 +115,22 @@ constexpr StandInContract contracts[] = {
     {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
-    {placement_routine, "func_8005A1B0", section_main, record_reads, 0, placement_sets},
-    {activation_condition_routine, "func_8005A248", section_main, record_reads, 0, condition_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
     {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
+    {ground_kind_routine, "func_8005E338", section_main, ground_kind_reads, 0, ground_kind_sets},
+    {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
+    {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
+    {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
+    {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
+    {spawn_notice_entry, "ovl0_func_800E182C", section_overlay0, nothing, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
+    {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
@@ -167,11 +156,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {controller_step_routine, "func_8006E830", section_main, nothing, 0, nothing},
-    {controllers_clear_routine, "func_8006EA00", section_main, nothing, 0, nothing},
-    {held_buttons_routine, "func_8006EA70", section_main, controller_reads, 0, button_word_sets},
-    {pressed_buttons_routine, "func_8006EAA0", section_main, controller_reads, 0, button_word_sets},
-    {buttons_handled_routine, "func_8006EB28", section_main, handled_reads, 0, nothing},
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},
@@ -205,6 +189,7 @@ constexpr StandInContract contracts[] = {
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
+    {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -192,33 +192,35 @@ TEST_F(Loading, DescriptorsAreRegisteredWithTheirImages) {
     EXPECT_EQ(texture["descriptors"].size(), 3u);
 }
 
-class ImageStep : public AssetTest, public ::testing::WithParamInterface<std::uint32_t> {};
+// Option 0x2 halves the 24-bit colour images once, 0x4 with it twice, before
+// they are registered; one whose flag keeps its size and one too small stay.
+class ImageStep : public AssetTest, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = AssetTest::files();
+        f.push_back({"ships/rgb.txf", fixture_file("rgb.txf")});
+        f.push_back({"ships/rgb.mdf", fixture_file("rgb.mdf")});
+        return f;
+    }
+};
 
-TEST_P(ImageStep, RunsOncePerImageOrTwiceWithOption4) {
+TEST_P(ImageStep, HalvesTheColourImagesOnceOrTwiceWithOption4) {
     const std::uint32_t options = GetParam();
-    translated::testing::StandIns stand_ins;
-    stand_ins.add({"func_8006EDB0", image_step_routine, translated::section_main, 0, {{0, TextureSourceHeader::size}}, {}, {}, {}});
-    stand_ins.bind();
-    const Json& images = manifest()["abc"]["texture"]["images"];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
     run([&] {
         start();
-        load("ships/abc", options);
+        load("ships/rgb", options);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::uint32_t slot = read_u32(texture_slots) + TextureSlot::size * i;
+            ASSERT_NE(read_u16(slot + TextureSlot::flags), 0u) << "slot " << i;
+            const std::uint32_t image =
+                read_u32(texture_image_records) + TextureImageRecord::size * read_u16(slot + TextureSlot::record);
+            sides.emplace_back(read_u16(image + TextureImageRecord::width), read_u16(image + TextureImageRecord::height));
+        }
     });
-    const std::size_t per_image = options == 0x2 ? 1 : options == 0x6 ? 2 : 0;
-    ASSERT_EQ(stand_ins.log().size(), images.size() * per_image);
-    for (std::size_t k = 0; k < stand_ins.log().size(); ++k) {
-        // Each call has its image, with the image's words already addresses
-        // in the file's block.
-        const Json& image = images[k / per_image];
-        const std::vector<std::uint8_t>& h = stand_ins.log()[k].records[0];
-        const auto word = [&](std::uint32_t at) {
-            return std::uint32_t{h[at]} << 24 | std::uint32_t{h[at + 1]} << 16 | std::uint32_t{h[at + 2]} << 8 | h[at + 3];
-        };
-        const std::uint32_t block = stand_ins.log()[k].a[0] - image["at"].get<std::uint32_t>();
-        EXPECT_EQ(word(TextureSourceHeader::level_data), block + image["texels"].get<std::uint32_t>()) << "call " << k;
-        EXPECT_EQ(word(TextureSourceHeader::name_address), block + image["name_at"].get<std::uint32_t>()) << "call " << k;
-        EXPECT_EQ(word(TextureSourceHeader::palette_source), 0u) << "a zero word stays";
-    }
+    const std::uint32_t shift = options == 0x2 ? 1 : options == 0x6 ? 2 : 0;
+    using Sides = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(sides, (Sides{{12u >> shift, 8u >> shift}, {8, 8}, {2, 2}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ImageStep, ::testing::Values(0x2u, 0x6u, 0x4u));

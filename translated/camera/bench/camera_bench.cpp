@@ -1,6 +1,6 @@
 // A frame of the cameras: func_8004ABF0 with all ten cameras of the view in
 // use (chasing, attached, orbiting, free, blending) and 20 solid objects on
-// the blocker list, every query a stand-in; the time is a frame's (goal:
+// the blocker list, the objects real instances; the time is a frame's (goal:
 // 20 us); the aim and look-around of one camera; and the drawing passes of
 // one view.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/task_machine.h"
 #include "camera/camera.h"
 #include "display_list/display_list.h"
+#include "records/boot_config.h"
 #include "records/frame_lists.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
@@ -41,6 +42,8 @@ struct CameraWorldBound {
 struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
     CameraMachine() {
         translated::testing::plant_camera_game_data(rdram);
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::width), 320);
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::height), 224);
         call(func_8004745C, {});
     }
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
@@ -58,7 +61,7 @@ struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
 
 void BM_CameraFrame(benchmark::State& state) {
     CameraMachine m;
-    m.world.ground.base = 1000.0f;
+    m.world.plant_terrain(m.rdram);
     m.identity(anchor_at, 0, 900, 0);
     m.identity(target_at, 0, 900, 200);
     const std::uint32_t kinds[10][2] = {{3, 1}, {1, 1}, {0, 0}, {2, 1}, {3, 1}, {0, 4}, {4, 1}, {0, 4}, {3, 1}, {2, 1}};
@@ -91,6 +94,7 @@ void BM_CameraFrame(benchmark::State& state) {
         else m.call(func_80035A54, {list, record});
     }
     m.u16(CameraGlobals::camera_blocker_list, list);
+    m.world.plant_instances(m.rdram);
     for (auto _ : state) {
         m.ctx.f[12].fl = 1.0f / 30;
         func_8004ABF0(m.rdram, &m.ctx);

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                      as(t).write_u32(cam + CameraRecord::view, 0x00C00000u);
                      as(t).write_u32(CameraTest::target_at, 0x3F800000u);
                      as(t).write_u32(cam + CameraRecord::target, CameraTest::target_at);
+                     // Off to the side of the target, far above the ground:
+                     // the sight line reaches the objects.
+                     as(t).write_u32(cam + CameraRecord::position, 0x40A00000u);
+                     as(t).write_u32(cam + CameraRecord::position + 8, 0x40A00000u);
                  },
                  func_80045038, {cam, dt_bits}, "func_80045038: record outside RDRAM at"},
         StopCase{"reset_of_a_view_past_rdram", nullptr, func_80047F7C, {0x00800000u},

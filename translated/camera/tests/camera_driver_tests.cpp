@@ -11,8 +11,8 @@ using namespace camera_test;
 using Driver = CameraTest;
 
 TEST_F(Driver, TheSetUpShowsPresetSlotZeroAtTheScreenSize) {
-    world.screen_width = 401;
-    world.screen_height = 448;
+    write_u16(BootConfig::address + BootConfig::width, 401);
+    write_u16(BootConfig::address + BootConfig::height, 448);
     for (std::uint32_t at = 0; at < CameraViewRecord::size; at += 4) write_u32(view + at, 0x5A5A5A5Au);
     call(func_8004745C);
     EXPECT_EQ(current(), preset(0)) << "though the reset chose slot 2";
@@ -32,12 +32,16 @@ TEST_F(Driver, TheSetUpShowsPresetSlotZeroAtTheScreenSize) {
     EXPECT_EQ(read_u8(view + CameraViewRecord::size), 0u) << "nothing past the record";
 }
 
-TEST_F(Driver, HalfHeightIsAnUnsignedShiftAndHalfWidthRoundsTowardZero) {
-    world.screen_width = 0xFFFFFFFDu;  // -3
-    world.screen_height = 0xFFFFFFFEu;
+TEST_F(Driver, TheScreenSizeIsReadAsUnsignedHalves) {
+    // Read as signed halves, 0xFFFF would be -1: a width and height of all
+    // ones and halves of 0 and 0x7FFFFFFF.
+    write_u16(BootConfig::address + BootConfig::width, 0xFFFF);
+    write_u16(BootConfig::address + BootConfig::height, 0xFFFF);
     call(func_8004745C);
-    EXPECT_EQ(read_u32(view + CameraViewRecord::half_width), 0xFFFFFFFFu) << "-3 / 2 = -1";
-    EXPECT_EQ(read_u32(view + CameraViewRecord::half_height), 0x7FFFFFFFu);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::width), 0xFFFFu);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::height), 0xFFFFu);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::half_width), 0x7FFFu);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::half_height), 0x7FFFu);
 }
 
 struct ClockCase {
@@ -101,8 +105,10 @@ TEST_F(Driver, AnInactiveViewStillLooksAroundAndChecksTheLineOfSight) {
     write_u8(view + CameraViewRecord::active, 0);
     set_flags(preset(2), CameraRecord::flag_in_use);
     set_flags(current(), CameraRecord::flag_line_of_sight);
+    set_field(current(), CameraRecord::blocked_time, 0.125f);
     frame(0.02f);
-    EXPECT_EQ(calls(), std::vector<std::string>{"terrain"}) << "no placement, no aim";
+    EXPECT_TRUE(calls().empty()) << "no placement, no aim";
+    EXPECT_NE(field(current(), CameraRecord::blocked_time), 0.125f) << "the line of sight looked";
 }
 
 TEST_F(Driver, AWatchListWhoseTaskEndedTurnsItsCameraFreeOnce) {

@@ -24,6 +24,7 @@
 #include "heap/heap.h"
 #include "math/math.h"
 #include "records/addresses.h"
+#include "records/boot_config.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
 #include "tasks/tasks.h"
@@ -59,8 +60,12 @@ protected:
         TaskTest::SetUp();
         start_tasks();
         translated::testing::plant_camera_game_data(rdram);
+        world.plant_terrain(rdram);
         // No shot has made the list of solid objects yet.
         write_u16(CameraGlobals::camera_blocker_list, none);
+        // The screen of a low-resolution mission, which the views take.
+        write_u16(BootConfig::address + BootConfig::width, 320);
+        write_u16(BootConfig::address + BootConfig::height, 224);
         set_args({});
         call(func_8004745C);
         // The level a mission runs in, without entries until a test plants some.

@@ -173,8 +173,9 @@ TEST_F(Specials, TheFixedPointStandsBesideThePlayerTurnedByTheDraws) {
     Draws d = plant_seed(seed_for(0));
     d.next();
     const std::uint32_t r = d.next7(), r2 = d.next7();
-    // The world's ground lies far below, so the clearance leaves it.
-    world.ground.base = 1.0e6f;
+    // The ground lies far below, so the clearance leaves it.
+    world.terrain = translated::testing::CameraWorld::plain_terrain(1.0e6f);
+    world.plant_terrain(rdram);
     set_args({object_record});
     call(func_80048CD0);
     glm::dvec3 L(player_matrix[2][0], 0, player_matrix[2][2]);
@@ -185,18 +186,13 @@ TEST_F(Specials, TheFixedPointStandsBesideThePlayerTurnedByTheDraws) {
     const double scale = D::fixed_distance_base + std::fabs((double(r2) - D::fixed_draw_offset) * D::fixed_distance_scale);
     const glm::dvec3 A = glm::dvec3(glm::rotate(glm::dmat4(1), angle, glm::dvec3(0, 1, 0)) * glm::dvec4(L * scale, 0));
     const glm::dvec3 want = B + A;
-    // What the placement made of it after the switch is the camera's; the
-    // point the start chose is logged by its first ground query.
-    const glm::dvec3 got = vec(special(1) + CameraRecord::offset_copy);
-    (void)got;
-    bool seen = false;
-    for (const auto& call : stand_ins.log()) {
-        if (call.name != "ground" || seen) continue;
-        seen = true;
-        EXPECT_NEAR(call.f12, want.x, 1e-2);
-        EXPECT_NEAR(call.f14, want.z, 1e-2);
+    // The camera stands there: the ground checks after it, far above the
+    // ground, leave its x and z.
+    for (std::uint32_t field : {CameraRecord::translation, CameraRecord::position}) {
+        const glm::dvec3 got = vec(special(1) + field);
+        EXPECT_NEAR(got.x, want.x, 1e-2);
+        EXPECT_NEAR(got.z, want.z, 1e-2);
     }
-    EXPECT_TRUE(seen);
 }
 
 TEST_F(Specials, ACurrentCockpitCameraStaysThreeTimesInFour) {

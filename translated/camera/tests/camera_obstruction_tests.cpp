@@ -1,6 +1,7 @@
-// The terrain clearance and the line of sight, on a ground that grows
-// downward (y = h(x, z) below the camera) with a wall, and instances with
-// bounding spheres for the solid objects of the blocker list.
+// The terrain clearance and the line of sight, on the planted ground that
+// grows downward (a plain at y = 1000 below the camera) with a cliff where a
+// case raises one, and instances with bounding spheres for the solid
+// objects of the blocker list.
 #include "camera/tests/camera_fixture.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "ground/ground.h"
 #include "records/assets.h"
 #include "tasks/tasks.h"
 
@@ -22,6 +24,19 @@ protected:
         world.ground.base = 1000.0f;
         set_matrix(target_at, glm::dmat3(1), {0, 900, 500});
     }
+    void raise_cliff(float from, float to) {
+        world.raise_terrain(from, to);
+        world.plant_terrain(rdram);
+    }
+    // A cliff from x = 50 on, its foot at x = 50 exactly at the sight
+    // lines' height of 900 (height step 4): the sight line from the target
+    // at x = 0 to the camera at 100 goes into it there.
+    void cliff_at_fifty() {
+        world.terrain = translated::testing::CameraWorld::plain_terrain(1000.0f, 4.0f);
+        world.raise_terrain(50.0f, 50.0f, -25);
+        world.raise_terrain(50.5f, 1.0e9f);
+        world.plant_terrain(rdram);
+    }
 
     glm::dvec3 vec_of(const std::vector<std::uint8_t>& bytes) const {
         glm::dvec3 v;
@@ -31,14 +46,6 @@ protected:
             v[i] = std::bit_cast<float>(w);
         }
         return v;
-    }
-    // The points the terrain segments started from, in order.
-    std::vector<glm::dvec3> segment_starts() const {
-        std::vector<glm::dvec3> out;
-        for (const auto& c : stand_ins.log()) {
-            if (c.name == "terrain") out.push_back(vec_of(c.records[0]));
-        }
-        return out;
     }
     void clear_terrain(std::uint32_t c) {
         set_args({c});
@@ -59,8 +66,9 @@ protected:
     }
 };
 
-// The world's queries answer as the routines they stand for do: a record
-// of 0 is none and nothing is written through it.
+// The world's queries answer as the routines they stand for do, and the
+// planted ground as the ground routines sample it: a record of 0 is none and
+// nothing is written through it.
 TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
     const std::vector<std::uint8_t> low(0x40, 0x5A);
     write_bytes(0x80000000u, low);
@@ -76,8 +84,8 @@ TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
     EXPECT_EQ(mips::lo32(translated::support::call(rdram, &ctx, func_8005F388, {mips::addr(0x80610000u), mips::addr(point), mips::addr(vector), 0})), 1u);
     set_vec(point, {0, 900, 0});  // above the ground, which y grows into
     set_vec(vector, {0, 200, 0});
-    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, terrain_segment_routine,
-                                                           {mips::addr(point), mips::addr(vector), mips::addr(CameraGlobals::terrain_query), 0})),
+    EXPECT_EQ(mips::lo32(translated::support::call(rdram, &ctx, func_8005D7A0,
+                                                   {mips::addr(point), mips::addr(vector), mips::addr(CameraGlobals::terrain_query), 0})),
               1u);
     EXPECT_EQ(read_bytes(0x80000000u, 0x40), low);
 }
@@ -93,7 +101,7 @@ TEST_F(Obstruction, ACameraThatIsNotCurrentGetsOnlyGroundClearance) {
     set_vec(c + CameraRecord::position, {0, 990, 0});
     set_vec(c + CameraRecord::translation, {0, 990, 0});
     clear_terrain(c);
-    EXPECT_EQ(calls(), std::vector<std::string>{"ground"});
+    EXPECT_TRUE(calls().empty()) << "no corners, and the ground asked directly";
     EXPECT_EQ(field(c, CameraRecord::position + 4), 1000.0f - D::preset_set[7]);
     EXPECT_EQ(field(c, CameraRecord::translation + 4), 1000.0f - D::preset_set[7]);
     stand_ins.clear();
@@ -107,23 +115,27 @@ TEST_F(Obstruction, TheCurrentCamerasCornersArePushedOutOneAfterAnother) {
     const std::uint32_t c = current();
     set_matrix(c + CameraRecord::matrix, glm::dmat3(1), {0, 0, 0});
     set_vec(c + CameraRecord::position, {0, 0, 0});
-    world.ground.wall = true;
-    world.ground.wall_x = -5.0f;
+    // A cliff left of x = -5, reaching up past the camera.
+    raise_cliff(-1.0e9f, -5.0f);
     clear_terrain(c);
-    const auto starts = segment_starts();
-    ASSERT_EQ(starts.size(), 4u);
-    EXPECT_EQ(starts[0], glm::dvec3(0, 0, 0));
-    // The first corner lies at negative x, through the wall: the camera goes
-    // back from the hit, and the next corners start from there; the last
-    // one, at negative x again, pushes it once more.
-    EXPECT_GT(starts[1].x, -5.0);
-    EXPECT_LT(starts[1].z, 0.0) << "back, away from the corner";
-    EXPECT_EQ(starts[2], starts[1]);
-    EXPECT_EQ(starts[3], starts[1]);
-    const glm::dvec3 pushed = vec(c + CameraRecord::position);
-    EXPECT_NE(pushed, starts[1]);
-    EXPECT_EQ(vec(c + CameraRecord::translation), pushed);
+    // The first corner lies at negative x, through the cliff: the camera
+    // goes back from the hit, away from the corner; the next two, at
+    // positive x, are clear from there; the last one, at negative x again,
+    // pushes it once more.
     EXPECT_EQ(count("normalise"), 3u) << "the corner direction, then each hit";
+    const glm::dvec3 pushed = vec(c + CameraRecord::position);
+    EXPECT_GT(pushed.x, -5.0);
+    EXPECT_LT(pushed.z, 0.0) << "back, away from the corners";
+    EXPECT_EQ(vec(c + CameraRecord::translation), pushed);
+    // Without the cliff the plain lies far below the corners: nothing moves.
+    world.terrain = translated::testing::CameraWorld::plain_terrain(1000.0f);
+    world.plant_terrain(rdram);
+    stand_ins.clear();
+    set_vec(c + CameraRecord::position, {0, 0, 0});
+    set_vec(c + CameraRecord::translation, {0, 0, 0});
+    clear_terrain(c);
+    EXPECT_EQ(count("normalise"), 1u);
+    EXPECT_EQ(vec(c + CameraRecord::position), glm::dvec3(0, 0, 0));
 }
 
 TEST_F(Obstruction, TheCornerDirectionSpansTheNearVolume) {
@@ -157,9 +169,14 @@ TEST_P(Quiet, MissionTenAndModeThreeLeaveTheCameraAlone) {
     set_flags(c, k.flags);
     const std::uint32_t subject = k.mode == k.current_mode ? c : preset(1);
     if (subject != c) set_kind(subject, 0, k.mode);
+    // 10 under the plain's clearance of 20: the ground check lifts it.
+    set_field(subject, CameraRecord::ground_clearance, 20.0f);
+    set_vec(subject + CameraRecord::translation, {0, 990, 0});
+    set_vec(subject + CameraRecord::position, {0, 990, 0});
     clear_terrain(subject);
-    EXPECT_EQ(count("terrain") == 4, k.checked_corners);
-    EXPECT_EQ(count("ground") == 1, k.checked_ground);
+    // Only the corners normalise their direction.
+    EXPECT_EQ(count("normalise") > 0, k.checked_corners);
+    EXPECT_EQ(field(subject, CameraRecord::translation + 4) != 990.0f, k.checked_ground);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Quiet,
@@ -171,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Quiet,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(Obstruction, ALineOfSightBlockedForExactlyTheLimitWaits) {
-    world.ground.wall = true;
-    world.ground.wall_x = 50.0f;
+    cliff_at_fifty();
     const std::uint32_t c = watcher({100, 900, 500});
     // No near-volume check after the jump: the blocking point itself shows.
     set_flags(c, CameraRecord::flag_line_of_sight | CameraRecord::flag_timed_switch);
@@ -182,7 +198,7 @@ TEST_F(Obstruction, ALineOfSightBlockedForExactlyTheLimitWaits) {
     EXPECT_EQ(vec(c + CameraRecord::position), glm::dvec3(100, 900, 500));
     line_of_sight(c, 0.25f);
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.0f) << "reset after the jump";
-    EXPECT_EQ(vec(c + CameraRecord::position).x, 50.0) << "at the blocking point";
+    EXPECT_NEAR(vec(c + CameraRecord::position).x, 50.0, 1e-3) << "at the blocking point";
     EXPECT_EQ(count("publish"), 1u);
 }
 
@@ -233,8 +249,7 @@ TEST_F(Obstruction, ThePlayersOwnObjectAndTasksWithoutAnInstanceNeverBlock) {
 }
 
 TEST_F(Obstruction, TheLineOfSightRestsInMissionTenAtTheEndAndWithoutATarget) {
-    world.ground.wall = true;
-    world.ground.wall_x = 50.0f;
+    cliff_at_fifty();
     const std::uint32_t c = watcher({100, 900, 500});
     write_u32(CameraGlobals::game_mission_number, 10);
     line_of_sight(c, 1.0f);
@@ -246,6 +261,7 @@ TEST_F(Obstruction, TheLineOfSightRestsInMissionTenAtTheEndAndWithoutATarget) {
     line_of_sight(c, 1.0f);
     EXPECT_TRUE(stand_ins.log().empty());
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.0f);
+    EXPECT_EQ(vec(c + CameraRecord::position), glm::dvec3(100, 900, 500)) << "never moved to the cliff";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "records/boot_config.h"
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
+#include "records/menu_support.h"
 #include "records/code_segments.h"
 #include "records/text.h"
 #include "system/system_overlays.h"
@@ -67,6 +68,7 @@ struct Cycle {
     bool strings_at_release = false;
     bool strings_at_job_end = true;
     std::vector<std::string> screen;  // the stand-in calls between
+    bool buttons_cleared = true;      // every controller's words, at the sound set-up
 };
 
 // The overlay's data the front end reads, as the image holds it: the two
@@ -161,6 +163,11 @@ protected:
             write_u32(BootConfig::address + BootConfig::pair_units, 0x100);
             caller_record = read_bytes(BootConfig::address, frontend_display_size);
             write_u32(game_mission_file, no_file);
+            // Buttons the screen before left behind, for the entry to clear.
+            for (std::uint32_t pad = 0; pad < 4; ++pad) {
+                write_u32(PadButtonWords::held + PadButtonWords::size * pad, 0x8000);
+                write_u32(PadButtonWords::pressed + PadButtonWords::size * pad, 0x8000);
+            }
             body();
         });
     }
@@ -181,7 +188,6 @@ protected:
     }
 
     std::vector<Cycle> cycles;
-    std::uint32_t clears = 0;
 
 private:
     void next_script(const std::string& name) {
@@ -205,11 +211,12 @@ private:
         const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
             stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
         };
-        stand_ins.add({"step", controller_step_routine, section_main, 0, {}, {}, {}, {}});
-        script_pressed({});
-        service("clear", controllers_clear_routine, section_main, [this](StandInRegisters&) { ++clears; });
         service("sound", screen_sound_setup_routine, section_main, [this](StandInRegisters&) {
             Cycle c;
+            for (std::uint32_t pad = 0; pad < 4; ++pad) {
+                c.buttons_cleared = c.buttons_cleared && read_u32(PadButtonWords::held + PadButtonWords::size * pad) == 0 &&
+                                    read_u32(PadButtonWords::pressed + PadButtonWords::size * pad) == 0;
+            }
             c.state = read_u16(BootConfig::address + BootConfig::audio_arg4) - marker(0);
             c.archive_open = read_u32(game_mission_file) != no_file;
             cycles.push_back(c);
@@ -276,10 +283,10 @@ class FrontendCycleTest : public FrontendCycle {
 protected:
     void expect_left_as_entered() {
         expect_services_in_order(cycles);
-        EXPECT_EQ(clears, 1u) << "the controllers are cleared once, on entry";
+        ASSERT_FALSE(cycles.empty());
+        EXPECT_TRUE(cycles.front().buttons_cleared) << "the controllers' words are cleared on entry";
         EXPECT_EQ(read_bytes(BootConfig::address, frontend_display_size), caller_record) << "the caller's display record";
         EXPECT_EQ(read_u8(game_frontend_active), 0u);
-        EXPECT_EQ(names().front(), "clear");
     }
 };
 
@@ -412,7 +419,9 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
 TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheBriefing) {
     constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
     for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
-    script_pressed({down, down, button_b, down, button_b});
+    // A press counts once: a release comes between two downs, and the B that
+    // ends the first list is still held when the second starts.
+    script_pads({down, 0, down, button_b, down, button_b});
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(4, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));
@@ -451,7 +460,7 @@ class TextListOfStrings : public FrontendCycle, public ::testing::WithParamInter
 TEST_P(TextListOfStrings, ShowsTheTableEntriesOfItsKind) {
     const std::uint32_t kind = GetParam();
     constexpr std::uint32_t button_start = 0x1000;
-    script_pressed({button_start});
+    script_pads({button_start});
     std::vector<std::string> shown;
     on_game_thread([&] {
         translated::frontend::fill_display_record(rdram, 4);

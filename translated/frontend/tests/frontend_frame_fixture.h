@@ -1,8 +1,8 @@
 #pragma once
 // The front end's screens on a game thread over the real frame cycle: the
 // graphics records as their set-up leaves them with no frame submitted yet,
-// the frame cycle's image figures, the frame step's limits, and the
-// front-end harness for the stand-ins and scripted controller words.
+// the frame cycle's image figures, the frame step's limits, the front-end
+// harness for the stand-ins, and controller 0's pad scripted frame by frame.
 #include <functional>
 #include <vector>
 
@@ -35,6 +35,7 @@ protected:
         write_float(FrameStepLimits::rounding_fraction, step_fraction);
         write_float(FrameStepLimits::lower, step_lower);
         write_float(FrameStepLimits::upper, step_upper);
+        script_pads({0});
     }
 
     // Runs body on a game thread and waits for it; once per test; the

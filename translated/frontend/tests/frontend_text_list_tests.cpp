@@ -1,5 +1,5 @@
 // The text list screen as a whole routine on a game thread over the real
-// frame cycle, with the controller words scripted frame by frame: the
+// frame cycle, with controller 0's pad scripted poll by poll: the
 // cursor wraps both ways and stays when up and down come together, B and
 // Start end the screen and A does not, and the entries of kinds 4 and 5
 // are the strings the image's word tables name.
@@ -24,13 +24,9 @@ constexpr std::uint32_t button_b = 0x4000, button_start = 0x1000, button_a = 0x8
 
 class TextList : public FrontendFrameTest {
 protected:
-    void add_stand_ins() override {
-        stand_ins.add({"step", controller_step_routine, translated::section_main, 0, {}, {}, {}, {}});
-        script_pressed({});
-    }
-    // The entry the screen of `kind` answers under the scripted words.
+    // The entry the screen of `kind` answers under the scripted pads.
     std::uint32_t answer(std::uint32_t kind, std::vector<std::uint32_t> words) {
-        script_pressed(std::move(words));
+        script_pads(std::move(words));
         std::uint32_t result = 0;
         run([&] {
             entries_at = static_cast<std::uint32_t>(ctx.r[mips::sp]) - 0x80 + 0x18;
@@ -46,9 +42,9 @@ protected:
 struct CursorCase {
     const char* name;
     std::uint32_t kind;  // 4: four entries, 5: three
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t> pads;  // controller 0 at each poll
     std::uint32_t answer;
-    std::uint32_t frames;
+    std::uint32_t frames;  // frames shown before the answer
 };
 
 void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
@@ -57,21 +53,24 @@ class TextListCursor : public TextList, public ::testing::WithParamInterface<Cur
 
 TEST_P(TextListCursor, AnswersTheEntryUnderTheCursor) {
     const CursorCase& c = GetParam();
-    EXPECT_EQ(answer(c.kind, c.words), c.answer);
+    EXPECT_EQ(answer(c.kind, c.pads), c.answer);
     EXPECT_EQ(frames(), c.frames);
 }
 
+// A button counts at the poll that finds it newly down: held on, it moves
+// the cursor no further.
 INSTANTIATE_TEST_SUITE_P(
     Frontend, TextListCursor,
-    ::testing::Values(CursorCase{"b_at_once", 4, {button_b}, 0, 1},
-                      CursorCase{"start_at_once", 5, {button_start}, 0, 1},
-                      CursorCase{"a_does_not_end", 4, {button_a, button_a, down | button_b}, 1, 3},
-                      CursorCase{"up_on_the_first_goes_to_the_last", 4, {up | button_b}, 3, 1},
-                      CursorCase{"stick_up_likewise", 5, {stick_up | button_b}, 2, 1},
-                      CursorCase{"down_on_the_last_goes_to_the_first", 5, {down, stick_down, down | button_b}, 0, 3},
-                      CursorCase{"up_and_down_stay_on_the_first", 4, {up | down | button_b}, 0, 1},
-                      CursorCase{"up_and_down_stay_on_the_last", 4, {up, up | down, button_b}, 3, 3},
-                      CursorCase{"down_twice", 4, {down, down, button_start}, 2, 3}),
+    ::testing::Values(CursorCase{"b_at_once", 4, {button_b}, 0, 0},
+                      CursorCase{"start_at_once", 5, {button_start}, 0, 0},
+                      CursorCase{"a_does_not_end", 4, {button_a, 0, button_a, down | button_b}, 1, 3},
+                      CursorCase{"up_on_the_first_goes_to_the_last", 4, {up | button_b}, 3, 0},
+                      CursorCase{"stick_up_likewise", 5, {stick_up | button_b}, 2, 0},
+                      CursorCase{"down_on_the_last_goes_to_the_first", 5, {down, stick_down, down | button_b}, 0, 2},
+                      CursorCase{"up_and_down_stay_on_the_first", 4, {up | down | button_b}, 0, 0},
+                      CursorCase{"up_and_down_stay_on_the_last", 4, {up, 0, up | down, button_b}, 3, 3},
+                      CursorCase{"down_twice", 4, {down, 0, down, button_start}, 2, 3},
+                      CursorCase{"down_held_moves_once", 4, {down, down, down, down | button_start}, 1, 3}),
     [](const ::testing::TestParamInfo<CursorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TextList, KindThreeEndedAtOnceAnswersZero) {

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -19,9 +20,12 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "level/level.h"
+#include "level/tests/level_fixture.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
+#include "records/level_objects.h"
+#include "system/bench/system_bench_session.h"
 #include "veskor/threads.h"
 #include "halden/sections.h"
 
@@ -31,11 +35,6 @@ using mips::addr;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes fixture(const std::string& name) {
-    std::ifstream in(std::string(AESK_LEVEL_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const nlohmann::json& manifest() {
     static const nlohmann::json m = [] {
@@ -52,27 +51,28 @@ Bytes from_hex(const std::string& hex) {
 }
 
 constexpr std::uint32_t name_slots = 0x80600000u;  // 64 bytes a name
-constexpr std::uint32_t base_name = 0x805FF000u;
 
-// The routines the level routines reach by address that are not written
-// yet, as the benchmark needs them: the whole-file read serves the level
-// file into a heap block; no record may be activated.
-Bytes* served = nullptr;
-void read_whole_file(std::uint8_t* rdram, RegisterContext* ctx) {
-    const mips::gpr block = translated::support::call(rdram, ctx, func_800020C0, {static_cast<std::uint32_t>(served->size()), 0});
-    for (std::size_t i = 0; i < served->size(); ++i) mips::sb(rdram, block + static_cast<std::uint32_t>(i), (*served)[i]);
-    ctx->r[mips::v0] = block;
-}
-void never_allowed(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
+// The names level loaded once in the front end's way, read from the fixture
+// cartridge through the file system on a game thread of its own.
+class NamesSession : public system_bench::SessionOn<level_test::LevelTest> {
+public:
+    static NamesSession& get() {
+        return the_session<NamesSession>([] { return new NamesSession; }, [](NamesSession& s) {
+            s.start_level_world();
+            s.write_u8(game_frontend_active, 1);
+            s.loaded = s.load_level("names");
+        });
+    }
+    // The console's RDRAM as the load left it.
+    const std::uint8_t* memory() const { return rdram; }
+    std::uint32_t loaded = 0;
+};
 
 struct Machine : aesk_testing::RdramMachine {
-    Bytes file;
     Machine() {
         veskor::mark_game_side_thread();
         translated::testing::bind_main_segment();
         call(func_80002550, {0, 0, 0x80400000u, 0x80580000u});
-        vantor::bind_function_address(whole_file_routine, read_whole_file);
-        vantor::bind_function_address(activation_condition_routine, never_allowed);
     }
     void name(std::uint32_t at, const Bytes& n) {
         for (std::size_t i = 0; i < n.size(); ++i) mips::sb(rdram, addr(at + static_cast<std::uint32_t>(i)), n[i]);
@@ -81,15 +81,12 @@ struct Machine : aesk_testing::RdramMachine {
     void single(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
 };
 
-// The names level loaded in the front end's way and made current; the
-// chosen names placed one a slot. Returns their count.
+// The names level as the session loaded it, made current; the chosen names
+// placed one a slot. Returns their count.
 std::uint32_t names_machine(Machine& m, const char* which, std::size_t only_length) {
-    m.file = fixture("names.lvl");
-    served = &m.file;
-    m.word(LevelData::file_name_format, 0x25730000u);  // "%s"
-    m.name(base_name, Bytes{'n', 'a', 'm', 'e', 's'});
-    mips::sb(m.rdram, addr(game_frontend_active), 1);
-    const std::uint32_t L = m.call(func_8003DB14, {base_name});
+    const NamesSession& s = NamesSession::get();
+    std::memcpy(m.rdram, s.memory(), 0x800000);
+    const std::uint32_t L = s.loaded;
     m.word(ObjectGrid::at(ObjectGrid::level), L);
     std::uint32_t n = 0;
     for (const auto& h : manifest()["names"][which]) {
@@ -134,10 +131,13 @@ void BM_SweepNineByNine500(benchmark::State& state) {
     m.call(func_800392C0, {600});
     // 500 records over cells 3..11 of both axes: the square the sweep
     // around the centre (7.5, 7.5) covers.
-    constexpr std::uint32_t records = 0x80600000u;
+    // None may be activated: each waits for byte variable 1, which stays clear.
+    constexpr std::uint32_t records = 0x80600000u, record_size = 0x90;
+    mips::sb(m.rdram, addr(MissionVariables::bytes), 0);
     for (std::uint32_t i = 0; i < 500; ++i) {
-        const std::uint32_t R = records + LevelObjectRecord::size * i;
+        const std::uint32_t R = records + record_size * i;
         mips::sh(m.rdram, addr(R + LevelRecord::kind), 30);
+        m.word(R + LevelObjectRecord::byte_condition, 1);
         m.single(R + LevelObjectRecord::x, (3.0f + static_cast<float>((i * 7) % 81 % 9) + 0.5f) * cell);
         m.single(R + LevelObjectRecord::y, 0.0f);
         m.single(R + LevelObjectRecord::z, (3.0f + static_cast<float>((i * 7) % 81 / 9) + 0.5f) * cell);

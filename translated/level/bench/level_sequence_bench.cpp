@@ -1,9 +1,8 @@
 // The level loading sequence's cost for a 96 x 96 level: func_8003C758 as a
 // mission calls it, its files read through the file system from the
-// fixture cartridge (the level file itself served from memory), the level
-// released between runs outside the timing; and the reads of the level's
-// files alone, so that the sequence without its file reads is the first
-// less the second.
+// fixture cartridge, the level released between runs outside the timing;
+// and the reads of the level's files alone, so that the sequence without
+// its file reads is the first less the second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,12 +29,12 @@ public:
 
     void load_mission() { load(mission); }
     using LevelSequence::release;
-    using LevelSequence::steps;
+    bool level_loaded() const { return read_u32(ObjectGrid::at(ObjectGrid::level)) != 0; }
 
     // The level's files read whole as the loaders read them.
     std::uint32_t read_files() {
         std::uint32_t total = 0;
-        for (const char* ext : {".trn", ".trf", ".txf", ".mdf", ".env"}) {
+        for (const char* ext : {".lvl", ".trn", ".trf", ".txf", ".mdf", ".env"}) {
             write_cstring(text + 0x200, std::string("lv/") + digit(mission) + ext);
             const std::uint32_t archive = read_u32(game_mission_file);
             const std::uint32_t size = call_v0(func_8000548C, {archive, text + 0x200});
@@ -62,17 +61,17 @@ private:
 
 void BM_LoadLevel96(benchmark::State& state) {
     LevelSession& s = LevelSession::get();
-    bool ordered = true;
+    bool loaded = true;
     for (auto _ : state) {
         s.on_game_thread([&] {
             s.load_mission();
-            ordered = ordered && s.steps.size() == 2;
+            loaded = loaded && s.level_loaded();
         });
         state.PauseTiming();
         s.on_game_thread([&] { s.release(); });
         state.ResumeTiming();
     }
-    if (!ordered) state.SkipWithError("the sequence did not run its steps");
+    if (!loaded) state.SkipWithError("the sequence loaded no level file");
 }
 
 void BM_ReadLevelFiles96(benchmark::State& state) {

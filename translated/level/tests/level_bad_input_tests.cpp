@@ -35,7 +35,14 @@ struct Damage {
 };
 void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 
-class Damaged : public LevelTest, public ::testing::WithParamInterface<Damage> {};
+class Damaged : public LevelTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    std::optional<Bytes> own_level() override {
+        Bytes b = level_file_bytes("full");
+        GetParam().damage(b);
+        return b;
+    }
+};
 
 TEST_P(Damaged, StopsWithOneLineNamingTheRoutineAndTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -44,11 +51,7 @@ TEST_P(Damaged, StopsWithOneLineNamingTheRoutineAndTheFile) {
             vantor::testing::send_stdout_to_stderr();
             run([&] {
                 start_level_world();
-                Bytes b = level_file_bytes("full");
-                GetParam().damage(b);
-                served = b;
-                write_cstring(base_name, "ships/abc");
-                call_v0(func_8003DB14, {base_name});
+                load_own_level();
             });
         },
         ::testing::ExitedWithCode(1), GetParam().message);
@@ -97,10 +100,25 @@ TEST_F(LevelTest, AMissingFileStopsNamingIt) {
             vantor::testing::send_stdout_to_stderr();
             run([&] {
                 start_level_world();
-                // A heap that cannot hold the file: the read gives 0.
-                served.assign(0x200000, 0);
-                write_cstring(base_name, "ships/abc");
-                call_v0(func_8003DB14, {base_name});
+                load_own_level();  // none in the cartridge
+            });
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_8003DB14: level file \"ships/abc.lvl\": no such file");
+}
+
+class HugeLevel : public LevelTest {
+protected:
+    std::optional<Bytes> own_level() override { return Bytes(0x200000, 0); }
+};
+
+TEST_F(HugeLevel, AFileTheHeapCannotHoldStopsAsAMissingOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start_level_world();
+                load_own_level();
             });
         },
         ::testing::ExitedWithCode(1), "\\[aesk\\] func_8003DB14: level file \"ships/abc.lvl\": no such file");
@@ -133,12 +151,16 @@ TEST_F(LevelTest, AGridTheHeapCannotHoldLeavesNoCellsAndTheRoutinesGoOn) {
 }
 
 TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
-    condition = [](std::uint32_t) { return 0u; };
-    std::size_t asked = 0;
+    std::size_t spawned = 0;
     testing::internal::CaptureStdout();
     run([&] {
         start_level_world();
         load_level("full");
+        // No record's condition holds: the loop keeps its node.
+        write_u8(MissionVariables::bytes, 0);
+        for (std::uint32_t i = 0; i < read_u32(level() + LevelFile::section_count(0)); ++i) {
+            write_u32(record(level(), 0, i) + LevelObjectRecord::byte_condition, 1);
+        }
         // The tower's node names itself as its next.
         const std::uint32_t cells = read_u32(ObjectGrid::at(ObjectGrid::cells));
         const std::uint32_t columns = read_u32(ObjectGrid::at(ObjectGrid::columns));
@@ -151,27 +173,33 @@ TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
             write_float(0x80558500u, 100.0f);
             write_float(0x80558508u, 200.0f);
             call_v0(func_8003E6F8, {0x80558500u});
-            asked += count("func_8005A248");
+            spawned += count("func_80059DD4");
         }
     });
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(asked, 2 * link_nodes + 2 * 2) << "each sweep: the loop to the bound, then the group and the duplicate";
+    EXPECT_EQ(spawned, 1u) << "the group beside the tower, whose condition is clear; the looping records wait";
     const std::string line = "[aesk] func_8003E6F8: a cell chain longer than the link table, cell";
     const auto first = out.find(line);
     EXPECT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "one line";
 }
 
-TEST_F(LevelTest, NaNPositionsLoadFileAndSweepClean) {
+class NaNLevel : public LevelTest {
+protected:
+    std::optional<Bytes> own_level() override {
+        Bytes b = level_file_bytes("full");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (std::uint32_t i = 0; i < 4; ++i) put_u32(b, object(i) + 0x10 + 8 * (i % 2), std::bit_cast<std::uint32_t>(nan));
+        return b;
+    }
+};
+
+TEST_F(NaNLevel, NaNPositionsLoadFileAndSweepClean) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::size_t filed_records = 0;
     run([&] {
         start_level_world();
-        Bytes b = level_file_bytes("full");
-        for (std::uint32_t i = 0; i < 4; ++i) put_u32(b, object(i) + 0x10 + 8 * (i % 2), std::bit_cast<std::uint32_t>(nan));
-        served = b;
-        write_cstring(base_name, "ships/abc");
-        call_v0(func_8003DB14, {base_name});
+        load_own_level();
         for (const auto& c : filed()) filed_records += c.size();
         for (const float v : {nan, 1e30f, -1e30f}) {
             write_float(0x80558500u, v);
@@ -179,7 +207,7 @@ TEST_F(LevelTest, NaNPositionsLoadFileAndSweepClean) {
             call_v0(func_8003E6F8, {0x80558500u});
         }
     });
-    EXPECT_EQ(filed_records, 5u) << "four objects and a group, NaN ones at the clamped edge";
+    EXPECT_EQ(filed_records, 4u) << "three objects and a group, NaN ones at the clamped edge; kind 13 waits outside";
     // The box ignores what compares with nothing: the unharmed coordinates
     // and the points still widen it.
     EXPECT_EQ(read_float(ObjectGrid::at(ObjectGrid::min_x)), -384.0f);

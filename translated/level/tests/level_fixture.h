@@ -1,12 +1,11 @@
 #pragma once
 // What the level tests share: the level files the project's asset writer
-// made, with its manifest of every offset stored in them, served by the
-// whole-file read's stand-in into a real heap block; the asset fixture's
-// model files as the level's own, loaded through the file system; the task
-// system running; the link table made; recording stand-ins for the
-// spawner, placement and activation condition (the spawner creating real
-// tasks of the plain-object handler when asked), the effect attachments and
-// the overlays' routines; and the game data planted.
+// made, with its manifest of every offset stored in them, in the fixture
+// cartridge beside the asset fixture's model files as each level's own, all
+// read through the file system; the task system running; the link table
+// made; recording stand-ins for the spawner (creating real tasks of the
+// plain-object handler when asked), the effect attachments and the
+// overlays' routines; and the game data planted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "records/object_state_record.h"
 #include "tasks/tasks.h"
 
@@ -123,6 +124,22 @@ protected:
     static constexpr std::uint32_t time_step_value = 0x3F800000u;  // 1.0
     static constexpr std::uint32_t display_list_pool = 0x80700000u;
 
+    // Every writer level N as "ships/N.lvl" with the asset fixture's model
+    // files as its own, and the test's own level, if any, as "ships/abc.lvl".
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = AssetTest::files();
+        for (const auto& [name, manifest] : level_manifest().items()) {
+            (void)manifest;
+            f.push_back({"ships/" + name + ".lvl", level_file_bytes(name)});
+            f.push_back({"ships/" + name + ".txf", assets_test::fixture_file("abc.txf")});
+            f.push_back({"ships/" + name + ".mdf", assets_test::fixture_file("abc.mdf")});
+        }
+        if (std::optional<Bytes> own = own_level()) f.push_back({"ships/abc.lvl", std::move(*own)});
+        return f;
+    }
+    // A level file of the test's own (damaged, say), loaded with load_own_level().
+    virtual std::optional<Bytes> own_level() { return std::nullopt; }
+
     void SetUp() override {
         // The stand-ins' table first: installing it starts the runtime's
         // tables over.
@@ -169,13 +186,14 @@ protected:
         write_u32(step_time, time_step_value);
     }
 
-    // Loads `file` (served as the level "ships/abc", whose models are the
+    // Loads the writer's level `file` ("ships/<file>", whose models are the
     // level's own) and returns v0.
     std::uint32_t load_level(const std::string& file) {
-        served = level_file_bytes(file);
-        write_cstring(base_name, "ships/abc");
+        write_cstring(base_name, "ships/" + file);
         return call_v0(func_8003DB14, {base_name});
     }
+    // The same for the test's own level, "ships/abc".
+    std::uint32_t load_own_level() { return load_level("abc"); }
 
     std::uint32_t level() const { return read_u32(ObjectGrid::at(ObjectGrid::level)); }
     std::uint32_t record(std::uint32_t file, std::uint32_t section, std::uint32_t i) const {
@@ -233,9 +251,6 @@ protected:
         write_u32(current_overlay, overlay);
     }
 
-    Bytes served;
-    std::function<std::uint32_t(std::uint32_t record)> placement = [](std::uint32_t) { return 1u; };
-    std::function<std::uint32_t(std::uint32_t record)> condition = [](std::uint32_t) { return 1u; };
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
     bool real_spawns = false;
     bool attachments = false;  // the set-up leaves attachments
@@ -245,14 +260,6 @@ protected:
 private:
     void add_stand_ins() {
         using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"func_800592AC", whole_file_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      (void)r.a(0);
-                                      const auto size = static_cast<std::uint32_t>(served.size());
-                                      const std::uint32_t block = call_v0(func_800020C0, {size, 0});
-                                      if (block != 0) write_bytes(block, served);
-                                      r.set_v0(mips::sx32(block));
-                                  }});
         stand_ins.add(StandInSpec{"func_80059360", kind_assets_routine, section_main, 0, {}, {}, {}, {}});
         stand_ins.add(StandInSpec{"func_80059DD4", spawn_record_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
@@ -265,14 +272,6 @@ private:
                                           if (handle != none_handle) call_v0(func_80035CAC, {handle, task_msg_step, step_time});
                                       }
                                       r.set_v0(handle);
-                                  }});
-        stand_ins.add(StandInSpec{"func_8005A1B0", placement_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(placement(static_cast<std::uint32_t>(r.a(0))));
-                                  }});
-        stand_ins.add(StandInSpec{"func_8005A248", activation_condition_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(condition(static_cast<std::uint32_t>(r.a(0))));
                                   }});
         stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {

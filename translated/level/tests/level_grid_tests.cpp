@@ -45,12 +45,14 @@ protected:
     }
 };
 
-// Whether the activation condition holds for a record: a fixed scatter.
+// Whether a record is left without a condition: a fixed scatter. The others
+// wait for a byte variable that stays clear (the grid level's kinds are all
+// ones a condition holds back).
 bool condition_of(std::uint32_t R) { return ((R / 0x60u) * 2654435761u >> 13) % 3 != 0; }
+constexpr std::uint32_t clear_byte = 1;
 
 TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
     const Json& m = level_manifest()["grid"];
-    condition = [](std::uint32_t R) { return condition_of(R) ? 1u : 0u; };
     std::vector<std::uint32_t> records;
     std::vector<std::vector<std::uint32_t>> spawned_per_sweep, expected_per_sweep;
     std::vector<std::size_t> filed_after;
@@ -59,7 +61,12 @@ TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
         start_level_world();
         load_level("grid");
         const std::uint32_t file = level();
-        for (std::uint32_t i = 0; i < 300; ++i) records.push_back(record(file, 0, i));
+        write_u8(MissionVariables::bytes + clear_byte - 1, 0);
+        for (std::uint32_t i = 0; i < 300; ++i) {
+            const std::uint32_t R = record(file, 0, i);
+            records.push_back(R);
+            write_u32(R + LevelObjectRecord::byte_condition, condition_of(R) ? 0 : clear_byte);
+        }
         // The snapped maximum lands a rounding short of 2048: 15 or 16 cells a side.
         const auto columns = static_cast<std::int32_t>(read_u32(ObjectGrid::at(ObjectGrid::columns)));
         const auto rows = static_cast<std::int32_t>(read_u32(ObjectGrid::at(ObjectGrid::rows)));
@@ -136,10 +143,6 @@ TEST_F(Grid, TheLastColumnAndRowAreNeverSwept) {
 }
 
 TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
-    placement = [this](std::uint32_t R) { return read_u16(R + LevelRecord::kind) == 13 ? 2u : 1u; };
-    // The pending record's condition holds from the second sweep on.
-    int sweeps = 0;
-    condition = [&](std::uint32_t) { return sweeps >= 2 ? 1u : 0u; };
     std::vector<std::vector<std::uint32_t>> spawned;
     std::uint32_t pending_record = 0, list = 0;
     run([&] {
@@ -147,7 +150,11 @@ TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
         load_level("full");
         pending_record = record(level(), 0, 1);
         list = read_u32(PendingObjects::list);
-        for (sweeps = 1; sweeps <= 3; ++sweeps) {
+        // The pending record's condition holds from the second sweep on.
+        write_u32(pending_record + LevelObjectRecord::byte_condition, clear_byte);
+        write_u8(MissionVariables::bytes + clear_byte - 1, 0);
+        for (int sweeps = 1; sweeps <= 3; ++sweeps) {
+            if (sweeps == 2) write_u8(MissionVariables::bytes + clear_byte - 1, 1);
             stand_ins.clear();
             // Far outside the box: x1 and z1 clamp to 0 like x0 and z0.
             sweep(-1.0e6f, -1.0e6f);
@@ -162,12 +169,13 @@ TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
 }
 
 TEST_F(Grid, ARemovedRecordIsUnlinkedAndFreedWithoutASpawn) {
-    std::uint32_t R = 0, free_before = 0, free_after_sweep = 0;
+    std::uint32_t R = 0, pending = 0, free_before = 0, free_after_sweep = 0;
     std::vector<std::uint32_t> spawned;
     run([&] {
         start_level_world();
         load_level("full");
         R = record(level(), 0, 0);  // the tower at (100, 5, 200)
+        pending = record(level(), 0, 1);
         write_u16(R + LevelRecord::kind, LevelObjectRecord::removed);
         free_before = free_nodes();
         sweep(100.0f, 200.0f);
@@ -176,26 +184,42 @@ TEST_F(Grid, ARemovedRecordIsUnlinkedAndFreedWithoutASpawn) {
     });
     EXPECT_EQ(std::count(spawned.begin(), spawned.end(), R), 0);
     for (const auto& c : filed()) EXPECT_EQ(std::count(c.begin(), c.end(), R), 0);
-    EXPECT_EQ(free_after_sweep, free_before + 1 + spawned.size() - 2) << "the zones spawned at load are not nodes";
+    EXPECT_EQ(std::count(spawned.begin(), spawned.end(), pending), 1) << "the waiting record, its condition clear";
+    EXPECT_EQ(free_after_sweep, free_before + 1 + spawned.size() - 3)
+        << "the zones spawned at load and the waiting record are not nodes";
 }
 
-TEST_F(Grid, ACutsceneAsksNoCondition) {
-    condition = [](std::uint32_t) { return 0u; };
-    std::size_t asked = 0, activated = 0;
+class Conditions : public Grid, public ::testing::WithParamInterface<bool> {};
+
+// Every record waits for a byte variable that stays clear: outside a
+// cutscene the sweep activates none, in a cutscene every record in range.
+TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
+    const bool in_cutscene = GetParam();
+    std::size_t activated = 0;
     run([&] {
         start_level_world();
-        cutscene(true);
+        cutscene(in_cutscene);
         load_level("grid");
-        stand_ins.clear();
-        const std::uint32_t free_before = free_nodes();
+        write_u8(MissionVariables::bytes + clear_byte - 1, 0);
+        for (std::uint32_t i = 0; i < read_u32(level() + LevelFile::section_count(0)); ++i) {
+            write_u32(record(level(), 0, i) + LevelObjectRecord::byte_condition, clear_byte);
+        }
+        std::set<std::uint32_t> left;
+        for (const auto& c : filed()) left.insert(c.begin(), c.end());
         sweep(1024.0f, 1024.0f);
-        asked = count("func_8005A248");
-        activated = free_nodes() - free_before;
-        for (std::uint32_t R : a0_of("func_80059DD4")) EXPECT_NE(read_u16(R + LevelRecord::kind), LevelObjectRecord::removed);
+        for (const auto& c : filed()) {
+            for (std::uint32_t R : c) left.erase(R);
+        }
+        activated = left.size();
     });
-    EXPECT_EQ(asked, 0u);
-    EXPECT_GT(activated, 0u) << "in range is enough";
+    if (in_cutscene) {
+        EXPECT_GT(activated, 0u) << "in range is enough";
+    } else {
+        EXPECT_EQ(activated, 0u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cutscene, Conditions, ::testing::Bool());
 
 struct RangeCase {
     const char* name;
@@ -309,7 +333,8 @@ TEST_P(Centre, TheActivationCentreFollowsTheMode) {
         set_point(ObjectStateRecord::at(0) + ObjectStateRecord::position, 1000.0f, 0.0f, 1000.0f);
         set_point(cutscene_camera, 1800.0f, 0.0f, 300.0f);
         write_u32(mission_flags, c.activation_point ? mission_flag_activation_point : 0);
-        const std::uint32_t targets[3] = {0x80558600u, 0x80558660u, 0x805586C0u};
+        // Whole records apart: the condition fields of each are clear.
+        const std::uint32_t targets[3] = {0x80558600u, 0x805586A0u, 0x80558740u};
         const float where[3][2] = {{110, 110}, {1010, 1010}, {1790, 310}};
         for (std::uint32_t i = 0; i < 3; ++i) {
             write_u16(targets[i] + LevelRecord::kind, 30);
@@ -327,7 +352,7 @@ TEST_P(Centre, TheActivationCentreFollowsTheMode) {
     EXPECT_EQ(near_point, c.expected == 0 ? 1u : 0u);
     EXPECT_EQ(near_state, c.expected == 1 ? 1u : 0u);
     EXPECT_EQ(near_camera, c.expected == 2 ? 1u : 0u);
-    const std::uint32_t swept_target = c.activation_point ? 0x80558600u : 0x80558660u;
+    const std::uint32_t swept_target = c.activation_point ? 0x80558600u : 0x805586A0u;
     EXPECT_EQ(swept, std::vector<std::uint32_t>{swept_target});
 }
 

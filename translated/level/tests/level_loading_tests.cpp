@@ -116,9 +116,7 @@ TEST_F(Loading, TheFrontEndGetsTheFileAndNothingElseIsBuilt) {
     EXPECT_EQ(after.bytes, before.bytes + body_size(L));
     EXPECT_EQ(level(), 0u);
     EXPECT_EQ(read_u32(ObjectGrid::at(ObjectGrid::cells)), 0u);
-    std::vector<std::string> names;
-    for (const auto& c : stand_ins.log()) names.push_back(c.name);
-    EXPECT_EQ(names, std::vector<std::string>{"func_800592AC"});
+    EXPECT_TRUE(stand_ins.log().empty()) << "the front end's load spawns, places and asks nothing";
 }
 
 TEST_F(Loading, ASectionOfCountZeroKeepsOffsetZeroAndTouchesNothing) {
@@ -127,7 +125,8 @@ TEST_F(Loading, ASectionOfCountZeroKeepsOffsetZeroAndTouchesNothing) {
         front_end_load("empty");
     });
     ASSERT_NE(L, 0u);
-    EXPECT_EQ(read_bytes(L, served.size()), served);
+    const Bytes file = level_file_bytes("empty");
+    EXPECT_EQ(read_bytes(L, static_cast<std::uint32_t>(file.size())), file) << "the file as the cartridge holds it";
     for (std::uint32_t s : LevelFile::read_sections) EXPECT_EQ(read_u32(L + LevelFile::section_table(s)), 0u);
 }
 
@@ -187,19 +186,13 @@ class MissionThree : public Loading, public ::testing::WithParamInterface<bool> 
 TEST_P(MissionThree, WithoutTheExpansionKindTwelveIsNineteenBeforePlacement) {
     const bool expansion = GetParam();
     std::vector<std::uint32_t> seen(91, 0);
-    placement = [&](std::uint32_t R) {
-        const std::uint32_t file = level();
-        for (std::uint32_t i = 0; i < 91; ++i) {
-            if (record(file, 0, i) == R) seen[i] = read_u16(R + LevelRecord::kind);
-        }
-        return 1u;
-    };
     run([&] {
         start_level_world();
         write_u32(mission_number, 3);
         write_u8(expanded_memory_flag, expansion ? 1 : 0);
         translated::testing::plant_name(rdram, LevelData::expansion_model_format, "ships/empty");
         load_level("kinds");
+        for (std::uint32_t i = 0; i < 91; ++i) seen[i] = read_u16(record(level(), 0, i) + LevelRecord::kind);
     });
     EXPECT_EQ(seen[12], expansion ? 12u : 19u);
     EXPECT_EQ(seen[13], 13u);
@@ -279,11 +272,8 @@ TEST_F(Loading, ZonesOfKindsFourAndFiveMarkTheCellsTheyCover) {
 }
 
 TEST_F(Loading, PlacementFilesPendsOrLeavesAndTheGroupsAndZonesFollow) {
-    // Kind 13 waits for its condition; kind 51 is never placed; the rest go in the grid.
-    placement = [this](std::uint32_t R) {
-        const std::uint32_t kind = read_u16(R + LevelRecord::kind);
-        return kind == 13 ? 2u : kind == 51 ? 0u : 1u;
-    };
+    // Kind 13 waits for its condition, its grid word 0; the rest go in the
+    // grid, kind 51 by a grid word of its own.
     std::uint32_t file = 0;
     run([&] {
         start_level_world();
@@ -293,20 +283,39 @@ TEST_F(Loading, PlacementFilesPendsOrLeavesAndTheGroupsAndZonesFollow) {
     ASSERT_NE(file, 0u);
     std::multiset<std::uint32_t> in_grid;
     for (const auto& c : filed()) in_grid.insert(c.begin(), c.end());
-    EXPECT_EQ(in_grid, (std::multiset<std::uint32_t>{record(file, 0, 0), record(file, 0, 2), record(file, 7, 0)}));
+    EXPECT_EQ(in_grid, (std::multiset<std::uint32_t>{record(file, 0, 0), record(file, 0, 2), record(file, 0, 3), record(file, 7, 0)}))
+        << "not record 4, whose bit 2 of +76 keeps it out whatever its kind";
     EXPECT_EQ(read_u32(PendingObjects::count), 1u);
     const std::uint32_t list = read_u32(PendingObjects::list);
     ASSERT_NE(list, 0u);
     EXPECT_EQ(read_u32(list), record(file, 0, 1));
-    // The record with bit 2 of +76 is never asked about.
-    for (std::uint32_t R : a0_of("func_8005A1B0")) EXPECT_NE(R, record(file, 0, 4));
     EXPECT_EQ(a0_of("func_80059DD4"), (std::vector<std::uint32_t>{record(file, 6, 1), record(file, 6, 2)}));
     EXPECT_EQ(a0_of("ovl0_func_8009BB50"), (std::vector<std::uint32_t>{read_u32(file + LevelFile::section_table(7))}));
-    EXPECT_EQ(free_nodes(), link_nodes - 3);
+    EXPECT_EQ(free_nodes(), link_nodes - 4);
+}
+
+// The kinds level holds one object of every kind, each with its grid word
+// set: kinds the placement leaves out are neither filed nor waiting.
+TEST_F(Loading, KindsThePlacementLeavesOutAreNeitherFiledNorWaiting) {
+    std::multiset<std::uint32_t> in_grid;
+    std::vector<std::uint32_t> waiting, records;
+    run([&] {
+        start_level_world();
+        load_level("kinds");
+        for (std::uint32_t k = 0; k <= 90; ++k) records.push_back(record(level(), 0, k));
+        for (const auto& c : filed()) in_grid.insert(c.begin(), c.end());
+        for (std::uint32_t i = 0; i < read_u32(PendingObjects::count); ++i) waiting.push_back(read_u32(read_u32(PendingObjects::list) + 4 * i));
+    });
+    ASSERT_EQ(records.size(), 91u);
+    for (std::uint32_t k : {5u, 11u, 32u, 83u, 90u}) {
+        EXPECT_EQ(in_grid.count(records[k]), 0u) << "kind " << k;
+        EXPECT_EQ(std::count(waiting.begin(), waiting.end(), records[k]), 0) << "kind " << k;
+    }
+    for (std::uint32_t k : {0u, 12u, 30u, 51u, 82u}) EXPECT_EQ(in_grid.count(records[k]), 1u) << "kind " << k;
+    EXPECT_TRUE(waiting.empty()) << "every grid word is set";
 }
 
 TEST_F(Loading, RecordsTheGroupsTakeOverAreNeitherFiledNorPending) {
-    placement = [](std::uint32_t) { return 2u; };
     std::uint32_t file = 0;
     run([&] {
         start_level_world();
@@ -314,17 +323,22 @@ TEST_F(Loading, RecordsTheGroupsTakeOverAreNeitherFiledNorPending) {
         load_level("full");
         file = level();
     });
-    // Records 1..3 wait; record 0 was taken by its group, record 4 is never placed.
-    EXPECT_EQ(read_u32(PendingObjects::count), 3u);
-    const std::uint32_t list = read_u32(PendingObjects::list);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(read_u32(list + 4 * i), record(file, 0, i + 1));
+    // Record 0 was taken by its group: neither filed nor waiting, though its
+    // kind goes in the grid; record 1 waits, records 2 and 3 are filed.
+    EXPECT_EQ(read_u32(PendingObjects::count), 1u);
+    EXPECT_EQ(read_u32(read_u32(PendingObjects::list)), record(file, 0, 1));
+    std::multiset<std::uint32_t> in_grid;
+    for (const auto& c : filed()) in_grid.insert(c.begin(), c.end());
+    EXPECT_EQ(in_grid.count(record(file, 0, 0)), 0u);
+    EXPECT_EQ(in_grid.count(record(file, 0, 2)), 1u);
+    EXPECT_EQ(in_grid.count(record(file, 0, 3)), 1u);
 }
 
 TEST_F(Loading, NoPendingRecordsLeaveNoList) {
     run([&] {
         start_level_world();
         write_u32(PendingObjects::list, 0x12345678);
-        load_level("full");
+        load_level("grid");  // every record in the grid
     });
     EXPECT_EQ(read_u32(PendingObjects::count), 0u);
     EXPECT_EQ(read_u32(PendingObjects::list), 0u);
@@ -348,7 +362,6 @@ TEST_P(MissionTen, ScalesItsModelsRadius) {
 INSTANTIATE_TEST_SUITE_P(Missions, MissionTen, ::testing::Values(9u, 10u));
 
 TEST_F(Loading, ReleaseGivesBackTheFileTheCellsAndThePendingList) {
-    placement = [this](std::uint32_t R) { return read_u16(R + LevelRecord::kind) == 13 ? 2u : 1u; };
     HeapUse start_use{}, loaded{}, released{};
     std::uint32_t blocks_bytes = 0;
     run([&] {

@@ -325,8 +325,11 @@ TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
             return false;
         };
         filed_at_load = tower_filed();
-        // The duplicate and the group near it are no plain models: out of the level.
+        // The duplicate and the group near it are no plain models: out of the
+        // level; the waiting record's condition stays unmet.
         write_u16(record(level(), 0, 3) + LevelRecord::kind, LevelObjectRecord::removed);
+        write_u32(record(level(), 0, 1) + LevelObjectRecord::byte_condition, 1);
+        write_u8(MissionVariables::bytes, 0);
         write_u16(record(level(), 7, 0) + LevelRecord::kind, LevelObjectRecord::removed);
         // The zones spawned at load have kinds of their own; from here on
         // the spawner makes plain objects' tasks.

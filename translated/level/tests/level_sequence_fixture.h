@@ -2,10 +2,9 @@
 // What the level loading sequence's tests and benchmark share: for every
 // mission number a level of its own in the fixture cartridge (the asset
 // writer's terrain map, reference and model files, the game files'
-// environment texture) and the writer's level file served by the whole-file
-// read's stand-in; the mission feature, link-node and level colour stand-ins; the
-// game data the sequence reads, planted; and the release as the missions
-// overlay does it.
+// environment texture, the writer's level file `level_file`); each mission's level colour in its descriptor; the game
+// data the sequence reads, planted; and the release as the missions overlay
+// does it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +15,7 @@
 
 #include "level/tests/level_fixture.h"
 #include "records/game_job.h"
+#include "records/level_objects.h"
 #include "records/render_state.h"
 #include "records/sky.h"
 #include "records/terrain.h"
@@ -50,7 +50,8 @@ constexpr float near_fraction = 0.25f, mission2_near = 0.5f, level_setting = 3.0
                 distance_upper = 900.0f, distance_lower = 600.0f, mission12_upper = 1400.0f, altitude_lower = 100.0f,
                 mission12_lower = 700.0f, range_setting = 1.5f;
 constexpr std::uint32_t tiles = 300;
-constexpr std::uint32_t extra_nodes = 20;
+// The link nodes each mission keeps for its objects without the extra memory.
+constexpr std::uint32_t kept_nodes[18] = {300, 300, 300, 300, 400, 300, 300, 500, 300, 400, 300, 300, 300, 400, 600, 300, 300, 1000};
 
 class LevelSequence : public LevelTest {
 protected:
@@ -67,36 +68,12 @@ protected:
             f.push_back({base + ".mdf", assets_test::fixture_file("abc.mdf")});
             f.push_back({base + ".env", game_file("env.tex")});
         }
+        // Mission 18's level has its level file alone.
+        for (std::uint32_t m = 0; m <= 18; ++m) f.push_back({std::string("lv/") + digit(m) + ".lvl", level_file_bytes(level_file)});
         return f;
     }
 
     void SetUp() override {
-        using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"func_8005FC00", mission_feature_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), r.set_v0(0); }});
-        stand_ins.add(StandInSpec{"func_80060114", extra_link_nodes_routine, section_main, 0, {}, {extra_nodes}, {},
-                                  [this](std::uint8_t*, StandInRegisters&) {
-                                      std::string step = read_u32(TerrainTilePool::pool) != 0 ? "map after the pool" : "map";
-                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) == 0) step += ", before the level file";
-                                      steps.push_back(step);
-                                  }});
-        // Bytes +43, +41 and +42 of the current mission's table entry.
-        stand_ins.add(StandInSpec{"func_8005FFE8", mission_level_colour_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      const std::uint32_t to = static_cast<std::uint32_t>(r.record(0, 3));
-                                      const std::uint32_t entry = mission_table + 48 * read_u8(game_mission_index);
-                                      write_u8(to, read_u8(entry + 43));
-                                      write_u8(to + 1, read_u8(entry + 41));
-                                      write_u8(to + 2, read_u8(entry + 42));
-                                      std::string step = "colour";
-                                      if (read_u32(ObjectGrid::at(ObjectGrid::level)) != 0) step += " after the level file";
-                                      if (read_u16(env_map_texture) != unloaded_texture) step += ", the environment texture";
-                                      if (read_u8(SurfaceGlobals::present) == 0) step += ", the surface";
-                                      if (read_float(TerrainView::near_fraction) != 0.0f) step += " and the fraction";
-                                      if (read_float(TerrainView::distance_upper) == 0.0f) step += ", before the view";
-                                      if (edge_untouched()) step += " and the edge fitting";
-                                      steps.push_back(step);
-                                  }});
         LevelTest::SetUp();
         sdk_test::plant_format_image(rdram);
         translated::testing::plant_name(rdram, LevelSequenceData::name_format, "lv/%c");
@@ -120,8 +97,12 @@ protected:
                     float_datum(TerrainData::colour_divisor, 255.0f, "bytes to fractions"),
                     float_datum(TerrainData::default_light, 0.5f, "the default light"),
                     float_datum(TerrainData::surface_band_scale, 1.0f, "the band in height units")});
+        write_u8(expanded_memory_flag, 0);
         for (std::uint32_t i = 0; i < 18; ++i) {
-            for (std::uint32_t b = 41; b <= 43; ++b) write_u8(mission_table + 48 * i + b, 10 * i + b);
+            for (std::uint32_t b = 0; b < 3; ++b) write_u8(MissionDescriptor::at(i) + MissionDescriptor::level_colour + b, colour_byte(i, b));
+            // The neighbours of the colour, which it must not take.
+            write_u8(MissionDescriptor::at(i) + MissionDescriptor::level_colour - 1, 0xEE);
+            write_u8(MissionDescriptor::at(i) + MissionDescriptor::level_colour + 3, 0xDD);
         }
     }
 
@@ -140,9 +121,7 @@ protected:
         cutscene(in_cutscene);
         write_u32(mission_number, mission);
         write_u8(game_mission_index, mission);
-        served = level_file_bytes(level_file);
-        steps.clear();
-        // What the steps overwrite, for the stand-ins to see which ran.
+        // What the steps overwrite, so that each shows it ran.
         write_u32(ObjectGrid::at(ObjectGrid::level), 0);
         write_u16(env_map_texture, unloaded_texture);
         write_u8(SurfaceGlobals::present, 1);
@@ -176,11 +155,21 @@ protected:
         return static_cast<std::int8_t>(read_u8(d + TerrainTileDescriptor::height(point[0].get<std::uint32_t>(), point[1].get<std::uint32_t>())));
     }
 
-    static constexpr std::uint32_t mission_table = 0x800937D0u;
+    // Nodes on the link table's free list.
+    std::uint32_t free_link_nodes() const {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = read_u16(GridLinkTable::free_head); i != GridLinkNode::none && n <= 4096; ++n) {
+            i = read_u16(read_u32(GridLinkTable::nodes) + GridLinkNode::size * i + GridLinkNode::next);
+        }
+        return n;
+    }
+
+    static constexpr std::uint8_t colour_byte(std::uint32_t mission, std::uint32_t b) { return static_cast<std::uint8_t>(10 * mission + 41 + b); }
     static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;
-    std::string level_file = "empty";  // the writer's level file every mission loads
-    std::vector<std::string> steps;
+    // The writer's level file every mission loads, chosen before the set-up
+    // puts it in the cartridge.
+    std::string level_file = "empty";
 };
 
 }  // namespace level_sequence_test

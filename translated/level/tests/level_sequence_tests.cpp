@@ -1,5 +1,5 @@
 // The level loading sequence on real game threads, each mission on a level
-// of its own: the level's name, the order of the steps, what mission 10
+// of its own: the level's name, its colour and link nodes, what mission 10
 // goes without, the view settings by mission, the environment texture, the
 // edge fitting outside cutscenes and mission 17, and a release that gives
 // every block back, round after round.
@@ -18,7 +18,7 @@ namespace {
 
 struct Loaded {
     std::string name;
-    std::vector<std::string> steps;
+    std::uint32_t free_nodes;
     std::uint32_t pool, work, count, tile_count;
     float near, setting, upper, lower, distance, alt_upper, alt_lower, range;
     std::int32_t height;
@@ -35,7 +35,7 @@ protected:
             write_u32(video_option_flags_b, 0x22);
             load(mission, in_cutscene);
             out.name = read_cstring(level_name);
-            out.steps = steps;
+            out.free_nodes = free_link_nodes();
             out.pool = read_u32(TerrainTilePool::pool);
             out.work = read_u32(TerrainView::work_entries);
             out.count = read_u32(TerrainTilePool::count);
@@ -73,10 +73,7 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
             EXPECT_EQ(l.count, tiles);
         }
         EXPECT_EQ(l.tile_count, tiles);
-        EXPECT_EQ(l.steps, (std::vector<std::string>{
-                               std::string(ten ? "map" : "map after the pool") + ", before the level file",
-                               "colour after the level file, the environment texture, the surface and the fraction, before "
-                               "the view and the edge fitting"}));
+        EXPECT_EQ(l.free_nodes, tiles + kept_nodes[m]) << "a level of no placed objects and no volumes";
         EXPECT_EQ(l.near, m == 2 ? mission2_near : near_fraction);
         EXPECT_EQ(l.setting, level_setting);
         EXPECT_EQ(l.upper, distance_upper);
@@ -86,7 +83,7 @@ TEST_P(LevelSequenceMissions, NamesItsLevelAndTakesItsSettings) {
         EXPECT_EQ(l.alt_lower, m == 12 ? mission12_lower : altitude_lower);
         EXPECT_EQ(l.range, range_setting);
         EXPECT_EQ(l.height, m == 17 ? raised() : 0);
-        const std::uint32_t rgb = (10 * m + 43) << 16 | (10 * m + 41) << 8 | (10 * m + 42);
+        const std::uint32_t rgb = std::uint32_t{colour_byte(m, 0)} << 16 | colour_byte(m, 1) << 8 | colour_byte(m, 2);
         EXPECT_EQ(l.colour, rgb);
         EXPECT_EQ(l.clear, rgb);
         EXPECT_EQ(l.mesh_mode, 1u);
@@ -109,8 +106,12 @@ TEST_F(LevelSequenceMissions, ACutsceneKeepsTheHeightsAsLoaded) {
 // set-up flags its descriptor and marks its cells before the edge fitting
 // runs, which then leaves that tile's heights as loaded; the two blocks it
 // takes for the crossing cells go back with the release.
-TEST_F(LevelSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
-    level_file = "surface_117_3";
+class SurfaceSequence : public LevelSequence {
+protected:
+    SurfaceSequence() { level_file = "surface_117_3"; }
+};
+
+TEST_F(SurfaceSequence, TheSurfacePlaneIsSetUpBeforeTheEdgeFittingAndReleased) {
     std::uint32_t present = 0, flags = 0, level = 0, highest = 0;
     std::vector<std::uint32_t> cells, blocks;
     std::int32_t height = 0;

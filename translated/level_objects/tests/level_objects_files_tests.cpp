@@ -168,4 +168,21 @@ TEST_F(WholeFiles, AFileTheHeapCannotHoldIsNeitherOpenedNorRead) {
     });
 }
 
+TEST_F(WholeFiles, ANameWithoutItsEndStopsAtTheEndOfRdram) {
+    // A name from a mod that runs to the last byte of RDRAM: the file
+    // system's name reading stops there with its line, never a host fault.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::uint32_t name = 0x807FFFF0u;
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                for (std::uint32_t i = 0; i < 16; ++i) write_u8(name + i, 'a');
+                call_v0(func_800592AC, {name});
+            });
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] func_8000413C: record outside RDRAM at 0x80800000");
+}
+
 }  // namespace

@@ -17,12 +17,8 @@ using namespace translated::records;
 
 namespace {
 
-// The zone action only counts: what it changes is not the zone test's time.
-std::uint64_t actions = 0;
-void zone_action(std::uint8_t*, RegisterContext*) { ++actions; }
-
 struct MissionBound {
-    translated::testing::CodeBinder binder{{{zone_action, translated::section_main, zone_action_routine, 8}}};
+    translated::testing::CodeBinder binder;
     MissionBound() {
         binder.install();
         binder.bind_overlay(missions_overlay);
@@ -36,6 +32,10 @@ struct MissionMachine : MissionBound, translated::testing::TaskMachine {
 };
 
 constexpr std::uint32_t level_at = 0x80600000u, array_at = 0x80601000u, zones_at = 0x80610000u;
+// Whole zone records apart: the crossings' actions read their outcomes, all
+// of which name no variable here.
+constexpr std::uint32_t zone_stride = 0x90;
+static_assert(zone_stride >= TriggerZone::size);
 constexpr std::uint32_t motions_at = 0x80700000u, lists_at = 0x80708000u;
 constexpr std::uint32_t player_zones = 63, objects = 100, object_zones = 11;
 
@@ -46,7 +46,7 @@ void BM_ZoneTestsOfAFrame(benchmark::State& state) {
     m.word(level_at + LevelFile::placed_count, zones);
     m.word(level_at + LevelFile::placed_records, array_at);
     for (std::uint32_t i = 0; i < zones; ++i) {
-        const std::uint32_t z = zones_at + 0x40 * i;
+        const std::uint32_t z = zones_at + zone_stride * i;
         m.word(array_at + 4 * i, z);
         m.u16(z + TriggerZone::kind, i % 3 == 0 ? 7 : 24 + i % 2);
         m.f32(z + TriggerZone::x, static_cast<float>(i % 40) * 50.0f);
@@ -76,7 +76,6 @@ void BM_ZoneTestsOfAFrame(benchmark::State& state) {
         }
         entries += player_zones + 1 + objects * (object_zones + 1);
     }
-    benchmark::DoNotOptimize(actions);
     state.counters["ns_per_entry"] =
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

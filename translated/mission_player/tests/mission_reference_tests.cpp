@@ -21,12 +21,9 @@ namespace {
 
 using namespace translated::records;
 using translated::testing::MissionTest;
-using translated::testing::StandIns;
-using translated::testing::StandInSpec;
 
 class Reference : public MissionTest {
 protected:
-    void add_stand_ins(StandIns& s) override { s.add_in_place_of_landed(StandInSpec{"zone_action", zone_action_routine}, "the zone tests count the actions each crossing asks for"); }
     void SetUp() override {
 #ifndef MISSION_REFERENCE_ELF
         GTEST_SKIP() << "built without the MIPS cross compiler or qemu";

@@ -1,7 +1,7 @@
 // The trigger-zone test over a level of three zones (kinds 24, 25 and 7):
-// which crossings fire the zone action, the edges of entering and leaving
-// with the margin summed in double, and lists and levels the data gets
-// wrong.
+// which crossings fire the zone action (seen in the mission variables each
+// zone's outcomes change), the edges of entering and leaving with the margin
+// summed in double, and lists and levels the data gets wrong.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,16 +12,14 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_player/mission_player.h"
-#include "records/addresses.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 
 namespace {
 
 using namespace translated::records;
 using D = translated::testing::MissionAngleData;
 using translated::testing::MissionTest;
-using translated::testing::StandIns;
-using translated::testing::StandInSpec;
 
 constexpr std::uint32_t level_at = 0x80600000u, array_at = 0x80601000u, zones_at = 0x80602000u;
 constexpr std::uint32_t motion_at = 0x80603000u, list_at = 0x80603100u;
@@ -30,14 +28,22 @@ constexpr std::uint32_t zone_of(std::uint32_t i) { return zones_at + 0x100 * i; 
 // Kinds 24 and 25 act, 7 only toggles; all of radius 8 about (100, -50, 200).
 constexpr std::uint32_t kinds[zone_count] = {TriggerZone::kind_conditional, TriggerZone::kind_switched, 7};
 constexpr float cx = 100.0f, cy = -50.0f, cz = 200.0f, radius = 8.0f;
+// Each zone's entering adds 1 to word variable 1 + 2i, its leaving to 2 + 2i.
+constexpr std::uint32_t enter_variable(std::uint32_t i) { return 1 + 2 * i; }
+constexpr std::uint32_t leave_variable(std::uint32_t i) { return 2 + 2 * i; }
+constexpr std::uint32_t variables = 128;
+constexpr std::uint32_t word_variable(std::uint32_t n) { return MissionVariables::words + 4 * (n - 1); }
 
 class Zones : public MissionTest {
 protected:
-    void add_stand_ins(StandIns& s) override { s.add_in_place_of_landed(StandInSpec{"zone_action", zone_action_routine}, "the zone tests count the actions each crossing asks for"); }
-
     void SetUp() override {
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
+        // Cleared as a mission's set-up leaves them.
+        for (std::uint32_t n = 1; n <= variables; ++n) {
+            write_u32(word_variable(n), 0);
+            write_u8(MissionVariables::bytes + n - 1, 0);
+        }
         write_u32(ObjectGrid::at(ObjectGrid::level), level_at);
         write_u32(level_at + LevelFile::placed_count, zone_count);
         write_u32(level_at + LevelFile::placed_records, array_at);
@@ -49,7 +55,20 @@ protected:
             write_float(zone_of(i) + TriggerZone::y, cy);
             write_float(zone_of(i) + TriggerZone::z, cz);
             write_float(zone_of(i) + TriggerZone::radius, radius);
+            // No condition on kind 24's outcomes; kind 25's are taken whatever
+            // its grid word holds.
+            write_u32(zone_of(i) + TriggerZone::condition_flag, 0);
+            write_u32(zone_of(i) + TriggerZone::condition_variable, 0);
+            const std::uint32_t enter = i == 0 ? TriggerZone::conditional_enter : TriggerZone::switched_enter;
+            const std::uint32_t leave = i == 0 ? TriggerZone::conditional_leave : TriggerZone::switched_leave;
+            outcome(zone_of(i) + enter, enter_variable(i));
+            outcome(zone_of(i) + leave, leave_variable(i));
         }
+    }
+    void outcome(std::uint32_t at, std::uint32_t word) {
+        write_u32(at + MissionOutcome::word_variable, word);
+        write_u32(at + MissionOutcome::amount, 1);
+        write_u32(at + MissionOutcome::byte_variable, 0);
     }
 
     void list(const std::vector<std::uint16_t>& entries) {
@@ -67,18 +86,40 @@ protected:
         write_float(motion_at + 0x2C, vz);
         set_args({motion_at, std::bit_cast<std::uint32_t>(s), list_at});
         ctx.r[mips::v0] = 0x1234;
+        std::vector<std::uint32_t> before = words();
+        const std::vector<std::uint8_t> bytes_before = bytes();
         call_game(ovl0_func_8009B9B0);
         EXPECT_EQ(v0(), 0u);
-    }
-    // The actions called so far, as "zone:enter" or "zone:leave".
-    std::vector<std::string> actions() const {
-        std::vector<std::string> out;
-        for (const auto& c : stand_ins.log()) {
-            const std::uint32_t zone = c.a[0];
-            out.push_back(std::to_string((zone - zones_at) / 0x100) + (c.a[1] == 1 ? ":enter" : c.a[1] == 0 ? ":leave" : ":?"));
+        // Within one call the zones are tested in list order, and each list
+        // here names a zone once: the changes read in zone order are the
+        // actions in the order they ran.
+        const std::vector<std::uint32_t> after = words();
+        EXPECT_EQ(bytes(), bytes_before) << "no outcome here sets a byte variable";
+        for (std::uint32_t i = 0; i < zone_count; ++i) {
+            for (const auto& [n, what] : {std::pair{enter_variable(i), ":enter"}, std::pair{leave_variable(i), ":leave"}}) {
+                const std::uint32_t times = after[n - 1] - before[n - 1];
+                EXPECT_LE(times, 1u) << "zone " << i << what << " acted " << times << " times in one test";
+                for (std::uint32_t k = 0; k < times; ++k) actions_.push_back(std::to_string(i) + what);
+                before[n - 1] = after[n - 1];
+            }
         }
+        EXPECT_EQ(after, before) << "only the zones' own outcome variables change";
+    }
+    // The actions taken so far, as "zone:enter" or "zone:leave".
+    const std::vector<std::string>& actions() const { return actions_; }
+
+private:
+    std::vector<std::uint32_t> words() const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t n = 1; n <= variables; ++n) out.push_back(read_u32(word_variable(n)));
         return out;
     }
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t n = 1; n <= variables; ++n) out.push_back(read_u8(MissionVariables::bytes + n - 1));
+        return out;
+    }
+    std::vector<std::string> actions_;
 };
 
 TEST_F(Zones, AnEmptyListReadsNeitherTheMotionRecordNorTheLevel) {
@@ -87,7 +128,7 @@ TEST_F(Zones, AnEmptyListReadsNeitherTheMotionRecordNorTheLevel) {
     set_args({motion_at, std::bit_cast<std::uint32_t>(1.0f), list_at});  // motion_at still poisoned
     call_game(ovl0_func_8009B9B0);
     EXPECT_EQ(v0(), 0u);
-    EXPECT_TRUE(stand_ins.log().empty());
+    for (std::uint32_t n = 1; n <= variables; ++n) EXPECT_EQ(read_u32(word_variable(n)), 0u) << n;
 }
 
 TEST_F(Zones, EachCrossingOfAnActingZoneFiresOneAction) {

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "aesk_testing/bench/rdram_machine.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
 #include "records/addresses.h"
 #include "records/assets.h"
+#include "records/boot_config.h"
 #include "records/camera.h"
 #include "records/frame_lists.h"
 #include "records/game_progress.h"
@@ -34,14 +34,11 @@ constexpr std::uint32_t context = 0x80412000, view = 0x80413000, head = 0x804140
 constexpr std::uint32_t rects = 0x80414200, block = 0x80420000, billboards = 0x80430000;
 
 struct Sky : aesk_testing::RdramMachine {
-    translated::testing::StandIns stand_ins;
-
     explicit Sky(std::uint32_t mission) {
         sky_test::plant_sky_world(rdram);
         sky_test::place_view(rdram, view);
-        stand_ins.add({"width", screen_width_routine, translated::section_main, 0, {}, {320}, {}, {}});
-        stand_ins.add({"height", screen_height_routine, translated::section_main, 0, {}, {224}, {}, {}});
-        stand_ins.bind();
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::width), 320);
+        mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::height), 224);
         translated::testing::plant(rdram, std::vector<translated::testing::GameDatum>{
             translated::testing::float_datum(SkyData::dome_scale, 2.0f, "the dome's scale"),
             translated::testing::float_datum(SkyData::billboard_up, 1.0f, "a billboard's vertical"),
@@ -84,7 +81,6 @@ struct Sky : aesk_testing::RdramMachine {
     }
 
     void draw() {
-        stand_ins.clear();
         store_word(rdram, head, 0);
         store_word(rdram, rect_list + ClearRectangles::count, 0);
         call(func_80053510, {task, 4, context});
@@ -170,7 +166,6 @@ void BM_DomePrepare(benchmark::State& state) {
     std::memcpy(mips::host_address(sky.rdram, mips::addr(m.copy)), mips::host_address(sky.rdram, mips::addr(m.polygons)), 24 * n);
     for (auto _ : state) {
         std::memcpy(mips::host_address(sky.rdram, mips::addr(m.polygons)), mips::host_address(sky.rdram, mips::addr(m.copy)), 24 * n);
-        sky.stand_ins.clear();
         sky.call(func_800523B4, {data});
         benchmark::ClobberMemory();
     }

@@ -11,10 +11,10 @@
 
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "records/addresses.h"
 #include "records/assets.h"
+#include "records/boot_config.h"
 #include "records/camera.h"
 #include "records/frame_lists.h"
 #include "records/math_constants.h"
@@ -108,8 +108,6 @@ Expected reference(const glm::dmat3& view_rotation, const glm::dvec3& view_trans
 
 class HorizonReferenceTest : public vantor::testing::RdramTest {
 protected:
-    translated::testing::StandIns stand_ins;
-
     void SetUp() override {
         RdramTest::SetUp();
         translated::testing::plant_camera_game_data(rdram);
@@ -125,9 +123,8 @@ protected:
             sky.push_back(float_datum(c.diagonal_one, 1.0f, "the rotation axis's own one"));
         }
         translated::testing::plant(rdram, sky);
-        stand_ins.add({"width", screen_width_routine, translated::section_main, 0, {}, {W}, {}, {}});
-        stand_ins.add({"height", screen_height_routine, translated::section_main, 0, {}, {H}, {}, {}});
-        stand_ins.bind();
+        write_u16(BootConfig::address + BootConfig::width, W);
+        write_u16(BootConfig::address + BootConfig::height, H);
         ctx.r[mips::sp] = mips::addr(0x80300000);
         write_u32(data + SkyTaskData::dome, dome);
         write_float(data + SkyTaskData::dome_scale, float(dome_scale));

@@ -9,11 +9,11 @@
 
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "math/math.h"
 #include "records/addresses.h"
 #include "records/assets.h"
+#include "records/boot_config.h"
 #include "records/camera.h"
 #include "records/frame_lists.h"
 #include "records/game_progress.h"
@@ -130,13 +130,10 @@ TEST_F(SkyTest, HeadingSectorZeroWrapsToSixAndSeven) {
 class HorizonTest : public SkyTest {
 protected:
     static constexpr std::uint32_t canary = 0x5A5A5A5A;
-    translated::testing::StandIns stand_ins;
-
     void SetUp() override {
         SkyTest::SetUp();
-        stand_ins.add({"width", screen_width_routine, translated::section_main, 0, {}, {320}, {}, {}});
-        stand_ins.add({"height", screen_height_routine, translated::section_main, 0, {}, {224}, {}, {}});
-        stand_ins.bind();
+        write_u16(BootConfig::address + BootConfig::width, 320);
+        write_u16(BootConfig::address + BootConfig::height, 224);
         write_float(data + SkyTaskData::dome_scale, 1.0f);
         write_float(data + SkyTaskData::rim_height, -100.0f);
         write_float(data + SkyTaskData::rim_reach, 5000.0f);

@@ -117,13 +117,10 @@ mips::gpr serve_file(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr, std::
     return block;
 }
 
-void extra_nodes(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 300; }
-
 void BM_LoadOf96By96MapWith200Volumes(benchmark::State& state) {
     Machine m;
     Served files;
     served = &files;
-    vantor::bind_function_address(extra_link_nodes_routine, extra_nodes);
     const char* formats[] = {"%s.trn", "%s.trf"};
     const std::uint32_t format_at[] = {TerrainData::map_name_format, TerrainData::texture_name_format};
     for (int k = 0; k < 2; ++k) {

@@ -3,7 +3,9 @@
 // console's reach and widened 2.4 times, as the median and the 99th
 // percentile of a frame (the sorted insertion's worst case shows in the
 // latter; goal: at most 0.3 ms at 2.4); a touch of an attached record; and
-// one ageing of 300 records spread over the lists.
+// one ageing of 300 records spread over the lists; and the whole terrain
+// pass of a frame from the camera (goal: a 99th percentile of at most
+// 0.8 ms at 2.4), its tiles built once and then taken from the cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,12 @@
 #include <vector>
 
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "common/game_hooks.h"
+#include "records/camera.h"
+#include "records/hook_frames.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
 #include "records/level.h"
 #include "records/terrain.h"
 #include "terrain/terrain.h"
@@ -27,6 +35,8 @@ constexpr std::uint32_t W = 96, H = 96;
 constexpr std::uint32_t types_at = 0x80500000u, descriptors_at = 0x80510000u, heads_at = 0x80520000u;
 constexpr std::uint32_t nodes_at = 0x80530000u, refs_at = 0x80540000u, pool_at = 0x80600000u;
 constexpr std::uint32_t stack_at = 0x80690000u, slots_at = 0x806A0000u, work_at = 0x806B0000u, origin_at = 0x806F0000u;
+constexpr std::uint32_t normals_at = 0x80700000u, sun_at = 0x80770000u, camera_at = 0x80771000u, near_at = 0x80771400u;
+constexpr std::uint32_t lit_at = 0x80771500u;
 
 struct Machine : aesk_testing::RdramMachine {
     void single(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
@@ -110,6 +120,53 @@ struct Machine : aesk_testing::RdramMachine {
         half(TerrainData::tile_count, n);
     }
 
+    // What the whole pass needs besides: the block ids and normals to
+    // build the tiles with, the constants of the corners and the detail
+    // steps, and a camera over the map's middle.
+    void prepare_pass(std::uint32_t n) {
+        for (std::uint32_t k = 0; k < 2 * n; ++k) half(stack_at + 2 * k, 1 + 5 * k);
+        half(TerrainTilePool::free_count, 2 * n);
+        word(TerrainTilePool::normal_pool, normals_at);
+        word(TerrainMap::at(TerrainMap::file_lights), sun_at);
+        word(TerrainTilePool::lit_colours, lit_at);
+        word(TerrainTilePool::lit_colours_second, lit_at);
+        translated::testing::plant_trig_game_data(rdram);
+        single(translated::records::identity43_one, 1.0f);
+        single(TerrainVisibilityData::grid_scale, 1.0f);
+        single(TerrainPassData::corner_x, 0.75f);
+        single(TerrainPassData::corner_y, 0.5f);
+        single(TerrainPassData::corner_z, 0.5f);
+        single(TerrainPassData::angle_scale, 3.14159265f);
+        single(TerrainPassData::angle_divisor, 180.0f);
+        single(TerrainPassData::far_angle, 90.0f);
+        single(TerrainPassData::origin_scale, 0.5f);
+        single(TerrainPassData::morph_scale, 4096.0f);
+        single(TerrainPassData::morph_split, 2147483648.0f);
+        const float thresholds[5] = {150.0f, 80.0f, 40.0f, 12.0f, -1.0f};
+        for (int k = 0; k < 5; ++k) single(TerrainDistances::lod_thresholds + 4 * (k + 1), thresholds[k]);
+        single(TerrainDistances::near_split, 30.0f);
+        single(TerrainView::range_setting, 1.0f);
+        single(TerrainView::distance, 24.0f);
+        single(TerrainMap::at(TerrainMap::origin_x), -96.0f);
+        single(TerrainMap::at(TerrainMap::origin_z), -96.0f);
+        word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera_at);
+    }
+    // The camera at (48.3, 12, 47.7) of the grid along heading a, pitched
+    // 30 degrees down.
+    void camera(double a) {
+        const double pitch = -0.5236;
+        const double f[3] = {std::cos(pitch) * std::sin(a), std::sin(pitch), std::cos(pitch) * std::cos(a)};
+        const double r[3] = {std::cos(a), 0.0, -std::sin(a)};
+        const double u[3] = {-std::sin(pitch) * std::sin(a), std::cos(pitch), -std::sin(pitch) * std::cos(a)};
+        const double eye[3] = {48.3 - 96.0, 12.0, 47.7 - 96.0};
+        for (int i = 0; i < 3; ++i) {
+            single(camera_at + CameraRecord::matrix + translated::records::mtx43::rotation(i, 0), static_cast<float>(r[i]));
+            single(camera_at + CameraRecord::matrix + translated::records::mtx43::rotation(i, 1), static_cast<float>(u[i]));
+            single(camera_at + CameraRecord::matrix + translated::records::mtx43::rotation(i, 2), static_cast<float>(f[i]));
+            single(camera_at + CameraRecord::translation + 4 * i, static_cast<float>(eye[i]));
+        }
+    }
+
     // A view from (48, 12, 48) along heading a, pitched 30 degrees down,
     // reaching 24 cells, its spread widened.
     void view(double a, double widen) {
@@ -150,6 +207,47 @@ void BM_FootprintAndCells(benchmark::State& state) {
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 BENCHMARK(BM_FootprintAndCells)->Arg(10)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// The port's widening of the far corners, as its range hook does it.
+float widening = 1.0f;
+void widen_range(std::uint8_t* rdram, RegisterContext* ctx) {
+    const mips::gpr at = ctx->r[mips::sp] + TerrainRangeFrame::far_corner_x;
+    mips::store_u32(rdram, at, std::bit_cast<std::uint32_t>(std::bit_cast<float>(mips::load_u32(rdram, at)) * widening));
+}
+
+void BM_TerrainPass(benchmark::State& state) {
+    widening = static_cast<float>(state.range(0)) / 10.0f;
+    Machine m(3000, 3000);
+    m.prepare_pass(3000);
+    translated::support::GameHooks& hooks = translated::support::game_hooks();
+    const translated::support::GameHooks saved = hooks;
+    hooks.terrain_range = widen_range;
+    constexpr int frames = 72;
+    const auto frame = [&](int k) {
+        m.camera(k * 6.283185307179586 / frames);
+        m.word(near_at, 0);
+        return m.call(func_8003AB80, {origin_at, near_at, std::bit_cast<std::uint32_t>(30.0f)});
+    };
+    // Every tile of the sweep built once, as after the first turn.
+    for (int k = 0; k < frames; ++k) {
+        frame(k);
+        m.call(func_800406D4, {});
+    }
+    std::vector<double> us;
+    for (auto _ : state) {
+        for (int k = 0; k < frames; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(frame(k));
+            const auto end = std::chrono::steady_clock::now();
+            us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        }
+    }
+    hooks = saved;
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+BENCHMARK(BM_TerrainPass)->Arg(10)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 void BM_Touch(benchmark::State& state) {
     Machine m(300, 300);

@@ -20,6 +20,7 @@
 #include "records/camera.h"
 #include "records/level.h"
 #include "records/terrain.h"
+#include "shots/shots.h"
 #include "tasks/tasks.h"
 #include "terrain/terrain.h"
 
@@ -42,9 +43,8 @@ protected:
         TaskTest::SetUp();
         translated::testing::bind_main_segment();
         start_tasks();
-        for (std::uint32_t i = 0; i < ObjectListHeads::count; ++i) write_u16(ObjectListHeads::at(i), none);
-        // Until the shots' set-up makes it, the list head is made here.
-        write_u16(ObjectListHeads::at(LightTaskData::list_index), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        // The scene's object lists, the lights' among them.
+        call_v0(func_80053E30, {});
         translated::testing::plant(rdram, {float_datum(TerrainLightingData::light_grid, grid, "two world units a cell"),
                                            float_datum(TerrainLightingData::light_height, height, "height units to grid units"),
                                            float_datum(TerrainLightingData::light_half, 0.5f, "half a cell"),

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "heap/heap.h"
@@ -44,11 +43,11 @@ const std::uint32_t descriptors_at = full()["descriptors"], block_at = full()["l
 class TerrainMapFile : public assets_test::AssetTest {
 protected:
     static constexpr std::uint32_t base = 0x80531000u;
-    static constexpr std::uint32_t tiles = 5, extra = 20;
+    // Mission 3 keeps 300 link nodes for its objects without the extra memory.
+    static constexpr std::uint32_t tiles = 5, extra = 300;
     std::string map = "full";
     std::function<void(Bytes&)> damage;
     bool with_references = true;
-    translated::testing::StandIns stand_ins_;
 
     std::vector<system_test::FixtureFile> files() override {
         Bytes bytes = terrain_test::terrain_file(map + ".trn");
@@ -62,12 +61,6 @@ protected:
         write_u8(game_mission_index, 3);
         write_u8(expanded_memory_flag, 0);
         write_u32(MissionDescriptor::at(3) + MissionDescriptor::features, 0);
-        translated::testing::StandInSpec nodes;
-        nodes.name = "func_80060114";
-        nodes.vram = extra_link_nodes_routine;
-        nodes.v0 = {extra};
-        stand_ins_.add(std::move(nodes));
-        stand_ins_.bind();
         using translated::testing::float_datum;
         const translated::testing::GameDatum data[] = {
             float_datum(TerrainData::vertical_scale, 0.5f, "half the file's scale"),

@@ -126,6 +126,9 @@ protected:
         vantor::request_exit();
         veskor::signal_runtime_exit();
         veskor::join_service_threads();
+        // The VI keeps the mode record it was last given by address: the
+        // next test's RDRAM must not be read through this one's.
+        veskor::reset_vi_state();
     }
 
 private:

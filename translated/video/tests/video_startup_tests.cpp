@@ -112,10 +112,18 @@ TEST_F(VideoStartTest, FirstCallStartsTheThreadsAndShowsAClearedFrame) {
     // record 0 (record 1 carries a marker x-scale).
     EXPECT_EQ(video_test::ntsc_mode[0], read_u32(slots));
     for (std::uint32_t r = 0; r < 4; ++r) EXPECT_EQ(read_u32(slots + 80 * r + 0x20), 512u) << "R" << r;
-    ASSERT_TRUE(video_test::wait_for_screen([](const auto& updates) {
-        return !updates.empty() && updates.back().origin == (fb0 & 0x1FFFFFFFu);
-    }));
-    const veskor::ViRegisters screen = video_test::updates().back();
+    // The screen passes through the flip and the mode before the features
+    // are set, and a busy host shows retraces late: wait for the whole
+    // start to be on screen, then say what the last update held.
+    const auto started = [](const veskor::ViRegisters& v) {
+        return v.origin == (fb0 & 0x1FFFFFFFu) && v.width == 320u && v.x_scale == 512u && v.y_scale == 1024u &&
+               v.v_start == 0x002501FFu && v.status == 0x1300Eu;
+    };
+    video_test::wait_for_screen([&](const auto& updates) { return !updates.empty() && started(updates.back()); });
+    const std::vector<veskor::ViRegisters> shown = video_test::updates();
+    ASSERT_FALSE(shown.empty());
+    const veskor::ViRegisters& screen = shown.back();
+    EXPECT_EQ(screen.origin, fb0 & 0x1FFFFFFFu);
     EXPECT_EQ(screen.width, 320u);
     EXPECT_EQ(screen.x_scale, 512u);
     EXPECT_EQ(screen.y_scale, 1024u);

@@ -4,14 +4,17 @@
 // (plausible values, each with its reason; angles in the game's degrees),
 // the missions overlay's angle and vector routines run for real and noted in
 // the stand-ins' log, and stand-ins for the routines the cameras call that
-// are not written yet: a ground of y = h(x, z) that grows downward with a
-// wall at a chosen x, spheres for the objects' models, the screen size, the
-// overlay's state queries and view limits, its mask bit numbers, and its
-// start-position, camera-control and group routines, which only log.
+// are not written yet: the overlay's state queries and view limits, its mask
+// bit numbers, and its start-position, camera-control and group routines,
+// which only log. The objects' models are spheres planted as instances for
+// the real segment test; the ground the cameras ask is a planted grid that
+// the real ground queries sample; for callers that still reach the ground
+// height through the lookup, a stand-in answers with a plane y = h(x, z).
 #include <cstdint>
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/stand_ins.h"
 
 namespace translated::testing {
@@ -126,8 +129,6 @@ class CameraWorld {
 public:
     struct Ground {
         float base = 1000.0f, slope_x = 0.0f, slope_z = 0.0f;
-        bool wall = false;
-        float wall_x = 0.0f;
     };
     struct Sphere {
         std::uint32_t instance;
@@ -136,7 +137,6 @@ public:
 
     Ground ground;
     std::vector<Sphere> spheres;
-    std::uint32_t screen_width = 320, screen_height = 224;
     // Vectors shorter than this are left as they are by the normalisation.
     float shortest = 1e-6f;
     // What the missions overlay's state queries answer.
@@ -153,6 +153,18 @@ public:
     // collision parts, and a full stack of free bounding-sphere slots.
     void plant_instances(std::uint8_t* rdram) const;
     static constexpr std::uint32_t instance_model_offset = 0x60;
+    // The planted ground: a plain at world height 1000 (y grows down into
+    // it) over x from -64 to 192 and z from -64 to 576, its cells of one
+    // column sharing a tile; with the folds planted a point anywhere samples
+    // the plain, and segments meet it inside those bounds.
+    GroundGrid terrain = plain_terrain(1000.0f);
+    // Its height step 8 lets a cliff reach 1024 units above the plain.
+    static GroundGrid plain_terrain(float height, float step = 8.0f);
+    // The vertex columns at world x from `from` to `to` at lattice height h:
+    // -128 is a cliff up to the top of the height range.
+    void raise_terrain(float from, float to, std::int8_t h = -128);
+    // Plants the terrain and the ground queries' constants.
+    void plant_terrain(std::uint8_t* rdram) const;
 
     // Adds the stand-ins, all bound with the missions overlay resident.
     void add_stand_ins(StandIns& stand_ins);

@@ -2,8 +2,8 @@
 // The display and the scheduler as the game's frame cycle and display
 // set-up meet them, for fixtures that run those on game threads: a thread
 // below the caller's priority that does each graphics task posted at once,
-// takes every shown framebuffer off the screen and sends a retrace whenever
-// one is waited for.
+// takes every shown framebuffer off the screen and sends a retrace each
+// time round.
 #include <cstdint>
 
 #include "records/addresses.h"
@@ -49,7 +49,10 @@ private:
             for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) {
                 this->write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
             }
-            this->set_args({retrace_notify_queue, 0, 1});
+            // As the console's retrace does, a full queue drops the message:
+            // waiting there while a screen waits for its last task would
+            // stop both.
+            this->set_args({retrace_notify_queue, 0, 0});
             this->call(osSendMesg_vantor);
         }
     }

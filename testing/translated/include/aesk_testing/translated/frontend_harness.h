@@ -1,9 +1,10 @@
 #pragma once
 // Tests of the front end's screens (overlays 1 and 2): the game's routines
 // bound by address with recording stand-ins for those not written yet,
-// controller words scripted frame by frame, and a frame cap: a screen that
-// never ends stops the test with a message naming the cap instead of
+// controller 0's pad scripted frame by frame, and a frame cap: a screen
+// that never ends stops the test with a message naming the cap instead of
 // hanging it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +12,15 @@
 #include <vector>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "common/game_hooks.h"
 #include "common/routine_support.h"
 #include "records/addresses.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
+#include "records/menu_support.h"
 
 namespace translated::testing {
 
@@ -30,6 +36,10 @@ protected:
     // The table goes once the base has stopped anything that could still
     // call by address.
     void TearDown() override {
+        if (scripted_ == this) {
+            translated::support::game_hooks().rdp_sample = translated::support::zero_rdp_sample;
+            scripted_ = nullptr;
+        }
         Base::TearDown();
         binder_.reset();
     }
@@ -63,15 +73,32 @@ protected:
         stand_ins.add(std::move(spec));
     }
 
-    // The words the pressed-buttons query answers, one per frame in turn,
-    // the last repeating; each answer counts as a frame. The stand-in is
-    // added once: later scripts replace the words.
-    void script_pressed(std::vector<std::uint32_t> words) {
-        pressed_ = std::move(words);
-        if (pressed_added_) return;
-        pressed_added_ = true;
-        add_frame({"pressed", records::pressed_buttons_routine, section_main, 0, {}, {}, {},
-                   [this](std::uint8_t*, StandInRegisters& regs) { regs.set_v0(word_now()); }});
+    // Controller 0 as the screen's polls find it, one input word (buttons
+    // and stick bits) per poll in turn, the last repeating, with the stick
+    // bytes taken as they are and a direction past 60 of them. Each frame
+    // the screen submits counts as one, and the next word is in place for
+    // the poll after it: the submission's counter sample is where it
+    // changes.
+    void script_pads(std::vector<std::uint32_t> words) {
+        using translated::testing::double_datum;
+        using translated::testing::float_datum;
+        using namespace records;
+        plant(this->rdram, {float_datum(PadStickData::left, -60.0f, "a stick well left"),
+                            float_datum(PadStickData::right, 60.0f, "a stick well right"),
+                            float_datum(PadStickData::down, -60.0f, "a stick well down"),
+                            float_datum(PadStickData::up, 60.0f, "a stick well up"),
+                            double_datum(PadStickData::scale_x, 1.0, "the stick byte as it is"),
+                            double_datum(PadStickData::scale_y, 1.0, "the stick byte as it is")});
+        this->write_u8(ProgressRecord::address + ProgressRecord::input_off, 0);
+        pads_ = std::move(words);
+        if (pads_.empty()) pads_.push_back(0);
+        put_pad(pads_.front());
+        scripted_ = this;
+        translated::support::game_hooks().rdp_sample = [](std::uint8_t* rdram, RegisterContext* ctx) {
+            translated::support::zero_rdp_sample(rdram, ctx);
+            scripted_->count_frame();
+            scripted_->put_pad(scripted_->pads_[std::min<std::size_t>(scripted_->frames(), scripted_->pads_.size() - 1)]);
+        };
     }
 
     std::uint32_t frames() const { return frames_; }
@@ -86,23 +113,31 @@ protected:
     std::uint32_t frame_cap = default_frame_cap;
     StandIns stand_ins;
 
-private:
+    // One frame of the screen under test: after frame_cap of them the test stops.
     void count_frame() {
         if (++frames_ > frame_cap) {
             vantor::testing::send_stdout_to_stderr();
             translated::support::stop("front-end test", "screen still running at the frame cap", frame_cap);
         }
     }
-    std::uint32_t word_now() const {
-        if (pressed_.empty()) return 0;
-        const std::size_t i = frames_ - 1;
-        return i < pressed_.size() ? pressed_[i] : pressed_.back();
+
+private:
+    void put_pad(std::uint32_t word) {
+        using namespace records;
+        using W = PadButtonWords;
+        const auto stick = [&](std::uint32_t plus, std::uint32_t minus) {
+            return static_cast<std::uint8_t>((word & plus) != 0 ? 100 : (word & minus) != 0 ? -100 : 0);
+        };
+        this->write_u16(controller_state_block + PadCopy::buttons, static_cast<std::uint16_t>(word & W::buttons));
+        this->write_u8(controller_state_block + PadCopy::stick_x, stick(W::stick_right, W::stick_left));
+        this->write_u8(controller_state_block + PadCopy::stick_y, stick(W::stick_up, W::stick_down));
+        this->write_u8(controller_state_block + PadCopy::valid, 1);
     }
 
+    std::vector<std::uint32_t> pads_;
+    static inline FrontendHarnessOn* scripted_ = nullptr;
     std::unique_ptr<CodeBinder> binder_;
-    std::vector<std::uint32_t> pressed_;
     std::uint32_t frames_ = 0;
-    bool pressed_added_ = false;
 };
 
 using FrontendHarness = FrontendHarnessOn<vantor::testing::RdramTest>;

@@ -1,0 +1,26 @@
+#include "shots/shots.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_80053E30, section_main, 0x80053E30, 0x50},
+    {func_80053E80, section_main, 0x80053E80, 0x254},
+    {func_800540D4, section_main, 0x800540D4, 0x10D8},
+    {func_800551AC, section_main, 0x800551AC, 0x18C},
+    {func_80055338, section_main, 0x80055338, 0x8D8},
+    {func_80055C10, section_main, 0x80055C10, 0x43C},
+    {func_8005604C, section_main, 0x8005604C, 0x2B0},
+    {func_800564C0, section_main, 0x800564C0, 0x88},
+    {func_80058B64, section_main, 0x80058B64, 0x3C},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> shots_functions() {
+    return functions;
+}
+
+}  // namespace translated
