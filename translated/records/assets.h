@@ -63,6 +63,9 @@ struct ModelRecord {
     static constexpr std::uint32_t bounds = 0x48;           // float radius, 3 floats centre
     static constexpr std::uint32_t reference_point = 0x4C;  // 3 floats
     static constexpr std::uint32_t collision_parts = 0x58;  // first CollisionPart: u32 offset, relocated always
+    // The model-space bounding box: minimum and maximum corners.
+    static constexpr std::uint32_t box_min = 0x5C;  // 3 floats
+    static constexpr std::uint32_t box_max = 0x68;  // 3 floats
     static constexpr std::uint32_t size = 116;
     static constexpr std::uint32_t name_size = 16;
     static constexpr std::uint32_t level(std::uint32_t l) { return levels + 4 * l; }

@@ -205,6 +205,7 @@ struct ObjectListHeads {
     static constexpr std::uint32_t at(std::uint32_t i) { return address + 2 * i; }
     static constexpr std::uint32_t other_shots = 3;  // shots of the kinds outside 1-6
     static constexpr std::uint32_t shots = 4;        // shots of kinds 1-6, and projectiles
+    static constexpr std::uint32_t particles = 10;   // particles and plain objects
     static constexpr std::uint32_t blockers = 14;
 };
 

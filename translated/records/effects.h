@@ -181,7 +181,7 @@ struct ParticleGlobals {
     static constexpr std::uint32_t count = 128;
     static constexpr std::uint32_t pool_size = count * ParticleRecord::size;  // 0x3600
     static constexpr std::uint32_t none = 0xFFFF;
-    static constexpr std::uint32_t group_list_head = ObjectListHeads::at(10);  // u16: every group is linked here
+    static constexpr std::uint32_t group_list_head = ObjectListHeads::at(ObjectListHeads::particles);  // u16: every group is linked here
     static constexpr std::uint32_t handler = 0x800377BC;
     static constexpr std::uint32_t group_task_flags = 0x4, group_priority = 15;
     static constexpr std::uint32_t particle_task_flags = 0x1, particle_task_heap_flags = 0x2, particle_priority = 15;

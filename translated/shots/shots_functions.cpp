@@ -12,9 +12,9 @@ constexpr FunctionEntry functions[] = {
     {func_800551AC, section_main, 0x800551AC, 0x18C},
     {func_80055338, section_main, 0x80055338, 0x8D8},
     {func_80055C10, section_main, 0x80055C10, 0x43C},
-    {func_8005604C, section_main, 0x8005604C, 0x474},
-    {func_800564C0, section_main, 0x800564C0, 0x90},
-    {func_80058B64, section_main, 0x80058B64, 0x60},
+    {func_8005604C, section_main, 0x8005604C, 0x2B0},
+    {func_800564C0, section_main, 0x800564C0, 0x88},
+    {func_80058B64, section_main, 0x80058B64, 0x3C},
 };
 
 }  // namespace

@@ -120,7 +120,6 @@ constexpr StandInContract contracts[] = {
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
     {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
     {ground_kind_routine, "func_8005E338", section_main, ground_kind_reads, 0, ground_kind_sets},
-    {effect_banks_routine, "func_80058988", section_main, nothing, 0, nothing},
     {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
@@ -132,7 +131,6 @@ constexpr StandInContract contracts[] = {
     {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
-    {hit_spark_handler, "func_80057F80", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},

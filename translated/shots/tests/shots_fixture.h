@@ -131,10 +131,13 @@ protected:
         main("ground_effect", ground_effect_routine, [](std::uint8_t*, StandInRegisters&) {}, {{0, 12}}, 2);
         main("ground_blast", ground_blast_routine, [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(blast_result); },
              {{0, 12}, {1, 12}});
-        main("spark", hit_spark_handler, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }, {{2, 12}});
+        stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
+                                          [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
+                                         "the shot tests read the request each hit's spark is made with");
         main("third", third_spawn_handler, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); },
              {{2, SpawnArgs::size}});
-        main("effect_banks", effect_banks_routine, [](std::uint8_t*, StandInRegisters&) {});
+        stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
+                                         "the shot tests load no sprite pictures");
         main("effect_stack", effect_stack_reset_routine, [](std::uint8_t*, StandInRegisters&) {});
         stand_ins.add({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
     }

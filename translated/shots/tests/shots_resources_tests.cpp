@@ -49,7 +49,8 @@ protected:
     }
     void SetUp() override {
         TextureFilesTest::SetUp();
-        stand_ins.add({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
+                                         "the scene's set-up is tested for the order of its loads, the sprite tables on their own");
         stand_ins.add({"effect_stack", effect_stack_reset_routine, translated::section_main, 0, {}, {}, {}, {}});
         stand_ins.bind();
         // The names fill their places in the image: 7, 11 and 11 characters at most.

@@ -1,0 +1,62 @@
+#pragma once
+// The small building blocks of the game's effects: sprite particles that
+// flash, puff and fade on the frame's sprite chain, the random directions
+// and scale factors that throw things, and points on a target's box and
+// directions relative to the viewer.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "records/effect_tasks.h"
+#include "sections/code_sections.h"
+
+// ---- sprite particles ----
+// Handlers: a0 task record, a1 message, a2 argument; v0 1.
+// A sprite that runs once through a 20-frame table.
+[[gnu::noinline]] void func_80057F80(std::uint8_t* rdram, RegisterContext* ctx);
+// A growing puff, white or coloured, cycling its frames and fading.
+[[gnu::noinline]] void func_800581F0(std::uint8_t* rdram, RegisterContext* ctx);
+// A tinted sprite that shrinks, sinks and fades.
+[[gnu::noinline]] void func_80058688(std::uint8_t* rdram, RegisterContext* ctx);
+// The frame tables and colour ramps the handlers draw from.
+[[gnu::noinline]] void func_80058988(std::uint8_t* rdram, RegisterContext* ctx);
+// Spawners, v0 the new task's handle. a0 position, a1 scale bits.
+[[gnu::noinline]] void func_80058BA0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 size bits: a plain white puff.
+[[gnu::noinline]] void func_80058BDC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 size scale bits, a2 growth target bits, a3 colour or 0.
+[[gnu::noinline]] void func_80058C38(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 scale bits, a2 colour.
+[[gnu::noinline]] void func_80058C7C(std::uint8_t* rdram, RegisterContext* ctx);
+// Frees the mission's two effect blocks.
+[[gnu::noinline]] void func_80056404(std::uint8_t* rdram, RegisterContext* ctx);
+// Loads the single picture of its name.
+[[gnu::noinline]] void func_80056548(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- random directions and scales ----
+// a0 vector, a1 unit direction, a2 speed bits, a3 tilt range; sp+16 angle
+// about X, sp+20 about Y.
+[[gnu::noinline]] void func_80066B2C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same with sp+16 a base tilt, sp+20 and sp+24 the two angles.
+[[gnu::noinline]] void func_80066C8C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 vector scaled in place, a1 lower, a2 upper bound bits: f0 the multiplier.
+[[gnu::noinline]] void func_80066E00(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- aim points ----
+// a0 target handle, a1 box size, a2 box centre in the object's frame or 0.
+[[gnu::noinline]] void func_80069674(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 vector or 0, a1 unit direction, a2 speed bits, a3 spread; sp+16 base
+// angle, sp+20 mode byte.
+[[gnu::noinline]] void func_80069D30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 target, a1 world point, a2 point in the object's frame or 0, a3 scale bits.
+[[gnu::noinline]] void func_8006A6C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 target, a1 corner, a2 and a3 edges of the top face; sp+16 scale.
+[[gnu::noinline]] void func_8006AB44(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 target, a1 point in the object's frame, a2 scale bits.
+[[gnu::noinline]] void func_8006C5F0(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> effect_tasks_functions();
+
+}  // namespace translated

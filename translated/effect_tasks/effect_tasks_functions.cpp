@@ -1,0 +1,35 @@
+#include "effect_tasks/effect_tasks.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_80056404, section_main, 0x80056404, 0x34},
+    {func_80056548, section_main, 0x80056548, 0x30},
+    {func_80057F80, section_main, 0x80057F80, 0x270},
+    {func_800581F0, section_main, 0x800581F0, 0x498},
+    {func_80058688, section_main, 0x80058688, 0x300},
+    {func_80058988, section_main, 0x80058988, 0x1DC},
+    {func_80058BA0, section_main, 0x80058BA0, 0x3C},
+    {func_80058BDC, section_main, 0x80058BDC, 0x5C},
+    {func_80058C38, section_main, 0x80058C38, 0x44},
+    {func_80058C7C, section_main, 0x80058C7C, 0x44},
+    {func_80066B2C, section_main, 0x80066B2C, 0x160},
+    {func_80066C8C, section_main, 0x80066C8C, 0x174},
+    {func_80066E00, section_main, 0x80066E00, 0x84},
+    {func_80069674, section_main, 0x80069674, 0x1D0},
+    {func_80069D30, section_main, 0x80069D30, 0x384},
+    {func_8006A6C8, section_main, 0x8006A6C8, 0x47C},
+    {func_8006AB44, section_main, 0x8006AB44, 0x224},
+    {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> effect_tasks_functions() {
+    return functions;
+}
+
+}  // namespace translated

@@ -1,0 +1,145 @@
+#pragma once
+// The small effect tasks' records: the sprite particle pool block (a
+// MeshSprite the sprite drawer reads, then the particle's own state), the
+// spawn requests of its three handlers, the frame tables and colour ramps
+// the set-up fills, and the basis record of an object's frame.
+#include <cstdint>
+
+#include "records/addresses.h"
+#include "records/camera.h"
+#include "records/game_tasks.h"
+#include "records/model_mesh.h"
+
+namespace translated::records {
+
+// The task's 128-byte pool block. Its first MeshSprite::size bytes are the
+// sprite on the frame's chain.
+struct SpriteParticle {
+    static constexpr std::uint32_t previous = 0x04;  // u32: previous sprite of the chain, 0 for none
+    static constexpr std::uint32_t position = 0x30;  // 3 floats, world
+    static constexpr std::uint32_t age = 0x3C;       // float: position in the frame table
+    static constexpr std::uint32_t time = 0x40;      // float: time alive
+    static constexpr std::uint32_t alpha = 0x44;     // float
+    static constexpr std::uint32_t current_size = 0x48;  // float (puffs)
+    static constexpr std::uint32_t growth = 0x4C;        // float (puffs)
+    static constexpr std::uint32_t mode = 0x50;          // byte (puffs): 1 the coloured, growing kind
+    static constexpr std::uint32_t word_1c = 0x1C;       // cleared by the fading kind
+    static constexpr std::uint32_t size = 128;
+
+    static constexpr std::uint32_t flash_flags = MeshSprite::depth_sorted;
+    static constexpr std::uint32_t tinted_flags = MeshSprite::depth_sorted | MeshSprite::own_colour;
+    static constexpr std::uint32_t random_mode_bits = 0x1C00;  // bits 10-12 of a random number
+
+    // The particle task list: the particles and plain objects.
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t task_flags = task_flag_small_data;
+    static constexpr std::uint32_t priority = 10;
+};
+
+// Spawn requests, on the spawner's stack: word +0x00 the position's address.
+struct FlashRequest {
+    static constexpr std::uint32_t position = 0x00;
+    static constexpr std::uint32_t scale = 0x08;       // float
+    static constexpr std::uint32_t scale_copy = 0x0C;  // float, the same
+};
+struct PuffRequest {
+    static constexpr std::uint32_t position = 0x00;
+    static constexpr std::uint32_t colour = 0x04;         // u32: R, G, B, A bytes, 0 for white
+    static constexpr std::uint32_t size_scale = 0x08;     // float
+    static constexpr std::uint32_t growth_target = 0x0C;  // float
+    static constexpr std::uint32_t mode = 0x10;           // byte
+};
+struct FadeRequest {
+    static constexpr std::uint32_t position = 0x00;
+    static constexpr std::uint32_t scale = 0x04;   // float
+    static constexpr std::uint32_t colour = 0x08;  // u32: R, G, B, A bytes
+};
+
+// The handlers, the tables they draw from and the constants of the image.
+struct SpriteParticleData {
+    static constexpr std::uint32_t flash_handler = hit_spark_handler;
+    static constexpr std::uint32_t puff_handler = 0x800581F0;
+    static constexpr std::uint32_t fade_handler = 0x80058688;
+
+    // u16 picture references.
+    static constexpr std::uint32_t flash_frames = 0x8012A440;           // 20
+    static constexpr std::uint32_t flash_frames_expanded = 0x8012A468;  // 20
+    static constexpr std::uint32_t flash_frame_count = 20;
+    static constexpr std::uint32_t puff_frames = 0x8012A4D0;          // 6
+    static constexpr std::uint32_t puff_frames_coloured = 0x8012A4E0;  // 8
+    static constexpr std::uint32_t puff_frame_count = 6, coloured_frame_count = 8;
+    static constexpr std::uint32_t fade_frame = 0x8012A4DC;  // 1
+    // 16 entries of R, G, B, A each.
+    static constexpr std::uint32_t ramp_a = 0x8012A4F0;
+    static constexpr std::uint32_t ramp_b = 0x8012A490;
+    static constexpr std::uint32_t ramp_entries = 16;
+
+    // Floats of the image (a double at puff_size_base).
+    static constexpr std::uint32_t flash_size_scale = 0x80032470, flash_size_divisor = 0x80032474,
+                                   flash_size_base = 0x80032478, flash_rate = 0x8003247C,
+                                   flash_blend = 0x80032480, flash_coordinates = 0x80032484;
+    static constexpr std::uint32_t puff_alpha = 0x80032488, puff_spread_centre = 0x8003248C,
+                                   puff_spread = 0x80032490, puff_size_base = 0x80032498,
+                                   puff_growth = 0x800324A0, puff_rate = 0x800324A4, puff_delay = 0x800324A8,
+                                   puff_fade = 0x800324AC, coloured_rate = 0x800324B4,
+                                   coloured_alpha = 0x800324B8, coloured_end = 0x800324BC,
+                                   puff_coordinates = 0x800324C4;
+    static constexpr std::uint32_t fade_alpha_bound = 0x800324C8, fade_size_scale = 0x800324CC,
+                                   fade_size_divisor = 0x800324D0, fade_size_base = 0x800324D4,
+                                   fade_rate = 0x800324D8, fade_shrink = 0x800324DC,
+                                   fade_coordinates = 0x800324E4;
+    // What the plain puff's spawner scales its one size by.
+    static constexpr std::uint32_t plain_size_scale = 0x80032574, plain_growth_scale = 0x80032578;
+
+    // The picture sets' two names each, and the colour file's name.
+    static constexpr std::uint32_t flash_set_a = 0x800324E8, flash_set_b = 0x800324F4;
+    static constexpr std::uint32_t flash_expanded_a = 0x80032500, flash_expanded_b = 0x80032510;
+    static constexpr std::uint32_t puff_set_a = 0x8003251C, puff_set_b = 0x80032528;
+    static constexpr std::uint32_t coloured_set_a = 0x80032534, coloured_set_b = 0x80032540;
+    static constexpr std::uint32_t fade_set_a = 0x8003254C, fade_set_b = 0x80032558;
+    static constexpr std::uint32_t colour_file_name = 0x80032564;
+    static constexpr std::uint32_t colour_file_second = 0x80;  // ramp B's colours in the file
+    static constexpr std::uint32_t small_flash_frames = 3;  // the picture set's mode without mission feature 5
+    static constexpr std::uint32_t flash_feature = 5;
+
+    // The mission's two effect blocks, freed at its clean-up, and the single
+    // picture of the unused loader.
+    static constexpr std::uint32_t effect_block_a = 0x8012A1EC, effect_block_b = 0x8012A310;
+    static constexpr std::uint32_t picture_name = 0x800322D8, picture = 0x8012A308;
+};
+
+// An object's frame as the effect routines take it: position, forward and
+// up axes, and a scale triple.
+struct EffectBasisRecord {
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;   // 3 floats
+    static constexpr std::uint32_t up = 0x18;        // 3 floats
+    static constexpr std::uint32_t scale = 0x24;     // 3 floats
+    static constexpr std::uint32_t size = 48;
+};
+
+// The random multiplier's divisor of twelve random bits.
+struct RandomScaleData {
+    static constexpr std::uint32_t divisor = 0x80033C74;  // float
+};
+
+// The viewer the aim points look from, and the image's words they read.
+struct AimPointData {
+    static constexpr std::uint32_t current_viewer = 0x801298EC;  // u32: the viewer's record
+    static constexpr std::uint32_t viewer_matrix = 0x28;         // its float_matrix_4x3
+    static constexpr std::uint32_t viewer_position = 0x4C;       // the matrix's translation
+    static constexpr std::uint32_t centre_fraction = 0x80033ECC;
+    // The face offsets and random spans of the face point.
+    static constexpr std::uint32_t face_a = 0x80033F84, spread_a = 0x80033F88, front_a = 0x80033F8C;
+    static constexpr std::uint32_t face_b = 0x80033F90, spread_b = 0x80033F94, top_b = 0x80033F98;
+    static constexpr std::uint32_t span_b = 0x80033F9C, spread_b2 = 0x80033FA0;
+    static constexpr std::uint32_t side_right = 0x80033FA4, side_left = 0x80033FA8;
+    static constexpr std::uint32_t span_c = 0x80033FAC, spread_c = 0x80033FB0;
+    static constexpr std::uint32_t top_fraction = 0x80033FB4;
+    // The view directions' reference vector, smallest length and angle scale.
+    static constexpr std::uint32_t reference = 0x80033F18;  // 3 floats
+    static constexpr std::uint32_t smallest_length = 0x80033F24;
+    static constexpr std::uint32_t angle_scale = 0x80033F28;
+};
+
+}  // namespace translated::records
