@@ -591,11 +591,9 @@ inline constexpr std::uint32_t briefing_teardown_entry = 0x8009F7D4;  // ovl1_fu
 inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
-// The cameras' callees not written yet: engine part B's publisher of the
-// current camera's position; and the ground height, which callers not yet
-// calling it directly reach here.
+// The cameras' callee not written yet: engine part B's publisher of the
+// current camera's position.
 inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
-inline constexpr std::uint32_t ground_height_routine = 0x8005C7E0;    // func_8005C7E0(f12 x, f14 z, a3 sample or 0): f0; a2 not read
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
@@ -675,7 +673,6 @@ inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_
 // ground kind, scene effect loads, third spawn handler and
 // hit spark; engine part C's effect spawners; a missions overlay routine
 // the spawner calls.
-inline constexpr std::uint32_t ground_kind_routine = 0x8005E338;      // func_8005E338(f12 x, f14 z, a2 sample): v0 the kind
 inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
 inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
 inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14

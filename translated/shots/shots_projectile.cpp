@@ -2,6 +2,7 @@
 
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "ground/ground.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
@@ -164,12 +165,13 @@ void step(std::uint8_t* rdram, RegisterContext* ctx, gpr task, gpr D, float dt, 
         set_f12_f14(ctx, x, z);
         ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
         ctx->r[mips::a3] = ground_sample_none;
-        const float g = support::call_address_float(rdram, ctx, ground_height_routine, {});
+        support::call(rdram, ctx, func_8005C7E0, {});
+        const float g = mips::fpr_s(ctx, 0);
         if (lf(rdram, D + P::position + 4) < g) return;
         sf(rdram, D + P::position + 4, g);
         set_f12_f14(ctx, x, z);
         ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-        const gpr kind = support::call_address(rdram, ctx, ground_kind_routine, {});
+        const gpr kind = support::call(rdram, ctx, func_8005E338, {});
         if (mips::lo32(kind) == effect_ground_kind) {
             mips::sw(rdram, frame.slot(16), fb(k(rdram, K::ground_effect_a)));
             mips::sw(rdram, frame.slot(20), fb(k(rdram, K::ground_effect_b)));

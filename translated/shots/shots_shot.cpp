@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "ground/ground.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
@@ -348,7 +349,8 @@ void step(std::uint8_t* rdram, RegisterContext* ctx, gpr task, gpr D, float dt, 
         mips::set_fpr_s(ctx, 14, lf(rdram, D + S::position + 8));
         ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
         ctx->r[mips::a3] = 0;
-        const float g = support::call_address_float(rdram, ctx, ground_height_routine, {});
+        support::call(rdram, ctx, func_8005C7E0, {});
+        const float g = mips::fpr_s(ctx, 0);
         if (lf(rdram, D + S::position + 4) >= g) {
             explode(rdram, ctx, task, D, dt, frame);
             return;

@@ -330,19 +330,6 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
-    // The ground height for callers that reach it through the lookup: a
-    // plane, until they call it directly.
-    s.add_in_place_of_landed({"ground", ground_height_routine, section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const float x = r.f12(), z = r.f14();
-        const CameraWorld& w = *active;
-        const float h = w.height(x, z);
-        r.set_f0(h);
-        const gpr record = r.a(3);
-        if (record == 0) return;
-        const double n = std::sqrt(1.0 + w.ground.slope_x * w.ground.slope_x + w.ground.slope_z * w.ground.slope_z);
-        put(rdram, record, {x, h, z});
-        put(rdram, record + 12, {w.ground.slope_x / n, -1.0 / n, w.ground.slope_z / n});
-    }}, "callers that reach the ground height through the lookup sample a plane until they call it directly");
     // Logs only: the call and its arguments are what the cameras decide.
     overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});

@@ -16,8 +16,6 @@ constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
-constexpr RegisterUse ground_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a3, "a ground sample to fill, or 0"}};
-constexpr RegisterUse ground_sets[] = {{reg_f0, "the ground height under (x, z)"}};
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
@@ -36,8 +34,6 @@ constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
                                                 {reg_a2, "the address of 3 colour bytes"}};
 
 // The shots' and projectiles' callees.
-constexpr RegisterUse ground_kind_reads[] = {{reg_f12, "x"}, {reg_f14, "z"}, {reg_a2, "the terrain query record"}};
-constexpr RegisterUse ground_kind_sets[] = {{reg_v0, "the kind of ground at (x, z)"}};
 constexpr RegisterUse ground_blast_reads[] = {
     {reg_a0, "the point"}, {reg_a1, "the direction"}, {reg_a2, "the owner's handle"}, {reg_a3, "0"}};
 constexpr RegisterUse ground_blast_sets[] = {{reg_v0, "1 or 0, by the ground's effects"}};
@@ -97,7 +93,6 @@ using Kinds = translated::level_objects::KindHandlers;
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
-    {ground_height_routine, "func_8005C7E0", section_main, ground_reads, 0, ground_sets},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
@@ -119,7 +114,6 @@ constexpr StandInContract contracts[] = {
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
     {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
-    {ground_kind_routine, "func_8005E338", section_main, ground_kind_reads, 0, ground_kind_sets},
     {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},

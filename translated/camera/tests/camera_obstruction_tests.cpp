@@ -21,7 +21,6 @@ class Obstruction : public CameraTest {
 protected:
     void SetUp() override {
         CameraTest::SetUp();
-        world.ground.base = 1000.0f;
         set_matrix(target_at, glm::dmat3(1), {0, 900, 500});
     }
     void raise_cliff(float from, float to) {
@@ -80,7 +79,9 @@ TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
     mips::set_fpr_s(&ctx, 12, 3.0f);
     mips::set_fpr_s(&ctx, 14, 4.0f);
     ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-    EXPECT_EQ(translated::support::call_address_float(rdram, &ctx, ground_height_routine, {}), world.height(3, 4));
+    ctx.r[mips::a3] = 0;
+    translated::support::call(rdram, &ctx, func_8005C7E0, {});
+    EXPECT_EQ(mips::fpr_s(&ctx, 0), 1000.0f) << "the plain";
     EXPECT_EQ(mips::lo32(translated::support::call(rdram, &ctx, func_8005F388, {mips::addr(0x80610000u), mips::addr(point), mips::addr(vector), 0})), 1u);
     set_vec(point, {0, 900, 0});  // above the ground, which y grows into
     set_vec(vector, {0, 200, 0});

@@ -46,7 +46,8 @@ struct ShotMachine : WorldBound, translated::testing::TaskMachine {
         // Shots that never shrink, on a ground far below.
         translated::testing::plant(rdram, {translated::testing::float_datum(ShotConstants::other_lifetime, 1e30f, "never shrinks"),
                                            translated::testing::float_datum(ShotConstants::player_lifetime, 1e30f, "never shrinks")});
-        world.ground.base = 1e30f;
+        world.terrain = translated::testing::CameraWorld::plain_terrain(1e30f);
+        world.plant_terrain(rdram);
         call(func_80053E30, {});
         for (std::uint32_t i = 0; i < 20; ++i) {
             const std::uint32_t task = call(func_800373BC, {handler_vram, 0, 0, 3});

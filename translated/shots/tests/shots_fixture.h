@@ -72,7 +72,7 @@ protected:
         call(func_80053E30);
         player = create(50);
         write_u16(ObjectStateRecord::address + ObjectStateRecord::own_task, static_cast<std::uint16_t>(player));
-        world.ground.base = 1.0e6f;
+        set_ground(1.0e6f);
         write_u32(context + ViewDrawContext::view, view);
         write_u32(context + ViewDrawContext::point_sprites, sprites);
         on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) -> std::uint32_t {
@@ -114,7 +114,14 @@ protected:
     // Stand-ins a test suite puts in place of landed routines, with its reason.
     virtual void isolate() {}
 
-    std::uint32_t ground_kind = 0;
+    // The ground: the camera world's plain at world height `base` (y grows
+    // down into it), its tiles carrying `flags`, which the ground kind reads.
+    void set_ground(float base, std::uint8_t flags = 0) {
+        world.terrain = translated::testing::CameraWorld::plain_terrain(base);
+        for (translated::testing::GroundTile& t : world.terrain.tiles) t.flags = flags;
+        world.plant_terrain(rdram);
+    }
+
     std::uint32_t blast_result = 0;
 
     void add_neighbours() {
@@ -123,10 +130,6 @@ protected:
                               std::vector<translated::testing::RecordCopy> copies = {}, std::uint32_t stack_words = 0) {
             stand_ins.add({name, vram, translated::section_main, stack_words, std::move(copies), {}, {}, std::move(act)});
         };
-        main("ground_kind", ground_kind_routine, [this](std::uint8_t*, StandInRegisters& r) {
-            (void)r.f12(), (void)r.f14(), (void)r.a(2);
-            r.set_v0(ground_kind);
-        });
         main("hit_effect", hit_effect_routine, [](std::uint8_t*, StandInRegisters& r) { (void)r.a(1); }, {{0, 12}});
         main("ground_effect", ground_effect_routine, [](std::uint8_t*, StandInRegisters&) {}, {{0, 12}}, 2);
         main("ground_blast", ground_blast_routine, [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(blast_result); },

@@ -3,6 +3,8 @@
 // list, the owner's immunity, the ground impact, the blast's fall-off in
 // double, the end effect and sound, the change and query messages and the
 // three sprites it draws.
+#include "records/level.h"
+#include "records/terrain.h"
 #include "shots/tests/shots_fixture.h"
 
 #include <algorithm>
@@ -135,11 +137,20 @@ TEST_F(Projectile, TheOwnerIsNeverHitAndTheHitCountsOnlyThePlayersOwn) {
 }
 
 TEST_F(Projectile, AGroundImpactOfKindOneSpawnsTheEffect) {
-    world.ground.base = 100.0f;
-    for (std::uint32_t kind : {1u, 0u, 2u}) {
-        SCOPED_TRACE(kind);
+    // The kind the ground routine gives: 1 on tiles that reach the surface,
+    // and on tiles that cross it where the lattice lies at or below it.
+    struct Ground {
+        std::uint8_t flags;
+        std::uint32_t surface_level, kind;
+    };
+    for (const Ground g : {Ground{translated::records::TerrainTileDescriptor::reaches_surface, 0, 1}, Ground{0, 0, 0},
+                           Ground{translated::records::TerrainTileDescriptor::crosses_surface, 0, 1},
+                           Ground{translated::records::TerrainTileDescriptor::crosses_surface, 1, 0}}) {
+        const std::uint32_t kind = g.kind;
+        SCOPED_TRACE(testing::Message() << "flags " << int(g.flags) << ", surface " << g.surface_level);
         stand_ins.clear();
-        ground_kind = kind;
+        set_ground(100.0f, g.flags);
+        write_u32(translated::records::SurfaceGlobals::level, g.surface_level);
         const std::uint32_t h = projectile(9, player, {5, 50, 7}, {0, 80, 0});
         const std::uint32_t D = data_of(h);
         step(h, 0.25f);  // from y = 70 to 90: flies on while above

@@ -328,7 +328,7 @@ TEST_F(Shot, PastItsLifetimeAShotShrinksLosesPowerAndEndsOrExplodesWithBitSix) {
 }
 
 TEST_F(Shot, ReachingTheGroundExplodesUnlessBitSevenIsSet) {
-    world.ground.base = 5.0f;
+    set_ground(5.0f);
     for (std::uint32_t flag : {0u, 2u}) {
         SCOPED_TRACE(flag);
         stand_ins.clear();

@@ -7,9 +7,8 @@
 // are not written yet: the overlay's state queries and view limits, its mask
 // bit numbers, and its start-position, camera-control and group routines,
 // which only log. The objects' models are spheres planted as instances for
-// the real segment test; the ground the cameras ask is a planted grid that
-// the real ground queries sample; for callers that still reach the ground
-// height through the lookup, a stand-in answers with a plane y = h(x, z).
+// the real segment test, and the ground is a planted grid that the real
+// ground queries sample.
 #include <cstdint>
 #include <vector>
 
@@ -127,15 +126,11 @@ void plant_camera_game_data(std::uint8_t* rdram);
 
 class CameraWorld {
 public:
-    struct Ground {
-        float base = 1000.0f, slope_x = 0.0f, slope_z = 0.0f;
-    };
     struct Sphere {
         std::uint32_t instance;
         float x, y, z, radius;
     };
 
-    Ground ground;
     std::vector<Sphere> spheres;
     // Vectors shorter than this are left as they are by the normalisation.
     float shortest = 1e-6f;
@@ -144,8 +139,6 @@ public:
     float view_model_countdown = 0.0f;
     // The two floats the overlay's view limits give the fourth drawing pass.
     float overlay_near = 2.5f, overlay_far = 1500.0f;
-
-    float height(float x, float z) const { return ground.base + ground.slope_x * x + ground.slope_z * z; }
 
     // Each sphere as a model instance at its address, for the routines that
     // test segments against objects: one part placed at the centre, its
