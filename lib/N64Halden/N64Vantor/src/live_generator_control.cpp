@@ -744,6 +744,54 @@ void enter_self_copy(emit::Emitter& e, LiveGeneratorContext& c) {
     reload_after_self_call(e, c);
 }
 
+// See keeps_entry_stack_pointer. A call of the copy returns with the sp it
+// was entered with, so at every call and every closing sp still holds the
+// opening's result; the closing's own sum then gives back the entry sp.
+void plan_entry_stack_pointer(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    c.keeps_entry_stack_pointer = false;
+    if (!c.has_self_copy || !c.calls_only_itself || !c.host_of[29]) {
+        return;
+    }
+    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
+        for (const auto& [reg, host] : region.lent) {
+            if (reg == 29) {
+                return;
+            }
+        }
+        for (const auto& [reg, host] : region.loaded) {
+            if (reg == 29) {
+                return;
+            }
+        }
+    }
+    const std::size_t opening = frame_opening(c);
+    if (opening >= info.size() || info[opening].stack_adjust >= 0) {
+        return;
+    }
+    bool returns = false;
+    // Straight on from a return nothing runs (the straight copy of the
+    // return's delay slot) up to the next label or branch.
+    bool unreached = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        unreached = unreached && (info[i].kind == K::Data || info[i].kind == K::Instruction);
+        const bool writes_sp = (info[i].written >> 29 & 1) != 0;
+        if (i != opening && writes_sp && !unreached && !closes_frame(c, i)) {
+            return;
+        }
+        if (info[i].sync == Sync::Return) {
+            if (i == 0 || !closes_frame(c, i - 1)) {
+                return;
+            }
+            returns = true;
+            unreached = true;
+        }
+    }
+    c.keeps_entry_stack_pointer = returns;
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -864,6 +912,7 @@ void LiveGenerator::function_end() {
         }
         choose_kept(c);
         plan_loop_regions(c);
+        plan_entry_stack_pointer(c);
         plan_syncs(c, false);
         plan_hi_lo(c);
         plan_compare_branches(c);

@@ -887,6 +887,93 @@ TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
     }
 }
 
+// A function that calls only itself and opens and closes a frame: every
+// copy, the outermost too, leaves sp as its own sums make it, also when sp
+// arrives with upper bits that are no sign extension, when the frame's
+// opening crosses 2^31, or when one way also moves sp elsewhere or returns
+// without closing the frame.
+TEST_F(LiveGeneratorTest, ARecursionsFramesLeaveSpAsItsSumsMake) {
+    enum class Extra { None, MovesSp, ReturnsOpen };
+    struct Case {
+        const char* what;
+        std::int64_t sp;
+        Extra extra;
+    };
+    const Case cases[] = {
+        {"frames only", static_cast<std::int32_t>(0x803FF000), Extra::None},
+        {"sp not sign-extended", 0x12345678803FF000, Extra::None},
+        {"the opening crosses 2^31", 0x80000018, Extra::None},
+        {"the bottom also moves sp", static_cast<std::int32_t>(0x803FF000), Extra::MovesSp},
+        {"the bottom returns without closing", static_cast<std::int32_t>(0x803FF000), Extra::ReturnsOpen},
+    };
+    // rd = rs + rt, or rt = rs + imm (gcc's addiu sp, sp, n is the latter).
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt) {
+        InstructionContext in = gprs(rs, rt);
+        in.rd = rd;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::Rt},
+                    in);
+    };
+    auto add_imm = [](LiveGenerator& g, int rt, int rs, std::int16_t imm) {
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::ImmS16},
+                    gprs(rs, rt, static_cast<std::uint16_t>(imm)));
+    };
+    auto word = [](std::int64_t v) { return static_cast<std::int64_t>(static_cast<std::int32_t>(v)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(1);
+        g.function_start("frames", 0);
+        add_imm(g, 29, 29, -24);
+        add(g, 16, 16, 29);  // s0 += sp
+        add(g, 18, 18, 29);
+        g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
+        if (c.extra == Extra::MovesSp) add_imm(g, 29, 29, 8);
+        add(g, 19, 19, 29);
+        if (c.extra != Extra::ReturnsOpen) add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        g.branch_end();
+        add_imm(g, 4, 4, -1);
+        g.call_function(mod, 0);
+        add(g, 17, 17, 29);  // s1 += sp, as the call left it
+        add(g, 20, 20, 29);
+        add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        add_imm(g, 29, 29, 24);  // the straight copy of the return's delay slot
+        g.function_end();
+        finish();
+
+        std::int64_t r[32] = {};
+        for (int reg : {16, 17, 18, 19, 20}) r[reg] = reg * 7;
+        r[4] = 5;
+        r[29] = c.sp;
+        for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+        std::function<void()> model = [&] {
+            r[29] = word(r[29] - 24);
+            r[16] = word(r[16] + r[29]);
+            r[18] = word(r[18] + r[29]);
+            if (r[4] == 0) {
+                if (c.extra == Extra::MovesSp) r[29] = word(r[29] + 8);
+                r[19] = word(r[19] + r[29]);
+                if (c.extra != Extra::ReturnsOpen) r[29] = word(r[29] + 24);
+                return;
+            }
+            r[4] = word(r[4] - 1);
+            model();
+            r[17] = word(r[17] + r[29]);
+            r[20] = word(r[20] + r[29]);
+            r[29] = word(r[29] + 24);
+        };
+        model();
+        run(0);
+        for (int reg = 1; reg < 32; ++reg) {
+            EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << disassembly(out);
+        }
+    }
+}
+
 // A branch on a compare's result that the function overwrites on every way
 // on, calls of itself included, compares by itself; where the function's
 // entry reads that register the result must still reach the call.
