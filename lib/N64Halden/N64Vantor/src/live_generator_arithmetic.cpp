@@ -133,10 +133,19 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             op.modifier2 == UnaryOpType::None && in.rt == 29 && in.rs == 29 && in.reloc_type == 0) {
             last_info(*context).stack_adjust = static_cast<std::int16_t>(in.imm16);
         }
+        if (op.type == BinaryOpType::LoadWord && op.output == Operand::Rt && op.operand1 == Operand::Rs &&
+            op.operand2 == Operand::ImmS16 && in.rt == 31 && in.rs == 29 && in.reloc_type == 0) {
+            last_info(*context).ra_reload = static_cast<std::int16_t>(in.imm16);
+        }
         return;
     }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
+        return;
+    }
+    if (context->replaying && context->emitting_self_copy && context->skips_ra_reloads &&
+        context->info[context->replaying_at].ra_reload) {
+        forget_narrow(*context, op.output, in);
         return;
     }
     if (context->replaying && context->emitting_self_copy && context->keeps_entry_stack_pointer) {

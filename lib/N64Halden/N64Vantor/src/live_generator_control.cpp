@@ -792,6 +792,81 @@ void plan_entry_stack_pointer(LiveGeneratorContext& c) {
     c.keeps_entry_stack_pointer = returns;
 }
 
+// See skips_ra_reloads; the frame is as keeps_entry_stack_pointer found it.
+void plan_ra_reloads(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    c.skips_ra_reloads = false;
+    if (!c.keeps_entry_stack_pointer || !c.host_of[31]) {
+        return;
+    }
+    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
+        for (const auto& [reg, host] : region.lent) {
+            if (reg == 31) {
+                return;
+            }
+        }
+        for (const auto& [reg, host] : region.loaded) {
+            if (reg == 31) {
+                return;
+            }
+        }
+    }
+    const std::size_t opening = frame_opening(c);
+    const std::int32_t size = -info[opening].stack_adjust;
+    auto straight = [&](std::size_t i) { return info[i].kind == K::Data || info[i].kind == K::Instruction; };
+    // The save: a word store of ra on sp before anything but straight code.
+    std::size_t save = 0;
+    for (std::size_t i = opening + 1; i < info.size() && straight(i) && save == 0; ++i) {
+        if (info[i].stores && info[i].store_on_sp && info[i].stored_gpr == 31) {
+            save = i;
+        }
+    }
+    if (save == 0) {
+        return;
+    }
+    const std::int32_t slot = info[save].store_from;
+    std::vector<bool> reached(info.size(), true);
+    bool unreached = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        unreached = unreached && straight(i);
+        reached[i] = !unreached;
+        unreached = unreached || info[i].sync == Sync::Return;
+    }
+    bool reloads = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        if (!reached[i]) {
+            continue;
+        }
+        const LiveGeneratorContext::OpInfo& op = info[i];
+        if (op.stores && i != save &&
+            (!op.store_on_sp || op.store_from < 0 || op.store_to > size ||
+             (op.store_from < slot + 4 && op.store_to > slot))) {
+            return;
+        }
+        if ((op.written >> 31 & 1) != 0 && op.ra_reload != slot) {
+            return;
+        }
+        reloads = reloads || op.ra_reload == slot;
+        if (op.sync == Sync::Return) {
+            std::size_t k = i;
+            while (k > 0 && straight(k - 1) && info[k - 1].ra_reload != slot) {
+                --k;
+            }
+            if (k == 0 || info[k - 1].ra_reload != slot) {
+                return;
+            }
+        }
+    }
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        if (use.reg == 31 && !use.write && use.at != save && reached[use.at]) {
+            return;
+        }
+    }
+    c.skips_ra_reloads = reloads && slot >= 0 && slot + 4 <= size;
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -913,6 +988,7 @@ void LiveGenerator::function_end() {
         choose_kept(c);
         plan_loop_regions(c);
         plan_entry_stack_pointer(c);
+        plan_ra_reloads(c);
         plan_syncs(c, false);
         plan_hi_lo(c);
         plan_compare_branches(c);
