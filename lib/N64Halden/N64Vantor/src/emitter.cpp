@@ -402,6 +402,10 @@ void Emitter::restore_saved(Reg saved) {
     s.errors.failed = true;
 }
 
+void Emitter::push(Reg r) { state_->a->push(gp(r)); }
+
+void Emitter::pop(Reg r) { state_->a->pop(gp(r)); }
+
 void Emitter::mov(Reg dst, const Loc& src, Width width) {
     const std::size_t start = state_->offset();
     state_->load(gp(dst), src, width);

@@ -109,6 +109,10 @@ public:
     void leave_function();  // restores the saved registers and returns
     // A saved register gets back the value it had when the function was entered.
     void restore_saved(Reg saved);
+    // A value kept on the host stack from one to the other; restore_saved's
+    // offsets do not count it, so it must not run in between.
+    void push(Reg r);
+    void pop(Reg r);
 
     // dst <- src. W32 reads 32 bits of a memory slot and sign-extends them.
     void mov(Reg dst, const Loc& src, Width width = Width::W64);

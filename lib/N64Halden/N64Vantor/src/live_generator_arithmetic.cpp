@@ -128,11 +128,37 @@ void LiveGenerator::binary_op(const BinaryOp& op, const InstructionContext& in) 
             context->compares.emplace_back(op, in);
             last_info(*context).compare = static_cast<std::uint32_t>(context->compares.size());
         }
+        if (op.type == BinaryOpType::Add32 && op.output == Operand::Rt && op.operand1 == Operand::Rs &&
+            op.operand2 == Operand::ImmS16 && op.modifier1 == UnaryOpType::None &&
+            op.modifier2 == UnaryOpType::None && in.rt == 29 && in.rs == 29 && in.reloc_type == 0) {
+            last_info(*context).stack_adjust = static_cast<std::int16_t>(in.imm16);
+        }
+        if (op.type == BinaryOpType::LoadWord && op.output == Operand::Rt && op.operand1 == Operand::Rs &&
+            op.operand2 == Operand::ImmS16 && in.rt == 31 && in.rs == 29 && in.reloc_type == 0) {
+            last_info(*context).ra_reload = static_cast<std::int16_t>(in.imm16);
+        }
         return;
     }
     emit::Emitter& e = *compiler;
     if (writes_gpr_zero(op.output, in)) {
         return;
+    }
+    if (context->replaying && context->emitting_self_copy && context->skips_ra_reloads &&
+        context->info[context->replaying_at].ra_reload) {
+        forget_narrow(*context, op.output, in);
+        return;
+    }
+    if (context->replaying && context->emitting_self_copy && context->keeps_entry_stack_pointer) {
+        // See keeps_entry_stack_pointer: the opening keeps the entry sp, a
+        // closing takes it back.
+        if (closes_frame(*context, context->replaying_at)) {
+            forget_narrow(*context, op.output, in);
+            e.pop(*context->host_of[29]);
+            return;
+        }
+        if (context->replaying_at == frame_opening(*context)) {
+            e.push(*context->host_of[29]);
+        }
     }
     if (context->replaying && context->replaying_at < context->dropped.size() && context->dropped[context->replaying_at]) {
         forget_narrow(*context, op.output, in);

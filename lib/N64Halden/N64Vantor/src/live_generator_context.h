@@ -88,6 +88,15 @@ struct LiveGeneratorContext {
         std::uint8_t writes_hi_lo = 0;
         bool jumps_by_table = false;  // to any of switch_targets
         std::uint32_t compare = 0;    // a set-on-compare: 1 + its index into compares
+        std::int32_t stack_adjust = 0;  // addiu sp, sp, this (not 0)
+        // A store: the bytes it may write, from its base plus store_from up
+        // to its base plus store_to; the base is sp when store_on_sp.
+        bool stores = false;
+        bool store_on_sp = false;
+        std::int32_t store_from = 0, store_to = 0;
+        std::int8_t stored_gpr = -1;  // sw of this GPR
+        // lw ra, n(sp): n.
+        std::optional<std::int32_t> ra_reload;
     };
     std::vector<OpInfo> info;
     std::vector<std::pair<ConditionalBranchOp, InstructionContext>> branches;
@@ -176,7 +185,42 @@ struct LiveGeneratorContext {
     bool has_self_copy = false;
     bool emitting_self_copy = false;
     Label self_entry;
+    // The second copy of a function that calls nothing but itself, opens its
+    // frame first thing (addiu sp, sp, -n: one way in, before any label) and
+    // closes it right before each return, with sp written nowhere else: the
+    // copy is always entered with sp the sign-extended result of such an
+    // opening, so the closing gives back exactly the sp it was entered with.
+    // That sp rides on the host stack instead of being recomputed, so a
+    // caller's sp no longer waits on every call its callee made.
+    bool keeps_entry_stack_pointer = false;
+    // And where that function saves ra in its frame right after opening it,
+    // writes ra only by loading it back from there, reads it nowhere else,
+    // loads it back on the way to every return, and stores nothing into its
+    // frame over the slot (nor anywhere but its frame): the second copy
+    // skips those loads. The slot holds ra's low word as the copy was
+    // entered, and ra is not changed, so only its upper half may differ
+    // from what the load would give; nothing reads it before the outer
+    // copy's own load writes it again.
+    bool skips_ra_reloads = false;
 };
+
+// The operation that would open the frame: the first one past the entry
+// that is more than an instruction's comment.
+inline std::size_t frame_opening(const LiveGeneratorContext& c) {
+    std::size_t at = 1;
+    while (at < c.info.size() && c.info[at].kind == LiveGeneratorContext::OpKind::Instruction) {
+        ++at;
+    }
+    return at;
+}
+
+// addiu sp, sp, n right before a return, n the size the frame opened with.
+inline bool closes_frame(const LiveGeneratorContext& c, std::size_t at) {
+    const std::size_t opening = frame_opening(c);
+    return opening < c.info.size() && c.info[opening].stack_adjust < 0 && at + 1 < c.info.size() &&
+           c.info[at].stack_adjust == -c.info[opening].stack_adjust &&
+           c.info[at + 1].sync == LiveGeneratorContext::OpInfo::Sync::Return;
+}
 
 // A kept GPR's host that a call of the function's own second copy leaves as it is.
 inline bool survives_self_call(const LiveGeneratorContext& c, Reg host) {

@@ -744,6 +744,129 @@ void enter_self_copy(emit::Emitter& e, LiveGeneratorContext& c) {
     reload_after_self_call(e, c);
 }
 
+// See keeps_entry_stack_pointer. A call of the copy returns with the sp it
+// was entered with, so at every call and every closing sp still holds the
+// opening's result; the closing's own sum then gives back the entry sp.
+void plan_entry_stack_pointer(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    c.keeps_entry_stack_pointer = false;
+    if (!c.has_self_copy || !c.calls_only_itself || !c.host_of[29]) {
+        return;
+    }
+    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
+        for (const auto& [reg, host] : region.lent) {
+            if (reg == 29) {
+                return;
+            }
+        }
+        for (const auto& [reg, host] : region.loaded) {
+            if (reg == 29) {
+                return;
+            }
+        }
+    }
+    const std::size_t opening = frame_opening(c);
+    if (opening >= info.size() || info[opening].stack_adjust >= 0) {
+        return;
+    }
+    bool returns = false;
+    // Straight on from a return nothing runs (the straight copy of the
+    // return's delay slot) up to the next label or branch.
+    bool unreached = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        unreached = unreached && (info[i].kind == K::Data || info[i].kind == K::Instruction);
+        const bool writes_sp = (info[i].written >> 29 & 1) != 0;
+        if (i != opening && writes_sp && !unreached && !closes_frame(c, i)) {
+            return;
+        }
+        if (info[i].sync == Sync::Return) {
+            if (i == 0 || !closes_frame(c, i - 1)) {
+                return;
+            }
+            returns = true;
+            unreached = true;
+        }
+    }
+    c.keeps_entry_stack_pointer = returns;
+}
+
+// See skips_ra_reloads; the frame is as keeps_entry_stack_pointer found it.
+void plan_ra_reloads(LiveGeneratorContext& c) {
+    using K = LiveGeneratorContext::OpKind;
+    using Sync = LiveGeneratorContext::OpInfo::Sync;
+    const std::vector<LiveGeneratorContext::OpInfo>& info = c.info;
+    c.skips_ra_reloads = false;
+    if (!c.keeps_entry_stack_pointer || !c.host_of[31]) {
+        return;
+    }
+    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
+        for (const auto& [reg, host] : region.lent) {
+            if (reg == 31) {
+                return;
+            }
+        }
+        for (const auto& [reg, host] : region.loaded) {
+            if (reg == 31) {
+                return;
+            }
+        }
+    }
+    const std::size_t opening = frame_opening(c);
+    const std::int32_t size = -info[opening].stack_adjust;
+    auto straight = [&](std::size_t i) { return info[i].kind == K::Data || info[i].kind == K::Instruction; };
+    // The save: a word store of ra on sp before anything but straight code.
+    std::size_t save = 0;
+    for (std::size_t i = opening + 1; i < info.size() && straight(i) && save == 0; ++i) {
+        if (info[i].stores && info[i].store_on_sp && info[i].stored_gpr == 31) {
+            save = i;
+        }
+    }
+    if (save == 0) {
+        return;
+    }
+    const std::int32_t slot = info[save].store_from;
+    std::vector<bool> reached(info.size(), true);
+    bool unreached = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        unreached = unreached && straight(i);
+        reached[i] = !unreached;
+        unreached = unreached || info[i].sync == Sync::Return;
+    }
+    bool reloads = false;
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        if (!reached[i]) {
+            continue;
+        }
+        const LiveGeneratorContext::OpInfo& op = info[i];
+        if (op.stores && i != save &&
+            (!op.store_on_sp || op.store_from < 0 || op.store_to > size ||
+             (op.store_from < slot + 4 && op.store_to > slot))) {
+            return;
+        }
+        if ((op.written >> 31 & 1) != 0 && op.ra_reload != slot) {
+            return;
+        }
+        reloads = reloads || op.ra_reload == slot;
+        if (op.sync == Sync::Return) {
+            std::size_t k = i;
+            while (k > 0 && straight(k - 1) && info[k - 1].ra_reload != slot) {
+                --k;
+            }
+            if (k == 0 || info[k - 1].ra_reload != slot) {
+                return;
+            }
+        }
+    }
+    for (const LiveGeneratorContext::Use& use : c.uses) {
+        if (use.reg == 31 && !use.write && use.at != save && reached[use.at]) {
+            return;
+        }
+    }
+    c.skips_ra_reloads = reloads && slot >= 0 && slot + 4 <= size;
+}
+
 }  // namespace
 
 void LiveGenerator::function_start(const std::string& function_name, std::size_t function_index) {
@@ -864,6 +987,8 @@ void LiveGenerator::function_end() {
         }
         choose_kept(c);
         plan_loop_regions(c);
+        plan_entry_stack_pointer(c);
+        plan_ra_reloads(c);
         plan_syncs(c, false);
         plan_hi_lo(c);
         plan_compare_branches(c);

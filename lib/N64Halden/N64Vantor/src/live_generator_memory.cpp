@@ -78,6 +78,25 @@ void LiveGenerator::store_op(const StoreOp& op, const InstructionContext& in) {
         if (op.type == StoreOpType::StoreWord || op.type == StoreOpType::StoreHalf || op.type == StoreOpType::StoreByte) {
             mark_low_word_reads(*context, reads);
         }
+        LiveGeneratorContext::OpInfo& info = last_info(*context);
+        const std::int32_t offset = static_cast<std::int16_t>(in.imm16);
+        info.stores = true;
+        info.store_on_sp = in.rs == 29 && in.reloc_type == 0;
+        // The left and right forms write part of the aligned word or
+        // doubleword around their address, so up to seven bytes either way.
+        std::int32_t bytes = 8;
+        switch (op.type) {
+            case StoreOpType::StoreDword: case StoreOpType::StoreDwordFpu: bytes = 8; break;
+            case StoreOpType::StoreWord: case StoreOpType::StoreWordFpu: bytes = 4; break;
+            case StoreOpType::StoreHalf: bytes = 2; break;
+            case StoreOpType::StoreByte: bytes = 1; break;
+            default: bytes = 0; break;
+        }
+        info.store_from = bytes != 0 ? offset : offset - 7;
+        info.store_to = bytes != 0 ? offset + bytes : offset + 8;
+        if (op.type == StoreOpType::StoreWord && op.value == Operand::Rt) {
+            info.stored_gpr = static_cast<std::int8_t>(in.rt & 31);
+        }
         return;
     }
     emit::Emitter& e = *compiler;

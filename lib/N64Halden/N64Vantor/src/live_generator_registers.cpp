@@ -325,6 +325,8 @@ void clear_function_state(LiveGeneratorContext& c) {
     c.switch_targets.clear();
     c.calls_itself = false;
     c.calls_only_itself = false;
+    c.keeps_entry_stack_pointer = false;
+    c.skips_ra_reloads = false;
     c.has_self_copy = false;
     c.emitting_self_copy = false;
     c.self_entry = Label{};

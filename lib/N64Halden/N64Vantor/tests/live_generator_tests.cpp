@@ -887,6 +887,220 @@ TEST_F(LiveGeneratorTest, AFunctionCallingItselfSeesEveryChangeItsCallsMake) {
     }
 }
 
+// A function that calls only itself and opens and closes a frame: every
+// copy, the outermost too, leaves sp as its own sums make it, also when sp
+// arrives with upper bits that are no sign extension, when the frame's
+// opening crosses 2^31, or when one way also moves sp elsewhere or returns
+// without closing the frame.
+TEST_F(LiveGeneratorTest, ARecursionsFramesLeaveSpAsItsSumsMake) {
+    enum class Extra { None, MovesSp, ReturnsOpen };
+    struct Case {
+        const char* what;
+        std::int64_t sp;
+        Extra extra;
+    };
+    const Case cases[] = {
+        {"frames only", static_cast<std::int32_t>(0x803FF000), Extra::None},
+        {"sp not sign-extended", 0x12345678803FF000, Extra::None},
+        {"the opening crosses 2^31", 0x80000018, Extra::None},
+        {"the bottom also moves sp", static_cast<std::int32_t>(0x803FF000), Extra::MovesSp},
+        {"the bottom returns without closing", static_cast<std::int32_t>(0x803FF000), Extra::ReturnsOpen},
+    };
+    // rd = rs + rt, or rt = rs + imm (gcc's addiu sp, sp, n is the latter).
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt) {
+        InstructionContext in = gprs(rs, rt);
+        in.rd = rd;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::Rt},
+                    in);
+    };
+    auto add_imm = [](LiveGenerator& g, int rt, int rs, std::int16_t imm) {
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::ImmS16},
+                    gprs(rs, rt, static_cast<std::uint16_t>(imm)));
+    };
+    auto word = [](std::int64_t v) { return static_cast<std::int64_t>(static_cast<std::int32_t>(v)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveGenerator& g = start(1);
+        g.function_start("frames", 0);
+        add_imm(g, 29, 29, -24);
+        add(g, 16, 16, 29);  // s0 += sp
+        add(g, 18, 18, 29);
+        g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
+        if (c.extra == Extra::MovesSp) add_imm(g, 29, 29, 8);
+        add(g, 19, 19, 29);
+        if (c.extra != Extra::ReturnsOpen) add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        g.branch_end();
+        add_imm(g, 4, 4, -1);
+        g.call_function(mod, 0);
+        add(g, 17, 17, 29);  // s1 += sp, as the call left it
+        add(g, 20, 20, 29);
+        add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        add_imm(g, 29, 29, 24);  // the straight copy of the return's delay slot
+        g.function_end();
+        finish();
+
+        std::int64_t r[32] = {};
+        for (int reg : {16, 17, 18, 19, 20}) r[reg] = reg * 7;
+        r[4] = 5;
+        r[29] = c.sp;
+        for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+        std::function<void()> model = [&] {
+            r[29] = word(r[29] - 24);
+            r[16] = word(r[16] + r[29]);
+            r[18] = word(r[18] + r[29]);
+            if (r[4] == 0) {
+                if (c.extra == Extra::MovesSp) r[29] = word(r[29] + 8);
+                r[19] = word(r[19] + r[29]);
+                if (c.extra != Extra::ReturnsOpen) r[29] = word(r[29] + 24);
+                return;
+            }
+            r[4] = word(r[4] - 1);
+            model();
+            r[17] = word(r[17] + r[29]);
+            r[20] = word(r[20] + r[29]);
+            r[29] = word(r[29] + 24);
+        };
+        model();
+        run(0);
+        for (int reg = 1; reg < 32; ++reg) {
+            EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << disassembly(out);
+        }
+    }
+}
+
+// A function that calls only itself, twice, and saves ra in its frame and
+// loads it back before returning: ra, the frames and everything read from
+// them come out as the instructions make them. ra arrives with upper bits
+// that are no sign extension, so a load that did not happen shows in ra
+// wherever something reads it. One way may also write over the saved ra
+// (through sp or another register), read all of ra, or return without
+// loading it.
+TEST_F(LiveGeneratorTest, ARecursionsSavedRaComesBackAsItsLoadsMake) {
+    enum class Extra { None, StoreOverSlot, StoreThroughAnother, ReadsRa, ReturnsUnloaded };
+    const std::pair<const char*, Extra> cases[] = {
+        {"saves and loads only", Extra::None},
+        {"the bottom stores over the saved ra", Extra::StoreOverSlot},
+        {"the bottom stores there through another register", Extra::StoreThroughAnother},
+        {"ra is read between the calls", Extra::ReadsRa},
+        {"the upper way returns without loading ra", Extra::ReturnsUnloaded},
+    };
+    constexpr std::int64_t sp = static_cast<std::int32_t>(0x803FF000);
+    auto word = [](std::int64_t v) { return static_cast<std::int64_t>(static_cast<std::int32_t>(v)); };
+    auto add = [](LiveGenerator& g, int rd, int rs, int rt) {
+        InstructionContext in = gprs(rs, rt);
+        in.rd = rd;
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             rt == 0 ? Operand::Zero : Operand::Rt},
+                    in);
+    };
+    auto add_imm = [](LiveGenerator& g, int rt, int rs, std::int16_t imm) {
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::ImmS16},
+                    gprs(rs, rt, static_cast<std::uint16_t>(imm)));
+    };
+    auto sw = [](LiveGenerator& g, int rt, int base, std::int16_t offset) {
+        g.comment("");
+        g.store_op(StoreOp{StoreOpType::StoreWord, Operand::Rt}, gprs(base, rt, static_cast<std::uint16_t>(offset)));
+    };
+    auto lw = [](LiveGenerator& g, int rt, int base, std::int16_t offset) {
+        g.comment("");
+        g.binary_op(BinaryOp{BinaryOpType::LoadWord, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                             Operand::ImmS16},
+                    gprs(base, rt, static_cast<std::uint16_t>(offset)));
+    };
+    auto when = [](LiveGenerator& g, BinaryOpType comparison, int reg, const std::string& label) {
+        g.branch_begin(branch(comparison, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(reg));
+        g.jump_to_label(label);
+        g.branch_end();
+    };
+    for (const auto& [what, extra] : cases) {
+        SCOPED_TRACE(what);
+        LiveGenerator& g = start(1);
+        g.function_start("saves_ra", 0);
+        add_imm(g, 29, 29, -24);
+        sw(g, 31, 29, 20);
+        sw(g, 16, 29, 16);
+        when(g, BinaryOpType::NotEqual, 4, "upper");
+        // The bottom: the first one to get here (t1 set) writes t0 where ra is saved.
+        when(g, BinaryOpType::Equal, 9, "done");
+        if (extra == Extra::StoreOverSlot) sw(g, 8, 29, 20);
+        if (extra == Extra::StoreThroughAnother) sw(g, 8, 5, 0);
+        add(g, 9, 0, 0);
+        g.place_label("done");
+        lw(g, 31, 29, 20);
+        add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        add_imm(g, 29, 29, 24);
+        g.place_label("upper");
+        add_imm(g, 4, 4, -1);
+        g.call_function(mod, 0);
+        if (extra == Extra::ReadsRa) {
+            g.comment("");  // or s1, ra, zero: all 64 bits
+            g.binary_op(BinaryOp{BinaryOpType::Or64, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                                 Operand::Zero},
+                        [] { InstructionContext in = gprs(31); in.rd = 17; return in; }());
+        }
+        g.call_function(mod, 0);
+        lw(g, 16, 29, 16);
+        if (extra != Extra::ReturnsUnloaded) lw(g, 31, 29, 20);
+        add_imm(g, 29, 29, 24);
+        g.function_return(mod, 0);
+        add_imm(g, 29, 29, 24);
+        g.function_end();
+        finish();
+
+        std::int64_t r[32] = {};
+        r[4] = 2;
+        r[5] = word(sp - 3 * 24 + 20);  // where the bottom frame saves ra
+        r[8] = 0x5EED;
+        r[9] = extra == Extra::StoreOverSlot || extra == Extra::StoreThroughAnother;
+        r[16] = 0x1600;
+        r[17] = 0x1700;
+        r[29] = sp;
+        r[31] = 0x1234567880001234;
+        for (int reg = 0; reg < 32; ++reg) ctx.r[reg] = r[reg];
+        std::map<std::int64_t, std::int64_t> memory;  // words by address
+        std::function<void()> model = [&] {
+            r[29] = word(r[29] - 24);
+            memory[r[29] + 20] = word(r[31]);
+            memory[r[29] + 16] = word(r[16]);
+            if (r[4] == 0) {
+                if (r[9] != 0) {
+                    if (extra == Extra::StoreOverSlot) memory[r[29] + 20] = word(r[8]);
+                    if (extra == Extra::StoreThroughAnother) memory[r[5]] = word(r[8]);
+                    r[9] = 0;
+                }
+                r[31] = memory[r[29] + 20];
+                r[29] = word(r[29] + 24);
+                return;
+            }
+            r[4] = word(r[4] - 1);
+            model();
+            if (extra == Extra::ReadsRa) r[17] = r[31];
+            model();
+            r[16] = memory[r[29] + 16];
+            if (extra != Extra::ReturnsUnloaded) r[31] = memory[r[29] + 20];
+            r[29] = word(r[29] + 24);
+        };
+        model();
+        run(0);
+        for (int reg = 1; reg < 32; ++reg) {
+            EXPECT_EQ(ctx.r[reg], r[reg]) << "GPR " << reg << disassembly(out);
+        }
+        for (const auto& [address, value] : memory) {
+            EXPECT_EQ(mips::lw(rdram, address), value) << std::hex << address;
+        }
+    }
+}
+
 // A branch on a compare's result that the function overwrites on every way
 // on, calls of itself included, compares by itself; where the function's
 // entry reads that register the result must still reach the call.

@@ -406,19 +406,14 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
 // (16 or 256), in order: each run of consecutive used entries is one piece,
 // which feeds the stream like its entries one by one.
 void hashUsedPalette(TMEMHashContext &c, uint32_t start, uint32_t count) {
-    uint64_t words[4] = {};
-    for (uint32_t chunk = 0; chunk < count / 16; chunk++) {
-        const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.paletteUsed + chunk * 16));
-        const uint64_t bits = uint32_t(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
-        words[chunk / 4] |= bits << (16 * (chunk % 4));
-    }
-    if (count == 256) {
-        for (uint32_t w = 0; w < 4; w++) {
-            words[w] |= c.paletteSeen[w];
-        }
-    }
     for (uint32_t w = 0; w < (count + 63) / 64; w++) {
-        uint64_t m = words[w];
+        // Each word whole in a register: ORed piece by piece into memory,
+        // every piece waited on the store before it.
+        uint64_t m = count == 256 ? c.paletteSeen[w] : 0;
+        for (uint32_t k = 0; k < 4 && 64 * w + 16 * k < count; k++) {
+            const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c.paletteUsed + 64 * w + 16 * k));
+            m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)))) << (16 * k);
+        }
         while (m != 0) {
             const uint32_t first = uint32_t(__builtin_ctzll(m));
             const uint64_t rest = ~(m >> first);
