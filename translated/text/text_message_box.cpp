@@ -6,6 +6,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
+#include "menu_text/menu_text.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/text.h"
@@ -43,14 +44,14 @@ bool tall_screen(std::int32_t w, std::int32_t h) {
 }
 
 gpr line_of(std::uint8_t* rdram, RegisterContext* ctx) {
-    const gpr line = call_address(rdram, ctx, element_line_routine, {element(rdram), layout_line}).v0();
+    const gpr line = call(rdram, ctx, func_800799B0, {element(rdram), layout_line});
     return translated::support::checked("message box", line, TextLine::colour);
 }
 
 // The layout routine with its fifth word at sp+16 of the caller's frame.
 void lay_out(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr string, std::int32_t x) {
     mips::sw(rdram, frame.slot(16), layout_last_word);
-    call_address(rdram, ctx, element_layout_routine, {element(rdram), string, layout_line, mips::sx32(static_cast<std::uint32_t>(x))});
+    call(rdram, ctx, func_80079A70, {element(rdram), string, layout_line, mips::sx32(static_cast<std::uint32_t>(x))});
 }
 
 std::int16_t s16(std::uint8_t* rdram, gpr at) { return static_cast<std::int16_t>(mips::lhu(rdram, at)); }
@@ -72,7 +73,7 @@ void set_string(std::uint8_t* rdram, RegisterContext* ctx, gpr b, std::uint32_t 
 void wrap(std::uint8_t* rdram, RegisterContext* ctx, gpr b, gpr line) {
     const std::int32_t limit = s16(rdram, b + MessageBox::width);
     const std::int32_t line_height = mips::lbu(rdram, b + MessageBox::line_height);
-    const gpr map = call_address(rdram, ctx, element_glyph_map_routine, {element(rdram) & 0xFF}).v0();
+    const gpr map = call(rdram, ctx, func_8007998C, {element(rdram) & 0xFF});
     translated::support::checked("func_8004D544", map, 256);
     const gpr P = mips::lw(rdram, line + TextLine::positions);
     const std::uint32_t glyphs = mips::lhu(rdram, line + TextLine::glyph_count);
@@ -128,8 +129,8 @@ void func_8004D230(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     mips::sh(rdram, addr(message_box_element), e);
     call_address(rdram, ctx, element_prepare_routine, {0, e, 1, 300});
-    call_address(rdram, ctx, text_settings_routine, {1, 0, 0});
-    call_address(rdram, ctx, element_colour_routine, {e, layout_line, colour});
+    call(rdram, ctx, func_80079BA0, {1, 0, 0});
+    call(rdram, ctx, func_80079BC8, {e, layout_line, colour});
     lay_out(rdram, ctx, frame, addr(MessageBoxData::sample_string), layout_x);
     const gpr line = line_of(rdram, ctx);
     mips::sw(rdram, line + TextLine::flags, mips::lw(rdram, line + TextLine::flags) | TextLine::message_flag);
@@ -179,7 +180,7 @@ void func_8004DBC4(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_8004DB40(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8004DB40");
     Frame frame(rdram, ctx, 0x18, 0x14);
-    call_address(rdram, ctx, element_release_routine, {element(rdram)});
+    call(rdram, ctx, func_80079960, {element(rdram)});
     call(rdram, ctx, func_8000227C, {box(rdram)});
 }
 
