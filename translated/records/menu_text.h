@@ -59,6 +59,8 @@ struct MenuFontRecord {
 // menu_text_element: 48 bytes, on the heap or at the start of a
 // typewriter box or its cursor block.
 struct MenuTextElement {
+    static constexpr std::uint32_t next = 0x00;         // u32: links of a screen layer that draws it
+    static constexpr std::uint32_t previous = 0x04;     // u32
     static constexpr std::uint32_t glyph_count = 0x08;  // u16
     static constexpr std::uint32_t created = 0x0A;      // u16
     static constexpr std::uint32_t handles = 0x0C;      // u32 address of u16 texture handles

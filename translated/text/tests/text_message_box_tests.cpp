@@ -135,7 +135,7 @@ protected:
     }
     std::vector<Glyph> laid_out(std::uint32_t count) const {
         std::vector<Glyph> out;
-        const std::uint32_t p = read_u32(line() + TextLine::positions);
+        const std::uint32_t p = read_u32(line() + MenuTextElement::positions);
         for (std::uint32_t g = 0; g < count; ++g) {
             out.push_back({static_cast<std::int16_t>(read_u16(p + 4 * g)), static_cast<std::int16_t>(read_u16(p + 4 * g + 2))});
         }
@@ -166,7 +166,7 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     std::string first;
     run([&] {
         write_u32(GameProgress::address + GameProgress::flags, s.hires ? progress_hires : 0);
-        write_float(lines + 0x40 * s.element + TextLine::scale, 1.0f);
+        write_float(lines + 0x40 * s.element + MenuTextElement::scale_y, 1.0f);
         set_up_box();
         call_v0(func_8004D178, {1});
         first = stream_buffer();
@@ -175,9 +175,9 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     EXPECT_EQ(read_u16(message_box_element), s.element);
     EXPECT_EQ(id(), MessageBox::none);
     EXPECT_EQ(byte(MessageBox::line_height), static_cast<std::uint32_t>(element_line_height));
-    EXPECT_EQ(read_u32(line() + TextLine::flags) & TextLine::message_flag, TextLine::message_flag);
-    EXPECT_EQ(read_bytes(line() + TextLine::colour, 3), (Bytes{0x10, 0x20, 0x30}));
-    EXPECT_FLOAT_EQ(read_float(line() + TextLine::scale), s.scale);
+    EXPECT_EQ(read_u32(line() + MenuTextElement::flags) & message_line_flag, message_line_flag);
+    EXPECT_EQ(read_bytes(line() + MenuTextElement::red, 3), (Bytes{0x10, 0x20, 0x30}));
+    EXPECT_FLOAT_EQ(read_float(line() + MenuTextElement::scale_y), s.scale);
     EXPECT_EQ(first, plain("box.str", 0, 1));
     // Placed at (0, 0).
     EXPECT_EQ(s16(MessageBox::x), static_cast<std::int32_t>(s.w * 24 / 320));
@@ -274,9 +274,9 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
         call_v0(func_8004DA40, {232, 0});  // width 40: "AA BB CC DD EE FF GG" takes four lines
         call_v0(func_8004DB74, {2, clip});
         const auto page = [&] {
-            pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + TextLine::glyph_count),
+            pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + MenuTextElement::glyph_count),
                              byte(MessageBox::timing), s16(MessageBox::page_offset), time(MessageBox::page_time),
-                             read_u16(read_u32(line() + TextLine::glyphs))});
+                             read_u16(read_u32(line() + MenuTextElement::handles))});
         };
         update(0.0f);
         page();
@@ -348,9 +348,9 @@ TEST_F(MessageBoxTest, HintsReplaceTheStringAndArePlacedAgainstTheRightEdge) {
             total = time(MessageBox::total_time);
             write_u32(layer + ScreenLayer::head, 0);
             call_v0(func_8004D3C8, {layer});
-            x = read_float(line() + TextLine::screen_x);
-            y = read_float(line() + TextLine::screen_y);
-            seen = {id(), read_u32(box() + MessageBox::clip), read_u16(line() + TextLine::glyph_count)};
+            x = read_float(line() + MenuTextElement::x);
+            y = read_float(line() + MenuTextElement::y);
+            seen = {id(), read_u32(box() + MessageBox::clip), read_u16(line() + MenuTextElement::glyph_count)};
         });
         EXPECT_EQ(seen, (std::vector<std::uint32_t>{c.hint, MessageBox::no_clip, c.glyphs}));
         EXPECT_FLOAT_EQ(total, hint_time);
@@ -379,14 +379,14 @@ TEST_F(MessageBoxTest, ShownStringsAreLinkedAtTheLayersHeadAndPlacedAtTheBox) {
             stream_clip(clip, 2.0f);
             call_v0(func_8004DA40, {40, 200});
             write_u32(layer + ScreenLayer::head, other_line);
-            write_u32(other_line + TextLine::previous, 0);
+            write_u32(other_line + MenuTextElement::previous, 0);
             call_v0(func_8004DB74, {1, clip});
             update(0.0f);
             call_v0(func_8004D3C8, {layer});
-            links = {read_u32(layer + ScreenLayer::head), read_u32(line() + TextLine::next), read_u32(line() + TextLine::previous),
-                     read_u32(other_line + TextLine::previous)};
-            x = read_float(line() + TextLine::screen_x);
-            y = read_float(line() + TextLine::screen_y);
+            links = {read_u32(layer + ScreenLayer::head), read_u32(line() + MenuTextElement::next), read_u32(line() + MenuTextElement::previous),
+                     read_u32(other_line + MenuTextElement::previous)};
+            x = read_float(line() + MenuTextElement::x);
+            y = read_float(line() + MenuTextElement::y);
         });
         EXPECT_EQ(links, (std::vector<std::uint32_t>{line(), other_line, 0, line()}));
         EXPECT_FLOAT_EQ(x, c.x);
