@@ -554,7 +554,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 
 // Engine and graphics routines not written yet: reached through the lookup
 // until they are, when the call becomes direct and the entry goes.
-inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
 inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8
 inline constexpr std::uint32_t unlock_bit_routine = 0x8006385C;        // func_8006385C(n): bit n of the unlocks
@@ -651,15 +650,11 @@ inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
 inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
-// Engine part C's text elements that the message box lays its string out
-// with.
+// Engine part C's font loader, which the message box prepares its font
+// with, and the text layout that the menu text's lay-out entry hands a
+// string to.
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
-inline constexpr std::uint32_t element_release_routine = 0x80079960;  // func_80079960(a0 element)
-inline constexpr std::uint32_t element_glyph_map_routine = 0x8007998C;  // func_8007998C(a0 element): v0 256-byte map
-inline constexpr std::uint32_t element_line_routine = 0x800799B0;     // func_800799B0(a0 element, a1 line): v0 the line
-inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80079A70(a0 element, a1 string, a2 line, a3 x, sp+16)
-inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
-inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
+inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
 // assets and spawner;
 // engine part C's effect attachments of an object.

@@ -20,18 +20,10 @@ constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is r
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
-constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
-constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
-constexpr RegisterUse element_line_reads[] = {{reg_a0, "the element index"}, {reg_a1, "the text line"}};
-constexpr RegisterUse element_line_sets[] = {{reg_v0, "the text line record"}};
-constexpr RegisterUse element_layout_reads[] = {{reg_a0, "the element index"},
-                                                {reg_a1, "the string"},
-                                                {reg_a2, "the text line"},
-                                                {reg_a3, "the x offset (s16)"}};
-constexpr RegisterUse text_settings_reads[] = {{reg_a0, "1"}, {reg_a1, "0"}, {reg_a2, "0"}};
-constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
-                                                {reg_a1, "the text line"},
-                                                {reg_a2, "the address of 3 colour bytes"}};
+constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
+                                             {reg_a1, "the text element"},
+                                             {reg_a2, "the glyph capacity, passed though never read"},
+                                             {reg_a3, "the string"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -93,7 +85,6 @@ using Kinds = translated::level_objects::KindHandlers;
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
-    {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
     {unlock_bit_routine, "func_8006385C", section_main, bit_reads, 0, bit_sets},
@@ -102,12 +93,7 @@ constexpr StandInContract contracts[] = {
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
-    {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
-    {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
-    {element_line_routine, "func_800799B0", section_main, element_line_reads, 0, element_line_sets},
-    {element_layout_routine, "func_80079A70", section_main, element_layout_reads, 1, nothing},
-    {text_settings_routine, "func_80079BA0", section_main, text_settings_reads, 0, nothing},
-    {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
+    {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},

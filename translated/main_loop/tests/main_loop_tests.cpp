@@ -21,6 +21,7 @@
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
 #include "records/level_objects.h"
+#include "records/menu_text.h"
 #include "system/system_jobs.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
@@ -122,11 +123,24 @@ protected:
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
             write_u32(loop_job, job_id);
+            plant_fonts();
             start_display();
             if (before) before();
             set_args({loop_job});
             call(game_main_loop);
         });
+    }
+
+    // The twelve font records the text reset at start-up works on, with
+    // state a previous run could have left.
+    static constexpr std::uint32_t fonts_at = 0x80760000u;
+    static std::uint32_t font_at(std::uint32_t id) { return fonts_at + MenuFontRecord::size * id; }
+    void plant_fonts() {
+        for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
+            write_u32(MenuElementTable::at(id), font_at(id));
+            for (std::uint32_t o = 0; o < MenuFontRecord::size; o += 4) write_u32(font_at(id) + o, 0x5A5A5A5Au);
+        }
+        write_u8(MenuLayout::flags, 0x1E);
     }
 
     // The log as short names: load_overlay(n) is Ln, entries with their
@@ -143,7 +157,7 @@ protected:
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+            } else if (n == "FIRST_RESOURCE" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -159,7 +173,6 @@ private:
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
-        main("ELEMENTS", element_table_reset_routine);
         main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
@@ -391,8 +404,13 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
                                   "FE(2,11)", "UNLOCK(5)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
+        EXPECT_EQ(read_u8(font_at(id) + MenuFontRecord::key_letter), 'A' + id) << "the text state reset, font " << id;
+        EXPECT_EQ(read_u32(font_at(id) + MenuFontRecord::elements), 0u);
+    }
+    EXPECT_EQ(read_u8(MenuLayout::flags), MenuLayout::plain);
     const auto& log = stand_ins().log();
     EXPECT_EQ(read_u8(DebugOverlay::bars_on), 0u) << "the time bars off";
     for (const auto& c : log) {
@@ -490,7 +508,7 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
     on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
@@ -513,6 +531,7 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
         write_u32(memory_size_word, 0x400000u);
         write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
         write_u8(DebugOverlay::font_loaded, 0xAA);
+        plant_fonts();
         job = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
         call_v0(func_800074CC, {job});
         // The job runs from here on; this thread waits for ever.
