@@ -661,10 +661,9 @@ inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80
 inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
 inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
 // The level routines' callees not written yet: engine part B's kind
-// assets and spawner;
+// assets;
 // engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
-inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
 inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
