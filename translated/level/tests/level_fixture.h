@@ -246,16 +246,38 @@ protected:
     }
     std::size_t count(const char* name) const { return a0_of(name).size(); }
     // The records the spawner made tasks for, in turn: the record each
-    // kind's handler was sent with its first message.
+    // kind's handler was sent with its first message. Each record holds the
+    // handle of that task, whose handler is its kind's, and the task's next
+    // message is its one step.
     std::vector<std::uint32_t> spawned_records() const {
         std::vector<std::uint32_t> out;
-        for (const auto& c : stand_ins.log()) {
-            if (c.a[1] != task_msg_create) continue;
-            for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
-                if (c.name == h.name) out.push_back(c.a[2]);
+        const auto& log = stand_ins.log();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const auto& c = log[i];
+            if (c.a[1] != task_msg_create || !is_kind_handler(c.name)) continue;
+            const std::uint32_t R = c.a[2], task = c.a[0];
+            out.push_back(R);
+            const std::uint32_t handle = read_u16(R + LevelRecord::task);
+            EXPECT_EQ(handle, read_u16(task + GameTaskRecord::own)) << c.name << " record " << std::hex << R;
+            EXPECT_EQ(read_u32(task + GameTaskRecord::handler),
+                      translated::level_objects::kind_spawn(read_u16(R + LevelRecord::kind)).handler)
+                << c.name << " record " << std::hex << R;
+            bool stepped = false;
+            for (std::size_t j = i + 1; j < log.size() && !stepped; ++j) {
+                if (log[j].name == c.name && log[j].a[0] == task) {
+                    EXPECT_EQ(log[j].a[1], task_msg_step) << c.name << " record " << std::hex << R;
+                    stepped = true;
+                }
             }
+            EXPECT_TRUE(stepped) << c.name << " record " << std::hex << R << " had no first step";
         }
         return out;
+    }
+    static bool is_kind_handler(const std::string& name) {
+        for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
+            if (name == h.name) return true;
+        }
+        return false;
     }
 
     // A cutscene runs with its overlay resident, as load_overlay leaves it.
