@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "level/tests/level_fixture.h"
@@ -196,6 +197,7 @@ class Conditions : public Grid, public ::testing::WithParamInterface<bool> {};
 TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
     const bool in_cutscene = GetParam();
     std::size_t activated = 0;
+    std::vector<std::string> overlay_calls;
     run([&] {
         start_level_world();
         cutscene(in_cutscene);
@@ -206,12 +208,19 @@ TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
         }
         std::set<std::uint32_t> left;
         for (const auto& c : filed()) left.insert(c.begin(), c.end());
+        stand_ins.clear();
         sweep(1024.0f, 1024.0f);
         for (const auto& c : filed()) {
             for (std::uint32_t R : c) left.erase(R);
         }
         activated = left.size();
+        for (const auto& c : stand_ins.log()) {
+            if (c.name.rfind("ovl0_", 0) == 0) overlay_calls.push_back(c.name);
+        }
     });
+    // A cutscene's records are plain models by then: their tasks never
+    // reach the missions overlay, which is not resident.
+    EXPECT_EQ(overlay_calls, std::vector<std::string>{});
     if (in_cutscene) {
         EXPECT_GT(activated, 0u) << "in range is enough";
     } else {
