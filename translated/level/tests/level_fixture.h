@@ -344,7 +344,6 @@ private:
                                   }});
     }
 
-    static constexpr std::uint32_t none_handle = no_task;
     std::unique_ptr<translated::testing::CodeBinder> binder_;
 };
 
