@@ -656,10 +656,9 @@ inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
 inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
-// assets and spawner;
+// assets;
 // engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
-inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
 inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)

@@ -59,8 +59,6 @@ constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode 
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
-constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
-constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -95,7 +93,6 @@ constexpr StandInContract contracts[] = {
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
