@@ -172,7 +172,7 @@ PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
     for (const auto& r : plan.placed) all.push_back({&r, 0});
     std::map<std::uint32_t, std::vector<std::size_t>> buckets;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!all[i].record->name.empty()) buckets[bucket_of(all[i].record->name)].push_back(i);
+        if (!all[i].record->name.empty() || all[i].record->empty_name) buckets[bucket_of(all[i].record->name)].push_back(i);
     }
     std::uint32_t size = LevelFile::header_size + NamedEntryTable::size;
     for (const auto& [b, list] : buckets) size += NamedEntryTable::pair_size * static_cast<std::uint32_t>(list.size() + 1);
@@ -224,7 +224,7 @@ PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
             text_of[o] = put(t, true);
             write_u32(at + o, text_of[o] - at);
         }
-        if (!r.name.empty()) {
+        if (!r.name.empty() || r.empty_name) {
             name_text[i] = put(r.name, true);
             write_u32(at + R::name, name_text[i]);
             out.named[r.name] = at;

@@ -82,7 +82,6 @@ constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer 
 constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
-constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
 
 // The missions overlay's list of kind-58 records and its task-flag routine.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
@@ -126,7 +125,6 @@ constexpr StandInContract contracts[] = {
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
-    {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},

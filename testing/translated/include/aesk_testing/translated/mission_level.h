@@ -22,6 +22,7 @@ namespace translated::testing {
 struct PlannedRecord {
     std::uint16_t kind = 0;
     std::string name;
+    bool empty_name = false;  // the empty name in the table
     std::uint32_t size = 0x90;
     std::map<std::uint32_t, std::uint32_t> words;
     std::map<std::uint32_t, std::uint16_t> halves;
