@@ -35,6 +35,9 @@
 [[gnu::noinline]] void ovl0_func_8009BB50(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 position: v0 the enabled spawn point strictly nearest to it, or 0.
 [[gnu::noinline]] void ovl0_func_800A1148(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state block, a1 reference position or 0: the object placed at
+// the nearest spawn point, the default entry or the map's fallback point.
+[[gnu::noinline]] void ovl0_func_800A12A0(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

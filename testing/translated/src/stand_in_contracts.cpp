@@ -55,8 +55,6 @@ constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
 // The missions overlay's queries and the routines the special cameras call.
-constexpr RegisterUse start_position_reads[] = {{reg_a0, "the position-and-orientation block (state record + 4)"},
-                                                {reg_a1, "the start entry's name, or 0 for the default"}};
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
 constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -180,7 +178,6 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {start_position_entry, "ovl0_func_800A12A0", section_overlay0, start_position_reads, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
     {camera_controls_release_entry, "ovl0_func_800EDCC8", section_overlay0, nothing, 0, nothing},
