@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "heap/heap.h"
@@ -160,73 +161,86 @@ std::uint32_t bucket_of(const std::string& name) {
     return h & 0xFF;
 }
 
-}  // namespace
+bool in_table(const PlannedRecord& r) { return !r.name.empty() || r.empty_name; }
 
-PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
+// Where each part of a plan's file goes.
+struct Layout {
     struct Placed {
         const PlannedRecord* record;
         std::uint32_t offset;
     };
     std::vector<Placed> all;
-    for (const auto& r : plan.entries) all.push_back({&r, 0});
-    for (const auto& r : plan.placed) all.push_back({&r, 0});
     std::map<std::uint32_t, std::vector<std::size_t>> buckets;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!all[i].record->name.empty() || all[i].record->empty_name) buckets[bucket_of(all[i].record->name)].push_back(i);
+    std::uint32_t entry_table = 0, placed_table = 0, texts = 0, size = 0;
+
+    explicit Layout(const LevelPlan& plan) {
+        for (const auto& r : plan.entries) all.push_back({&r, 0});
+        for (const auto& r : plan.placed) all.push_back({&r, 0});
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (in_table(*all[i].record)) buckets[bucket_of(all[i].record->name)].push_back(i);
+        size = LevelFile::header_size + NamedEntryTable::size;
+        for (const auto& [b, list] : buckets) size += NamedEntryTable::pair_size * static_cast<std::uint32_t>(list.size() + 1);
+        entry_table = size;
+        size += 4 * static_cast<std::uint32_t>(plan.entries.size());
+        placed_table = size;
+        size += 4 * static_cast<std::uint32_t>(plan.placed.size());
+        for (auto& p : all) {
+            size = (size + 3) & ~3u;
+            p.offset = size;
+            size += p.record->size;
+        }
+        texts = size;
+        for (const auto& p : all) {
+            size += static_cast<std::uint32_t>(p.record->name.size() + 1);
+            for (const auto& [at, t] : p.record->texts) size += static_cast<std::uint32_t>(t.size() + 1);
+            for (const auto& [at, t] : p.record->raw_texts) size += static_cast<std::uint32_t>(t.size());
+        }
+        // The heap's blocks are whole 16-byte units: the file ends where its
+        // block does, so that a text without its terminator runs to the end.
+        size = (size + 15) & ~15u;
     }
-    std::uint32_t size = LevelFile::header_size + NamedEntryTable::size;
-    for (const auto& [b, list] : buckets) size += NamedEntryTable::pair_size * static_cast<std::uint32_t>(list.size() + 1);
-    const std::uint32_t entry_table = size;
-    size += 4 * static_cast<std::uint32_t>(plan.entries.size());
-    const std::uint32_t placed_table = size;
-    size += 4 * static_cast<std::uint32_t>(plan.placed.size());
-    for (auto& p : all) {
-        size = (size + 3) & ~3u;
-        p.offset = size;
-        size += p.record->size;
-    }
-    const std::uint32_t texts = size;
-    for (const auto& p : all) {
-        size += static_cast<std::uint32_t>(p.record->name.size() + 1);
-        for (const auto& [at, t] : p.record->texts) size += static_cast<std::uint32_t>(t.size() + 1);
-        for (const auto& [at, t] : p.record->raw_texts) size += static_cast<std::uint32_t>(t.size());
-    }
-    // The heap rounds a block up: the file ends where its block does, so
-    // that a text without its terminator runs to the block's end.
-    size = (size + 15) & ~15u;
-    const std::uint32_t file = call_v0(func_800020C0, {size, 0});
-    EXPECT_NE(file, 0u) << "the heap holds the level";
-    blocks_.push_back(file);
-    write_bytes(file, std::vector<std::uint8_t>(size, 0));
+};
+
+}  // namespace
+
+std::uint32_t mission_level_size(const LevelPlan& plan) { return Layout(plan).size; }
+
+PlantedLevel write_mission_level(std::uint8_t* rdram, std::uint32_t file, const LevelPlan& plan) {
+    const Layout layout(plan);
+    const auto w32 = [&](std::uint32_t a, std::uint32_t v) { mips::sw(rdram, mips::addr(a), v); };
+    const auto w16 = [&](std::uint32_t a, std::uint32_t v) { mips::sh(rdram, mips::addr(a), v); };
+    const auto bytes = [&](std::uint32_t a, const std::string& t) {
+        for (std::size_t k = 0; k < t.size(); ++k) mips::sb(rdram, mips::addr(a + static_cast<std::uint32_t>(k)), static_cast<std::uint8_t>(t[k]));
+    };
+    for (std::uint32_t a = 0; a < layout.size; a += 4) w32(file + a, 0);
 
     PlantedLevel out;
     out.file = file;
-    out.size = size;
-    std::uint32_t text_cursor = file + texts;
-    std::vector<std::uint32_t> name_text(all.size(), 0);
-    const auto put = [&](const std::string& t, bool terminated) {
+    out.size = layout.size;
+    std::uint32_t text_cursor = file + layout.texts;
+    std::vector<std::uint32_t> name_text(layout.all.size(), 0);
+    const auto put = [&](const std::string& t) {
         const std::uint32_t a = text_cursor;
-        write_bytes(a, t.data(), t.size());
+        bytes(a, t);
         text_cursor += static_cast<std::uint32_t>(t.size());
-        if (terminated) write_u8(text_cursor++, 0);
+        mips::sb(rdram, mips::addr(text_cursor++), 0);
         return a;
     };
-    // Raw texts last, so that the one without a terminator ends the file.
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const PlannedRecord& r = *all[i].record;
-        const std::uint32_t at = file + all[i].offset;
+    for (std::size_t i = 0; i < layout.all.size(); ++i) {
+        const PlannedRecord& r = *layout.all[i].record;
+        const std::uint32_t at = file + layout.all[i].offset;
         std::map<std::uint32_t, std::uint32_t> text_of;
-        write_u16(at + R::kind, r.kind);
-        for (const auto& [o, v] : r.words) write_u32(at + o, v);
-        for (const auto& [o, v] : r.halves) write_u16(at + o, v);
-        for (const auto& [o, v] : r.floats) write_float(at + o, v);
+        w16(at + R::kind, r.kind);
+        for (const auto& [o, v] : r.words) w32(at + o, v);
+        for (const auto& [o, v] : r.halves) w16(at + o, v);
+        for (const auto& [o, v] : r.floats) w32(at + o, std::bit_cast<std::uint32_t>(v));
         for (const auto& [o, t] : r.texts) {
-            text_of[o] = put(t, true);
-            write_u32(at + o, text_of[o] - at);
+            text_of[o] = put(t);
+            w32(at + o, text_of[o] - at);
         }
-        if (!r.name.empty() || r.empty_name) {
-            name_text[i] = put(r.name, true);
-            write_u32(at + R::name, name_text[i]);
+        if (in_table(r)) {
+            name_text[i] = put(r.name);
+            w32(at + R::name, name_text[i]);
             out.named[r.name] = at;
         }
         if (i < plan.entries.size()) {
@@ -236,37 +250,47 @@ PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
             out.placed_texts.push_back(text_of);
         }
     }
-    text_cursor = file + size;
-    for (std::size_t i = all.size(); i-- > 0;) {
-        const PlannedRecord& r = *all[i].record;
-        const std::uint32_t at = file + all[i].offset;
+    // Texts without a terminator last, the last of them ending the file.
+    text_cursor = file + layout.size;
+    for (std::size_t i = layout.all.size(); i-- > 0;) {
+        const PlannedRecord& r = *layout.all[i].record;
+        const std::uint32_t at = file + layout.all[i].offset;
         for (const auto& [o, t] : r.raw_texts) {
             text_cursor -= static_cast<std::uint32_t>(t.size());
-            write_bytes(text_cursor, t.data(), t.size());
-            write_u32(at + o, text_cursor - at);
+            bytes(text_cursor, t);
+            w32(at + o, text_cursor - at);
             if (i >= plan.entries.size()) out.placed_texts[i - plan.entries.size()][o] = text_cursor;
         }
     }
     const std::uint32_t table = file + LevelFile::header_size;
-    write_u32(file + LevelFile::named_entries, table);
+    w32(file + LevelFile::named_entries, table);
     std::uint32_t pairs = table + NamedEntryTable::size;
-    for (const auto& [b, list] : buckets) {
-        write_u32(table + NamedEntryTable::bucket(b), pairs);
+    for (const auto& [b, list] : layout.buckets) {
+        w32(table + NamedEntryTable::bucket(b), pairs);
         for (std::size_t i : list) {
-            write_u32(pairs + NamedEntryTable::record, file + all[i].offset);
-            write_u32(pairs + NamedEntryTable::name, name_text[i]);
+            w32(pairs + NamedEntryTable::record, file + layout.all[i].offset);
+            w32(pairs + NamedEntryTable::name, name_text[i]);
             pairs += NamedEntryTable::pair_size;
         }
-        write_u32(pairs + NamedEntryTable::record, NamedEntryTable::end_mark);
+        w32(pairs + NamedEntryTable::record, NamedEntryTable::end_mark);
         pairs += NamedEntryTable::pair_size;
     }
-    write_u32(file + LevelFile::object_count, static_cast<std::uint32_t>(plan.entries.size()));
-    write_u32(file + LevelFile::object_table, file + entry_table);
-    for (std::size_t i = 0; i < out.entries.size(); ++i) write_u32(file + entry_table + 4 * static_cast<std::uint32_t>(i), out.entries[i]);
-    write_u32(file + LevelFile::placed_count, static_cast<std::uint32_t>(plan.placed.size()));
-    write_u32(file + LevelFile::placed_records, file + placed_table);
-    for (std::size_t i = 0; i < out.placed.size(); ++i) write_u32(file + placed_table + 4 * static_cast<std::uint32_t>(i), out.placed[i]);
-    write_u32(ObjectGrid::at(ObjectGrid::level), file);
+    w32(file + LevelFile::object_count, static_cast<std::uint32_t>(plan.entries.size()));
+    w32(file + LevelFile::object_table, file + layout.entry_table);
+    for (std::size_t i = 0; i < out.entries.size(); ++i) w32(file + layout.entry_table + 4 * static_cast<std::uint32_t>(i), out.entries[i]);
+    w32(file + LevelFile::placed_count, static_cast<std::uint32_t>(plan.placed.size()));
+    w32(file + LevelFile::placed_records, file + layout.placed_table);
+    for (std::size_t i = 0; i < out.placed.size(); ++i) w32(file + layout.placed_table + 4 * static_cast<std::uint32_t>(i), out.placed[i]);
+    w32(ObjectGrid::at(ObjectGrid::level), file);
+    return out;
+}
+
+PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
+    const std::uint32_t size = mission_level_size(plan);
+    const std::uint32_t file = call_v0(func_800020C0, {size, 0});
+    EXPECT_NE(file, 0u) << "the heap holds the level";
+    blocks_.push_back(file);
+    PlantedLevel out = write_mission_level(rdram, file, plan);
     named_ = out.named;
     return out;
 }

@@ -59,6 +59,13 @@ struct PlantedLevel {
     std::vector<std::map<std::uint32_t, std::uint32_t>> placed_texts;
 };
 
+// The bytes a plan's level file takes, whole 16-byte units as the heap's
+// blocks are.
+std::uint32_t mission_level_size(const LevelPlan& plan);
+// Writes the plan's level file into the heap block at `file` (whose body is
+// mission_level_size bytes) and makes it the current level.
+PlantedLevel write_mission_level(std::uint8_t* rdram, std::uint32_t file, const LevelPlan& plan);
+
 // The overlay's placement constants as a mission holds them.
 struct PlacementValues {
     static constexpr float nearest_limit = 1000.0f;
