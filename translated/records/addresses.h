@@ -681,6 +681,12 @@ inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_
 inline constexpr std::uint32_t cutscene_camera_position_entry = 0x8009F9F8;  // ovl2_func_8009F9F8: v0 the camera's position
 // The missions overlay's processing of the level's groups.
 inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_func_8009BB50(a0 group table, a1 count)
+// The missions overlay's routines the level set-up calls: the list of
+// kind-58 records (emptied, then appended to) and the clearing of a task's
+// placement flag.
+inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
+inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
+inline constexpr std::uint32_t task_flag_clear_entry = 0x800E45A0;   // ovl0_func_800E45A0(a0 game_task_record): flags &= ~0x10
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

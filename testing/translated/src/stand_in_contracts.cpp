@@ -47,8 +47,6 @@ constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
 // The missions overlay's queries and the routines the special cameras call.
-constexpr RegisterUse start_position_reads[] = {{reg_a0, "the position-and-orientation block (state record + 4)"},
-                                                {reg_a1, "the start entry's name, or 0 for the default"}};
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
 constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -72,7 +70,10 @@ constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer 
 constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
-constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
+
+// The missions overlay's list of kind-58 records and its task-flag routine.
+constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
+constexpr RegisterUse task_flag_reads[] = {{reg_a0, "the game_task_record"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -105,7 +106,9 @@ constexpr StandInContract contracts[] = {
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
-    {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
+    {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
+    {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
+    {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
@@ -158,7 +161,6 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {start_position_entry, "ovl0_func_800A12A0", section_overlay0, start_position_reads, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
     {camera_controls_release_entry, "ovl0_func_800EDCC8", section_overlay0, nothing, 0, nothing},

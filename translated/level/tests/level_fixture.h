@@ -329,7 +329,7 @@ private:
                                   }});
         stand_ins.add(StandInSpec{"ovl2_func_8009F9F8", cutscene_camera_position_entry, section_overlay2, 0, {}, {}, {},
                                   [](std::uint8_t*, StandInRegisters& r) { r.set_v0(mips::sx32(cutscene_camera)); }});
-        stand_ins.add(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0), (void)r.a(1);
                                       if (!groups_take) return;
@@ -341,7 +341,8 @@ private:
                                                         read_u32(R + LevelObjectRecord::flags) | LevelObjectRecord::never_placed);
                                           }
                                       }
-                                  }});
+                                  }},
+                                  "the loading tests choose which records the zones' second names keep out of the grid");
     }
 
     std::unique_ptr<translated::testing::CodeBinder> binder_;
