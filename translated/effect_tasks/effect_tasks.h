@@ -55,6 +55,22 @@
 // a0 target, a1 point in the object's frame, a2 scale bits.
 [[gnu::noinline]] void func_8006C5F0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- emitter recipes ----
+// a0 point: f0 its distance to the viewer.
+[[gnu::noinline]] void func_8006C124(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 scale bits, a2 vertical speed bits: v0 the emitter, 0xFFFF
+// outside the view's cone.
+[[gnu::noinline]] void func_8006894C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same without the view test: v0 the emitter.
+[[gnu::noinline]] void func_800684A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 task to follow or 0xFFFF, a2 A, a3 B, sp+16 C, sp+20 D (float
+// bits): v0 the emitter.
+[[gnu::noinline]] void func_80068250(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, the task required: v0 the emitter, or 0xFFFF for no task.
+[[gnu::noinline]] void func_800686D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 hit record: the effects its kind leaves where the hitter was.
+[[gnu::noinline]] void func_8006AD68(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

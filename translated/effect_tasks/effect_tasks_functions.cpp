@@ -19,10 +19,16 @@ constexpr FunctionEntry functions[] = {
     {func_80066B2C, section_main, 0x80066B2C, 0x160},
     {func_80066C8C, section_main, 0x80066C8C, 0x174},
     {func_80066E00, section_main, 0x80066E00, 0x84},
+    {func_80068250, section_main, 0x80068250, 0x254},
+    {func_800684A4, section_main, 0x800684A4, 0x234},
+    {func_800686D8, section_main, 0x800686D8, 0x274},
+    {func_8006894C, section_main, 0x8006894C, 0x2F0},
     {func_80069674, section_main, 0x80069674, 0x1D0},
     {func_80069D30, section_main, 0x80069D30, 0x384},
     {func_8006A6C8, section_main, 0x8006A6C8, 0x47C},
     {func_8006AB44, section_main, 0x8006AB44, 0x224},
+    {func_8006AD68, section_main, 0x8006AD68, 0x11C},
+    {func_8006C124, section_main, 0x8006C124, 0x58},
     {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
 };
 

@@ -108,6 +108,60 @@ struct SpriteParticleData {
     static constexpr std::uint32_t picture_name = 0x800322D8, picture = 0x8012A308;
 };
 
+// ---- emitter recipes ----
+
+// The ready-made emitters' constants and tables, and the three shared
+// forces they hang on their emitters (ParticleForce records, 48 bytes
+// apart).
+struct EmitterRecipeData {
+    static constexpr std::uint32_t force_1 = 0x8012B460, force_2 = 0x8012B490, force_3 = 0x8012B4C0;
+    static constexpr std::uint32_t force_stride = 48;
+    // The sprite flash's table, which two recipes and the debris emitter draw from.
+    static constexpr std::uint32_t flash_frames = SpriteParticleData::flash_frames;
+    static constexpr std::uint32_t mesh_word = 0x09000000;  // ParticleEmitterBlock::mesh_flags
+    static constexpr std::uint32_t no_handle = 0xFFFF;
+
+    // The viewer's axis is the column of matrix elements 2, 5 and 8.
+    static constexpr std::uint32_t viewer_axis_x = 0x30, viewer_axis_y = 0x3C, viewer_axis_z = 0x48;
+
+    // The view cone's emitter.
+    static constexpr std::uint32_t cone_cosine = 0x80033DF8, cone_near = 0x80033DFC, cone_count = 0x80033E00,
+                                   cone_distance = 0x80033E04, cone_one = 0x80033E08, cone_first = 0x80033E0C,
+                                   cone_rate = 0x80033E10, cone_radius = 0x80033E14, cone_birth_a = 0x80033E18,
+                                   cone_birth_b = 0x80033E1C, cone_birth_c = 0x80033E20, cone_death_a = 0x80033E24,
+                                   cone_birth_bound = 0x80033E28, cone_death_b = 0x80033E2C, cone_death_c = 0x80033E30,
+                                   cone_death_bound = 0x80033E34;
+    static constexpr std::uint32_t cone_frames = 30, cone_colours = 256;
+    // The distance-scaled emitter.
+    static constexpr std::uint32_t near_distance = 0x80033D80, near_life = 0x80033D84, near_drag = 0x80033D88,
+                                   near_first = 0x80033D8C, near_radius = 0x80033D90, near_axis = 0x80033D94,
+                                   near_rate = 0x80033D98, near_death_a = 0x80033D9C, near_birth_a = 0x80033DA0,
+                                   near_birth_b = 0x80033DA4, near_birth_bound = 0x80033DA8,
+                                   near_death_b = 0x80033DAC, near_death_c = 0x80033DB0,
+                                   near_death_bound = 0x80033DB4;
+    static constexpr std::uint32_t near_frames = 28, near_colours = 128, near_colours_mission = 64, near_mission = 4;
+    // The following emitter.
+    static constexpr std::uint32_t trail_first = 0x80033D48, trail_b = 0x80033D4C, trail_axis = 0x80033D50,
+                                   trail_radius_a = 0x80033D54, trail_drag = 0x80033D58, trail_death_a = 0x80033D5C,
+                                   trail_radius_b = 0x80033D60, trail_birth_bound = 0x80033D64,
+                                   trail_rate = 0x80033D68, trail_birth_a = 0x80033D6C, trail_death_b = 0x80033D70,
+                                   trail_death_c = 0x80033D74, trail_death_bound = 0x80033D78,
+                                   trail_budget_bound = 0x80033D7C;
+    static constexpr std::uint32_t trail_frames = 24;
+    // The flash-table emitter that must follow a task.
+    static constexpr std::uint32_t burst_b = 0x80033DB8, burst_death_a = 0x80033DBC, burst_default_c = 0x80033DC0,
+                                   burst_first = 0x80033DC4, burst_velocity = 0x80033DC8, burst_axis = 0x80033DCC,
+                                   burst_radius_a = 0x80033DD0, burst_radius_b = 0x80033DD4,
+                                   burst_drag = 0x80033DD8, burst_rate = 0x80033DDC, burst_birth_a = 0x80033DE0,
+                                   burst_birth_bound = 0x80033DE4, burst_death_b = 0x80033DE8,
+                                   burst_death_c = 0x80033DEC, burst_death_bound = 0x80033DF0,
+                                   burst_budget_bound = 0x80033DF4;
+    static constexpr std::uint32_t burst_frame_rate = 5120;
+
+    // What a hit leaves: the shift back along the motion and the flash's size.
+    static constexpr std::uint32_t hit_shift = 0x80033FB8, hit_flash = 0x80033FDC;
+};
+
 // An object's frame as the effect routines take it: position, forward and
 // up axes, and a scale triple.
 struct EffectBasisRecord {
