@@ -162,6 +162,62 @@ struct EmitterRecipeData {
     static constexpr std::uint32_t hit_shift = 0x80033FB8, hit_flash = 0x80033FDC;
 };
 
+// ---- effect spawners ----
+
+// What the spawners hand their handlers with the create message, in their
+// own frames: the handler copies what it needs then.
+struct ModelEffectArgs {
+    static constexpr std::uint32_t basis = 0x00;    // u32: an EffectBasisRecord
+    static constexpr std::uint32_t colour = 0x04;   // u32: R, G, B, A bytes, 0 opaque white
+    static constexpr std::uint32_t model = 0x08;    // u32: low byte the model table's index, 0x8000 the second curve
+    static constexpr std::uint32_t initial_scale = 0x0C, end_scale = 0x10, duration = 0x14;  // floats
+    static constexpr std::uint32_t size = 24;
+};
+struct DebrisArgs {
+    static constexpr std::uint32_t position = 0x00;  // u32: 3 floats
+    static constexpr std::uint32_t velocity = 0x04;  // u32: 3 floats
+    static constexpr std::uint32_t life = 0x08;      // float: its emitter's particle life, negative the plain form
+    static constexpr std::uint32_t rate = 0x0C;      // float: its emitter's rate
+    static constexpr std::uint32_t piece_size = 0x10;  // float
+    static constexpr std::uint32_t size = 20;
+};
+struct AttachedEffectArgs {
+    static constexpr std::uint32_t target = 0x00;  // u16: the task it is attached to
+    static constexpr std::uint32_t count = 0x02;   // u16: at least 1
+    static constexpr std::uint32_t part = 0x04;    // byte: the part within its group
+    static constexpr std::uint32_t group = 0x08;   // u32: the model's part group, -1 the object itself
+    static constexpr std::uint32_t width = 0x0C;   // float
+    static constexpr std::uint32_t word_a = 0x10, word_b = 0x14;  // u32
+    static constexpr std::uint32_t byte_a = 0x18, byte_b = 0x19;
+    static constexpr std::uint32_t size = 26;
+};
+
+struct EffectSpawnerData {
+    static constexpr std::uint32_t debris_handler = 0x80064180;
+    static constexpr std::uint32_t model_effect_handler = 0x80064770;
+    static constexpr std::uint32_t ribbon_handler = 0x80064B88;
+    static constexpr std::uint32_t model_table = 0x80093C90;
+    static constexpr std::uint32_t trail_count = 0x8012B434;  // u32: live ribbon trails
+    static constexpr std::uint32_t most_trails = 10;
+    static constexpr std::uint32_t priority = 15, effect_flags = 1, attached_flags = 4;
+    static constexpr std::uint32_t largest_block = 15000;  // unsigned against the largest free heap block
+    static constexpr std::int32_t pool_bytes = 20000;       // signed against the free display-list bytes
+    static constexpr std::uint32_t refused = 1, no_handle = 0xFFFF;
+    static constexpr std::uint32_t fade_message = 12;
+    // The basis each model-effect spawner builds: K1 the default direction's
+    // y, K2 the forward offset and scale.
+    static constexpr std::uint32_t flash_k1 = 0x80033C78, flash_k2 = 0x80033C7C, flash_initial = 0x80033C80;
+    static constexpr std::uint32_t grow_k1 = 0x80033C84, grow_k2 = 0x80033C88;
+    static constexpr std::uint32_t model_k1 = 0x80033C8C, model_k2 = 0x80033C90;
+    // The debris emitter.
+    static constexpr std::uint32_t birth_a = 0x80033920, birth_b = 0x80033924, birth_bound = 0x80033928,
+                                   death_divisor = 0x8003392C, death_b = 0x80033930, death_bound = 0x80033934,
+                                   draw_a = 0x80033938, drag = 0x8003393C;
+    static constexpr std::uint32_t colours_offset = 64, frame_count = 11, colour_count = 16, frame_rate = 0x1E00;
+    static constexpr std::uint32_t plain_frame_count = 20;
+    static constexpr std::uint32_t flags_set = 0x18, plain_flags_mask = 0xFFEF;
+};
+
 // An object's frame as the effect routines take it: position, forward and
 // up axes, and a scale triple.
 struct EffectBasisRecord {
