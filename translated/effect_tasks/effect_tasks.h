@@ -98,6 +98,17 @@
 // a0 hit record: the effects its kind leaves where the hitter was.
 [[gnu::noinline]] void func_8006AD68(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- a scene's effect set-up ----
+// The ribbon template, model features and glow slots of a scene.
+[[gnu::noinline]] void func_80066820(std::uint8_t* rdram, RegisterContext* ctx);
+// The shared forces and the effect resources.
+[[gnu::noinline]] void func_800677F0(std::uint8_t* rdram, RegisterContext* ctx);
+// Both, in that order: what every scene's set-up calls.
+[[gnu::noinline]] void func_8006E5C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 three floats out, a1 tilt bound (low 16 bits, signed): a random
+// direction in that cone.
+[[gnu::noinline]] void func_8006E760(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

@@ -17,6 +17,7 @@ constexpr FunctionEntry functions[] = {
     {func_80058C38, section_main, 0x80058C38, 0x44},
     {func_80058C7C, section_main, 0x80058C7C, 0x44},
     {func_80063F90, section_main, 0x80063F90, 0x1F0},
+    {func_80066820, section_main, 0x80066820, 0x30C},
     {func_80066B2C, section_main, 0x80066B2C, 0x160},
     {func_80066C8C, section_main, 0x80066C8C, 0x174},
     {func_80066E00, section_main, 0x80066E00, 0x84},
@@ -28,6 +29,7 @@ constexpr FunctionEntry functions[] = {
     {func_80067370, section_main, 0x80067370, 0x118},
     {func_80067488, section_main, 0x80067488, 0x144},
     {func_800675CC, section_main, 0x800675CC, 0x2C},
+    {func_800677F0, section_main, 0x800677F0, 0x1D4},
     {func_80068250, section_main, 0x80068250, 0x254},
     {func_800684A4, section_main, 0x800684A4, 0x234},
     {func_800686D8, section_main, 0x800686D8, 0x274},
@@ -39,6 +41,8 @@ constexpr FunctionEntry functions[] = {
     {func_8006AD68, section_main, 0x8006AD68, 0x11C},
     {func_8006C124, section_main, 0x8006C124, 0x58},
     {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
+    {func_8006E5C0, section_main, 0x8006E5C0, 0x24},
+    {func_8006E760, section_main, 0x8006E760, 0xD0},
 };
 
 }  // namespace

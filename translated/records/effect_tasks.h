@@ -218,6 +218,51 @@ struct EffectSpawnerData {
     static constexpr std::uint32_t flags_set = 0x18, plain_flags_mask = 0xFFEF;
 };
 
+// ---- a scene's effect set-up ----
+
+// The render node every ribbon trail copies: a ModelNode, its one
+// ModelMesh, one PrimitiveGroup and seven quads of a strip, one after
+// another (548 bytes).
+struct RibbonNodeTemplate {
+    static constexpr std::uint32_t address = 0x8012B210;
+    static constexpr std::uint32_t node = 0x000;
+    static constexpr std::uint32_t mesh = 0x04C;
+    static constexpr std::uint32_t group = 0x0A8;
+    static constexpr std::uint32_t primitive = 0x0B8;
+    static constexpr std::uint32_t segments = 0x0BC;  // segment k at + 52k
+    static constexpr std::uint32_t segment_stride = 52, segment_count = 7;
+    static constexpr std::uint32_t size = 548;
+    static constexpr std::uint32_t mesh_flags = 0x00100000;
+    static constexpr std::uint32_t primitive_flags = 158;
+    // A segment: its layout word, the texture in the high half of the next,
+    // eight u16 texture coordinates from +0x10, four corner colours from +0x20.
+    static constexpr std::uint32_t segment_layout = 0x0D0C9005;
+    static constexpr std::uint32_t segment_texture = 0x04, segment_coordinates = 0x10, segment_colours = 0x20;
+    static constexpr std::uint32_t texture_entry = 0x22;  // u16 of the effect texture table
+};
+
+struct EffectSceneData {
+    static constexpr std::uint32_t asset_name = 0x80033C64;
+    static constexpr std::uint32_t feature_patches = 0x80093E1C;  // {name address, bits} pairs, a 0 name ends them
+    static constexpr std::uint32_t description = 0x10, features = 0x18;  // model data -> description -> feature word
+    // The glow lights' cached-position slots.
+    static constexpr std::uint32_t free_slots = 0x8012B438;  // byte
+    static constexpr std::uint32_t slot_stack = 0x8012B43C;  // u32: one byte a slot
+    static constexpr std::uint32_t slot_records = 0x8012B440;  // u32: 48 bytes a slot
+    static constexpr std::uint32_t slot_size = 48;
+    static constexpr std::uint32_t expanded_slots = 255, mission_slots = 170;
+    // The effect resources.
+    static constexpr std::uint32_t clock_mark_ground = 0x8012B450, clock_mark_b = 0x8012B454,
+                                   clock_mark_pair = 0x8012B458;
+    static constexpr std::uint32_t effect_switch_byte = 0x8012B4E4;
+    static constexpr std::uint32_t force_y_1 = 0x80033CE8, force_y_2 = 0x80033CEC, force_y_3 = 0x80033CF0;
+    static constexpr std::uint32_t resource_asset = 0x80033CA0, ring_model = 0x80033CB4;
+    static constexpr std::uint32_t ring_texture = 0x80033CC0, ring_texture_size = 13;
+    static constexpr std::uint32_t ring_frames = 0x80033CD0;
+    static constexpr std::uint32_t ring_parameter = 0x80033CF4;
+    static constexpr std::uint32_t ring_rate_bits = 0x41400000;  // 12.0f
+};
+
 // An object's frame as the effect routines take it: position, forward and
 // up axes, and a scale triple.
 struct EffectBasisRecord {
