@@ -157,7 +157,7 @@ struct FollowFields {
     const char* routine = "func_800684A4";
     mips::prologue(routine);
     support::Frame frame(rdram, ctx, recipe_frame, recipe_ra);
-    const gpr point = ctx->r[mips::a0];
+    const gpr point = support::checked(routine, ctx->r[mips::a0], 12);
     const float scale = support::gpr_float(ctx->r[mips::a1]), speed = support::gpr_float(ctx->r[mips::a2]);
     support::call(rdram, ctx, func_8006C124, {point});
     const float k = (mips::fpr_s(ctx, 0) / image(rdram, R::near_distance)) * scale;
