@@ -226,10 +226,11 @@ struct EffectSpawnerData {
 struct RibbonNodeTemplate {
     static constexpr std::uint32_t address = 0x8012B210;
     static constexpr std::uint32_t node = 0x000;
-    static constexpr std::uint32_t mesh = 0x04C;
-    static constexpr std::uint32_t group = 0x0A8;
-    static constexpr std::uint32_t primitive = 0x0B8;
-    static constexpr std::uint32_t segments = 0x0BC;  // segment k at + 52k
+    static constexpr std::uint32_t mesh = node + ModelNode::size;          // 0x04C
+    static constexpr std::uint32_t group = mesh + ModelMesh::size;         // 0x0A8
+    static constexpr std::uint32_t primitive = group + PrimitiveGroup::size;  // 0x0B8
+    // 0x0BC: segment k at + 52k, each quad from its layout word on.
+    static constexpr std::uint32_t segments = primitive + MeshPrimitive::layout;
     static constexpr std::uint32_t segment_stride = 52, segment_count = 7;
     static constexpr std::uint32_t size = 548;
     static constexpr std::uint32_t mesh_flags = 0x00100000;
