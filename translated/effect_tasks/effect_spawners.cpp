@@ -208,7 +208,6 @@ void spawn_attached(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr a
     const std::uint32_t byte_a = mips::lo32(support::stack_arg(rdram, ctx, 1)) & 0xFF;
     const std::uint32_t byte_b = mips::lo32(support::stack_arg(rdram, ctx, 2)) & 0xFF;
     support::Frame frame(rdram, ctx, attached_frame, attached_ra);
-    ctx->r[mips::v0] = S::no_handle;
     const gpr record = attached_target(rdram, ctx, routine, target);
     if (record == 0) {
         ctx->r[mips::v0] = S::no_handle;
@@ -236,7 +235,6 @@ void spawn_attached(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr a
     const gpr word_b = support::stack_arg(rdram, ctx, 1);
     const std::uint32_t byte_a = mips::lo32(support::stack_arg(rdram, ctx, 2)) & 0xFF;
     support::Frame frame(rdram, ctx, attached_frame, attached_ra);
-    ctx->r[mips::v0] = S::no_handle;
     const gpr record = attached_target(rdram, ctx, routine, target);
     if (record == 0) {
         ctx->r[mips::v0] = S::no_handle;

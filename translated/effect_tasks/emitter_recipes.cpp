@@ -104,17 +104,22 @@ struct FollowFields {
     support::Frame frame(rdram, ctx, recipe_frame, recipe_ra);
     const gpr point = ctx->r[mips::a0];
     const float scale = support::gpr_float(ctx->r[mips::a1]), speed = support::gpr_float(ctx->r[mips::a2]);
-    ctx->r[mips::v0] = R::no_handle;
     const gpr delta = frame.slot(delta_slot), axis = frame.slot(axis_slot);
     const float dist = viewer_distance(rdram, ctx, routine, point, delta);
-    if (!(dist > 0.0f)) return;
+    if (!(dist > 0.0f)) {
+        ctx->r[mips::v0] = R::no_handle;
+        return;
+    }
     const gpr V = viewer_record(rdram, routine);
     mips::sw(rdram, axis, mips::lw(rdram, V + R::viewer_axis_x));
     mips::sw(rdram, axis + 4, mips::lw(rdram, V + R::viewer_axis_y));
     mips::sw(rdram, axis + 8, mips::lw(rdram, V + R::viewer_axis_z));
     support::call(rdram, ctx, func_80018960, {axis, delta});
     const float cosine = mips::fpr_s(ctx, 0) / dist;
-    if (!(cosine > image(rdram, R::cone_cosine))) return;
+    if (!(cosine > image(rdram, R::cone_cosine))) {
+        ctx->r[mips::v0] = R::no_handle;
+        return;
+    }
     std::uint32_t count = 20;
     if (dist > image(rdram, R::cone_near)) {
         const auto n = static_cast<std::int32_t>(mips::trunc_w_s(image(rdram, R::cone_count) / dist));
