@@ -28,7 +28,6 @@ void set_u16(std::uint8_t* rdram, gpr a, std::uint32_t v) { mips::sh(rdram, a, v
 // The recipes' frames: the block at sp+0x18, scratch vectors above it.
 constexpr std::int32_t recipe_frame = 0xC8;
 constexpr std::int32_t block_slot = 0x18;
-constexpr std::int32_t offset_slot = 0x98;  // three zero floats for a follow
 constexpr std::int32_t delta_slot = 0xA4, axis_slot = 0xB0;
 constexpr std::int32_t recipe_ra = 0xC4;
 
