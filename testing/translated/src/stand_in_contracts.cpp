@@ -5,6 +5,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
+#include "records/effect_tasks.h"
 
 namespace translated::testing {
 
@@ -111,6 +112,10 @@ constexpr StandInContract contracts[] = {
     {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
+    // The effect tasks' handlers.
+    {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
+    {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
+    {EffectSpawnerData::ribbon_handler, "func_80064B88", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
