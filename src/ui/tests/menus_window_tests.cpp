@@ -528,7 +528,9 @@ TEST(ProgramWindow, F11WithoutAWindowManagerLeavesTheWindowWindowedAndTheModeSav
         };
         return line("  Width: ") + line("  Height: ");
     };
-    if (!window.empty()) EXPECT_EQ(size_of(x_tool({"xwininfo", "-id", window})), size_of(before));
+    if (!window.empty()) {
+        EXPECT_EQ(size_of(x_tool({"xwininfo", "-id", window})), size_of(before));
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
