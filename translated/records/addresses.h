@@ -562,6 +562,9 @@ inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_8
 inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
+// The save data's callees not written yet.
+inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
+inline constexpr std::uint32_t listener_level_routine = 0x8005C54C;  // func_8005C54C(a0 level byte)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess

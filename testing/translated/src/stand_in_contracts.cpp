@@ -19,6 +19,9 @@ constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
+constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
+constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
+constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
 constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
@@ -101,6 +104,8 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
+    {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
+    {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
     {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
