@@ -9,6 +9,7 @@
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "memory_plan/memory_plan.h"
+#include "saves/saves.h"
 #include "records/boot_config.h"
 #include "common/routine_support.h"
 #include "system/system_files.h"
@@ -152,7 +153,7 @@ private:
             if ((flags() & (progress_stop | progress_stoppable)) == (progress_stop | progress_stoppable)) {
                 set_flags(flags() & ~(progress_stop | progress_stoppable));
                 set_byte(menu_entry_byte, 0);
-                engine(progress_step_routine);
+                support::call(rdram_, ctx_, func_80063B10, {});
                 return State::menu;
             }
         }
@@ -182,7 +183,7 @@ private:
         case 5:
             engine(mission_restore_entry);
             set_byte(menu_entry_byte, 0);
-            engine(progress_step_routine);
+            support::call(rdram_, ctx_, func_80063B10, {});
             return State::top;
         default: return State::mission;
         }
@@ -194,7 +195,7 @@ private:
         cutscene(mission, 1);
         constexpr std::uint32_t reached_byte = GamePlayState::address + GamePlayState::missions_reached;
         const std::uint32_t before = byte(reached_byte);
-        engine(tries_reset_routine);
+        support::call(rdram_, ctx_, func_80063504, {});
         const std::uint32_t next = (current_mission() + 1) & 0xFF;
         if (byte(reached_byte) < next) set_byte(reached_byte, next);
         if (current_mission() >= first_unlocking_mission) engine(unlock_routine, {unlock_from_mission_five});

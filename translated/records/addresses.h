@@ -559,9 +559,7 @@ inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_8
 inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8
 inline constexpr std::uint32_t unlock_bit_routine = 0x8006385C;        // func_8006385C(n): bit n of the unlocks
 inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_80062DEC(n): sets and saves bit n
-inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
-inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
 // The save data's callees not written yet.
 inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
 inline constexpr std::uint32_t listener_level_routine = 0x8005C54C;  // func_8005C54C(a0 level byte)

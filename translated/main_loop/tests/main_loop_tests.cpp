@@ -43,6 +43,7 @@ constexpr std::uint32_t menu_entry = GamePlayState::address + GamePlayState::men
 constexpr std::uint32_t run_ended = GamePlayState::address + GamePlayState::run_ended;
 constexpr std::uint32_t ending_pending = GamePlayState::address + GamePlayState::ending_pending;
 constexpr std::uint32_t variant = GameProgress::address + GameProgress::scene_variant;
+constexpr std::uint32_t menu_counter = GameProgress::address + GameProgress::menu_mission;
 
 // The game image's data the loop reads, as the player's image holds it in
 // kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
@@ -166,11 +167,9 @@ private:
         main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->saved_data_ready); });
         main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->unlock_5_set); });
         main("UNLOCK", unlock_routine);
-        main("TRIES3", tries_reset_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) { active->write_u8(tries, 3); });
         main("REREAD", progress_restore_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_restore) active->on_restore(*active);
         });
-        main("STEP", progress_step_routine);
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;
@@ -265,14 +264,15 @@ const std::vector<Scenario> scenarios = {
     {"result_0_costs_a_try_and_returns_to_top", set_mission(4), {nothing(), nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(tries), 2u); }},
-    {"result_1_completes_and_selects_the_next_mission", set_mission(4), {nothing(), nothing()}, {1},
-     then(opening, then(mission(4), {"L2", "CS(4,1)", "TRIES3", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+    {"result_1_completes_and_selects_the_next_mission", set_mission(4, 1), {nothing(), nothing()}, {1},
+     then(opening, then(mission(4), {"L2", "CS(4,1)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u8(game_mission_index), 5u);
          EXPECT_EQ(t.read_u8(reached), 5u);
+         EXPECT_EQ(t.read_u8(tries), 3u) << "a completed mission gives three tries again";
      }},
     {"result_1_from_mission_5_unlocks_bit_38", set_mission(5), {nothing(), nothing()}, {1},
-     then(opening, then(mission(5), {"L2", "CS(5,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(5), {"L2", "CS(5,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(reached), 6u); }},
     {"result_2_repeats_the_mission_after_fe_3_1_without_the_menu", set_mission(4), {nothing(), nothing(), nothing()}, {2, 3},
      then(opening, then(mission(4), then({"REREAD", "L1", "FE(3,1)"},
@@ -290,14 +290,15 @@ const std::vector<Scenario> scenarios = {
          EXPECT_EQ(t.read_u8(menu_entry), 0u);
      }},
     {"result_4_restores_and_plays_the_title_again", set_mission(4), {nothing(), nothing()}, {4},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})), nothing()},
+     then(opening, then(mission(4), {"RESTORE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(menu_counter), 1u) << "the menu's counter pair stepped once"; }},
     {"result_5_restores_without_the_title", set_mission(4), {nothing(), nothing()}, {5},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing()},
+     then(opening, then(mission(4), {"RESTORE", "L1", "L1", "FE(2,0)"})), nothing()},
     {"result_6_repeats_without_any_front_end_call", set_mission(4), {nothing(), nothing()}, {6, 9, 3},
      then(opening, then(mission(4), then({"REREAD"}, then(mission(4), then({"REREAD"}, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})))))),
      nothing()},
     {"the_result_is_read_again_after_the_restore", set_mission(4), {nothing(), nothing()}, {0},
-     then(opening, then(mission(4), {"REREAD", "RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(), {},
+     then(opening, then(mission(4), {"REREAD", "RESTORE", "L1", "L1", "FE(2,0)"})), nothing(), {},
      [](MainLoopTest& t) { t.write_u8(result, 5); }},
     {"one_try_left_and_result_0_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
@@ -313,7 +314,7 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(reached, 15);
      },
      {nothing(), nothing(), nothing()}, {1},
-     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1",
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1",
                                     "L1", "FE(2,4)"})),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u8(run_ended), 1u);
@@ -332,7 +333,7 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(reached, 16);
      },
      {nothing(), nothing()}, {1},
-     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 16u); }},
     {"ending_pending_plays_the_ending_after_any_mission",
      [](MainLoopTest& t) {
@@ -340,11 +341,11 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(ending_pending, 1);
      },
      {nothing(), nothing(), nothing()}, {1},
-     then(opening, then(mission(3), {"L2", "CS(3,1)", "TRIES3", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1", "L1", "FE(2,4)"})),
+     then(opening, then(mission(3), {"L2", "CS(3,1)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1", "L1", "FE(2,4)"})),
      nothing()},
     {"a_number_raised_above_15_returns_to_top_unchanged", set_mission(10),
      {nothing(), [](MainLoopTest& t) { t.write_u8(game_mission_index, 17); }}, {1},
-     then(opening, then(mission(10), {"L2", "CS(10,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(10), {"L2", "CS(10,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 17u); }},
     {"menu_entry_1_skips_the_title_and_selects_screen_1", [](MainLoopTest& t) { t.write_u8(menu_entry, 1); }, {}, {},
      {"L1", "L1", "L1", "FE(1,0)"}, nothing()},
@@ -362,16 +363,17 @@ const std::vector<Scenario> scenarios = {
      {nothing(), nothing()}, {0}, then(opening, {"L0", "RUN", "M", "REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"}),
      nothing()},
     {"a_stop_after_the_opening_abandons_the_mission", set_mission(4), {nothing()}, {},
-     then(opening, {"L2", "CS(4,0)", "STEP", "L1", "FE(2,0)"}),
+     then(opening, {"L2", "CS(4,0)", "L1", "FE(2,0)"}),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u32(progress_flags) & 0x820u, 0u);
          EXPECT_EQ(t.read_u8(menu_entry), 0u);
+         EXPECT_EQ(t.read_u8(menu_counter), 1u);
      },
      [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
          if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | 0x820u);
      }},
     {"a_stop_alone_after_the_opening_starts_the_mission", set_mission(4), {nothing(), nothing()}, {5},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(),
+     then(opening, then(mission(4), {"RESTORE", "L1", "L1", "FE(2,0)"})), nothing(),
      [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
          if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | progress_stop);
      }},
