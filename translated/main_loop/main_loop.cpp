@@ -100,7 +100,8 @@ private:
         store(second_flags_word, word(second_flags_word) & ~progress_second_pass_bit);
         load(frontend_overlay);
         if (byte(GamePlayState::address + GamePlayState::boot_screens) != 0) front_end(9, 0);
-        if ((engine(saved_data_ready_routine) & 0xFF) != 0 && (engine(unlock_bit_routine, {unlock_after_boot_screens}) & 0xFF) == 0) {
+        if ((support::call(rdram_, ctx_, func_80063AE8, {}) & 0xFF) != 0 &&
+            (support::call(rdram_, ctx_, func_8006385C, {unlock_after_boot_screens}) & 0xFF) == 0) {
             load(frontend_overlay);
             front_end(2, 11);
             engine(unlock_routine, {unlock_after_boot_screens});

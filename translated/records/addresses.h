@@ -556,8 +556,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 // until they are, when the call becomes direct and the entry goes.
 inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
-inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8
-inline constexpr std::uint32_t unlock_bit_routine = 0x8006385C;        // func_8006385C(n): bit n of the unlocks
 inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_80062DEC(n): sets and saves bit n
 inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
 // The save data's callees not written yet.

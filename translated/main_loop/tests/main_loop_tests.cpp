@@ -20,6 +20,7 @@
 #include "records/debug_overlay.h"
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
+#include "records/save_data.h"
 #include "records/level_objects.h"
 #include "system/system_jobs.h"
 #include "aesk_testing/translated/system_cart_support.h"
@@ -123,6 +124,10 @@ protected:
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
             write_u32(loop_job, job_id);
+            // The boot screens' notice follows on a console of the second
+            // television standard whose save data lacks one-time flag 5.
+            write_u8(tv_index, saved_data_ready);
+            write_u8(SaveRecord::address + SaveRecord::one_time_flags, unlock_5_set != 0 ? 0x20 : 0);
             start_display();
             if (before) before();
             set_args({loop_job});
@@ -144,7 +149,7 @@ protected:
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+            } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -164,8 +169,6 @@ private:
         main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
-        main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->saved_data_ready); });
-        main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->unlock_5_set); });
         main("UNLOCK", unlock_routine);
         main("REREAD", progress_restore_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
             if (active->on_restore) active->on_restore(*active);
@@ -393,14 +396,13 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
-                                  "FE(2,11)", "UNLOCK(5)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "UNLOCK(5)", "L2",
+                                  "CS(19,2)", "L1", "FE(2,0)"}));
     const auto& log = stand_ins().log();
     EXPECT_EQ(read_u8(DebugOverlay::bars_on), 0u) << "the time bars off";
     for (const auto& c : log) {
         if (c.name == "FE") EXPECT_EQ(c.a[0], GameProgress::address);
         if (c.name == "CS") EXPECT_EQ(c.a[2], 0u);
-        if (c.name == "UNLOCK_BIT") EXPECT_EQ(c.a[0], 5u);
     }
     EXPECT_EQ(read_u32(main_job_id), job_id);
     EXPECT_EQ(read_u32(pad_copy_area), controller_state_block) << "the controller set-up ran with the state block";
@@ -492,7 +494,7 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
     on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
