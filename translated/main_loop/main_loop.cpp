@@ -163,7 +163,7 @@ private:
         play_mission();
         std::uint32_t r = byte(result_byte);
         if (r != 1 && r != 4 && r != 5) {
-            engine(progress_restore_routine);
+            support::call(rdram_, ctx_, func_800638A4, {});
             r = byte(result_byte);
         }
         switch (r) {

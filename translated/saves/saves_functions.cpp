@@ -29,6 +29,7 @@ constexpr FunctionEntry functions[] = {
     {func_8006381C, section_main, 0x8006381C, 0x40},
     {func_8006385C, section_main, 0x8006385C, 0x28},
     {func_80063884, section_main, 0x80063884, 0x20},
+    {func_800638A4, section_main, 0x800638A4, 0x3C},
     {func_800638E0, section_main, 0x800638E0, 0x48},
     {func_80063928, section_main, 0x80063928, 0x38},
     {func_80063960, section_main, 0x80063960, 0x98},

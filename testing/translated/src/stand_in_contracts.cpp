@@ -97,7 +97,6 @@ constexpr StandInContract contracts[] = {
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {unlock_routine, "func_80062DEC", section_main, bit_reads, 0, nothing},
-    {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},

@@ -45,6 +45,9 @@ constexpr std::uint32_t run_ended = GamePlayState::address + GamePlayState::run_
 constexpr std::uint32_t ending_pending = GamePlayState::address + GamePlayState::ending_pending;
 constexpr std::uint32_t variant = GameProgress::address + GameProgress::scene_variant;
 constexpr std::uint32_t menu_counter = GameProgress::address + GameProgress::menu_mission;
+constexpr std::uint32_t progress_bits = ProgressRecord::address + ProgressRecord::unlock_flag_word;
+constexpr std::uint32_t all_slot_bits = 0x7FFE00u;
+constexpr std::uint32_t snapshot_bits = 0x1E00u;
 
 // The game image's data the loop reads, as the player's image holds it in
 // kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
@@ -66,7 +69,6 @@ public:
     std::vector<std::uint32_t> results;                        // one per mission frame loop
     std::function<void(MainLoopTest&, std::uint32_t number, std::uint32_t part)> on_cutscene;
     std::function<void(MainLoopTest&)> on_game_state_start;
-    std::function<void(MainLoopTest&)> on_restore;
     std::uint32_t saved_data_ready = 0, unlock_5_set = 1;
     std::vector<std::uint32_t> variants_seen;
 
@@ -124,6 +126,9 @@ protected:
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
             write_u32(loop_job, job_id);
+            // Progress bits 9-22 gained since the mission's snapshot.
+            write_u32(progress_bits, all_slot_bits | 1u);
+            write_u32(GamePlayState::address + GamePlayState::flags_before_mission, snapshot_bits);
             // The boot screens' notice follows on a console of the second
             // television standard whose save data lacks one-time flag 5.
             write_u8(tv_index, saved_data_ready);
@@ -170,9 +175,6 @@ private:
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
         main("UNLOCK", unlock_routine);
-        main("REREAD", progress_restore_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
-            if (active->on_restore) active->on_restore(*active);
-        });
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;
@@ -230,7 +232,6 @@ struct Scenario {
     Trace expected;
     Script check;  // afterwards
     std::function<void(MainLoopTest&, std::uint32_t, std::uint32_t)> on_cutscene = {};
-    Script on_restore = {};
 };
 
 std::size_t front_end_calls(const Trace& t) {
@@ -254,12 +255,17 @@ TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
     front_end = s.front_end;
     results = s.results;
     on_cutscene = s.on_cutscene;
-    on_restore = s.on_restore;
     front_end_limit = front_end_calls(s.expected);
     run_loop([&] {
         if (s.before) s.before(*this);
     });
-    EXPECT_EQ(trace(), s.expected);
+    // The scenarios name where the progress bits go back to the mission's
+    // snapshot: that is seen in the bits, not in the trace.
+    Trace expected = s.expected;
+    const bool restored = std::find(expected.begin(), expected.end(), "REREAD") != expected.end();
+    expected.erase(std::remove(expected.begin(), expected.end(), "REREAD"), expected.end());
+    EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u32(progress_bits), restored ? snapshot_bits | 1u : all_slot_bits | 1u);
     if (s.check) s.check(*this);
 }
 
@@ -300,9 +306,6 @@ const std::vector<Scenario> scenarios = {
     {"result_6_repeats_without_any_front_end_call", set_mission(4), {nothing(), nothing()}, {6, 9, 3},
      then(opening, then(mission(4), then({"REREAD"}, then(mission(4), then({"REREAD"}, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})))))),
      nothing()},
-    {"the_result_is_read_again_after_the_restore", set_mission(4), {nothing(), nothing()}, {0},
-     then(opening, then(mission(4), {"REREAD", "RESTORE", "L1", "L1", "FE(2,0)"})), nothing(), {},
-     [](MainLoopTest& t) { t.write_u8(result, 5); }},
     {"one_try_left_and_result_0_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
     {"one_try_left_and_result_2_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {2},
@@ -421,7 +424,8 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     results = {0};
     run_loop([&] { write_u8(tries, 3); });
     const Trace whole = trace(true);
-    const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN"};
+    EXPECT_EQ(read_u32(progress_bits), snapshot_bits | 1u) << "a lost mission takes back the bits it gained";
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
@@ -492,8 +496,8 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     front_end_limit = 2;
     results = {2};
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
-    on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
+    EXPECT_EQ(read_u32(progress_bits), all_slot_bits | 1u) << "no result is examined, and the bits stay";
     EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
