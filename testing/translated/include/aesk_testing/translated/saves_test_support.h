@@ -56,13 +56,17 @@ protected:
     // serial-event queue and found the controllers, as the game's start does.
     void run(std::function<void()> body) {
         SystemTest::run([this, body = std::move(body)] {
-            namespace fr = translated::frame;
-            // Its stack ends where the port records begin.
-            const auto thread = static_cast<std::int32_t>(controller_thread);
-            veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
-            veskor::launch_thread(rdram, thread);
+            start_controller_thread();
             body();
         });
+    }
+
+    // From a game thread: the controller thread, as the game's start makes it.
+    void start_controller_thread() {
+        // Its stack ends where the port records begin.
+        const auto thread = static_cast<std::int32_t>(controller_thread);
+        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
+        veskor::launch_thread(rdram, thread);
     }
 
     // The controller thread may run: its stop flag is clear and it is started.
