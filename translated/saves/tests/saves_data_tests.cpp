@@ -189,11 +189,17 @@ TEST_F(WriterTest, RequestsAreWrittenByTheThreadAndTheirBlocksFreed) {
 TEST_F(WriterTest, StoppingDuringAWriteFinishesItFirst) {
     translated::testing::HeapUse after;
     run([&] {
-        launch(20);
+        launch(10);
+        // A controller poll in progress holds the writer inside its first
+        // EEPROM write, yielding, until the poll ends.
+        write_u8(poll_in_progress, 1);
         write_u8(saved(SaveRecord::language), 8);
-        call(func_80063C64);  // the writer takes it at once and is writing when this returns
+        call(func_80063C64);
+        call(func_800079DC);
+        write_u8(poll_in_progress, 0);
         call(func_80063AA8);
         after = translated::testing::heap_use(rdram);
+        EXPECT_EQ(on_disk(save_file(), 1)[SaveRecord::language], 8u) << "the write in progress is finished";
         write_u8(saved(SaveRecord::language), 2);
         call(func_80063C64);  // synchronous again
     });
