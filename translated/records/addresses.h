@@ -573,8 +573,6 @@ inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_
 // The front end's callees not written yet, reached through the lookup.
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
-inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)
-inline constexpr std::uint32_t background_job_end_routine = 0x80063AA8;    // func_80063AA8
 // Front-end screens and widget screens of overlay 1 not written yet.
 inline constexpr std::uint32_t frontend_fade_element_entry = 0x800A5174;  // ovl1_func_800A5174
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)

@@ -34,6 +34,8 @@ constexpr FunctionEntry functions[] = {
     {func_80063928, section_main, 0x80063928, 0x38},
     {func_80063960, section_main, 0x80063960, 0x98},
     {func_800639F8, section_main, 0x800639F8, 0x6C},
+    {func_80063A64, section_main, 0x80063A64, 0x44},
+    {func_80063AA8, section_main, 0x80063AA8, 0x40},
     {func_80063AE8, section_main, 0x80063AE8, 0x28},
     {func_80063B10, section_main, 0x80063B10, 0x74},
     {func_80063B84, section_main, 0x80063B84, 0x54},

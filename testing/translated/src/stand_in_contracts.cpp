@@ -43,7 +43,6 @@ constexpr RegisterUse ground_effect_reads[] = {
     {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
@@ -150,8 +149,6 @@ constexpr StandInContract contracts[] = {
     // The front end and the cutscenes.
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
-    {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},
-    {background_job_end_routine, "func_80063AA8", section_main, nothing, 0, nothing},
     {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
