@@ -104,7 +104,7 @@ private:
             (support::call(rdram_, ctx_, func_8006385C, {unlock_after_boot_screens}) & 0xFF) == 0) {
             load(frontend_overlay);
             front_end(2, 11);
-            engine(unlock_routine, {unlock_after_boot_screens});
+            support::call(rdram_, ctx_, func_80062DEC, {unlock_after_boot_screens});
         }
         const std::uint32_t result = byte(result_byte);
         if (byte(menu_entry_byte) == 0 && result != 3 && result != 5) {
@@ -199,7 +199,7 @@ private:
         support::call(rdram_, ctx_, func_80063504, {});
         const std::uint32_t next = (current_mission() + 1) & 0xFF;
         if (byte(reached_byte) < next) set_byte(reached_byte, next);
-        if (current_mission() >= first_unlocking_mission) engine(unlock_routine, {unlock_from_mission_five});
+        if (current_mission() >= first_unlocking_mission) support::call(rdram_, ctx_, func_80062DEC, {unlock_from_mission_five});
         load(frontend_overlay);
         front_end(3, 0);
         const std::uint32_t c = current_mission();

@@ -556,7 +556,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 // until they are, when the call becomes direct and the entry goes.
 inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
-inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_80062DEC(n): sets and saves bit n
 // The save data's callees not written yet.
 inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
 inline constexpr std::uint32_t listener_level_routine = 0x8005C54C;  // func_8005C54C(a0 level byte)

@@ -11,6 +11,7 @@ constexpr FunctionEntry functions[] = {
     {func_800627D0, section_main, 0x800627D0, 0x2D4},
     {func_80062AA4, section_main, 0x80062AA4, 0x1A4},
     {func_80062C48, section_main, 0x80062C48, 0x1A4},
+    {func_80062DEC, section_main, 0x80062DEC, 0x108},
     {func_80062EF4, section_main, 0x80062EF4, 0xD4},
     {func_80062FC8, section_main, 0x80062FC8, 0xFC},
     {func_800630C4, section_main, 0x800630C4, 0x274},

@@ -16,7 +16,6 @@ constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
-constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
 constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
@@ -95,7 +94,6 @@ constexpr StandInContract contracts[] = {
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
-    {unlock_routine, "func_80062DEC", section_main, bit_reads, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},

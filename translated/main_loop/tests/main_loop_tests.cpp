@@ -23,6 +23,8 @@
 #include "records/save_data.h"
 #include "records/level_objects.h"
 #include "system/system_jobs.h"
+#include "system/system_saves.h"
+#include "vantor/saves.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
@@ -90,6 +92,8 @@ protected:
         // The fixture binds the game's main segment again; the stand-ins must
         // answer where the game's lists hold a routine at the same address.
         translated::testing::bind_section(binder_->table(), translated::section_main, translated::records::MainSegment::vram);
+        vantor::set_running_save_type(1);  // a 512-byte EEPROM for the one-time flags
+        vantor::begin_save_writer(rdram);
         saved_hook_ = translated::support::game_hooks().overlay_load;
         translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
             active->stand_ins_.note("load_overlay", rdram, ctx);
@@ -98,6 +102,8 @@ protected:
     }
 
     void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
         CartTest::TearDown();
         translated::support::game_hooks().overlay_load = saved_hook_;
         active = nullptr;
@@ -132,6 +138,7 @@ protected:
             // The boot screens' notice follows on a console of the second
             // television standard whose save data lacks one-time flag 5.
             write_u8(tv_index, saved_data_ready);
+            write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
             write_u8(SaveRecord::address + SaveRecord::one_time_flags, unlock_5_set != 0 ? 0x20 : 0);
             start_display();
             if (before) before();
@@ -150,7 +157,6 @@ protected:
             if (n == "load_overlay") out.push_back("L" + arg(0));
             else if (n == "FE") out.push_back("FE(" + arg(1) + "," + arg(2) + ")");
             else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
-            else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
@@ -162,6 +168,22 @@ protected:
     }
 
 private:
+    // What the boot leaves of the save device: set up for two copies of the
+    // save image, with the controller thread the loop made, so that the
+    // one-time flags are saved. On a stack of its own above the 4 MiB the
+    // game is given.
+    void set_up_save_device(std::uint8_t* rdram) {
+        constexpr std::uint32_t config = 0x80700100u;
+        const std::uint32_t words[] = {0x4E415345u, 512, SaveRecord::size, (0x3459u << 16) | 2, 0x4145534Bu, 0x59524100u, 0, 0};
+        for (std::uint32_t i = 0; i < 8; ++i) mips::store_u32(rdram, mips::addr(config + 4 * i), words[i]);
+        RegisterContext c{};
+        c.r[mips::sp] = mips::addr(0x80710000u);
+        c.r[mips::a0] = mips::addr(config);
+        c.r[mips::a1] = mips::addr(0x80063B84u);
+        func_80006A68(rdram, &c);
+        EXPECT_EQ(c.r[mips::v0] & 0xFF, 1u) << "the save device is ready";
+    }
+
     void add_stand_ins() {
         using translated::section_overlay0;
         using translated::section_overlay1;
@@ -171,10 +193,10 @@ private:
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
         main("ELEMENTS", element_table_reset_routine);
-        main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
+        main("GAME_STATE", game_state_start_routine, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
+            active->set_up_save_device(rdram);
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
-        main("UNLOCK", unlock_routine);
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;
@@ -264,7 +286,11 @@ TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
     Trace expected = s.expected;
     const bool restored = std::find(expected.begin(), expected.end(), "REREAD") != expected.end();
     expected.erase(std::remove(expected.begin(), expected.end(), "REREAD"), expected.end());
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
     EXPECT_EQ(read_u32(progress_bits), restored ? snapshot_bits | 1u : all_slot_bits | 1u);
     if (s.check) s.check(*this);
 }
@@ -399,8 +425,9 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "UNLOCK(5)", "L2",
-                                  "CS(19,2)", "L1", "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1",
+                                  "FE(2,0)"}));
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 0x20u) << "one-time flag 5 is set after the notice";
     const auto& log = stand_ins().log();
     EXPECT_EQ(read_u8(DebugOverlay::bars_on), 0u) << "the time bars off";
     for (const auto& c : log) {
@@ -451,7 +478,11 @@ TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesM
         }
     }
     expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
     EXPECT_EQ(variants_seen, variants);
     EXPECT_EQ(read_u8(game_mission_index), 0u);
     EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
@@ -479,7 +510,11 @@ TEST_P(SequenceStops, AfterThePartThatSetTheStop) {
         }
     }
     expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
     EXPECT_EQ(read_u8(game_mission_index), 0u);
     EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
 }
