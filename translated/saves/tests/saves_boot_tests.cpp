@@ -2,6 +2,9 @@
 // file, the save data read or made new, and the save file on disk checked
 // with zlib.
 
+#include <cstdio>
+
+#include "aesk_testing/program_folder.h"
 #include "saves/saves_local.h"
 #include "saves/tests/saves_fixture.h"
 
@@ -46,6 +49,26 @@ TEST_F(BootTest, AFirstBootMakesNewDataAndWritesBothCopies) {
     EXPECT_EQ(read_u8(ProgressRecord::address + ProgressRecord::input_off), 0u);
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 1u);
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::menu_entry), 0u);
+}
+
+// The Python reader's lines for the save file on disk.
+std::string decoded(const std::string& path) {
+    const std::string command = std::string(PYTHON3) + " '" + std::string(SAVE_DECODER) + "' '" + path + "'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+        EXPECT_EQ(pclose(p), 0) << command;
+    }
+    return out;
+}
+
+TEST_F(BootTest, TheSaveFileDecodedInPythonHoldsBothCopies) {
+    boot();
+    EXPECT_TRUE(vantor::flush_save_to_disk());
+    // Progress bits 411 AND 0xAB; settings 0x10 with bit 0 for the 8 MiB.
+    const std::string copy = " data ok label ok mark 108 settings 0x11 progress 0x8B volumes 127 127 127 memory 1\n";
+    EXPECT_EQ(decoded(vantor::current_save_path().string()), "copy 0" + copy + "copy 1" + copy);
 }
 
 // What the boot found on the device decides what it reads: each case
