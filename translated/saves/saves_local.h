@@ -35,7 +35,7 @@ inline constexpr std::uint32_t no_writer = 0xFFFFFFFFu;
 // The validity mark, the memory byte and the kept word, as every save sets them.
 void refresh_marks(std::uint8_t* rdram);
 // Writes the image to copy 0 and then copy 1 from the calling thread; a
-// write that fails sets the save state byte.
+// write that fails, or a device never set up, sets the save state byte.
 void write_both_copies(std::uint8_t* rdram, RegisterContext* ctx);
 // Copies a slot's name into the progress record: at most three characters
 // and a zero, whatever the source holds.

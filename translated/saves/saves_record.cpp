@@ -3,6 +3,8 @@
 // flags kept in the image.
 #include <cstdio>
 
+#include "halden/reported_once.h"
+
 #include "heap/heap.h"
 #include "saves/saves.h"
 #include "saves/saves_local.h"
@@ -69,6 +71,14 @@ void refresh_marks(std::uint8_t* rdram) {
 }
 
 void write_both_copies(std::uint8_t* rdram, RegisterContext* ctx) {
+    // A device never set up has no slot buffer to write through: the write
+    // would land at the bottom of memory. It counts as a failed write.
+    if (word_at(rdram, SaveGlobals::slot_buffer) == 0) {
+        static vantor::ReportedOnce unready;
+        if (unready.first("device")) std::printf("[aesk] the save device is not set up; the save data is not written\n");
+        set_byte(rdram, save_state_byte, 1);
+        return;
+    }
     constexpr std::int32_t work = 0x18;
     const support::Frame frame(rdram, ctx, 0x38, 0x34);
     for (std::uint32_t copy = 0; copy < copy_count; ++copy) {

@@ -140,3 +140,32 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"controller 0 missing", [](SaveDataTest& t) { t.write_u8(controller_state_block + PadCopy::valid, 0); }, true, 1}));
 
 }  // namespace
+
+namespace {
+
+using namespace saves_test;
+
+// A cartridge whose file system lacks the save-layout file.
+class BootWithoutLayout : public SaveDataTest {
+protected:
+    void build(romfixture::ImageBuilder& image) override {
+        system_test::ArchiveWriter(image).write({{"main", {{"other.cfg", layout_file()}}}});
+    }
+};
+
+TEST_F(BootWithoutLayout, TheGameRunsOnWithNewDataItNeverReads) {
+    testing::internal::CaptureStdout();
+    run([&] {
+        start();
+        translated::saves::boot_save_data(rdram, &ctx);
+        translated::saves::boot_progress(rdram, &ctx);
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[aesk] func_80062380: the save layout file could not be read"), std::string::npos) << out;
+    EXPECT_NE(out.find("[aesk] the save device is not set up; the save data is not written"), std::string::npos) << out;
+    EXPECT_EQ(read_u8(save_state_byte), 1u);
+    EXPECT_EQ(read_u8(saved(SaveRecord::validity_mark)), 108u) << "new data in RDRAM";
+    EXPECT_EQ(read_u32(settings_word), 0x11u);
+}
+
+}  // namespace
