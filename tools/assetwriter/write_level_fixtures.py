@@ -37,10 +37,13 @@ def full_level():
         {"name": "route", "points": [[1.0, 2.0, 3.0], [4.0, 5.0, 6.0], [7.0, 8.0, 9.0]], "second": [7, 8]},
         {"name": "bare"},
     ]
+    # The terrain zones mark cells; the two spawned at load are of kinds
+    # with task handlers of their own.
     zones = [
         {"kind": 4, "name": "lake", "x": 100.0, "z": 100.0, "extent_x": 300.0, "extent_z": 200.0},
-        {"kind": 5, "x": 700.0, "z": 0.0, "extent_x": 100.0, "extent_z": 100.0, "flags": 0x80},
-        {"kind": 9, "name": "area", "flags": 0x80},
+        {"kind": 5, "x": 700.0, "z": 0.0, "extent_x": 100.0, "extent_z": 100.0},
+        {"kind": 16, "name": "area", "flags": 0x80},
+        {"kind": 76, "x": 900.0, "z": 900.0, "flags": 0x80},
     ]
     groups = [
         {"kind": 25, "name": "squad", "position": [50.0, 0.0, 60.0]},

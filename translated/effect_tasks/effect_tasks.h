@@ -55,6 +55,60 @@
 // a0 target, a1 point in the object's frame, a2 scale bits.
 [[gnu::noinline]] void func_8006C5F0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- effect spawners ----
+// a0 position, a1 velocity, a2 emission rate bits, a3 piece size bits, sp+16
+// particle life bits: v0 the debris piece, 1 when memory is short.
+[[gnu::noinline]] void func_80066E84(std::uint8_t* rdram, RegisterContext* ctx);
+// Model effects, v0 the task or 1 when memory is short. a0 position, a1
+// direction or 0, a2 colour, a3 end scale; sp+16 duration.
+[[gnu::noinline]] void func_80066F18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 direction or 0, a2 colour, a3 initial scale; sp+16 end
+// scale, sp+20 duration.
+[[gnu::noinline]] void func_80067050(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model word, a1 position, a2 direction or 0, a3 colour; sp+16 initial,
+// sp+20 end scale, sp+24 the middle scale, sp+28 duration.
+[[gnu::noinline]] void func_80067184(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model word, a1 basis record, a2 colour, a3 initial; sp+16 end, sp+20 duration.
+[[gnu::noinline]] void func_800672C0(std::uint8_t* rdram, RegisterContext* ctx);
+// Ribbon trails, v0 the task or 0xFFFF. a0 target, a1 width bits, a2 count,
+// a3 word; sp+16 word, sp+20 and sp+24 bytes.
+[[gnu::noinline]] void func_80067370(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 target, a1 width bits, a2 count, a3 part group's name; sp+16 part,
+// sp+20 word, sp+24 byte.
+[[gnu::noinline]] void func_80067488(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 handle or 0xFFFF: the fade-out message.
+[[gnu::noinline]] void func_800675CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 owner or 0xFFFF, a1 basis record, a2 particle life bits (negative the
+// plain form), a3 rate bits, sp+16 size bits: v0 the debris emitter.
+[[gnu::noinline]] void func_80063F90(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- emitter recipes ----
+// a0 point: f0 its distance to the viewer.
+[[gnu::noinline]] void func_8006C124(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 scale bits, a2 vertical speed bits: v0 the emitter, 0xFFFF
+// outside the view's cone.
+[[gnu::noinline]] void func_8006894C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same without the view test: v0 the emitter.
+[[gnu::noinline]] void func_800684A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 task to follow or 0xFFFF, a2 A, a3 B, sp+16 C, sp+20 D (float
+// bits): v0 the emitter.
+[[gnu::noinline]] void func_80068250(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, the task required: v0 the emitter, or 0xFFFF for no task.
+[[gnu::noinline]] void func_800686D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 hit record: the effects its kind leaves where the hitter was.
+[[gnu::noinline]] void func_8006AD68(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- a scene's effect set-up ----
+// The ribbon template, model features and glow slots of a scene.
+[[gnu::noinline]] void func_80066820(std::uint8_t* rdram, RegisterContext* ctx);
+// The shared forces and the effect resources.
+[[gnu::noinline]] void func_800677F0(std::uint8_t* rdram, RegisterContext* ctx);
+// Both, in that order: what every scene's set-up calls.
+[[gnu::noinline]] void func_8006E5C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 three floats out, a1 tilt bound (low 16 bits, signed): a random
+// direction in that cone.
+[[gnu::noinline]] void func_8006E760(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

@@ -168,7 +168,7 @@ gpr checked_node(const char* routine, gpr table, std::uint32_t index, std::uint3
                             mips::sh(rdram, checked_node(routine, table, previous, count) + GridLinkNode::next, next);
                         }
                         if (mips::lhu(rdram, record + LevelRecord::kind) != LevelObjectRecord::removed) {
-                            call_address(rdram, ctx, spawn_record_routine, {record});
+                            call(rdram, ctx, func_80059DD4, {record});
                         }
                         const std::uint32_t free_head = mips::lhu(rdram, addr(GridLinkTable::free_head));
                         mips::sh(rdram, node + GridLinkNode::next, free_head);
@@ -192,7 +192,7 @@ gpr checked_node(const char* routine, gpr table, std::uint32_t index, std::uint3
         const gpr record = mips::lw(rdram, entry);
         if (record == 0) continue;
         if (call(rdram, ctx, func_8005A248, {record}) == 0) continue;
-        call_address(rdram, ctx, spawn_record_routine, {record});
+        call(rdram, ctx, func_80059DD4, {record});
         mips::sw(rdram, entry, 0);
     }
 }

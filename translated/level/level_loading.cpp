@@ -441,7 +441,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
         for (std::uint32_t i = 0; i < zones; ++i) {
             const gpr R = load.entry(LevelFile::zones, i);
             if ((mips::lw(rdram, R + LevelZoneRecord::flags) & LevelZoneRecord::spawned_at_load) != 0) {
-                call_address(rdram, ctx, spawn_record_routine, {R});
+                call(rdram, ctx, func_80059DD4, {R});
             }
         }
     }

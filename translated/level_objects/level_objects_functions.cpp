@@ -8,6 +8,7 @@ namespace {
 constexpr FunctionEntry functions[] = {
     {func_80059200, section_main, 0x80059200, 0xAC},
     {func_800592AC, section_main, 0x800592AC, 0xB4},
+    {func_80059DD4, section_main, 0x80059DD4, 0x300},
     {func_8005A0D4, section_main, 0x8005A0D4, 0xDC},
     {func_8005A1B0, section_main, 0x8005A1B0, 0x98},
     {func_8005A248, section_main, 0x8005A248, 0xE4},

@@ -9,6 +9,7 @@
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "memory_plan/memory_plan.h"
+#include "menu_text/menu_text.h"
 #include "saves/saves.h"
 #include "records/boot_config.h"
 #include "common/routine_support.h"
@@ -40,7 +41,7 @@ public:
         support::store(rdram_, main_job_id, mips::load_u32(rdram_, support::checked("game_main_loop", job, 4)));
         support::call(rdram_, ctx_, func_8001E368, {0});
         support::call(rdram_, ctx_, func_80003834, {1, addr(controller_state_block)});
-        support::call_address(rdram_, ctx_, element_table_reset_routine, {});
+        support::call(rdram_, ctx_, func_800798CC, {});
         support::call(rdram_, ctx_, func_80003B90, {1});
         load(frontend_overlay);
         support::call_address(rdram_, ctx_, game_state_start_routine, {});

@@ -2,8 +2,9 @@
 // The player's side of a mission, in the missions overlay: the angle and
 // vector primitives that the player's, the objects' and the cameras' code
 // share (a 4x3 matrix to three angles and back, rotation rows, the shorter
-// way between two angle triples, normalising, scaling and adding vectors)
-// and the test of a moving point against the level's trigger zones.
+// way between two angle triples, normalising, scaling and adding vectors),
+// the test of a moving point against the level's trigger zones, the zones'
+// registration at level load, and where an object is placed.
 #include <cstdint>
 #include <span>
 
@@ -29,6 +30,14 @@
 [[gnu::noinline]] void ovl0_func_8009B6BC(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 motion record (position +0, vector +0x24), a1 scale bits, a2 zone list: crossings and their actions; v0 0.
 [[gnu::noinline]] void ovl0_func_8009B9B0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 placed-record array, a1 count: the trigger zones registered with the
+// player and the named entries their names give, the kind-58 list rebuilt.
+[[gnu::noinline]] void ovl0_func_8009BB50(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position: v0 the enabled spawn point strictly nearest to it, or 0.
+[[gnu::noinline]] void ovl0_func_800A1148(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state block, a1 reference position or 0: the object placed at
+// the nearest spawn point, the default entry or the map's fallback point.
+[[gnu::noinline]] void ovl0_func_800A12A0(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -554,7 +554,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 
 // Engine and graphics routines not written yet: reached through the lookup
 // until they are, when the call becomes direct and the entry goes.
-inline constexpr std::uint32_t element_table_reset_routine = 0x800798CC;  // func_800798CC
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
 // The save data's callees not written yet.
 inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
@@ -646,20 +645,15 @@ inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
 inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
-// Engine part C's text elements that the message box lays its string out
-// with.
+// Engine part C's font loader, which the message box prepares its font
+// with, and the text layout that the menu text's lay-out entry hands a
+// string to.
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
-inline constexpr std::uint32_t element_release_routine = 0x80079960;  // func_80079960(a0 element)
-inline constexpr std::uint32_t element_glyph_map_routine = 0x8007998C;  // func_8007998C(a0 element): v0 256-byte map
-inline constexpr std::uint32_t element_line_routine = 0x800799B0;     // func_800799B0(a0 element, a1 line): v0 the line
-inline constexpr std::uint32_t element_layout_routine = 0x80079A70;   // func_80079A70(a0 element, a1 string, a2 line, a3 x, sp+16)
-inline constexpr std::uint32_t text_settings_routine = 0x80079BA0;    // func_80079BA0(a0 1, a1 0, a2 0)
-inline constexpr std::uint32_t element_colour_routine = 0x80079BC8;   // func_80079BC8(a0 element, a1 line, a2 colour)
+inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
-// assets and spawner;
+// assets;
 // engine part C's effect attachments of an object.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
-inline constexpr std::uint32_t spawn_record_routine = 0x80059DD4;      // func_80059DD4(a0 record): v0 the task handle
 inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
 inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
 inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
@@ -682,6 +676,12 @@ inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_
 inline constexpr std::uint32_t cutscene_camera_position_entry = 0x8009F9F8;  // ovl2_func_8009F9F8: v0 the camera's position
 // The missions overlay's processing of the level's groups.
 inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_func_8009BB50(a0 group table, a1 count)
+// The missions overlay's routines the level set-up calls: the list of
+// kind-58 records (emptied, then appended to) and the clearing of a task's
+// placement flag.
+inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
+inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
+inline constexpr std::uint32_t task_flag_clear_entry = 0x800E45A0;   // ovl0_func_800E45A0(a0 game_task_record): flags &= ~0x10
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

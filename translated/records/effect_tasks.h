@@ -108,6 +108,162 @@ struct SpriteParticleData {
     static constexpr std::uint32_t picture_name = 0x800322D8, picture = 0x8012A308;
 };
 
+// ---- emitter recipes ----
+
+// The ready-made emitters' constants and tables, and the three shared
+// forces they hang on their emitters (ParticleForce records, 48 bytes
+// apart).
+struct EmitterRecipeData {
+    static constexpr std::uint32_t force_1 = 0x8012B460, force_2 = 0x8012B490, force_3 = 0x8012B4C0;
+    static constexpr std::uint32_t force_stride = 48;
+    // The sprite flash's table, which two recipes and the debris emitter draw from.
+    static constexpr std::uint32_t flash_frames = SpriteParticleData::flash_frames;
+    static constexpr std::uint32_t mesh_word = 0x09000000;  // ParticleEmitterBlock::mesh_flags
+    static constexpr std::uint32_t no_handle = 0xFFFF;
+
+    // The viewer's axis is the column of matrix elements 2, 5 and 8.
+    static constexpr std::uint32_t viewer_axis_x = 0x30, viewer_axis_y = 0x3C, viewer_axis_z = 0x48;
+
+    // The view cone's emitter.
+    static constexpr std::uint32_t cone_cosine = 0x80033DF8, cone_near = 0x80033DFC, cone_count = 0x80033E00,
+                                   cone_distance = 0x80033E04, cone_one = 0x80033E08, cone_first = 0x80033E0C,
+                                   cone_rate = 0x80033E10, cone_radius = 0x80033E14, cone_birth_a = 0x80033E18,
+                                   cone_birth_b = 0x80033E1C, cone_birth_c = 0x80033E20, cone_death_a = 0x80033E24,
+                                   cone_birth_bound = 0x80033E28, cone_death_b = 0x80033E2C, cone_death_c = 0x80033E30,
+                                   cone_death_bound = 0x80033E34;
+    static constexpr std::uint32_t cone_frames = 30, cone_colours = 256;
+    // The distance-scaled emitter.
+    static constexpr std::uint32_t near_distance = 0x80033D80, near_life = 0x80033D84, near_drag = 0x80033D88,
+                                   near_first = 0x80033D8C, near_radius = 0x80033D90, near_axis = 0x80033D94,
+                                   near_rate = 0x80033D98, near_death_a = 0x80033D9C, near_birth_a = 0x80033DA0,
+                                   near_birth_b = 0x80033DA4, near_birth_bound = 0x80033DA8,
+                                   near_death_b = 0x80033DAC, near_death_c = 0x80033DB0,
+                                   near_death_bound = 0x80033DB4;
+    static constexpr std::uint32_t near_frames = 28, near_colours = 128, near_colours_mission = 64, near_mission = 4;
+    // The following emitter.
+    static constexpr std::uint32_t trail_first = 0x80033D48, trail_b = 0x80033D4C, trail_axis = 0x80033D50,
+                                   trail_radius_a = 0x80033D54, trail_drag = 0x80033D58, trail_death_a = 0x80033D5C,
+                                   trail_radius_b = 0x80033D60, trail_birth_bound = 0x80033D64,
+                                   trail_rate = 0x80033D68, trail_birth_a = 0x80033D6C, trail_death_b = 0x80033D70,
+                                   trail_death_c = 0x80033D74, trail_death_bound = 0x80033D78,
+                                   trail_budget_bound = 0x80033D7C;
+    static constexpr std::uint32_t trail_frames = 24;
+    // The flash-table emitter that must follow a task.
+    static constexpr std::uint32_t burst_b = 0x80033DB8, burst_death_a = 0x80033DBC, burst_default_c = 0x80033DC0,
+                                   burst_first = 0x80033DC4, burst_velocity = 0x80033DC8, burst_axis = 0x80033DCC,
+                                   burst_radius_a = 0x80033DD0, burst_radius_b = 0x80033DD4,
+                                   burst_drag = 0x80033DD8, burst_rate = 0x80033DDC, burst_birth_a = 0x80033DE0,
+                                   burst_birth_bound = 0x80033DE4, burst_death_b = 0x80033DE8,
+                                   burst_death_c = 0x80033DEC, burst_death_bound = 0x80033DF0,
+                                   burst_budget_bound = 0x80033DF4;
+    static constexpr std::uint32_t burst_frame_rate = 5120;
+
+    // What a hit leaves: the shift back along the motion and the flash's size.
+    static constexpr std::uint32_t hit_shift = 0x80033FB8, hit_flash = 0x80033FDC;
+};
+
+// ---- effect spawners ----
+
+// What the spawners hand their handlers with the create message, in their
+// own frames: the handler copies what it needs then.
+struct ModelEffectArgs {
+    static constexpr std::uint32_t basis = 0x00;    // u32: an EffectBasisRecord
+    static constexpr std::uint32_t colour = 0x04;   // u32: R, G, B, A bytes, 0 opaque white
+    static constexpr std::uint32_t model = 0x08;    // u32: low byte the model table's index, 0x8000 the second curve
+    static constexpr std::uint32_t initial_scale = 0x0C, end_scale = 0x10, duration = 0x14;  // floats
+    static constexpr std::uint32_t size = 24;
+};
+struct DebrisArgs {
+    static constexpr std::uint32_t position = 0x00;  // u32: 3 floats
+    static constexpr std::uint32_t velocity = 0x04;  // u32: 3 floats
+    static constexpr std::uint32_t life = 0x08;      // float: its emitter's particle life, negative the plain form
+    static constexpr std::uint32_t rate = 0x0C;      // float: its emitter's rate
+    static constexpr std::uint32_t piece_size = 0x10;  // float
+    static constexpr std::uint32_t size = 20;
+};
+struct AttachedEffectArgs {
+    static constexpr std::uint32_t target = 0x00;  // u16: the task it is attached to
+    static constexpr std::uint32_t count = 0x02;   // u16: at least 1
+    static constexpr std::uint32_t part = 0x04;    // byte: the part within its group
+    static constexpr std::uint32_t group = 0x08;   // u32: the model's part group, -1 the object itself
+    static constexpr std::uint32_t width = 0x0C;   // float
+    static constexpr std::uint32_t word_a = 0x10, word_b = 0x14;  // u32
+    static constexpr std::uint32_t byte_a = 0x18, byte_b = 0x19;
+    static constexpr std::uint32_t size = 26;
+};
+
+struct EffectSpawnerData {
+    static constexpr std::uint32_t debris_handler = 0x80064180;
+    static constexpr std::uint32_t model_effect_handler = 0x80064770;
+    static constexpr std::uint32_t ribbon_handler = 0x80064B88;
+    static constexpr std::uint32_t model_table = 0x80093C90;
+    static constexpr std::uint32_t trail_count = 0x8012B434;  // u32: live ribbon trails
+    static constexpr std::uint32_t most_trails = 10;
+    static constexpr std::uint32_t priority = 15, effect_flags = 1, attached_flags = 4;
+    static constexpr std::uint32_t largest_block = 15000;  // unsigned against the largest free heap block
+    static constexpr std::int32_t pool_bytes = 20000;       // signed against the free display-list bytes
+    static constexpr std::uint32_t refused = 1, no_handle = 0xFFFF;
+    static constexpr std::uint32_t fade_message = 12;
+    // The basis each model-effect spawner builds: K1 the default direction's
+    // y, K2 the forward offset and scale.
+    static constexpr std::uint32_t flash_k1 = 0x80033C78, flash_k2 = 0x80033C7C, flash_initial = 0x80033C80;
+    static constexpr std::uint32_t grow_k1 = 0x80033C84, grow_k2 = 0x80033C88;
+    static constexpr std::uint32_t model_k1 = 0x80033C8C, model_k2 = 0x80033C90;
+    // The debris emitter.
+    static constexpr std::uint32_t birth_a = 0x80033920, birth_b = 0x80033924, birth_bound = 0x80033928,
+                                   death_divisor = 0x8003392C, death_b = 0x80033930, death_bound = 0x80033934,
+                                   draw_a = 0x80033938, drag = 0x8003393C;
+    static constexpr std::uint32_t colours_offset = 64, frame_count = 11, colour_count = 16, frame_rate = 0x1E00;
+    static constexpr std::uint32_t plain_frame_count = 20;
+    static constexpr std::uint32_t flags_set = 0x18, plain_flags_mask = 0xFFEF;
+};
+
+// ---- a scene's effect set-up ----
+
+// The render node every ribbon trail copies: a ModelNode, its one
+// ModelMesh, one PrimitiveGroup and seven quads of a strip, one after
+// another (548 bytes).
+struct RibbonNodeTemplate {
+    static constexpr std::uint32_t address = 0x8012B210;
+    static constexpr std::uint32_t node = 0x000;
+    static constexpr std::uint32_t mesh = node + ModelNode::size;          // 0x04C
+    static constexpr std::uint32_t group = mesh + ModelMesh::size;         // 0x0A8
+    static constexpr std::uint32_t primitive = group + PrimitiveGroup::size;  // 0x0B8
+    // 0x0BC: segment k at + 52k, each quad from its layout word on.
+    static constexpr std::uint32_t segments = primitive + MeshPrimitive::layout;
+    static constexpr std::uint32_t segment_stride = 52, segment_count = 7;
+    static constexpr std::uint32_t size = 548;
+    static constexpr std::uint32_t mesh_flags = 0x00100000;
+    static constexpr std::uint32_t primitive_flags = 158;
+    // A segment: its layout word, the texture in the high half of the next,
+    // eight u16 texture coordinates from +0x10, four corner colours from +0x20.
+    static constexpr std::uint32_t segment_layout = 0x0D0C9005;
+    static constexpr std::uint32_t segment_texture = 0x04, segment_coordinates = 0x10, segment_colours = 0x20;
+    static constexpr std::uint32_t texture_entry = 0x22;  // u16 of the effect texture table
+};
+
+struct EffectSceneData {
+    static constexpr std::uint32_t asset_name = 0x80033C64;
+    static constexpr std::uint32_t feature_patches = 0x80093E1C;  // {name address, bits} pairs, a 0 name ends them
+    static constexpr std::uint32_t description = 0x10, features = 0x18;  // model data -> description -> feature word
+    // The glow lights' cached-position slots.
+    static constexpr std::uint32_t free_slots = 0x8012B438;  // byte
+    static constexpr std::uint32_t slot_stack = 0x8012B43C;  // u32: one byte a slot
+    static constexpr std::uint32_t slot_records = 0x8012B440;  // u32: 48 bytes a slot
+    static constexpr std::uint32_t slot_size = 48;
+    static constexpr std::uint32_t expanded_slots = 255, mission_slots = 170;
+    // The effect resources.
+    static constexpr std::uint32_t clock_mark_ground = 0x8012B450, clock_mark_b = 0x8012B454,
+                                   clock_mark_pair = 0x8012B458;
+    static constexpr std::uint32_t effect_switch_byte = 0x8012B4E4;
+    static constexpr std::uint32_t force_y_1 = 0x80033CE8, force_y_2 = 0x80033CEC, force_y_3 = 0x80033CF0;
+    static constexpr std::uint32_t resource_asset = 0x80033CA0, ring_model = 0x80033CB4;
+    static constexpr std::uint32_t ring_texture = 0x80033CC0, ring_texture_size = 13;
+    static constexpr std::uint32_t ring_frames = 0x80033CD0;
+    static constexpr std::uint32_t ring_parameter = 0x80033CF4;
+    static constexpr std::uint32_t ring_rate_bits = 0x41400000;  // 12.0f
+};
+
 // An object's frame as the effect routines take it: position, forward and
 // up axes, and a scale triple.
 struct EffectBasisRecord {

@@ -81,6 +81,7 @@ struct HitRecord {
     static constexpr std::uint32_t kind = 0x4;    // u16
     static constexpr std::uint32_t amount = 0x6;  // u16
     static constexpr std::uint32_t detail = 0x8;  // u32: the hit test's result, 0 for a blast
+    static constexpr std::uint32_t motion = 0x8;  // u32: the same word read as the hitter's motion record (position, vector at +0x0C), 0 none
     static constexpr std::uint32_t size = 12;
 };
 

@@ -59,6 +59,15 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t grid_word = 0x88;        // u32: the other kinds; 0 = kept outside the grid
     static constexpr std::uint32_t side = 0x8A;             // u16, kind 20: task flag bits 6 and 7 hold 3 - side
     static constexpr std::uint32_t kind_fields_end = 0x8C;  // the furthest field a kind's spawn reads
+    // The mission's default entry: the vertical limits and the border margin
+    // of the mission area.
+    static constexpr std::uint32_t low_limit = 0x84;      // float
+    static constexpr std::uint32_t high_limit = 0x88;     // float, taken only above low_limit
+    static constexpr std::uint32_t border_margin = 0x8C;  // float
+    static constexpr std::uint32_t default_entry_size = 0x90;
+    // The zone list of a named entry that trigger zones name, set empty by
+    // the loader (named_half).
+    static constexpr std::uint32_t zone_list = 0x34;
 
     // Kind 24 (a trigger): its own condition and two outcome blocks.
     static constexpr std::uint32_t trigger_byte_condition = 0x28;  // u32
@@ -72,6 +81,8 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t generator_grid_word = 0x40;       // u32
     static constexpr std::uint32_t generator_outcomes = 0x48;        // 2 MissionOutcome
 
+    static constexpr std::uint32_t kind_spawn_point = 2;  // a named place an object reappears at
+    static constexpr std::uint32_t kind_listed = 58;      // handed to the missions overlay's own list
     static constexpr std::uint32_t kind_trigger = 24;
     static constexpr std::uint32_t kind_generator = 25;
     static constexpr std::uint32_t kind_destructible = 20;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "records/game_progress.h"
+#include "records/menu_text.h"
 
 namespace translated::records {
 
@@ -65,20 +66,9 @@ struct MessageBox {
 inline constexpr std::uint32_t message_box = 0x80129BE0;          // u32 address of the MessageBox
 inline constexpr std::uint32_t message_box_element = 0x80129BE4;  // u16 element index
 
-// Text line record of a front-end text element.
-struct TextLine {
-    static constexpr std::uint32_t next = 0x00;       // u32, draw list
-    static constexpr std::uint32_t previous = 0x04;   // u32
-    static constexpr std::uint32_t glyph_count = 0x08;  // u16 shown
-    static constexpr std::uint32_t glyphs = 0x0C;     // u32 address, 2 bytes a glyph
-    static constexpr std::uint32_t positions = 0x10;  // u32 address, GlyphPosition each
-    static constexpr std::uint32_t flags = 0x14;      // u32
-    static constexpr std::uint32_t screen_x = 0x18;   // float
-    static constexpr std::uint32_t screen_y = 0x1C;   // float
-    static constexpr std::uint32_t scale = 0x28;      // float
-    static constexpr std::uint32_t colour = 0x2C;     // 3 bytes
-    static constexpr std::uint32_t message_flag = 0x20;  // set in flags by the message box
-};
+// The bit the message box sets in its element's flags (the element is a
+// MenuTextElement, records/menu_text.h).
+inline constexpr std::uint32_t message_line_flag = 0x20;
 struct GlyphPosition {
     static constexpr std::uint32_t x = 0x0;  // s16, from the text's origin
     static constexpr std::uint32_t y = 0x2;  // s16

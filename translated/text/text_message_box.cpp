@@ -6,6 +6,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
+#include "menu_text/menu_text.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/text.h"
@@ -43,14 +44,14 @@ bool tall_screen(std::int32_t w, std::int32_t h) {
 }
 
 gpr line_of(std::uint8_t* rdram, RegisterContext* ctx) {
-    const gpr line = call_address(rdram, ctx, element_line_routine, {element(rdram), layout_line}).v0();
-    return translated::support::checked("message box", line, TextLine::colour);
+    const gpr line = call(rdram, ctx, func_800799B0, {element(rdram), layout_line});
+    return translated::support::checked("message box", line, MenuTextElement::size);
 }
 
 // The layout routine with its fifth word at sp+16 of the caller's frame.
 void lay_out(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr string, std::int32_t x) {
     mips::sw(rdram, frame.slot(16), layout_last_word);
-    call_address(rdram, ctx, element_layout_routine, {element(rdram), string, layout_line, mips::sx32(static_cast<std::uint32_t>(x))});
+    call(rdram, ctx, func_80079A70, {element(rdram), string, layout_line, mips::sx32(static_cast<std::uint32_t>(x))});
 }
 
 std::int16_t s16(std::uint8_t* rdram, gpr at) { return static_cast<std::int16_t>(mips::lhu(rdram, at)); }
@@ -72,10 +73,10 @@ void set_string(std::uint8_t* rdram, RegisterContext* ctx, gpr b, std::uint32_t 
 void wrap(std::uint8_t* rdram, RegisterContext* ctx, gpr b, gpr line) {
     const std::int32_t limit = s16(rdram, b + MessageBox::width);
     const std::int32_t line_height = mips::lbu(rdram, b + MessageBox::line_height);
-    const gpr map = call_address(rdram, ctx, element_glyph_map_routine, {element(rdram) & 0xFF}).v0();
+    const gpr map = call(rdram, ctx, func_8007998C, {element(rdram) & 0xFF});
     translated::support::checked("func_8004D544", map, 256);
-    const gpr P = mips::lw(rdram, line + TextLine::positions);
-    const std::uint32_t glyphs = mips::lhu(rdram, line + TextLine::glyph_count);
+    const gpr P = mips::lw(rdram, line + MenuTextElement::positions);
+    const std::uint32_t glyphs = mips::lhu(rdram, line + MenuTextElement::glyph_count);
     std::uint32_t g = 0, s = 0;
     std::int32_t shift = 0, y = 0;
     const gpr text = addr(string_stream_buffer);
@@ -128,15 +129,15 @@ void func_8004D230(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     mips::sh(rdram, addr(message_box_element), e);
     call_address(rdram, ctx, element_prepare_routine, {0, e, 1, 300});
-    call_address(rdram, ctx, text_settings_routine, {1, 0, 0});
-    call_address(rdram, ctx, element_colour_routine, {e, layout_line, colour});
+    call(rdram, ctx, func_80079BA0, {1, 0, 0});
+    call(rdram, ctx, func_80079BC8, {e, layout_line, colour});
     lay_out(rdram, ctx, frame, addr(MessageBoxData::sample_string), layout_x);
     const gpr line = line_of(rdram, ctx);
-    mips::sw(rdram, line + TextLine::flags, mips::lw(rdram, line + TextLine::flags) | TextLine::message_flag);
-    const gpr P = mips::lw(rdram, line + TextLine::positions);
+    mips::sw(rdram, line + MenuTextElement::flags, mips::lw(rdram, line + MenuTextElement::flags) | message_line_flag);
+    const gpr P = mips::lw(rdram, line + MenuTextElement::positions);
     mips::sb(rdram, b + MessageBox::line_height,
              mips::lbu(rdram, translated::support::checked("func_8004D230", P + GlyphPosition::size + GlyphPosition::y + 1, 1)));
-    if (tall_screen(w, h)) store_float(rdram, line + TextLine::scale, image_float(rdram, MessageBoxData::tall_screen_scale));
+    if (tall_screen(w, h)) store_float(rdram, line + MenuTextElement::scale_y, image_float(rdram, MessageBoxData::tall_screen_scale));
     call(rdram, ctx, func_8004D15C, {addr(MessageBoxData::string_file)});
     mips::sh(rdram, b + MessageBox::string_id, MessageBox::none);
     call(rdram, ctx, func_8004DA40, {0, 0});
@@ -179,7 +180,7 @@ void func_8004DBC4(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_8004DB40(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8004DB40");
     Frame frame(rdram, ctx, 0x18, 0x14);
-    call_address(rdram, ctx, element_release_routine, {element(rdram)});
+    call(rdram, ctx, func_80079960, {element(rdram)});
     call(rdram, ctx, func_8000227C, {box(rdram)});
 }
 
@@ -205,7 +206,7 @@ void func_8004D544(std::uint8_t* rdram, RegisterContext* ctx) {
         lay_out(rdram, ctx, frame, addr(string_stream_buffer),
                 static_cast<std::int32_t>(mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(layout_x * w)), 320).lo)));
         const gpr line = line_of(rdram, ctx);
-        if (mips::lhu(rdram, line + TextLine::glyph_count) == 0) {
+        if (mips::lhu(rdram, line + MenuTextElement::glyph_count) == 0) {
             mips::sh(rdram, b + MessageBox::string_id, MessageBox::none);
             return;
         }
@@ -245,11 +246,11 @@ void func_8004D544(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     const gpr line = line_of(rdram, ctx);
     if (mips::lbu(rdram, b + MessageBox::timing) >= 2) {
-        const std::uint32_t previous = mips::lhu(rdram, line + TextLine::glyph_count);
-        mips::sw(rdram, line + TextLine::glyphs, mips::lw(rdram, line + TextLine::glyphs) + GlyphPosition::glyph_size * previous);
-        mips::sw(rdram, line + TextLine::positions, mips::lw(rdram, line + TextLine::positions) + GlyphPosition::size * previous);
+        const std::uint32_t previous = mips::lhu(rdram, line + MenuTextElement::glyph_count);
+        mips::sw(rdram, line + MenuTextElement::handles, mips::lw(rdram, line + MenuTextElement::handles) + GlyphPosition::glyph_size * previous);
+        mips::sw(rdram, line + MenuTextElement::positions, mips::lw(rdram, line + MenuTextElement::positions) + GlyphPosition::size * previous);
     }
-    const gpr P = mips::lw(rdram, line + TextLine::positions);
+    const gpr P = mips::lw(rdram, line + MenuTextElement::positions);
     std::uint32_t n = 1, lines = 1;
     std::int32_t y0 = s16(rdram, position(P, 0) + GlyphPosition::y);
     while (shown + n < total) {
@@ -262,7 +263,7 @@ void func_8004D544(std::uint8_t* rdram, RegisterContext* ctx) {
         ++n;
     }
     mips::sh(rdram, b + MessageBox::glyphs_shown, shown + n);
-    mips::sh(rdram, line + TextLine::glyph_count, n);
+    mips::sh(rdram, line + MenuTextElement::glyph_count, n);
     const std::int32_t line_height = mips::lbu(rdram, b + MessageBox::line_height);
     mips::sh(rdram, b + MessageBox::page_offset, static_cast<std::uint32_t>(-(line_height + y0)));
     if (shown + n < total) mips::sb(rdram, b + MessageBox::timing, mips::lbu(rdram, b + MessageBox::timing) + 1);
@@ -282,28 +283,28 @@ void func_8004D3C8(std::uint8_t* rdram, RegisterContext* ctx) {
     translated::support::checked("func_8004D3C8", layer, ScreenLayer::height + 4);
     const gpr line = line_of(rdram, ctx);
     const gpr head = mips::lw(rdram, layer + ScreenLayer::head);
-    mips::sw(rdram, line + TextLine::next, head);
-    if (head != 0) mips::sw(rdram, translated::support::checked("func_8004D3C8", head, 8) + TextLine::previous, line);
-    mips::sw(rdram, line + TextLine::previous, 0);
+    mips::sw(rdram, line + MenuTextElement::next, head);
+    if (head != 0) mips::sw(rdram, translated::support::checked("func_8004D3C8", head, 8) + MenuTextElement::previous, line);
+    mips::sw(rdram, line + MenuTextElement::previous, 0);
     mips::sw(rdram, layer + ScreenLayer::head, line);
     const std::int32_t width = static_cast<std::int32_t>(mips::load_u32(rdram, layer + ScreenLayer::width));
     const std::int32_t height = static_cast<std::int32_t>(mips::load_u32(rdram, layer + ScreenLayer::height));
     const auto half = [](std::int32_t v) { return static_cast<std::int32_t>(mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(v)), 2).lo)); };
     const std::int32_t offset = s16(rdram, b + MessageBox::page_offset);
-    store_float(rdram, line + TextLine::screen_x,
+    store_float(rdram, line + MenuTextElement::x,
                 mips::cvt_s_w(static_cast<std::uint32_t>(s16(rdram, b + MessageBox::x) + half(-width))));
-    store_float(rdram, line + TextLine::screen_y,
+    store_float(rdram, line + MenuTextElement::y,
                 mips::cvt_s_w(static_cast<std::uint32_t>(s16(rdram, b + MessageBox::y) + offset + half(height))));
     const std::int32_t w = screen_width(rdram, ctx), h = screen_height(rdram, ctx);
     if (tall_screen(w, h)) {
-        store_float(rdram, line + TextLine::screen_y,
-                    load_float(rdram, line + TextLine::screen_y) + mips::cvt_s_w(static_cast<std::uint32_t>(offset)));
+        store_float(rdram, line + MenuTextElement::y,
+                    load_float(rdram, line + MenuTextElement::y) + mips::cvt_s_w(static_cast<std::uint32_t>(offset)));
     }
     if (MessageBox::is_hint(id)) {
-        const gpr P = mips::lw(rdram, line + TextLine::positions);
-        const std::uint32_t count = mips::lhu(rdram, line + TextLine::glyph_count);
+        const gpr P = mips::lw(rdram, line + MenuTextElement::positions);
+        const std::uint32_t count = mips::lhu(rdram, line + MenuTextElement::glyph_count);
         const std::int32_t last_x = s16(rdram, position(P, count - 1) + GlyphPosition::x);
         const std::int32_t second_x = s16(rdram, position(P, 1) + GlyphPosition::x);
-        store_float(rdram, line + TextLine::screen_x, mips::cvt_s_w(static_cast<std::uint32_t>(half(width) - last_x - 5 * second_x)));
+        store_float(rdram, line + MenuTextElement::x, mips::cvt_s_w(static_cast<std::uint32_t>(half(width) - last_x - 5 * second_x)));
     }
 }

@@ -26,6 +26,7 @@
 #include "aesk_testing/host_guards.h"
 #include "aesk_testing/temp_folder.h"
 #include "frame_cycle_models.h"
+#include "scene_picture_fixture.h"
 #include "model_picture.h"
 #include "strov_validation.h"
 #include "view_picture.h"
@@ -35,27 +36,9 @@ namespace {
 using namespace frame_cycle_models;
 using model_picture::Point;
 
-class CubePicture : public testing::Test {
+class CubePicture : public ScenePictureTest {
 protected:
-    void SetUp() override {
-        AESK_NEEDS_DISPLAY();
-        AESK_NEEDS_VULKAN_DEVICE();
-        AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        ASSERT_TRUE(draw_pictures(folder_.path(), parts_, pictures_)) << "the font's cartridge";
-        ASSERT_EQ(session_.open("model picture test", 640, 480, folder_.path()), "");
-        rdram_ = session_.rdram;
-        strov::test::startValidation();
-        validating_ = true;
-        before_frames = [this](std::uint8_t* r, RegisterContext* ctx) {
-            set_up_scene(r, ctx, pictures_, parts_);
-        };
-        session_.start(bits);
-    }
-
-    void TearDown() override {
-        session_.close();
-        if (validating_) strov::test::expectNoValidationErrors();
-    }
+    CubePicture() : ScenePictureTest("port_frame_cycle_models", "model picture test") {}
 
     float read_float(std::uint32_t a) const { return std::bit_cast<float>(mips::load_u32(rdram_, addr(a))); }
 
@@ -357,15 +340,9 @@ protected:
         return frame_cycle_overlays::glyph_width * static_cast<std::uint32_t>(std::strlen(frame_cycle_overlays::text));
     }
 
-    aesk_testing::TempFolder folder_{"port_frame_cycle_models"};
     // Regions besides the faces' (1-6) and the translucent face's (16 on).
     static constexpr std::uint8_t terrain_region = 10, sprite_region = 11, turned_region = 12, text_region = 14,
                                   grid_region = 15;
-    SceneParts parts_;
-    Pictures pictures_;
-    CycleSession session_;
-    std::uint8_t* rdram_ = nullptr;
-    bool validating_ = false;
 };
 
 TEST_F(CubePicture, TheCubesFacesMatchTheirProjectedPolygonsTheBlendAndTheDistortedTexture) { check_cube(); }

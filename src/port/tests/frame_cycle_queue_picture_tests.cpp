@@ -21,6 +21,7 @@
 #include "assets/assets.h"
 #include "assets/tests/assets_frame_data.h"
 #include "frame_cycle_models.h"
+#include "scene_picture_fixture.h"
 #include "model_picture.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
@@ -50,28 +51,10 @@ constexpr std::uint32_t record = records_at, nodes = records_at + 0x100, index_b
 constexpr float yaw = -35.0f;
 const std::array<float, 3> position = {10.0f, 5.0f, 0.0f};
 
-class QueuePicture : public testing::Test {
+class QueuePicture : public ScenePictureTest {
 protected:
-    void SetUp() override {
-        AESK_NEEDS_DISPLAY();
-        AESK_NEEDS_VULKAN_DEVICE();
-        AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        ASSERT_TRUE(draw_pictures(folder_.path(), SceneParts{}, pictures_));
-        ASSERT_EQ(session_.open("model queue picture test", 640, 480, folder_.path()), "");
-        rdram_ = session_.rdram;
-        strov::test::startValidation();
-        validating_ = true;
-        before_frames = [this](std::uint8_t* r, RegisterContext* ctx) {
-            set_up_scene(r, ctx, pictures_, SceneParts{});
-            set_up_instance(r, ctx);
-        };
-        session_.start(bits);
-    }
-
-    void TearDown() override {
-        session_.close();
-        if (validating_) strov::test::expectNoValidationErrors();
-    }
+    QueuePicture() : ScenePictureTest("port_frame_cycle_queue", "model queue picture test") {}
+    void set_up_more(std::uint8_t* r, RegisterContext* ctx) override { set_up_instance(r, ctx); }
 
     // The three parts' meshes of one level: each part's two faces over the
     // cube's eight corners, both sides shown.
@@ -232,11 +215,6 @@ protected:
         EXPECT_GT(compared[0], 10000u) << "the background around the instance";
     }
 
-    aesk_testing::TempFolder folder_{"port_frame_cycle_queue"};
-    Pictures pictures_;
-    CycleSession session_;
-    std::uint8_t* rdram_ = nullptr;
-    bool validating_ = false;
     bool switch_level_ = false;
     std::uint32_t queued_ = 0;
 };

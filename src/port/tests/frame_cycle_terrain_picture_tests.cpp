@@ -20,6 +20,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "frame_cycle_models.h"
+#include "scene_picture_fixture.h"
 #include "model_picture.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -162,28 +163,10 @@ void plant_level(std::uint8_t* r, RegisterContext* ctx) {
     mips::sh(r, addr(TerrainData::tile_count), records);
 }
 
-class TerrainPicture : public testing::Test {
+class TerrainPicture : public ScenePictureTest {
 protected:
-    void SetUp() override {
-        AESK_NEEDS_DISPLAY();
-        AESK_NEEDS_VULKAN_DEVICE();
-        AESK_NEEDS_PROGRAM("convert", "imagemagick");
-        ASSERT_TRUE(draw_pictures(folder_.path(), SceneParts{}, pictures_));
-        ASSERT_EQ(session_.open("terrain picture test", 640, 480, folder_.path()), "");
-        rdram_ = session_.rdram;
-        strov::test::startValidation();
-        validating_ = true;
-        before_frames = [this](std::uint8_t* r, RegisterContext* ctx) {
-            set_up_scene(r, ctx, pictures_, SceneParts{});
-            set_up_terrain(r, ctx);
-        };
-        session_.start(bits);
-    }
-
-    void TearDown() override {
-        session_.close();
-        if (validating_) strov::test::expectNoValidationErrors();
-    }
+    TerrainPicture() : ScenePictureTest("port_frame_cycle_terrain", "terrain picture test") {}
+    void set_up_more(std::uint8_t* r, RegisterContext* ctx) override { set_up_terrain(r, ctx); }
 
     // On the frame thread after the scene's set-up: the level, the task
     // system with the terrain task, the camera, and one draw message, which
@@ -231,11 +214,6 @@ protected:
 
     model_picture::Bytes framebuffer(std::uint32_t image) const { return view_picture::framebuffer(rdram_, image); }
 
-    aesk_testing::TempFolder folder_{"port_frame_cycle_terrain"};
-    Pictures pictures_;
-    CycleSession session_;
-    std::uint8_t* rdram_ = nullptr;
-    bool validating_ = false;
     translated::testing::StandIns sky_;
     std::uint32_t task_ = translated::records::no_task, data_ = 0;
 };

@@ -331,7 +331,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
     });
     // Logs only: the call and its arguments are what the cameras decide.
-    overlay("start_position", start_position_entry, [](std::uint8_t*, StandInRegisters&) {});
+    s.add_in_place_of_landed({"start_position", start_position_entry, section_overlay0, 0, {}, {}, {},
+                              [](std::uint8_t*, StandInRegisters&) {}},
+                             "the cameras' tests see the placement asked, not the object placed");
     overlay("controls_release", camera_controls_release_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("group_end", group_end_entry, [](std::uint8_t*, StandInRegisters&) {});
     overlay("mask_bit", mask_bit_entry, [](std::uint8_t*, StandInRegisters& r) {

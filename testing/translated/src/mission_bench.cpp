@@ -115,6 +115,8 @@ void MissionTest::poison(std::uint32_t start, std::uint32_t end) {
     for (std::uint32_t a = start; a + 4 <= end; a += 4) write_u32(a, poison_word);
 }
 
+void MissionTest::keep_heap_use() { heap_baseline_ = heap_use(rdram); }
+
 void MissionTest::set_float_arg(int index, float value) { ctx.r[mips::a0 + index] = support::float_gpr(value); }
 
 float MissionTest::f0() const { return mips::fpr_s(const_cast<RegisterContext*>(&ctx), 0); }

@@ -5,6 +5,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
+#include "records/effect_tasks.h"
 
 namespace translated::testing {
 
@@ -20,18 +21,10 @@ constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
 constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
-constexpr RegisterUse element_reads[] = {{reg_a0, "the element index"}};
-constexpr RegisterUse glyph_map_sets[] = {{reg_v0, "the element's 256-byte character-to-glyph map, 0xFF = no glyph"}};
-constexpr RegisterUse element_line_reads[] = {{reg_a0, "the element index"}, {reg_a1, "the text line"}};
-constexpr RegisterUse element_line_sets[] = {{reg_v0, "the text line record"}};
-constexpr RegisterUse element_layout_reads[] = {{reg_a0, "the element index"},
-                                                {reg_a1, "the string"},
-                                                {reg_a2, "the text line"},
-                                                {reg_a3, "the x offset (s16)"}};
-constexpr RegisterUse text_settings_reads[] = {{reg_a0, "1"}, {reg_a1, "0"}, {reg_a2, "0"}};
-constexpr RegisterUse element_colour_reads[] = {{reg_a0, "the element index"},
-                                                {reg_a1, "the text line"},
-                                                {reg_a2, "the address of 3 colour bytes"}};
+constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
+                                             {reg_a1, "the text element"},
+                                             {reg_a2, "the glyph capacity, passed though never read"},
+                                             {reg_a3, "the string"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -54,8 +47,6 @@ constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
 // The missions overlay's queries and the routines the special cameras call.
-constexpr RegisterUse start_position_reads[] = {{reg_a0, "the position-and-orientation block (state record + 4)"},
-                                                {reg_a1, "the start entry's name, or 0 for the default"}};
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
 constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -66,8 +57,6 @@ constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode 
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
-constexpr RegisterUse record_reads[] = {{reg_a0, "the level record"}};
-constexpr RegisterUse spawn_sets[] = {{reg_v0, "the new task's handle, 0xFFFF when none"}};
 constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
 constexpr RegisterUse attachments_draw_reads[] = {
     {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
@@ -81,7 +70,10 @@ constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer 
 constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
-constexpr RegisterUse group_reads[] = {{reg_a0, "the level file's group record table"}, {reg_a1, "its count"}};
+
+// The missions overlay's list of kind-58 records and its task-flag routine.
+constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
+constexpr RegisterUse task_flag_reads[] = {{reg_a0, "the game_task_record"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -92,19 +84,12 @@ using Kinds = translated::level_objects::KindHandlers;
 constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
-    {element_table_reset_routine, "func_800798CC", section_main, nothing, 0, nothing},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
-    {element_release_routine, "func_80079960", section_main, element_reads, 0, nothing},
-    {element_glyph_map_routine, "func_8007998C", section_main, element_reads, 0, glyph_map_sets},
-    {element_line_routine, "func_800799B0", section_main, element_line_reads, 0, element_line_sets},
-    {element_layout_routine, "func_80079A70", section_main, element_layout_reads, 1, nothing},
-    {text_settings_routine, "func_80079BA0", section_main, text_settings_reads, 0, nothing},
-    {element_colour_routine, "func_80079BC8", section_main, element_colour_reads, 0, nothing},
+    {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {spawn_record_routine, "func_80059DD4", section_main, record_reads, 0, spawn_sets},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
@@ -117,9 +102,15 @@ constexpr StandInContract contracts[] = {
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
-    {group_processing_entry, "ovl0_func_8009BB50", section_overlay0, group_reads, 0, nothing},
+    {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
+    {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
+    {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
+    // The effect tasks' handlers.
+    {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
+    {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
+    {EffectSpawnerData::ribbon_handler, "func_80064B88", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
@@ -168,7 +159,6 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {start_position_entry, "ovl0_func_800A12A0", section_overlay0, start_position_reads, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
     {camera_controls_release_entry, "ovl0_func_800EDCC8", section_overlay0, nothing, 0, nothing},

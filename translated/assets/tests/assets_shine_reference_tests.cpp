@@ -28,28 +28,13 @@ protected:
         plant_shine_game_data(rdram);
     }
     void require_reference() {
-#ifndef SHINE_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
+        if (std::string(SHINE_REFERENCE_ELF).empty()) GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
         ASSERT_FALSE(results().empty()) << "the shine's reference program did not run under qemu";
-#endif
     }
     static const std::map<std::string, std::uint32_t>& results() {
-#ifdef SHINE_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, SHINE_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
+        return aesk_testing::cached_mips_program_results(QEMU_MIPS, SHINE_REFERENCE_ELF);
     }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    std::uint32_t ref(const std::string& name) const { return aesk_testing::reference_word(results(), name); }
 
     void place_view(std::uint32_t matrix, std::uint32_t eye) {
         for (int i = 0; i < 12; ++i) write_u32(matrix_at + 4 * i, shine_matrices[matrix][i]);

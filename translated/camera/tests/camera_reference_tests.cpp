@@ -15,33 +15,9 @@ namespace {
 
 using namespace camera_test;
 
-class Reference : public CameraTest {
+class Reference : public aesk_testing::MipsReferenceTest<CameraTest> {
 protected:
-    void SetUp() override {
-#ifndef CAMERA_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        CameraTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the cameras' reference program did not run under qemu";
-#endif
-    }
-
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef CAMERA_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, CAMERA_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    Reference() : MipsReferenceTest(QEMU_MIPS, CAMERA_REFERENCE_ELF, "the cameras'") {}
     static float f(std::uint32_t b) { return std::bit_cast<float>(b); }
 };
 

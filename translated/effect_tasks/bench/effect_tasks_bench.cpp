@@ -1,7 +1,9 @@
 // Cost of the effect tasks' hot paths: a simulated frame's update and draw
 // messages to a particle list full of sprite particles (goal: under 0.5 ms),
 // one random cone direction and one point on a target's face (goal: each
-// under 1 us). The task records hold 192 tasks, so the list holds 180
+// under 1 us); one view-cone emitter and one debris piece, each with its
+// task's creation and end (goal: 100 effect spawns in a frame under 0.5 ms,
+// 5 us each). The task records hold 192 tasks, so the list holds 180
 // particles, a third of each kind, where a heavy scene's 500 would not fit.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "effect_tasks/effect_tasks.h"
 #include "records/assets.h"
 #include "records/effect_tasks.h"
+#include "records/game_progress.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/render_state.h"
@@ -160,6 +163,47 @@ void BM_PointOnTheSeenFace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PointOnTheSeenFace);
+
+// Each spawn's task is ended again, so that every iteration finds the same
+// records and heap.
+void BM_ViewConeEmitter(benchmark::State& state) {
+    EffectMachine m;
+    m.put3(positions, 10, 60, 400);
+    m.put(EmitterRecipeData::cone_cosine, 0.5f);
+    m.put(EmitterRecipeData::cone_near, 100.0f);
+    m.put(EmitterRecipeData::cone_count, 2500.0f);
+    m.put(EmitterRecipeData::cone_distance, 100.0f);
+    for (std::uint32_t b : {EmitterRecipeData::cone_birth_bound, EmitterRecipeData::cone_death_bound}) m.put(b, 2147483648.0f);
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    std::uint32_t made = 0;
+    for (auto _ : state) {
+        const std::uint32_t h = m.call(func_8006894C, {positions, one, one}) & 0xFFFF;
+        made += h != no_task;
+        m.call(func_80036144, {h});
+        benchmark::ClobberMemory();
+    }
+    state.counters["made"] = made;
+}
+BENCHMARK(BM_ViewConeEmitter);
+
+void BM_DebrisSpawn(benchmark::State& state) {
+    EffectMachine m;
+    // The debris handler is not this benchmark's: a plain one stands at its address.
+    vantor::bind_function_address(EffectSpawnerData::debris_handler, translated::testing::TaskMachine::trivial_handler);
+    mips::sb(m.rdram, mips::addr(expanded_memory_flag), 0);
+    m.put3(positions, 1, 2, 3);
+    m.put3(positions + 12, 0, 5, 0);
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    std::uint32_t made = 0;
+    for (auto _ : state) {
+        const std::uint32_t h = m.call(func_80066E84, {positions, positions + 12, one, one}, {one}) & 0xFFFF;
+        made += h != EffectSpawnerData::refused;
+        m.call(func_80036144, {h});
+        benchmark::ClobberMemory();
+    }
+    state.counters["made"] = made;
+}
+BENCHMARK(BM_DebrisSpawn);
 
 }  // namespace
 

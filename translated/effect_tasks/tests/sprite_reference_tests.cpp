@@ -17,32 +17,9 @@ using namespace effect_tasks_test;
 using P = SpriteParticle;
 using D = SpriteParticleData;
 
-class SpriteReference : public EffectTasksTest {
+class SpriteReference : public aesk_testing::MipsReferenceTest<EffectTasksTest> {
 protected:
-    void SetUp() override {
-#ifndef EFFECT_TASKS_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        EffectTasksTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the effect tasks' reference program did not run under qemu";
-#endif
-    }
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef EFFECT_TASKS_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, EFFECT_TASKS_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    SpriteReference() : MipsReferenceTest(QEMU_MIPS, EFFECT_TASKS_REFERENCE_ELF, "the effect tasks'") {}
     // A seed whose second draw (the size's, after the mode bits') has this
     // low byte.
     static std::uint32_t seed_for_byte(std::uint32_t byte) {

@@ -18,32 +18,9 @@ using P_ = ParticleRecord;
 
 constexpr std::uint32_t point = 0x80580000u, shift = 0x80580010u;
 
-class Reference : public EffectsTest {
+class Reference : public aesk_testing::MipsReferenceTest<EffectsTest> {
 protected:
-    void SetUp() override {
-#ifndef EFFECTS_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        EffectsTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the effects' reference program did not run under qemu";
-#endif
-    }
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef EFFECTS_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, EFFECTS_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    Reference() : MipsReferenceTest(QEMU_MIPS, EFFECTS_REFERENCE_ELF, "the effects'") {}
 };
 
 TEST_F(Reference, TheSpawnsSpeedGivesTheTranscriptionsBits) {

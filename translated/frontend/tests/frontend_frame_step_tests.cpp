@@ -17,32 +17,9 @@ namespace {
 
 using namespace frontend_test;
 
-class FrameStepReference : public FrontendTest {
+class FrameStepReference : public aesk_testing::MipsReferenceTest<FrontendTest> {
 protected:
-    void SetUp() override {
-#ifndef FRAME_STEP_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        FrontendTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the frame step's reference program did not run under qemu";
-#endif
-    }
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef FRAME_STEP_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, FRAME_STEP_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    FrameStepReference() : MipsReferenceTest(QEMU_MIPS, FRAME_STEP_REFERENCE_ELF, "the frame step's") {}
     static float f(std::uint32_t b) { return std::bit_cast<float>(b); }
     // The remainder as the game's routine gives it.
     float remainder_of(float t, float p) {

@@ -139,7 +139,7 @@ TEST_F(LevelTest, AGridTheHeapCannotHoldLeavesNoCellsAndTheRoutinesGoOn) {
         call_v0(func_8003D9B0, {R, R + LevelRecord::position});
         write_u32(mission_flags, mission_flag_activation_point);
         call(func_8003F1D0);
-        spawned = count("func_80059DD4");
+        spawned = spawned_records().size();
         call(func_8003EE88);
     });
     const std::string out = testing::internal::GetCapturedStdout();
@@ -173,7 +173,7 @@ TEST_F(LevelTest, ALoopingCellChainStopsAfterTheNodeCountWithOneLine) {
             write_float(0x80558500u, 100.0f);
             write_float(0x80558508u, 200.0f);
             call_v0(func_8003E6F8, {0x80558500u});
-            spawned += count("func_80059DD4");
+            spawned += spawned_records().size();
         }
     });
     const std::string out = testing::internal::GetCapturedStdout();

@@ -3,9 +3,10 @@
 // made, with its manifest of every offset stored in them, in the fixture
 // cartridge beside the asset fixture's model files as each level's own, all
 // read through the file system; the task system running; the link table
-// made; recording stand-ins for the spawner (creating real tasks of the
-// plain-object handler when asked), the effect attachments and the
-// overlays' routines; and the game data planted.
+// made; the spawner making real tasks, the kinds' handlers not written yet
+// stood in for from their contracts beside the landed plain objects' one;
+// recording stand-ins for the effect attachments and the overlays'
+// routines; and the game data planted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "assets/tests/assets_frame_data.h"
 #include "heap/heap.h"
 #include "level/level.h"
+#include "level_objects/tests/kind_handlers.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -99,6 +101,7 @@ inline std::vector<GameDatum> level_game_data() {
         float_datum(LevelData::range_scale, 1.0f / cell, "range in cells"),
         float_datum(LevelData::range_squared, range_cells * range_cells, "in range within two cells"),
         float_datum(LevelData::mission10_height, mission10_height, "mission 10's height limit"),
+        float_datum(LevelObjectData::spawn_step, 1.0f, "the spawner's first step"),
         float_datum(LevelData::high_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
         float_datum(LevelData::low_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
     };
@@ -242,6 +245,40 @@ protected:
         return out;
     }
     std::size_t count(const char* name) const { return a0_of(name).size(); }
+    // The records the spawner made tasks for, in turn: the record each
+    // kind's handler was sent with its first message. Each record holds the
+    // handle of that task, whose handler is its kind's, and the task's next
+    // message is its one step.
+    std::vector<std::uint32_t> spawned_records() const {
+        std::vector<std::uint32_t> out;
+        const auto& log = stand_ins.log();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const auto& c = log[i];
+            if (c.a[1] != task_msg_create || !is_kind_handler(c.name)) continue;
+            const std::uint32_t R = c.a[2], task = c.a[0];
+            out.push_back(R);
+            const std::uint32_t handle = read_u16(R + LevelRecord::task);
+            EXPECT_EQ(handle, read_u16(task + GameTaskRecord::own)) << c.name << " record " << std::hex << R;
+            EXPECT_EQ(read_u32(task + GameTaskRecord::handler),
+                      translated::level_objects::kind_spawn(read_u16(R + LevelRecord::kind)).handler)
+                << c.name << " record " << std::hex << R;
+            bool stepped = false;
+            for (std::size_t j = i + 1; j < log.size() && !stepped; ++j) {
+                if (log[j].name == c.name && log[j].a[0] == task) {
+                    EXPECT_EQ(log[j].a[1], task_msg_step) << c.name << " record " << std::hex << R;
+                    stepped = true;
+                }
+            }
+            EXPECT_TRUE(stepped) << c.name << " record " << std::hex << R << " had no first step";
+        }
+        return out;
+    }
+    static bool is_kind_handler(const std::string& name) {
+        for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
+            if (name == h.name) return true;
+        }
+        return false;
+    }
 
     // A cutscene runs with its overlay resident, as load_overlay leaves it.
     void cutscene(bool on) {
@@ -252,7 +289,6 @@ protected:
     }
 
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
-    bool real_spawns = false;
     bool attachments = false;  // the set-up leaves attachments
     std::uint32_t replacement_name = 0;  // a name the cutscene swaps in, 0 = none
     translated::testing::StandIns stand_ins;
@@ -261,18 +297,13 @@ private:
     void add_stand_ins() {
         using translated::testing::StandInSpec;
         stand_ins.add(StandInSpec{"func_80059360", kind_assets_routine, section_main, 0, {}, {}, {}, {}});
-        stand_ins.add(StandInSpec{"func_80059DD4", spawn_record_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      const std::uint32_t R = static_cast<std::uint32_t>(r.a(0));
-                                      std::uint32_t handle = 0x100;
-                                      if (real_spawns) {
-                                          handle = call_v0(func_800373BC, {0x8003EB30u, R, 0, 10});
-                                          write_u16(R + LevelRecord::task, handle);
-                                          // The new task's first step, as the spawner sends it.
-                                          if (handle != none_handle) call_v0(func_80035CAC, {handle, task_msg_step, step_time});
-                                      }
-                                      r.set_v0(handle);
-                                  }});
+        // The kinds' handlers not written yet answer every message as
+        // their contracts say; the plain objects' one is the landed handler.
+        for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
+            if (h.vram == level_objects_test::KindHandlers::plain) continue;
+            stand_ins.add(StandInSpec{h.name, h.vram, h.section, 0, {}, {1}, {},
+                                      [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
+        }
         stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(1);
@@ -298,7 +329,7 @@ private:
                                   }});
         stand_ins.add(StandInSpec{"ovl2_func_8009F9F8", cutscene_camera_position_entry, section_overlay2, 0, {}, {}, {},
                                   [](std::uint8_t*, StandInRegisters& r) { r.set_v0(mips::sx32(cutscene_camera)); }});
-        stand_ins.add(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0), (void)r.a(1);
                                       if (!groups_take) return;
@@ -310,10 +341,10 @@ private:
                                                         read_u32(R + LevelObjectRecord::flags) | LevelObjectRecord::never_placed);
                                           }
                                       }
-                                  }});
+                                  }},
+                                  "the loading tests choose which records the zones' second names keep out of the grid");
     }
 
-    static constexpr std::uint32_t none_handle = no_task;
     std::unique_ptr<translated::testing::CodeBinder> binder_;
 };
 

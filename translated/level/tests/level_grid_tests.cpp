@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "level/tests/level_fixture.h"
@@ -97,7 +98,7 @@ TEST_F(Grid, TheSweepSpawnsExactlyWhatTheOracleSaysAlongAPath) {
             }
             stand_ins.clear();
             sweep(cx, cz);
-            std::vector<std::uint32_t> spawned = a0_of("func_80059DD4");
+            std::vector<std::uint32_t> spawned = spawned_records();
             for (std::uint32_t R : spawned) waiting.erase(R);
             std::sort(spawned.begin(), spawned.end());
             std::sort(expected.begin(), expected.end());
@@ -135,7 +136,7 @@ TEST_F(Grid, TheLastColumnAndRowAreNeverSwept) {
         call_v0(func_8003D9B0, {corner, corner + LevelRecord::position});
         call_v0(func_8003D9B0, {inner, inner + LevelRecord::position});
         sweep(1960.0f, 1960.0f);
-        spawned = a0_of("func_80059DD4");
+        spawned = spawned_records();
     });
     EXPECT_EQ(spawned, std::vector<std::uint32_t>{inner});
     const auto cells = filed();
@@ -158,7 +159,7 @@ TEST_F(Grid, AnEmptyRangeSweepsNoCellButServesThePendingList) {
             stand_ins.clear();
             // Far outside the box: x1 and z1 clamp to 0 like x0 and z0.
             sweep(-1.0e6f, -1.0e6f);
-            spawned.push_back(a0_of("func_80059DD4"));
+            spawned.push_back(spawned_records());
         }
     });
     ASSERT_EQ(spawned.size(), 3u);
@@ -179,7 +180,7 @@ TEST_F(Grid, ARemovedRecordIsUnlinkedAndFreedWithoutASpawn) {
         write_u16(R + LevelRecord::kind, LevelObjectRecord::removed);
         free_before = free_nodes();
         sweep(100.0f, 200.0f);
-        spawned = a0_of("func_80059DD4");
+        spawned = spawned_records();
         free_after_sweep = free_nodes();
     });
     EXPECT_EQ(std::count(spawned.begin(), spawned.end(), R), 0);
@@ -196,6 +197,7 @@ class Conditions : public Grid, public ::testing::WithParamInterface<bool> {};
 TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
     const bool in_cutscene = GetParam();
     std::size_t activated = 0;
+    std::vector<std::string> overlay_calls;
     run([&] {
         start_level_world();
         cutscene(in_cutscene);
@@ -206,12 +208,19 @@ TEST_P(Conditions, HoldBackRecordsOutsideACutsceneOnly) {
         }
         std::set<std::uint32_t> left;
         for (const auto& c : filed()) left.insert(c.begin(), c.end());
+        stand_ins.clear();
         sweep(1024.0f, 1024.0f);
         for (const auto& c : filed()) {
             for (std::uint32_t R : c) left.erase(R);
         }
         activated = left.size();
+        for (const auto& c : stand_ins.log()) {
+            if (c.name.rfind("ovl0_", 0) == 0) overlay_calls.push_back(c.name);
+        }
     });
+    // A cutscene's records are plain models by then: their tasks never
+    // reach the missions overlay, which is not resident.
+    EXPECT_EQ(overlay_calls, std::vector<std::string>{});
     if (in_cutscene) {
         EXPECT_GT(activated, 0u) << "in range is enough";
     } else {
@@ -333,11 +342,12 @@ TEST_P(Centre, TheActivationCentreFollowsTheMode) {
         set_point(ObjectStateRecord::at(0) + ObjectStateRecord::position, 1000.0f, 0.0f, 1000.0f);
         set_point(cutscene_camera, 1800.0f, 0.0f, 300.0f);
         write_u32(mission_flags, c.activation_point ? mission_flag_activation_point : 0);
-        // Whole records apart: the condition fields of each are clear.
+        // Whole records apart: the condition fields of each are clear. Of
+        // the kind a cutscene keeps, whose handler lies outside the overlays.
         const std::uint32_t targets[3] = {0x80558600u, 0x805586A0u, 0x80558740u};
         const float where[3][2] = {{110, 110}, {1010, 1010}, {1790, 310}};
         for (std::uint32_t i = 0; i < 3; ++i) {
-            write_u16(targets[i] + LevelRecord::kind, 30);
+            write_u16(targets[i] + LevelRecord::kind, LevelObjectRecord::kind_destructible);
             set_point(targets[i] + LevelRecord::position, where[i][0], 0.0f, where[i][1]);
             call_v0(func_8003D9B0, {targets[i], targets[i] + LevelRecord::position});
         }
@@ -347,7 +357,7 @@ TEST_P(Centre, TheActivationCentreFollowsTheMode) {
         near_camera = call_v0(func_8003F0D0, {targets[2] + LevelRecord::position});
         // The sweep of the mission never takes the cutscene camera.
         call(func_8003F1D0);
-        swept = a0_of("func_80059DD4");
+        swept = spawned_records();
     });
     EXPECT_EQ(near_point, c.expected == 0 ? 1u : 0u);
     EXPECT_EQ(near_state, c.expected == 1 ? 1u : 0u);

@@ -289,7 +289,7 @@ TEST_F(Loading, PlacementFilesPendsOrLeavesAndTheGroupsAndZonesFollow) {
     const std::uint32_t list = read_u32(PendingObjects::list);
     ASSERT_NE(list, 0u);
     EXPECT_EQ(read_u32(list), record(file, 0, 1));
-    EXPECT_EQ(a0_of("func_80059DD4"), (std::vector<std::uint32_t>{record(file, 6, 1), record(file, 6, 2)}));
+    EXPECT_EQ(spawned_records(), (std::vector<std::uint32_t>{record(file, 6, 2), record(file, 6, 3)}));
     EXPECT_EQ(a0_of("ovl0_func_8009BB50"), (std::vector<std::uint32_t>{read_u32(file + LevelFile::section_table(7))}));
     EXPECT_EQ(free_nodes(), link_nodes - 4);
 }
@@ -368,17 +368,18 @@ TEST_F(Loading, ReleaseGivesBackTheFileTheCellsAndThePendingList) {
         start_level_world();
         start_use = heap_use(rdram);
         load_level("full");
-        loaded = heap_use(rdram);
         blocks_bytes = body_size(level()) + body_size(read_u32(ObjectGrid::at(ObjectGrid::cells))) +
                        body_size(read_u32(PendingObjects::list));
         write_float(ActivationPoint::address + ActivationPoint::x, 100.0f);
         write_float(ActivationPoint::address + ActivationPoint::z, 200.0f);
         write_u32(mission_flags, mission_flag_activation_point);
         call(func_8003F1D0);
+        // The spawned tasks' data blocks are the task system's, and stay.
+        loaded = heap_use(rdram);
         call(func_8003EE88);
         released = heap_use(rdram);
     });
-    EXPECT_EQ(a0_of("func_80059DD4").size(), 6u)
+    EXPECT_EQ(spawned_records().size(), 6u)
         << "the two zones at load, then the tower, the duplicate, the group near them and the pending record";
     EXPECT_EQ(read_u32(PendingObjects::list), 0u);
     EXPECT_EQ(released.blocks, loaded.blocks - 3);

@@ -25,6 +25,8 @@ constexpr std::uint32_t draw_context = 0x80558A00u;
 
 class Objects : public LevelTest {
 protected:
+    // A kind in the spawner's range with no handler of its own: the plain objects'.
+    static constexpr std::uint32_t plain_kind = 17;
     static constexpr std::uint32_t R = 0x80558600u;
     static constexpr std::uint32_t model_text = 0x80558700u;
     static constexpr float model_radius = 1.5f;
@@ -50,7 +52,7 @@ protected:
     }
     void place(const char* model, glm::vec3 p, glm::vec3 a, glm::vec3 s) {
         write_cstring(model_text, model);
-        write_u16(R + LevelRecord::kind, 30);
+        write_u16(R + LevelRecord::kind, plain_kind);
         write_u16(R + LevelRecord::task, 0xFFFF);
         const float v[9] = {p.x, p.y, p.z, a.x, a.y, a.z, s.x, s.y, s.z};
         for (std::uint32_t i = 0; i < 9; ++i) write_float(R + LevelRecord::position + 4 * i, v[i]);
@@ -62,9 +64,9 @@ protected:
         write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);
         write_float(ActivationPoint::address + ActivationPoint::z, z);
     }
-    // The record's task, as the spawner makes it; its task record.
+    // The record's task as the spawner makes it, first step and all; its task record.
     std::uint32_t spawn() {
-        const std::uint32_t handle = call_v0(func_800373BC, {0x8003EB30u, R, 0, 10});
+        const std::uint32_t handle = call_v0(func_80059DD4, {R});
         return handle == no_task ? 0 : task_record(handle);
     }
     std::uint32_t task_record(std::uint32_t handle) const {
@@ -271,7 +273,8 @@ TEST_F(Objects, DrawingQueuesTheVisibleInstanceAndItsAttachments) {
             if (c.name == "func_800676E0") drawn.push_back(c.a[2]);
         }
     });
-    EXPECT_EQ(drawn, (std::vector<std::uint32_t>{1, 1, time_step_value}));
+    // The spawner's first step advanced them too.
+    EXPECT_EQ(drawn, (std::vector<std::uint32_t>{1, 1, time_step_value, time_step_value}));
 }
 
 TEST_F(Objects, OnlyACutsceneOfOneTakesTheReplacementName) {
@@ -307,9 +310,13 @@ TEST_F(Objects, OnlyACutsceneOfOneTakesTheReplacementName) {
 namespace {
 
 TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
-    std::vector<std::uint32_t> spawns_of_tower;
+    // The plain objects' task the spawner made for the tower, after each sweep.
+    struct Made {
+        std::uint32_t handler = 0, flags = 0, priority = 0, own = 0, record = 0;
+    };
+    std::vector<Made> made;
     bool filed_at_load = false, filed_while_live = true, filed_after_end = false, filed_after_return = true;
-    std::uint32_t handle = no_task, handle_again = no_task;
+    std::uint32_t handle = no_task, handle_again = no_task, tower_record = 0;
     run([&] {
         start_level_world();
         load_level("full");
@@ -331,13 +338,19 @@ TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
         write_u32(record(level(), 0, 1) + LevelObjectRecord::byte_condition, 1);
         write_u8(MissionVariables::bytes, 0);
         write_u16(record(level(), 7, 0) + LevelRecord::kind, LevelObjectRecord::removed);
-        // The zones spawned at load have kinds of their own; from here on
-        // the spawner makes plain objects' tasks.
-        real_spawns = true;
+        // The tower becomes a plain model: a kind without a handler of its own.
+        write_u16(tower + LevelRecord::kind, plain_kind);
         write_u32(mission_flags, mission_flag_activation_point);
         move_centre(100.0f, 200.0f);
         call(func_8003F1D0);
+        auto made_for_tower = [&] {
+            const std::uint32_t task = task_record(read_u16(tower + LevelRecord::task));
+            made.push_back({read_u32(task + GameTaskRecord::handler), read_u16(task + GameTaskRecord::flags),
+                            read_u8(task + GameTaskRecord::priority), read_u16(task + GameTaskRecord::own),
+                            read_u32(read_u32(task + GameTaskRecord::data) + LevelObjectTaskData::record)});
+        };
         handle = read_u16(tower + LevelRecord::task);
+        made_for_tower();
         filed_while_live = tower_filed();
         move_centre(5000.0f, 5000.0f);
         // The spawner's first step was in range: 21 steps out from here end it.
@@ -346,10 +359,9 @@ TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
         move_centre(100.0f, 200.0f);
         call(func_8003F1D0);
         handle_again = read_u16(tower + LevelRecord::task);
+        made_for_tower();
         filed_after_return = tower_filed();
-        for (std::uint32_t R : a0_of("func_80059DD4")) {
-            if (R == tower) spawns_of_tower.push_back(R);
-        }
+        tower_record = tower;
     });
     EXPECT_TRUE(filed_at_load);
     EXPECT_NE(handle, no_task);
@@ -357,7 +369,15 @@ TEST_F(Objects, ASweptRecordLivesEndsOutOfRangeAndComesBack) {
     EXPECT_TRUE(filed_after_end);
     EXPECT_NE(handle_again, no_task);
     EXPECT_FALSE(filed_after_return);
-    EXPECT_EQ(spawns_of_tower.size(), 2u);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].own, handle_again);
+    EXPECT_EQ(made[0].own, handle) << "the handle the spawner stored names the live task";
+    for (const Made& m : made) {
+        EXPECT_EQ(m.handler, 0x8003EB30u);
+        EXPECT_EQ(m.flags, task_flag_small_data);
+        EXPECT_EQ(m.priority, 40u);
+        EXPECT_EQ(m.record, tower_record);
+    }
 }
 
 }  // namespace

@@ -18,32 +18,9 @@ namespace {
 
 using namespace translated::records;
 
-class ColourByteOrder : public vantor::testing::RdramTest {
+class ColourByteOrder : public aesk_testing::MipsReferenceTest<vantor::testing::RdramTest> {
 protected:
-    void SetUp() override {
-#ifndef COLOUR_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        RdramTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the colour reference program did not run under qemu";
-#endif
-    }
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef COLOUR_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, COLOUR_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    ColourByteOrder() : MipsReferenceTest(QEMU_MIPS, COLOUR_REFERENCE_ELF, "the colour") {}
 };
 
 TEST_F(ColourByteOrder, EveryAlignmentMatchesTheConsolesCopy) {

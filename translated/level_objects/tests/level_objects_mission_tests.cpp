@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/write_set.h"
@@ -198,14 +200,35 @@ TEST_F(Mission, ThePlayersRecord) {
     EXPECT_EQ(run(func_8005FE60), 448u);
 }
 
-TEST_F(Mission, AnotherPlayerIndexStopsNamingTheRoutine) {
+struct PlayerAccessor {
+    const char* name;
+    GeneratedFunction* fn;
+    std::uint32_t index;
+};
+void PrintTo(const PlayerAccessor& c, std::ostream* os) { *os << c.name << " " << c.index; }
+
+class AnotherPlayer : public Mission, public ::testing::WithParamInterface<PlayerAccessor> {};
+
+// The object state table holds the one player's record: any other index,
+// a negative one among them, stops naming the routine and the index.
+TEST_P(AnotherPlayer, StopsNamingTheRoutine) {
+    const PlayerAccessor& c = GetParam();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char index[16];
+    std::snprintf(index, sizeof index, "0x%08X", c.index);
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
-            run(func_800613C4, {1});
+            run(c.fn, {c.index});
         },
-        ::testing::ExitedWithCode(1), "\\[aesk\\] func_800613C4: no player record of index 0x00000001");
+        ::testing::ExitedWithCode(1), std::string("\\[aesk\\] ") + c.name + ": no player record of index " + index);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Accessors, AnotherPlayer,
+    ::testing::Values(PlayerAccessor{"func_80061320", func_80061320, 1}, PlayerAccessor{"func_80061348", func_80061348, 2},
+                      PlayerAccessor{"func_80061370", func_80061370, 0xFFFFFFFFu},
+                      PlayerAccessor{"func_8006139C", func_8006139C, 1}, PlayerAccessor{"func_800613C4", func_800613C4, 1},
+                      PlayerAccessor{"func_800613C4", func_800613C4, 0x80000000u}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <set>
 
@@ -176,6 +177,29 @@ TEST(KindHandlerTable, EachAddressFindsItsRoutineOrItsContract) {
         for (const NamedHandler& h : kind_handlers()) named = named || h.vram == vram;
         EXPECT_TRUE(named) << "kind " << k;
     }
+}
+
+// The game's calls through addresses and the mods' hooks find every routine
+// of the group where the game has it, the spawner the level's loader and
+// sweep call among them.
+TEST(LevelObjectsFunctions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
+    translated::testing::CodeBinder binder;
+    binder.install();
+    for (const std::uint32_t spawner : {0x80059DD4u, 0x8005A0D4u}) {
+        ASSERT_TRUE(vantor::function_bound(spawner)) << std::hex << spawner;
+    }
+    EXPECT_EQ(vantor::get_function(0x80059DD4u), &func_80059DD4);
+    EXPECT_EQ(vantor::get_function(0x8005A0D4u), &func_8005A0D4);
+    std::vector<vantor::SectionFunctionRecord> sorted;
+    for (const auto& f : translated::level_objects_functions()) {
+        EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
+        EXPECT_EQ(f.section, translated::section_main);
+        sorted.push_back({f.function, f.vram - 0x80000000u, f.size});
+    }
+    EXPECT_EQ(translated::level_objects_functions().size(), 29u);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const std::ptrdiff_t bad = translated::first_bad_span(sorted);
+    EXPECT_EQ(bad, -1) << std::hex << (bad >= 0 ? sorted[static_cast<std::size_t>(bad)].offset : 0);
 }
 
 }  // namespace

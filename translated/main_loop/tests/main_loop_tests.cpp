@@ -22,6 +22,7 @@
 #include "records/game_progress.h"
 #include "records/save_data.h"
 #include "records/level_objects.h"
+#include "records/menu_text.h"
 #include "system/system_jobs.h"
 #include "system/system_saves.h"
 #include "vantor/saves.h"
@@ -140,11 +141,24 @@ protected:
             write_u8(tv_index, saved_data_ready);
             write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
             write_u8(SaveRecord::address + SaveRecord::one_time_flags, unlock_5_set != 0 ? 0x20 : 0);
+            plant_fonts();
             start_display();
             if (before) before();
             set_args({loop_job});
             call(game_main_loop);
         });
+    }
+
+    // The twelve font records the text reset at start-up works on, with
+    // state a previous run could have left.
+    static constexpr std::uint32_t fonts_at = 0x80760000u;
+    static std::uint32_t font_at(std::uint32_t id) { return fonts_at + MenuFontRecord::size * id; }
+    void plant_fonts() {
+        for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
+            write_u32(MenuElementTable::at(id), font_at(id));
+            for (std::uint32_t o = 0; o < MenuFontRecord::size; o += 4) write_u32(font_at(id) + o, 0x5A5A5A5Au);
+        }
+        write_u8(MenuLayout::flags, 0x1E);
     }
 
     // The log as short names: load_overlay(n) is Ln, entries with their
@@ -160,7 +174,7 @@ protected:
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "ELEMENTS" || n == "GAME_STATE") {
+            } else if (n == "FIRST_RESOURCE" || n == "GAME_STATE") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -192,7 +206,6 @@ private:
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
-        main("ELEMENTS", element_table_reset_routine);
         main("GAME_STATE", game_state_start_routine, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
             active->set_up_save_device(rdram);
             if (active->on_game_state_start) active->on_game_state_start(*active);
@@ -425,9 +438,13 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1",
-                                  "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
     EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 0x20u) << "one-time flag 5 is set after the notice";
+    for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
+        EXPECT_EQ(read_u8(font_at(id) + MenuFontRecord::key_letter), 'A' + id) << "the text state reset, font " << id;
+        EXPECT_EQ(read_u32(font_at(id) + MenuFontRecord::elements), 0u);
+    }
+    EXPECT_EQ(read_u8(MenuLayout::flags), MenuLayout::plain);
     const auto& log = stand_ins().log();
     EXPECT_EQ(read_u8(DebugOverlay::bars_on), 0u) << "the time bars off";
     for (const auto& c : log) {
@@ -533,7 +550,7 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
     run_loop();
     EXPECT_EQ(read_u32(progress_bits), all_slot_bits | 1u) << "no result is examined, and the bits stay";
-    EXPECT_EQ(trace(true), (Trace{"ELEMENTS", "L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;
@@ -556,6 +573,7 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
         write_u32(memory_size_word, 0x400000u);
         write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
         write_u8(DebugOverlay::font_loaded, 0xAA);
+        plant_fonts();
         job = call_v0(func_80007358, {8, 0x2000, 10, game_job_entry});
         call_v0(func_800074CC, {job});
         // The job runs from here on; this thread waits for ever.

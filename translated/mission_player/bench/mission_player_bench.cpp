@@ -1,16 +1,23 @@
 // The frame's zone tests: ovl0_func_8009B9B0 for the player's 64-entry list
 // and 100 objects' 11-entry lists over a level of 64 + 1100 zones, half of
 // which each point crosses every frame (goal: the whole frame under 50 us);
-// and one call each of ovl0_func_8009B84C and ovl0_func_8009AE20.
+// and one call each of ovl0_func_8009B84C and ovl0_func_8009AE20. At level
+// load: ovl0_func_8009BB50 over 500 placed records with 100 zones of three
+// names each (goal: under 1 ms), and ovl0_func_800A1148 over 200 named
+// entries (ns per entry).
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_bench.h"
+#include "aesk_testing/translated/mission_level.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_player/mission_player.h"
+#include "records/addresses.h"
 #include "records/level.h"
 
 using namespace translated::records;
@@ -99,5 +106,81 @@ void BM_AnglesFromMatrix(benchmark::State& state) {
     for (auto _ : state) m.call(ovl0_func_8009AE20, {0x80600000u, 0x80600100u, 0x80600110u});
 }
 BENCHMARK(BM_AnglesFromMatrix);
+
+// The overlay bound with the one routine of its kind-58 list the level
+// below reaches (it has no kind-58 record).
+struct LevelBound {
+    translated::testing::StandIns stand_ins;
+    translated::testing::CodeBinder binder;
+    LevelBound() : binder(entries(stand_ins)) {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+    static std::vector<translated::FunctionEntry> entries(translated::testing::StandIns& s) {
+        s.add({"ovl0_func_800B7BE4", listed_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        return s.entries();
+    }
+};
+
+struct LevelMachine : LevelBound, translated::testing::TaskMachine {
+    LevelMachine() {
+        translated::testing::plant_mission_angle_game_data(rdram);
+        translated::testing::plant(rdram, translated::testing::placement_game_data());
+    }
+    translated::testing::PlantedLevel plant(const translated::testing::LevelPlan& plan) {
+        if (file == 0) file = call(func_800020C0, {translated::testing::mission_level_size(plan), 0});
+        return translated::testing::write_mission_level(rdram, file, plan);
+    }
+    std::uint32_t file = 0;
+};
+
+void BM_ZoneRegistration(benchmark::State& state) {
+    using namespace translated::testing;
+    LevelMachine m;
+    LevelPlan plan;
+    for (int i = 0; i < 50; ++i) plan.entries.push_back(named_object("object" + std::to_string(i)));
+    for (std::uint16_t i = 0; i < 500; ++i) {
+        if (i % 5 != 0) {
+            plan.placed.push_back(named_object("", 20));
+            continue;
+        }
+        const std::string a = "object" + std::to_string(i / 5 % 50), b = "object" + std::to_string((i / 5 + 7) % 50);
+        plan.placed.push_back(i % 2 == 0 ? trigger_zone(i, "xply|" + a + "|" + b)
+                                         : generator_zone(i, "x" + a + "|ply|" + b, true, "-"));
+    }
+    for (auto _ : state) {
+        // The names are cut where they lie: every load reads a fresh file.
+        state.PauseTiming();
+        const PlantedLevel level = m.plant(plan);
+        m.stand_ins.clear();
+        state.ResumeTiming();
+        m.call(ovl0_func_8009BB50, {m.word(level.file + LevelFile::placed_records), 500});
+    }
+}
+BENCHMARK(BM_ZoneRegistration)->Unit(benchmark::kMicrosecond);
+
+void BM_NearestSpawnPoint(benchmark::State& state) {
+    using namespace translated::testing;
+    LevelMachine m;
+    LevelPlan plan;
+    for (int i = 0; i < 200; ++i) {
+        const float x = static_cast<float>(i % 20) * 40.0f, z = static_cast<float>(i / 20) * 40.0f;
+        plan.entries.push_back(i % 4 == 3 ? named_object("object" + std::to_string(i), 20)
+                                          : spawn_point("spawn" + std::to_string(i), x, -20.0f, z));
+    }
+    m.plant(plan);
+    constexpr std::uint32_t position = 0x80640000u;
+    m.word(position, std::bit_cast<std::uint32_t>(333.0f));
+    m.word(position + 4, 0);
+    m.word(position + 8, std::bit_cast<std::uint32_t>(171.0f));
+    std::uint64_t entries = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.call(ovl0_func_800A1148, {position}));
+        entries += 200;
+    }
+    state.counters["ns_per_entry"] =
+        benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NearestSpawnPoint);
 
 }  // namespace

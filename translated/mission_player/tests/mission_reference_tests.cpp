@@ -22,32 +22,9 @@ namespace {
 using namespace translated::records;
 using translated::testing::MissionTest;
 
-class Reference : public MissionTest {
+class Reference : public aesk_testing::MipsReferenceTest<MissionTest> {
 protected:
-    void SetUp() override {
-#ifndef MISSION_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        MissionTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the mission primitives' reference program did not run under qemu";
-#endif
-    }
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef MISSION_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, MISSION_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    Reference() : MipsReferenceTest(QEMU_MIPS, MISSION_REFERENCE_ELF, "the mission primitives'") {}
 };
 
 TEST_F(Reference, TheCasesUseTheBenchsConstants) {

@@ -16,33 +16,9 @@
 namespace terrain_visibility_test {
 namespace {
 
-class Reference : public VisibilityTest {
+class Reference : public aesk_testing::MipsReferenceTest<VisibilityTest> {
 protected:
-    void SetUp() override {
-#ifndef TERRAIN_REFERENCE_ELF
-        GTEST_SKIP() << "built without the MIPS cross compiler or qemu";
-#else
-        VisibilityTest::SetUp();
-        ASSERT_FALSE(results().empty()) << "the terrain's reference program did not run under qemu";
-#endif
-    }
-
-    static const std::map<std::string, std::uint32_t>& results() {
-#ifdef TERRAIN_REFERENCE_ELF
-        static const auto r = aesk_testing::mips_program_results(QEMU_MIPS, TERRAIN_REFERENCE_ELF);
-#else
-        static const std::map<std::string, std::uint32_t> r;
-#endif
-        return r;
-    }
-    std::uint32_t ref(const std::string& name) const {
-        const auto it = results().find(name);
-        if (it == results().end()) {
-            ADD_FAILURE() << name << " missing from the reference output";
-            return 0;
-        }
-        return it->second;
-    }
+    Reference() : MipsReferenceTest(QEMU_MIPS, TERRAIN_REFERENCE_ELF, "the terrain's") {}
 };
 
 TEST_F(Reference, TheFootprintGivesTheTranscriptionsGridsAndSpans) {

@@ -1,8 +1,9 @@
-// The message box over stand-ins of the front end's text element (glyphs
-// of fixed advance, a glyph map with holes, '\n' opening a line) and the
-// real speech query, with a clip left streaming as the speech player leaves
-// it: set-up by screen shape, placement, word wrap, pages of three lines,
-// the timing by clip or hint, linking and placing into a screen layer.
+// The message box over the front end's text routines, with stand-ins for
+// the font loader and the layout (glyphs of fixed advance, a glyph map with
+// holes, '\n' opening a line) and the real speech query, with a clip left
+// streaming as the speech player leaves it: set-up by screen shape,
+// placement, word wrap, pages of three lines, the timing by clip or hint,
+// linking and placing into a screen layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "records/boot_config.h"
+#include "records/menu_text.h"
 #include "records/speech.h"
 #include "text/tests/text_fixture.h"
 #include "vantor/os_routines.h"
@@ -29,6 +31,7 @@ constexpr std::uint32_t positions = 0x80542000u;  // and its positions
 constexpr std::uint32_t glyph_map = 0x80544000u;
 constexpr std::uint32_t layer = 0x80545000u;
 constexpr std::uint32_t other_line = 0x80545100u;
+constexpr std::uint32_t fonts = 0x80546000u;       // the twelve font records
 constexpr std::int32_t advance = 8, element_line_height = 12;
 constexpr std::uint32_t clip = 7;
 constexpr float hint_time = 3.0f, tall_scale = 1.0625f;
@@ -54,26 +57,29 @@ protected:
         translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
         translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
         for (std::uint32_t c = 0; c < 256; ++c) write_u8(glyph_map + c, c == '~' || c == '\n' ? 0xFF : static_cast<std::uint8_t>(c));
-        const auto element = [this](const char* name, std::uint32_t vram, std::uint32_t words, translated::testing::StandInAct act) {
-            stand_ins_.add({name, vram, translated::section_main, words, {}, {}, {}, std::move(act)});
-        };
-        element("prepare", element_prepare_routine, 0, nullptr);
-        element("settings", text_settings_routine, 0, nullptr);
-        element("release", element_release_routine, 0, nullptr);
-        element("colour", element_colour_routine, 0, [](std::uint8_t* r, StandInRegisters& regs) {
-            const mips::gpr line = mips::addr(lines + 0x40 * mips::lo32(regs.a(0)));
-            for (std::uint32_t i = 0; i < 3; ++i) mips::sb(r, line + TextLine::colour + i, mips::lbu(r, regs.a(2) + i));
-        });
-        element("line", element_line_routine, 0,
-                [](std::uint8_t*, StandInRegisters& regs) { regs.set_v0(mips::addr(lines + 0x40 * mips::lo32(regs.a(0)))); });
-        element("map", element_glyph_map_routine, 0, [](std::uint8_t*, StandInRegisters& regs) {
-            (void)regs.a(0);
-            regs.set_v0(mips::addr(glyph_map));
-        });
-        element("layout", element_layout_routine, 1, [](std::uint8_t* r, StandInRegisters& regs) {
-            const mips::gpr line = mips::addr(lines + 0x40 * mips::lo32(regs.a(0)));
-            const mips::gpr text = regs.a(1);
-            (void)regs.a(2), (void)regs.a(3);
+        // The fonts as the loader leaves them: element 0 of font e is line
+        // e, its glyphs in the shared areas.
+        for (std::uint32_t e = 0; e < MenuElementTable::fonts; ++e) {
+            const std::uint32_t r = fonts + MenuFontRecord::size * e;
+            write_u32(MenuElementTable::at(e), r);
+            for (std::uint32_t o = 0; o < MenuFontRecord::size; o += 4) write_u32(r + o, 0);
+            write_u8(r + MenuFontRecord::has_s, 1);
+            write_u32(r + MenuFontRecord::char_map, glyph_map);
+            write_u16(r + MenuFontRecord::element_count, 1);
+            write_u32(r + MenuFontRecord::elements, lines + 0x40 * e);
+            write_u16(r + MenuFontRecord::capacity, 300);
+            write_u32(r + MenuFontRecord::positions, positions);
+            write_u32(r + MenuFontRecord::handles, glyphs);
+        }
+        stand_ins_.add({"prepare", element_prepare_routine, translated::section_main, 0, {}, {}, {}, nullptr});
+        // The layout: a glyph of fixed advance for each character the map
+        // has, '\n' opening a line.
+        stand_ins_.add({"layout", text_layout_routine, translated::section_main, 2, {}, {}, {}, [](std::uint8_t* r, StandInRegisters& regs) {
+            (void)regs.a(0), (void)regs.a(2);
+            const mips::gpr line = regs.record(1, MenuTextElement::size);
+            const mips::gpr text = regs.a(3);
+            const mips::gpr handles = mips::lw(r, line + MenuTextElement::handles);
+            const mips::gpr places = mips::lw(r, line + MenuTextElement::positions);
             std::int32_t x = 0, y = 0;
             std::uint32_t n = 0;
             for (std::uint32_t i = 0;; ++i) {
@@ -84,16 +90,14 @@ protected:
                     continue;
                 }
                 if (mips::lbu(r, mips::addr(glyph_map + c)) == 0xFF) continue;
-                mips::sh(r, mips::addr(glyphs + 2 * n), c);
-                mips::sh(r, mips::addr(positions + 4 * n), static_cast<std::uint32_t>(x));
-                mips::sh(r, mips::addr(positions + 4 * n + 2), static_cast<std::uint32_t>(y));
+                mips::sh(r, handles + 2 * n, c);
+                mips::sh(r, places + 4 * n, static_cast<std::uint32_t>(x));
+                mips::sh(r, places + 4 * n + 2, static_cast<std::uint32_t>(y));
                 x += advance;
                 ++n;
             }
-            mips::sh(r, line + TextLine::glyph_count, n);
-            mips::sw(r, line + TextLine::glyphs, mips::addr(glyphs));
-            mips::sw(r, line + TextLine::positions, mips::addr(positions));
-        });
+            mips::sh(r, line + MenuTextElement::glyph_count, n);
+        }});
         stand_ins_.bind();
         screen(320, 224);
     }
@@ -131,7 +135,7 @@ protected:
     }
     std::vector<Glyph> laid_out(std::uint32_t count) const {
         std::vector<Glyph> out;
-        const std::uint32_t p = read_u32(line() + TextLine::positions);
+        const std::uint32_t p = read_u32(line() + MenuTextElement::positions);
         for (std::uint32_t g = 0; g < count; ++g) {
             out.push_back({static_cast<std::int16_t>(read_u16(p + 4 * g)), static_cast<std::int16_t>(read_u16(p + 4 * g + 2))});
         }
@@ -142,7 +146,7 @@ protected:
     std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
     float time(std::uint32_t field) const { return read_float(box() + field); }
 
-    // The text elements' routines, not written yet.
+    // The font loader and the layout, not written yet.
     translated::testing::StandIns stand_ins_;
 };
 
@@ -162,7 +166,7 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     std::string first;
     run([&] {
         write_u32(GameProgress::address + GameProgress::flags, s.hires ? progress_hires : 0);
-        write_float(lines + 0x40 * s.element + TextLine::scale, 1.0f);
+        write_float(lines + 0x40 * s.element + MenuTextElement::scale_y, 1.0f);
         set_up_box();
         call_v0(func_8004D178, {1});
         first = stream_buffer();
@@ -171,9 +175,9 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     EXPECT_EQ(read_u16(message_box_element), s.element);
     EXPECT_EQ(id(), MessageBox::none);
     EXPECT_EQ(byte(MessageBox::line_height), static_cast<std::uint32_t>(element_line_height));
-    EXPECT_EQ(read_u32(line() + TextLine::flags) & TextLine::message_flag, TextLine::message_flag);
-    EXPECT_EQ(read_bytes(line() + TextLine::colour, 3), (Bytes{0x10, 0x20, 0x30}));
-    EXPECT_FLOAT_EQ(read_float(line() + TextLine::scale), s.scale);
+    EXPECT_EQ(read_u32(line() + MenuTextElement::flags) & message_line_flag, message_line_flag);
+    EXPECT_EQ(read_bytes(line() + MenuTextElement::red, 3), (Bytes{0x10, 0x20, 0x30}));
+    EXPECT_FLOAT_EQ(read_float(line() + MenuTextElement::scale_y), s.scale);
     EXPECT_EQ(first, plain("box.str", 0, 1));
     // Placed at (0, 0).
     EXPECT_EQ(s16(MessageBox::x), static_cast<std::int32_t>(s.w * 24 / 320));
@@ -219,6 +223,7 @@ TEST_F(MessageBoxTest, WordsPastTheWidthMoveFromTheLastSpace) {
     std::vector<Glyph> wrapped, long_word;
     std::vector<std::uint32_t> counts;
     std::vector<std::string> calls;
+    std::vector<std::uint32_t> layout_x;
     run([&] {
         set_up_box();
         stream_clip(clip, 8.0f);
@@ -229,6 +234,8 @@ TEST_F(MessageBoxTest, WordsPastTheWidthMoveFromTheLastSpace) {
         wrapped = laid_out(20);
         counts = {byte(MessageBox::line_count), read_u16(box() + MessageBox::glyph_count)};
         calls = stand_ins_.trace(4);
+        for (const auto& c : stand_ins_.log())
+            if (c.name == "layout") layout_x = c.stack;
         call_v0(func_8004DB74, {1, clip});
         update(0.0f);
         long_word = laid_out(17);
@@ -241,8 +248,8 @@ TEST_F(MessageBoxTest, WordsPastTheWidthMoveFromTheLastSpace) {
     EXPECT_EQ(wrapped, expected);
     EXPECT_EQ(counts[0], 3u);
     EXPECT_EQ(counts[1], 20u);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "layout(0xA, 0x80129A60, 0x0, 0xFFFFFF9C)"), calls.end())
-        << "laid out at -100 x 320 / 320";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "layout(0xA, 0x80540280, 0x12C, 0x80129A60)"), calls.end());
+    EXPECT_EQ(layout_x, (std::vector<std::uint32_t>{0xFFFFFF9Cu, 10})) << "laid out at -100 x 320 / 320, y 10";
     // "AAAA BBBBBBBBBBBB": the line after the space has none of its own, so
     // each glyph past the width moves the text from that space on again.
     for (std::uint32_t g = 0; g < 4; ++g) EXPECT_EQ(long_word[g], (Glyph{static_cast<std::int32_t>(8 * g), 0}));
@@ -267,9 +274,9 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
         call_v0(func_8004DA40, {232, 0});  // width 40: "AA BB CC DD EE FF GG" takes four lines
         call_v0(func_8004DB74, {2, clip});
         const auto page = [&] {
-            pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + TextLine::glyph_count),
+            pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + MenuTextElement::glyph_count),
                              byte(MessageBox::timing), s16(MessageBox::page_offset), time(MessageBox::page_time),
-                             read_u16(read_u32(line() + TextLine::glyphs))});
+                             read_u16(read_u32(line() + MenuTextElement::handles))});
         };
         update(0.0f);
         page();
@@ -341,9 +348,9 @@ TEST_F(MessageBoxTest, HintsReplaceTheStringAndArePlacedAgainstTheRightEdge) {
             total = time(MessageBox::total_time);
             write_u32(layer + ScreenLayer::head, 0);
             call_v0(func_8004D3C8, {layer});
-            x = read_float(line() + TextLine::screen_x);
-            y = read_float(line() + TextLine::screen_y);
-            seen = {id(), read_u32(box() + MessageBox::clip), read_u16(line() + TextLine::glyph_count)};
+            x = read_float(line() + MenuTextElement::x);
+            y = read_float(line() + MenuTextElement::y);
+            seen = {id(), read_u32(box() + MessageBox::clip), read_u16(line() + MenuTextElement::glyph_count)};
         });
         EXPECT_EQ(seen, (std::vector<std::uint32_t>{c.hint, MessageBox::no_clip, c.glyphs}));
         EXPECT_FLOAT_EQ(total, hint_time);
@@ -372,14 +379,14 @@ TEST_F(MessageBoxTest, ShownStringsAreLinkedAtTheLayersHeadAndPlacedAtTheBox) {
             stream_clip(clip, 2.0f);
             call_v0(func_8004DA40, {40, 200});
             write_u32(layer + ScreenLayer::head, other_line);
-            write_u32(other_line + TextLine::previous, 0);
+            write_u32(other_line + MenuTextElement::previous, 0);
             call_v0(func_8004DB74, {1, clip});
             update(0.0f);
             call_v0(func_8004D3C8, {layer});
-            links = {read_u32(layer + ScreenLayer::head), read_u32(line() + TextLine::next), read_u32(line() + TextLine::previous),
-                     read_u32(other_line + TextLine::previous)};
-            x = read_float(line() + TextLine::screen_x);
-            y = read_float(line() + TextLine::screen_y);
+            links = {read_u32(layer + ScreenLayer::head), read_u32(line() + MenuTextElement::next), read_u32(line() + MenuTextElement::previous),
+                     read_u32(other_line + MenuTextElement::previous)};
+            x = read_float(line() + MenuTextElement::x);
+            y = read_float(line() + MenuTextElement::y);
         });
         EXPECT_EQ(links, (std::vector<std::uint32_t>{line(), other_line, 0, line()}));
         EXPECT_FLOAT_EQ(x, c.x);
@@ -417,8 +424,8 @@ TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
         after = translated::testing::heap_use(rdram);
     });
     EXPECT_EQ(after, before);
-    const auto trace = stand_ins_.trace(1);
-    EXPECT_EQ(trace.back(), "release(0xA)");
+    EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 10 + MenuFontRecord::char_map), 0u) << "the font released";
+    EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 9 + MenuFontRecord::char_map), glyph_map);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@
 #include "veskor/audio.h"
 #include "veskor/callbacks.h"
 #include "veskor/events.h"
+#include "veskor/scheduling.h"
 #include "veskor/threads.h"
 #include "veskor/timers.h"
 
@@ -143,6 +144,10 @@ protected:
                                    song_at = 0x80630000u;
     // The retrace thread's stack, clear of the bank.
     static constexpr std::uint32_t retrace_stack_top = 0x807A0000u;
+    // The idle thread: clear of the serving (1) and retrace (2) threads,
+    // below every thread of the game.
+    static constexpr int idle_thread_index = 3;
+    static constexpr std::int32_t idle_thread_priority = 1;
 
     void SetUp() override {
         CartTest::SetUp();
@@ -225,8 +230,14 @@ protected:
 
     // ---- on the game thread -------------------------------------------------
 
-    // The game's heap and job list, then its scheduler and DP threads.
+    // The game's heap and job list, then its scheduler and DP threads, and
+    // below every other an idle thread, as the console's boot leaves one:
+    // the runtime, like the console, needs a thread ready to run whenever
+    // the others wait, and the serving thread waits too when a sound call
+    // finds the audio lock held by a thread that waits for its task.
     void start_game_threads() {
+        const std::int32_t idle = make(idle_thread_index, idle_thread_priority, [this] { veskor::park_forever(rdram); });
+        veskor::launch_thread(rdram, idle);
         set_args({0, 0, arena_start, arena_end});
         call(func_80002550);
         call(func_80007330);
@@ -355,9 +366,7 @@ protected:
     }
 
     // Until the run ends: each action the test's thread asks for, done in
-    // turn by `act`, between yields to the game's other threads. The
-    // serving thread is always ready to run: the runtime, like the console,
-    // needs one thread that never waits.
+    // turn by `act`, between yields to the game's other threads.
     void serve(const std::function<void(int)>& act) {
         std::uint32_t done = 0;
         while (running) {

@@ -81,6 +81,9 @@ protected:
     void call_game(GeneratedFunction* function);
     void call_game_at(std::uint32_t vram);
     void set_float_arg(int index, float value);  // a0 + index as float bits
+    // What the heap holds now is the test's own set-up (a task pool's page,
+    // say): only blocks kept after this count against the routines.
+    void keep_heap_use();
     float f0() const;
 
     StandIns stand_ins;

@@ -1,0 +1,449 @@
+// The effect spawners against recording stand-ins of the handlers they
+// start (the block of the create message copied as the handler sees it):
+// the memory guard on a heap and a display-list pool of known sizes, the
+// attached-effect guard, the blocks and the basis record, the fade-out
+// message; and the debris emitter through the real emitter task.
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "aesk_testing/translated/stand_ins.h"
+#include "assets/assets.h"
+#include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effects/effects.h"
+#include "heap/heap.h"
+#include "records/display_list.h"
+#include "records/effects.h"
+#include "records/assets.h"
+#include "records/heap_block.h"
+#include "records/model_mesh.h"
+#include "records/object_state_record.h"
+
+namespace {
+
+using namespace effect_tasks_test;
+using S = EffectSpawnerData;
+using E_ = ParticleEmitterBlock;
+using translated::testing::StandInRegisters;
+using Eigen::Vector3d;
+
+constexpr std::uint32_t heap_area = 0x80620000u, pool_area = 0x80640000u, vectors = 0x80660000u;
+constexpr std::uint32_t instance = 0x80661000u, model = 0x80661200u, table = 0x80661300u, name = 0x80661400u;
+constexpr std::uint32_t expect = 0x80661500u, basis_in = 0x80661600u;
+
+// The spawners' constants: distinct, so that a constant taken from the
+// wrong word shows.
+constexpr float flash_k1 = 3.0f, flash_k2 = 0.25f, flash_initial = 0.125f;
+constexpr float grow_k1 = 5.0f, grow_k2 = 0.5f, model_k1 = 7.0f, model_k2 = 0.75f;
+constexpr float birth_a = 8.0f, birth_b = 1.5f, death_divisor = 4.0f, death_b = 96.0f, draw_a = 0.625f, drag = 0.375f;
+constexpr std::uint32_t colour_table = 0x80667000u;
+
+class Spawners : public EffectTasksTest {
+protected:
+    translated::testing::StandIns stand_ins;
+    std::vector<std::vector<std::uint8_t>> bases;  // each model effect's basis as its handler saw it
+
+    void SetUp() override {
+        EffectTasksTest::SetUp();
+        const auto handler = [&](const char* n, std::uint32_t vram, std::uint32_t size, bool basis) {
+            stand_ins.add({n, vram, translated::section_main, 0, {{2, size}}, {}, {},
+                           [this, basis, size](std::uint8_t* rdram, StandInRegisters& r) {
+                               (void)r.a(0);
+                               if (basis && (mips::lo32(r.a(1)) & 0xFFFF) == task_msg_create) {
+                                   const mips::gpr args = r.record(2, size);
+                                   (void)rdram;
+                                   bases.push_back(read_bytes(read_u32(static_cast<std::uint32_t>(args)), EffectBasisRecord::size));
+                               }
+                               r.set_v0(1);
+                           }});
+        };
+        handler("debris", S::debris_handler, DebrisArgs::size, false);
+        handler("model", S::model_effect_handler, ModelEffectArgs::size, true);
+        handler("ribbon", S::ribbon_handler, AttachedEffectArgs::size, false);
+        stand_ins.bind();
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {
+            float_datum(S::flash_k1, flash_k1, "the flash's default direction"),
+            float_datum(S::flash_k2, flash_k2, "the flash's forward offset and scale"),
+            float_datum(S::flash_initial, flash_initial, "the flash's first scale"),
+            float_datum(S::grow_k1, grow_k1, "the growing effect's default direction"),
+            float_datum(S::grow_k2, grow_k2, "its forward offset and scale"),
+            float_datum(S::model_k1, model_k1, "the model effect's default direction"),
+            float_datum(S::model_k2, model_k2, "its forward offset and scale"),
+            float_datum(S::birth_a, birth_a, "the debris particle's size per unit"),
+            float_datum(S::birth_b, birth_b, "and its scale"),
+            float_datum(S::birth_bound, 2147483648.0f, "2^31"),
+            float_datum(S::death_divisor, death_divisor, "the dying size's divisor"),
+            float_datum(S::death_b, death_b, "and its scale"),
+            float_datum(S::death_bound, 2147483648.0f, "2^31"),
+            float_datum(S::draw_a, draw_a, "a draw value"),
+            float_datum(S::drag, drag, "the drag"),
+        });
+        write_u8(expanded_memory_flag, 1);
+        write_u32(S::trail_count, 0);
+        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, 0x7777);
+        write_u32(ParticleGlobals::effect_colour_table, colour_table);
+    }
+
+    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
+        const std::uint32_t a = vectors + 12 * slot;
+        write_float(a, x);
+        write_float(a + 4, y);
+        write_float(a + 8, z);
+        return a;
+    }
+    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
+                      std::initializer_list<std::uint32_t> stack = {}) {
+        set_args(args);
+        std::size_t i = 0;
+        for (std::uint32_t w : stack) set_stack_arg(i++, w);
+        call(fn);
+        return v0();
+    }
+
+    // A heap of one free block of the given body size; a pool of n blocks.
+    void craft_heap(std::uint32_t largest) {
+        write_u16(heap_area + HeapBlock::flags, translated::heap::flag_free);
+        write_u32(heap_area + HeapBlock::size, largest);
+        const std::uint32_t end = heap_area + HeapBlock::header_size + largest;
+        write_u16(end + HeapBlock::flags, translated::heap::flag_end);
+        write_u32(end + HeapBlock::size, 0);
+        write_u32(heap_main_head, heap_area);
+        write_u32(heap_second_head, 0);
+    }
+    void craft_pool(std::uint32_t n) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t b = pool_area + DisplayListBlock::size * i;
+            write_u32(b + DisplayListBlock::next, i + 1 < n ? b + DisplayListBlock::size : 0);
+            write_u32(b + DisplayListBlock::previous, i == 0 ? 0 : b - DisplayListBlock::size);
+        }
+        write_u32(free_blocks, n == 0 ? 0 : pool_area);
+    }
+
+    std::size_t logged(const std::string& n) const {
+        std::size_t k = 0;
+        for (const auto& c : stand_ins.log()) k += c.name == n;
+        return k;
+    }
+    const translated::testing::StandInCall& last() const { return stand_ins.log().back(); }
+    static std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t at) {
+        return b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    }
+    static float fword(const std::vector<std::uint8_t>& b, std::size_t at) { return std::bit_cast<float>(word(b, at)); }
+    static std::uint32_t half(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
+
+    std::uint32_t debris() {
+        return run(func_80066E84, {vec(0, 1, 2, 3), vec(1, 4, 5, 6), bits(7.0f), bits(8.0f)}, {bits(9.0f)});
+    }
+    std::uint32_t flash() { return run(func_80066F18, {vec(0, 1, 2, 3), 0, 0x80660100u, bits(2.0f)}, {bits(0.5f)}); }
+};
+
+TEST_F(Spawners, TheMemoryGuardRefusesBelowItsBoundsWithoutExpandedMemory) {
+    struct Case {
+        const char* what;
+        std::uint8_t expanded;
+        std::uint32_t largest, pool_blocks;
+        bool debris, model;
+    };
+    const Case cases[] = {
+        {"expanded memory spawns whatever is free", 1, 100, 0, true, true},
+        {"14999 in the largest block", 0, 14999, 200, false, false},
+        {"15000, 75 free records (19800 bytes)", 0, 15000, 75, true, false},
+        {"15000, 76 free records (20064 bytes)", 0, 15000, 76, true, true},
+    };
+    // A task with a small data block first, so that the page every such
+    // block comes from exists before the heap is made small.
+    create(5, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u8(expanded_memory_flag, c.expanded);
+        craft_heap(c.largest);
+        craft_pool(c.pool_blocks);
+        for (bool is_debris : {true, false}) {
+            stand_ins.clear();
+            const std::size_t before = tasks_along(list()).size();
+            const std::uint32_t h = is_debris ? debris() : flash();
+            const bool spawned = is_debris ? c.debris : c.model;
+            if (spawned) {
+                EXPECT_EQ(stand_ins.log().size(), 1u) << is_debris;
+                ASSERT_NE(h, 1u);
+                EXPECT_EQ(read_u32(record_of(h) + GameTaskRecord::handler), is_debris ? S::debris_handler : S::model_effect_handler);
+                EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), 15u);
+                EXPECT_EQ(flags_of(record_of(h)) & 0x7, 1u);
+            } else {
+                EXPECT_EQ(h, 1u) << is_debris;
+                EXPECT_TRUE(stand_ins.log().empty());
+            }
+            EXPECT_EQ(tasks_along(list()).size(), before) << "the effects join no list here";
+        }
+    }
+}
+
+TEST_F(Spawners, TheDebrisBlockCarriesPositionVelocityLifeRateAndSize) {
+    ASSERT_NE(debris(), 1u);
+    const auto& b = last().records[0];
+    EXPECT_EQ(word(b, DebrisArgs::position), vectors);
+    EXPECT_EQ(word(b, DebrisArgs::velocity), vectors + 12);
+    EXPECT_EQ(fword(b, DebrisArgs::life), 9.0f);
+    EXPECT_EQ(fword(b, DebrisArgs::rate), 7.0f);
+    EXPECT_EQ(fword(b, DebrisArgs::piece_size), 8.0f);
+}
+
+// The basis after the frame routine: forward along K2 - d, up the unit
+// vector forward x unit(d x forward), both unit and at right angles.
+TEST_F(Spawners, EachModelEffectBlockAndItsBasis) {
+    struct Case {
+        const char* what;
+        std::uint32_t model, initial, end, duration;
+        float k1, k2, middle;
+        bool direction;
+    };
+    const std::uint32_t colour = 0x80660100u;
+    const Vector3d d_given(0.5, -2.0, 1.0);
+    for (int which = 0; which < 6; ++which) {
+        SCOPED_TRACE(which);
+        bases.clear();
+        stand_ins.clear();
+        const bool direction = which % 2 == 1;
+        const std::uint32_t dir = direction ? vec(2, 0.5f, -2.0f, 1.0f) : 0;
+        const std::uint32_t at = vec(0, 10, 20, 30);
+        Case c{};
+        switch (which / 2) {
+            case 0:
+                run(func_80066F18, {at, dir, colour, bits(2.0f)}, {bits(0.5f)});
+                c = {"flash", 0, bits(flash_initial), bits(2.0f), bits(0.5f), flash_k1, flash_k2, flash_k2, direction};
+                break;
+            case 1:
+                run(func_80067050, {at, dir, colour, bits(1.5f)}, {bits(2.5f), bits(3.5f)});
+                c = {"grow", 0, bits(1.5f), bits(2.5f), bits(3.5f), grow_k1, grow_k2, grow_k2, direction};
+                break;
+            default:
+                run(func_80067184, {0x8005, at, dir, colour}, {bits(1.25f), bits(2.25f), bits(6.0f), bits(4.5f)});
+                c = {"model", 0x8005, bits(1.25f), bits(2.25f), bits(4.5f), model_k1, model_k2, 6.0f, direction};
+                break;
+        }
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(logged("model"), 1u);
+        const auto& b = last().records[0];
+        EXPECT_EQ(word(b, ModelEffectArgs::colour), colour);
+        EXPECT_EQ(word(b, ModelEffectArgs::model), c.model);
+        EXPECT_EQ(word(b, ModelEffectArgs::initial_scale), c.initial);
+        EXPECT_EQ(word(b, ModelEffectArgs::end_scale), c.end);
+        EXPECT_EQ(word(b, ModelEffectArgs::duration), c.duration);
+        ASSERT_EQ(bases.size(), 1u);
+        const auto& B = bases[0];
+        const Vector3d d = direction ? d_given : Vector3d(0, c.k1, 0);
+        const Vector3d f = (Vector3d::Constant(c.k2) - d).normalized();
+        const Vector3d u = f.cross(d.cross(f).normalized());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(fword(B, EffectBasisRecord::position + 4 * k), 10.0f * (k + 1));
+            EXPECT_NEAR(fword(B, EffectBasisRecord::forward + 4 * k), f[k], 1e-6);
+            EXPECT_NEAR(fword(B, EffectBasisRecord::up + 4 * k), u[k], 1e-6);
+        }
+        EXPECT_EQ(fword(B, EffectBasisRecord::scale), c.k2);
+        EXPECT_EQ(fword(B, EffectBasisRecord::scale + 4), c.middle);
+        EXPECT_EQ(fword(B, EffectBasisRecord::scale + 8), c.k2);
+    }
+}
+
+TEST_F(Spawners, TheCallersBasisGoesAsItIs) {
+    ASSERT_NE(run(func_800672C0, {0x12, basis_in, 0, bits(1.0f)}, {bits(2.0f), bits(3.0f)}), 1u);
+    const auto& b = last().records[0];
+    EXPECT_EQ(word(b, ModelEffectArgs::basis), basis_in);
+    EXPECT_EQ(word(b, ModelEffectArgs::colour), 0u);
+    EXPECT_EQ(word(b, ModelEffectArgs::model), 0x12u);
+    EXPECT_EQ(fword(b, ModelEffectArgs::initial_scale), 1.0f);
+    EXPECT_EQ(fword(b, ModelEffectArgs::end_scale), 2.0f);
+    EXPECT_EQ(fword(b, ModelEffectArgs::duration), 3.0f);
+}
+
+class Attached : public Spawners {
+protected:
+    void SetUp() override {
+        Spawners::SetUp();
+        write_u8(expanded_memory_flag, 0);
+        target = create(40);
+        write_u32(record_of(target) + GameTaskRecord::instance, instance);
+        // A model whose named part groups are "gun" (entry 0) and "nose" (1).
+        write_u32(instance + ModelInstance::model, model);
+        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
+        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        for (int k = 0; k < 12; ++k) write_float(instance + ModelInstance::part(0) + ModelNode::matrix + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+        write_u32(model + ModelRecord::node_index, 0);
+        write_u32(model + ModelRecord::named_points, table);
+        const char* names[2] = {"gun", "nose"};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t e = table + NamedPointEntry::size(3) * k;
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(3); ++c) write_u8(e + c, 0);
+            for (std::uint32_t c = 0; names[k][c] != 0; ++c) write_u8(e + c, static_cast<std::uint8_t>(names[k][c]));
+            write_u8(e + NamedPointEntry::part, 0);
+            write_u8(e + NamedPointEntry::count, 3);
+        }
+        write_u8(table + 2 * NamedPointEntry::size(3), 0);
+    }
+    std::uint32_t trail(std::uint32_t t, std::uint32_t count) {
+        return run(func_80067370, {t, bits(0.03f), count, 0x11223344u}, {0x55667788u, 0x1AB, 0x2CD}) & 0xFFFF;
+    }
+    std::uint32_t part_trail(std::uint32_t t, const char* group, std::uint32_t count = 3) {
+        write_cstring(name, group);
+        return run(func_80067488, {t, bits(0.5f), count, name}, {0x102, 0x99AABBCCu, 0x3EF}) & 0xFFFF;
+    }
+    std::uint32_t target = none;
+};
+
+TEST_F(Attached, TheTrailBlockAndItsPriority) {
+    // What an earlier call left on the stack reaches no byte of the block.
+    for (std::uint32_t a = default_stack_top - 0x400; a < default_stack_top; a += 4) write_u32(a, 0xA5A5A5A5u);
+    const std::uint32_t h = trail(target, 12);
+    ASSERT_NE(h, none);
+    EXPECT_EQ(read_u32(record_of(h) + GameTaskRecord::handler), S::ribbon_handler);
+    EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), 41u);
+    EXPECT_EQ(flags_of(record_of(h)) & 0x7, 4u);
+    const auto& b = last().records[0];
+    EXPECT_EQ(half(b, AttachedEffectArgs::target), target);
+    EXPECT_EQ(half(b, AttachedEffectArgs::count), 12u);
+    EXPECT_EQ(word(b, AttachedEffectArgs::group), 0xFFFFFFFFu);
+    EXPECT_EQ(fword(b, AttachedEffectArgs::width), 0.03f);
+    EXPECT_EQ(word(b, AttachedEffectArgs::word_a), 0x11223344u);
+    EXPECT_EQ(word(b, AttachedEffectArgs::word_b), 0x55667788u);
+    EXPECT_EQ(b[AttachedEffectArgs::byte_a], 0xABu);
+    EXPECT_EQ(b[AttachedEffectArgs::byte_b], 0xCDu);
+    EXPECT_EQ(b[AttachedEffectArgs::part], 0u);
+
+    const std::uint32_t top = create(255);
+    const std::uint32_t wrapped = trail(top, 1);
+    ASSERT_NE(wrapped, none);
+    EXPECT_EQ(read_u8(record_of(wrapped) + GameTaskRecord::priority), 0u) << "255 + 1 in 8 bits";
+}
+
+TEST_F(Attached, ACountOfZeroOrLessIsOneAndOnlyItsLowHalfCounts) {
+    struct Case {
+        std::uint32_t a2, stored;
+    };
+    for (const Case c : {Case{0, 1}, Case{static_cast<std::uint32_t>(-3), 1}, Case{0x10005, 5}, Case{0x8000, 1}, Case{0x7FFF, 0x7FFF}}) {
+        SCOPED_TRACE(c.a2);
+        ASSERT_NE(trail(target, c.a2), none);
+        EXPECT_EQ(half(last().records[0], AttachedEffectArgs::count), c.stored);
+        ASSERT_NE(part_trail(target, "gun", c.a2), none);
+        EXPECT_EQ(half(last().records[0], AttachedEffectArgs::count), c.stored);
+    }
+}
+
+TEST_F(Attached, TenTrailsAllowOneMoreElevenNoneExceptForThePlayersTask) {
+    write_u32(S::trail_count, 10);
+    EXPECT_NE(trail(target, 1), none);
+    EXPECT_NE(part_trail(target, "gun"), none);
+    write_u32(S::trail_count, 11);
+    stand_ins.clear();
+    EXPECT_EQ(trail(target, 1), none);
+    EXPECT_EQ(part_trail(target, "gun"), none);
+    EXPECT_TRUE(stand_ins.log().empty());
+    write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, target);
+    EXPECT_NE(trail(target, 1), none);
+    EXPECT_NE(part_trail(target, "gun"), none);
+    write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, 0x7777);
+    write_u8(expanded_memory_flag, 1);
+    EXPECT_NE(trail(target, 1), none) << "expanded memory counts no trails";
+}
+
+TEST_F(Attached, APartTrailNeedsATaskAModelAndTheGroupsName) {
+    stand_ins.clear();
+    EXPECT_EQ(part_trail(none, "gun"), none);
+    write_u32(record_of(target) + GameTaskRecord::instance, 0);
+    EXPECT_EQ(part_trail(target, "gun"), none) << "no model";
+    write_u32(record_of(target) + GameTaskRecord::instance, instance);
+    EXPECT_EQ(part_trail(target, "tail"), none) << "no such group";
+    EXPECT_TRUE(stand_ins.log().empty());
+    const std::uint32_t h = part_trail(target, "nose", 4);
+    ASSERT_NE(h, none);
+    EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), 41u);
+    const auto& b = last().records[0];
+    EXPECT_EQ(half(b, AttachedEffectArgs::target), target);
+    EXPECT_EQ(half(b, AttachedEffectArgs::count), 4u);
+    EXPECT_EQ(b[AttachedEffectArgs::part], 0x02u);
+    EXPECT_EQ(word(b, AttachedEffectArgs::group), 1u) << "the entry number of \"nose\"";
+    EXPECT_EQ(fword(b, AttachedEffectArgs::width), 0.5f);
+    EXPECT_EQ(word(b, AttachedEffectArgs::word_a), 0u);
+    EXPECT_EQ(word(b, AttachedEffectArgs::word_b), 0x99AABBCCu);
+    EXPECT_EQ(b[AttachedEffectArgs::byte_a], 0xEFu);
+    EXPECT_EQ(b[AttachedEffectArgs::byte_b], 0u);
+    EXPECT_EQ(trail(none, 1), none);
+    const std::uint32_t ended = create(10);
+    end(ended);
+    EXPECT_EQ(trail(ended, 1), none) << "an ended task";
+}
+
+TEST_F(Spawners, TheFadeOutGoesToTheTaskAndNowhereForNoTask) {
+    const std::uint32_t t = create(10);
+    deliveries.clear();
+    run(func_800675CC, {t});
+    run(func_800675CC, {none});
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0], (Delivery{t, 12, 0}));
+}
+
+// The debris emitter's block as the emitter copied it.
+class DebrisEmitter : public Spawners {
+protected:
+    void SetUp() override {
+        Spawners::SetUp();
+        // A frame with distinct forward and up, at distinct coordinates.
+        for (int k = 0; k < 12; ++k) write_float(basis_in + 4 * k, 0.0f);
+        write_float(basis_in + 0, 1.0f);
+        write_float(basis_in + 4, 2.0f);
+        write_float(basis_in + 8, 3.0f);
+        write_float(basis_in + EffectBasisRecord::forward + 8, 1.0f);
+        write_float(basis_in + EffectBasisRecord::up + 4, 1.0f);
+    }
+    std::uint32_t emitter(std::uint32_t owner, float life) {
+        for (std::uint32_t a = default_stack_top - 0x400; a < default_stack_top; a += 4) write_u32(a, 0xA5A5A5A5u);
+        return run(func_80063F90, {owner, basis_in, bits(life), bits(6.5f)}, {bits(2.0f)}) & 0xFFFF;
+    }
+    // What the defaults give from the frame, then the debris fields.
+    void expected(bool plain, float life) {
+        for (std::uint32_t w = 0; w < E_::size; w += 4) write_u32(expect + w, 0);
+        set_args({expect, basis_in});
+        call(func_80038F5C);
+        write_u32(expect + E_::frames, SpriteParticleData::flash_frames);
+        write_u8(expect + E_::frame_count, plain ? 20 : 11);
+        write_u16(expect + E_::frame_rate, plain ? 0 : 0x1E00);
+        write_u8(expect + E_::colour_count, plain ? 0 : 16);
+        write_u32(expect + E_::colours, plain ? 0 : colour_table + 64);
+        write_u16(expect + E_::flags, plain ? 0x09 : 0x19);
+        write_u16(expect + E_::size_birth, static_cast<std::uint32_t>(2.0f * birth_a * birth_b));
+        write_u16(expect + E_::size_death, static_cast<std::uint32_t>(2.0f / death_divisor * death_b));
+        write_u32(expect + E_::mesh_flags, 0x09000000u);
+        write_float(expect + E_::rate, 6.5f);
+        write_float(expect + E_::life, life);
+        write_float(expect + E_::draw_a, draw_a);
+        write_float(expect + E_::drag, drag);
+        for (std::uint32_t k = 0; k < 12; k += 4) write_u32(expect + E_::velocity + k, 0);
+        write_u32(expect + E_::position_spread, 0);
+    }
+};
+
+TEST_F(DebrisEmitter, TheNormalAndThePlainFormFieldByField) {
+    for (float life : {1.5f, -1.5f}) {
+        SCOPED_TRACE(life);
+        const std::uint32_t h = emitter(none, life);
+        ASSERT_NE(h, none);
+        EXPECT_EQ(read_u32(record_of(h) + GameTaskRecord::handler), ParticleGlobals::handler);
+        expected(life < 0, 1.5f);
+        EXPECT_EQ(read_u16(block(h) + E_::flags), life < 0 ? 0x09u : 0x19u);
+        for (std::uint32_t b = 0; b < E_::size; ++b) EXPECT_EQ(read_u8(block(h) + b), read_u8(expect + b)) << "byte +0x" << std::hex << b;
+        EXPECT_EQ(read_u16(block(h) + ParticleGroup::follow), none);
+    }
+}
+
+TEST_F(DebrisEmitter, WithAnOwnerItFollowsAtNoOffset) {
+    const std::uint32_t owner = create(20);
+    const std::uint32_t h = emitter(owner, 1.0f);
+    EXPECT_NE(read_u16(block(h) + ParticleGroup::follow), none);
+    for (std::uint32_t k = 0; k < 12; k += 4) EXPECT_EQ(read_u32(block(h) + ParticleGroup::follow_offset + k), 0u);
+    EXPECT_EQ(read_u32(block(h) + ParticleGroup::velocity_scale), 0u);
+}
+
+}  // namespace

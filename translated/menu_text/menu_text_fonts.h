@@ -1,0 +1,28 @@
+#pragma once
+// The group's view of a font: its record found by id, checked once against
+// RDRAM, and its element slots, so that an id or index from a mod or an
+// overlay that the tables do not hold stops with the routine's name.
+#include <cstdint>
+
+#include "halden/translated.h"
+
+namespace translated::menu_text {
+
+// The font record of id (0..11); stops on a larger id or a record outside RDRAM.
+mips::gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id);
+
+// Stops unless index names one of a font's element slots (0..19).
+std::uint32_t element_index(const char* routine, std::uint32_t index);
+
+// The element address in slot index of record R.
+mips::gpr element_of(std::uint8_t* rdram, mips::gpr record, std::uint32_t index);
+
+// The index of the first glyph of record R whose code is code; N when none.
+std::uint32_t glyph_of_code(std::uint8_t* rdram, const char* routine, mips::gpr record, std::uint32_t code);
+
+// A glyph array of record R (codes, advances: bytes; handles: u16), checked
+// for its N entries.
+mips::gpr glyph_array(std::uint8_t* rdram, const char* routine, mips::gpr record, std::uint32_t field,
+                      std::uint32_t entry_size);
+
+}  // namespace translated::menu_text

@@ -1,0 +1,124 @@
+#pragma once
+// Records of the front end's text: the table of the twelve font records,
+// each font's static description and run-time state with its twenty text
+// elements, the 48-byte text element, the six inline pictures, the layout
+// options every layout reads, and the typewriter box's fields that the
+// accessors read.
+#include <cstdint>
+
+namespace translated::records {
+
+// menu_element_table: word i is the address of font i's record.
+struct MenuElementTable {
+    static constexpr std::uint32_t address = 0x80094FF0;
+    static constexpr std::uint32_t fonts = 12;
+    static constexpr std::uint32_t at(std::uint32_t font) { return address + 4 * font; }
+};
+
+// menu_font_record. +0x00..+0x1F come with the game data and are only read.
+struct MenuFontRecord {
+    // The static description.
+    static constexpr std::uint32_t glyph_count = 0x00;     // u16 N
+    static constexpr std::uint32_t cell_width = 0x02;      // u16 W, every glyph's advance when fixed-width
+    static constexpr std::uint32_t stored_rows = 0x04;     // u16 rows per glyph in the image files
+    static constexpr std::uint32_t glyph_height = 0x06;    // u16
+    static constexpr std::uint32_t letter_spacing = 0x08;  // s16
+    static constexpr std::uint32_t line_spacing = 0x0A;    // u16
+    static constexpr std::uint32_t codes = 0x0C;           // u32 address of N character codes
+    static constexpr std::uint32_t base_name = 0x10;       // u32 address of the image files' base name
+    static constexpr std::uint32_t fixed_width = 0x14;     // u8
+    static constexpr std::uint32_t advances = 0x18;        // u32 address of N advance bytes
+    static constexpr std::uint32_t space_adjust = 0x1C;    // s8
+    static constexpr std::uint32_t image_files = 0x1D;     // u8, 1..8
+    static constexpr std::uint32_t has_a = 0x1E;           // u8: register the "A" variant
+    static constexpr std::uint32_t has_s = 0x1F;           // u8: register the "S" variant
+    static constexpr std::uint32_t description_size = 0x20;
+    // Run-time state.
+    static constexpr std::uint32_t char_map = 0x20;        // u32 address of 256 glyph indexes, 0xFF none
+    static constexpr std::uint32_t handles_a = 0x24;       // u32 address of N u16, 0xFFFF unregistered
+    static constexpr std::uint32_t handles_s = 0x28;       // u32 address of N u16
+    static constexpr std::uint32_t element_count = 0x2C;   // u16, at most 20
+    static constexpr std::uint32_t in_use = 0x30;          // u32, bit i: element i laid out
+    static constexpr std::uint32_t elements = 0x34;        // 20 u32 element addresses, 0 none
+    static constexpr std::uint32_t variants = 0x84;        // 20 u8: 1 the element holds "S" handles
+    static constexpr std::uint32_t origins = 0x98;         // 20 x (s16 x, s16 y)
+    static constexpr std::uint32_t capacity = 0xE8;        // u16 glyphs per element
+    static constexpr std::uint32_t positions = 0xEC;       // u32 address of the shared position area
+    static constexpr std::uint32_t handles = 0xF0;         // u32 address of the shared handle area
+    static constexpr std::uint32_t draw_list = 0xF4;       // u32, 0 none
+    static constexpr std::uint32_t key_letter = 0xF8;      // u8 first character of the texture keys
+    static constexpr std::uint32_t tab_stops = 0xFC;       // u32 address of s16 x positions, 0 none
+    static constexpr std::uint32_t tab_count = 0x100;      // u16
+    static constexpr std::uint32_t layout_variant = 0x102; // u8: new layouts take "S" handles
+    static constexpr std::uint32_t size = 0x104;
+    static constexpr std::uint32_t element_slots = 20;
+    static constexpr std::uint32_t no_handle = 0xFFFF;
+    static constexpr std::uint32_t first_key_letter = 'A';
+};
+
+// menu_text_element: 48 bytes, on the heap or at the start of a
+// typewriter box or its cursor block.
+struct MenuTextElement {
+    static constexpr std::uint32_t next = 0x00;         // u32: links of a screen layer that draws it
+    static constexpr std::uint32_t previous = 0x04;     // u32
+    static constexpr std::uint32_t glyph_count = 0x08;  // u16
+    static constexpr std::uint32_t created = 0x0A;      // u16
+    static constexpr std::uint32_t handles = 0x0C;      // u32 address of u16 texture handles
+    static constexpr std::uint32_t positions = 0x10;    // u32 address of (s16 x, s16 y) offsets
+    static constexpr std::uint32_t flags = 0x14;        // u32
+    static constexpr std::uint32_t x = 0x18;            // f32
+    static constexpr std::uint32_t y = 0x1C;            // f32
+    static constexpr std::uint32_t scale_x = 0x24;      // f32
+    static constexpr std::uint32_t scale_y = 0x28;      // f32
+    static constexpr std::uint32_t red = 0x2C;          // u8
+    static constexpr std::uint32_t green = 0x2D;
+    static constexpr std::uint32_t blue = 0x2E;
+    static constexpr std::uint32_t alpha = 0x2F;
+    static constexpr std::uint32_t size = 48;
+    static constexpr std::uint32_t blended = 0x01;  // flags bit: drawn with the "A" textures
+};
+
+// Text codes 1..6 stand for picture code - 1.
+struct MenuPictures {
+    static constexpr std::uint32_t handles_s = 0x8012B540;  // menu_picture_handles_s, six u16
+    static constexpr std::uint32_t handles_a = 0x8012B550;  // menu_picture_handles_a, six u16
+    static constexpr std::uint32_t advance = 0x80094168;    // menu_picture_advance, six s8 (game data)
+    static constexpr std::uint32_t offsets = 0x80094170;    // menu_picture_offsets, six (s16 dx, s16 dy)
+    static constexpr std::uint32_t count = 6;
+    static constexpr std::uint32_t first_code = 1;
+};
+
+// The layout options every layout reads.
+struct MenuLayout {
+    static constexpr std::uint32_t flags = 0x8012B530;            // menu_layout_flags, u8
+    static constexpr std::uint32_t align_width = 0x8012B532;      // menu_align_width, u16
+    static constexpr std::uint32_t wrap_limit = 0x8012B534;       // menu_wrap_limit, s16
+    static constexpr std::uint32_t indent_callback = 0x8012B538;  // menu_line_indent_callback, u32 vram
+    // flags
+    static constexpr std::uint32_t plain = 0x01;  // what the reset leaves
+    static constexpr std::uint32_t centre = 0x02;
+    static constexpr std::uint32_t wrap = 0x04;
+    static constexpr std::uint32_t indent = 0x08;
+    static constexpr std::uint32_t right = 0x10;
+    static constexpr std::uint32_t reset_width = 320;
+    static constexpr std::uint32_t reset_wrap = 320;
+};
+
+// menu_typewriter_box: the fields the accessors read; the box's text
+// element is its first 48 bytes.
+struct MenuTypewriterBox {
+    static constexpr std::uint32_t timer = 0x30;           // u32
+    static constexpr std::uint32_t scrolling_out = 0x454;  // u8
+    static constexpr std::uint32_t revealing = 0x456;      // u8
+};
+
+// The byte record some front-end screens name an element by: a base, the
+// font and an offset.
+struct MenuElementRef {
+    static constexpr std::uint32_t base = 0x00;    // u8
+    static constexpr std::uint32_t font = 0x08;    // u8
+    static constexpr std::uint32_t offset = 0x09;  // u8
+    static constexpr std::uint32_t size = 0x0A;
+};
+
+}  // namespace translated::records
